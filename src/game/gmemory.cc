@@ -1,0 +1,32 @@
+// Game memory set-up.
+#include "game/gmemory.h"
+
+#include "plib/assoc/assoc.h"
+#include "plib/vxw/memory.h"
+
+namespace drovane {
+
+int gmemory_init()
+{
+    assoc_register_mem(mem_malloc, mem_realloc, mem_free);
+    // pending: db_register_mem(mem_malloc, mem_strdup, mem_free) once the archive database exists.
+    // pending: memoryRegisterAlloc(gmalloc, grealloc, gfree) once the interpreter's memory layer exists.
+    return 0;
+}
+
+void* gmalloc(size_t size)
+{
+    return mem_malloc(size);
+}
+
+void* grealloc(void* ptr, size_t size)
+{
+    return mem_realloc(ptr, size);
+}
+
+void gfree(void* ptr)
+{
+    mem_free(ptr);
+}
+
+} // namespace drovane
