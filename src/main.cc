@@ -1,8 +1,21 @@
 // Program entry.
-#include <cstdio>
+#include <SDL.h>
 
-int main(int, char**)
+#include "game/game_main.h"
+#include "plib/vxw/vxw95.h"
+
+namespace drovane {
+
+int main(int argc, char** argv)
 {
-    std::puts("drovane: the engine is being built; the game cannot start yet.");
-    return 0;
+    SDL_ShowCursor(SDL_DISABLE);
+    VXW95_isActive = true;
+    return vxw_main(argc, argv);
+}
+
+} // namespace drovane
+
+int main(int argc, char** argv)
+{
+    return drovane::main(argc, argv);
 }

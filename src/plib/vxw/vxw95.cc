@@ -1,0 +1,449 @@
+// Video modes, the platform window with its renderer and streaming texture, and the 8-bit screen surface.
+#include "plib/vxw/vxw95.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "pending_screen.h"
+
+namespace drovane {
+
+// Sides above this are not a screen anyone asked for; they only make allocations fail later.
+static constexpr int kMaxScreenSide = 16384;
+// A scale this large can never pass the 640 by 480 test; it also keeps v + 1 from overflowing.
+static constexpr int kMaxScaleValue = 64;
+
+SDL_Window* gSdlWindow = nullptr;
+SDL_Renderer* gSdlRenderer = nullptr;
+SDL_Texture* gSdlTexture = nullptr;
+SDL_Surface* gSdlTextureSurface = nullptr;
+SDL_Surface* gSdlSurface = nullptr;
+
+Rect scr_size = {0, 0, 0, 0};
+ScreenBlitFunc scr_blit = nullptr;
+ScreenBlitFunc mouse_blit = nullptr;
+ScreenTransBlitFunc mouse_blit_trans = nullptr;
+
+std::atomic<bool> VXW95_isActive{false};
+char VXW95_title[256];
+
+// 6-bit copy handed out by VXW95_GetPalette; also carries the palette across a mode restart.
+static unsigned char palette_copy[768];
+static bool palette_carried = false;
+
+VideoModeFunc gfx_init[12] = {
+    init_mode_320_200,
+    init_mode_640_480,
+    init_mode_640_480_16,
+    init_mode_320_400,
+    init_mode_640_480_16,
+    init_mode_640_400,
+    init_mode_640_480_16,
+    init_mode_800_600,
+    init_mode_640_480_16,
+    init_mode_1024_768,
+    init_mode_640_480_16,
+    init_mode_1280_1024,
+};
+
+static bool read_resolution_key(const char* key, int* value)
+{
+    return pending_screen_ini_int("d1_res.ini", "MAIN", key, value);
+}
+
+VideoModeRequest VXW95_read_mode_request(int width, int height)
+{
+    int value;
+    if (read_resolution_key("SCR_WIDTH", &value) && value > 0 && value <= kMaxScreenSide) {
+        width = value;
+    }
+    if (read_resolution_key("SCR_HEIGHT", &value) && value > 0 && value <= kMaxScreenSide) {
+        height = value;
+    }
+
+    bool fullscreen = true;
+    if (read_resolution_key("WINDOWED", &value)) {
+        fullscreen = value == 0;
+    }
+
+    int scale = 1;
+    if (read_resolution_key("SCALE_2X", &value) && value >= 0 && value < kMaxScaleValue) {
+        int factor = value + 1;
+        if (width / factor >= 640 && height / factor >= 480) {
+            scale = factor;
+        }
+    }
+
+    VideoModeRequest request;
+    request.logical_width = width / scale;
+    request.logical_height = height / scale;
+    request.window_width = request.logical_width * scale;
+    request.window_height = request.logical_height * scale;
+    request.scale = scale;
+    request.fullscreen = fullscreen;
+    return request;
+}
+
+// Renderer, texture and texture surface for a logical screen of width by height on the existing window.
+// Stops at the first failure and leaves what was made for the caller to release.
+static int create_renderer(int width, int height)
+{
+    gSdlRenderer = SDL_CreateRenderer(gSdlWindow, -1, 0);
+    if (gSdlRenderer == nullptr) {
+        return -1;
+    }
+    if (SDL_RenderSetLogicalSize(gSdlRenderer, width, height) != 0) {
+        return -1;
+    }
+    gSdlTexture = SDL_CreateTexture(gSdlRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (gSdlTexture == nullptr) {
+        return -1;
+    }
+    Uint32 format;
+    if (SDL_QueryTexture(gSdlTexture, &format, nullptr, nullptr, nullptr) != 0) {
+        return -1;
+    }
+    gSdlTextureSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+    if (gSdlTextureSurface == nullptr) {
+        return -1;
+    }
+    return 0;
+}
+
+// Converts the whole 8-bit screen into the texture surface through the current palette.
+static void convert_whole_screen()
+{
+    if (gSdlSurface != nullptr && gSdlTextureSurface != nullptr) {
+        SDL_BlitSurface(gSdlSurface, nullptr, gSdlTextureSurface, nullptr);
+    }
+}
+
+int VXW95_init_window(int width, int height, bool fullscreen, int scale)
+{
+    if (gSdlWindow != nullptr) {
+        return 0;
+    }
+    if (width <= 0 || height <= 0 || scale <= 0 || width > kMaxScreenSide || height > kMaxScreenSide
+        || scale > kMaxScaleValue) {
+        return -1;
+    }
+
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return -1;
+    }
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    gSdlWindow = SDL_CreateWindow(VXW95_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
+                                  height * scale, flags);
+    if (gSdlWindow == nullptr) {
+        // Drivers without OpenGL (the headless one among them) still give a plain window.
+        gSdlWindow = SDL_CreateWindow(VXW95_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
+                                      height * scale, flags & ~SDL_WINDOW_OPENGL);
+    }
+    if (gSdlWindow == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return -1;
+    }
+
+    if (create_renderer(width, height) != 0) {
+        destroyRenderer();
+        SDL_DestroyWindow(gSdlWindow);
+        gSdlWindow = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return -1;
+    }
+
+    // The entry hid the cursor before video was up; hide it again now that there is a window.
+    SDL_ShowCursor(SDL_DISABLE);
+    return 0;
+}
+
+int VXW95_init_DirectDraw(int width, int height, int /*bits*/)
+{
+    if (gSdlSurface != nullptr) {
+        VXW95_GetPalette();
+        palette_carried = true;
+        SDL_FreeSurface(gSdlSurface);
+        gSdlSurface = nullptr;
+    }
+
+    gSdlSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
+    if (gSdlSurface == nullptr || gSdlSurface->format->palette == nullptr) {
+        if (gSdlSurface != nullptr) {
+            SDL_FreeSurface(gSdlSurface);
+            gSdlSurface = nullptr;
+        }
+        return -1;
+    }
+
+    SDL_Color colors[256];
+    for (int i = 0; i < 256; i++) {
+        colors[i].r = static_cast<Uint8>(i);
+        colors[i].g = static_cast<Uint8>(i);
+        colors[i].b = static_cast<Uint8>(i);
+        colors[i].a = 255;
+    }
+    SDL_SetPaletteColors(gSdlSurface->format->palette, colors, 0, 256);
+
+    if (palette_carried) {
+        VXW95_SetPalette(palette_copy);
+    }
+    return 0;
+}
+
+void destroyRenderer()
+{
+    if (gSdlTextureSurface != nullptr) {
+        SDL_FreeSurface(gSdlTextureSurface);
+        gSdlTextureSurface = nullptr;
+    }
+    if (gSdlTexture != nullptr) {
+        SDL_DestroyTexture(gSdlTexture);
+        gSdlTexture = nullptr;
+    }
+    if (gSdlRenderer != nullptr) {
+        SDL_DestroyRenderer(gSdlRenderer);
+        gSdlRenderer = nullptr;
+    }
+}
+
+void VXW95_close_window()
+{
+    if (gSdlSurface != nullptr) {
+        SDL_FreeSurface(gSdlSurface);
+        gSdlSurface = nullptr;
+    }
+    palette_carried = false;
+    destroyRenderer();
+    if (gSdlWindow != nullptr) {
+        SDL_DestroyWindow(gSdlWindow);
+        gSdlWindow = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    scr_blit = nullptr;
+    mouse_blit = nullptr;
+    mouse_blit_trans = nullptr;
+}
+
+static int init_mode(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        return -1;
+    }
+    VideoModeRequest request = VXW95_read_mode_request(width, height);
+    if (VXW95_init_window(request.logical_width, request.logical_height, request.fullscreen, request.scale) != 0) {
+        return -1;
+    }
+    if (VXW95_init_DirectDraw(request.logical_width, request.logical_height, 8) != 0) {
+        return -1;
+    }
+    scr_size.left = 0;
+    scr_size.top = 0;
+    scr_size.right = request.logical_width - 1;
+    scr_size.bottom = request.logical_height - 1;
+    mouse_blit_trans = nullptr;
+    scr_blit = VXW95_ShowRect;
+    mouse_blit = VXW95_ShowRect;
+    return 0;
+}
+
+int init_mode_320_200()
+{
+    return init_mode(320, 200);
+}
+
+int init_mode_640_480()
+{
+    return init_mode(640, 480);
+}
+
+int init_mode_640_480_16()
+{
+    return -1;
+}
+
+int init_mode_320_400()
+{
+    return init_mode(320, 400);
+}
+
+int init_mode_640_400()
+{
+    return init_mode(640, 400);
+}
+
+int init_mode_800_600()
+{
+    return init_mode(800, 600);
+}
+
+int init_mode_1024_768()
+{
+    return init_mode(1024, 768);
+}
+
+int init_mode_1280_1024()
+{
+    return init_mode(1280, 1024);
+}
+
+int init_vesa_mode(int /*mode*/, int width, int height, int flag)
+{
+    if (flag != 0) {
+        return -1;
+    }
+    return init_mode(width, height);
+}
+
+int get_start_mode()
+{
+    return -1;
+}
+
+void reset_mode()
+{
+}
+
+void VXW95_reset_mode()
+{
+    if (gSdlSurface != nullptr) {
+        VXW95_GetPalette();
+        palette_carried = true;
+        SDL_FreeSurface(gSdlSurface);
+        gSdlSurface = nullptr;
+    }
+}
+
+void VXW95_ShowRect(unsigned char* src, int src_pitch, int /*src_height*/, int src_x, int src_y, int width, int height,
+                    int dst_x, int dst_y)
+{
+    if (gSdlSurface == nullptr || src == nullptr || src_x < 0 || src_y < 0) {
+        return;
+    }
+
+    // Clip to the screen; what falls outside is dropped and the source start moves with it.
+    if (dst_x < 0) {
+        src_x -= dst_x;
+        width += dst_x;
+        dst_x = 0;
+    }
+    if (dst_y < 0) {
+        src_y -= dst_y;
+        height += dst_y;
+        dst_y = 0;
+    }
+    if (dst_x >= gSdlSurface->w || dst_y >= gSdlSurface->h) {
+        return;
+    }
+    if (width > gSdlSurface->w - dst_x) {
+        width = gSdlSurface->w - dst_x;
+    }
+    if (height > gSdlSurface->h - dst_y) {
+        height = gSdlSurface->h - dst_y;
+    }
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+
+    const unsigned char* from = src + static_cast<size_t>(src_y) * src_pitch + src_x;
+    unsigned char* to = static_cast<unsigned char*>(gSdlSurface->pixels)
+        + static_cast<size_t>(dst_y) * gSdlSurface->pitch + dst_x;
+    for (int y = 0; y < height; y++) {
+        memcpy(to, from, width);
+        from += src_pitch;
+        to += gSdlSurface->pitch;
+    }
+
+    if (gSdlTextureSurface != nullptr) {
+        SDL_Rect srcRect = {dst_x, dst_y, width, height};
+        SDL_Rect dstRect = srcRect;
+        SDL_BlitSurface(gSdlSurface, &srcRect, gSdlTextureSurface, &dstRect);
+    }
+}
+
+void VXW95_SetPaletteEntries(const unsigned char* entries, int start, int count)
+{
+    if (gSdlSurface == nullptr || gSdlSurface->format->palette == nullptr || entries == nullptr) {
+        return;
+    }
+    if (start < 0 || start >= 256 || count <= 0) {
+        return;
+    }
+    if (count > 256 - start) {
+        count = 256 - start;
+    }
+
+    SDL_Color colors[256];
+    for (int i = 0; i < count; i++) {
+        colors[i].r = static_cast<Uint8>(entries[i * 3] << 2);
+        colors[i].g = static_cast<Uint8>(entries[i * 3 + 1] << 2);
+        colors[i].b = static_cast<Uint8>(entries[i * 3 + 2] << 2);
+        colors[i].a = 255;
+    }
+    SDL_SetPaletteColors(gSdlSurface->format->palette, colors, start, count);
+    convert_whole_screen();
+}
+
+void VXW95_SetPalette(const unsigned char* palette)
+{
+    VXW95_SetPaletteEntries(palette, 0, 256);
+}
+
+unsigned char* VXW95_GetPalette()
+{
+    if (gSdlSurface != nullptr && gSdlSurface->format->palette != nullptr) {
+        const SDL_Palette* palette = gSdlSurface->format->palette;
+        for (int i = 0; i < 256 && i < palette->ncolors; i++) {
+            palette_copy[i * 3] = palette->colors[i].r >> 2;
+            palette_copy[i * 3 + 1] = palette->colors[i].g >> 2;
+            palette_copy[i * 3 + 2] = palette->colors[i].b >> 2;
+        }
+    }
+    return palette_copy;
+}
+
+int screenGetWidth()
+{
+    return scr_size.right - scr_size.left + 1;
+}
+
+int screenGetHeight()
+{
+    return scr_size.bottom - scr_size.top + 1;
+}
+
+int screenGetVisibleHeight()
+{
+    return screenGetHeight() - 100;
+}
+
+void renderPresent()
+{
+    // A failed rebuild after a resize leaves some of these null; skip the frame rather than crash.
+    if (gSdlRenderer == nullptr || gSdlTexture == nullptr || gSdlTextureSurface == nullptr) {
+        return;
+    }
+    SDL_UpdateTexture(gSdlTexture, nullptr, gSdlTextureSurface->pixels, gSdlTextureSurface->pitch);
+    SDL_RenderClear(gSdlRenderer);
+    SDL_RenderCopy(gSdlRenderer, gSdlTexture, nullptr, nullptr);
+    SDL_RenderPresent(gSdlRenderer);
+}
+
+void handleWindowSizeChanged()
+{
+    destroyRenderer();
+    if (gSdlWindow == nullptr) {
+        return;
+    }
+    if (create_renderer(screenGetWidth(), screenGetHeight()) != 0) {
+        return;
+    }
+    convert_whole_screen();
+}
+
+} // namespace drovane
