@@ -1,17 +1,7 @@
 // pending: stand-ins for the video layer until their owners land on main.
 #pragma once
 
-#include <cstdint>
-
 namespace drovane {
-
-// pending: rectangles come from plib/vxw/rect.h.
-struct Rect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
 
 // pending: the configuration module will read "d1_res.ini" (config_init, config_load, config_get_value).
 // Reads one integer key of a section of a host key=value file; false when the file, section or key is missing.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pending_screen.h"
+#include "plib/vxw/rect.h"
 
 namespace drovane {
 
