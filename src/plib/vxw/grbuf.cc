@@ -1,0 +1,340 @@
+// Unclipped 8-bit drawing primitives: on every drawing path, so no locks, no allocation, no checks.
+#include "plib/vxw/grbuf.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "pending_draw.h"
+
+namespace drovane {
+
+void buf_to_buf(unsigned char* src, int width, int height, int src_pitch, unsigned char* dst, int dst_pitch)
+{
+    if (width <= 0) {
+        return;
+    }
+    for (int y = 0; y < height; y++) {
+        std::memcpy(dst, src, static_cast<size_t>(width));
+        src += src_pitch;
+        dst += dst_pitch;
+    }
+}
+
+// Copies one row, keeping the destination wherever the source is 0.
+static inline void trans_row(const unsigned char* s, unsigned char* d, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i clear = _mm_cmpeq_epi8(sv, zero);
+        const int bits = _mm_movemask_epi8(clear);
+        if (bits == 0xFFFF) {
+            continue; // all transparent: leave the destination alone
+        }
+        if (bits == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        const __m128i out = _mm_or_si128(_mm_and_si128(clear, dv), sv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+    }
+#endif
+    for (; x < width; x++) {
+        if (s[x] != 0) {
+            d[x] = s[x];
+        }
+    }
+}
+
+void trans_buf_to_buf(unsigned char* src, int width, int height, int src_pitch, unsigned char* dst, int dst_pitch)
+{
+    if (width <= 0) {
+        return;
+    }
+    for (int y = 0; y < height; y++) {
+        trans_row(src, dst, width);
+        src += src_pitch;
+        dst += dst_pitch;
+    }
+}
+
+void srcCopy(unsigned char* dst, int dst_pitch, unsigned char* src, int src_pitch, int width, int height)
+{
+    buf_to_buf(src, width, height, src_pitch, dst, dst_pitch);
+}
+
+void transSrcCopy(unsigned char* dst, int dst_pitch, unsigned char* src, int src_pitch, int width, int height)
+{
+    trans_buf_to_buf(src, width, height, src_pitch, dst, dst_pitch);
+}
+
+void mask_buf_to_buf(unsigned char* src, int width, int height, int src_pitch, unsigned char* mask, int mask_pitch,
+                     unsigned char* dst, int dst_pitch)
+{
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            if (mask[x] != 0) {
+                dst[x] = src[x];
+            }
+        }
+        src += src_pitch;
+        mask += mask_pitch;
+        dst += dst_pitch;
+    }
+}
+
+void buf_fill(unsigned char* buf, int width, int height, int pitch, int color)
+{
+    if (width <= 0) {
+        return;
+    }
+    for (int y = 0; y < height; y++) {
+        std::memset(buf, color & 0xFF, static_cast<size_t>(width));
+        buf += pitch;
+    }
+}
+
+void buf_texture(unsigned char*, int, int, int, void*, int, int) {}
+
+void lighten_buf(unsigned char* buf, int width, int height, int pitch)
+{
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            buf[x] = intensityColorTable[buf[x]][147];
+        }
+        buf += pitch;
+    }
+}
+
+void swap_color_buf(unsigned char* buf, int width, int height, int pitch, int color_a, int color_b)
+{
+    const int a = color_a & 0xFF;
+    const int b = color_b & 0xFF;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            if (buf[x] == a) {
+                buf[x] = static_cast<unsigned char>(b);
+            } else if (buf[x] == b) {
+                buf[x] = static_cast<unsigned char>(a);
+            }
+        }
+        buf += pitch;
+    }
+}
+
+// One scaled destination row: each source pixel fills the columns its 16.16 range covers.
+template <bool kTrans>
+static inline void scale_row(const unsigned char* s, int src_width, int64_t h_step, unsigned char* d)
+{
+    int64_t acc = 0;
+    int col = 0;
+    for (int x = 0; x < src_width; x++) {
+        acc += h_step;
+        const int end = static_cast<int>(acc >> 16);
+        const unsigned char p = s[x];
+        if (!kTrans || p != 0) {
+            if (end - col == 1) {
+                d[col] = p;
+            } else if (end > col) {
+                std::memset(d + col, p, static_cast<size_t>(end - col));
+            }
+        }
+        col = end;
+    }
+}
+
+template <bool kTrans>
+static void scale(unsigned char* src, int src_width, int src_height, int src_pitch, unsigned char* dst,
+                  int dst_width, int dst_height, int dst_pitch)
+{
+    if (src_width <= 0 || src_height <= 0) {
+        return;
+    }
+    const int64_t h_step = (static_cast<int64_t>(dst_width) << 16) / src_width;
+    const int64_t v_step = (static_cast<int64_t>(dst_height) << 16) / src_height;
+    // Every source row writes the same columns 0 .. span - 1, so repeated rows can be block copies.
+    const int span = static_cast<int>((h_step * src_width) >> 16);
+    int64_t acc = 0;
+    for (int y = 0; y < src_height; y++) {
+        const int first = static_cast<int>(acc >> 16);
+        acc += v_step;
+        const int end = static_cast<int>(acc >> 16);
+        if (end <= first) {
+            continue;
+        }
+        const unsigned char* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
+        unsigned char* row = dst + static_cast<ptrdiff_t>(first) * dst_pitch;
+        if (kTrans) {
+            for (int r = first; r < end; r++) {
+                scale_row<true>(s, src_width, h_step, dst + static_cast<ptrdiff_t>(r) * dst_pitch);
+            }
+        } else {
+            scale_row<false>(s, src_width, h_step, row);
+            for (int r = first + 1; r < end; r++) {
+                std::memcpy(dst + static_cast<ptrdiff_t>(r) * dst_pitch, row, static_cast<size_t>(span));
+            }
+        }
+    }
+}
+
+void cscale(unsigned char* src, int src_width, int src_height, int src_pitch, unsigned char* dst, int dst_width,
+            int dst_height, int dst_pitch)
+{
+    scale<false>(src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch);
+}
+
+void trans_cscale(unsigned char* src, int src_width, int src_height, int src_pitch, unsigned char* dst,
+                  int dst_width, int dst_height, int dst_pitch)
+{
+    scale<true>(src, src_width, src_height, src_pitch, dst, dst_width, dst_height, dst_pitch);
+}
+
+void buf_outline(unsigned char* buf, int width, int height, int pitch, int color)
+{
+    const unsigned char c = static_cast<unsigned char>(color);
+
+    // Each pass decides by the content before that pass: an outline pixel it has just set must not
+    // start a new run. Nothing outside the rectangle is touched, even for images without a margin.
+    for (int y = 1; y < height - 1; y++) {
+        unsigned char* row = buf + static_cast<ptrdiff_t>(y) * pitch;
+        unsigned char prev = 0;
+        for (int x = 0; x < width; x++) {
+            const unsigned char cur = row[x];
+            if (cur == 0) {
+                const bool before_run = x + 1 < width && row[x + 1] != 0;
+                if (prev != 0 || before_run) {
+                    row[x] = c;
+                }
+            }
+            prev = cur;
+        }
+    }
+
+    for (int x = 0; x < width; x++) {
+        unsigned char prev = 0;
+        for (int y = 0; y < height; y++) {
+            unsigned char* p = buf + static_cast<ptrdiff_t>(y) * pitch + x;
+            const unsigned char cur = *p;
+            if (cur == 0) {
+                if (prev != 0) {
+                    *p = c;
+                }
+            } else if (prev == 0 && y > 0) {
+                p[-pitch] = c;
+            }
+            prev = cur;
+        }
+    }
+}
+
+static inline void plot(unsigned char* buf, int pitch, int x, int y, unsigned char c)
+{
+    buf[static_cast<ptrdiff_t>(y) * pitch + x] = c;
+}
+
+// Pixels x_a .. x_b - 1 of row y; the right end point is not drawn.
+static void hline(unsigned char* buf, int pitch, int x_a, int x_b, int y, unsigned char c)
+{
+    if (x_a > x_b) {
+        std::swap(x_a, x_b);
+    }
+    if (x_b > x_a) {
+        std::memset(buf + static_cast<ptrdiff_t>(y) * pitch + x_a, c, static_cast<size_t>(x_b - x_a));
+    }
+}
+
+// Column x from both ends towards the middle; a middle row where they meet is not drawn.
+static void vline(unsigned char* buf, int pitch, int x, int y_a, int y_b, unsigned char c)
+{
+    if (y_a > y_b) {
+        std::swap(y_a, y_b);
+    }
+    while (y_a < y_b) {
+        plot(buf, pitch, x, y_a, c);
+        plot(buf, pitch, x, y_b, c);
+        y_a++;
+        y_b--;
+    }
+}
+
+void draw_line(unsigned char* buf, int pitch, int x1, int y1, int x2, int y2, int color)
+{
+    const unsigned char c = static_cast<unsigned char>(color);
+    if (x1 == x2) {
+        vline(buf, pitch, x1, y1, y2, c);
+        return;
+    }
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dx = x2 - x1;
+    const int dy = std::abs(y2 - y1);
+    if (dy == 0) {
+        hline(buf, pitch, x1, x2, y1, c);
+        return;
+    }
+    const int sy = y2 > y1 ? 1 : -1;
+
+    // Cursors: a from A towards B, b from B towards A, m1 from M towards B, m2 from M towards A.
+    int ax = x1, ay = y1;
+    int bx = x2, by = y2;
+    int m1x = x1 + dx / 2, m1y = y1 + sy * (dy / 2);
+    int m2x = m1x, m2y = m1y;
+    plot(buf, pitch, ax, ay, c);
+    plot(buf, pitch, bx, by, c);
+    plot(buf, pitch, m1x, m1y, c);
+
+    const bool x_major = dx > dy;
+    const int major = x_major ? dx : dy;
+    const int minor = x_major ? dy : dx;
+    int err = minor - major / 2;
+    for (int i = major / 4; i > 0; i--) {
+        if (err >= 0) {
+            ax++, ay += sy;
+            bx--, by -= sy;
+            m1x++, m1y += sy;
+            m2x--, m2y -= sy;
+            err += minor - major;
+        } else if (x_major) {
+            ax++, bx--, m1x++, m2x--;
+            err += minor;
+        } else {
+            ay += sy, by -= sy, m1y += sy, m2y -= sy;
+            err += minor;
+        }
+        plot(buf, pitch, ax, ay, c);
+        plot(buf, pitch, bx, by, c);
+        plot(buf, pitch, m1x, m1y, c);
+        plot(buf, pitch, m2x, m2y, c);
+    }
+}
+
+void draw_shaded_box(unsigned char* buf, int pitch, int left, int top, int right, int bottom, int ul_color,
+                     int lr_color)
+{
+    const unsigned char ul = static_cast<unsigned char>(ul_color);
+    const unsigned char lr = static_cast<unsigned char>(lr_color);
+    if (left != right) {
+        hline(buf, pitch, left, right, top, ul);
+        hline(buf, pitch, left, right, bottom, lr);
+    }
+    vline(buf, pitch, left, top, bottom, ul);
+    vline(buf, pitch, right, top, bottom, lr);
+}
+
+void draw_box(unsigned char* buf, int pitch, int left, int top, int right, int bottom, int color)
+{
+    draw_shaded_box(buf, pitch, left, top, right, bottom, color, color);
+}
+
+} // namespace drovane
