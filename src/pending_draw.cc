@@ -1,21 +1,5 @@
-// pending: host-allocator stand-ins for mem_malloc and mem_free.
+// pending: host-file stand-ins for db_fopen, db_fread and db_fclose.
 #include "pending_draw.h"
-
-#include <cstdlib>
-
-namespace drovane {
-
-void* mem_malloc(size_t size) { return size == 0 ? nullptr : std::malloc(size); }
-void mem_free(void* ptr) { std::free(ptr); }
-
-} // namespace drovane
-
-namespace drovane {
-
-unsigned char intensityColorTable[256][256];
-unsigned char colorTable[32768];
-
-} // namespace drovane
 
 #include <cstdio>
 #include <string>

@@ -1,29 +1,11 @@
-// pending: stand-ins until the guarded allocator lands; they forward to the host allocator.
+// pending: stand-ins for the archive database until it lands; fonts are read as host files.
 #pragma once
 
 #include <cstddef>
 
 namespace drovane {
 
-// pending: the guarded allocator will frame blocks with guard words and keep statistics.
-void* mem_malloc(size_t size);
-// pending: the guarded allocator will check the guards before releasing.
-void mem_free(void* ptr);
-
-} // namespace drovane
-
-namespace drovane {
-
-// pending: the colour module's intensity table (row = palette index, column = level, 128 the colour).
-extern unsigned char intensityColorTable[256][256];
-// pending: the colour module's 15-bit colour table.
-extern unsigned char colorTable[32768];
-
-} // namespace drovane
-
-namespace drovane {
-
-// pending: the archive database's open file; until it lands, fonts are read as host files.
+// pending: the archive database's open file.
 struct DB_FILE;
 // pending: opens through the archive database and its patch directory.
 DB_FILE* db_fopen(const char* name, const char* mode);

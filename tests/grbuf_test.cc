@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pending_draw.h"
+#include "plib/color/color.h"
 #include "support/canvas.h"
 
 namespace drovane {

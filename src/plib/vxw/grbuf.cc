@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "pending_draw.h"
+#include "plib/color/color.h"
 
 namespace drovane {
 

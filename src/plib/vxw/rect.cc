@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "pending_draw.h"
+#include "plib/vxw/memory.h"
 
 namespace drovane {
 

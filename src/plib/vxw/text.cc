@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "pending_draw.h"
+#include "plib/color/color.h"
+#include "plib/vxw/memory.h"
 
 namespace drovane {
 
