@@ -235,8 +235,10 @@ TEST_F(RectTest, RectClipOutOfNodesReturnsNothingAndKeepsTheNodesInThePool)
     const Rect a = {0, 0, 9, 9}, b = {3, 3, 5, 5};
     EXPECT_EQ(rect_clip(&a, &b), nullptr);
     const int calls = host_calls;
-    EXPECT_NE(rect_malloc(), nullptr) << "the node taken for the failed result went back to the pool";
+    rectdata* node = rect_malloc();
+    EXPECT_NE(node, nullptr) << "the node taken for the failed result went back to the pool";
     EXPECT_EQ(host_calls, calls);
+    rect_free(node);
 }
 
 TEST_F(RectTest, BoundAndIntersection)
