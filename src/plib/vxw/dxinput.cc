@@ -1,0 +1,148 @@
+// The thin platform input layer over SDL, behind a replaceable InputPlatform.
+#include "plib/vxw/dxinput.h"
+
+#include <SDL.h>
+
+namespace drovane {
+
+static bool sdl_start()
+{
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        return false;
+    }
+    if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        return false;
+    }
+    return true;
+}
+
+static void sdl_stop()
+{
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+static bool sdl_poll_event(SDL_Event* event)
+{
+    return SDL_PollEvent(event) != 0;
+}
+
+static void sdl_flush_events(uint32_t first, uint32_t last)
+{
+    SDL_FlushEvents(first, last);
+}
+
+static uint32_t sdl_relative_mouse_state(int* dx, int* dy)
+{
+    SDL_PumpEvents();
+    return SDL_GetRelativeMouseState(dx, dy);
+}
+
+static uint32_t sdl_mod_state()
+{
+    return SDL_GetModState();
+}
+
+static void sdl_text_input(bool on)
+{
+    if (on) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+static const InputPlatform sdl_platform = {
+    sdl_start,
+    sdl_stop,
+    sdl_poll_event,
+    sdl_flush_events,
+    sdl_relative_mouse_state,
+    sdl_mod_state,
+    sdl_text_input,
+};
+
+static const InputPlatform* platform = &sdl_platform;
+
+static int gMouseWheelDeltaX = 0;
+static int gMouseWheelDeltaY = 0;
+
+void dxinput_set_platform(const InputPlatform* replacement)
+{
+    platform = replacement != nullptr ? replacement : &sdl_platform;
+}
+
+const InputPlatform* dxinput_platform()
+{
+    return platform;
+}
+
+bool dxinput_init()
+{
+    gMouseWheelDeltaX = 0;
+    gMouseWheelDeltaY = 0;
+    return platform->start();
+}
+
+void dxinput_exit()
+{
+    platform->stop();
+}
+
+bool dxinput_acquire_mouse()
+{
+    return true;
+}
+
+bool dxinput_unacquire_mouse()
+{
+    return true;
+}
+
+bool dxinput_acquire_keyboard()
+{
+    return true;
+}
+
+bool dxinput_unacquire_keyboard()
+{
+    return true;
+}
+
+bool dxinput_get_mouse_state(MouseData* data)
+{
+    int dx = 0;
+    int dy = 0;
+    uint32_t buttons = platform->relative_mouse_state(&dx, &dy);
+    data->x = dx;
+    data->y = dy;
+    data->buttons[0] = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0 ? 1 : 0;
+    data->buttons[1] = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0 ? 1 : 0;
+    data->wheelX = gMouseWheelDeltaX;
+    data->wheelY = gMouseWheelDeltaY;
+    gMouseWheelDeltaX = 0;
+    gMouseWheelDeltaY = 0;
+    return true;
+}
+
+bool dxinput_flush_keyboard_buffer()
+{
+    platform->flush_events(SDL_KEYDOWN, SDL_TEXTINPUT);
+    return true;
+}
+
+bool dxinput_read_keyboard_buffer(void* data)
+{
+    (void)data;
+    return true;
+}
+
+void handleMouseEvent(SDL_Event* event)
+{
+    if (event->type == SDL_MOUSEWHEEL) {
+        gMouseWheelDeltaX += event->wheel.x;
+        gMouseWheelDeltaY += event->wheel.y;
+    }
+}
+
+} // namespace drovane

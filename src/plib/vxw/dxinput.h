@@ -1,0 +1,46 @@
+// The thin platform input layer: starts event handling, reads the relative mouse and collects the wheel.
+// Everything it asks of the platform goes through InputPlatform so tests can stand in for it.
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+
+namespace drovane {
+
+struct MouseData {
+    int32_t x; // relative motion
+    int32_t y;
+    uint8_t buttons[2]; // left, right; 1 = down
+    int32_t wheelX;
+    int32_t wheelY;
+};
+
+// The platform as the input layer sees it. Every member must be set.
+struct InputPlatform {
+    bool (*start)();                                 // event subsystem and relative mouse mode
+    void (*stop)();
+    bool (*poll_event)(SDL_Event* event);            // false when no event is pending
+    void (*flush_events)(uint32_t first, uint32_t last); // drops pending events of these types
+    uint32_t (*relative_mouse_state)(int* dx, int* dy); // platform button mask
+    uint32_t (*mod_state)();                         // platform key modifier state (lock keys)
+    void (*text_input)(bool on);
+};
+
+// Installs a platform; null restores the real one. The pointer must stay valid while installed.
+void dxinput_set_platform(const InputPlatform* platform);
+const InputPlatform* dxinput_platform();
+
+bool dxinput_init();
+void dxinput_exit();
+bool dxinput_acquire_mouse();
+bool dxinput_unacquire_mouse();
+bool dxinput_acquire_keyboard();
+bool dxinput_unacquire_keyboard();
+bool dxinput_get_mouse_state(MouseData* data);
+bool dxinput_flush_keyboard_buffer();
+bool dxinput_read_keyboard_buffer(void* data);
+// Collects wheel movement; motion and buttons are read as relative state instead.
+void handleMouseEvent(SDL_Event* event);
+
+} // namespace drovane

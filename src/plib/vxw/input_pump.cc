@@ -1,0 +1,158 @@
+// The event pump: platform events into keyboard, mouse, touch and window state, then key repeat.
+#include <SDL.h>
+
+#include "pending_input.h"
+#include "plib/vxw/dxinput.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/input_local.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/vcr.h"
+#include "touch.h"
+
+namespace drovane {
+
+static bool vcr_playing()
+{
+    return (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
+}
+
+// Live keys are not used during playback; one ends it when the stop flags ask for that.
+static void vcr_live_key()
+{
+    if ((vcr_terminate_flags & VCR_TERMINATE_ON_KEY) != 0) {
+        vcr_terminated_condition = VCR_TERMINATION_CONDITION_INTERRUPTED;
+        vcr_stop();
+    }
+}
+
+static void handle_key_event(const SDL_KeyboardEvent* event)
+{
+    if (kb_is_disabled()) {
+        return;
+    }
+
+    int scancode = event->keysym.scancode;
+    if (scancode < 0 || scancode >= KEY_STAMP_COUNT) {
+        return;
+    }
+
+    if (vcr_playing()) {
+        vcr_live_key();
+        return;
+    }
+
+    bool down = event->type == SDL_KEYDOWN;
+    KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
+    if (down) {
+        stamp->tick = get_time();
+        stamp->count = 0;
+    } else {
+        stamp->tick = 0xFFFFFFFF;
+    }
+
+    int key = VXW95_key_map[scancode];
+    if (key != -1) {
+        KeyboardData data;
+        data.key = key;
+        data.down = down ? 1 : 0;
+        kb_simulate_key(&data);
+    }
+}
+
+static void handle_window_event(const SDL_WindowEvent* event)
+{
+    switch (event->event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        win_refresh_all(&scr_size);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        handleWindowSizeChanged();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        VXW95_isActive = true;
+        win_refresh_all(&scr_size);
+        audioEngineResume();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        VXW95_isActive = false;
+        audioEnginePause();
+        break;
+    }
+}
+
+static void repeat_held_keys()
+{
+    uint32_t now = get_time();
+    for (int scancode = 0; scancode < KEY_STAMP_COUNT; scancode++) {
+        KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
+        if (stamp->tick == 0xFFFFFFFF) {
+            continue;
+        }
+
+        uint32_t threshold = stamp->count == 0 ? VXW95_repeat_delay : VXW95_repeat_rate;
+        if (elapsed_tocks(now, stamp->tick) <= threshold) {
+            continue;
+        }
+
+        if (vcr_playing()) {
+            vcr_live_key();
+        } else {
+            int key = VXW95_key_map[scancode];
+            if (key != -1) {
+                KeyboardData data;
+                data.key = key;
+                data.down = 1;
+                kb_simulate_key(&data);
+            }
+        }
+
+        stamp->tick = now;
+        stamp->count = 1;
+    }
+}
+
+void VXW95_process_message()
+{
+    const InputPlatform* platform = dxinput_platform();
+
+    SDL_Event event;
+    while (platform->poll_event(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            input_quit();
+            break;
+        case SDL_WINDOWEVENT:
+            handle_window_event(&event.window);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            handle_key_event(&event.key);
+            break;
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            handleMouseEvent(&event);
+            break;
+        case SDL_FINGERDOWN:
+            touch_handle_start(&event.tfinger);
+            break;
+        case SDL_FINGERUP:
+            touch_handle_end(&event.tfinger);
+            break;
+        case SDL_FINGERMOTION:
+            touch_handle_move(&event.tfinger);
+            break;
+        }
+    }
+
+    touch_process_gesture();
+
+    if (!VXW95_isActive || kb_is_disabled()) {
+        return;
+    }
+
+    repeat_held_keys();
+}
+
+} // namespace drovane

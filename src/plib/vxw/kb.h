@@ -1,0 +1,83 @@
+// Keyboard: key state, lock keys, the 64-entry key buffer and its conversion to key codes.
+#pragma once
+
+#include <cstdint>
+
+namespace drovane {
+
+struct KeyboardData {
+    int32_t key;     // key number
+    uint8_t down;    // 1 pressed, anything else released
+};
+
+// Key numbers (platform scan codes) the rest of the system names.
+enum KeyNumber {
+    KEY_NUM_CAPS_LOCK = 57,
+    KEY_NUM_SCROLL_LOCK = 71,
+    KEY_NUM_NUM_LOCK = 83,
+    KEY_NUM_PAGE_UP = 157,
+    KEY_NUM_KP_DECIMAL = 220,
+    KEY_NUM_LCTRL = 224,
+    KEY_NUM_LSHIFT = 225,
+    KEY_NUM_LALT = 226,
+    KEY_NUM_RCTRL = 228,
+    KEY_NUM_RSHIFT = 229,
+    KEY_NUM_RALT = 230,
+};
+
+// Key codes that callers compare get_input results with.
+enum KeyCode {
+    KEY_CODE_ESCAPE = 27,
+    KEY_CODE_F1 = 315,
+    KEY_CODE_F12 = 390,
+    KEY_CODE_HOME = 327,
+    KEY_CODE_UP = 328,
+    KEY_CODE_PAGE_UP = 329,
+    KEY_CODE_LEFT = 331,
+    KEY_CODE_RIGHT = 333,
+    KEY_CODE_END = 335,
+    KEY_CODE_DOWN = 336,
+    KEY_CODE_PAGE_DOWN = 337,
+    KEY_CODE_ALT_P = 281,
+    KEY_CODE_ALT_C = 302,
+};
+
+constexpr int KB_LOCK_NUM = 0x01;
+constexpr int KB_LOCK_CAPS = 0x02;
+constexpr int KB_LOCK_SCROLL = 0x04;
+
+// Platform scan code to key number; -1 ignores the key. Written by kb_build_key_map (from
+// VXW_input_init), read by the event pump.
+extern int32_t VXW95_key_map[512];
+// State of every key by key number: 0 up, 1 down, 2 held. Written by kb_simulate_key; game code reads
+// it to test modifiers.
+extern uint8_t keys[256];
+
+void kb_build_key_map();
+
+int VXW_kb_set();
+void VXW_kb_restore();
+void kb_simulate_key(KeyboardData* data);
+int kb_getch();
+void kb_clear();
+void kb_wait();
+void kb_disable();
+void kb_enable();
+bool kb_is_disabled();
+void kb_disable_numpad();
+void kb_enable_numpad();
+bool kb_numpad_is_disabled();
+void kb_disable_numlock();
+void kb_enable_numlock();
+bool kb_numlock_is_disabled();
+void kb_set_layout(int layout);
+int kb_get_layout();
+int kb_ascii_to_scan(int code);
+uint32_t kb_elapsed_time();
+void kb_reset_elapsed_time();
+int kb_next_ascii_English_US();
+void kb_map_ascii_English_US();
+// Lock state: KB_LOCK_* bits.
+int kb_get_lock_flags();
+
+} // namespace drovane

@@ -1,0 +1,65 @@
+// The software mouse cursor and the mouse state: shape, position, event bits, idle time and wheel.
+#pragma once
+
+#include <cstdint>
+
+#include "pending_input.h"
+
+namespace drovane {
+
+// Event bits of mouse_get_buttons.
+constexpr int MOUSE_EVENT_LEFT_BUTTON_DOWN = 0x01;
+constexpr int MOUSE_EVENT_RIGHT_BUTTON_DOWN = 0x02;
+constexpr int MOUSE_EVENT_LEFT_BUTTON_REPEAT = 0x04;
+constexpr int MOUSE_EVENT_RIGHT_BUTTON_REPEAT = 0x08;
+constexpr int MOUSE_EVENT_LEFT_BUTTON_UP = 0x10;
+constexpr int MOUSE_EVENT_RIGHT_BUTTON_UP = 0x20;
+constexpr int MOUSE_EVENT_WHEEL = 0x40;
+
+// Platform button bits of a sample.
+constexpr int MOUSE_STATE_LEFT_BUTTON_DOWN = 0x01;
+constexpr int MOUSE_STATE_RIGHT_BUTTON_DOWN = 0x02;
+
+int VXW_mouse_init();
+void VXW_mouse_exit();
+
+// 0, or -1 without memory (the old cursor stays) or for a shape that cannot be a cursor.
+int mouse_set_shape(unsigned char* buf, int width, int length, int full, int hotx, int hoty, unsigned char trans);
+void mouse_get_shape(unsigned char** buf, int* width, int* length, int* full, int* hotx, int* hoty, unsigned char* trans);
+// frames: count blocks of width * length bytes. 0, or -1 without memory or without frames.
+int mouse_set_anim_frames(unsigned char* frames, int count, int first, int width, int length, int hotx, int hoty,
+                          unsigned char trans, int speed);
+// -1 when no animation is set.
+int mouse_get_anim(unsigned char** frames, int* count, int* curr, int* width, int* length, int* hotx, int* hoty,
+                   unsigned char* trans, int* speed);
+
+void mouse_show();
+void mouse_hide();
+bool mouse_hidden();
+void mouse_info();
+void mouse_simulate_input(int dx, int dy, int buttons);
+void mouse_get_position(int* x, int* y);
+void mouse_set_position(int x, int y);
+void mouse_get_hotspot(int* x, int* y);
+void mouse_set_hotspot(int x, int y);
+void mouse_get_rect(Rect* rect);
+bool mouse_in(int left, int top, int right, int bottom);
+bool mouse_click_in(int left, int top, int right, int bottom);
+void mouseGetPositionInWindow(int win, int* x, int* y);
+bool mouseHitTestInWindow(int win, int left, int top, int right, int bottom);
+int mouse_get_buttons();
+bool mouse_query_exist();
+void mouse_get_raw_state(int* x, int* y, int* buttons);
+void mouse_disable();
+void mouse_enable();
+bool mouse_is_disabled();
+void mouse_set_sensitivity(double value);
+double mouse_get_sensitivity();
+uint32_t mouse_elapsed_time();
+void mouse_reset_elapsed_time();
+void mouseGetWheel(int* x, int* y);
+int convertMouseWheelToArrowKey(int code);
+// Background process of an animated cursor.
+void mouse_anim();
+
+} // namespace drovane
