@@ -1,69 +1,11 @@
 // Temporary stand-ins for neighbours of the input layer; weak so the real definitions win as they land.
 #include "pending_input.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
+#include "plib/vxw/text.h"
 
 #define PENDING __attribute__((weak))
 
 namespace drovane {
-
-// pending: the video mode sets these from the logical screen.
-PENDING Rect scr_size = { 0, 0, 639, 479 };
-PENDING ScreenBlitFunc scr_blit = nullptr;
-PENDING ScreenBlitFunc mouse_blit = nullptr;
-PENDING ScreenTransBlitFunc mouse_blit_trans = nullptr;
-PENDING bool VXW95_isActive = true;
-
-// pending: the logical screen width from scr_size.
-PENDING int screenGetWidth()
-{
-    return scr_size.right - scr_size.left + 1;
-}
-
-// pending: the logical screen height from scr_size.
-PENDING int screenGetHeight()
-{
-    return scr_size.bottom - scr_size.top + 1;
-}
-
-// pending: will rebuild renderer and texture.
-PENDING void handleWindowSizeChanged()
-{
-}
-
-// pending: will present the frame.
-PENDING void renderPresent()
-{
-}
-
-// pending: the shared frame limiter.
-PENDING FpsLimiter::FpsLimiter(unsigned int fps)
-    : _fps(fps)
-    , _ticks(0)
-{
-}
-
-// pending: will note the frame start.
-PENDING void FpsLimiter::mark()
-{
-}
-
-// pending: will sleep out the frame.
-PENDING void FpsLimiter::throttle() const
-{
-}
-
-static unsigned char pending_palette[768];
-
-// pending: the stored system palette.
-PENDING unsigned char* getSystemPalette()
-{
-    return pending_palette;
-}
-
-PENDING unsigned char colorTable[32768];
 
 // pending: will redraw the windows under the rectangle.
 PENDING void win_refresh_all(Rect* rect)
@@ -177,18 +119,6 @@ PENDING void audioEnginePause()
 // pending: will resume the audio device.
 PENDING void audioEngineResume()
 {
-}
-
-// pending: the guarded allocator.
-PENDING void* mem_malloc(size_t size)
-{
-    return malloc(size);
-}
-
-// pending: the guarded allocator.
-PENDING void mem_free(void* ptr)
-{
-    free(ptr);
 }
 
 } // namespace drovane

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pending_input.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/input.h"
 
 namespace drovane {

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "pending_input.h"
+#include "fps_limiter.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"

@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "pending_input.h"
+#include "plib/color/color.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "pending_input.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/input_local.h"

@@ -3,7 +3,11 @@
 
 #include <cstring>
 
+#include "pending_input.h"
+#include "plib/color/color.h"
 #include "plib/vxw/dxinput.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/vcr.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pending_input.h"
+#include "plib/vxw/rect.h"
 
 namespace drovane {
 

@@ -1,0 +1,281 @@
+// The fake platform behind InputDriver.
+#include "support/input_driver.h"
+
+#include <cassert>
+
+#include "fps_limiter.h"
+#include "plib/vxw/dxinput.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/rect.h"
+#include "plib/vxw/vxw95.h"
+
+namespace drovane::test {
+
+static InputDriver* active = nullptr;
+
+struct InputDriverAccess {
+    static bool start()
+    {
+        active->started_ = true;
+        return true;
+    }
+
+    static void stop()
+    {
+        active->started_ = false;
+    }
+
+    static bool poll_event(SDL_Event* event)
+    {
+        if (active->events_.empty()) {
+            return false;
+        }
+        *event = active->events_.front();
+        active->events_.pop_front();
+        return true;
+    }
+
+    static void flush_events(uint32_t first, uint32_t last)
+    {
+        std::deque<SDL_Event> kept;
+        for (const SDL_Event& event : active->events_) {
+            if (event.type < first || event.type > last) {
+                kept.push_back(event);
+            }
+        }
+        active->events_.swap(kept);
+    }
+
+    static uint32_t relative_mouse_state(int* dx, int* dy)
+    {
+        *dx = active->rel_x_;
+        *dy = active->rel_y_;
+        active->rel_x_ = 0;
+        active->rel_y_ = 0;
+        return active->buttons_;
+    }
+
+    static uint32_t mod_state()
+    {
+        return active->mod_state_;
+    }
+
+    static void text_input(bool on)
+    {
+        active->text_input_calls_++;
+        active->text_input_on_ = on;
+    }
+
+    static uint32_t tick()
+    {
+        return active->time_;
+    }
+
+    static void delay(uint32_t ms)
+    {
+        active->time_ += ms;
+    }
+
+    static void exit_func(int status)
+    {
+        active->quit_count_++;
+        active->exit_status_ = status;
+    }
+
+    // Stands in for sleeping while the window is inactive: time passes and queued events arrive. With
+    // nothing left to deliver the window is made active again, so a test cannot hang here.
+    static void idle()
+    {
+        active->idle_calls_++;
+        active->time_ += 125;
+        if (!active->idle_events_.empty()) {
+            active->events_.push_back(active->idle_events_.front());
+            active->idle_events_.pop_front();
+        } else {
+            VXW95_isActive = true;
+        }
+    }
+};
+
+static const InputPlatform fake_platform = {
+    InputDriverAccess::start,
+    InputDriverAccess::stop,
+    InputDriverAccess::poll_event,
+    InputDriverAccess::flush_events,
+    InputDriverAccess::relative_mouse_state,
+    InputDriverAccess::mod_state,
+    InputDriverAccess::text_input,
+};
+
+InputDriver::InputDriver(uint32_t start_time)
+    : time_(start_time)
+{
+    assert(active == nullptr);
+    active = this;
+    dxinput_set_platform(&fake_platform);
+    input_set_tick_source(InputDriverAccess::tick);
+    input_set_exit_func(InputDriverAccess::exit_func);
+    fpsLimiterSetTimeFuncs(InputDriverAccess::tick, InputDriverAccess::delay);
+    set_idle_func(InputDriverAccess::idle);
+    saved_active_ = VXW95_isActive;
+    VXW95_isActive = true;
+    if (scr_size.right <= 0 || scr_size.bottom <= 0) {
+        scr_size = Rect { 0, 0, 639, 479 };
+        restore_screen_ = true;
+    }
+}
+
+InputDriver::~InputDriver()
+{
+    if (restore_screen_) {
+        scr_size = Rect { 0, 0, 0, 0 };
+    }
+    VXW95_isActive = saved_active_;
+    set_idle_func(idleImpl);
+    fpsLimiterSetTimeFuncs(nullptr, nullptr);
+    input_set_exit_func(nullptr);
+    input_set_tick_source(nullptr);
+    dxinput_set_platform(nullptr);
+    active = nullptr;
+}
+
+void InputDriver::push(const SDL_Event& event)
+{
+    events_.push_back(event);
+}
+
+void InputDriver::key_down(int scancode, bool platform_repeat)
+{
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.timestamp = time_;
+    event.key.state = SDL_PRESSED;
+    event.key.repeat = platform_repeat ? 1 : 0;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    push(event);
+}
+
+void InputDriver::key_up(int scancode)
+{
+    SDL_Event event = {};
+    event.type = SDL_KEYUP;
+    event.key.timestamp = time_;
+    event.key.state = SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    push(event);
+}
+
+void InputDriver::key_tap(int scancode)
+{
+    key_down(scancode);
+    key_up(scancode);
+}
+
+void InputDriver::wheel(int x, int y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.timestamp = time_;
+    event.wheel.x = x;
+    event.wheel.y = y;
+    push(event);
+}
+
+SDL_Event InputDriver::finger_event(uint32_t type, int64_t id, float x, float y) const
+{
+    SDL_Event event = {};
+    event.type = type;
+    event.tfinger.timestamp = time_;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+void InputDriver::finger_down(int64_t id, float x, float y)
+{
+    push(finger_event(SDL_FINGERDOWN, id, x, y));
+}
+
+void InputDriver::finger_move(int64_t id, float x, float y)
+{
+    push(finger_event(SDL_FINGERMOTION, id, x, y));
+}
+
+void InputDriver::finger_up(int64_t id, float x, float y)
+{
+    push(finger_event(SDL_FINGERUP, id, x, y));
+}
+
+static SDL_Event window_event(uint8_t which)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = which;
+    return event;
+}
+
+void InputDriver::focus_lost()
+{
+    push(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+}
+
+void InputDriver::focus_gained()
+{
+    push(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+}
+
+void InputDriver::exposed()
+{
+    push(window_event(SDL_WINDOWEVENT_EXPOSED));
+}
+
+void InputDriver::quit()
+{
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    push(event);
+}
+
+void InputDriver::mouse_move(int dx, int dy)
+{
+    rel_x_ += dx;
+    rel_y_ += dy;
+}
+
+void InputDriver::mouse_left(bool down)
+{
+    if (down) {
+        buttons_ |= SDL_BUTTON(SDL_BUTTON_LEFT);
+    } else {
+        buttons_ &= ~SDL_BUTTON(SDL_BUTTON_LEFT);
+    }
+}
+
+void InputDriver::mouse_right(bool down)
+{
+    if (down) {
+        buttons_ |= SDL_BUTTON(SDL_BUTTON_RIGHT);
+    } else {
+        buttons_ &= ~SDL_BUTTON(SDL_BUTTON_RIGHT);
+    }
+}
+
+int InputDriver::step()
+{
+    return get_input();
+}
+
+std::vector<int> InputDriver::run(int passes)
+{
+    std::vector<int> codes;
+    for (int i = 0; i < passes; i++) {
+        int code = get_input();
+        if (code != -1) {
+            codes.push_back(code);
+        }
+    }
+    return codes;
+}
+
+} // namespace drovane::test

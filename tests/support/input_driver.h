@@ -1,0 +1,88 @@
+// Drives the input layer without a real platform: a fake event queue and mouse, a clock that moves
+// only when told, and a quit that is counted instead of ending the process.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace drovane::test {
+
+// Installs the fake platform, clock, frame-limiter clock, exit function and idle function for its
+// lifetime and puts the previous ones back afterwards. Only one may exist at a time. It does not start
+// the input layer: call VXW_input_init (or win_init) after constructing it.
+class InputDriver {
+public:
+    explicit InputDriver(uint32_t start_time = 10000);
+    ~InputDriver();
+    InputDriver(const InputDriver&) = delete;
+    InputDriver& operator=(const InputDriver&) = delete;
+
+    // The clock.
+    uint32_t now() const { return time_; }
+    void advance(uint32_t ms) { time_ += ms; }
+    void set_time(uint32_t ms) { time_ = ms; }
+
+    // Platform events, queued in order for the next pump. Key arguments are platform scan codes.
+    void push(const SDL_Event& event);
+    void key_down(int scancode, bool platform_repeat = false);
+    void key_up(int scancode);
+    // A press and a release, both taken by the same pump.
+    void key_tap(int scancode);
+    void wheel(int x, int y);
+    // Finger positions are fractions of the window; the timestamp is the current time.
+    void finger_down(int64_t id, float x, float y);
+    void finger_move(int64_t id, float x, float y);
+    void finger_up(int64_t id, float x, float y);
+    void focus_lost();
+    void focus_gained();
+    void exposed();
+    void quit();
+    size_t pending_events() const { return events_.size(); }
+
+    // The relative mouse: motion adds up until the next read; buttons stay as set.
+    void mouse_move(int dx, int dy);
+    void mouse_left(bool down);
+    void mouse_right(bool down);
+
+    // Lock-key state the keyboard reads when it starts (platform modifier bits).
+    void set_mod_state(uint32_t mod) { mod_state_ = mod; }
+
+    // One get_input pass, and a run of passes keeping every result that is not -1.
+    int step();
+    std::vector<int> run(int passes);
+
+    // What the quit event and the idle function did.
+    int quit_count() const { return quit_count_; }
+    int last_exit_status() const { return exit_status_; }
+    int idle_calls() const { return idle_calls_; }
+    // Events queued here are delivered when the window is inactive and the idle function runs.
+    void on_idle_push(const SDL_Event& event) { idle_events_.push_back(event); }
+    bool platform_started() const { return started_; }
+    int text_input_calls() const { return text_input_calls_; }
+    bool text_input_on() const { return text_input_on_; }
+
+private:
+    friend struct InputDriverAccess;
+    SDL_Event finger_event(uint32_t type, int64_t id, float x, float y) const;
+
+    uint32_t time_;
+    std::deque<SDL_Event> events_;
+    std::deque<SDL_Event> idle_events_;
+    int rel_x_ = 0;
+    int rel_y_ = 0;
+    uint32_t buttons_ = 0;
+    uint32_t mod_state_ = 0;
+    int quit_count_ = 0;
+    int exit_status_ = -1;
+    int idle_calls_ = 0;
+    bool started_ = false;
+    int text_input_calls_ = 0;
+    bool text_input_on_ = false;
+    bool saved_active_ = false;
+    bool restore_screen_ = false;
+};
+
+} // namespace drovane::test
