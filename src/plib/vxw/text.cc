@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pending_draw.h"
+#include "plib/db/db.h"
 #include "plib/color/color.h"
 #include "plib/vxw/memory.h"
 
