@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plib/color/color.h"
+#include "plib/db/db.h"
 #include "support/canvas.h"
 #include "support/font_writer.h"
 #include "support/scratch.h"
@@ -40,8 +41,16 @@ FontArt letters_font()
 
 class TextTest : public ::testing::Test {
 protected:
-    void SetUp() override { colorTable[0] = kBlack; }
-    void TearDown() override { VXW_text_exit(); }
+    void SetUp() override
+    {
+        colorTable[0] = kBlack;
+        ASSERT_NE(db_init(nullptr, nullptr, dir.path().c_str(), 0), DB_INVALID);
+    }
+    void TearDown() override
+    {
+        VXW_text_exit();
+        db_exit();
+    }
 
     void write_font(int n, const std::vector<uint8_t>& bytes)
     {
