@@ -2,7 +2,10 @@
 // the refresh that copies visible window areas to the screen, and drawing on a window's buffer.
 #pragma once
 
-#include "pending_win.h"
+#include <cstddef>
+
+#include "plib/vxw/rect.h"
+#include "plib/vxw/vxw95.h"
 
 namespace drovane {
 
@@ -40,7 +43,6 @@ constexpr int WIN_COLOR_BACKGROUND = 0x100;
 // Block copy with the signature of buf_to_buf.
 using WinBlitFunc = void (*)(unsigned char* src, int width, int height, int src_pitch, unsigned char* dst,
                              int dst_pitch);
-using VideoModeFunc = int (*)();
 using VideoResetFunc = void (*)();
 
 struct Window {

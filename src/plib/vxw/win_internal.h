@@ -2,6 +2,12 @@
 #pragma once
 
 #include "plib/vxw/win.h"
+#include "pending_win.h"
+#include "plib/color/color.h"
+#include "plib/vxw/debug.h"
+#include "plib/vxw/grbuf.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/text.h"
 
 namespace drovane {
 

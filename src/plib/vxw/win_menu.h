@@ -1,7 +1,7 @@
 // Menu bars, pull-downs, the debug window and the timed-message settings of the window system.
 #pragma once
 
-#include "pending_win.h"
+#include "plib/vxw/rect.h"
 
 namespace drovane {
 
