@@ -176,18 +176,19 @@ TEST(WinDispatch, ModalWindowsShieldTheWindowsBelow)
     int button = win_register_button(below, 0, 0, 50, 50, 100, 101, 102, 103, nullptr, nullptr, nullptr, 0);
     ASSERT_NE(button, -1);
     win_register_button_func(button, nullptr, nullptr, [](int, int) { pressed_below++; }, nullptr);
-    EXPECT_EQ(sys.pass(10, 10, 0), 100);
+    EXPECT_EQ(sys.move(10, 10), 100);
 
     int modal = win_add(300, 300, 50, 50, 0, WIN_MODAL | WIN_ON_TOP);
     ASSERT_NE(modal, -1);
     pressed_below = 0;
-    EXPECT_EQ(sys.pass(20, 20, 0), -1);
-    EXPECT_EQ(sys.pass(20, 20, 0x1), -1);
+    EXPECT_EQ(sys.move(20, 20), -1);
+    EXPECT_EQ(sys.press(true), -1);
+    EXPECT_EQ(sys.press(false), -1);
     EXPECT_EQ(pressed_below, 0);
 
     win_delete(modal);
-    EXPECT_EQ(sys.pass(20, 20, 0), -1);
-    EXPECT_EQ(sys.pass(20, 20, 0x1), -1);  // the callback takes the code
+    EXPECT_EQ(sys.move(20, 21), -1);
+    EXPECT_EQ(sys.press(true), -1);  // the callback takes the code
     EXPECT_EQ(pressed_below, 1);
 }
 
@@ -197,12 +198,12 @@ TEST(WinDispatch, ATopWindowTakesTheMouseFromTheWindowsBelow)
     int below = win_add(0, 0, 200, 200, 0, 0);
     win_register_button(below, 0, 0, 50, 50, 100, 101, 102, 103, nullptr, nullptr, nullptr, 0);
     int above = win_add(0, 0, 30, 30, 0, 0);
-    EXPECT_EQ(sys.pass(10, 10, 0), -1);
+    EXPECT_EQ(sys.move(10, 10), -1);
     EXPECT_EQ(win_last_button_winID(), above);
     // Leaving the window that last handled the mouse takes one pass of its own.
-    EXPECT_EQ(sys.pass(40, 40, 0), -1);
+    EXPECT_EQ(sys.move(40, 40), -1);
     EXPECT_EQ(win_last_button_winID(), -1);
-    EXPECT_EQ(sys.pass(40, 40, 0), 100);
+    EXPECT_EQ(sys.step(), 100);
     EXPECT_EQ(win_last_button_winID(), below);
 }
 
@@ -213,11 +214,11 @@ TEST(WinDispatch, APressRaisesTheWindowUnlessItAsksNotTo)
     int b = win_add(50, 50, 100, 100, 0, 0);
     int c = win_add(200, 200, 100, 100, 0, WIN_NO_CLICK_RAISE);
     win_add(250, 250, 100, 100, 0, 0);
-    sys.pass(10, 10, 0x1);
+    sys.click(10, 10);
     EXPECT_EQ(win_get_top_win(60, 60), a);
-    sys.pass(140, 140, 0x1);
+    sys.click(140, 140);
     EXPECT_EQ(win_get_top_win(60, 60), b);
-    sys.pass(210, 210, 0x1);
+    sys.click(210, 210);
     EXPECT_NE(win_get_top_win(260, 260), c);
 }
 

@@ -1,6 +1,7 @@
 #include "support/win_fixture.h"
 
-#include "pending_win.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "support/font_writer.h"
@@ -25,6 +26,13 @@ static void capture_blit(unsigned char* src, int src_pitch, int src_height, int 
     }
 }
 
+static void capture_cursor(unsigned char*, int, int, int, int, int, int, int, int)
+{
+    if (current != nullptr) {
+        current->count_cursor_draw();
+    }
+}
+
 void write_test_font()
 {
     std::vector<std::pair<int, int>> widths;
@@ -35,58 +43,60 @@ void write_test_font()
 }
 
 WinSystem::WinSystem(int flags)
-    : dir_(std::make_unique<ScratchDir>()), cwd_(std::make_unique<ScopedCwd>(dir_->path())), screen_(640, 480)
+    : dir_(std::make_unique<ScratchDir>()), cwd_(std::make_unique<ScopedCwd>(dir_->path())),
+      input_(std::make_unique<InputDriver>()), screen_(640, 480)
 {
     write_test_font();
     current = this;
     init_result_ = win_init(init_mode_640_480, nullptr, flags);
     scr_blit = capture_blit;
-    set_cursor(false);
-    pending_mouse_set(-100, -100, 0);
+    mouse_blit = capture_cursor;
+    if (init_result_ == 0) {
+        mouse_set_position(639, 479);
+        mouse_show();
+    }
 }
 
 WinSystem::~WinSystem()
 {
     win_exit();
-    take_queued();
     current = nullptr;
+    input_.reset();
 }
 
-int WinSystem::pass(int x, int y, int bits)
+int WinSystem::step()
 {
-    pending_mouse_set(x, y, bits);
-    return win_check_all_buttons();
+    int code = input_->step();
+    return code == INPUT_MOUSE ? -1 : code;
+}
+
+int WinSystem::move(int x, int y)
+{
+    mouse_set_position(x, y);
+    return step();
+}
+
+int WinSystem::press(bool down)
+{
+    input_->mouse_left(down);
+    return step();
+}
+
+int WinSystem::right_press(bool down)
+{
+    input_->mouse_right(down);
+    return step();
 }
 
 std::vector<int> WinSystem::click(int x, int y)
 {
     std::vector<int> codes;
-    for (int bits : {0, 0x1, 0x10}) {
-        int code = pass(x, y, bits);
+    for (int code : {move(x, y), press(true), press(false)}) {
         if (code != -1) {
             codes.push_back(code);
         }
     }
     return codes;
-}
-
-std::vector<int> WinSystem::take_queued()
-{
-    std::vector<int> codes;
-    for (int code = pending_input_pop(); code != -1; code = pending_input_pop()) {
-        codes.push_back(code);
-    }
-    return codes;
-}
-
-void WinSystem::set_cursor(bool shown, int width, int height)
-{
-    pending_mouse_set_cursor(shown, width, height);
-}
-
-int WinSystem::cursor_shows() const
-{
-    return pending_mouse_show_count();
 }
 
 } // namespace drovane::test

@@ -1,5 +1,5 @@
 // A running window system for tests: a scratch directory with one bitmap font, the 640 x 480 mode,
-// blits captured into a screen canvas, and the mouse driven one input pass at a time.
+// blits captured into a screen canvas, and the mouse driven through the input layer's test driver.
 #pragma once
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "plib/vxw/rect.h"
 #include "support/canvas.h"
+#include "support/input_driver.h"
 #include "support/scratch.h"
 
 namespace drovane::test {
@@ -19,35 +20,37 @@ struct BlitCall {
 
 class WinSystem {
 public:
-    // Starts the window system with the given win_init flags; init_result() tells how it went.
+    // Starts the window system with the given win_init flags; init_result() tells how it went. The
+    // cursor is shown (mouse input is read only then) and parked in the bottom right corner.
     explicit WinSystem(int flags = 0);
     ~WinSystem();
     WinSystem(const WinSystem&) = delete;
     WinSystem& operator=(const WinSystem&) = delete;
 
     int init_result() const { return init_result_; }
+    InputDriver& input() { return *input_; }
 
-    // What reached the screen through the blit hook.
+    // What reached the screen through the window blit hook, and how often the cursor was drawn.
     Canvas& screen() { return screen_; }
     std::vector<BlitCall>& blits() { return blits_; }
+    int cursor_draws() const { return cursor_draws_; }
+    void count_cursor_draw() { cursor_draws_++; }
 
-    // Puts the cursor's hot spot at (x, y) with the given mouse event bits and runs one input pass;
-    // returns the code that pass produced (-1 for none).
-    int pass(int x, int y, int bits);
-    // A full left click at (x, y) from outside any button: move, press, release. The codes in order.
+    // One input pass each; they answer what get_input returned, with mouse activity (-2) as -1.
+    int step();
+    int move(int x, int y);
+    int press(bool down);
+    int right_press(bool down);
+    // Move onto (x, y), press and release the left button: the codes produced, in order.
     std::vector<int> click(int x, int y);
-    // The codes queued so far, oldest first (emptied).
-    std::vector<int> take_queued();
-
-    // Cursor shown or hidden, with its picture's size (the hot spot is its top left corner).
-    void set_cursor(bool shown, int width = 8, int height = 8);
-    int cursor_shows() const;
 
 private:
     std::unique_ptr<ScratchDir> dir_;
     std::unique_ptr<ScopedCwd> cwd_;
+    std::unique_ptr<InputDriver> input_;
     Canvas screen_;
     std::vector<BlitCall> blits_;
+    int cursor_draws_ = 0;
     int init_result_ = -1;
 };
 

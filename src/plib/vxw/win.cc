@@ -84,7 +84,7 @@ int win_init(VideoModeFunc mode, VideoResetFunc /*reset*/, int flags)
     }
 
     if (db_total() == 0) {
-        if (db_init(nullptr, nullptr, "", 1) == -1) {
+        if (db_init(nullptr, nullptr, "", 1) == DB_INVALID) {
             return WIN_ERR_DATABASE;
         }
     }

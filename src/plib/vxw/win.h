@@ -107,7 +107,7 @@ void VXW_win_refresh(Window* w, const Rect* rect, unsigned char* dest);
 void win_draw(int id);
 // r in window coordinates.
 void win_draw_rect(int id, const Rect* r);
-void win_refresh_all(const Rect* r);
+void win_refresh_all(Rect* r);
 // Composes what lies under the cursor, cursor excluded, into `buf` (cursor width x height).
 void win_get_mouse_buf(unsigned char* buf);
 void win_set_bk_color(int index);

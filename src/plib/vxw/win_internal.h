@@ -2,12 +2,15 @@
 #pragma once
 
 #include "plib/vxw/win.h"
-#include "pending_win.h"
 #include "plib/color/color.h"
+#include "plib/db/db.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/grbuf.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/memory.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
+#include "plib/vxw/vcr.h"
 
 namespace drovane {
 

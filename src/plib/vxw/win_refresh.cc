@@ -126,7 +126,7 @@ void win_draw_rect(int id, const Rect* r)
     VXW_win_refresh(w, &moved, nullptr);
 }
 
-void win_refresh_all(const Rect* r)
+void win_refresh_all(Rect* r)
 {
     if (!VXW_win_init_flag || r == nullptr) {
         return;
