@@ -1,0 +1,216 @@
+// Guarded memory: block sizes, statistics, guard words and the stomp reports.
+#include "plib/vxw/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "plib/vxw/debug.h"
+#include "support/debug_capture.h"
+
+using namespace drovane;
+using drovane::test::DebugCapture;
+
+namespace {
+
+TEST(Memory, BlockSizesCountGuardsAndRounding)
+{
+    struct Case {
+        size_t request;
+        uint32_t counted;
+    } cases[] = {{1, 16}, {3, 16}, {4, 20}, {8, 24}, {100, 116}, {101, 116}, {103, 116}, {104, 120}};
+    for (const Case& c : cases) {
+        MemStats before = mem_get_stats();
+        void* p = mem_malloc(c.request);
+        ASSERT_NE(p, nullptr);
+        MemStats during = mem_get_stats();
+        EXPECT_EQ(during.mem_allocated - before.mem_allocated, c.counted) << c.request;
+        EXPECT_EQ(during.num_blocks, before.num_blocks + 1);
+        std::memset(p, 0xAB, c.request);
+        mem_free(p);
+        MemStats after = mem_get_stats();
+        EXPECT_EQ(after.mem_allocated, before.mem_allocated);
+        EXPECT_EQ(after.num_blocks, before.num_blocks);
+    }
+}
+
+TEST(Memory, ZeroAndHugeRequestsFailWithoutCounting)
+{
+    MemStats before = mem_get_stats();
+    EXPECT_EQ(mem_malloc(0), nullptr);
+    // Requests whose size would wrap the 32-bit size word are refused, not turned into tiny blocks.
+    EXPECT_EQ(mem_malloc(SIZE_MAX), nullptr);
+    EXPECT_EQ(mem_malloc(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(mem_malloc(0xFFFFFFF4u), nullptr);
+    EXPECT_EQ(mem_block_size(0xFFFFFFFFu - 12), 0u);
+    MemStats after = mem_get_stats();
+    EXPECT_EQ(after.mem_allocated, before.mem_allocated);
+    EXPECT_EQ(after.num_blocks, before.num_blocks);
+
+    void* p = mem_malloc(10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(mem_realloc(p, SIZE_MAX), nullptr);
+    // The old block stays valid and counted.
+    std::memset(p, 1, 10);
+    mem_free(p);
+    EXPECT_EQ(mem_get_stats().mem_allocated, before.mem_allocated);
+}
+
+TEST(Memory, BlocksAreAlignedForAnyType)
+{
+    void* blocks[40];
+    for (size_t i = 0; i < 40; i++) {
+        blocks[i] = mem_malloc(i + 1);
+        ASSERT_NE(blocks[i], nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % alignof(std::max_align_t), 0u);
+        // A long double needs the strictest alignment on x86-64; UBSan would flag a misaligned store.
+        if (i + 1 >= sizeof(long double)) {
+            *static_cast<long double*>(blocks[i]) = 1.5L;
+        }
+    }
+    for (size_t i = 0; i < 40; i++) {
+        blocks[i] = mem_realloc(blocks[i], 3 * i + 50);
+        ASSERT_NE(blocks[i], nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % alignof(std::max_align_t), 0u);
+        mem_free(blocks[i]);
+    }
+}
+
+TEST(Memory, FooterDamageIsReportedOnFreeAndRealloc)
+{
+    DebugCapture capture;
+    // An 8-byte request has a 12-byte data area: bytes 8 to 11 are slack.
+    auto* p = static_cast<unsigned char*>(mem_malloc(8));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0x55, 12);
+    mem_free(p);
+    EXPECT_EQ(capture.text(), "");
+
+    p = static_cast<unsigned char*>(mem_malloc(8));
+    p[12] = 0;
+    mem_free(p);
+    EXPECT_EQ(capture.text(), "Memory footer stomped.\n");
+
+    capture.clear();
+    p = static_cast<unsigned char*>(mem_malloc(8));
+    p[15] = 0;
+    p = static_cast<unsigned char*>(mem_realloc(p, 40));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(capture.text(), "Memory footer stomped.\n");
+    // The resized block carries fresh guards.
+    capture.clear();
+    mem_free(p);
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(Memory, HeaderDamageIsReportedFirstAndTheBlockIsStillReleased)
+{
+    DebugCapture capture;
+    MemStats before = mem_get_stats();
+    auto* p = static_cast<unsigned char*>(mem_malloc(8));
+    ASSERT_NE(p, nullptr);
+    // Overwrite the header guard and the size word, and the footer too.
+    std::memset(p - 8, 0x11, 8);
+    p[12] = 0;
+    mem_free(p);
+    EXPECT_EQ(capture.text(), "Memory header stomped.\nMemory footer stomped.\n");
+    MemStats after = mem_get_stats();
+    EXPECT_EQ(after.num_blocks, before.num_blocks);
+    EXPECT_EQ(after.mem_allocated, before.mem_allocated);
+}
+
+TEST(Memory, ReallocKeepsDataAndFollowsTheNullAndZeroRules)
+{
+    MemStats before = mem_get_stats();
+    auto* p = static_cast<char*>(mem_realloc(nullptr, 5));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(mem_get_stats().num_blocks, before.num_blocks + 1);
+    EXPECT_EQ(mem_get_stats().mem_allocated, before.mem_allocated + 20);
+    std::memcpy(p, "abcd", 5);
+    p = static_cast<char*>(mem_realloc(p, 5000));
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p, "abcd");
+    EXPECT_EQ(mem_get_stats().num_blocks, before.num_blocks + 1);
+    EXPECT_EQ(mem_get_stats().mem_allocated, before.mem_allocated + mem_block_size(5000));
+    EXPECT_GE(mem_get_stats().max_allocated, before.mem_allocated + mem_block_size(5000));
+    p = static_cast<char*>(mem_realloc(p, 2));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::memcmp(p, "ab", 2), 0);
+    EXPECT_EQ(mem_realloc(p, 0), nullptr);
+    EXPECT_EQ(mem_get_stats().num_blocks, before.num_blocks);
+    EXPECT_EQ(mem_get_stats().mem_allocated, before.mem_allocated);
+}
+
+void* failing_realloc(void*, size_t)
+{
+    return nullptr;
+}
+
+TEST(Memory, FailedReallocLogsAndKeepsTheOldBlock)
+{
+    DebugCapture capture;
+    auto* p = static_cast<char*>(mem_malloc(16));
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, "still here", 11);
+    MemStats before = mem_get_stats();
+    mem_set_host_allocator(nullptr, failing_realloc, nullptr);
+    void* q = mem_realloc(p, 64);
+    mem_set_host_allocator(nullptr, nullptr, nullptr);
+    EXPECT_EQ(q, nullptr);
+    EXPECT_EQ(capture.text(), "src/plib/vxw/memory,143: Realloc failure.\n");
+    EXPECT_STREQ(p, "still here");
+    MemStats after = mem_get_stats();
+    EXPECT_EQ(after.mem_allocated, before.mem_allocated);
+    EXPECT_EQ(after.num_blocks, before.num_blocks);
+    mem_free(p);
+}
+
+void* plain_malloc(size_t size)
+{
+    return std::malloc(size);
+}
+void* plain_realloc(void* p, size_t size)
+{
+    return std::realloc(p, size);
+}
+void plain_free(void* p)
+{
+    std::free(p);
+}
+
+TEST(Memory, CheckPrintsStatisticsOnlyForTheGuardedAllocator)
+{
+    DebugCapture capture;
+    void* p = mem_malloc(1);
+    MemStats stats = mem_get_stats();
+    mem_check();
+    char expected[256];
+    std::snprintf(expected, sizeof(expected),
+        "Current memory allocated: %6d blocks, %9u bytes total\nMax memory allocated:     %6d blocks, %9u bytes total\n",
+        stats.num_blocks, stats.mem_allocated, stats.max_blocks, stats.max_allocated);
+    EXPECT_EQ(capture.text(), expected);
+    mem_free(p);
+
+    capture.clear();
+    mem_register_func(plain_malloc, plain_realloc, plain_free);
+    void* plain = mem_malloc(4);
+    mem_check();
+    mem_free(plain);
+    mem_register_func(nullptr, nullptr, nullptr);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(mem_get_stats().num_blocks, stats.num_blocks - 1);
+}
+
+TEST(Memory, StrdupCopiesThroughTheHook)
+{
+    EXPECT_EQ(mem_strdup(nullptr), nullptr);
+    MemStats before = mem_get_stats();
+    char* copy = mem_strdup("hello");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "hello");
+    EXPECT_EQ(mem_get_stats().mem_allocated, before.mem_allocated + 20);
+    mem_free(copy);
+}
+
+} // namespace
