@@ -228,6 +228,58 @@ TEST(Scale, TransparentScaleSkipsZerosAndEmptySources)
     EXPECT_EQ(untouched.rows(), (Rows{"FFF", "FFF", "FFF"}));
 }
 
+// The scale's row kinds (same size, doubling, column table, very wide rows) must all agree with the
+// plain 16.16 loop.
+void reference_scale(bool trans, const std::vector<uint8_t>& src, int sw, int sh, std::vector<uint8_t>& dst, int dw,
+                     int dh)
+{
+    const int64_t hs = (int64_t{dw} << 16) / sw, vs = (int64_t{dh} << 16) / sh;
+    int64_t vacc = 0;
+    for (int y = 0; y < sh; y++) {
+        const int r0 = static_cast<int>(vacc >> 16);
+        vacc += vs;
+        const int r1 = static_cast<int>(vacc >> 16);
+        int64_t hacc = 0;
+        for (int x = 0; x < sw; x++) {
+            const int c0 = static_cast<int>(hacc >> 16);
+            hacc += hs;
+            const int c1 = static_cast<int>(hacc >> 16);
+            const uint8_t p = src[static_cast<size_t>(y) * sw + x];
+            for (int r = r0; r < r1; r++) {
+                for (int c = c0; c < c1; c++) {
+                    if (!trans || p != 0) {
+                        dst[static_cast<size_t>(r) * dw + c] = p;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Scale, EveryRowKindMatchesThePlainLoop)
+{
+    std::mt19937 rng(3);
+    const int sizes[][4] = {{5, 3, 5, 7},   {17, 4, 34, 9},  {33, 2, 66, 2},  {7, 7, 3, 3},   {40, 5, 41, 11},
+                            {3, 9, 1, 2},   {6000, 2, 6000, 3}, {3000, 2, 6001, 3}, {5000, 2, 4097, 2}, {1, 1, 9, 9}};
+    for (const auto& sz : sizes) {
+        const int sw = sz[0], sh = sz[1], dw = sz[2], dh = sz[3];
+        std::vector<uint8_t> src(static_cast<size_t>(sw) * sh);
+        for (auto& p : src) {
+            p = rng() % 4 == 0 ? 0 : static_cast<uint8_t>(rng());
+        }
+        for (const bool trans : {false, true}) {
+            std::vector<uint8_t> got(static_cast<size_t>(dw) * dh, 0xEE), want = got;
+            if (trans) {
+                trans_cscale(src.data(), sw, sh, sw, got.data(), dw, dh, dw);
+            } else {
+                cscale(src.data(), sw, sh, sw, got.data(), dw, dh, dw);
+            }
+            reference_scale(trans, src, sw, sh, want, dw, dh);
+            EXPECT_EQ(got, want) << sw << "x" << sh << " into " << dw << "x" << dh << (trans ? " transparent" : "");
+        }
+    }
+}
+
 TEST(Outline, RingsAroundInkDecidedFromTheContentBeforeEachPass)
 {
     struct Case {

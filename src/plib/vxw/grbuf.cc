@@ -131,26 +131,42 @@ void swap_color_buf(unsigned char* buf, int width, int height, int pitch, int co
     }
 }
 
-// One scaled destination row: each source pixel fills the columns its 16.16 range covers.
-template <bool kTrans>
-static inline void scale_row(const unsigned char* s, int src_width, int64_t h_step, unsigned char* d)
+// Widest destination row scaled through the stack tables below; wider rows take the run loop.
+static constexpr int kScaleRowMax = 4096;
+
+// One scaled row by runs: each source pixel fills the columns its 16.16 range covers.
+static void scale_row_runs(const unsigned char* s, int src_width, int64_t h_step, unsigned char* d)
 {
     int64_t acc = 0;
     int col = 0;
     for (int x = 0; x < src_width; x++) {
         acc += h_step;
         const int end = static_cast<int>(acc >> 16);
-        const unsigned char p = s[x];
-        if (!kTrans || p != 0) {
-            if (end - col == 1) {
-                d[col] = p;
-            } else if (end > col) {
-                std::memset(d + col, p, static_cast<size_t>(end - col));
-            }
+        if (end > col) {
+            std::memset(d + col, s[x], static_cast<size_t>(end - col));
         }
         col = end;
     }
 }
+
+// Pixel doubling, the common enlargement.
+static void scale_row_double(const unsigned char* s, int src_width, unsigned char* d)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= src_width; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_unpacklo_epi8(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x + 16), _mm_unpackhi_epi8(v, v));
+    }
+#endif
+    for (; x < src_width; x++) {
+        d[2 * x] = s[x];
+        d[2 * x + 1] = s[x];
+    }
+}
+
+enum class ScaleMode { kSame, kDouble, kMap, kRuns };
 
 template <bool kTrans>
 static void scale(unsigned char* src, int src_width, int src_height, int src_pitch, unsigned char* dst,
@@ -161,8 +177,37 @@ static void scale(unsigned char* src, int src_width, int src_height, int src_pit
     }
     const int64_t h_step = (static_cast<int64_t>(dst_width) << 16) / src_width;
     const int64_t v_step = (static_cast<int64_t>(dst_height) << 16) / src_height;
-    // Every source row writes the same columns 0 .. span - 1, so repeated rows can be block copies.
+    // Every source row writes the same columns 0 .. span - 1.
     const int span = static_cast<int>((h_step * src_width) >> 16);
+    if (span <= 0) {
+        return;
+    }
+
+    ScaleMode mode = ScaleMode::kRuns;
+    int32_t map[kScaleRowMax];
+    if (h_step == 65536) {
+        mode = ScaleMode::kSame;
+    } else if (h_step == 2 * 65536) {
+        mode = ScaleMode::kDouble;
+    } else if (span <= kScaleRowMax) {
+        // The source column of every destination column, shared by all rows.
+        mode = ScaleMode::kMap;
+        int64_t acc = 0;
+        int col = 0;
+        for (int x = 0; x < src_width; x++) {
+            acc += h_step;
+            const int end = static_cast<int>(acc >> 16);
+            for (; col < end; col++) {
+                map[col] = x;
+            }
+        }
+    }
+
+    // The transparent scale builds each row once here, then copies it into every covered row
+    // skipping zeros; too wide a row is scaled per destination row instead.
+    unsigned char row_buf[kTrans ? kScaleRowMax : 1];
+    const bool trans_direct = kTrans && span > kScaleRowMax;
+
     int64_t acc = 0;
     for (int y = 0; y < src_height; y++) {
         const int first = static_cast<int>(acc >> 16);
@@ -172,15 +217,54 @@ static void scale(unsigned char* src, int src_width, int src_height, int src_pit
             continue;
         }
         const unsigned char* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
-        unsigned char* row = dst + static_cast<ptrdiff_t>(first) * dst_pitch;
+        unsigned char* first_row = dst + static_cast<ptrdiff_t>(first) * dst_pitch;
+
+        if (trans_direct) {
+            for (int r = first; r < end; r++) {
+                unsigned char* d = dst + static_cast<ptrdiff_t>(r) * dst_pitch;
+                int64_t h_acc = 0;
+                int col = 0;
+                for (int x = 0; x < src_width; x++) {
+                    h_acc += h_step;
+                    const int col_end = static_cast<int>(h_acc >> 16);
+                    if (s[x] != 0 && col_end > col) {
+                        std::memset(d + col, s[x], static_cast<size_t>(col_end - col));
+                    }
+                    col = col_end;
+                }
+            }
+            continue;
+        }
+
+        unsigned char* row = kTrans ? row_buf : first_row;
+        switch (mode) {
+        case ScaleMode::kSame:
+            if (kTrans) {
+                row = const_cast<unsigned char*>(s);
+            } else {
+                std::memcpy(row, s, static_cast<size_t>(span));
+            }
+            break;
+        case ScaleMode::kDouble:
+            scale_row_double(s, src_width, row);
+            break;
+        case ScaleMode::kMap:
+            for (int j = 0; j < span; j++) {
+                row[j] = s[map[j]];
+            }
+            break;
+        case ScaleMode::kRuns:
+            scale_row_runs(s, src_width, h_step, row);
+            break;
+        }
+
         if (kTrans) {
             for (int r = first; r < end; r++) {
-                scale_row<true>(s, src_width, h_step, dst + static_cast<ptrdiff_t>(r) * dst_pitch);
+                trans_row(row, dst + static_cast<ptrdiff_t>(r) * dst_pitch, span);
             }
         } else {
-            scale_row<false>(s, src_width, h_step, row);
             for (int r = first + 1; r < end; r++) {
-                std::memcpy(dst + static_cast<ptrdiff_t>(r) * dst_pitch, row, static_cast<size_t>(span));
+                std::memcpy(dst + static_cast<ptrdiff_t>(r) * dst_pitch, first_row, static_cast<size_t>(span));
             }
         }
     }
