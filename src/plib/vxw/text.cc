@@ -318,20 +318,21 @@ void VXW_text_to_buf(unsigned char* buf, const char* s, int limit, int pitch, in
         if (g == nullptr) {
             continue;
         }
+        // 64-bit ends: a limit near the top of int must stop the text, not wrap it.
         if (mono) {
-            const int end = x + cell;
+            const int64_t end = int64_t{x} + cell;
             if (end > limit) {
                 break;
             }
             draw_glyph(buf + x + (cell - spacing - g->width) / 2, pitch, *g, color);
-            x = end;
+            x = static_cast<int>(end);
         } else {
-            const int end = x + g->width + spacing;
+            const int64_t end = int64_t{x} + g->width + spacing;
             if (end > limit) {
                 break;
             }
             draw_glyph(buf + x, pitch, *g, color);
-            x = end;
+            x = static_cast<int>(end);
         }
     }
 
@@ -345,15 +346,21 @@ int VXW_text_height()
     return curr_font->height;
 }
 
+// Measures of absurdly long texts saturate instead of wrapping.
+static int clamp_int(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : static_cast<int>(v);
+}
+
 int VXW_text_width(const char* s)
 {
-    int width = 0;
+    int64_t width = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p != '\0'; p++) {
         if (const FontInfo* g = glyph(*p)) {
             width += g->width + curr_font->spacing;
         }
     }
-    return width;
+    return clamp_int(width);
 }
 
 int VXW_text_char_width(int c)
@@ -364,7 +371,7 @@ int VXW_text_char_width(int c)
 
 int VXW_text_mono_width(const char* s)
 {
-    return text_max() * static_cast<int>(std::strlen(s));
+    return clamp_int(int64_t{text_max()} * static_cast<int64_t>(std::strlen(s)));
 }
 
 int VXW_text_spacing()
@@ -374,7 +381,7 @@ int VXW_text_spacing()
 
 int VXW_text_size(const char* s)
 {
-    return text_width(s) * text_height();
+    return clamp_int(int64_t{text_width(s)} * text_height());
 }
 
 int VXW_text_max()
