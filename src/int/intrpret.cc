@@ -1,0 +1,531 @@
+// Interpreter core: loading programs, the run loop with its opcode table, and script errors.
+#include "int/intrpret.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "compat.h"
+#include "int/export.h"
+#include "int/intlib.h"
+#include "int/intrpret_local.h"
+#include "int/memdbg.h"
+#include "pending_interp.h"
+#include "plib/color/color.h"
+#include "plib/db/db.h"
+#include "plib/vxw/debug.h"
+#include "pointer_registry.h"
+
+namespace drovane {
+
+// Deepest nesting of runs (programs started or called from opcodes of other programs); a script that starts
+// itself recursively would otherwise exhaust the machine stack.
+static constexpr int MAX_NESTED_RUNS = 64;
+// Largest program file accepted.
+static constexpr long MAX_PROGRAM_SIZE = 64L * 1024 * 1024;
+
+static int outputStr(char*);
+
+static OpcodeHandler opTable[OPCODE_TABLE_SIZE];
+static int enabled = 1;
+static int busy = 0;
+static Program* currentProgram = nullptr;
+static InterpretOutputFunc outputFunc = outputStr;
+static InterpretMangleFunc filenameFunc = defaultFilename;
+static int nestedRuns = 0;
+static int runLimit = 0;
+
+// Every allocated program, so that program references read from script-controlled stacks can be checked.
+static std::unordered_set<Program*>& livePrograms()
+{
+    static std::unordered_set<Program*> set;
+    return set;
+}
+
+static std::unordered_map<void*, int>& pointerHandles()
+{
+    static std::unordered_map<void*, int> map;
+    return map;
+}
+
+static int outputStr(char*)
+{
+    return 1;
+}
+
+const char* defaultFilename(const char* name)
+{
+    return name;
+}
+
+void interpretSetFilenameFunc(InterpretMangleFunc func)
+{
+    filenameFunc = func;
+}
+
+const char* interpretMangleName(const char* name)
+{
+    return filenameFunc != nullptr ? filenameFunc(name) : name;
+}
+
+bool interpretIsProgram(Program* program)
+{
+    return program != nullptr && livePrograms().count(program) != 0;
+}
+
+Program* interpretGetCurrentProgram()
+{
+    return currentProgram;
+}
+
+void interpretSetCurrentProgram(Program* program)
+{
+    currentProgram = program;
+}
+
+void interpretSetRunLimit(int limit)
+{
+    runLimit = limit > 0 ? limit : 0;
+}
+
+int interpretPointerToHandle(void* pointer)
+{
+    if (pointer == nullptr) {
+        return 0;
+    }
+    auto& map = pointerHandles();
+    auto it = map.find(pointer);
+    if (it != map.end()) {
+        return it->second;
+    }
+    int handle = PointerRegistry::shared().store(pointer);
+    map.emplace(pointer, handle);
+    return handle;
+}
+
+void* interpretHandleToPointer(int handle)
+{
+    return PointerRegistry::shared().fetch(handle, false);
+}
+
+// Loading.
+
+// The table bounds of an image, or false when its counts and lengths do not fit inside it.
+static bool programLayout(const unsigned char* data, int size, int* procedureCount, int* identifiersStart,
+    int* identifiersLength, int* stringsStart, int* stringsLength)
+{
+    if (size < PROGRAM_START_CODE_SIZE + 12) {
+        return false;
+    }
+    long long count = interpretReadInt(data + PROGRAM_START_CODE_SIZE);
+    if (count < 0) {
+        return false;
+    }
+    long long ids = PROGRAM_START_CODE_SIZE + 4 + count * PROCEDURE_ENTRY_SIZE;
+    if (ids + 4 > size) {
+        return false;
+    }
+    long long idsLength = interpretReadInt(data + ids);
+    if (idsLength < 0 || ids + 4 + idsLength + 4 > size) {
+        return false;
+    }
+    long long strings = ids + 4 + idsLength;
+    long long staticLength = interpretReadInt(data + strings);
+    if (staticLength < 0 || strings + 4 + staticLength > size) {
+        return false;
+    }
+    *procedureCount = (int)count;
+    *identifiersStart = (int)ids;
+    *identifiersLength = (int)idsLength;
+    *stringsStart = (int)strings;
+    *stringsLength = (int)staticLength;
+    return true;
+}
+
+// Takes ownership of data (allocated through the memory layer).
+static Program* programFromImage(const char* name, unsigned char* data, int size)
+{
+    int count, ids, idsLength, strings, stringsLength;
+    if (!programLayout(data, size, &count, &ids, &idsLength, &strings, &stringsLength)) {
+        myfree(data, __FILE__, __LINE__);
+        interpretError("Invalid program file %s\n", name);
+        return nullptr;
+    }
+
+    Program* program = static_cast<Program*>(mycalloc(1, sizeof(Program), __FILE__, __LINE__));
+    program->name = mystrdup(name, __FILE__, __LINE__);
+    program->data = data;
+    program->dataSize = size;
+    program->parent = nullptr;
+    program->child = nullptr;
+    program->exited = 0;
+    program->framePointer = -1;
+    program->basePointer = -1;
+    program->procedures = data + PROGRAM_START_CODE_SIZE;
+    program->procedureCount = count;
+    program->identifiers = data + ids;
+    program->identifiersLength = idsLength;
+    program->staticStrings = data + strings;
+    program->staticStringsLength = stringsLength;
+    program->stack = ProgramStack{nullptr, 0, 0};
+    program->returnStack = ProgramStack{nullptr, 0, 0};
+    livePrograms().insert(program);
+    return program;
+}
+
+Program* allocateProgramFromMemory(const char* name, const unsigned char* bytes, int size)
+{
+    if (bytes == nullptr || size < 0) {
+        interpretError("Invalid program file %s\n", name);
+        return nullptr;
+    }
+    unsigned char* data = static_cast<unsigned char*>(mymalloc((size_t)size, __FILE__, __LINE__));
+    if (size > 0) {
+        memcpy(data, bytes, (size_t)size);
+    }
+    return programFromImage(name, data, size);
+}
+
+Program* allocateProgram(const char* path)
+{
+    DB_FILE* stream = db_fopen(path, "rb");
+    if (stream == nullptr) {
+        interpretError("Couldn't open %s for read\n", path);
+        return nullptr;
+    }
+    long length = db_filelength(stream);
+    if (length < 0 || length > MAX_PROGRAM_SIZE) {
+        db_fclose(stream);
+        interpretError("Couldn't open %s for read\n", path);
+        return nullptr;
+    }
+    unsigned char* data = static_cast<unsigned char*>(mymalloc((size_t)length, __FILE__, __LINE__));
+    size_t read = length > 0 ? db_fread(data, 1, (size_t)length, stream) : 0;
+    db_fclose(stream);
+    if (read != (size_t)length) {
+        myfree(data, __FILE__, __LINE__);
+        interpretError("Couldn't open %s for read\n", path);
+        return nullptr;
+    }
+    return programFromImage(path, data, (int)length);
+}
+
+void interpretRemoveReferencesOnce(Program* program)
+{
+    if (!program->exited) {
+        // Marked first: the callbacks may free things that lead back here.
+        program->exited = 1;
+        removeProgramReferences(program);
+    }
+}
+
+void interpretFreeProgram(Program* program)
+{
+    if (program == nullptr) {
+        return;
+    }
+
+    Program* parent = program->parent;
+    if (parent != nullptr) {
+        parent->flags &= ~(PROGRAM_FLAG_WAITING_FOR_OTHER | PROGRAM_FLAG_WAITING_FOR_CHILD);
+        if (parent->child == program) {
+            parent->child = nullptr;
+        }
+        program->parent = nullptr;
+    }
+
+    Program* child = program->child;
+    program->child = nullptr;
+    while (child != nullptr) {
+        Program* next = child->child;
+        interpretRemoveReferencesOnce(child);
+        child->parent = nullptr;
+        child->child = nullptr;
+        child = next;
+    }
+
+    interpretRemoveReferencesOnce(program);
+
+    // A program freed from inside its own run (the game clearing all programs from an opcode) lives on until
+    // that run ends; the run stops at its next instruction.
+    if (program->runDepth > 0) {
+        program->flags |= PROGRAM_FLAG_EXITED;
+        program->freePending = 1;
+        return;
+    }
+
+    livePrograms().erase(program);
+    if (program->dynamicStrings != nullptr) {
+        myfree(program->dynamicStrings, __FILE__, __LINE__);
+    }
+    myfree(program->data, __FILE__, __LINE__);
+    myfree(program->name, __FILE__, __LINE__);
+    if (program->stack.values != nullptr) {
+        myfree(program->stack.values, __FILE__, __LINE__);
+    }
+    if (program->returnStack.values != nullptr) {
+        myfree(program->returnStack.values, __FILE__, __LINE__);
+    }
+    myfree(program, __FILE__, __LINE__);
+}
+
+// Procedure table.
+
+bool programProcedureIndexValid(Program* program, int index)
+{
+    return index >= 0 && index < program->procedureCount;
+}
+
+int programGetProcedureField(Program* program, int index, int field)
+{
+    return interpretReadInt(program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE + field);
+}
+
+void programSetProcedureField(Program* program, int index, int field, int value)
+{
+    interpretWriteInt(program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE + field, value);
+}
+
+// The identifier at an offset, or null when the offset does not name a terminated text inside the table.
+static const char* identifierAt(Program* program, int offset)
+{
+    int end = 4 + program->identifiersLength;
+    if (offset < 4 || offset >= end) {
+        return nullptr;
+    }
+    const unsigned char* text = program->identifiers + offset;
+    if (memchr(text, 0, (size_t)(end - offset)) == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<const char*>(text);
+}
+
+const char* interpretGetName(Program* program, int offset)
+{
+    const char* name = identifierAt(program, offset);
+    return name != nullptr ? name : "";
+}
+
+int interpretFindProcedure(Program* program, const char* name)
+{
+    for (int index = 0; index < program->procedureCount; index++) {
+        const char* procName = identifierAt(program, programGetProcedureField(program, index, PROCEDURE_NAME_OFFSET));
+        if (procName != nullptr && compat_stricmp(procName, name) == 0) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+const char* interpretFindCurrentProcName(Program* program)
+{
+    int count = program->procedureCount;
+    int ip = program->instructionPointer;
+    if (count > 0 && programGetProcedureField(program, 0, PROCEDURE_BODY_OFFSET) <= ip) {
+        int index = 0;
+        while (index + 1 < count && programGetProcedureField(program, index + 1, PROCEDURE_BODY_OFFSET) <= ip) {
+            index++;
+        }
+        const char* name = identifierAt(program, programGetProcedureField(program, index, PROCEDURE_NAME_OFFSET));
+        return name != nullptr ? name : "<couldn't find proc>";
+    }
+    return "<couldn't find proc>";
+}
+
+// The run loop.
+
+int interpretAddFunc(int opcode, OpcodeHandler handler)
+{
+    int slot = opcode & 0x3FFF;
+    if (slot >= OPCODE_TABLE_SIZE) {
+        printf("Too many opcodes!\n");
+        fflush(stdout);
+        exit(1);
+    }
+    opTable[slot] = handler;
+    return slot;
+}
+
+static void interpretLoop(Program* program, int budget)
+{
+    bool unbudgeted = budget < 0;
+    if ((program->flags & PROGRAM_FLAG_CRITICAL) != 0 && budget <= 2) {
+        budget = 3;
+    }
+    const int limit = runLimit;
+    int passes = 0;
+    const unsigned char* data = program->data;
+    const int lastOpcodeOffset = program->dataSize - 2;
+
+    for (;;) {
+        unsigned flags = program->flags;
+        if ((flags & PROGRAM_FLAG_CRITICAL) == 0) {
+            if (budget == 0) {
+                break;
+            }
+            if (budget > 0) {
+                budget--;
+            }
+        }
+        if (limit != 0 && ++passes > limit) {
+            break;
+        }
+
+        if ((flags & 0x16D) != 0 || program->exited) {
+            break;
+        }
+
+        if ((flags & PROGRAM_FLAG_WAITING) != 0) {
+            busy = 1;
+            InterpretCheckWaitFunc waitFunc = program->checkWaitFunc;
+            if (waitFunc != nullptr && waitFunc(program)) {
+                busy = 0;
+                // A run without budget has no later burst to hand the wait to: leave it to the next update.
+                if (unbudgeted) {
+                    break;
+                }
+                continue;
+            }
+            program->checkWaitFunc = nullptr;
+            program->flags &= ~PROGRAM_FLAG_WAITING;
+            busy = 0;
+        }
+
+        int ip = program->instructionPointer;
+        if (ip < 0 || ip > lastOpcodeOffset) {
+            interpretError("Instruction pointer out of range: %d", ip);
+        }
+        unsigned opcode = ((unsigned)data[ip] << 8) | data[ip + 1];
+        program->instructionPointer = ip + 2;
+        program->flags = (program->flags & 0xFFFF) | (opcode << 16);
+
+        if ((opcode & 0x8000) == 0) {
+            interpretError("Bad opcode %x %c %d.", opcode, (int)opcode, (int)opcode);
+        }
+        unsigned slot = opcode & 0x3FF;
+        OpcodeHandler handler = slot < (unsigned)OPCODE_TABLE_SIZE ? opTable[slot] : nullptr;
+        if (handler == nullptr) {
+            interpretError("Undefined opcode %x.", opcode);
+        }
+        handler(program);
+    }
+}
+
+void interpret(Program* program, int budget)
+{
+    if (!enabled || busy || program->exited
+        || (program->flags & (PROGRAM_FLAG_WAITING_FOR_OTHER | PROGRAM_FLAG_WAITING_FOR_CHILD)) != 0) {
+        return;
+    }
+    if (nestedRuns >= MAX_NESTED_RUNS) {
+        return;
+    }
+
+    Program* previous = currentProgram;
+    // A run of a program that is already running further out (the game calling back into it from an opcode)
+    // takes the error return point over and gives it back afterwards.
+    jmp_buf savedEnv;
+    memcpy(savedEnv, program->env, sizeof(jmp_buf));
+    nestedRuns++;
+    program->runDepth++;
+    currentProgram = program;
+
+    if (setjmp(program->env) == 0) {
+        interpretLoop(program, budget);
+    } else {
+        busy = 0;
+        program->flags |= PROGRAM_FLAG_EXITED | PROGRAM_FLAG_ERROR;
+    }
+
+    nestedRuns--;
+    program->runDepth--;
+
+    // An ended program releases the parent that waits for it (an error ends it as well as op_exit does).
+    if ((program->flags & PROGRAM_FLAG_EXITED) != 0 && program->parent != nullptr
+        && (program->parent->flags & PROGRAM_FLAG_WAITING_FOR_OTHER) != 0) {
+        program->parent->flags &= ~PROGRAM_FLAG_WAITING_FOR_OTHER;
+        program->parent->child = nullptr;
+        program->parent = nullptr;
+    }
+
+    program->flags &= ~PROGRAM_FLAG_YIELD;
+    memcpy(program->env, savedEnv, sizeof(jmp_buf));
+    currentProgram = previous;
+
+    if (program->freePending && program->runDepth == 0) {
+        interpretFreeProgram(program);
+    }
+}
+
+void interpretError(const char* format, ...)
+{
+    fadeSystemPalette(cmap, cmap, 0);
+    mouse_show();
+
+    char buffer[260];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+
+    debug_printf("\nError during execution: %s\n", buffer);
+
+    if (currentProgram == nullptr) {
+        debug_printf("No current script");
+        return;
+    }
+
+    debug_printf("Current script: %s, procedure %s", currentProgram->name, interpretFindCurrentProcName(currentProgram));
+    longjmp(currentProgram->env, 1);
+}
+
+void interpretOutputFunc(InterpretOutputFunc func)
+{
+    outputFunc = func;
+}
+
+int interpretOutput(const char* format, ...)
+{
+    if (outputFunc == nullptr) {
+        return 0;
+    }
+    char buffer[260];
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    debug_printf("%s", buffer);
+    if (length < 0) {
+        return 0;
+    }
+    return length < (int)sizeof(buffer) ? length : (int)sizeof(buffer) - 1;
+}
+
+void initInterpreter()
+{
+    enabled = 1;
+    interpretInstallCoreOpcodes();
+    initIntlib();
+    initExport();
+}
+
+void interpretClose()
+{
+    exportClose();
+    intlibClose();
+}
+
+void interpretEnableInterpreter(int value)
+{
+    enabled = value;
+    if (value) {
+        interpretResumeEvents();
+    } else {
+        interpretSuspendEvents();
+    }
+}
+
+} // namespace drovane

@@ -1,0 +1,101 @@
+// Test environment for the interpreter.
+#include "support/interp_env.h"
+
+#include "int/export.h"
+#include "pending_interp.h"
+#include "plib/vxw/debug.h"
+
+namespace drovane::test {
+
+static std::string logText;
+static std::vector<LoggedValue> values;
+static unsigned int clockMs = 1000;
+static Program* target = nullptr;
+
+static int capture(const char* text)
+{
+    logText += text;
+    return 0;
+}
+
+static unsigned int fakeClock()
+{
+    return clockMs;
+}
+
+static void op_test_log(Program* program)
+{
+    ProgramValue value = programStackPopValue(program);
+    LoggedValue logged{program->name, value, ""};
+    if ((value.opcode & ~0x0800) == VALUE_TYPE_STRING) {
+        const char* text = interpretGetString(program, value.opcode, value.integerValue);
+        logged.text = text != nullptr ? text : "";
+    }
+    values.push_back(logged);
+}
+
+static void op_test_call_target(Program* program)
+{
+    int procedure = programStackPopInteger(program);
+    if (target != nullptr) {
+        executeProcedure(target, procedure);
+    }
+}
+
+void interp_env_start()
+{
+    logText.clear();
+    values.clear();
+    clockMs = 1000;
+    target = nullptr;
+    debug_register_func(capture);
+    pending_interp_set_time_func(fakeClock);
+    initInterpreter();
+    interpretAddFunc(O_TEST_LOG, op_test_log);
+    interpretAddFunc(O_TEST_CALL_TARGET, op_test_call_target);
+    interpretSetCPUBurstSize(10);
+}
+
+void interp_env_stop()
+{
+    clearPrograms();
+    exportClearAllVariables();
+    interpretClose();
+    pending_interp_set_time_func(nullptr);
+    debug_register_func(nullptr);
+    interpretSetRunLimit(0);
+    interpretSetFilenameFunc(defaultFilename);
+}
+
+std::string& interp_log()
+{
+    return logText;
+}
+
+std::vector<LoggedValue>& interp_values()
+{
+    return values;
+}
+
+void interp_set_clock(unsigned int ms)
+{
+    clockMs = ms;
+}
+
+unsigned int interp_clock()
+{
+    return clockMs;
+}
+
+void interp_env_set_target(Program* program)
+{
+    target = program;
+}
+
+Program* interp_load(ScriptAsm& script, const char* name)
+{
+    std::vector<uint8_t> bytes = script.build();
+    return allocateProgramFromMemory(name, bytes.data(), (int)bytes.size());
+}
+
+} // namespace drovane::test

@@ -1,0 +1,37 @@
+// Test environment for the interpreter: captured diagnostics, a hand-driven clock, a logging opcode.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "int/intrpret.h"
+#include "support/script_asm.h"
+
+namespace drovane::test {
+
+// Opcode of the test's logging instruction: pops one value and records it with the program's name.
+constexpr uint16_t O_TEST_LOG = 0x8150;
+// Opcode that runs procedure (popped int) of the program registered with interp_env_set_target to its end.
+constexpr uint16_t O_TEST_CALL_TARGET = 0x8151;
+
+struct LoggedValue {
+    std::string program;
+    ProgramValue value;
+    std::string text; // for strings
+};
+
+// Starts the interpreter with captured debug output and the fake clock at 1000 ms.
+void interp_env_start();
+// Frees every program, the exported variables and the interpreter's tables; restores the clock.
+void interp_env_stop();
+std::string& interp_log();
+std::vector<LoggedValue>& interp_values();
+void interp_set_clock(unsigned int ms);
+unsigned int interp_clock();
+void interp_env_set_target(Program* program);
+
+// Builds the program and loads it from memory under the name.
+Program* interp_load(ScriptAsm& script, const char* name = "test.int");
+
+} // namespace drovane::test
