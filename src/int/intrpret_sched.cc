@@ -7,7 +7,7 @@
 #include "int/intrpret.h"
 #include "int/intrpret_local.h"
 #include "int/memdbg.h"
-#include "pending_interp.h"
+#include "plib/vxw/input.h"
 
 namespace drovane {
 

@@ -2,7 +2,7 @@
 #include "support/interp_env.h"
 
 #include "int/export.h"
-#include "pending_interp.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/debug.h"
 
 namespace drovane::test {
@@ -18,7 +18,7 @@ static int capture(const char* text)
     return 0;
 }
 
-static unsigned int fakeClock()
+static uint32_t fakeClock()
 {
     return clockMs;
 }
@@ -49,7 +49,7 @@ void interp_env_start()
     clockMs = 1000;
     target = nullptr;
     debug_register_func(capture);
-    pending_interp_set_time_func(fakeClock);
+    input_set_tick_source(fakeClock);
     initInterpreter();
     interpretAddFunc(O_TEST_LOG, op_test_log);
     interpretAddFunc(O_TEST_CALL_TARGET, op_test_call_target);
@@ -61,7 +61,7 @@ void interp_env_stop()
     clearPrograms();
     exportClearAllVariables();
     interpretClose();
-    pending_interp_set_time_func(nullptr);
+    input_set_tick_source(nullptr);
     debug_register_func(nullptr);
     interpretSetRunLimit(0);
     interpretSetFilenameFunc(defaultFilename);
