@@ -23,7 +23,7 @@ struct LineCase {
     Rows expected;
 };
 
-TEST(DrawLine, PlotsExactlyTheSpecifiedPixels)
+TEST(DrawLine, PlotsFromBothEndsAndTheMiddle)
 {
     const LineCase cases[] = {
         {"horizontal stops before its right end", 2, 1, 5, 1, {"........", "..111...", "........"}},
