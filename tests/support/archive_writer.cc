@@ -1,0 +1,215 @@
+#include "support/archive_writer.h"
+
+#include "compat.h"
+#include "game/lzs.h"
+#include "support/scratch.h"
+
+#include <algorithm>
+#include <map>
+
+namespace drovane::test {
+
+namespace {
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v >> 24));
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const { return compat_stricmp(a.c_str(), b.c_str()) < 0; }
+};
+
+uint32_t flags_of(MemberForm form)
+{
+    switch (form) {
+    case MemberForm::Stored:
+        return 0x20;
+    case MemberForm::Lzss:
+        return 0x10;
+    case MemberForm::LzssZero:
+        return 0;
+    default:
+        return 0x40;
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> lzss_literals(const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < data.size(); i += 8) {
+        out.push_back(0xFF);
+        for (size_t k = i; k < i + 8 && k < data.size(); k++)
+            out.push_back(data[k]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> lzss_pack(const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out(data.size() + 1);
+    int n = CompLZS(data.data(), out.data(), static_cast<int>(data.size()));
+    if (n < 0)
+        return lzss_literals(data);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::vector<uint8_t> pack_blocks(const std::vector<uint8_t>& data, MemberForm form)
+{
+    std::vector<uint8_t> out;
+    size_t index = 0;
+    for (size_t at = 0; at < data.size(); at += 16384, index++) {
+        std::vector<uint8_t> chunk(data.begin() + static_cast<long>(at),
+            data.begin() + static_cast<long>(std::min(data.size(), at + 16384)));
+        bool pack = form == MemberForm::Blocks || (form == MemberForm::MixedBlocks && index % 2 == 0);
+        std::vector<uint8_t> packed;
+        if (pack) {
+            packed = lzss_pack(chunk);
+            if (packed.size() >= 0x8000 || (form == MemberForm::Blocks && packed.size() >= chunk.size()))
+                pack = false;
+        }
+        unsigned int header = pack ? static_cast<unsigned int>(packed.size())
+                                   : 0x8000 | static_cast<unsigned int>(chunk.size());
+        out.push_back(static_cast<uint8_t>(header >> 8));
+        out.push_back(static_cast<uint8_t>(header));
+        const std::vector<uint8_t>& body = pack ? packed : chunk;
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    return out;
+}
+
+void ArchiveWriter::add(const std::string& name, const std::vector<uint8_t>& data, MemberForm form)
+{
+    size_t split = name.rfind('\\');
+    Member m;
+    m.dir = split == std::string::npos ? "." : name.substr(0, split);
+    m.file = split == std::string::npos ? name : name.substr(split + 1);
+    m.data = data;
+    m.form = form;
+    members_.push_back(std::move(m));
+}
+
+void ArchiveWriter::add(const std::string& name, const std::string& text, MemberForm form)
+{
+    add(name, bytes_of(text), form);
+}
+
+std::vector<uint8_t> ArchiveWriter::build() const
+{
+    // Directory name -> file name -> member index; the root "." sorts first.
+    std::map<std::string, std::map<std::string, size_t, NoCase>, NoCase> dirs;
+    dirs["."];
+    std::vector<std::vector<uint8_t>> payloads(members_.size());
+    for (size_t i = 0; i < members_.size(); i++) {
+        dirs[members_[i].dir][members_[i].file] = i;
+        const Member& m = members_[i];
+        switch (m.form) {
+        case MemberForm::Stored:
+            payloads[i] = m.data;
+            break;
+        case MemberForm::Lzss:
+        case MemberForm::LzssZero:
+            payloads[i] = lzss_pack(m.data);
+            break;
+        default:
+            payloads[i] = pack_blocks(m.data, m.form);
+            break;
+        }
+    }
+
+    size_t dir_size = 16;
+    for (const auto& [dir, files] : dirs) {
+        dir_size += 1 + dir.size() + 16;
+        for (const auto& [file, index] : files)
+            dir_size += 1 + file.size() + 16;
+    }
+
+    std::vector<uint8_t> out;
+    put32(out, static_cast<uint32_t>(dirs.size()));
+    put32(out, static_cast<uint32_t>(dirs.size()));
+    put32(out, 0);
+    put32(out, 0);
+    for (const auto& [dir, files] : dirs) {
+        out.push_back(static_cast<uint8_t>(dir.size()));
+        out.insert(out.end(), dir.begin(), dir.end());
+    }
+    std::vector<uint32_t> offsets(members_.size());
+    uint32_t offset = static_cast<uint32_t>(dir_size);
+    for (const auto& [dir, files] : dirs) {
+        for (const auto& [file, index] : files) {
+            offsets[index] = offset;
+            offset += static_cast<uint32_t>(payloads[index].size());
+        }
+    }
+    for (const auto& [dir, files] : dirs) {
+        put32(out, static_cast<uint32_t>(files.size()));
+        put32(out, static_cast<uint32_t>(files.size()));
+        put32(out, 16);
+        put32(out, 0);
+        for (const auto& [file, index] : files) {
+            out.push_back(static_cast<uint8_t>(file.size()));
+            out.insert(out.end(), file.begin(), file.end());
+            put32(out, flags_of(members_[index].form));
+            put32(out, offsets[index]);
+            put32(out, static_cast<uint32_t>(members_[index].data.size()));
+            put32(out, static_cast<uint32_t>(payloads[index].size()));
+        }
+    }
+    for (const auto& [dir, files] : dirs) {
+        for (const auto& [file, index] : files)
+            out.insert(out.end(), payloads[index].begin(), payloads[index].end());
+    }
+    return out;
+}
+
+bool ArchiveWriter::write(const std::string& path) const
+{
+    return write_file(path, build());
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> random_bytes(size_t size, uint32_t seed)
+{
+    std::vector<uint8_t> out(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    return out;
+}
+
+std::vector<uint8_t> text_bytes(size_t size, uint32_t seed)
+{
+    static const char* const words[] = { "the", "river", "stone", "market", "lantern", "north", "road", "is",
+        "long", "and", "you", "feel", "tired", "caravan", "leaves", "at", "dawn", "merchant", "sells", "bread",
+        "\n", "guard", "says", "move", "along", "traveller", "." };
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    uint32_t x = seed * 2654435761u + 7;
+    while (out.size() < size) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const char* w = words[x % (sizeof(words) / sizeof(words[0]))];
+        for (const char* c = w; *c != '\0' && out.size() < size; c++)
+            out.push_back(static_cast<uint8_t>(*c));
+        if (out.size() < size)
+            out.push_back(' ');
+    }
+    return out;
+}
+
+} // namespace drovane::test
