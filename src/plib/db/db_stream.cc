@@ -319,11 +319,24 @@ DB_FILE* db_fopen(const char* name, const char* mode)
     if (!db_make_name(db, name, &n))
         return nullptr;
 
+    // The host wants its mode letter first; modes such as "br" are put in that order.
+    const char* host_mode = mode;
+    if (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') {
+        if (access == 1)
+            host_mode = "rb";
+        else if (strchr(mode, 'w') != nullptr)
+            host_mode = "w+b";
+        else if (strchr(mode, 'a') != nullptr)
+            host_mode = "a+b";
+        else
+            host_mode = "r+b";
+    }
+
     if (access == 2) {
         if (db->patches_path == nullptr || !n.has_host_path)
             return nullptr;
         db_add_hash_entry_to_database(db, n.host_path, '/');
-        FILE* host = open_host(n.host_path, mode);
+        FILE* host = open_host(n.host_path, host_mode);
         if (host == nullptr)
             return nullptr;
         DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | mode_bit);
@@ -334,7 +347,7 @@ DB_FILE* db_fopen(const char* name, const char* mode)
     if (n.has_host_path) {
         int present = 1;
         if (db_get_hash_value(db, n.host_path, '/', &present) != 0 || present) {
-            FILE* host = open_host(n.host_path, mode);
+            FILE* host = open_host(n.host_path, host_mode);
             if (host != nullptr) {
                 DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | mode_bit);
                 stream->host = host;
