@@ -184,6 +184,13 @@ long skip_blocks(FILE* file, long offset, int64_t count)
 
 int seek_blocks(DB_FILE* stream, int32_t target)
 {
+    if (target == 0) {
+        // The start needs no block yet: the next read loads block 0.
+        stream->cursor = block_end(stream);
+        stream->current_offset = stream->start_offset;
+        stream->remaining = stream->length;
+        return 0;
+    }
     int64_t position = stream->length - stream->remaining;
     int64_t delta = static_cast<int64_t>(target) - position;
     int64_t in_buffer = (stream->cursor - stream->buffer) + delta;
@@ -779,7 +786,8 @@ int db_read_to_buf(const char* name, unsigned char* buf, size_t size)
         return 0;
     }
     default:
-        return 0;
+        // Nothing was read: not a success.
+        return -1;
     }
 }
 

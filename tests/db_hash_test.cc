@@ -1,0 +1,94 @@
+// The patch-directory bitmap and the memory hooks. Both switch on for the rest of the process,
+// so they live in their own test program.
+#include "plib/db/db.h"
+#include "support/db_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+int hook_allocations;
+
+void* counting_malloc(size_t size)
+{
+    hook_allocations++;
+    return malloc(size);
+}
+
+char* counting_strdup(const char* text)
+{
+    hook_allocations++;
+    return strdup(text);
+}
+
+void plain_free(void* block)
+{
+    free(block);
+}
+
+} // namespace
+
+// Runs first in this program: the hooks can be replaced only before the module allocates.
+TEST(DbHooks, MemoryHooksFreezeAtTheFirstAllocation)
+{
+    DbFixture fx;
+    db_register_mem(counting_malloc, counting_strdup, plain_free);
+    ASSERT_NE(db_init(nullptr, nullptr, fx.patch_path().c_str(), 1), DB_INVALID);
+    int after_first = hook_allocations;
+    EXPECT_GT(after_first, 0);
+    db_exit();
+    // Ignored now: the module keeps its hooks.
+    db_register_mem(nullptr, nullptr, nullptr);
+    ASSERT_NE(db_init(nullptr, nullptr, fx.patch_path().c_str(), 1), DB_INVALID);
+    EXPECT_GT(hook_allocations, after_first);
+}
+
+TEST(DbHash, BitmapSparesHostLookupsUntilRebuilt)
+{
+    DbFixture fx;
+    EXPECT_EQ(db_reset_hash_tables(), -1);
+    EXPECT_EQ(db_add_hash_entry("X.FRM", '/'), -1);
+    db_enable_hash_table();
+    fx.archive.add("ART\\LATE.FRM", "archive copy");
+    ASSERT_TRUE(fx.patch("art/deep/early.frm", "loose early"));
+    ASSERT_NE(fx.open(), DB_INVALID);
+
+    dir_entry_s e {};
+    // Files anywhere below the patch directory are in the bitmap by their bare names.
+    ASSERT_EQ(db_dir_entry("art\\deep\\early.frm", &e), 0);
+    EXPECT_EQ(e.flags, 4);
+    // A file dropped in afterwards stays behind the archive until the bitmap is rebuilt.
+    ASSERT_TRUE(fx.patch("art/late.frm", "loose late"));
+    ASSERT_EQ(db_dir_entry("art\\late.frm", &e), 0);
+    EXPECT_EQ(e.flags, 0x28);
+    EXPECT_EQ(db_reset_hash_tables(), 0);
+    ASSERT_EQ(db_dir_entry("art\\late.frm", &e), 0);
+    EXPECT_EQ(e.flags, 4);
+
+    // Files written through the database are marked as they are created.
+    ASSERT_TRUE(write_file(fx.dir.join("patch/save/.keep"), std::string()));
+    DB_FILE* f = db_fopen("save\\new.sav", "wb");
+    ASSERT_NE(f, nullptr);
+    db_fputs("saved", f);
+    db_fclose(f);
+    f = db_fopen("save\\new.sav", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_all(f), bytes_of("saved"));
+    db_fclose(f);
+    EXPECT_EQ(db_add_hash_entry("any\\path\\X.FRM", '\\'), 0);
+    EXPECT_EQ(db_add_hash_entry(nullptr, '/'), -1);
+}
+
+TEST(DbHash, DatabaseWithoutPatchesHasNoBitmap)
+{
+    DbFixture fx;
+    db_enable_hash_table();
+    fx.archive.add("A.TXT", "a");
+    ASSERT_NE(fx.open(false), DB_INVALID);
+    EXPECT_EQ(db_add_hash_entry("A.TXT", '/'), -1);
+    dir_entry_s e {};
+    EXPECT_EQ(db_dir_entry("a.txt", &e), 0);
+}

@@ -1,0 +1,425 @@
+// Database file streams over every member form: reading, text mode, lines, seeking, the
+// read-progress callback, whole-file reads, writes, and archives cut short or forged.
+#include "plib/db/db.h"
+#include "support/db_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+const MemberForm kForms[] = { MemberForm::Stored, MemberForm::Lzss, MemberForm::LzssZero, MemberForm::Blocks,
+    MemberForm::StoredBlocks, MemberForm::MixedBlocks };
+
+const char* form_name(MemberForm form)
+{
+    switch (form) {
+    case MemberForm::Stored:
+        return "stored";
+    case MemberForm::Lzss:
+        return "lzss";
+    case MemberForm::LzssZero:
+        return "lzss-zero";
+    case MemberForm::Blocks:
+        return "blocks";
+    case MemberForm::StoredBlocks:
+        return "stored-blocks";
+    default:
+        return "mixed-blocks";
+    }
+}
+
+// Each form holds the same contents under its own name.
+class Stream : public ::testing::Test {
+protected:
+    DbFixture fx;
+    std::vector<uint8_t> big = text_bytes(40000, 11);
+
+    void add_all(const std::string& base, const std::vector<uint8_t>& data)
+    {
+        for (MemberForm form : kForms)
+            fx.archive.add("DATA\\" + base + "." + std::to_string(static_cast<int>(form)), data, form);
+    }
+    static std::string name(const std::string& base, MemberForm form)
+    {
+        return "data\\" + base + "." + std::to_string(static_cast<int>(form));
+    }
+};
+
+int progress_calls;
+void on_progress()
+{
+    progress_calls++;
+}
+
+} // namespace
+
+TEST_F(Stream, EveryFormReadsItsContents)
+{
+    add_all("BIG", big);
+    add_all("EMPTY", {});
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        DB_FILE* f = db_fopen(name("big", form).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(db_filelength(f), 40000);
+        std::vector<uint8_t> got(40000);
+        EXPECT_EQ(db_fread(got.data(), 1, 12345, f), 12345u);
+        EXPECT_EQ(db_fgetc(f), big[12345]);
+        EXPECT_EQ(db_fread(got.data() + 12346, 4, 20000, f), 6913u);
+        EXPECT_EQ(db_ftell(f), 39998);
+        EXPECT_EQ(db_fread(got.data() + 39998, 4, 1, f), 0u);
+        EXPECT_EQ(db_fread(got.data() + 39998, 1, 5, f), 2u);
+        got[12345] = big[12345];
+        EXPECT_EQ(got, big);
+        EXPECT_EQ(db_feof(f), 1);
+        EXPECT_EQ(db_fgetc(f), -1);
+        db_rewind(f);
+        EXPECT_EQ(db_ftell(f), 0);
+        EXPECT_EQ(read_all(f), big);
+        db_fclose(f);
+
+        f = db_fopen(name("empty", form).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(db_feof(f), 1);
+        EXPECT_EQ(db_fgetc(f), -1);
+        db_rewind(f);
+        EXPECT_EQ(db_fseek(f, 0, SEEK_END), 0);
+        db_fclose(f);
+    }
+}
+
+TEST_F(Stream, TextModeJoinsCrLfOfMembersOnly)
+{
+    add_all("CRLF", bytes_of("A\r\nB"));
+    add_all("ENDCR", bytes_of("AB\r"));
+    add_all("LONECR", bytes_of("A\rB"));
+    ASSERT_TRUE(fx.patch("host.txt", "A\r\nB"));
+    // A CR closing the first block and an LF opening the second.
+    std::vector<uint8_t> edge(16384 + 10, 'x');
+    edge[16383] = '\r';
+    edge[16384] = '\n';
+    fx.archive.add("EDGE.TXT", edge, MemberForm::MixedBlocks);
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        DB_FILE* f = db_fopen(name("crlf", form).c_str(), "rt");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(db_fgetc(f), 'A');
+        EXPECT_EQ(db_fgetc(f), '\n');
+        EXPECT_EQ(db_ftell(f), 3);
+        EXPECT_EQ(db_fgetc(f), 'B');
+        EXPECT_EQ(db_fgetc(f), -1);
+        db_fclose(f);
+        f = db_fopen(name("crlf", form).c_str(), "rb");
+        EXPECT_EQ(read_all(f), bytes_of("A\r\nB"));
+        db_fclose(f);
+        f = db_fopen(name("endcr", form).c_str(), "r");
+        EXPECT_EQ(read_all(f), bytes_of("AB\r"));
+        db_fclose(f);
+        f = db_fopen(name("lonecr", form).c_str(), "r");
+        EXPECT_EQ(read_all(f), bytes_of("A\rB"));
+        db_fclose(f);
+    }
+    DB_FILE* f = db_fopen("host.txt", "rt");
+    EXPECT_EQ(read_all(f), bytes_of("A\r\nB"));
+    db_fclose(f);
+
+    f = db_fopen("edge.txt", "rt");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> got = read_all(f);
+    EXPECT_EQ(got.size(), edge.size() - 1);
+    EXPECT_EQ(got[16383], '\n');
+    db_fclose(f);
+}
+
+TEST_F(Stream, LinesAndPushBack)
+{
+    add_all("LINE", bytes_of("ABCDEFG\nH"));
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        DB_FILE* f = db_fopen(name("line", form).c_str(), "rt");
+        ASSERT_NE(f, nullptr);
+        char buf[8];
+        memset(buf, 'z', sizeof(buf));
+        EXPECT_EQ(db_fgets(buf, 1, f), nullptr);
+        EXPECT_STREQ(buf, "");
+        EXPECT_STREQ(db_fgets(buf, 5, f), "ABCD");
+        EXPECT_STREQ(db_fgets(buf, 5, f), "EFG\n");
+        EXPECT_EQ(db_ungetc('Q', f), 'Q');
+        EXPECT_EQ(db_fgetc(f), '\n');
+        EXPECT_STREQ(db_fgets(buf, 5, f), "H");
+        EXPECT_EQ(db_fgets(buf, 5, f), nullptr);
+        EXPECT_STREQ(buf, "");
+        db_rewind(f);
+        EXPECT_EQ(db_ungetc('Q', f), 'Q');
+        EXPECT_EQ(db_fgetc(f), 'A');
+        db_fclose(f);
+    }
+}
+
+TEST_F(Stream, SeekingByDecodedPosition)
+{
+    add_all("BIG", big);
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        DB_FILE* f = db_fopen(name("big", form).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        struct Step {
+            long offset;
+            int origin;
+            long expect_pos;
+        };
+        const Step steps[] = { { 20000, SEEK_SET, 20000 }, { 100, SEEK_SET, 100 }, { 0, SEEK_CUR, 101 },
+            { 16383, SEEK_SET, 16383 }, { 1, SEEK_CUR, 16385 }, { -2, SEEK_CUR, 16384 }, { -1, SEEK_END, 39999 },
+            { 32768, SEEK_SET, 32768 }, { 0, SEEK_SET, 0 }, { 39000, SEEK_SET, 39000 } };
+        for (const Step& s : steps) {
+            ASSERT_EQ(db_fseek(f, s.offset, s.origin), 0) << s.offset;
+            int c = db_fgetc(f);
+            ASSERT_EQ(c, big[static_cast<size_t>(s.expect_pos)]) << s.offset;
+        }
+        long pos = db_ftell(f);
+        EXPECT_EQ(db_fseek(f, 40001, SEEK_SET), -1);
+        EXPECT_EQ(db_fseek(f, -1, SEEK_SET), -1);
+        EXPECT_EQ(db_fseek(f, 1, SEEK_END), -1);
+        EXPECT_EQ(db_fseek(f, 0, 7), -1);
+        EXPECT_EQ(db_ftell(f), pos);
+        EXPECT_EQ(db_fseek(f, 0, SEEK_END), 0);
+        EXPECT_EQ(db_feof(f), 1);
+        EXPECT_EQ(db_fgetc(f), -1);
+        EXPECT_EQ(db_fseek(f, -3, SEEK_CUR), 0);
+        std::vector<uint8_t> tail(3);
+        EXPECT_EQ(db_fread(tail.data(), 1, 3, f), 3u);
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), big.end() - 3));
+        db_fclose(f);
+    }
+}
+
+TEST_F(Stream, SeekToTheEndOfAMemberOfWholeBlocks)
+{
+    std::vector<uint8_t> two = text_bytes(32768, 4);
+    fx.archive.add("TWO.BIN", two, MemberForm::Blocks);
+    ASSERT_NE(fx.open(), DB_INVALID);
+    DB_FILE* f = db_fopen("two.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(db_fseek(f, 32768, SEEK_SET), 0);
+    EXPECT_EQ(db_fgetc(f), -1);
+    EXPECT_EQ(db_ungetc(0, f), 0);
+    EXPECT_EQ(db_fgetc(f), two.back());
+    ASSERT_EQ(db_fseek(f, 16384, SEEK_SET), 0);
+    EXPECT_EQ(db_fgetc(f), two[16384]);
+    db_fclose(f);
+}
+
+TEST_F(Stream, ItemsAreWholeOrNotAtAll)
+{
+    add_all("NINE", bytes_of("123456789"));
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        DB_FILE* f = db_fopen(name("nine", form).c_str(), "rb");
+        char buf[40] = {};
+        EXPECT_EQ(db_fread(buf, 4, 10, f), 2u);
+        EXPECT_EQ(db_ftell(f), 8);
+        EXPECT_EQ(db_fread(buf, 0, 10, f), 0u);
+        EXPECT_EQ(db_fread(nullptr, 1, 1, f), 0u);
+        EXPECT_EQ(db_fgetc(f), '9');
+        db_fclose(f);
+    }
+}
+
+TEST_F(Stream, WritesToMembersAndNullFilesFail)
+{
+    fx.archive.add("M.BIN", "member");
+    ASSERT_NE(fx.open(), DB_INVALID);
+    DB_FILE* f = db_fopen("m.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(db_fwrite("abc", 1, 3, f), 2u);
+    EXPECT_EQ(db_fwrite("abc", 1, 0, f), static_cast<size_t>(-1));
+    EXPECT_EQ(db_fputc('a', f), -1);
+    EXPECT_EQ(db_fputs("a", f), -1);
+    EXPECT_EQ(db_fprintf(f, "%d", 1), -1);
+    EXPECT_EQ(read_all(f), bytes_of("member"));
+    db_fclose(f);
+    EXPECT_EQ(db_fwrite("abc", 1, 3, nullptr), 2u);
+    EXPECT_EQ(db_fclose(nullptr), -1);
+    EXPECT_EQ(db_ftell(nullptr), -1);
+    EXPECT_EQ(db_feof(nullptr), -1);
+    EXPECT_EQ(db_filelength(nullptr), -1);
+    EXPECT_EQ(db_fseek(nullptr, 0, SEEK_SET), -1);
+    EXPECT_EQ(db_fgets(nullptr, 4, nullptr), nullptr);
+    db_rewind(nullptr);
+}
+
+TEST_F(Stream, HostFilesWriteAndReadBack)
+{
+    ASSERT_NE(fx.open(), DB_INVALID);
+    ASSERT_TRUE(write_file(fx.dir.join("patch/out/.keep"), std::string()));
+    DB_FILE* f = db_fopen("out\\log.txt", "wt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(db_fprintf(f, "%s=%d\r\n", "x", 5), 5);
+    EXPECT_GE(db_fputc('!', f), 0);
+    EXPECT_EQ(db_fwrite("ab", 1, 2, f), 2u);
+    db_fclose(f);
+    f = db_fopen("OUT\\LOG.TXT", "rt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(db_filelength(f), 8);
+    EXPECT_EQ(read_all(f), bytes_of("x=5\r\n!ab"));
+    EXPECT_NE(db_feof(f), 0);
+    db_fclose(f);
+}
+
+TEST_F(Stream, ProgressCallbackRunsAtItsThreshold)
+{
+    add_all("BIG", big);
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : { MemberForm::Stored, MemberForm::Lzss }) {
+        SCOPED_TRACE(form_name(form));
+        db_register_callback(nullptr, 0);
+        db_register_callback(on_progress, 8192);
+        progress_calls = 0;
+        // Reading from the start with the count where the previous form left it.
+        unsigned int before = db_read_count();
+        DB_FILE* f = db_fopen(name("big", form).c_str(), "rb");
+        std::vector<uint8_t> buf(20000);
+        EXPECT_EQ(db_fread(buf.data(), 1, 20000, f), 20000u);
+        EXPECT_EQ(progress_calls, static_cast<int>((before + 20000) / 8192));
+        EXPECT_EQ(db_read_count(), (before + 20000) % 8192);
+        db_fclose(f);
+    }
+    db_register_callback(on_progress, 10);
+    progress_calls = 0;
+    unsigned int before = db_read_count();
+    EXPECT_EQ(db_fgetc(nullptr), -1);
+    EXPECT_EQ(db_read_count(), before + 1 >= 10 ? 0u : before + 1);
+}
+
+TEST_F(Stream, ProgressCallbackOnBlocksAndWholeReads)
+{
+    fx.archive.add("BLK.BIN", big, MemberForm::Blocks);
+    ASSERT_NE(fx.open(), DB_INVALID);
+    db_register_callback(on_progress, 8192);
+    progress_calls = 0;
+    DB_FILE* f = db_fopen("blk.bin", "rb");
+    std::vector<uint8_t> buf(40000);
+    unsigned int before = db_read_count();
+    EXPECT_EQ(db_fread(buf.data(), 1, 40000, f), 40000u);
+    EXPECT_EQ(buf, big);
+    EXPECT_EQ(progress_calls, static_cast<int>((before + 40000) / 8192));
+    db_fclose(f);
+
+    std::vector<uint8_t> whole(40000);
+    EXPECT_EQ(db_read_to_buf("blk.bin", whole.data(), whole.size()), 0);
+    EXPECT_EQ(whole, big);
+}
+
+TEST_F(Stream, WholeFileReadsRespectTheBuffer)
+{
+    add_all("BIG", big);
+    ASSERT_TRUE(fx.patch("loose.bin", "loose bytes"));
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        std::vector<uint8_t> buf(40000);
+        EXPECT_EQ(db_read_to_buf(name("big", form).c_str(), buf.data(), buf.size()), 0);
+        EXPECT_EQ(buf, big);
+        std::vector<uint8_t> small(39999);
+        EXPECT_EQ(db_read_to_buf(name("big", form).c_str(), small.data(), small.size()), -1);
+    }
+    std::vector<uint8_t> buf(11);
+    EXPECT_EQ(db_read_to_buf("loose.bin", buf.data(), buf.size()), 0);
+    EXPECT_EQ(buf, bytes_of("loose bytes"));
+    EXPECT_EQ(db_read_to_buf("loose.bin", buf.data(), 10), -1);
+    EXPECT_EQ(db_read_to_buf("missing.bin", buf.data(), buf.size()), -1);
+    EXPECT_EQ(db_read_to_buf("loose.bin", nullptr, 10), -1);
+}
+
+TEST_F(Stream, TruncatedArchiveFailsReadsNotTheProcess)
+{
+    add_all("BIG", big);
+    std::vector<uint8_t> bytes = fx.archive.build();
+    // Cut the archive in the middle of the data: every form loses its tail.
+    bytes.resize(bytes.size() - 100000);
+    ASSERT_TRUE(write_file(fx.archive_path(), bytes));
+    ASSERT_NE(db_init(fx.archive_path().c_str(), nullptr, nullptr, 1), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        DB_FILE* f = db_fopen(name("big", form).c_str(), "rb");
+        if (f == nullptr)
+            continue;
+        std::vector<uint8_t> buf(40000);
+        db_fread(buf.data(), 1, buf.size(), f);
+        read_all(f);
+        db_fseek(f, 39000, SEEK_SET);
+        db_fgetc(f);
+        db_fseek(f, 10, SEEK_SET);
+        db_fgetc(f);
+        db_fclose(f);
+        EXPECT_NE(db_read_to_buf(name("big", form).c_str(), buf.data(), buf.size()), 0);
+    }
+}
+
+TEST_F(Stream, ForgedEntriesAreRefused)
+{
+    fx.archive.add("GOOD.BIN", "good", MemberForm::Stored);
+    std::vector<uint8_t> bytes = fx.archive.build();
+    // The entry's fields follow its name in the root table; forge each in turn.
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin("GOOD.BIN"), std::end("GOOD.BIN") - 1);
+    ASSERT_NE(at, bytes.end());
+    size_t fields = static_cast<size_t>(at - bytes.begin()) + 8;
+    struct Forge {
+        const char* what;
+        int field;
+        uint32_t value;
+    };
+    for (const Forge& forge : { Forge { "negative length", 2, 0xFFFFFFF0u }, Forge { "huge length", 2, 0x7FFFFFF0u },
+             Forge { "offset past the end", 1, 0x7FFFFFF0u }, Forge { "negative offset", 1, 0x80000000u },
+             Forge { "unknown form", 0, 0x80u }, Forge { "packed huge", 0, 0x10u } }) {
+        SCOPED_TRACE(forge.what);
+        std::vector<uint8_t> copy = bytes;
+        size_t p = fields + static_cast<size_t>(forge.field) * 4;
+        copy[p] = static_cast<uint8_t>(forge.value >> 24);
+        copy[p + 1] = static_cast<uint8_t>(forge.value >> 16);
+        copy[p + 2] = static_cast<uint8_t>(forge.value >> 8);
+        copy[p + 3] = static_cast<uint8_t>(forge.value);
+        if (std::string(forge.what) == "packed huge") {
+            copy[fields + 8] = 0x7F;
+            copy[fields + 12] = 0x00;
+        }
+        ASSERT_TRUE(write_file(fx.archive_path(), copy));
+        ASSERT_NE(db_init(fx.archive_path().c_str(), nullptr, nullptr, 1), DB_INVALID);
+        EXPECT_EQ(db_fopen("good.bin", "rb"), nullptr);
+        unsigned char buf[8];
+        EXPECT_EQ(db_read_to_buf("good.bin", buf, sizeof(buf)), -1);
+        db_exit();
+    }
+}
+
+TEST_F(Stream, DirectoryThatCannotBeReadFailsTheOpening)
+{
+    fx.archive.add("A\\B.BIN", "b");
+    std::vector<uint8_t> bytes = fx.archive.build();
+    for (size_t cut : { size_t(0), size_t(3), size_t(16), size_t(20), size_t(40), size_t(60) }) {
+        ASSERT_TRUE(write_file(fx.archive_path(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut))));
+        EXPECT_EQ(db_init(fx.archive_path().c_str(), nullptr, nullptr, 1), DB_INVALID) << cut;
+        EXPECT_EQ(db_total(), 0);
+    }
+    // Entry tables must hold 16-byte values; a header claiming more entries than the file holds
+    // is refused before anything is allocated for them.
+    std::vector<uint8_t> bad = bytes;
+    bad[3] = 0xFF;
+    bad[2] = 0xFF;
+    ASSERT_TRUE(write_file(fx.archive_path(), bad));
+    EXPECT_EQ(db_init(fx.archive_path().c_str(), nullptr, nullptr, 1), DB_INVALID);
+    bad = bytes;
+    bad[5] = 0x7F;
+    ASSERT_TRUE(write_file(fx.archive_path(), bad));
+    EXPECT_EQ(db_init(fx.archive_path().c_str(), nullptr, nullptr, 1), DB_INVALID);
+}
