@@ -205,6 +205,14 @@ TEST_F(TextTest, DrawsGlyphsWithColourShadowUnderlineAndFixedWidth)
     }
 }
 
+TEST_F(TextTest, PaddingBitsPastTheGlyphWidthAreNotInk)
+{
+    // Glyph 1 is 3 pixels wide over a byte of all ones; glyph 2 is 10 wide over two such bytes.
+    write_font(0, test::font_file_raw(3, 1, 0, {{0, 0}, {3, 0}, {10, 1}}, {0xFF, 0xFF, 0xFF}));
+    ASSERT_EQ(VXW_text_init(), 0);
+    EXPECT_EQ(draw("\x01\x02", 16, 5, 16, 1), (Rows{"5555555555555..."}));
+}
+
 TEST_F(TextTest, Measures)
 {
     write_font(0, test::font_file(letters_font()));

@@ -6,6 +6,8 @@ cmake_policy(SET CMP0009 NEW)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/draw/bench/*_bench.cc")
 set(OLD_GLOB
   "/work/wt/draw/bench/blit_bench.cc"
+  "/work/wt/draw/bench/present_bench.cc"
+  "/work/wt/draw/bench/text_bench.cc"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -15,10 +17,18 @@ endif()
 # DROVANE_SUPPORT_SOURCES at CMakeLists.txt:46 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/draw/tests/support/*.cc")
 set(OLD_GLOB
+  "/work/wt/draw/tests/support/acm_writer.cc"
+  "/work/wt/draw/tests/support/assoc_writer.cc"
   "/work/wt/draw/tests/support/canvas.cc"
+  "/work/wt/draw/tests/support/debug_capture.cc"
+  "/work/wt/draw/tests/support/fake_clock.cc"
   "/work/wt/draw/tests/support/font_writer.cc"
   "/work/wt/draw/tests/support/input_driver.cc"
+  "/work/wt/draw/tests/support/interp_env.cc"
+  "/work/wt/draw/tests/support/palette_writer.cc"
   "/work/wt/draw/tests/support/scratch.cc"
+  "/work/wt/draw/tests/support/script_asm.cc"
+  "/work/wt/draw/tests/support/win_fixture.cc"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -28,10 +38,20 @@ endif()
 # DROVANE_ENGINE_SOURCES at CMakeLists.txt:32 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/wt/draw/src/*.cc")
 set(OLD_GLOB
+  "/work/wt/draw/src/audio_decoder.cc"
+  "/work/wt/draw/src/audio_engine.cc"
   "/work/wt/draw/src/compat.cc"
   "/work/wt/draw/src/fps_limiter.cc"
   "/work/wt/draw/src/game/game_main.cc"
   "/work/wt/draw/src/game/gmemory.cc"
+  "/work/wt/draw/src/int/export.cc"
+  "/work/wt/draw/src/int/intlib.cc"
+  "/work/wt/draw/src/int/intrpret.cc"
+  "/work/wt/draw/src/int/intrpret_ops.cc"
+  "/work/wt/draw/src/int/intrpret_sched.cc"
+  "/work/wt/draw/src/int/intrpret_stack.cc"
+  "/work/wt/draw/src/int/memdbg.cc"
+  "/work/wt/draw/src/int/nevs.cc"
   "/work/wt/draw/src/main.cc"
   "/work/wt/draw/src/pending_input.cc"
   "/work/wt/draw/src/pending_screen.cc"
@@ -45,6 +65,7 @@ set(OLD_GLOB
   "/work/wt/draw/src/plib/db/db_typed.cc"
   "/work/wt/draw/src/plib/db/fname.cc"
   "/work/wt/draw/src/plib/db/fpattern.cc"
+  "/work/wt/draw/src/plib/vxw/button.cc"
   "/work/wt/draw/src/plib/vxw/debug.cc"
   "/work/wt/draw/src/plib/vxw/dxinput.cc"
   "/work/wt/draw/src/plib/vxw/grbuf.cc"
@@ -58,6 +79,10 @@ set(OLD_GLOB
   "/work/wt/draw/src/plib/vxw/text.cc"
   "/work/wt/draw/src/plib/vxw/vcr.cc"
   "/work/wt/draw/src/plib/vxw/vxw95.cc"
+  "/work/wt/draw/src/plib/vxw/win.cc"
+  "/work/wt/draw/src/plib/vxw/win_draw.cc"
+  "/work/wt/draw/src/plib/vxw/win_menu.cc"
+  "/work/wt/draw/src/plib/vxw/win_refresh.cc"
   "/work/wt/draw/src/pointer_registry.cc"
   "/work/wt/draw/src/touch.cc"
   )

@@ -289,9 +289,18 @@ static void draw_glyph(unsigned char* dst, int pitch, const FontInfo& g, unsigne
     const int row_bytes = (g.width + 7) / 8;
     const unsigned char* bits = curr_font->data + g.offset;
     for (int y = 0; y < curr_font->height; y++) {
-        for (int x = 0; x < g.width; x++) {
-            if (bits[x >> 3] & (0x80 >> (x & 7))) {
-                dst[x] = color;
+        for (int i = 0; i < row_bytes; i++) {
+            unsigned int byte = bits[i];
+            // Padding bits past the glyph's width are never ink.
+            const int last = g.width - 8 * i;
+            if (last < 8) {
+                byte &= 0xFF00u >> last;
+            }
+            // Visit only the set bits, leftmost first.
+            while (byte != 0) {
+                const int bit = __builtin_clz(byte) - 24;
+                dst[8 * i + bit] = color;
+                byte &= ~(0x80u >> bit);
             }
         }
         bits += row_bytes;
