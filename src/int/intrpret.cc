@@ -2,6 +2,7 @@
 #include "int/intrpret.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@ static constexpr long MAX_PROGRAM_SIZE = 64L * 1024 * 1024;
 static int outputStr(char*);
 
 static OpcodeHandler opTable[OPCODE_TABLE_SIZE];
+// Slots still holding their core handler, whose plain cases the loop runs inline.
+static bool fastSlot[OPCODE_TABLE_SIZE];
 static int enabled = 1;
 static int busy = 0;
 static Program* currentProgram = nullptr;
@@ -347,23 +350,81 @@ int interpretAddFunc(int opcode, OpcodeHandler handler)
         exit(1);
     }
     opTable[slot] = handler;
+    fastSlot[slot] = false;
     return slot;
+}
+
+enum PassResult { PASS_STOP, PASS_WAITED, PASS_RUN };
+
+// Passes that need more than the budget check: stop flags, waits, critical sections.
+static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
+{
+    unsigned flags = program->flags;
+    if ((flags & PROGRAM_FLAG_CRITICAL) == 0) {
+        if (*budget == 0) {
+            return PASS_STOP;
+        }
+        if (*budget > 0) {
+            (*budget)--;
+        }
+    }
+    if ((flags & 0x16D) != 0 || program->exited) {
+        return PASS_STOP;
+    }
+    if ((flags & PROGRAM_FLAG_WAITING) != 0) {
+        busy = 1;
+        InterpretCheckWaitFunc waitFunc = program->checkWaitFunc;
+        if (waitFunc != nullptr && waitFunc(program)) {
+            busy = 0;
+            // A run without budget has no later burst to hand the wait to: leave it to the next update.
+            if (unbudgeted) {
+                return PASS_STOP;
+            }
+            return PASS_WAITED;
+        }
+        program->checkWaitFunc = nullptr;
+        program->flags &= ~PROGRAM_FLAG_WAITING;
+        busy = 0;
+    }
+    return PASS_RUN;
+}
+
+void interpretMarkCoreSlots(int first, int last)
+{
+    for (int slot = first; slot <= last; slot++) {
+        fastSlot[slot] = true;
+    }
 }
 
 static void interpretLoop(Program* program, int budget)
 {
-    bool unbudgeted = budget < 0;
+    const bool unbudgeted = budget < 0;
     if ((program->flags & PROGRAM_FLAG_CRITICAL) != 0 && budget <= 2) {
         budget = 3;
     }
     const int limit = runLimit;
     int passes = 0;
     const unsigned char* data = program->data;
-    const int lastOpcodeOffset = program->dataSize - 2;
+    const int dataSize = program->dataSize;
+    ProgramStack* stack = &program->stack;
+    ProgramStack* rstack = &program->returnStack;
 
     for (;;) {
         unsigned flags = program->flags;
-        if ((flags & PROGRAM_FLAG_CRITICAL) == 0) {
+        // The finished byte only changes inside handlers; it is tested after each handler call.
+        if (__builtin_expect((flags & (0x16D | PROGRAM_FLAG_WAITING | PROGRAM_FLAG_CRITICAL)) != 0, 0)) {
+            PassResult result = slowPass(program, &budget, unbudgeted);
+            if (result == PASS_STOP) {
+                break;
+            }
+            if (result == PASS_WAITED) {
+                // This pass only consulted the wait function.
+                if (limit != 0 && ++passes > limit) {
+                    break;
+                }
+                continue;
+            }
+        } else {
             if (budget == 0) {
                 break;
             }
@@ -375,43 +436,184 @@ static void interpretLoop(Program* program, int budget)
             break;
         }
 
-        if ((flags & 0x16D) != 0 || program->exited) {
-            break;
-        }
-
-        if ((flags & PROGRAM_FLAG_WAITING) != 0) {
-            busy = 1;
-            InterpretCheckWaitFunc waitFunc = program->checkWaitFunc;
-            if (waitFunc != nullptr && waitFunc(program)) {
-                busy = 0;
-                // A run without budget has no later burst to hand the wait to: leave it to the next update.
-                if (unbudgeted) {
-                    break;
-                }
-                continue;
-            }
-            program->checkWaitFunc = nullptr;
-            program->flags &= ~PROGRAM_FLAG_WAITING;
-            busy = 0;
-        }
-
         int ip = program->instructionPointer;
-        if (ip < 0 || ip > lastOpcodeOffset) {
+        if (__builtin_expect(ip < 0 || ip > dataSize - 2, 0)) {
             interpretError("Instruction pointer out of range: %d", ip);
         }
         unsigned opcode = ((unsigned)data[ip] << 8) | data[ip + 1];
-        program->instructionPointer = ip + 2;
+        ip += 2;
+        program->instructionPointer = ip;
         program->flags = (program->flags & 0xFFFF) | (opcode << 16);
 
-        if ((opcode & 0x8000) == 0) {
+        if (__builtin_expect((opcode & 0x8000) == 0, 0)) {
             interpretError("Bad opcode %x %c %d.", opcode, (int)opcode, (int)opcode);
         }
         unsigned slot = opcode & 0x3FF;
-        OpcodeHandler handler = slot < (unsigned)OPCODE_TABLE_SIZE ? opTable[slot] : nullptr;
-        if (handler == nullptr) {
+        if (__builtin_expect(slot >= (unsigned)OPCODE_TABLE_SIZE || opTable[slot] == nullptr, 0)) {
             interpretError("Undefined opcode %x.", opcode);
         }
-        handler(program);
+
+        // The commonest core instructions on their plain paths; anything unusual goes to the handler.
+        if (fastSlot[slot]) {
+            ProgramValue* values = stack->values;
+            int count = stack->count;
+            switch (opcode) {
+            case VALUE_TYPE_INT:
+                if (count < stack->capacity && ip <= dataSize - 4) {
+                    values[count].opcode = VALUE_TYPE_INT;
+                    values[count].integerValue = interpretReadInt(data + ip);
+                    stack->count = count + 1;
+                    program->instructionPointer = ip + 4;
+                    continue;
+                }
+                break;
+            case 0x8012: // fetch_global
+            case 0x8032: // fetch
+                if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
+                    int base = opcode == 0x8012 ? program->basePointer : program->framePointer;
+                    long long index = (long long)base + values[count - 1].integerValue;
+                    if (base >= 0 && index >= 0 && index < count - 1) {
+                        values[count - 1] = values[index];
+                        continue;
+                    }
+                }
+                break;
+            case 0x8013: // store_global
+            case 0x8031: // store
+                if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT) {
+                    int base = opcode == 0x8013 ? program->basePointer : program->framePointer;
+                    long long index = (long long)base + values[count - 1].integerValue;
+                    if (base >= 0 && index >= 0 && index < count - 2) {
+                        values[index] = values[count - 2];
+                        stack->count = count - 2;
+                        continue;
+                    }
+                }
+                break;
+            case 0x8039: // add
+                if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT && values[count - 2].opcode == VALUE_TYPE_INT) {
+                    long long sum = (long long)values[count - 2].integerValue + values[count - 1].integerValue;
+                    if (sum <= INT32_MAX && sum >= INT32_MIN) {
+                        values[count - 2].integerValue = (int)sum;
+                        stack->count = count - 1;
+                        continue;
+                    }
+                }
+                break;
+            case 0x8033:
+            case 0x8034:
+            case 0x8035:
+            case 0x8036:
+            case 0x8037:
+            case 0x8038:
+                if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT && values[count - 2].opcode == VALUE_TYPE_INT) {
+                    int a = values[count - 2].integerValue;
+                    int b = values[count - 1].integerValue;
+                    int r;
+                    switch (opcode) {
+                    case 0x8033: r = a == b; break;
+                    case 0x8034: r = a != b; break;
+                    case 0x8035: r = a <= b; break;
+                    case 0x8036: r = a >= b; break;
+                    case 0x8037: r = a < b; break;
+                    default: r = a > b; break;
+                    }
+                    values[count - 2].integerValue = r;
+                    stack->count = count - 1;
+                    continue;
+                }
+                break;
+            case 0x802F: // if
+            case 0x8030: // while
+                if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT) {
+                    if (values[count - 1].integerValue != 0) {
+                        stack->count = opcode == 0x802F ? count - 2 : count - 1;
+                        continue;
+                    }
+                    if (values[count - 2].opcode == VALUE_TYPE_INT) {
+                        program->instructionPointer = values[count - 2].integerValue;
+                        stack->count = count - 2;
+                        continue;
+                    }
+                }
+                break;
+            case 0x8004: // jmp
+                if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
+                    program->instructionPointer = values[count - 1].integerValue;
+                    stack->count = count - 1;
+                    continue;
+                }
+                break;
+            case 0x801A: // pop
+                if (count > 0) {
+                    stack->count = count - 1;
+                    continue;
+                }
+                break;
+            case 0x800D: // d_to_a
+                if (count > 0 && rstack->count < rstack->capacity) {
+                    rstack->values[rstack->count++] = values[count - 1];
+                    stack->count = count - 1;
+                    continue;
+                }
+                break;
+            case 0x800C: // a_to_d
+                if (rstack->count > 0 && count < stack->capacity) {
+                    values[count] = rstack->values[--rstack->count];
+                    stack->count = count + 1;
+                    continue;
+                }
+                break;
+            case 0x802B: // push_base
+                if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT && rstack->count < rstack->capacity) {
+                    ProgramValue* saved = &rstack->values[rstack->count++];
+                    saved->opcode = VALUE_TYPE_INT;
+                    saved->integerValue = program->framePointer;
+                    program->framePointer = (int)((long long)(count - 1) - values[count - 1].integerValue);
+                    stack->count = count - 1;
+                    continue;
+                }
+                break;
+            case 0x802A: // pop_to_base
+                if (program->framePointer >= 0 && program->framePointer <= count) {
+                    stack->count = program->framePointer;
+                    continue;
+                }
+                break;
+            case 0x8029: // pop_base
+                if (rstack->count > 0) {
+                    program->framePointer = rstack->values[--rstack->count].integerValue;
+                    continue;
+                }
+                break;
+            case 0x8005: // call
+                if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
+                    int index = values[count - 1].integerValue;
+                    if (index >= 0 && index < program->procedureCount) {
+                        const unsigned char* entry = program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE;
+                        int procFlags = interpretReadInt(entry + PROCEDURE_FLAGS_OFFSET);
+                        if ((procFlags & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) == 0) {
+                            program->instructionPointer = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
+                            stack->count = count - 1;
+                            continue;
+                        }
+                    }
+                }
+                break;
+            case 0x801C: // pop_return
+                if (rstack->count > 0) {
+                    program->instructionPointer = rstack->values[--rstack->count].integerValue;
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        opTable[slot](program);
+        if (program->exited) {
+            break;
+        }
     }
 }
 

@@ -96,6 +96,8 @@ void interpretNoteWaitFunc(InterpretCheckWaitFunc func);
 bool interpretKnownWaitFunc(InterpretCheckWaitFunc func);
 // Replaces the current program without a run (calls from outside push with none, so a full stack is only logged).
 void interpretSetCurrentProgram(Program* program);
+// Lets the loop run the plain cases of the core slots inline (until a slot is registered again).
+void interpretMarkCoreSlots(int first, int last);
 // Install the core opcode handlers.
 void interpretInstallCoreOpcodes();
 // Name of the procedure that holds the instruction pointer, for messages.

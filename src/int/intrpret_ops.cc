@@ -986,6 +986,7 @@ void interpretInstallCoreOpcodes()
     interpretAddFunc(0x8049, op_cancelall);
     interpretAddFunc(0x804A, op_critical_start);
     interpretAddFunc(0x804B, op_critical_done);
+    interpretMarkCoreSlots(0, 0x4B);
 }
 
 } // namespace drovane

@@ -1,0 +1,61 @@
+// Loads arbitrary bytes as a compiled script and runs it for a bounded number of instructions: its init, its
+// bursts on the program list with timed and conditional procedures, and each procedure called from outside.
+#include <cstddef>
+#include <cstdint>
+
+#include "int/export.h"
+#include "int/intrpret.h"
+#include "plib/vxw/input.h"
+
+using namespace drovane;
+
+namespace {
+
+uint32_t now = 1000;
+
+uint32_t fuzzClock()
+{
+    return now;
+}
+
+void start()
+{
+    input_set_tick_source(fuzzClock);
+    initInterpreter();
+    // Every run, critical sections and runs without budget included, stops after this many passes.
+    interpretSetRunLimit(5000);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = (start(), true);
+    (void)started;
+    if (size > (1u << 20)) {
+        return 0;
+    }
+
+    Program* program = allocateProgramFromMemory("fuzz.int", data, (int)size);
+    if (program == nullptr) {
+        return 0;
+    }
+    runProgram(program);
+    for (int i = 0; i < 8; i++) {
+        now += 700;
+        updatePrograms();
+    }
+    for (int index = 0; index < 8; index++) {
+        if (!interpretIsProgram(program) || index >= program->procedureCount) {
+            break;
+        }
+        executeProc(program, index);
+        updatePrograms();
+        if (interpretIsProgram(program)) {
+            executeProcedure(program, index);
+        }
+    }
+    clearPrograms();
+    exportClearAllVariables();
+    return 0;
+}
