@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "plib/db/db.h"
 #include "plib/db/db_access.h"
 #include "plib/db/fname.h"
 #include "support/scratch.h"
@@ -122,9 +123,12 @@ TEST(FileNames, DbAccess)
 {
     drovane::test::ScratchDir dir;
     ASSERT_TRUE(drovane::test::write_file(dir.join("data/Present.txt"), std::string("x")));
-    drovane::test::ScopedCwd cwd(dir.path());
+    DB_DATABASE* db = db_init(nullptr, nullptr, dir.path().c_str(), 0);
+    ASSERT_NE(db, DB_INVALID);
     EXPECT_EQ(db_access("data\\present.txt"), 1);
+    EXPECT_EQ(db_access("DATA\\PRESENT.TXT"), 1);
     EXPECT_EQ(db_access("data\\absent.txt"), 0);
+    db_close(db);
 }
 
 } // namespace

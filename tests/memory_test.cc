@@ -214,3 +214,22 @@ TEST(Memory, StrdupCopiesThroughTheHook)
 }
 
 } // namespace
+
+namespace drovane {
+extern bool VXW_win_init_flag;
+}
+
+namespace {
+
+TEST(Memory, HooksAreFrozenOnceTheWindowSystemIsUp)
+{
+    VXW_win_init_flag = true;
+    mem_register_func(plain_malloc, plain_realloc, plain_free);
+    VXW_win_init_flag = false;
+    MemStats before = mem_get_stats();
+    void* p = mem_malloc(4);
+    EXPECT_EQ(mem_get_stats().num_blocks, before.num_blocks + 1);
+    mem_free(p);
+}
+
+} // namespace

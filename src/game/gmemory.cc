@@ -2,6 +2,7 @@
 #include "game/gmemory.h"
 
 #include "plib/assoc/assoc.h"
+#include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 
 namespace drovane {
@@ -9,7 +10,7 @@ namespace drovane {
 int gmemory_init()
 {
     assoc_register_mem(mem_malloc, mem_realloc, mem_free);
-    // pending: db_register_mem(mem_malloc, mem_strdup, mem_free) once the archive database exists.
+    db_register_mem(mem_malloc, mem_strdup, mem_free);
     // pending: memoryRegisterAlloc(gmalloc, grealloc, gfree) once the interpreter's memory layer exists.
     return 0;
 }

@@ -9,6 +9,9 @@
 
 namespace drovane {
 
+// Set by win_init; hooks may only change before the window system is up.
+extern bool VXW_win_init_flag;
+
 namespace {
 
 // Host layout: [size copy, its complement][size word][header guard][data ...][footer guard].
@@ -218,7 +221,9 @@ void mem_check()
 
 void mem_register_func(MallocFunc malloc_func, ReallocFunc realloc_func, FreeFunc free_func)
 {
-    // pending: ignored once the window system reports itself initialised (VXW_win_init_flag).
+    if (VXW_win_init_flag) {
+        return;
+    }
     if (malloc_func == nullptr || realloc_func == nullptr || free_func == nullptr) {
         // A missing hook would crash the next call; fall back to the guarded set instead.
         malloc_func = guarded_malloc;
