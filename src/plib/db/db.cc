@@ -7,6 +7,7 @@
 #include "plib/db/fpattern.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -412,6 +413,23 @@ bool db_name_is_safe(const char* name)
     return true;
 }
 
+FILE* db_open_host(const char* path, const char* mode)
+{
+    // Resolving letter case lists every directory on the way; a path spelled as on disk
+    // needs none of that.
+    FILE* stream = fopen(path, mode);
+    if (stream == nullptr && errno == ENOENT)
+        stream = compat_fopen(path, mode);
+    if (stream == nullptr)
+        return nullptr;
+    // A directory opens for reading on this host; it is no data file.
+    if (!is_regular_file(stream)) {
+        fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
 bool db_make_name(DB_DATABASE* db, const char* name, DbName* out)
 {
     memset(out, 0, sizeof(*out));
@@ -495,6 +513,9 @@ bool db_entry_is_sane(DB_DATABASE* db, const dir_entry_s* entry)
             static_cast<int64_t>(entry->length) <= static_cast<int64_t>(entry->packed_length) * 9 + 144;
     case DB_FLAG_STORED:
         return entry->length <= size - entry->offset;
+    case DB_FLAG_BLOCKS:
+        // Every block of 16384 bytes needs its 2-byte header in the archive.
+        return static_cast<int64_t>(entry->length) <= (size - entry->offset) / 2 * DB_BLOCK_SIZE;
     default:
         return true;
     }
@@ -511,18 +532,15 @@ int db_dir_entry(const char* name, dir_entry_s* entry)
     if (n.has_host_path) {
         int present = 1;
         if (db_get_hash_value(db, n.host_path, '/', &present) != 0 || present) {
-            FILE* stream = compat_fopen(n.host_path, "rb");
+            FILE* stream = db_open_host(n.host_path, "rb");
             if (stream != nullptr) {
-                if (is_regular_file(stream)) {
-                    long size = getFileSize(stream);
-                    fclose(stream);
-                    entry->flags = DB_FLAG_HOST;
-                    entry->offset = 0;
-                    entry->length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
-                    entry->packed_length = 0;
-                    return 0;
-                }
+                long size = getFileSize(stream);
                 fclose(stream);
+                entry->flags = DB_FLAG_HOST;
+                entry->offset = 0;
+                entry->length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+                entry->packed_length = 0;
+                return 0;
             }
         }
     }

@@ -98,20 +98,6 @@ DB_FILE* add_fp_rec(DB_DATABASE* db, uint32_t flags)
     return nullptr;
 }
 
-FILE* open_host(const char* path, const char* mode)
-{
-    FILE* stream = compat_fopen(path, mode);
-    if (stream == nullptr)
-        return nullptr;
-    // A directory opens for reading on this host; it is no data file.
-    struct stat st;
-    if (fstat(fileno(stream), &st) != 0 || S_ISDIR(st.st_mode)) {
-        fclose(stream);
-        return nullptr;
-    }
-    return stream;
-}
-
 // Reads a block header at `offset`; gives the bytes of block data that follow it and whether
 // they are stored, or -1 when the header is missing.
 int read_block_header(FILE* stream, long offset, bool* stored)
@@ -343,7 +329,8 @@ DB_FILE* db_fopen(const char* name, const char* mode)
         if (db->patches_path == nullptr || !n.has_host_path)
             return nullptr;
         db_add_hash_entry_to_database(db, n.host_path, '/');
-        FILE* host = open_host(n.host_path, host_mode);
+        // Always resolved, so that a write replaces the file that reads would find.
+        FILE* host = compat_fopen(n.host_path, host_mode);
         if (host == nullptr)
             return nullptr;
         DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | mode_bit);
@@ -354,7 +341,7 @@ DB_FILE* db_fopen(const char* name, const char* mode)
     if (n.has_host_path) {
         int present = 1;
         if (db_get_hash_value(db, n.host_path, '/', &present) != 0 || present) {
-            FILE* host = open_host(n.host_path, host_mode);
+            FILE* host = db_open_host(n.host_path, host_mode);
             if (host != nullptr) {
                 DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | mode_bit);
                 stream->host = host;
@@ -721,7 +708,7 @@ int db_read_to_buf(const char* name, unsigned char* buf, size_t size)
     if (n.has_host_path) {
         int present = 1;
         if (db_get_hash_value(db, n.host_path, '/', &present) != 0 || present) {
-            FILE* host = open_host(n.host_path, "rb");
+            FILE* host = db_open_host(n.host_path, "rb");
             if (host != nullptr) {
                 long length = getFileSize(host);
                 bool ok = length >= 0 && static_cast<unsigned long>(length) <= size;
