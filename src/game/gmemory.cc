@@ -1,6 +1,7 @@
 // Game memory set-up.
 #include "game/gmemory.h"
 
+#include "int/memdbg.h"
 #include "plib/assoc/assoc.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
@@ -11,7 +12,7 @@ int gmemory_init()
 {
     assoc_register_mem(mem_malloc, mem_realloc, mem_free);
     db_register_mem(mem_malloc, mem_strdup, mem_free);
-    // pending: memoryRegisterAlloc(gmalloc, grealloc, gfree) once the interpreter's memory layer exists.
+    memoryRegisterAlloc(gmalloc, grealloc, gfree);
     return 0;
 }
 
