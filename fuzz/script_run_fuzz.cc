@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fps_limiter.h"
 #include "int/export.h"
 #include "int/intrpret.h"
 #include "plib/vxw/input.h"
@@ -18,9 +19,15 @@ uint32_t fuzzClock()
     return now;
 }
 
+void noDelay(uint32_t)
+{
+}
+
 void start()
 {
     input_set_tick_source(fuzzClock);
+    // Script errors restore the palette through the frame limiter; it must not sleep here.
+    fpsLimiterSetTimeFuncs(fuzzClock, noDelay);
     initInterpreter();
     // Every run, critical sections and runs without budget included, stops after this many passes.
     interpretSetRunLimit(5000);

@@ -33,7 +33,7 @@ static int outputStr(char*);
 
 static OpcodeHandler opTable[OPCODE_TABLE_SIZE];
 // Slots still holding their core handler, whose plain cases the loop runs inline.
-static bool fastSlot[OPCODE_TABLE_SIZE];
+static bool fastSlot[0x400];
 static int enabled = 1;
 static int busy = 0;
 static Program* currentProgram = nullptr;
@@ -408,12 +408,18 @@ static void interpretLoop(Program* program, int budget)
     const int dataSize = program->dataSize;
     ProgramStack* stack = &program->stack;
     ProgramStack* rstack = &program->returnStack;
+    // The instruction pointer and the opcode half of the flags live in locals between handler calls.
+    int ip = program->instructionPointer;
+    unsigned lastOpcode = 0;
+    bool ranAny = false;
 
     for (;;) {
         unsigned flags = program->flags;
         // The finished byte only changes inside handlers; it is tested after each handler call.
         if (__builtin_expect((flags & (0x16D | PROGRAM_FLAG_WAITING | PROGRAM_FLAG_CRITICAL)) != 0, 0)) {
+            program->instructionPointer = ip;
             PassResult result = slowPass(program, &budget, unbudgeted);
+            ip = program->instructionPointer;
             if (result == PASS_STOP) {
                 break;
             }
@@ -436,25 +442,19 @@ static void interpretLoop(Program* program, int budget)
             break;
         }
 
-        int ip = program->instructionPointer;
-        if (__builtin_expect(ip < 0 || ip > dataSize - 2, 0)) {
+        if (__builtin_expect((unsigned)ip > (unsigned)(dataSize - 2), 0)) {
+            program->instructionPointer = ip;
             interpretError("Instruction pointer out of range: %d", ip);
         }
         unsigned opcode = ((unsigned)data[ip] << 8) | data[ip + 1];
         ip += 2;
-        program->instructionPointer = ip;
-        program->flags = (program->flags & 0xFFFF) | (opcode << 16);
-
-        if (__builtin_expect((opcode & 0x8000) == 0, 0)) {
-            interpretError("Bad opcode %x %c %d.", opcode, (int)opcode, (int)opcode);
-        }
+        lastOpcode = opcode;
+        ranAny = true;
         unsigned slot = opcode & 0x3FF;
-        if (__builtin_expect(slot >= (unsigned)OPCODE_TABLE_SIZE || opTable[slot] == nullptr, 0)) {
-            interpretError("Undefined opcode %x.", opcode);
-        }
 
-        // The commonest core instructions on their plain paths; anything unusual goes to the handler.
-        if (fastSlot[slot]) {
+        // The commonest core instructions on their plain paths; anything unusual goes to the handler. A fast slot
+        // always has its handler, and every opcode word reaching one has bit 15 set.
+        if (fastSlot[slot] && (opcode & 0x8000) != 0) {
             ProgramValue* values = stack->values;
             int count = stack->count;
             switch (opcode) {
@@ -463,7 +463,7 @@ static void interpretLoop(Program* program, int budget)
                     values[count].opcode = VALUE_TYPE_INT;
                     values[count].integerValue = interpretReadInt(data + ip);
                     stack->count = count + 1;
-                    program->instructionPointer = ip + 4;
+                    ip += 4;
                     continue;
                 }
                 break;
@@ -531,7 +531,7 @@ static void interpretLoop(Program* program, int budget)
                         continue;
                     }
                     if (values[count - 2].opcode == VALUE_TYPE_INT) {
-                        program->instructionPointer = values[count - 2].integerValue;
+                        ip = values[count - 2].integerValue;
                         stack->count = count - 2;
                         continue;
                     }
@@ -539,7 +539,7 @@ static void interpretLoop(Program* program, int budget)
                 break;
             case 0x8004: // jmp
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
-                    program->instructionPointer = values[count - 1].integerValue;
+                    ip = values[count - 1].integerValue;
                     stack->count = count - 1;
                     continue;
                 }
@@ -593,7 +593,7 @@ static void interpretLoop(Program* program, int budget)
                         const unsigned char* entry = program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE;
                         int procFlags = interpretReadInt(entry + PROCEDURE_FLAGS_OFFSET);
                         if ((procFlags & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) == 0) {
-                            program->instructionPointer = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
+                            ip = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
                             stack->count = count - 1;
                             continue;
                         }
@@ -602,7 +602,7 @@ static void interpretLoop(Program* program, int budget)
                 break;
             case 0x801C: // pop_return
                 if (rstack->count > 0) {
-                    program->instructionPointer = rstack->values[--rstack->count].integerValue;
+                    ip = rstack->values[--rstack->count].integerValue;
                     continue;
                 }
                 break;
@@ -610,10 +610,24 @@ static void interpretLoop(Program* program, int budget)
                 break;
             }
         }
+        program->instructionPointer = ip;
+        program->flags = (program->flags & 0xFFFF) | (opcode << 16);
+        if (__builtin_expect((opcode & 0x8000) == 0, 0)) {
+            interpretError("Bad opcode %x %c %d.", opcode, (int)opcode, (int)opcode);
+        }
+        if (__builtin_expect(slot >= (unsigned)OPCODE_TABLE_SIZE || opTable[slot] == nullptr, 0)) {
+            interpretError("Undefined opcode %x.", opcode);
+        }
         opTable[slot](program);
+        ip = program->instructionPointer;
         if (program->exited) {
             break;
         }
+    }
+
+    program->instructionPointer = ip;
+    if (ranAny) {
+        program->flags = (program->flags & 0xFFFF) | (lastOpcode << 16);
     }
 }
 

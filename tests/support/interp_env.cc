@@ -1,6 +1,7 @@
 // Test environment for the interpreter.
 #include "support/interp_env.h"
 
+#include "fps_limiter.h"
 #include "int/export.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/debug.h"
@@ -21,6 +22,10 @@ static int capture(const char* text)
 static uint32_t fakeClock()
 {
     return clockMs;
+}
+
+static void noDelay(uint32_t)
+{
 }
 
 static void op_test_log(Program* program)
@@ -50,6 +55,8 @@ void interp_env_start()
     target = nullptr;
     debug_register_func(capture);
     input_set_tick_source(fakeClock);
+    // A script error restores the palette through the frame limiter, which must not sleep in tests.
+    fpsLimiterSetTimeFuncs(fakeClock, noDelay);
     initInterpreter();
     interpretAddFunc(O_TEST_LOG, op_test_log);
     interpretAddFunc(O_TEST_CALL_TARGET, op_test_call_target);
@@ -62,6 +69,7 @@ void interp_env_stop()
     exportClearAllVariables();
     interpretClose();
     input_set_tick_source(nullptr);
+    fpsLimiterSetTimeFuncs(nullptr, nullptr);
     debug_register_func(nullptr);
     interpretSetRunLimit(0);
     interpretSetFilenameFunc(defaultFilename);
