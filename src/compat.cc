@@ -73,7 +73,8 @@ void compat_windows_path_to_native(char* path)
 
 void compat_resolve_path(char* path)
 {
-    if (path == nullptr) {
+    // Longer paths are not supported: leave them as written rather than overrun the directory buffer.
+    if (path == nullptr || std::strlen(path) >= static_cast<size_t>(COMPAT_MAX_PATH)) {
         return;
     }
     char* component = path;
@@ -164,7 +165,7 @@ int compat_rename(const char* old_path, const char* new_path)
 
 void compat_splitpath(const char* path, char* drive, char* dir, char* name, char* ext)
 {
-    const char* p = path;
+    const char* p = path != nullptr ? path : "";
     if (p[0] == '/' && p[1] == '/') {
         put_part(drive, p, p + 2);
         p += 2;
@@ -196,6 +197,9 @@ void compat_splitpath(const char* path, char* drive, char* dir, char* name, char
 
 void compat_makepath(char* path, const char* drive, const char* dir, const char* name, const char* ext)
 {
+    if (path == nullptr) {
+        return;
+    }
     size_t length = 0;
     path[0] = '\0';
     auto ends_with_slash = [&]() { return length > 0 && path[length - 1] == '/'; };

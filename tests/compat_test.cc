@@ -102,6 +102,11 @@ TEST(CompatPath, OverlongPathsAreRefused)
     EXPECT_EQ(compat_rename("a", too_long.c_str()), -1);
     EXPECT_EQ(compat_fopen(longest.c_str(), "rb"), nullptr);
     EXPECT_NE(errno, ENAMETOOLONG);
+    // Resolution leaves an over-long path as written.
+    std::string resolved_long = std::string(600, 'a') + "/" + std::string(600, 'B');
+    std::string copy = resolved_long;
+    compat_resolve_path(copy.data());
+    EXPECT_EQ(copy, resolved_long);
 }
 
 TEST(CompatPath, SplitPath)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,17 @@ TEST(Config, SaveAndLoadThroughTheDatabase)
     Cfg back;
     ASSERT_TRUE(config_load(&back.c, "DATA\\ai.TXT", true));
     EXPECT_EQ(back.get("ai", "packet"), "3");
+
+    // Names that would leave the patch directory are neither read nor written.
+    ASSERT_TRUE(write_file(dir.path() + "/../outside.cfg", std::string("[ai]\nleaked=1\n")));
+    Cfg outside;
+    EXPECT_TRUE(config_load(&outside.c, "..\\outside.cfg", true));
+    EXPECT_TRUE(config_load(&outside.c, ("@" + dir.path() + "/../outside.cfg").c_str(), true));
+    EXPECT_EQ(outside.c.count, 0);
+    EXPECT_FALSE(config_save(&back.c, "..\\written.cfg", true));
+    EXPECT_FALSE(config_save(&back.c, "data\\..\\..\\written.cfg", true));
+    EXPECT_FALSE(file_exists(dir.path() + "/../written.cfg"));
+    std::remove((dir.path() + "/../outside.cfg").c_str());
     db_close(db);
 }
 

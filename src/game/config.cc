@@ -142,6 +142,9 @@ bool save_host(Config* config, const char* path)
 
 bool save_database(Config* config, const char* path)
 {
+    if (!db_name_is_safe(path)) {
+        return false;
+    }
     DB_FILE* stream = db_fopen(path, "wt");
     if (stream == nullptr) {
         return false;
@@ -189,7 +192,8 @@ bool config_load(Config* config, const char* path, bool through_database)
     }
     char line[kLineSize];
     if (through_database) {
-        DB_FILE* stream = db_fopen(path, "rb");
+        // Names from data files stay inside the patch directory and the archive.
+        DB_FILE* stream = db_name_is_safe(path) ? db_fopen(path, "rb") : nullptr;
         if (stream == nullptr) {
             return true;
         }
