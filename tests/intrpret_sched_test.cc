@@ -556,3 +556,113 @@ TEST_F(Sched, ClearingProgramsFromInsideARunIsSafe)
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(interpretIsProgram(self));
 }
+
+TEST_F(Sched, FreeingAProgramDetachesItsRelatives)
+{
+    ScriptAsm a;
+    Program* chain[4];
+    for (Program*& program : chain) {
+        program = interp_load(a, "chain.int");
+    }
+    for (int i = 0; i < 3; i++) {
+        chain[i]->child = chain[i + 1];
+        chain[i + 1]->parent = chain[i];
+    }
+    chain[0]->flags |= PROGRAM_FLAG_WAITING_FOR_OTHER | PROGRAM_FLAG_WAITING_FOR_CHILD;
+
+    interpretFreeProgram(chain[1]);
+    EXPECT_EQ(chain[0]->child, nullptr);
+    EXPECT_EQ(chain[0]->flags, 0u);
+    // The descendants are finished and unlinked but stay allocated until whoever holds them frees them.
+    for (int i = 2; i < 4; i++) {
+        EXPECT_TRUE(interpretIsProgram(chain[i]));
+        EXPECT_TRUE(chain[i]->exited);
+        EXPECT_EQ(chain[i]->parent, nullptr);
+        EXPECT_EQ(chain[i]->child, nullptr);
+    }
+    for (int i : {0, 2, 3}) {
+        interpretFreeProgram(chain[i]);
+    }
+}
+
+TEST_F(Sched, DetachAndSpawnInACriticalSection)
+{
+    // detach.int logs 1, waits past its first burst, detaches (its parent goes on), logs 2 after a long wait.
+    ScriptAsm child;
+    child.beginInit();
+    child.pushInt(1);
+    child.op(O_TEST_LOG);
+    child.pushInt(10);
+    child.op(O_WAIT);
+    child.op(O_DETACH);
+    child.pushInt(1000);
+    child.op(O_WAIT);
+    child.pushInt(2);
+    child.op(O_TEST_LOG);
+    child.op(O_EXIT);
+    install(child, "detach.int");
+
+    ScriptAsm parent;
+    parent.beginInit();
+    parent.pushString("detach.int");
+    parent.op(O_SPAWN);
+    parent.pushInt(3);
+    parent.op(O_TEST_LOG);
+    parent.op(O_EXIT_PROG);
+    Program* program = start(parent, "parent.int");
+    updatePrograms();
+    ASSERT_NE(program->child, nullptr);
+    Program* spawned = program->child;
+    EXPECT_TRUE(program->flags & PROGRAM_FLAG_WAITING_FOR_CHILD);
+    interp_set_clock(interp_clock() + 20);
+    updatePrograms();
+    EXPECT_EQ(loggedInts(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(program->child, nullptr);
+    EXPECT_EQ(spawned->parent, program);
+    clearPrograms();
+
+    // In a critical section the spawned child runs at once, with its first burst and without budget.
+    interp_values().clear();
+    ScriptAsm busy;
+    busy.beginInit();
+    for (int i = 0; i < 40; i++) {
+        busy.op(O_NOOP);
+    }
+    busy.op(O_CRITICAL_DONE);
+    busy.pushInt(4);
+    busy.op(O_TEST_LOG);
+    busy.op(O_EXIT);
+    install(busy, "busy.int");
+    ScriptAsm critical;
+    critical.beginInit();
+    critical.op(O_CRITICAL_START);
+    critical.pushString("busy.int");
+    critical.op(O_SPAWN);
+    critical.op(O_CRITICAL_DONE);
+    critical.pushInt(5);
+    critical.op(O_TEST_LOG);
+    critical.op(O_EXIT_PROG);
+    start(critical, "critical.int");
+    updatePrograms();
+    ASSERT_FALSE(loggedInts().empty()) << interp_log();
+    EXPECT_EQ(loggedInts().front(), 4);
+}
+
+TEST_F(Sched, OutputAndTheEnableSwitch)
+{
+    interp_log().clear();
+    EXPECT_EQ(interpretOutput("%s %d", "n", 5), 3);
+    EXPECT_NE(interp_log().find("n 5"), std::string::npos);
+    interpretOutputFunc(nullptr);
+    EXPECT_EQ(interpretOutput("x"), 0);
+    interpretOutputFunc([](char*) { return 1; });
+
+    ScriptAsm a = counter(1);
+    Program* program = start(a, "c.int");
+    interpretEnableInterpreter(0);
+    interpret(program, 10);
+    EXPECT_EQ(program->instructionPointer, 0);
+    interpretEnableInterpreter(1);
+    interpret(program, 10);
+    EXPECT_NE(program->instructionPointer, 0);
+}

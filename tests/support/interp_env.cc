@@ -30,13 +30,13 @@ static void noDelay(uint32_t)
 
 static void op_test_log(Program* program)
 {
+    // Everything that can raise a script error comes before any object with a destructor.
     ProgramValue value = programStackPopValue(program);
-    LoggedValue logged{program->name, value, ""};
+    const char* text = nullptr;
     if ((value.opcode & ~0x0800) == VALUE_TYPE_STRING) {
-        const char* text = interpretGetString(program, value.opcode, value.integerValue);
-        logged.text = text != nullptr ? text : "";
+        text = interpretGetString(program, value.opcode, value.integerValue);
     }
-    values.push_back(logged);
+    values.push_back(LoggedValue{program->name, value, text != nullptr ? text : ""});
 }
 
 static void op_test_call_target(Program* program)
