@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "pending_screen.h"
+#include "game/config.h"
 #include "plib/vxw/rect.h"
 
 namespace drovane {
@@ -48,32 +48,37 @@ VideoModeFunc gfx_init[12] = {
     init_mode_1280_1024,
 };
 
-static bool read_resolution_key(const char* key, int* value)
-{
-    return pending_screen_ini_int("d1_res.ini", "MAIN", key, value);
-}
-
 VideoModeRequest VXW95_read_mode_request(int width, int height)
 {
-    int value;
-    if (read_resolution_key("SCR_WIDTH", &value) && value > 0 && value <= kMaxScreenSide) {
-        width = value;
-    }
-    if (read_resolution_key("SCR_HEIGHT", &value) && value > 0 && value <= kMaxScreenSide) {
-        height = value;
-    }
-
     bool fullscreen = true;
-    if (read_resolution_key("WINDOWED", &value)) {
-        fullscreen = value == 0;
-    }
-
     int scale = 1;
-    if (read_resolution_key("SCALE_2X", &value) && value >= 0 && value < kMaxScaleValue) {
-        int factor = value + 1;
-        if (width / factor >= 640 && height / factor >= 480) {
-            scale = factor;
+
+    // Without even an empty configuration the defaults apply: full screen, no scaling.
+    Config config;
+    if (config_init(&config)) {
+        // A host file in the current directory; a missing one leaves the configuration empty.
+        config_load(&config, "d1_res.ini", false);
+
+        int value;
+        if (config_get_value(&config, "MAIN", "SCR_WIDTH", &value) && value > 0 && value <= kMaxScreenSide) {
+            width = value;
         }
+        if (config_get_value(&config, "MAIN", "SCR_HEIGHT", &value) && value > 0 && value <= kMaxScreenSide) {
+            height = value;
+        }
+
+        bool windowed;
+        if (configGetBool(&config, "MAIN", "WINDOWED", &windowed)) {
+            fullscreen = !windowed;
+        }
+
+        if (config_get_value(&config, "MAIN", "SCALE_2X", &value) && value >= 0 && value < kMaxScaleValue) {
+            int factor = value + 1;
+            if (width / factor >= 640 && height / factor >= 480) {
+                scale = factor;
+            }
+        }
+        config_exit(&config);
     }
 
     VideoModeRequest request;
