@@ -423,3 +423,62 @@ TEST_F(Stream, DirectoryThatCannotBeReadFailsTheOpening)
     ASSERT_TRUE(write_file(fx.archive_path(), bad));
     EXPECT_EQ(db_init(fx.archive_path().c_str(), nullptr, nullptr, 1), DB_INVALID);
 }
+
+TEST_F(Stream, HostileBlocksStayInsideTheBlockBuffer)
+{
+    // A stored block claiming 32767 bytes, a packed block decoding far past 16384 bytes, an
+    // empty block, and a header cut in half: none may write past the block buffer or hang.
+    std::vector<uint8_t> stored_big = { 0xFF, 0xFF };
+    std::vector<uint8_t> fill = random_bytes(32767, 6);
+    stored_big.insert(stored_big.end(), fill.begin(), fill.end());
+    std::vector<uint8_t> packed_big;
+    std::vector<uint8_t> refs;
+    for (int g = 0; g < 200; g++) {
+        refs.push_back(0x00);
+        for (int i = 0; i < 8; i++) {
+            refs.push_back(0x00);
+            refs.push_back(0x0F);
+        }
+    }
+    packed_big.push_back(static_cast<uint8_t>(refs.size() >> 8));
+    packed_big.push_back(static_cast<uint8_t>(refs.size()));
+    packed_big.insert(packed_big.end(), refs.begin(), refs.end());
+    std::vector<uint8_t> empty_blocks = { 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
+    std::vector<uint8_t> cut = { 0x80, 0x02, 'a', 'b', 0x80 };
+
+    fx.archive.add_raw("STORED.BLK", 0x40, 40000, stored_big, 0);
+    fx.archive.add_raw("PACKED.BLK", 0x40, 40000, packed_big, 0);
+    fx.archive.add_raw("EMPTY.BLK", 0x40, 40000, empty_blocks, 0);
+    fx.archive.add_raw("CUT.BLK", 0x40, 20000, cut, 0);
+    // Padding so that the forged lengths pass the archive size checks.
+    fx.archive.add("PAD.BIN", random_bytes(70000, 7));
+    ASSERT_NE(fx.open(false), DB_INVALID);
+
+    for (const char* name : { "stored.blk", "packed.blk", "empty.blk", "cut.blk" }) {
+        SCOPED_TRACE(name);
+        DB_FILE* f = db_fopen(name, "rt");
+        ASSERT_NE(f, nullptr);
+        std::vector<uint8_t> buf(40000);
+        size_t got = db_fread(buf.data(), 1, buf.size(), f);
+        EXPECT_LE(got, buf.size());
+        read_all(f);
+        db_fseek(f, 30000, SEEK_SET);
+        db_fgetc(f);
+        db_fseek(f, 5, SEEK_SET);
+        db_fgetc(f);
+        db_rewind(f);
+        db_fgetc(f);
+        db_fclose(f);
+        // What the bytes after a forged block decode to is open; staying in bounds is not.
+        db_read_to_buf(name, buf.data(), buf.size());
+    }
+    std::vector<uint8_t> buf(40000);
+    EXPECT_EQ(db_read_to_buf("empty.blk", buf.data(), buf.size()), -1);
+    EXPECT_EQ(db_read_to_buf("cut.blk", buf.data(), buf.size()), -1);
+    // The first block of the stored one holds its first 16384 bytes; the rest of its claim is dropped.
+    DB_FILE* f = db_fopen("stored.blk", "rb");
+    std::vector<uint8_t> first(16384);
+    EXPECT_EQ(db_fread(first.data(), 1, first.size(), f), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), fill.begin()));
+    db_fclose(f);
+}

@@ -95,6 +95,17 @@ void ArchiveWriter::add(const std::string& name, const std::vector<uint8_t>& dat
     members_.push_back(std::move(m));
 }
 
+void ArchiveWriter::add_raw(const std::string& name, uint32_t flags, uint32_t length,
+    const std::vector<uint8_t>& payload, uint32_t packed_length)
+{
+    add(name, payload, MemberForm::Stored);
+    Member& m = members_.back();
+    m.raw = true;
+    m.raw_flags = flags;
+    m.raw_length = length;
+    m.raw_packed = packed_length;
+}
+
 void ArchiveWriter::add(const std::string& name, const std::string& text, MemberForm form)
 {
     add(name, bytes_of(text), form);
@@ -109,6 +120,10 @@ std::vector<uint8_t> ArchiveWriter::build() const
     for (size_t i = 0; i < members_.size(); i++) {
         dirs[members_[i].dir][members_[i].file] = i;
         const Member& m = members_[i];
+        if (m.raw) {
+            payloads[i] = m.data;
+            continue;
+        }
         switch (m.form) {
         case MemberForm::Stored:
             payloads[i] = m.data;
@@ -155,10 +170,11 @@ std::vector<uint8_t> ArchiveWriter::build() const
         for (const auto& [file, index] : files) {
             out.push_back(static_cast<uint8_t>(file.size()));
             out.insert(out.end(), file.begin(), file.end());
-            put32(out, flags_of(members_[index].form));
+            const Member& m = members_[index];
+            put32(out, m.raw ? m.raw_flags : flags_of(m.form));
             put32(out, offsets[index]);
-            put32(out, static_cast<uint32_t>(members_[index].data.size()));
-            put32(out, static_cast<uint32_t>(payloads[index].size()));
+            put32(out, m.raw ? m.raw_length : static_cast<uint32_t>(m.data.size()));
+            put32(out, m.raw ? m.raw_packed : static_cast<uint32_t>(payloads[index].size()));
         }
     }
     for (const auto& [dir, files] : dirs) {

@@ -29,6 +29,9 @@ public:
     // name: a backslash path such as "ART\\CRITTERS\\NAME.FRM"; a bare name goes to the root.
     void add(const std::string& name, const std::vector<uint8_t>& data, MemberForm form = MemberForm::Stored);
     void add(const std::string& name, const std::string& text, MemberForm form = MemberForm::Stored);
+    // A member whose entry and data are given as they are, to forge damaged or hostile ones.
+    void add_raw(const std::string& name, uint32_t flags, uint32_t length, const std::vector<uint8_t>& payload,
+        uint32_t packed_length);
     // The whole archive file.
     std::vector<uint8_t> build() const;
     bool write(const std::string& path) const;
@@ -39,6 +42,10 @@ private:
         std::string file;
         std::vector<uint8_t> data;
         MemberForm form;
+        bool raw = false;
+        uint32_t raw_flags = 0;
+        uint32_t raw_length = 0;
+        uint32_t raw_packed = 0;
     };
     std::vector<Member> members_;
 };
