@@ -1,7 +1,15 @@
 // Input recording and playback (".vcr" files).
 #include "plib/vxw/vcr.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "plib/db/db.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/mouse.h"
 
 namespace drovane {
 
@@ -13,27 +21,368 @@ int vcr_terminate_flags = 0;
 int vcr_terminated_condition = VCR_TERMINATION_CONDITION_DONE;
 
 static uint32_t vcr_state = VCR_STATE_IDLE;
+static int vcr_buffer_end;
+static uint32_t vcr_start_time;
+static int vcr_temp_terminate_flags;
+static VcrNotifyFunc vcr_notify_callback;
+static int vcr_old_layout;
+static VcrEntry vcr_last_play_event;
+static DB_FILE* vcr_file;
+static bool vcr_exit_registered;
+// Set when a load stopped short of a full block: the file has ended or is damaged from there on.
+static bool vcr_file_done;
 
-// pending: will open the file through the database, write the start entry and begin recording.
+// Recording: entries before vcr_written are in the file already; entries before vcr_fixed carry their
+// press or release; vcr_key_down is the key state those entries leave behind.
+static int vcr_written;
+static int vcr_fixed;
+static bool vcr_key_down[256];
+
+static void vcr_spin_wait(uint32_t until_tick)
+{
+    while (static_cast<int32_t>(get_time() - until_tick) < 0) {
+    }
+}
+
+static VcrWaitFunc vcr_wait = vcr_spin_wait;
+
+void vcr_set_wait_func(VcrWaitFunc func)
+{
+    vcr_wait = func != nullptr ? func : vcr_spin_wait;
+}
+
+static uint32_t read_u32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+static void write_u32(unsigned char* p, uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+static size_t record_size(uint32_t type)
+{
+    switch (type) {
+    case VCR_ENTRY_TYPE_INITIAL_STATE:
+    case VCR_ENTRY_TYPE_MOUSE_EVENT:
+        return 24;
+    case VCR_ENTRY_TYPE_KEYBOARD_EVENT:
+        return 14;
+    default:
+        return 0;
+    }
+}
+
+bool vcr_decode_record(const unsigned char* data, size_t size, VcrEntry* entry, size_t* used)
+{
+    if (data == nullptr || entry == nullptr || size < VCR_RECORD_HEADER_SIZE) {
+        return false;
+    }
+    uint32_t type = read_u32(data);
+    size_t need = record_size(type);
+    if (need == 0 || size < need) {
+        return false;
+    }
+    VcrEntry e{};
+    e.type = type;
+    e.time = read_u32(data + 4);
+    e.counter = read_u32(data + 8);
+    const unsigned char* p = data + VCR_RECORD_HEADER_SIZE;
+    switch (type) {
+    case VCR_ENTRY_TYPE_INITIAL_STATE:
+        e.initial.mouseX = static_cast<int32_t>(read_u32(p));
+        e.initial.mouseY = static_cast<int32_t>(read_u32(p + 4));
+        e.initial.keyboardLayout = static_cast<int32_t>(read_u32(p + 8));
+        break;
+    case VCR_ENTRY_TYPE_KEYBOARD_EVENT: {
+        int16_t key = static_cast<int16_t>((p[0] << 8) | p[1]);
+        // The key number indexes the key state: anything outside a key's range is damage.
+        if (key > 255 || key < -256) {
+            return false;
+        }
+        e.keyboardEvent.key = key;
+        break;
+    }
+    default:
+        e.mouseEvent.dx = static_cast<int32_t>(read_u32(p));
+        e.mouseEvent.dy = static_cast<int32_t>(read_u32(p + 4));
+        e.mouseEvent.buttons = static_cast<int32_t>(read_u32(p + 8));
+        break;
+    }
+    *entry = e;
+    if (used != nullptr) {
+        *used = need;
+    }
+    return true;
+}
+
+size_t vcr_encode_record(const VcrEntry* entry, unsigned char* out)
+{
+    size_t size = entry != nullptr ? record_size(entry->type) : 0;
+    if (size == 0 || out == nullptr) {
+        return 0;
+    }
+    write_u32(out, entry->type);
+    write_u32(out + 4, entry->time);
+    write_u32(out + 8, entry->counter);
+    unsigned char* p = out + VCR_RECORD_HEADER_SIZE;
+    switch (entry->type) {
+    case VCR_ENTRY_TYPE_INITIAL_STATE:
+        write_u32(p, static_cast<uint32_t>(entry->initial.mouseX));
+        write_u32(p + 4, static_cast<uint32_t>(entry->initial.mouseY));
+        write_u32(p + 8, static_cast<uint32_t>(entry->initial.keyboardLayout));
+        break;
+    case VCR_ENTRY_TYPE_KEYBOARD_EVENT: {
+        uint16_t key = static_cast<uint16_t>(entry->keyboardEvent.key);
+        p[0] = static_cast<unsigned char>(key >> 8);
+        p[1] = static_cast<unsigned char>(key);
+        break;
+    }
+    default:
+        write_u32(p, static_cast<uint32_t>(entry->mouseEvent.dx));
+        write_u32(p + 4, static_cast<uint32_t>(entry->mouseEvent.dy));
+        write_u32(p + 8, static_cast<uint32_t>(entry->mouseEvent.buttons));
+        break;
+    }
+    return size;
+}
+
+bool vcr_save_record(const VcrEntry* entry, DB_FILE* file)
+{
+    unsigned char bytes[VCR_RECORD_MAX_SIZE];
+    size_t size = vcr_encode_record(entry, bytes);
+    if (size == 0 || file == nullptr) {
+        return false;
+    }
+    return db_fwrite(bytes, 1, size, file) == size;
+}
+
+bool vcr_load_record(VcrEntry* entry, DB_FILE* file)
+{
+    unsigned char bytes[VCR_RECORD_MAX_SIZE];
+    if (file == nullptr || db_fread(bytes, 1, VCR_RECORD_HEADER_SIZE, file) != VCR_RECORD_HEADER_SIZE) {
+        return false;
+    }
+    size_t size = record_size(read_u32(bytes));
+    if (size == 0) {
+        return false;
+    }
+    size_t rest = size - VCR_RECORD_HEADER_SIZE;
+    if (db_fread(bytes + VCR_RECORD_HEADER_SIZE, 1, rest, file) != rest) {
+        return false;
+    }
+    return vcr_decode_record(bytes, size, entry, nullptr);
+}
+
+bool vcr_load_buffer()
+{
+    if (vcr_buffer == nullptr || vcr_file == nullptr) {
+        return false;
+    }
+    int count = 0;
+    while (!vcr_file_done && count < VCR_BUFFER_CAPACITY) {
+        if (!vcr_load_record(&vcr_buffer[count], vcr_file)) {
+            vcr_file_done = true;
+            break;
+        }
+        count++;
+    }
+    vcr_buffer_end = count;
+    vcr_buffer_index = 0;
+    return count > 0;
+}
+
+// The keyboard records a key number without saying whether it went down or up. Entries are
+// settled here, in order, against the key state they leave, before they are written.
+static void vcr_fix_key_entries()
+{
+    for (int i = vcr_fixed; i < vcr_buffer_index; i++) {
+        VcrEntry* e = &vcr_buffer[i];
+        if (e->type != VCR_ENTRY_TYPE_KEYBOARD_EVENT || e->keyboardEvent.key < 0) {
+            continue;
+        }
+        int key = e->keyboardEvent.key;
+        if (key > 255) {
+            continue;
+        }
+        if (!vcr_key_down[key]) {
+            vcr_key_down[key] = true;
+            continue;
+        }
+        bool later = false;
+        for (int j = i + 1; j < vcr_buffer_index && !later; j++) {
+            later = vcr_buffer[j].type == VCR_ENTRY_TYPE_KEYBOARD_EVENT && vcr_buffer[j].keyboardEvent.key == key;
+        }
+        // A key still down after its last entry was repeated, not released.
+        if (!later && keys[key] != 0) {
+            continue;
+        }
+        e->keyboardEvent.key = static_cast<int16_t>(~key);
+        vcr_key_down[key] = false;
+    }
+    vcr_fixed = vcr_buffer_index;
+    for (int key = 0; key < 256; key++) {
+        vcr_key_down[key] = keys[key] != 0;
+    }
+}
+
+bool vcr_dump_buffer()
+{
+    if (vcr_buffer == nullptr || vcr_file == nullptr) {
+        return false;
+    }
+    vcr_fix_key_entries();
+    while (vcr_written < vcr_buffer_index) {
+        long start = db_ftell(vcr_file);
+        if (!vcr_save_record(&vcr_buffer[vcr_written], vcr_file)) {
+            // A half-written record would shift everything after it; the next attempt rewrites it.
+            if (start >= 0) {
+                db_fseek(vcr_file, start, SEEK_SET);
+            }
+            return false;
+        }
+        vcr_written++;
+    }
+    vcr_buffer_index = 0;
+    vcr_written = 0;
+    vcr_fixed = 0;
+    return true;
+}
+
+static void vcr_release()
+{
+    if (vcr_file != nullptr) {
+        db_fclose(vcr_file);
+        vcr_file = nullptr;
+    }
+    mem_free(vcr_buffer);
+    vcr_buffer = nullptr;
+    vcr_buffer_index = 0;
+    vcr_buffer_end = 0;
+    vcr_written = 0;
+    vcr_fixed = 0;
+}
+
+// The process may end without another frame: a recording is written out here and then.
+static void vcr_exit_handler()
+{
+    uint32_t state = vcr_state & ~VCR_STATE_STOP_REQUESTED;
+    if (state == VCR_STATE_RECORDING) {
+        vcr_dump_buffer();
+    }
+    if (state != VCR_STATE_IDLE) {
+        vcr_release();
+        vcr_state = VCR_STATE_IDLE;
+    }
+}
+
+static bool vcr_allocate()
+{
+    if (vcr_buffer == nullptr) {
+        vcr_buffer = static_cast<VcrEntry*>(mem_malloc(sizeof(VcrEntry) * VCR_BUFFER_CAPACITY));
+        if (vcr_buffer == nullptr) {
+            return false;
+        }
+    }
+    vcr_buffer_index = 0;
+    vcr_buffer_end = 0;
+    vcr_written = 0;
+    vcr_fixed = 0;
+    return true;
+}
+
+static void vcr_wait_for_buttons_up()
+{
+    for (;;) {
+        mouse_info();
+        int buttons = mouse_get_buttons();
+        if ((buttons & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_RIGHT_BUTTON_DOWN
+                        | MOUSE_EVENT_LEFT_BUTTON_REPEAT | MOUSE_EVENT_RIGHT_BUTTON_REPEAT))
+            == 0) {
+            break;
+        }
+    }
+}
+
 bool vcr_record(const char* fileName)
 {
-    (void)fileName;
-    return false;
+    if (fileName == nullptr || vcr_state != VCR_STATE_IDLE || !db_name_is_safe(fileName)) {
+        return false;
+    }
+    if (!vcr_allocate()) {
+        return false;
+    }
+    vcr_file = db_fopen(fileName, "wb");
+    if (vcr_file == nullptr) {
+        vcr_release();
+        return false;
+    }
+    if (!vcr_exit_registered) {
+        std::atexit(vcr_exit_handler);
+        vcr_exit_registered = true;
+    }
+
+    vcr_wait_for_buttons_up();
+    VcrEntry* start = &vcr_buffer[vcr_buffer_index++];
+    std::memset(start, 0, sizeof(*start));
+    start->type = VCR_ENTRY_TYPE_INITIAL_STATE;
+    start->time = 0;
+    start->counter = 0;
+    start->initial.keyboardLayout = kb_get_layout();
+    int x = 0;
+    int y = 0;
+    mouse_get_position(&x, &y);
+    start->initial.mouseX = x;
+    start->initial.mouseY = y;
+
+    vcr_counter = 1;
+    vcr_time = 0;
+    vcr_start_time = get_time();
+    kb_clear();
+    for (int key = 0; key < 256; key++) {
+        vcr_key_down[key] = keys[key] != 0;
+    }
+    vcr_state = VCR_STATE_RECORDING;
+    return true;
 }
 
-// pending: will load the first block of the file and begin paced playback.
-bool vcr_play(const char* fileName, int terminationFlags, void (*callback)(int))
+bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback)
 {
-    (void)fileName;
-    (void)terminationFlags;
-    (void)callback;
-    return false;
+    if (fileName == nullptr || vcr_state != VCR_STATE_IDLE || !db_name_is_safe(fileName)) {
+        return false;
+    }
+    if (!vcr_allocate()) {
+        return false;
+    }
+    vcr_file = db_fopen(fileName, "rb");
+    vcr_file_done = false;
+    if (vcr_file == nullptr || !vcr_load_buffer()) {
+        vcr_release();
+        return false;
+    }
+
+    vcr_wait_for_buttons_up();
+    kb_clear();
+
+    vcr_terminated_condition = VCR_TERMINATION_CONDITION_DONE;
+    vcr_terminate_flags = 0;
+    vcr_counter = 0;
+    vcr_time = 0;
+    vcr_temp_terminate_flags = terminationFlags;
+    vcr_notify_callback = callback;
+    vcr_start_time = get_time();
+    vcr_state = VCR_STATE_PLAYING;
+    std::memset(&vcr_last_play_event, 0, sizeof(vcr_last_play_event));
+    return true;
 }
 
-// pending: will request the end of a recording or playback for the next vcr_update.
 void vcr_stop()
 {
-    if ((vcr_state & ~VCR_STATE_STOP_REQUESTED) != VCR_STATE_IDLE) {
+    if (vcr_state == VCR_STATE_RECORDING || vcr_state == VCR_STATE_PLAYING) {
         vcr_state |= VCR_STATE_STOP_REQUESTED;
     }
     kb_clear();
@@ -44,19 +393,123 @@ uint32_t vcr_status()
     return vcr_state;
 }
 
-// pending: will step recording or playback by one frame; 3 when it replayed mouse input.
+static void vcr_finish()
+{
+    uint32_t state = vcr_state & ~VCR_STATE_STOP_REQUESTED;
+    if (state == VCR_STATE_RECORDING) {
+        vcr_dump_buffer();
+        vcr_release();
+        vcr_state = VCR_STATE_IDLE;
+        return;
+    }
+    vcr_release();
+    kb_set_layout(vcr_old_layout);
+    vcr_state = VCR_STATE_IDLE;
+    // The callback may start another playback.
+    if (vcr_notify_callback != nullptr) {
+        vcr_notify_callback(vcr_terminated_condition);
+    }
+}
+
+// Frames between two recorded entries are spread evenly over the recorded time between them.
+static void vcr_pace()
+{
+    const VcrEntry* next = &vcr_buffer[vcr_buffer_index];
+    uint32_t tp = vcr_last_play_event.time;
+    uint32_t cp = vcr_last_play_event.counter;
+    if (!(cp < next->counter && tp < next->time) || vcr_counter < cp) {
+        return;
+    }
+    uint64_t offset = uint64_t(vcr_counter - cp) * uint64_t(next->time - tp) / uint64_t(next->counter - cp);
+    uint64_t target = uint64_t(tp) + offset;
+    uint32_t now = get_time();
+    uint64_t since = uint32_t(now - vcr_start_time);
+    if (since >= target) {
+        return;
+    }
+    uint64_t wait = target - since;
+    if (wait > VCR_MAX_FRAME_WAIT) {
+        wait = VCR_MAX_FRAME_WAIT;
+    }
+    vcr_wait(now + static_cast<uint32_t>(wait));
+}
+
+static void vcr_replay_start(const VcrEntry* e)
+{
+    vcr_state = VCR_STATE_IDLE;
+    vcr_old_layout = kb_get_layout();
+    kb_set_layout(e->initial.keyboardLayout);
+    vcr_wait_for_buttons_up();
+    vcr_state = VCR_STATE_PLAYING;
+    mouse_hide();
+    mouse_set_position(e->initial.mouseX, e->initial.mouseY);
+    mouse_show();
+    kb_clear();
+    vcr_terminate_flags = vcr_temp_terminate_flags;
+    vcr_start_time = get_time();
+    vcr_counter = 0;
+}
+
 int vcr_update()
 {
     if ((vcr_state & VCR_STATE_STOP_REQUESTED) != 0) {
-        vcr_state = VCR_STATE_IDLE;
+        vcr_finish();
+        return 0;
     }
-    return 0;
-}
 
-// pending: will write the buffered entries to the recording file.
-bool vcr_dump_buffer()
-{
-    return false;
+    if (vcr_state == VCR_STATE_RECORDING) {
+        vcr_counter++;
+        vcr_time = get_time() - vcr_start_time;
+        vcr_fix_key_entries();
+        if (vcr_buffer_index >= VCR_BUFFER_CAPACITY - 1) {
+            vcr_dump_buffer();
+        }
+        return 0;
+    }
+
+    if (vcr_state != VCR_STATE_PLAYING) {
+        return 0;
+    }
+
+    if (vcr_buffer_index >= vcr_buffer_end) {
+        if (!vcr_load_buffer()) {
+            vcr_stop();
+            return 0;
+        }
+    }
+
+    vcr_pace();
+    vcr_counter++;
+
+    int result = 0;
+    while (vcr_buffer_index < vcr_buffer_end && vcr_buffer[vcr_buffer_index].counter <= vcr_counter) {
+        const VcrEntry* e = &vcr_buffer[vcr_buffer_index];
+        vcr_time = get_time() - vcr_start_time;
+        uint32_t drift = vcr_time > e->time ? vcr_time - e->time : e->time - vcr_time;
+        if (drift > VCR_MAX_DRIFT) {
+            vcr_start_time = get_time() - e->time;
+        }
+        switch (e->type) {
+        case VCR_ENTRY_TYPE_KEYBOARD_EVENT: {
+            KeyboardData data;
+            int key = e->keyboardEvent.key;
+            data.key = key >= 0 ? key : ~key;
+            data.down = key >= 0 ? 1 : 0;
+            kb_simulate_key(&data);
+            break;
+        }
+        case VCR_ENTRY_TYPE_MOUSE_EVENT:
+            mouse_simulate_input(e->mouseEvent.dx, e->mouseEvent.dy, e->mouseEvent.buttons);
+            result = 3;
+            break;
+        case VCR_ENTRY_TYPE_INITIAL_STATE:
+            vcr_replay_start(e);
+            break;
+        }
+        vcr_last_play_event = *e;
+        vcr_buffer_index++;
+    }
+    return result;
 }
 
 } // namespace drovane

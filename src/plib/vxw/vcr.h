@@ -1,6 +1,7 @@
 // Input recording and playback (".vcr" files).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace drovane {
@@ -19,6 +20,15 @@ constexpr int VCR_TERMINATION_CONDITION_INTERRUPTED = 2;
 
 constexpr int VCR_BUFFER_CAPACITY = 4096;
 
+// Record sizes in the file: start and mouse records 24 bytes, key records 14.
+constexpr size_t VCR_RECORD_HEADER_SIZE = 12;
+constexpr size_t VCR_RECORD_MAX_SIZE = 24;
+
+// The longest wait of one paced frame: a damaged time in a recording cannot freeze the program.
+constexpr uint32_t VCR_MAX_FRAME_WAIT = 1000;
+// Drift between the recorded and the replayed time that moves the start time.
+constexpr uint32_t VCR_MAX_DRIFT = 5;
+
 enum VcrEntryType {
     VCR_ENTRY_TYPE_INITIAL_STATE = 1,
     VCR_ENTRY_TYPE_KEYBOARD_EVENT = 2,
@@ -36,6 +46,7 @@ struct VcrEntry {
             int32_t keyboardLayout;
         } initial;
         struct {
+            // A press or repeat of key k is k; a release is ~k (negative), so a replay knows which.
             int16_t key;
         } keyboardEvent;
         struct {
@@ -55,11 +66,37 @@ extern uint32_t vcr_counter;
 extern int vcr_terminate_flags;
 extern int vcr_terminated_condition;
 
+using VcrNotifyFunc = void (*)(int condition);
+
+// Names must be plain names inside the patch directory (no at-sign host form, no root, no "..").
+// False for such a name, a null name, when not idle, without memory or when the file does not open.
 bool vcr_record(const char* fileName);
-bool vcr_play(const char* fileName, int terminationFlags, void (*callback)(int));
+// Stop flags VCR_TERMINATE_*; the callback receives VCR_TERMINATION_CONDITION_* when playback ends.
+bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback);
+// Requests the end at the next vcr_update and clears the keyboard.
 void vcr_stop();
+// The whole state word, bit 31 included.
 uint32_t vcr_status();
+// One frame step; 3 when it replayed mouse input.
 int vcr_update();
+// Writes the entries not yet written; true and the buffer empty when all went out. A failure keeps
+// the unwritten ones (only those) for the next attempt.
 bool vcr_dump_buffer();
+
+struct DB_FILE;
+bool vcr_save_record(const VcrEntry* entry, DB_FILE* file);
+// False at the end of the file, for a short record, a type other than 1 to 3 or a key number that
+// no key has.
+bool vcr_load_record(VcrEntry* entry, DB_FILE* file);
+bool vcr_load_buffer();
+
+// Decodes one record from bytes; *used gets its size. False as vcr_load_record.
+bool vcr_decode_record(const unsigned char* data, size_t size, VcrEntry* entry, size_t* used);
+// Encodes one record into out (VCR_RECORD_MAX_SIZE bytes); its size, or 0 for a bad type.
+size_t vcr_encode_record(const VcrEntry* entry, unsigned char* out);
+
+// Test seam: the paced wait until a tick (get_time) is reached; null restores the spinning wait.
+using VcrWaitFunc = void (*)(uint32_t until_tick);
+void vcr_set_wait_func(VcrWaitFunc func);
 
 } // namespace drovane

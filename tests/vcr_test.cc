@@ -1,0 +1,328 @@
+// Input recording and playback: the file written, paced replay, stop rules and damaged files.
+#include "plib/vxw/vcr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "support/scratch.h"
+#include "support/vcr_writer.h"
+#include "support/win_fixture.h"
+
+namespace drovane {
+namespace {
+
+using test::read_file;
+using test::read_vcr;
+using test::VcrRecord;
+using test::VcrWriter;
+using test::WinSystem;
+
+std::vector<int> conditions;
+std::vector<uint32_t> waits;
+test::InputDriver* clock_driver;
+
+void note_condition(int condition)
+{
+    conditions.push_back(condition);
+}
+
+// Paced waits jump the test clock to the wanted tick.
+void jump_wait(uint32_t until)
+{
+    waits.push_back(until);
+    clock_driver->set_time(until);
+}
+
+class Vcr : public ::testing::Test {
+protected:
+    WinSystem sys;
+    void SetUp() override
+    {
+        ASSERT_EQ(sys.init_result(), 0);
+        conditions.clear();
+        waits.clear();
+        clock_driver = &sys.input();
+        vcr_set_wait_func(jump_wait);
+    }
+    void TearDown() override
+    {
+        vcr_stop();
+        vcr_update();
+        vcr_set_wait_func(nullptr);
+    }
+    // Frames until the state is idle again (at most n).
+    int run_until_idle(int n)
+    {
+        for (int i = 0; i < n; i++) {
+            if (vcr_status() == VCR_STATE_IDLE) {
+                return i;
+            }
+            sys.step();
+            sys.input().advance(16);
+        }
+        return n;
+    }
+};
+
+int key_a()
+{
+    return VXW95_key_map[SDL_SCANCODE_A];
+}
+
+TEST_F(Vcr, RecordingWritesAStartRecordThenPressesReleasesAndMotion)
+{
+    mouse_set_position(100, 200);
+    ASSERT_TRUE(vcr_record("demo.vcr"));
+    EXPECT_EQ(vcr_status(), VCR_STATE_RECORDING);
+    sys.input().advance(16);
+    sys.input().key_tap(SDL_SCANCODE_A);  // down and up in one frame
+    sys.step();
+    sys.input().advance(16);
+    sys.input().key_down(SDL_SCANCODE_A);
+    sys.step();
+    sys.input().advance(600);  // held past the repeat delay
+    sys.step();
+    sys.input().key_up(SDL_SCANCODE_A);
+    sys.input().mouse_move(3, -2);
+    sys.step();
+    vcr_stop();
+    EXPECT_NE(vcr_status() & VCR_STATE_STOP_REQUESTED, 0u);
+    EXPECT_TRUE(read_file("demo.vcr").empty());
+    sys.step();
+    EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
+    EXPECT_EQ(vcr_buffer, nullptr);
+
+    std::vector<uint8_t> bytes = read_file("demo.vcr");
+    std::vector<VcrRecord> records = read_vcr(bytes);
+    ASSERT_GE(bytes.size(), 24u);
+    ASSERT_EQ(records.size(), 7u);
+    EXPECT_EQ(records[0].type, 1u);
+    EXPECT_EQ(records[0].time, 0u);
+    EXPECT_EQ(records[0].counter, 0u);
+    EXPECT_EQ(records[0].a, 100);
+    EXPECT_EQ(records[0].b, 200);
+    EXPECT_EQ(records[0].c, 0);
+    int k = key_a();
+    std::vector<int> keys_recorded;
+    for (size_t i = 1; i < 6; i++) {
+        ASSERT_EQ(records[i].type, 2u);
+        keys_recorded.push_back(records[i].a);
+    }
+    // tap: press, release; hold: press, repeat, release.
+    EXPECT_EQ(keys_recorded, (std::vector<int>{k, ~k, k, k, ~k}));
+    EXPECT_EQ(records[6].type, 3u);
+    EXPECT_EQ(records[6].a, 3);
+    EXPECT_EQ(records[6].b, -2);
+    EXPECT_GE(records[6].counter, records[5].counter);
+    EXPECT_GT(records[6].time, records[1].time);
+    EXPECT_EQ(bytes.size(), 24u + 5 * 14 + 24);
+}
+
+TEST_F(Vcr, RecordedKeysReplayAsTypedOnce)
+{
+    ASSERT_TRUE(vcr_record("typed.vcr"));
+    sys.input().key_tap(SDL_SCANCODE_A);
+    sys.step();
+    vcr_stop();
+    sys.step();
+    kb_clear();
+
+    ASSERT_TRUE(vcr_play("typed.vcr", 0, note_condition));
+    std::vector<int> codes;
+    for (int i = 0; i < 10 && vcr_status() != VCR_STATE_IDLE; i++) {
+        int code = sys.step();
+        if (code != -1) {
+            codes.push_back(code);
+        }
+    }
+    EXPECT_EQ(codes, std::vector<int>{'a'});
+    EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+}
+
+TEST_F(Vcr, StartOnlyFileMovesTheCursorAndEndsPlayedThrough)
+{
+    ASSERT_TRUE(VcrWriter().start(0, 0, 321, 123).write("start.vcr"));
+    ASSERT_TRUE(vcr_play("start.vcr", 5, note_condition));
+    EXPECT_EQ(vcr_status(), VCR_STATE_PLAYING);
+    sys.step();
+    int x = 0;
+    int y = 0;
+    mouse_get_position(&x, &y);
+    EXPECT_EQ(x, 321);
+    EXPECT_EQ(y, 123);
+    EXPECT_TRUE(conditions.empty());
+    sys.step();
+    sys.step();
+    EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
+    EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+}
+
+TEST_F(Vcr, MotionDoesNotStopFlagsFiveButAClickDoes)
+{
+    VcrWriter w;
+    w.start(0, 0, 50, 50);
+    // Frames that replay mouse input do not read the live mouse: leave gaps.
+    for (uint32_t i = 4; i < 100; i += 4) {
+        w.mouse(i * 16, i, 1, 0, 0);
+    }
+    ASSERT_TRUE(w.write("demo.vcr"));
+    ASSERT_TRUE(vcr_play("demo.vcr", VCR_TERMINATE_ON_KEY | VCR_TERMINATE_ON_MOUSE_PRESS, note_condition));
+    sys.step();
+    sys.step();
+    sys.input().mouse_move(40, 40);
+    sys.step();
+    sys.step();
+    EXPECT_EQ(vcr_status(), VCR_STATE_PLAYING);
+    sys.input().mouse_left(true);
+    EXPECT_LE(run_until_idle(4), 3);
+    sys.input().mouse_left(false);
+    EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_INTERRUPTED});
+}
+
+TEST_F(Vcr, LiveKeyStopsUnderFlagOne)
+{
+    VcrWriter w;
+    w.start(0, 0, 50, 50);
+    for (uint32_t i = 1; i < 50; i++) {
+        w.mouse(i * 16, i, 0, 1, 0);
+    }
+    ASSERT_TRUE(w.write("demo.vcr"));
+    ASSERT_TRUE(vcr_play("demo.vcr", VCR_TERMINATE_ON_KEY, note_condition));
+    sys.step();
+    sys.input().key_tap(SDL_SCANCODE_A);
+    EXPECT_LE(run_until_idle(4), 3);
+    EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_INTERRUPTED});
+}
+
+// Plays start (t 0), an entry at counter 1 recorded at t `recorded`, then one at counter 3, t 300,
+// with `late` ms passing before the second frame; answers the tick the fourth frame waits for.
+uint32_t paced_wait(WinSystem& sys, uint32_t recorded, uint32_t late)
+{
+    VcrWriter().start(0, 0, 10, 10).mouse(recorded, 1, 0, 0, 0).mouse(300, 3, 0, 0, 0).write("pace.vcr");
+    EXPECT_TRUE(vcr_play("pace.vcr", 0, nullptr));
+    sys.step();  // start: start time = now
+    uint32_t start = sys.input().now();
+    sys.input().advance(late);
+    sys.step();  // replays counter 1
+    sys.step();
+    waits.clear();
+    sys.step();
+    EXPECT_EQ(waits.size(), 1u);
+    return waits.empty() ? 0 : waits[0] - start;
+}
+
+TEST_F(Vcr, DriftAboveFiveMillisecondsMovesTheStart)
+{
+    // Fourth frame: halfway between t 100 and t 300 is t 200 after the (maybe moved) start.
+    EXPECT_EQ(paced_wait(sys, 100, 120), 220u);  // 20 ms behind: the start moves
+    vcr_stop();
+    sys.step();
+    EXPECT_EQ(paced_wait(sys, 100, 105), 200u);  // 5 ms: kept
+}
+
+TEST_F(Vcr, HugeRecordedGapWaitsAtMostASecondPerFrame)
+{
+    VcrWriter().start(0, 0, 10, 10).mouse(0xF0000000u, 2, 0, 0, 0).write("gap.vcr");
+    ASSERT_TRUE(vcr_play("gap.vcr", 0, nullptr));
+    sys.step();
+    waits.clear();
+    uint32_t before = sys.input().now();
+    sys.step();
+    sys.step();
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0] - before, VCR_MAX_FRAME_WAIT);
+}
+
+TEST_F(Vcr, DamagedRecordsEndThePlaybackEarly)
+{
+    struct Case {
+        const char* what;
+        VcrWriter file;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"unknown type", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).raw(4, 0, 2, {0, 0}).mouse(0, 3, 1, 0, 0)});
+    cases.push_back({"key outside the key state", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).key(0, 2, 300).mouse(0, 3, 1, 0, 0)});
+    cases.push_back({"release outside", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).key(0, 2, -300).mouse(0, 3, 1, 0, 0)});
+    cases.push_back({"partial last record", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).mouse(0, 3, 1, 0, 0).truncate(1)});
+    for (Case& c : cases) {
+        conditions.clear();
+        ASSERT_TRUE(c.file.write("bad.vcr"));
+        ASSERT_TRUE(vcr_play("bad.vcr", 0, note_condition)) << c.what;
+        int mouse_frames = 0;
+        for (int i = 0; i < 10 && vcr_status() != VCR_STATE_IDLE; i++) {
+            mouse_frames += vcr_update() == 3 ? 1 : 0;
+        }
+        EXPECT_EQ(mouse_frames, 1) << c.what;
+        EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE}) << c.what;
+    }
+}
+
+TEST_F(Vcr, StartFailuresLeaveNothingBehind)
+{
+    EXPECT_FALSE(vcr_play("missing.vcr", 0, nullptr));
+    EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
+    EXPECT_EQ(vcr_buffer, nullptr);
+    ASSERT_TRUE(VcrWriter().truncate(0).write("empty.vcr"));
+    EXPECT_FALSE(vcr_play("empty.vcr", 0, nullptr));
+    EXPECT_FALSE(vcr_record(nullptr));
+    // Names typed by the player stay inside the patch directory.
+    for (const char* name : {"../out.vcr", "@/tmp/out.vcr", "/tmp/out.vcr", "sub\\..\\..\\out.vcr"}) {
+        EXPECT_FALSE(vcr_record(name)) << name;
+        EXPECT_FALSE(vcr_play(name, 0, nullptr)) << name;
+    }
+    EXPECT_EQ(vcr_buffer, nullptr);
+
+    ASSERT_TRUE(VcrWriter().start(0, 0, 1, 1).write("ok.vcr"));
+    ASSERT_TRUE(vcr_play("ok.vcr", 0, nullptr));
+    EXPECT_FALSE(vcr_record("other.vcr"));
+    EXPECT_FALSE(vcr_play("ok.vcr", 0, nullptr));
+    EXPECT_EQ(vcr_status(), VCR_STATE_PLAYING);
+}
+
+TEST_F(Vcr, RecordingInProgressIsWrittenAtExit)
+{
+    EXPECT_EXIT(
+        {
+            if (!vcr_record("exit.vcr")) {
+                std::_Exit(3);
+            }
+            sys.input().key_tap(SDL_SCANCODE_A);
+            sys.step();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::vector<VcrRecord> records = read_vcr(read_file("exit.vcr"));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].type, 1u);
+    EXPECT_EQ(records[1].a, key_a());
+    EXPECT_EQ(records[2].a, ~key_a());
+}
+
+TEST(VcrRecord, EncodeAndDecodeAgree)
+{
+    VcrEntry e{};
+    e.type = VCR_ENTRY_TYPE_KEYBOARD_EVENT;
+    e.time = 0x01020304;
+    e.counter = 7;
+    e.keyboardEvent.key = ~30;
+    unsigned char bytes[VCR_RECORD_MAX_SIZE];
+    ASSERT_EQ(vcr_encode_record(&e, bytes), 14u);
+    std::vector<uint8_t> expected = VcrWriter().key(0x01020304, 7, ~30).bytes();
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 14), expected);
+    VcrEntry back{};
+    size_t used = 0;
+    ASSERT_TRUE(vcr_decode_record(bytes, 14, &back, &used));
+    EXPECT_EQ(used, 14u);
+    EXPECT_EQ(back.keyboardEvent.key, ~30);
+    EXPECT_FALSE(vcr_decode_record(bytes, 13, &back, &used));
+    e.type = 9;
+    EXPECT_EQ(vcr_encode_record(&e, bytes), 0u);
+}
+
+} // namespace
+} // namespace drovane
