@@ -68,7 +68,9 @@ struct InputDriverAccess {
 
     static uint32_t tick()
     {
-        return active->time_;
+        uint32_t now = active->time_;
+        active->time_ += active->tick_step_;
+        return now;
     }
 
     static void delay(uint32_t ms)
@@ -82,12 +84,12 @@ struct InputDriverAccess {
         active->exit_status_ = status;
     }
 
-    // Stands in for sleeping while the window is inactive: time passes and queued events arrive. With
+    // Stands in for the idle function's sleep while the window is inactive: time passes and queued events arrive. With
     // nothing left to deliver the window is made active again, so a test cannot hang here.
-    static void idle()
+    static void idle(uint32_t ms)
     {
         active->idle_calls_++;
-        active->time_ += 125;
+        active->time_ += ms;
         if (!active->idle_events_.empty()) {
             active->events_.push_back(active->idle_events_.front());
             active->idle_events_.pop_front();
@@ -116,7 +118,7 @@ InputDriver::InputDriver(uint32_t start_time)
     input_set_tick_source(InputDriverAccess::tick);
     input_set_exit_func(InputDriverAccess::exit_func);
     fpsLimiterSetTimeFuncs(InputDriverAccess::tick, InputDriverAccess::delay);
-    set_idle_func(InputDriverAccess::idle);
+    input_set_delay_func(InputDriverAccess::idle);
     saved_active_ = VXW95_isActive;
     VXW95_isActive = true;
     if (scr_size.right <= 0 || scr_size.bottom <= 0) {
@@ -131,7 +133,7 @@ InputDriver::~InputDriver()
         scr_size = Rect { 0, 0, 0, 0 };
     }
     VXW95_isActive = saved_active_;
-    set_idle_func(idleImpl);
+    input_set_delay_func(nullptr);
     fpsLimiterSetTimeFuncs(nullptr, nullptr);
     input_set_exit_func(nullptr);
     input_set_tick_source(nullptr);

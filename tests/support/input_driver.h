@@ -10,7 +10,7 @@
 
 namespace drovane::test {
 
-// Installs the fake platform, clock, frame-limiter clock, exit function and idle function for its
+// Installs the fake platform, clock, frame-limiter clock, exit function and idle sleep for its
 // lifetime and puts the previous ones back afterwards. Only one may exist at a time. It does not start
 // the input layer: call VXW_input_init (or win_init) after constructing it.
 class InputDriver {
@@ -24,6 +24,8 @@ public:
     uint32_t now() const { return time_; }
     void advance(uint32_t ms) { time_ += ms; }
     void set_time(uint32_t ms) { time_ = ms; }
+    // Every read of the clock moves it on by ms, for code that waits on the clock itself.
+    void set_tick_step(uint32_t ms) { tick_step_ = ms; }
 
     // Platform events, queued in order for the next pump. Key arguments are platform scan codes.
     void push(const SDL_Event& event);
@@ -58,7 +60,8 @@ public:
     int quit_count() const { return quit_count_; }
     int last_exit_status() const { return exit_status_; }
     int idle_calls() const { return idle_calls_; }
-    // Events queued here are delivered when the window is inactive and the idle function runs.
+    // Events queued here are delivered one per idle sleep while the window is inactive; with none left
+    // the idle sleep makes the window active again.
     void on_idle_push(const SDL_Event& event) { idle_events_.push_back(event); }
     bool platform_started() const { return started_; }
     int text_input_calls() const { return text_input_calls_; }
@@ -69,6 +72,7 @@ private:
     SDL_Event finger_event(uint32_t type, int64_t id, float x, float y) const;
 
     uint32_t time_;
+    uint32_t tick_step_ = 0;
     std::deque<SDL_Event> events_;
     std::deque<SDL_Event> idle_events_;
     int rel_x_ = 0;

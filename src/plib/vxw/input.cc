@@ -40,6 +40,7 @@ static IdleFunc idle_func = idleImpl;
 
 static TickSourceFunc tick_source = nullptr;
 static ExitFunc exit_func = nullptr;
+static DelayFunc delay_func = nullptr;
 
 unsigned int VXW95_repeat_delay = 500;
 unsigned int VXW95_repeat_rate = 80;
@@ -439,7 +440,11 @@ IdleFunc get_idle_func()
 
 void idleImpl()
 {
-    SDL_Delay(125);
+    if (delay_func != nullptr) {
+        delay_func(125);
+    } else {
+        SDL_Delay(125);
+    }
 }
 
 void input_set_tick_source(TickSourceFunc func)
@@ -450,6 +455,11 @@ void input_set_tick_source(TickSourceFunc func)
 void input_set_exit_func(ExitFunc func)
 {
     exit_func = func;
+}
+
+void input_set_delay_func(DelayFunc func)
+{
+    delay_func = func;
 }
 
 void input_quit()

@@ -1,0 +1,391 @@
+// The input queue, background processes, key repeat, the clock and the pump's window events.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plib/vxw/dxinput.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/vxw95.h"
+#include "support/input_driver.h"
+
+namespace drovane {
+namespace {
+
+using test::InputDriver;
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(VXW_input_init(0), 0); }
+    void TearDown() override { VXW_input_exit(); }
+
+    // Drains the queue: every code until the first -1.
+    std::vector<int> drain()
+    {
+        std::vector<int> codes;
+        for (int code = get_input(); code != -1; code = get_input()) {
+            codes.push_back(code);
+        }
+        return codes;
+    }
+
+    InputDriver driver;
+};
+
+TEST_F(InputTest, NothingHappeningGivesMinusOne)
+{
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_TRUE(driver.platform_started());
+}
+
+TEST_F(InputTest, QueueKeepsOrderAndDropsPastForty)
+{
+    for (int i = 0; i <= INPUT_BUFFER_SIZE; i++) {
+        VXW_add_input_buffer(1000 + i);
+    }
+    EXPECT_EQ(get_input(), 1000);
+
+    // One was taken, so exactly one more fits.
+    VXW_add_input_buffer(2000);
+    VXW_add_input_buffer(2001);
+
+    std::vector<int> expected;
+    for (int i = 1; i < INPUT_BUFFER_SIZE; i++) {
+        expected.push_back(1000 + i);
+    }
+    expected.push_back(2000);
+    EXPECT_EQ(drain(), expected);
+}
+
+TEST_F(InputTest, EachCodeKeepsTheCursorPositionItWasQueuedWith)
+{
+    mouse_set_position(10, 20);
+    VXW_add_input_buffer(500);
+    mouse_set_position(30, 40);
+    VXW_add_input_buffer(501);
+    VXW_add_input_buffer(-1);
+    flush_input_buffer();
+    VXW_add_input_buffer(502);
+    mouse_set_position(50, 60);
+    VXW_add_input_buffer(503);
+
+    int x;
+    int y;
+    EXPECT_EQ(get_input(), 502);
+    get_input_position(&x, &y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(get_input(), 503);
+    get_input_position(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 60);
+    EXPECT_EQ(get_input(), -1);
+}
+
+// Background callbacks log their names here.
+std::vector<char> bk_log;
+void bk_a() { bk_log.push_back('a'); }
+void bk_b() { bk_log.push_back('b'); }
+void bk_c() { bk_log.push_back('c'); }
+void bk_adds_c()
+{
+    bk_log.push_back('+');
+    add_bk_process(bk_c);
+}
+void bk_removes_a_and_nests()
+{
+    static bool nested = false;
+    bk_log.push_back('n');
+    remove_bk_process(bk_a);
+    // A modal loop inside a background process walks the list again.
+    if (!nested) {
+        nested = true;
+        process_bk();
+        nested = false;
+    }
+}
+
+std::vector<char> walk()
+{
+    bk_log.clear();
+    VXW_do_bk_process();
+    return bk_log;
+}
+
+TEST_F(InputTest, BackgroundProcessesRunNewestFirst)
+{
+    add_bk_process(bk_a);
+    add_bk_process(bk_b);
+    EXPECT_EQ(walk(), (std::vector<char> { 'b', 'a' }));
+
+    // Twice registered runs twice; one removal marks only the first node.
+    add_bk_process(bk_a);
+    EXPECT_EQ(walk(), (std::vector<char> { 'a', 'b', 'a' }));
+    remove_bk_process(bk_a);
+    EXPECT_EQ(walk(), (std::vector<char> { 'b', 'a' }));
+    remove_bk_process(bk_a);
+    EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
+    remove_bk_process(bk_c); // not registered: nothing happens
+    EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
+}
+
+TEST_F(InputTest, ReAddingAMarkedProcessUnmarksIt)
+{
+    add_bk_process(bk_a);
+    remove_bk_process(bk_a);
+    add_bk_process(bk_a);
+    EXPECT_EQ(walk(), (std::vector<char> { 'a' }));
+
+    // Still one node: one removal silences it.
+    remove_bk_process(bk_a);
+    EXPECT_EQ(walk(), (std::vector<char> {}));
+}
+
+TEST_F(InputTest, ProcessAddedDuringAWalkRunsFromTheNextWalk)
+{
+    add_bk_process(bk_adds_c);
+    EXPECT_EQ(walk(), (std::vector<char> { '+' }));
+    remove_bk_process(bk_adds_c);
+    EXPECT_EQ(walk(), (std::vector<char> { 'c' }));
+}
+
+TEST_F(InputTest, NestedWalkWithRemovalIsSafe)
+{
+    add_bk_process(bk_a);
+    add_bk_process(bk_removes_a_and_nests);
+    add_bk_process(bk_b);
+    // The inner walk skips the marked node without freeing it; the outer walk then frees it.
+    EXPECT_EQ(walk(), (std::vector<char> { 'b', 'n', 'b', 'n' }));
+    EXPECT_EQ(walk(), (std::vector<char> { 'b', 'n', 'b', 'n' }));
+    remove_bk_process(bk_removes_a_and_nests);
+    EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
+}
+
+TEST_F(InputTest, DisabledOrInputOnlyPassesRunNoProcess)
+{
+    add_bk_process(bk_a);
+    driver.set_time(5000);
+    get_input();
+    EXPECT_EQ(get_bk_time(), 5000u);
+
+    disable_bk();
+    driver.advance(100);
+    EXPECT_EQ(walk(), (std::vector<char> {}));
+    get_input();
+    EXPECT_EQ(bk_log.size(), 0u);
+    EXPECT_EQ(get_bk_time(), 5000u);
+
+    enable_bk();
+    EXPECT_EQ(walk(), (std::vector<char> { 'a' }));
+    EXPECT_EQ(get_bk_time(), 5100u);
+}
+
+TEST_F(InputTest, HeldKeyRepeatsAfterDelayThenAtRate)
+{
+    driver.key_down(SDL_SCANCODE_A);
+    EXPECT_EQ(get_input(), 'a');
+
+    driver.advance(500);
+    EXPECT_EQ(get_input(), -1);
+    driver.advance(1);
+    EXPECT_EQ(get_input(), 'a');
+    EXPECT_EQ(keys[4], 2); // repeats make the key held
+
+    driver.advance(80);
+    EXPECT_EQ(get_input(), -1);
+    driver.advance(1);
+    EXPECT_EQ(get_input(), 'a');
+    driver.advance(81);
+    EXPECT_EQ(get_input(), 'a');
+
+    // A repeat from the platform gives its own code and restarts the first-repeat wait.
+    driver.advance(40);
+    driver.key_down(SDL_SCANCODE_A, true);
+    EXPECT_EQ(get_input(), 'a');
+    driver.advance(81);
+    EXPECT_EQ(get_input(), -1);
+    driver.advance(420);
+    EXPECT_EQ(get_input(), 'a');
+
+    driver.key_up(SDL_SCANCODE_A);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(keys[4], 0);
+    driver.advance(2000);
+    EXPECT_EQ(get_input(), -1);
+}
+
+TEST_F(InputTest, RepeatRateAndDelayAreAdjustable)
+{
+    set_repeat_delay(100);
+    set_repeat_rate(10);
+    EXPECT_EQ(get_repeat_delay(), 100u);
+    EXPECT_EQ(get_repeat_rate(), 10u);
+    driver.key_down(SDL_SCANCODE_B);
+    EXPECT_EQ(get_input(), 'b');
+    driver.advance(101);
+    EXPECT_EQ(get_input(), 'b');
+    driver.advance(11);
+    EXPECT_EQ(get_input(), 'b');
+    set_repeat_delay(500);
+    set_repeat_rate(80);
+}
+
+TEST_F(InputTest, NoRepeatWhileKeyboardDisabled)
+{
+    driver.key_down(SDL_SCANCODE_A);
+    EXPECT_EQ(get_input(), 'a');
+    kb_disable();
+    driver.advance(1000);
+    driver.key_down(SDL_SCANCODE_B);
+    EXPECT_EQ(get_input(), -1);
+    kb_enable();
+}
+
+TEST_F(InputTest, ClockDifferences)
+{
+    driver.set_time(1000);
+    EXPECT_EQ(get_time(), 1000u);
+    EXPECT_EQ(elapsed_time(400), 600u);
+    EXPECT_EQ(elapsed_time(1000), 0u);
+    EXPECT_EQ(elapsed_time(1001), 2147483647u);
+    EXPECT_EQ(elapsed_tocks(10, 4), 6u);
+    EXPECT_EQ(elapsed_tocks(4, 10), 2147483647u);
+}
+
+TEST_F(InputTest, QuitEventGoesThroughTheExitSeam)
+{
+    driver.key_down(SDL_SCANCODE_A);
+    driver.quit();
+    EXPECT_EQ(get_input(), 'a');
+    EXPECT_EQ(driver.quit_count(), 1);
+    EXPECT_EQ(driver.last_exit_status(), 0);
+}
+
+std::vector<int> focus_log;
+void log_focus(int active) { focus_log.push_back(active); }
+
+TEST_F(InputTest, LostFocusIdlesUntilFocusReturns)
+{
+    focus_log.clear();
+    set_focus_func(log_focus);
+    SDL_Event gained = {};
+    gained.type = SDL_WINDOWEVENT;
+    gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    driver.on_idle_push(gained);
+    driver.on_idle_push(gained);
+
+    driver.focus_lost();
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_TRUE(VXW95_isActive);
+    EXPECT_EQ(focus_log, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ(driver.idle_calls(), 1);
+    set_focus_func(nullptr);
+}
+
+int pause_opened = 0;
+int open_pause() { return ++pause_opened, -1; }
+
+TEST_F(InputTest, PauseKeyHoldsBackgroundUntilEscape)
+{
+    pause_opened = 0;
+    register_pause('p', open_pause);
+    add_bk_process(bk_a);
+    bk_log.clear();
+
+    // The second pause key, during the pause, changes nothing; Esc ends it.
+    driver.key_tap(SDL_SCANCODE_P);
+    driver.key_tap(SDL_SCANCODE_P);
+    driver.key_tap(SDL_SCANCODE_ESCAPE);
+    driver.key_tap(SDL_SCANCODE_X);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(pause_opened, 1);
+    EXPECT_EQ(bk_log, (std::vector<char> { 'a' })); // only the walk before the pause
+
+    EXPECT_EQ(get_input(), 'x');
+    EXPECT_EQ(bk_log, (std::vector<char> { 'a', 'a' }));
+    register_pause(-1, nullptr);
+}
+
+int dump_calls = 0;
+int dump_width = 0;
+int dump_height = 0;
+int capture_dump(int width, int height, unsigned char* pixels, unsigned char* palette)
+{
+    dump_calls++;
+    dump_width = width;
+    dump_height = height;
+    return pixels != nullptr && palette != nullptr ? 0 : -1;
+}
+
+TEST_F(InputTest, ScreendumpKeyTakesAShotAndIsNotQueued)
+{
+    dump_calls = 0;
+    register_screendump(KEY_CODE_F12, capture_dump);
+    driver.key_tap(SDL_SCANCODE_F12);
+    driver.key_tap(SDL_SCANCODE_Z);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(dump_calls, 1);
+    EXPECT_EQ(dump_width, 640);
+    EXPECT_EQ(dump_height, 480);
+    EXPECT_EQ(get_input(), 'z');
+    register_screendump(KEY_CODE_ALT_C, nullptr);
+}
+
+TEST_F(InputTest, DefaultKeysAreAltPAndAltC)
+{
+    // Alt+C is the screendump key after start: it never reaches the queue.
+    dump_calls = 0;
+    register_screendump(KEY_CODE_ALT_C, capture_dump);
+    driver.key_down(SDL_SCANCODE_LALT);
+    driver.key_tap(SDL_SCANCODE_C);
+    driver.key_up(SDL_SCANCODE_LALT);
+    EXPECT_EQ(driver.run(5), (std::vector<int> {}));
+    EXPECT_EQ(dump_calls, 1);
+    register_screendump(KEY_CODE_ALT_C, nullptr);
+}
+
+TEST_F(InputTest, PauseForTocksWorksWithoutPumping)
+{
+    add_bk_process(bk_a);
+    bk_log.clear();
+    kb_clear();
+    driver.key_tap(SDL_SCANCODE_Q); // stays with the platform: nothing pumps it
+    KeyboardData w = { 26, 1 };
+    kb_simulate_key(&w); // already in the keyboard buffer: gathered into the queue
+
+    driver.set_tick_step(1);
+    pause_for_tocks(5);
+    driver.set_tick_step(0);
+    EXPECT_GE(bk_log.size(), 1u);
+    EXPECT_EQ(driver.pending_events(), 2u);
+    EXPECT_EQ(get_input(), 'w');
+    EXPECT_EQ(get_input(), 'q');
+}
+
+TEST_F(InputTest, TextInputSwitches)
+{
+    beginTextInput();
+    EXPECT_TRUE(driver.text_input_on());
+    endTextInput();
+    EXPECT_FALSE(driver.text_input_on());
+    EXPECT_EQ(driver.text_input_calls(), 2);
+}
+
+TEST(InputInitTest, FailingPlatformFailsInit)
+{
+    static const InputPlatform* real = nullptr;
+    InputDriver driver;
+    real = dxinput_platform();
+    static InputPlatform broken;
+    broken = *real;
+    broken.start = []() { return false; };
+    dxinput_set_platform(&broken);
+    EXPECT_EQ(VXW_input_init(0), -1);
+    dxinput_set_platform(real);
+    EXPECT_EQ(VXW_input_init(0), 0);
+    VXW_input_exit();
+}
+
+} // namespace
+} // namespace drovane
