@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "pending_input.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/input.h"
 

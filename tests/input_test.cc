@@ -8,7 +8,10 @@
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
+#include "plib/vxw/text.h"
 #include "support/input_driver.h"
+#include "support/win_fixture.h"
 
 namespace drovane {
 namespace {
@@ -17,8 +20,7 @@ using test::InputDriver;
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(VXW_input_init(0), 0); }
-    void TearDown() override { VXW_input_exit(); }
+    void SetUp() override { ASSERT_EQ(system.init_result(), 0); }
 
     // Drains the queue: every code until the first -1.
     std::vector<int> drain()
@@ -30,7 +32,8 @@ protected:
         return codes;
     }
 
-    InputDriver driver;
+    test::WinSystem system;
+    InputDriver& driver = system.input();
 };
 
 TEST_F(InputTest, NothingHappeningGivesMinusOne)
@@ -316,6 +319,26 @@ int capture_dump(int width, int height, unsigned char* pixels, unsigned char* pa
     dump_width = width;
     dump_height = height;
     return pixels != nullptr && palette != nullptr ? 0 : -1;
+}
+
+TEST_F(InputTest, DefaultPauseWindowIsCentredAndDoneGivesEscape)
+{
+    int win = default_pause_window();
+    ASSERT_NE(win, -1);
+
+    int width = text_width("Paused") + 32;
+    int height = 3 * text_height() + 16;
+    Rect rect;
+    ASSERT_EQ(win_get_rect(win, &rect), 0);
+    EXPECT_EQ(rect.left, (640 - width) / 2);
+    EXPECT_EQ(rect.top, (480 - height) / 2);
+    EXPECT_EQ(rect.right - rect.left + 1, width);
+    EXPECT_EQ(rect.bottom - rect.top + 1, height);
+
+    int done_x = rect.left + (text_width("Paused") - text_width("Done") + 16) / 2 + 4;
+    int done_y = rect.top + 2 * text_height() + 2 + 3;
+    EXPECT_EQ(system.click(done_x, done_y), (std::vector<int> { KEY_CODE_ESCAPE }));
+    win_delete(win);
 }
 
 TEST_F(InputTest, ScreendumpKeyTakesAShotAndIsNotQueued)

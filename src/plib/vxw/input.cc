@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "pending_input.h"
+#include "plib/vxw/win.h"
 #include "fps_limiter.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/vxw95.h"

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pending_input.h"
+#include "plib/vxw/button.h"
+#include "plib/vxw/win.h"
 #include "plib/color/color.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/text.h"

@@ -1,7 +1,8 @@
 // The event pump: platform events into keyboard, mouse, touch and window state, then key repeat.
 #include <SDL.h>
 
-#include "pending_input.h"
+#include "audio_engine.h"
+#include "plib/vxw/win.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"

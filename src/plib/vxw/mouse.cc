@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pending_input.h"
+#include "plib/vxw/win.h"
 #include "plib/color/color.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/memory.h"
