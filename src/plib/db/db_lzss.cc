@@ -54,13 +54,24 @@ void refill(FILE* in)
 }
 
 // Copies a reference whose window position lies `distance` bytes behind output index o.
-inline void copy_reference(unsigned char* out, size_t o, size_t distance, size_t len)
+// With `room` bytes free from o on, a copy may write up to 7 bytes past its end (later
+// output overwrites them) to move whole words.
+inline void copy_reference(unsigned char* out, size_t o, size_t distance, size_t len, size_t room)
 {
     unsigned char* dst = out + o;
     if (o >= distance) {
         const unsigned char* src = dst - distance;
-        if (distance >= len) {
+        if (distance >= 8 && room >= len + 8) {
+            // Each word reads bytes written at least 8 places earlier.
+            for (size_t i = 0; i < len; i += 8) {
+                uint64_t word;
+                memcpy(&word, src + i, 8);
+                memcpy(dst + i, &word, 8);
+            }
+        } else if (distance >= len) {
             memcpy(dst, src, len);
+        } else if (distance == 1) {
+            memset(dst, src[0], len);
         } else {
             for (size_t i = 0; i < len; i++)
                 dst[i] = src[i];
@@ -98,7 +109,7 @@ Core decode_groups(const unsigned char*& p, const unsigned char* end, bool last,
                     unsigned int b1 = p[1];
                     p += 2;
                     size_t len = (b1 & 0x0F) + 3;
-                    copy_reference(out, o, reference_distance(o, b0 | ((b1 & 0xF0) << 4)), len);
+                    copy_reference(out, o, reference_distance(o, b0 | ((b1 & 0xF0) << 4)), len, cap - o);
                     o += len;
                 }
             }
@@ -128,7 +139,7 @@ Core decode_groups(const unsigned char*& p, const unsigned char* end, bool last,
                 bool cut = len > cap - o;
                 if (cut)
                     len = cap - o;
-                copy_reference(out, o, reference_distance(o, b0 | ((b1 & 0xF0) << 4)), len);
+                copy_reference(out, o, reference_distance(o, b0 | ((b1 & 0xF0) << 4)), len, cap - o);
                 o += len;
                 if (cut)
                     return Core::Full;

@@ -13,8 +13,9 @@ constexpr int LZSS_MAX_MATCH = 18;
 constexpr int LZSS_START_INDEX = LZSS_WINDOW_SIZE - LZSS_MAX_MATCH;
 
 // Decodes a stream of `length` bytes read from `in` into dest, which holds dest_size bytes;
-// output that would pass dest_size is dropped. Returns the number of bytes written. The file
-// is left just after the stream (or at its end when it is shorter).
+// output that would pass dest_size is dropped. Returns the number of bytes decoded; bytes of
+// dest after them, within dest_size, may have been changed. The file is left just after the
+// stream (or at its end when it is shorter).
 int lzss_decode_to_buf(FILE* in, unsigned char* dest, unsigned int length, size_t dest_size);
 
 // Decodes a stream of `length` bytes read from `in`, writing the bytes to `out`.
@@ -27,8 +28,8 @@ void lzss_decode_chunk_to_buf(int bit, unsigned char** out, unsigned char* out_e
 void lzss_decode_chunk_to_file(int bit, FILE* out, int* left);
 
 // Memory-to-memory form of the same decoder: decodes in_size bytes of stream into out
-// (out_size bytes at most). Returns the number of bytes written; *in_used, when not null,
-// receives the input bytes consumed.
+// (out_size bytes at most). Returns the number of bytes decoded (bytes after them, within
+// out_size, may have been changed); *in_used, when not null, receives the input bytes consumed.
 size_t lzss_decode_mem(const unsigned char* in, size_t in_size, unsigned char* out, size_t out_size,
     size_t* in_used);
 
