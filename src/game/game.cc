@@ -1,0 +1,126 @@
+// Game start-up and shut-down.
+#include "game/game.h"
+
+#include "game/display.h"
+#include "game/fontmgr.h"
+#include "game/gconfig.h"
+#include "game/gmemory.h"
+#include "game/palette.h"
+#include "int/window.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+
+namespace drovane {
+
+DB_DATABASE* master_db_handle = DB_INVALID;
+DB_DATABASE* critter_db_handle = DB_INVALID;
+MessageList misc_message_file{};
+
+static const char* const kMasterMissing =
+    "Could not find the master datafile. Please make sure the DROVANE CD is in the drive and that you are "
+    "running DROVANE from the directory you installed it to.";
+static const char* const kCritterMissing =
+    "Could not find the critter datafile. Please make sure the DROVANE CD is in the drive and that you are "
+    "running DROVANE from the directory you installed it to.";
+
+// The configured text of a key, null when missing or empty.
+static const char* config_path(const char* key)
+{
+    char* value = nullptr;
+    if (!config_get_string(&game_config, "system", key, &value) || value == nullptr || value[0] == '\0') {
+        return nullptr;
+    }
+    return value;
+}
+
+static DB_DATABASE* open_archive(const char* dat_key, const char* patches_key)
+{
+    return db_init(config_path(dat_key), nullptr, config_path(patches_key), 1);
+}
+
+int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv)
+{
+    if (gmemory_init() == -1) {
+        return -1;
+    }
+    gconfig_init(mapper, argc, argv);
+
+    int hashing = 0;
+    if (config_get_value(&game_config, "system", "hashing", &hashing) && hashing != 0) {
+        db_enable_hash_table();
+    }
+
+    master_db_handle = open_archive("master_dat", "master_patches");
+    if (master_db_handle == DB_INVALID) {
+        VXWSystemError(kMasterMissing);
+        gconfig_exit(false);
+        return -1;
+    }
+    critter_db_handle = open_archive("critter_dat", "critter_patches");
+    if (critter_db_handle == DB_INVALID) {
+        db_select(master_db_handle);
+        VXWSystemError(kCritterMissing);
+        gconfig_exit(false);
+        return -1;
+    }
+
+    db_select(master_db_handle);
+    win_set_minimized_title(title);
+    initWindow(1, window_flags);
+    // Only a replaced exit seam comes back from a failed start.
+    if (!win_active()) {
+        return -1;
+    }
+    palette_init();
+    // pending: the splash picture "art\\splash\\splash%d.rix" unless in mapper mode.
+
+    FMInit();
+    text_add_manager(&alias_mgr);
+    text_font(font);
+
+    register_screendump(KEY_CODE_F12, game_screendump);
+    register_pause(-1, nullptr);
+    // pending: tile_disable_refresh, KillOldMaps, the unchecked module starts (roll_init, init_message,
+    // skill_init ... inven_reset_dude), gsound_init and initMovie, and the checked starts from
+    // gmovie_init to init_options_menu with "misc.msg", each logging "Failed on <step>\n" on failure.
+    return 0;
+}
+
+bool game_exit()
+{
+    // pending: the game modules close here in reverse order (message_exit of "misc.msg", combat_exit ...
+    // automap_exit) once they exist.
+    palette_exit();
+    FMExit();
+    windowClose();
+    db_exit();
+    master_db_handle = DB_INVALID;
+    critter_db_handle = DB_INVALID;
+    return gconfig_exit(true);
+}
+
+static void show_misc_message(int num)
+{
+    MessageListItem item;
+    display_print(getmsg(&misc_message_file, &item, num));
+}
+
+int game_screendump(int width, int height, unsigned char* pixels, unsigned char* palette)
+{
+    if (default_screendump(width, height, pixels, palette) != 0) {
+        show_misc_message(8);
+        return -1;
+    }
+    show_misc_message(3);
+    return 0;
+}
+
+int game_quit_with_confirm()
+{
+    // pending: the modal quit box; a yes sets game_user_wants_to_quit to 2 and gives 1.
+    return 0;
+}
+
+} // namespace drovane

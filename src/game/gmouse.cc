@@ -1,0 +1,18 @@
+// The game's mouse pointer.
+#include "game/gmouse.h"
+
+namespace drovane {
+
+static bool gmouse_initialized;
+
+int gmouse_set_cursor(int index)
+{
+    if (!gmouse_initialized) {
+        return -1;
+    }
+    // pending: loads the pointer art of the entry and hands its frames to the mouse.
+    (void)index;
+    return -1;
+}
+
+} // namespace drovane

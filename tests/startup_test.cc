@@ -1,0 +1,225 @@
+// Program start-up: the configuration, the two archives, the window system in the mode of
+// "d1_res.ini", the interface fonts, and the program's exit status with and without its data.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/fontmgr.h"
+#include "game/game.h"
+#include "game/game_main.h"
+#include "game/gconfig.h"
+#include "int/window.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
+#include "support/aaf_writer.h"
+#include "support/archive_writer.h"
+#include "support/font_writer.h"
+#include "support/scratch.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+std::vector<uint8_t> text_font_file()
+{
+    std::vector<std::pair<int, int>> widths;
+    for (int c = 0; c < 256; c++) {
+        widths.emplace_back(c, 6);
+    }
+    return font_file(solid_font(256, 8, 0, widths));
+}
+
+// The game's data in dir: a master archive with a text font and an interface font, a critter archive.
+void write_game_data(const ScratchDir& dir)
+{
+    ArchiveWriter master;
+    master.add("FONT0.FON", text_font_file());
+    AafFont aaf = solid_aaf(12, 5, 12, 7);
+    aaf.space_width = 4;
+    master.add("FONT1.AAF", aaf_file(aaf));
+    ASSERT_TRUE(master.write(dir.join("master.dat")));
+    ArchiveWriter critter;
+    critter.add("ART\\CRITTERS\\CRITTERS.LST", std::string("none\n"));
+    ASSERT_TRUE(critter.write(dir.join("critter.dat")));
+}
+
+std::string text_of(const std::string& path)
+{
+    std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+};
+
+// Starts the built program as "drovane" in dir with the dummy drivers; its exit status and stderr.
+ProgramRun run_program(const ScratchDir& dir, std::vector<std::string> args = {})
+{
+    char self[PATH_MAX] = {0};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string exe = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
+    exe = exe.substr(0, exe.rfind('/') + 1) + "drovane";
+    std::string err_path = dir.join("stderr.txt");
+    args.insert(args.begin(), "drovane");
+
+    ProgramRun run;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) {
+            _exit(101);
+        }
+        int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 2);
+        }
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(102);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    run.err = text_of(err_path);
+    return run;
+}
+
+TEST(Program, FreshMachineWithoutArchivesEndsWithStatusOne)
+{
+    ScratchDir dir;
+    ProgramRun run = run_program(dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Could not find the master datafile."), std::string::npos) << run.err;
+    EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
+}
+
+TEST(Program, WithItsDataStartsTheWindowSystemAndEndsCleanly)
+{
+    ScratchDir dir;
+    write_game_data(dir);
+    ASSERT_TRUE(write_file(dir.join("d1_res.ini"), "[MAIN]\nSCR_WIDTH=800\nSCR_HEIGHT=600\nWINDOWED=1\n"));
+    ProgramRun run = run_program(dir, {"[sound]music=0"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Could not"), std::string::npos) << run.err;
+    std::string cfg = text_of(dir.join("drovane.cfg"));
+    EXPECT_NE(cfg.find("master_dat=master.dat"), std::string::npos);
+    EXPECT_NE(cfg.find("music=1"), std::string::npos);  // the one-off setting is not kept
+}
+
+TEST(Program, MissingCritterArchiveIsReportedToo)
+{
+    ScratchDir dir;
+    write_game_data(dir);
+    ASSERT_EQ(std::remove(dir.join("critter.dat").c_str()), 0);
+    ProgramRun run = run_program(dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Could not find the critter datafile."), std::string::npos) << run.err;
+    EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
+}
+
+std::vector<std::string> boxes;
+std::vector<int> exits;
+
+class GameInit : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    ScopedCwd cwd{dir.path()};
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+    void SetUp() override
+    {
+        boxes.clear();
+        exits.clear();
+        win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
+        windowSetExitFunc([](int status) { exits.push_back(status); });
+    }
+    void TearDown() override
+    {
+        win_set_system_error_box(nullptr);
+        windowSetExitFunc(nullptr);
+    }
+};
+
+TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
+{
+    write_game_data(dir);
+    ASSERT_TRUE(write_file(dir.join("d1_res.ini"), "[MAIN]\nSCR_WIDTH=800\nSCR_HEIGHT=600\n"));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(win_active());
+    EXPECT_EQ(screenGetWidth(), 800);
+    EXPECT_EQ(screenGetHeight(), 600);
+    EXPECT_EQ(windowGetXres(), 640);
+    EXPECT_EQ(text_curr(), 0);
+    text_font(101);
+    EXPECT_EQ(text_curr(), 101);
+    EXPECT_EQ(text_height(), 12);
+    EXPECT_EQ(text_width("  "), 8);
+    text_font(0);
+    EXPECT_TRUE(game_exit());
+    EXPECT_FALSE(win_active());
+    EXPECT_TRUE(file_exists(dir.join("drovane.cfg")));
+    text_remove_manager(100);
+}
+
+TEST_F(GameInit, WindowSystemFailureShowsItsTextAndEnds)
+{
+    // Archives without a text font: the window system cannot start its text layer.
+    ArchiveWriter empty;
+    empty.add("README.TXT", std::string("x"));
+    ASSERT_TRUE(empty.write(dir.join("master.dat")));
+    ASSERT_TRUE(empty.write(dir.join("critter.dat")));
+    EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Couldn't find/load text fonts\n"});
+    EXPECT_EQ(exits, std::vector<int>{1});
+    gconfig_exit(false);
+    db_exit();
+}
+
+TEST(WindowInitText, ForEachResult)
+{
+    struct Case {
+        int result;
+        const char* text;
+    } cases[] = {
+        {1, "Error initializing video mode 640x480\n"},
+        {2, "Not enough memory to initialize video mode\n"},
+        {7, "Error initializing default database.\n"},
+        {8, ""},
+        {11, "Failure initializing input devices.\n"},
+        {42, "Unknown error code 42\n"},
+    };
+    for (const Case& c : cases) {
+        char text[260];
+        windowInitErrorText(c.result, 640, 480, text, sizeof(text));
+        EXPECT_STREQ(text, c.text) << c.result;
+    }
+}
+
+TEST(GameShell, VersionTextAndQuitRequestStartClear)
+{
+    char buffer[32];
+    EXPECT_STREQ(getverstr(buffer, sizeof(buffer)), "DROVANE 1.1");
+    EXPECT_EQ(game_user_wants_to_quit, 0);
+    EXPECT_TRUE(autorun_mutex_create());
+}
+
+} // namespace
