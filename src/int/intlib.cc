@@ -1,6 +1,7 @@
 // Script library core. The program-delete callbacks and the named events are live; the rest is pending.
 #include "int/intlib.h"
 
+#include "int/intextra.h"
 #include "int/memdbg.h"
 #include "int/nevs.h"
 
@@ -11,10 +12,9 @@ static int numCallbacks = 0;
 
 int initIntlib()
 {
-    // pending: registers intLibDoInput with the managed windows, the library opcodes 0x804C-0x80A0 and the
-    // game's opcodes (initIntExtra), whose result it returns.
+    // pending: registers intLibDoInput with the managed windows and the library opcodes 0x804C-0x80A0.
     nevs_initonce();
-    return 0;
+    return initIntExtra();
 }
 
 int updateIntLib()
@@ -25,7 +25,8 @@ int updateIntLib()
 
 void intlibClose()
 {
-    // pending: closes the script dialogue, the game's opcodes and the script sound slots.
+    // pending: closes the script dialogue and the script sound slots.
+    intExtraClose();
     nevs_close();
     if (callbacks != nullptr) {
         myfree(callbacks, __FILE__, __LINE__);
@@ -49,7 +50,8 @@ void interpretRegisterProgramDeleteCallback(IntlibProgramDeleteCallback callback
 
 void removeProgramReferences(Program* program)
 {
-    // pending: clears the key handlers and the game opcode tables (intExtraRemoveProgramReferences).
+    // pending: clears the key handlers.
+    intExtraRemoveProgramReferences(program);
     for (int index = 0; index < numCallbacks; index++) {
         if (callbacks[index] != nullptr) {
             callbacks[index](program);
