@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "plib/vxw/vxw95.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/vxw95.h"
 
 namespace drovane {
 

@@ -8,6 +8,7 @@
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vxw95.h"
+#include "plib/vxw/button.h"
 #include "plib/vxw/win.h"
 #include "plib/vxw/text.h"
 #include "support/input_driver.h"
@@ -339,6 +340,40 @@ TEST_F(InputTest, DefaultPauseWindowIsCentredAndDoneGivesEscape)
     int done_y = rect.top + 2 * text_height() + 2 + 3;
     EXPECT_EQ(system.click(done_x, done_y), (std::vector<int> { KEY_CODE_ESCAPE }));
     win_delete(win);
+}
+
+TEST_F(InputTest, ButtonCodeComesBeforeAKeyOfTheSamePass)
+{
+    int win = win_add(100, 100, 50, 50, 256, 0);
+    ASSERT_NE(win, -1);
+    ASSERT_NE(win_register_button(win, 10, 10, 20, 20, -1, -1, 500, -1, nullptr, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(system.move(115, 115), -1);
+
+    driver.mouse_left(true);
+    driver.key_tap(SDL_SCANCODE_A);
+    EXPECT_EQ(get_input(), 500);
+    EXPECT_EQ(get_input(), 'a');
+    driver.mouse_left(false);
+    win_delete(win);
+}
+
+TEST_F(InputTest, ExposureAndFocusRedrawTheWholeScreen)
+{
+    for (int i = 0; i < 2; i++) {
+        system.blits().clear();
+        if (i == 0) {
+            driver.exposed();
+        } else {
+            driver.focus_gained();
+        }
+        EXPECT_EQ(get_input(), -1);
+        // The refresh comes in pieces around the cursor; together they span the screen.
+        long area = 0;
+        for (const test::BlitCall& blit : system.blits()) {
+            area += (long)(blit.rect.right - blit.rect.left + 1) * (blit.rect.bottom - blit.rect.top + 1);
+        }
+        EXPECT_GE(area, 640L * 480 - 64) << i;
+    }
 }
 
 TEST_F(InputTest, ScreendumpKeyTakesAShotAndIsNotQueued)

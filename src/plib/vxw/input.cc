@@ -5,15 +5,15 @@
 
 #include <cstdlib>
 
-#include "plib/vxw/win.h"
 #include "fps_limiter.h"
-#include "plib/vxw/memory.h"
-#include "plib/vxw/vxw95.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/memory.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vcr.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
 
 namespace drovane {
 

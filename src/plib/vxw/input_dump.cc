@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plib/vxw/button.h"
-#include "plib/vxw/win.h"
 #include "plib/color/color.h"
-#include "plib/vxw/memory.h"
-#include "plib/vxw/text.h"
-#include "plib/vxw/vxw95.h"
+#include "plib/vxw/button.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
 
 namespace drovane {
 

@@ -2,13 +2,13 @@
 #include <SDL.h>
 
 #include "audio_engine.h"
-#include "plib/vxw/win.h"
-#include "plib/vxw/vxw95.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/vcr.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
 #include "touch.h"
 
 namespace drovane {

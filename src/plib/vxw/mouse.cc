@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "plib/vxw/win.h"
 #include "plib/color/color.h"
 #include "plib/vxw/dxinput.h"
-#include "plib/vxw/memory.h"
-#include "plib/vxw/vxw95.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/memory.h"
 #include "plib/vxw/vcr.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
 #include "touch.h"
 
 namespace drovane {
