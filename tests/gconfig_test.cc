@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plib/vxw/win.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -155,6 +156,24 @@ TEST_F(GConfig, NothingBeforeInit)
     EXPECT_FALSE(gconfig_save());
     EXPECT_FALSE(gconfig_exit(true));
     EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> shown;
+std::vector<int> ended;
+
+TEST(FatalError, ShowsTheFormattedMessageAndEndsWithOne)
+{
+    win_set_system_error_box([](const char* text) { shown.emplace_back(text); });
+    gconfig_set_exit_func([](int status) { ended.push_back(status); });
+    fatal_error("%s missing from %s (%d)", "art", "master.dat", 7);
+    win_set_system_error_box(nullptr);
+    gconfig_set_exit_func(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"art missing from master.dat (7)"});
+    EXPECT_EQ(ended, std::vector<int>{1});
 }
 
 } // namespace

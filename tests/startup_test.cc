@@ -174,6 +174,13 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_EQ(text_height(), 12);
     EXPECT_EQ(text_width("  "), 8);
     text_font(0);
+
+    // F12's screenshot goes to the next free "scr%.5d.bmp" of the current directory.
+    unsigned char pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    unsigned char palette[768] = {0};
+    EXPECT_EQ(game_screendump(4, 2, pixels, palette), 0);
+    EXPECT_TRUE(file_exists(dir.join("scr00000.bmp")));
+
     EXPECT_TRUE(game_exit());
     EXPECT_FALSE(win_active());
     EXPECT_TRUE(file_exists(dir.join("drovane.cfg")));

@@ -298,6 +298,8 @@ static bool vcr_allocate()
 static void vcr_wait_for_buttons_up()
 {
     for (;;) {
+        // The platform's button state only changes as its events are taken in.
+        VXW95_process_message();
         mouse_info();
         int buttons = mouse_get_buttons();
         if ((buttons & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_RIGHT_BUTTON_DOWN
