@@ -8,6 +8,7 @@
 #include "plib/vxw/memory.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
 #include "support/input_driver.h"
 #include "support/win_fixture.h"
 #include "touch.h"
@@ -330,6 +331,26 @@ TEST_F(MouseTest, NewHotSpotKeepsTheScreenPosition)
     mouse_get_rect(&rect);
     EXPECT_EQ(rect.left, 95);
     EXPECT_EQ(rect.top, 44);
+}
+
+TEST_F(MouseTest, PositionsRelativeToAWindow)
+{
+    int win = win_add(100, 100, 50, 50, 256, 0);
+    ASSERT_NE(win, -1);
+    mouse_set_position(110, 120);
+    int x;
+    int y;
+    mouseGetPositionInWindow(win, &x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_TRUE(mouseHitTestInWindow(win, 10, 20, 10, 20));
+    EXPECT_FALSE(mouseHitTestInWindow(win, 11, 20, 30, 30));
+
+    // Without such a window: screen coordinates.
+    mouseGetPositionInWindow(-1, &x, &y);
+    EXPECT_EQ(x, 110);
+    EXPECT_TRUE(mouseHitTestInWindow(-1, 110, 120, 110, 120));
+    win_delete(win);
 }
 
 int failing_allocations = 0;
