@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pending_audio.h"
+#include "int/memdbg.h"
 #include "plib/vxw/debug.h"
 
 namespace drovane {
