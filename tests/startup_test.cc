@@ -17,6 +17,7 @@
 #include "game/game_main.h"
 #include "game/gconfig.h"
 #include "int/window.h"
+#include "plib/color/color.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -168,6 +169,9 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_EQ(screenGetWidth(), 800);
     EXPECT_EQ(screenGetHeight(), 600);
     EXPECT_EQ(windowGetXres(), 640);
+    int splash = -1;
+    ASSERT_TRUE(config_get_value(&game_config, "system", "splash", &splash));
+    EXPECT_EQ(splash, 0);  // no picture: the key keeps its value
     EXPECT_EQ(text_curr(), 0);
     text_font(101);
     EXPECT_EQ(text_curr(), 101);
@@ -184,6 +188,41 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_TRUE(game_exit());
     EXPECT_FALSE(win_active());
     EXPECT_TRUE(file_exists(dir.join("drovane.cfg")));
+    text_remove_manager(100);
+}
+
+std::vector<uint8_t> splash_file(uint8_t red)
+{
+    std::vector<uint8_t> bytes(10 + 768 + 640 * 480, 0);
+    bytes[10 + 3] = red;  // entry 1
+    bytes[10 + 4] = 20;
+    bytes[10 + 5] = 90;   // above 6 bits: shown as 63
+    return bytes;
+}
+
+TEST_F(GameInit, SplashTriesOnwardFromTheStoredIndexAndWrapsAfterNine)
+{
+    ArchiveWriter master;
+    master.add("FONT0.FON", text_font_file());
+    master.add("ART\\SPLASH\\SPLASH0.RIX", splash_file(10));
+    master.add("ART\\SPLASH\\SPLASH5.RIX", splash_file(40));
+    ASSERT_TRUE(master.write(dir.join("master.dat")));
+    ASSERT_TRUE(master.write(dir.join("critter.dat")));
+    ASSERT_TRUE(write_file(dir.join("drovane.cfg"), "[system]\nsplash=7\n"));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    int splash = -1;
+    ASSERT_TRUE(config_get_value(&game_config, "system", "splash", &splash));
+    EXPECT_EQ(splash, 1);  // 7, 8, 9, then 0 shows
+    unsigned char* shown = getSystemPalette();
+    EXPECT_EQ(shown[3], 10);
+    EXPECT_EQ(shown[4], 20);
+    EXPECT_EQ(shown[5], 63);
+    game_splash_screen();
+    ASSERT_TRUE(config_get_value(&game_config, "system", "splash", &splash));
+    EXPECT_EQ(splash, 6);  // 1 to 4 missing, 5 shows
+    EXPECT_EQ(getSystemPalette()[3], 40);
+    game_exit();
+    EXPECT_NE(text_of(dir.join("drovane.cfg")).find("splash=6"), std::string::npos);
     text_remove_manager(100);
 }
 

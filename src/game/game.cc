@@ -1,6 +1,10 @@
 // Game start-up and shut-down.
 #include "game/game.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
 #include "game/display.h"
 #include "game/fontmgr.h"
 #include "game/gconfig.h"
@@ -8,7 +12,9 @@
 #include "game/palette.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
+#include "plib/color/color.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/memory.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 
@@ -74,7 +80,9 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
         return -1;
     }
     palette_init();
-    // pending: the splash picture "art\\splash\\splash%d.rix" unless in mapper mode.
+    if (!mapper) {
+        game_splash_screen();
+    }
 
     FMInit();
     text_add_manager(&alias_mgr);
@@ -99,6 +107,63 @@ bool game_exit()
     master_db_handle = DB_INVALID;
     critter_db_handle = DB_INVALID;
     return gconfig_exit(true);
+}
+
+static constexpr int kSplashWidth = 640;
+static constexpr int kSplashHeight = 480;
+static constexpr int kSplashPaletteSize = 768;
+
+void game_splash_screen()
+{
+    int index = 0;
+    config_get_value(&game_config, "system", "splash", &index);
+
+    DB_FILE* stream = nullptr;
+    char path[64];
+    for (int tries = 0; tries < 10 && stream == nullptr; tries++) {
+        std::snprintf(path, sizeof(path), "art\\splash\\splash%d.rix", index);
+        stream = db_fopen(path, "rb");
+        if (stream == nullptr) {
+            index = index >= 9 ? 0 : index + 1;
+        }
+    }
+    if (stream == nullptr) {
+        return;
+    }
+
+    auto* palette = static_cast<unsigned char*>(mem_malloc(kSplashPaletteSize));
+    auto* pixels = static_cast<unsigned char*>(mem_malloc(kSplashWidth * kSplashHeight));
+    if (palette == nullptr || pixels == nullptr) {
+        mem_free(palette);
+        mem_free(pixels);
+        db_fclose(stream);
+        return;
+    }
+    // A short file shows what it holds; the rest stays black rather than whatever the memory held.
+    std::memset(palette, 0, kSplashPaletteSize);
+    std::memset(pixels, 0, kSplashWidth * kSplashHeight);
+    setBlackSystemPalette();
+    db_fseek(stream, 10, SEEK_SET);
+    db_fread(palette, 1, kSplashPaletteSize, stream);
+    db_fread(pixels, 1, kSplashWidth * kSplashHeight, stream);
+    db_fclose(stream);
+    for (int i = 0; i < kSplashPaletteSize; i++) {
+        palette[i] = palette[i] > 63 ? 63 : palette[i];
+    }
+
+    // Centred; a screen smaller than the picture shows its middle.
+    int screen_width = screenGetWidth();
+    int screen_height = screenGetHeight();
+    int width = screen_width < kSplashWidth ? screen_width : kSplashWidth;
+    int height = screen_height < kSplashHeight ? screen_height : kSplashHeight;
+    if (width > 0 && height > 0 && scr_blit != nullptr) {
+        scr_blit(pixels, kSplashWidth, kSplashHeight, (kSplashWidth - width) / 2, (kSplashHeight - height) / 2, width,
+                 height, (screen_width - width) / 2, (screen_height - height) / 2);
+    }
+    palette_fade_to(palette);
+    mem_free(palette);
+    mem_free(pixels);
+    config_set_value(&game_config, "system", "splash", index == INT_MAX ? 0 : index + 1);
 }
 
 static void show_misc_message(int num)

@@ -16,6 +16,9 @@ extern MessageList misc_message_file;
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv);
 // Closes everything game_init opened; the result of saving the configuration.
 bool game_exit();
+// Shows the next start-up picture "art\\splash\\splash%d.rix" (from the key "splash", ten indices tried,
+// 9 followed by 0) centred on the screen and stores the index after it.
+void game_splash_screen();
 // The screenshot function for F12: 0 and message 3 of "misc.msg", or -1 and message 8.
 int game_screendump(int width, int height, unsigned char* pixels, unsigned char* palette);
 // Asks whether to quit; sets game_user_wants_to_quit to 2 on a yes. The dialogue's result.
