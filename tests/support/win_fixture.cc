@@ -88,10 +88,21 @@ int WinSystem::right_press(bool down)
     return step();
 }
 
-std::vector<int> WinSystem::click(int x, int y)
+std::vector<int> WinSystem::hover(int x, int y)
 {
     std::vector<int> codes;
-    for (int code : {move(x, y), press(true), press(false)}) {
+    for (int code : {move(x, y), step()}) {
+        if (code != -1) {
+            codes.push_back(code);
+        }
+    }
+    return codes;
+}
+
+std::vector<int> WinSystem::click(int x, int y)
+{
+    std::vector<int> codes = hover(x, y);
+    for (int code : {press(true), press(false)}) {
         if (code != -1) {
             codes.push_back(code);
         }

@@ -41,7 +41,10 @@ public:
     int move(int x, int y);
     int press(bool down);
     int right_press(bool down);
-    // Move onto (x, y), press and release the left button: the codes produced, in order.
+    // Move onto (x, y) and give it one more pass (leaving a button and entering the next take one
+    // pass each): the codes produced, in order.
+    std::vector<int> hover(int x, int y);
+    // hover, then press and release the left button: the codes produced, in order.
     std::vector<int> click(int x, int y);
 
 private:
