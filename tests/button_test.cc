@@ -277,6 +277,25 @@ TEST(ButtonCallback, TakesTheCodeUnlessTheButtonKeepsIt)
     }
 }
 
+static int doomed_window;
+
+TEST(ButtonCallback, MayDeleteItsOwnWindow)
+{
+    Panel p;
+    int ids[2] = {p.button(0, BUTTON_TOGGLE), p.button(30, BUTTON_TOGGLE | BUTTON_DRAG)};
+    win_group_radio_buttons(2, ids);
+    doomed_window = p.win;
+    // The unchecked member's callback deletes the window while the other is being checked.
+    win_register_button_func(ids[0], nullptr, nullptr, nullptr, [](int, int) { win_delete(doomed_window); });
+    win_register_button_func(ids[1], nullptr, nullptr, nullptr, [](int, int) { win_delete(doomed_window); });
+    p.sys.click(p.sx(0), 105);
+    ASSERT_TRUE(win_button_down(ids[0]));
+    p.sys.click(p.sx(30), 105);
+    EXPECT_EQ(win_get_buf(p.win), nullptr);
+    EXPECT_EQ(win_button_winID(ids[1]), -1);
+    p.sys.click(p.sx(30), 105);
+}
+
 TEST(ButtonRight, WithoutRegistrationARightPressIsABackgroundPress)
 {
     Panel p;

@@ -697,27 +697,61 @@ static bool group_check(Button* b, bool will_check)
             return false;
         }
     } else if (g->checked > 0) {
-        for (int i = 0; i < g->member_count; i++) {
-            Button* m = g->members[i];
-            if (m == b || !checked(m)) {
+        // The left-up callbacks may delete members, so each is looked up again by its identifier.
+        int ids[BUTTON_GROUP_SIZE];
+        int count = g->member_count;
+        for (int i = 0; i < count; i++) {
+            ids[i] = g->members[i]->id;
+        }
+        int own_id = b->id;
+        for (int i = 0; i < count; i++) {
+            Window* mw = nullptr;
+            Button* m = VXW_find_button(ids[i], &mw);
+            if (m == nullptr || m->id == own_id || m->group != g || !checked(m)) {
                 continue;
             }
             m->flags &= ~BUTTON_CHECKED;
             g->checked--;
-            Window* mw = nullptr;
-            VXW_find_button(m->id, &mw);
-            if (mw != nullptr) {
-                button_draw(m, mw, m->up, true, nullptr, true);
-            }
+            button_draw(m, mw, m->up, true, nullptr, true);
             if (m->left_up_func != nullptr && enabled(m)) {
                 m->left_up_func(m->id, m->left_up_code);
             }
+        }
+        b = VXW_find_button(own_id, nullptr);
+        if (b == nullptr || b->group != g) {
+            return true;
         }
     }
     if (will_check && !checked(b)) {
         g->checked++;
     }
     return true;
+}
+
+// After callbacks of other buttons have run: the button and its window again, false when either is gone.
+static bool still_there(int win_id, int button_id, Window** w, Button** b)
+{
+    Window* found = nullptr;
+    Button* button = VXW_find_button(button_id, &found);
+    if (button == nullptr || found->id != win_id) {
+        return false;
+    }
+    *w = found;
+    *b = button;
+    return true;
+}
+
+// The group check from the mouse check: 1 allowed, 0 refused, -1 when a callback run by the check
+// took the button or its window away.
+static int checked_group(Window** w, Button** b, bool will_check)
+{
+    int win_id = (*w)->id;
+    int button_id = (*b)->id;
+    bool allowed = group_check(*b, will_check);
+    if (!still_there(win_id, button_id, w, b)) {
+        return -1;
+    }
+    return allowed ? 1 : 0;
 }
 
 // Hands out the event code and runs the matching callback last, as nothing may touch the button or
@@ -736,11 +770,30 @@ static int finish(Button* b, ButtonCallback func, int code, int* code_out)
 
 static int background_press(Window* w, int bits)
 {
+    int id = w->id;
     if ((w->flags & WIN_DRAGGABLE) != 0 && (bits & 0x3) != 0 && (bits & 0xC) == 0) {
-        win_drag(w->id);
+        win_drag(id);
     }
-    last_button_winID = w->id;
+    last_button_winID = id;
     return 0;
+}
+
+// Drags the window of a button with the drag flag and shows the button up again. The background
+// processes that run meanwhile may delete either; false then.
+static bool drag_by_button(Window** w, Button** b)
+{
+    int win_id = (*w)->id;
+    int button_id = (*b)->id;
+    win_drag(win_id);
+    Window* found = nullptr;
+    Button* button = VXW_find_button(button_id, &found);
+    if (button == nullptr || found->id != win_id) {
+        return false;
+    }
+    *w = found;
+    *b = button;
+    button_draw(button, found, button->up, true, nullptr, true);
+    return true;
 }
 
 // The exit of a hovered button in the window that last handled the mouse, when the cursor went
@@ -841,11 +894,11 @@ int VXW_check_buttons(Window* w, int* code_out)
             return background_press(w, bits);
         }
         if (b != hovered && b != pressed) {
+            int id = w->id;
             if ((b->flags & BUTTON_DRAG) != 0 && (bits & 0xC) == 0) {
-                win_drag(w->id);
-                button_draw(b, w, b->up, true, nullptr, true);
+                drag_by_button(&w, &b);
             }
-            last_button_winID = w->id;
+            last_button_winID = id;
             return 0;
         }
 
@@ -855,16 +908,18 @@ int VXW_check_buttons(Window* w, int* code_out)
         int code = -1;
         ButtonCallback func = nullptr;
         if ((b->flags & BUTTON_TOGGLE) == 0) {
-            if (!group_check(b, false)) {
-                return background_press(w, bits);
+            int allowed = checked_group(&w, &b, false);
+            if (allowed <= 0) {
+                return allowed == 0 ? background_press(w, bits) : 0;
             }
             code = left ? b->left_down_code : b->right_down_code;
             func = left ? b->left_down_func : b->right_down_func;
         } else if ((b->flags & BUTTON_TOGGLE_ON_PRESS) == 0) {
             // The toggle changes at the release.
         } else if (!checked(b)) {
-            if (!group_check(b, true)) {
-                return background_press(w, bits);
+            int allowed = checked_group(&w, &b, true);
+            if (allowed <= 0) {
+                return allowed == 0 ? background_press(w, bits) : 0;
             }
             code = left ? b->left_down_code : b->right_down_code;
             func = left ? b->left_down_func : b->right_down_func;
@@ -880,8 +935,11 @@ int VXW_check_buttons(Window* w, int* code_out)
 
         button_draw(b, w, b->down, true, nullptr, true);
         if ((b->flags & BUTTON_DRAG) != 0 && (bits & 0xC) == 0) {
-            win_drag(w->id);
-            button_draw(b, w, b->up, true, nullptr, true);
+            int id = w->id;
+            if (!drag_by_button(&w, &b)) {
+                last_button_winID = id;
+                return 0;
+            }
         }
         last_button_winID = w->id;
         return finish(b, func, code, code_out);
@@ -901,7 +959,11 @@ int VXW_check_buttons(Window* w, int* code_out)
             func = left ? b->left_up_func : b->right_up_func;
         } else if ((b->flags & BUTTON_TOGGLE_ON_PRESS) == 0) {
             if (!checked(b)) {
-                if (!group_check(b, true)) {
+                int allowed = checked_group(&w, &b, true);
+                if (allowed == -1) {
+                    return 0;
+                }
+                if (allowed == 0) {
                     button_draw(b, w, b->up, true, nullptr, true);
                     last_button_winID = w->id;
                     return 0;
