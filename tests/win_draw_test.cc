@@ -123,6 +123,17 @@ TEST(WinDraw, PrintRefusesOrClipsWhatDoesNotFit)
     EXPECT_EQ(s.at(0, 29), 5);
 }
 
+TEST(WinDraw, ShadowedTextStaysInTheBuffer)
+{
+    Sheet s;
+    int th = text_height();
+    // At the bottom right corner the shadow would fall outside the buffer: the line is not printed.
+    win_print(s.win, "ABCD", 0, 40 - text_width("ABCD"), 30 - th, 5 | TEXT_SHADOW);
+    EXPECT_EQ(s.at(39, 29), 9);
+    win_print(s.win, "ABCD", 0, 40 - text_width("ABCD"), 30 - th - 1, 5 | TEXT_SHADOW);
+    EXPECT_EQ(s.at(39 - 6, 29), colorTable[0]);
+}
+
 TEST(WinDraw, PrintResolvesSchemeTextColoursAndCanRefresh)
 {
     Sheet s;

@@ -138,6 +138,16 @@ void win_print(int id, const char* text, int width, int x, int y, int flags)
     if (th > w->height - y) {
         return;
     }
+    // The drop shadow lies one pixel right of and below the text: it needs that room in the buffer.
+    int limit = width;
+    if ((flags & TEXT_SHADOW) != 0) {
+        if (th >= w->height - y) {
+            return;
+        }
+        if (limit > w->width - x - 1) {
+            limit = w->width - x - 1;
+        }
+    }
 
     unsigned char* dst = w->buf + y * w->width + x;
     if ((flags & 0x2000000) == 0) {
@@ -146,7 +156,7 @@ void win_print(int id, const char* text, int width, int x, int y, int flags)
     if ((flags & 0xFF00) != 0) {
         flags = (flags & ~0xFFFF) | (VXW_resolve_color(flags & 0xFFFF) & 0xFFFF);
     }
-    text_to_buf(dst, text, width, w->width, flags);
+    text_to_buf(dst, text, limit, w->width, flags);
 
     if ((flags & 0x1000000) != 0 && (w->flags & WIN_HIDDEN) == 0) {
         Rect r{w->rect.left + x, w->rect.top + y, w->rect.left + x + width, w->rect.top + y + th};
