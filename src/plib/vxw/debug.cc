@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "plib/vxw/memory.h"
+#include "plib/vxw/win_debug.h"
 
 namespace drovane {
 
@@ -152,7 +153,7 @@ void debug_register_env()
     } else if (std::strcmp(copy, "screen") == 0) {
         debug_register_screen();
     } else if (std::strcmp(copy, "vxw") == 0) {
-        // pending: selects the window system's debug window (win_debug) once it exists.
+        debug_register_func(win_debug);
     }
     mem_free(copy);
 }
