@@ -1,5 +1,7 @@
 #include "support/input_script.h"
 
+#include <memory>
+
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
 #include "support/input_driver.h"
@@ -52,6 +54,16 @@ InputScript& InputScript::codes(const std::vector<int>& cs)
         code(c);
     }
     return *this;
+}
+
+InputScript& InputScript::wait_for(std::function<bool()> condition)
+{
+    auto tries = std::make_shared<int>(0);
+    return then([this, condition, tries] {
+        if (!condition() && ++*tries < 100) {
+            next_--;
+        }
+    });
 }
 
 InputScript& InputScript::idle()

@@ -22,6 +22,8 @@ public:
     // Queues an input code for the next read.
     InputScript& code(int code);
     InputScript& codes(const std::vector<int>& codes);
+    // Passes that do nothing until the condition holds (at most 100, then it goes on).
+    InputScript& wait_for(std::function<bool()> condition);
     // A pass that does nothing.
     InputScript& idle();
     // Cursor onto (x, y), a pass for the button under it to notice, left press, left release.
