@@ -427,3 +427,49 @@ TEST(WinListSelect, FailsWithoutAWindow)
 
 } // namespace
 } // namespace drovane
+
+namespace drovane {
+namespace {
+
+TEST(WinInputStr, StaysInsideASmallWindow)
+{
+    DialogSystem ds;
+    int id = win_add(10, 10, 20, 10, 0x100, 0);
+    ASSERT_NE(id, -1);
+    struct Case {
+        int x, y;
+    };
+    for (const Case& c : {Case{15, 5}, Case{-30, -30}, Case{19, 9}, Case{100000, 100000}}) {
+        InputScript script(ds.sys.input());
+        script.codes({'a', 'b', 'c', 'd', 8, 13});
+        char buf[12] = "longtext";
+        EXPECT_EQ(win_input_str(id, buf, 10, c.x, c.y, 0x104, 0x101), 0);
+        EXPECT_STREQ(buf, "longtexta");
+    }
+    char buf[4] = "";
+    EXPECT_EQ(win_input_str(id + 1, buf, 2, 0, 0, 0x104, 0x101), -1);
+    EXPECT_EQ(win_input_str(id, nullptr, 2, 0, 0, 0x104, 0x101), -1);
+    win_delete(id);
+}
+
+TEST(WinListSelect, EmptyListsAndMissingItems)
+{
+    DialogSystem ds;
+    {
+        InputScript script(ds.sys.input());
+        script.codes({13, 336, 'a', 512, 1024, 27});
+        EXPECT_EQ(win_list_select("Empty", nullptr, 0, nullptr, LX, LY, ink), -1);
+        EXPECT_EQ(script.overruns(), 0);
+    }
+    {
+        // A missing item reads as an empty one (a separator) and can still be chosen.
+        char a[] = "alpha";
+        char* items[] = {a, nullptr, a};
+        InputScript script(ds.sys.input());
+        script.codes({336, 13});
+        EXPECT_EQ(win_list_select(nullptr, items, 3, nullptr, LX, LY, ink), 1);
+    }
+}
+
+} // namespace
+} // namespace drovane
