@@ -2,6 +2,7 @@
 
 #include "compat.h"
 #include "game/lzs.h"
+#include "support/bytes.h"
 #include "support/scratch.h"
 
 #include <algorithm>
@@ -10,14 +11,6 @@
 namespace drovane::test {
 
 namespace {
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
 
 struct NoCase {
     bool operator()(const std::string& a, const std::string& b) const { return compat_stricmp(a.c_str(), b.c_str()) < 0; }
@@ -146,10 +139,10 @@ std::vector<uint8_t> ArchiveWriter::build() const
     }
 
     std::vector<uint8_t> out;
-    put32(out, static_cast<uint32_t>(dirs.size()));
-    put32(out, static_cast<uint32_t>(dirs.size()));
-    put32(out, 0);
-    put32(out, 0);
+    put_be32(out, static_cast<uint32_t>(dirs.size()));
+    put_be32(out, static_cast<uint32_t>(dirs.size()));
+    put_be32(out, 0);
+    put_be32(out, 0);
     for (const auto& [dir, files] : dirs) {
         out.push_back(static_cast<uint8_t>(dir.size()));
         out.insert(out.end(), dir.begin(), dir.end());
@@ -163,18 +156,18 @@ std::vector<uint8_t> ArchiveWriter::build() const
         }
     }
     for (const auto& [dir, files] : dirs) {
-        put32(out, static_cast<uint32_t>(files.size()));
-        put32(out, static_cast<uint32_t>(files.size()));
-        put32(out, 16);
-        put32(out, 0);
+        put_be32(out, static_cast<uint32_t>(files.size()));
+        put_be32(out, static_cast<uint32_t>(files.size()));
+        put_be32(out, 16);
+        put_be32(out, 0);
         for (const auto& [file, index] : files) {
             out.push_back(static_cast<uint8_t>(file.size()));
             out.insert(out.end(), file.begin(), file.end());
             const Member& m = members_[index];
-            put32(out, m.raw ? m.raw_flags : flags_of(m.form));
-            put32(out, offsets[index]);
-            put32(out, m.raw ? m.raw_length : static_cast<uint32_t>(m.data.size()));
-            put32(out, m.raw ? m.raw_packed : static_cast<uint32_t>(payloads[index].size()));
+            put_be32(out, m.raw ? m.raw_flags : flags_of(m.form));
+            put_be32(out, offsets[index]);
+            put_be32(out, m.raw ? m.raw_length : static_cast<uint32_t>(m.data.size()));
+            put_be32(out, m.raw ? m.raw_packed : static_cast<uint32_t>(payloads[index].size()));
         }
     }
     for (const auto& [dir, files] : dirs) {

@@ -3,14 +3,6 @@
 
 namespace drovane::test {
 
-void put_be32(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value >> 24));
-    out.push_back(static_cast<uint8_t>(value >> 16));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
 std::vector<uint8_t> assoc_file_bytes(uint32_t count, uint32_t capacity, uint32_t value_size,
     const std::vector<AssocFileEntry>& entries)
 {

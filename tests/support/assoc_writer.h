@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
+
 namespace drovane::test {
 
 struct AssocFileEntry {
@@ -17,7 +19,5 @@ std::vector<uint8_t> assoc_file_bytes(uint32_t count, uint32_t capacity, uint32_
     const std::vector<AssocFileEntry>& entries);
 // A well-formed file: count and capacity equal to the number of entries.
 std::vector<uint8_t> assoc_file_bytes(uint32_t value_size, const std::vector<AssocFileEntry>& entries);
-
-void put_be32(std::vector<uint8_t>& out, uint32_t value);
 
 } // namespace drovane::test

@@ -1,15 +1,9 @@
 // Bitmap font files for tests: little-endian header, glyph table, then 1-bit rows, leftmost pixel high.
 #include "support/font_writer.h"
 
-namespace drovane::test {
+#include "support/bytes.h"
 
-static void put_le32(std::vector<uint8_t>& out, int32_t v)
-{
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; i++) {
-        out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    }
-}
+namespace drovane::test {
 
 std::vector<uint8_t> font_file_raw(int32_t count, int32_t height, int32_t spacing,
                                    const std::vector<std::pair<int32_t, int32_t>>& widths_offsets,

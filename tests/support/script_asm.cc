@@ -3,31 +3,9 @@
 
 #include <cstring>
 
+#include "support/bytes.h"
+
 namespace drovane::test {
-
-static void putBE16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back((uint8_t)(v >> 8));
-    out.push_back((uint8_t)v);
-}
-
-static void putBE32(std::vector<uint8_t>& out, int32_t value)
-{
-    uint32_t v = (uint32_t)value;
-    out.push_back((uint8_t)(v >> 24));
-    out.push_back((uint8_t)(v >> 16));
-    out.push_back((uint8_t)(v >> 8));
-    out.push_back((uint8_t)v);
-}
-
-static void setBE32(std::vector<uint8_t>& out, size_t at, int32_t value)
-{
-    uint32_t v = (uint32_t)value;
-    out[at] = (uint8_t)(v >> 24);
-    out[at + 1] = (uint8_t)(v >> 16);
-    out[at + 2] = (uint8_t)(v >> 8);
-    out[at + 3] = (uint8_t)v;
-}
 
 ScriptAsm::ScriptAsm(bool returnValues)
     : returnValues_(returnValues)
@@ -106,18 +84,18 @@ int ScriptAsm::labelAddress(Label l) const
 
 void ScriptAsm::word(uint16_t value)
 {
-    putBE16(code_, value);
+    put_be16(code_, value);
 }
 
 void ScriptAsm::op(uint16_t opcode)
 {
-    putBE16(code_, opcode);
+    put_be16(code_, opcode);
 }
 
 void ScriptAsm::pushTagged(uint16_t tag, int32_t payload)
 {
-    putBE16(code_, tag);
-    putBE32(code_, payload);
+    put_be16(code_, tag);
+    put_be32(code_, payload);
 }
 
 void ScriptAsm::pushInt(int32_t value)
@@ -139,9 +117,9 @@ void ScriptAsm::pushString(const std::string& text)
 
 void ScriptAsm::pushLabel(Label l)
 {
-    putBE16(code_, O_INT);
+    put_be16(code_, O_INT);
     fixups_.emplace_back((int)code_.size(), l);
-    putBE32(code_, 0);
+    put_be32(code_, 0);
 }
 
 void ScriptAsm::fetchLocal(int n)
@@ -227,56 +205,56 @@ std::vector<uint8_t> ScriptAsm::build()
 
     std::vector<uint8_t> out;
     // Start code: jump to init, then the return sequences at 20, 24, 28 and 32.
-    putBE16(out, O_INT);
-    putBE32(out, labelAddress(init_));
-    putBE16(out, O_JMP);
+    put_be16(out, O_INT);
+    put_be32(out, labelAddress(init_));
+    put_be16(out, O_JMP);
     while (out.size() < 20) {
-        putBE16(out, O_NOOP);
+        put_be16(out, O_NOOP);
     }
     if (returnValues_) {
-        putBE16(out, O_POP);
-        putBE16(out, O_POP_FLAGS_RETURN);
-        putBE16(out, O_POP_FLAGS_RETURN_VAL_EXIT);
-        putBE16(out, O_NOOP);
-        putBE16(out, O_POP);
-        putBE16(out, O_POP_FLAGS_RETURN_EXTERN);
-        putBE16(out, O_POP_FLAGS_RETURN_VAL_EXIT_EXTERN);
-        putBE16(out, O_NOOP);
+        put_be16(out, O_POP);
+        put_be16(out, O_POP_FLAGS_RETURN);
+        put_be16(out, O_POP_FLAGS_RETURN_VAL_EXIT);
+        put_be16(out, O_NOOP);
+        put_be16(out, O_POP);
+        put_be16(out, O_POP_FLAGS_RETURN_EXTERN);
+        put_be16(out, O_POP_FLAGS_RETURN_VAL_EXIT_EXTERN);
+        put_be16(out, O_NOOP);
     } else {
-        putBE16(out, O_POP_FLAGS_RETURN);
-        putBE16(out, O_NOOP);
-        putBE16(out, O_POP_FLAGS_EXIT);
-        putBE16(out, O_NOOP);
-        putBE16(out, O_POP_FLAGS_RETURN_EXTERN);
-        putBE16(out, O_NOOP);
-        putBE16(out, O_POP_FLAGS_EXIT_EXTERN);
-        putBE16(out, O_NOOP);
+        put_be16(out, O_POP_FLAGS_RETURN);
+        put_be16(out, O_NOOP);
+        put_be16(out, O_POP_FLAGS_EXIT);
+        put_be16(out, O_NOOP);
+        put_be16(out, O_POP_FLAGS_RETURN_EXTERN);
+        put_be16(out, O_NOOP);
+        put_be16(out, O_POP_FLAGS_EXIT_EXTERN);
+        put_be16(out, O_NOOP);
     }
     while (out.size() < 42) {
-        putBE16(out, O_NOOP);
+        put_be16(out, O_NOOP);
     }
 
-    putBE32(out, n);
+    put_be32(out, n);
     for (const Proc& proc : procs_) {
         size_t at = out.size();
-        putBE32(out, proc.nameOffset);
-        putBE32(out, proc.flags);
-        putBE32(out, proc.time);
-        putBE32(out, proc.condition >= 0 ? labelAddress(proc.condition) : 0);
-        putBE32(out, proc.body >= 0 ? labelAddress(proc.body) : 0);
-        putBE32(out, proc.argCount);
+        put_be32(out, proc.nameOffset);
+        put_be32(out, proc.flags);
+        put_be32(out, proc.time);
+        put_be32(out, proc.condition >= 0 ? labelAddress(proc.condition) : 0);
+        put_be32(out, proc.body >= 0 ? labelAddress(proc.body) : 0);
+        put_be32(out, proc.argCount);
         for (const auto& [field, value] : proc.rawFields) {
-            setBE32(out, at + (size_t)field, value);
+            set_be32(out, at + (size_t)field, value);
         }
     }
-    putBE32(out, (int32_t)ids_.size());
+    put_be32(out, (int32_t)ids_.size());
     out.insert(out.end(), ids_.begin(), ids_.end());
-    putBE32(out, (int32_t)strings_.size());
+    put_be32(out, (int32_t)strings_.size());
     out.insert(out.end(), strings_.begin(), strings_.end());
 
     std::vector<uint8_t> code = code_;
     for (const auto& [position, l] : fixups_) {
-        setBE32(code, (size_t)position, labelAddress(l));
+        set_be32(code, (size_t)position, labelAddress(l));
     }
     out.insert(out.end(), code.begin(), code.end());
     return out;
