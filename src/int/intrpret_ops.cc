@@ -906,6 +906,20 @@ static void op_cancelall(Program* program)
     }
 }
 
+// The named handlers of the comparison, arithmetic and bit opcodes.
+static void op_equal(Program* program) { op_compare<CMP_EQ>(program); }
+static void op_not_equal(Program* program) { op_compare<CMP_NE>(program); }
+static void op_less_equal(Program* program) { op_compare<CMP_LE>(program); }
+static void op_greater_equal(Program* program) { op_compare<CMP_GE>(program); }
+static void op_less(Program* program) { op_compare<CMP_LT>(program); }
+static void op_greater(Program* program) { op_compare<CMP_GT>(program); }
+static void op_sub(Program* program) { op_arith<AR_SUB>(program); }
+static void op_mul(Program* program) { op_arith<AR_MUL>(program); }
+static void op_div(Program* program) { op_arith<AR_DIV>(program); }
+static void op_bwand(Program* program) { op_bitwise<BIT_AND>(program); }
+static void op_bwor(Program* program) { op_bitwise<BIT_OR>(program); }
+static void op_bwxor(Program* program) { op_bitwise<BIT_XOR>(program); }
+
 void interpretInstallCoreOpcodes()
 {
     interpretNoteWaitFunc(checkWait);
@@ -961,22 +975,22 @@ void interpretInstallCoreOpcodes()
     interpretAddFunc(0x8030, op_while);
     interpretAddFunc(0x8031, op_store);
     interpretAddFunc(0x8032, op_fetch);
-    interpretAddFunc(0x8033, op_compare<CMP_EQ>);
-    interpretAddFunc(0x8034, op_compare<CMP_NE>);
-    interpretAddFunc(0x8035, op_compare<CMP_LE>);
-    interpretAddFunc(0x8036, op_compare<CMP_GE>);
-    interpretAddFunc(0x8037, op_compare<CMP_LT>);
-    interpretAddFunc(0x8038, op_compare<CMP_GT>);
+    interpretAddFunc(0x8033, op_equal);
+    interpretAddFunc(0x8034, op_not_equal);
+    interpretAddFunc(0x8035, op_less_equal);
+    interpretAddFunc(0x8036, op_greater_equal);
+    interpretAddFunc(0x8037, op_less);
+    interpretAddFunc(0x8038, op_greater);
     interpretAddFunc(0x8039, op_add);
-    interpretAddFunc(0x803A, op_arith<AR_SUB>);
-    interpretAddFunc(0x803B, op_arith<AR_MUL>);
-    interpretAddFunc(0x803C, op_arith<AR_DIV>);
+    interpretAddFunc(0x803A, op_sub);
+    interpretAddFunc(0x803B, op_mul);
+    interpretAddFunc(0x803C, op_div);
     interpretAddFunc(0x803D, op_mod);
     interpretAddFunc(0x803E, op_and);
     interpretAddFunc(0x803F, op_or);
-    interpretAddFunc(0x8040, op_bitwise<BIT_AND>);
-    interpretAddFunc(0x8041, op_bitwise<BIT_OR>);
-    interpretAddFunc(0x8042, op_bitwise<BIT_XOR>);
+    interpretAddFunc(0x8040, op_bwand);
+    interpretAddFunc(0x8041, op_bwor);
+    interpretAddFunc(0x8042, op_bwxor);
     interpretAddFunc(0x8043, op_bwnot);
     interpretAddFunc(0x8044, op_floor);
     interpretAddFunc(0x8045, op_not);
