@@ -151,7 +151,8 @@ static void run_pull_down(int id)
         int code = get_input();
         renderPresent();
         sharedFpsLimiter.throttle();
-        if (code == 27 || code == 13 || (code == INPUT_MOUSE && (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0)) {
+        bool pressed = code == INPUT_MOUSE && (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
+        if (code == 27 || code == 13 || pressed) {
             break;
         }
     }
