@@ -20,6 +20,9 @@ namespace {
 
 using test::InputScript;
 using test::WinSystem;
+using DialogSystem = test::SchemeWinSystem;
+constexpr auto px = test::win_pixel;
+constexpr auto run_of = test::win_run_of;
 
 constexpr int ink = 4;  // a plain palette index for caller colours
 
@@ -35,31 +38,6 @@ int lit(int color)
 {
     return intensityColorTable[color][147];
 }
-
-int px(int id, int x, int y)
-{
-    return win_get_buf(id)[y * win_width(id) + x];
-}
-
-// Pixels of `color` in one window row from x to x + width - 1.
-int run_of(int id, int x, int y, int width, int color)
-{
-    int n = 0;
-    for (int i = 0; i < width; i++) {
-        n += px(id, x + i, y) == color ? 1 : 0;
-    }
-    return n;
-}
-
-// A running window system with a palette whose scheme colours are distinct.
-struct DialogSystem {
-    WinSystem sys;
-    DialogSystem()
-    {
-        test::write_file("color.pal", test::color_table_file(test::test_palette()));
-        loadColorTable("color.pal");
-    }
-};
 
 TEST(WinMsg, LayoutButtonAndEscape)
 {

@@ -23,6 +23,9 @@ namespace {
 
 using test::InputScript;
 using test::WinSystem;
+using MenuSystem = test::SchemeWinSystem;
+constexpr auto px = test::win_pixel;
+constexpr auto run_of = test::win_run_of;
 
 constexpr int th = 8;
 constexpr int border = 4;
@@ -33,29 +36,6 @@ int scheme(int n)
 {
     return VXW_resolve_color(0x100 + n);
 }
-
-int px(int id, int x, int y)
-{
-    return win_get_buf(id)[y * win_width(id) + x];
-}
-
-int run_of(int id, int x, int y, int width, int color)
-{
-    int n = 0;
-    for (int i = 0; i < width; i++) {
-        n += px(id, x + i, y) == color ? 1 : 0;
-    }
-    return n;
-}
-
-struct MenuSystem {
-    WinSystem sys;
-    MenuSystem()
-    {
-        test::write_file("color.pal", test::color_table_file(test::test_palette()));
-        loadColorTable("color.pal");
-    }
-};
 
 char open_item[] = "Open";
 char empty_item[] = "";

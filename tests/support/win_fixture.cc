@@ -4,7 +4,9 @@
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
+#include "plib/color/color.h"
 #include "support/font_writer.h"
+#include "support/palette_writer.h"
 
 namespace drovane::test {
 
@@ -108,6 +110,25 @@ std::vector<int> WinSystem::click(int x, int y)
         }
     }
     return codes;
+}
+
+SchemeWinSystem::SchemeWinSystem()
+{
+    write_file("color.pal", color_table_file(test_palette()));
+    loadColorTable("color.pal");
+}
+
+int win_pixel(int id, int x, int y)
+{
+    return win_get_buf(id)[y * win_width(id) + x];
+}
+
+int win_run_of(int id, int x, int y, int width, int color)
+{
+    int n = 0;
+    for (int i = 0; i < width; i++)
+        n += win_pixel(id, x + i, y) == color ? 1 : 0;
+    return n;
 }
 
 } // namespace drovane::test

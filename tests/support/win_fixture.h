@@ -57,6 +57,16 @@ private:
     int init_result_ = -1;
 };
 
+// A window system over a palette whose scheme colours are distinct, for checking dialog and menu layouts.
+struct SchemeWinSystem {
+    SchemeWinSystem();
+    WinSystem sys;
+};
+
+// The pixel of a window's buffer at (x, y), and how many pixels of `color` lie in its row y from x on.
+int win_pixel(int id, int x, int y);
+int win_run_of(int id, int x, int y, int width, int color);
+
 // Writes a font with every character 6 pixels wide and 8 high into the current directory as "font0.fon".
 void write_test_font();
 
