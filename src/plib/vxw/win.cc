@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,9 +28,11 @@ static VideoResetFunc video_reset;
 static bool in_win_exit;
 static bool exit_registered;
 
+// Where no message box can be shown (no display), the text still reaches the player on standard error.
 static void default_error_box(const char* text)
 {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, nullptr, text, nullptr);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, nullptr, text, nullptr) != 0)
+        std::fprintf(stderr, "%s\n", text);
 }
 
 static SystemErrorBoxFunc error_box = default_error_box;
