@@ -39,6 +39,21 @@ bool soundBufferIsValid(int index)
     return gAudioEngineDevice != -1 && index >= 0 && index < AUDIO_ENGINE_SOUND_BUFFERS;
 }
 
+// Runs op on the buffer under its lock; false for a bad index or a buffer not in use.
+template <typename Op>
+bool withActiveSlot(int index, Op op)
+{
+    if (!soundBufferIsValid(index)) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
+    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
+    if (!slot->active) {
+        return false;
+    }
+    return op(slot);
+}
+
 // Mixes one playing slot into the output block; the caller holds its lock.
 void mixSlot(SoundBufferSlot* slot, uint8_t* stream, int length)
 {
@@ -201,206 +216,150 @@ int audioEngineCreateSoundBuffer(unsigned int size, int bitsPerSample, int chann
 
 bool audioEngineSoundBufferRelease(int index)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active) {
-        return false;
-    }
-    slot->active = false;
-    slot->playing = false;
-    std::free(slot->data);
-    slot->data = nullptr;
-    SDL_FreeAudioStream(slot->stream);
-    slot->stream = nullptr;
-    return true;
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        slot->active = false;
+        slot->playing = false;
+        std::free(slot->data);
+        slot->data = nullptr;
+        SDL_FreeAudioStream(slot->stream);
+        slot->stream = nullptr;
+        return true;
+    });
 }
 
 bool audioEngineSoundBufferSetVolume(int index, int volume)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active) {
-        return false;
-    }
-    slot->volume = volume;
-    return true;
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        slot->volume = volume;
+        return true;
+    });
 }
 
 bool audioEngineSoundBufferGetVolume(int index, int* volume)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active) {
-        return false;
-    }
-    if (volume != nullptr) {
-        *volume = slot->volume;
-    }
-    return true;
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        if (volume != nullptr) {
+            *volume = slot->volume;
+        }
+        return true;
+    });
 }
 
 bool audioEngineSoundBufferSetPan(int index, int)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    return gAudioEngineSoundBuffers[index].active;
+    return withActiveSlot(index, [](SoundBufferSlot*) { return true; });
 }
 
 bool audioEngineSoundBufferPlay(int index, unsigned int flags)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active) {
-        return false;
-    }
-    slot->playing = true;
-    if ((flags & AUDIO_ENGINE_SOUND_BUFFER_PLAY_LOOPING) != 0) {
-        slot->looping = true;
-    }
-    return true;
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        slot->playing = true;
+        if ((flags & AUDIO_ENGINE_SOUND_BUFFER_PLAY_LOOPING) != 0) {
+            slot->looping = true;
+        }
+        return true;
+    });
 }
 
 bool audioEngineSoundBufferStop(int index)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active) {
-        return false;
-    }
-    slot->playing = false;
-    return true;
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        slot->playing = false;
+        return true;
+    });
 }
 
 bool audioEngineSoundBufferGetCurrentPosition(int index, unsigned int* readPos, unsigned int* writePos)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active) {
-        return false;
-    }
-    if (readPos != nullptr) {
-        *readPos = slot->position;
-    }
-    if (writePos != nullptr) {
-        if (slot->playing) {
-            *writePos = (slot->position + static_cast<unsigned int>(slot->rate / 150)) % slot->size;
-        } else {
-            *writePos = slot->position;
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        if (readPos != nullptr) {
+            *readPos = slot->position;
         }
-    }
-    return true;
+        if (writePos != nullptr) {
+            if (slot->playing) {
+                *writePos = (slot->position + static_cast<unsigned int>(slot->rate / 150)) % slot->size;
+            } else {
+                *writePos = slot->position;
+            }
+        }
+        return true;
+    });
 }
 
 bool audioEngineSoundBufferSetCurrentPosition(int index, unsigned int pos)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active) {
-        return false;
-    }
-    slot->position = pos % slot->size;
-    return true;
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        slot->position = pos % slot->size;
+        return true;
+    });
 }
 
 bool audioEngineSoundBufferLock(int index, unsigned int writePos, unsigned int writeBytes, void** audioPtr1,
     unsigned int* audioBytes1, void** audioPtr2, unsigned int* audioBytes2, unsigned int flags)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active || audioBytes1 == nullptr) {
-        return false;
-    }
-    if ((flags & AUDIO_ENGINE_SOUND_BUFFER_LOCK_FROM_WRITE_POS) != 0) {
-        if (!audioEngineSoundBufferGetCurrentPosition(index, nullptr, &writePos)) {
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        if (audioBytes1 == nullptr) {
             return false;
         }
-    }
-    if ((flags & AUDIO_ENGINE_SOUND_BUFFER_LOCK_ENTIRE_BUFFER) != 0) {
-        writeBytes = slot->size;
-    }
-    // A longer range would hand out a second region running past the data.
-    if (writePos >= slot->size || writeBytes > slot->size) {
-        return false;
-    }
-    if (writePos + writeBytes > slot->size) {
-        if (audioPtr1 != nullptr) {
-            *audioPtr1 = slot->data + writePos;
+        if ((flags & AUDIO_ENGINE_SOUND_BUFFER_LOCK_FROM_WRITE_POS) != 0) {
+            if (!audioEngineSoundBufferGetCurrentPosition(index, nullptr, &writePos)) {
+                return false;
+            }
         }
-        *audioBytes1 = slot->size - writePos;
-        if (audioPtr2 != nullptr) {
-            *audioPtr2 = slot->data;
+        if ((flags & AUDIO_ENGINE_SOUND_BUFFER_LOCK_ENTIRE_BUFFER) != 0) {
+            writeBytes = slot->size;
         }
-        if (audioBytes2 != nullptr) {
-            *audioBytes2 = writeBytes - (slot->size - writePos);
+        // A longer range would hand out a second region running past the data.
+        if (writePos >= slot->size || writeBytes > slot->size) {
+            return false;
         }
-    } else {
-        if (audioPtr1 != nullptr) {
-            *audioPtr1 = slot->data + writePos;
+        if (writePos + writeBytes > slot->size) {
+            if (audioPtr1 != nullptr) {
+                *audioPtr1 = slot->data + writePos;
+            }
+            *audioBytes1 = slot->size - writePos;
+            if (audioPtr2 != nullptr) {
+                *audioPtr2 = slot->data;
+            }
+            if (audioBytes2 != nullptr) {
+                *audioBytes2 = writeBytes - (slot->size - writePos);
+            }
+        } else {
+            if (audioPtr1 != nullptr) {
+                *audioPtr1 = slot->data + writePos;
+            }
+            *audioBytes1 = writeBytes;
+            if (audioPtr2 != nullptr) {
+                *audioPtr2 = nullptr;
+            }
+            if (audioBytes2 != nullptr) {
+                *audioBytes2 = 0;
+            }
         }
-        *audioBytes1 = writeBytes;
-        if (audioPtr2 != nullptr) {
-            *audioPtr2 = nullptr;
-        }
-        if (audioBytes2 != nullptr) {
-            *audioBytes2 = 0;
-        }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool audioEngineSoundBufferUnlock(int index, void*, unsigned int, void*, unsigned int)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    return gAudioEngineSoundBuffers[index].active;
+    return withActiveSlot(index, [](SoundBufferSlot*) { return true; });
 }
 
 bool audioEngineSoundBufferGetStatus(int index, unsigned int* status)
 {
-    if (!soundBufferIsValid(index)) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> guard(gLocks[index]);
-    SoundBufferSlot* slot = &gAudioEngineSoundBuffers[index];
-    if (!slot->active || status == nullptr) {
-        return false;
-    }
-    *status = 0;
-    if (slot->playing) {
-        *status |= AUDIO_ENGINE_SOUND_BUFFER_STATUS_PLAYING;
-        if (slot->looping) {
-            *status |= AUDIO_ENGINE_SOUND_BUFFER_STATUS_LOOPING;
+    return withActiveSlot(index, [&](SoundBufferSlot* slot) {
+        if (status == nullptr) {
+            return false;
         }
-    }
-    return true;
+        *status = 0;
+        if (slot->playing) {
+            *status |= AUDIO_ENGINE_SOUND_BUFFER_STATUS_PLAYING;
+            if (slot->looping) {
+                *status |= AUDIO_ENGINE_SOUND_BUFFER_STATUS_LOOPING;
+            }
+        }
+        return true;
+    });
 }
 
 } // namespace drovane
