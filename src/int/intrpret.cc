@@ -403,6 +403,9 @@ static void interpretLoop(Program* program, int budget)
         budget = 3;
     }
     const int limit = runLimit;
+    // With no budget and no pass limit, the head of the loop only has the flags to test, and the inline cases
+    // never change them.
+    const bool freeRun = unbudgeted && limit == 0;
     int passes = 0;
     const unsigned char* data = program->data;
     const int dataSize = program->dataSize;
@@ -442,6 +445,7 @@ static void interpretLoop(Program* program, int budget)
             break;
         }
 
+    decode:
         if (__builtin_expect((unsigned)ip > (unsigned)(dataSize - 2), 0)) {
             program->instructionPointer = ip;
             interpretError("Instruction pointer out of range: %d", ip);
@@ -464,7 +468,7 @@ static void interpretLoop(Program* program, int budget)
                     values[count].integerValue = interpretReadInt(data + ip);
                     stack->count = count + 1;
                     ip += 4;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x8012: // fetch_global
@@ -474,7 +478,7 @@ static void interpretLoop(Program* program, int budget)
                     long long index = (long long)base + values[count - 1].integerValue;
                     if (base >= 0 && index >= 0 && index < count - 1) {
                         values[count - 1] = values[index];
-                        continue;
+                        goto fastDone;
                     }
                 }
                 break;
@@ -486,7 +490,7 @@ static void interpretLoop(Program* program, int budget)
                     if (base >= 0 && index >= 0 && index < count - 2) {
                         values[index] = values[count - 2];
                         stack->count = count - 2;
-                        continue;
+                        goto fastDone;
                     }
                 }
                 break;
@@ -496,7 +500,7 @@ static void interpretLoop(Program* program, int budget)
                     if (sum <= INT32_MAX && sum >= INT32_MIN) {
                         values[count - 2].integerValue = (int)sum;
                         stack->count = count - 1;
-                        continue;
+                        goto fastDone;
                     }
                 }
                 break;
@@ -520,7 +524,7 @@ static void interpretLoop(Program* program, int budget)
                     }
                     values[count - 2].integerValue = r;
                     stack->count = count - 1;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x802F: // if
@@ -528,12 +532,12 @@ static void interpretLoop(Program* program, int budget)
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     if (values[count - 1].integerValue != 0) {
                         stack->count = opcode == 0x802F ? count - 2 : count - 1;
-                        continue;
+                        goto fastDone;
                     }
                     if (values[count - 2].opcode == VALUE_TYPE_INT) {
                         ip = values[count - 2].integerValue;
                         stack->count = count - 2;
-                        continue;
+                        goto fastDone;
                     }
                 }
                 break;
@@ -541,27 +545,27 @@ static void interpretLoop(Program* program, int budget)
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     ip = values[count - 1].integerValue;
                     stack->count = count - 1;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x801A: // pop
                 if (count > 0) {
                     stack->count = count - 1;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x800D: // d_to_a
                 if (count > 0 && rstack->count < rstack->capacity) {
                     rstack->values[rstack->count++] = values[count - 1];
                     stack->count = count - 1;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x800C: // a_to_d
                 if (rstack->count > 0 && count < stack->capacity) {
                     values[count] = rstack->values[--rstack->count];
                     stack->count = count + 1;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x802B: // push_base
@@ -571,19 +575,19 @@ static void interpretLoop(Program* program, int budget)
                     saved->integerValue = program->framePointer;
                     program->framePointer = (int)((long long)(count - 1) - values[count - 1].integerValue);
                     stack->count = count - 1;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x802A: // pop_to_base
                 if (program->framePointer >= 0 && program->framePointer <= count) {
                     stack->count = program->framePointer;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x8029: // pop_base
                 if (rstack->count > 0) {
                     program->framePointer = rstack->values[--rstack->count].integerValue;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             case 0x8005: // call
@@ -595,7 +599,7 @@ static void interpretLoop(Program* program, int budget)
                         if ((procFlags & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) == 0) {
                             ip = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
                             stack->count = count - 1;
-                            continue;
+                            goto fastDone;
                         }
                     }
                 }
@@ -603,7 +607,7 @@ static void interpretLoop(Program* program, int budget)
             case 0x801C: // pop_return
                 if (rstack->count > 0) {
                     ip = rstack->values[--rstack->count].integerValue;
-                    continue;
+                    goto fastDone;
                 }
                 break;
             default:
@@ -622,6 +626,11 @@ static void interpretLoop(Program* program, int budget)
         ip = program->instructionPointer;
         if (program->exited) {
             break;
+        }
+        continue;
+    fastDone:
+        if (freeRun) {
+            goto decode;
         }
     }
 
