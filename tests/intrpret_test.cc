@@ -676,6 +676,16 @@ TEST_F(Interp, BudgetsYieldAndCriticalSections)
     // After the section: three more instructions (push, log, push).
     ASSERT_EQ(interp_values().size(), 1u);
     EXPECT_EQ(critical->stack.count, 1);
+
+    // A run without budget that starts critical gets the same three instructions after the section.
+    Program* unbudgeted = interp_load(c);
+    runProgram(unbudgeted);
+    interpret(unbudgeted, 2);
+    unbudgeted->flags |= PROGRAM_FLAG_CRITICAL;
+    interp_values().clear();
+    interpret(unbudgeted, -1);
+    EXPECT_EQ(interp_values().size(), 1u);
+    EXPECT_EQ(unbudgeted->stack.count, 1);
 }
 
 namespace {

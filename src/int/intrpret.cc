@@ -403,9 +403,9 @@ static void interpretLoop(Program* program, int budget)
         budget = 3;
     }
     const int limit = runLimit;
-    // With no budget and no pass limit, the head of the loop only has the flags to test, and the inline cases
-    // never change them.
-    const bool freeRun = unbudgeted && limit == 0;
+    // With no budget (a critical start gets one) and no pass limit, the loop head only tests the flags, which the
+    // inline cases never change.
+    const bool freeRun = budget < 0 && limit == 0;
     int passes = 0;
     const unsigned char* data = program->data;
     const int dataSize = program->dataSize;
