@@ -521,6 +521,16 @@ bool db_entry_is_sane(DB_DATABASE* db, const dir_entry_s* entry)
     }
 }
 
+FILE* db_open_patch_file(DB_DATABASE* db, const DbName& name, const char* mode)
+{
+    if (!name.has_host_path)
+        return nullptr;
+    int present = 1;
+    if (db_get_hash_value(db, name.host_path, '/', &present) == 0 && !present)
+        return nullptr;
+    return db_open_host(name.host_path, mode);
+}
+
 int db_dir_entry(const char* name, dir_entry_s* entry)
 {
     DB_DATABASE* db = current_database;
@@ -529,20 +539,14 @@ int db_dir_entry(const char* name, dir_entry_s* entry)
     DbName n;
     if (!db_make_name(db, name, &n))
         return -1;
-    if (n.has_host_path) {
-        int present = 1;
-        if (db_get_hash_value(db, n.host_path, '/', &present) != 0 || present) {
-            FILE* stream = db_open_host(n.host_path, "rb");
-            if (stream != nullptr) {
-                long size = getFileSize(stream);
-                fclose(stream);
-                entry->flags = DB_FLAG_HOST;
-                entry->offset = 0;
-                entry->length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
-                entry->packed_length = 0;
-                return 0;
-            }
-        }
+    if (FILE* stream = db_open_patch_file(db, n, "rb")) {
+        long size = getFileSize(stream);
+        fclose(stream);
+        entry->flags = DB_FLAG_HOST;
+        entry->offset = 0;
+        entry->length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+        entry->packed_length = 0;
+        return 0;
     }
     if (!n.has_key || db_find_dir_entry(db, n.key, entry) != 0)
         return -1;

@@ -70,6 +70,9 @@ bool db_make_name(DB_DATABASE* db, const char* name, DbName* out);
 // Opens a regular host file (a slash path); the path as written first, then with its letter
 // case resolved. Null for a directory or a file that cannot be opened.
 FILE* db_open_host(const char* path, const char* mode);
+// Opens the patch directory's copy of a name, unless the patch bitmap knows there is none; null when
+// the name has no host path or no such file exists.
+FILE* db_open_patch_file(DB_DATABASE* db, const DbName& name, const char* mode);
 int db_find_dir_entry(DB_DATABASE* db, const char* key, dir_entry_s* entry);
 int db_get_hash_value(DB_DATABASE* db, const char* path, int sep, int* present);
 int db_add_hash_entry_to_database(DB_DATABASE* db, const char* path, int sep);

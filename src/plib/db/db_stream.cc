@@ -338,16 +338,10 @@ DB_FILE* db_fopen(const char* name, const char* mode)
         return stream;
     }
 
-    if (n.has_host_path) {
-        int present = 1;
-        if (db_get_hash_value(db, n.host_path, '/', &present) != 0 || present) {
-            FILE* host = db_open_host(n.host_path, host_mode);
-            if (host != nullptr) {
-                DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | mode_bit);
-                stream->host = host;
-                return stream;
-            }
-        }
+    if (FILE* host = db_open_patch_file(db, n, host_mode)) {
+        DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | mode_bit);
+        stream->host = host;
+        return stream;
     }
 
     dir_entry_s entry;
@@ -705,22 +699,16 @@ int db_read_to_buf(const char* name, unsigned char* buf, size_t size)
     DbName n;
     if (!db_make_name(db, name, &n))
         return -1;
-    if (n.has_host_path) {
-        int present = 1;
-        if (db_get_hash_value(db, n.host_path, '/', &present) != 0 || present) {
-            FILE* host = db_open_host(n.host_path, "rb");
-            if (host != nullptr) {
-                long length = getFileSize(host);
-                bool ok = length >= 0 && static_cast<unsigned long>(length) <= size;
-                if (ok) {
-                    size_t got = read_in_pieces(static_cast<size_t>(length),
-                        [&](size_t at, size_t want) { return fread(buf + at, 1, want, host); });
-                    ok = got == static_cast<size_t>(length);
-                }
-                fclose(host);
-                return ok ? 0 : -1;
-            }
+    if (FILE* host = db_open_patch_file(db, n, "rb")) {
+        long length = getFileSize(host);
+        bool ok = length >= 0 && static_cast<unsigned long>(length) <= size;
+        if (ok) {
+            size_t got = read_in_pieces(static_cast<size_t>(length),
+                [&](size_t at, size_t want) { return fread(buf + at, 1, want, host); });
+            ok = got == static_cast<size_t>(length);
         }
+        fclose(host);
+        return ok ? 0 : -1;
     }
     dir_entry_s entry;
     if (!n.has_key || db_find_dir_entry(db, n.key, &entry) != 0 || !db_entry_is_sane(db, &entry))
