@@ -248,6 +248,30 @@ static Program* findImported(Program* program, int procedureIndex, int* address,
     return callee;
 }
 
+// Frames pushed from outside any run belong to no current program, so a full stack is only logged.
+static void startLocal(Program* program, int procedureIndex, int returnKind, Program* saved)
+{
+    interpretSetCurrentProgram(nullptr);
+    pushLocalFrame(program, returnKind);
+    program->instructionPointer = programGetProcedureField(program, procedureIndex, PROCEDURE_BODY_OFFSET);
+    program->flags &= ~0xFFFFu;
+    programStackPushInteger(program, 0);
+    interpretSetCurrentProgram(saved);
+}
+
+// Starts an imported procedure in its own program, with the caller waiting on it.
+static void startImported(Program* program, Program* callee, int address, int returnKind, Program* saved)
+{
+    interpretSetCurrentProgram(nullptr);
+    pushExternFrame(callee, program, returnKind);
+    callee->instructionPointer = address;
+    callee->flags &= ~0xFFFFu;
+    callee->windowId = program->windowId;
+    program->flags |= PROGRAM_FLAG_WAITING_FOR_OTHER;
+    programStackPushInteger(callee, 0);
+    interpretSetCurrentProgram(saved);
+}
+
 void executeProc(Program* program, int procedureIndex)
 {
     if (program == nullptr || program->exited || !programProcedureIndexValid(program, procedureIndex)) {
@@ -257,12 +281,7 @@ void executeProc(Program* program, int procedureIndex)
     Program* saved = interpretGetCurrentProgram();
 
     if ((flags & PROCEDURE_FLAG_IMPORTED) == 0) {
-        interpretSetCurrentProgram(nullptr);
-        pushLocalFrame(program, RETURN_PROC_LOCAL);
-        program->instructionPointer = programGetProcedureField(program, procedureIndex, PROCEDURE_BODY_OFFSET);
-        program->flags &= ~0xFFFFu;
-        programStackPushInteger(program, 0);
-        interpretSetCurrentProgram(saved);
+        startLocal(program, procedureIndex, RETURN_PROC_LOCAL, saved);
         if ((flags & PROCEDURE_FLAG_CRITICAL) != 0) {
             program->flags |= PROGRAM_FLAG_CRITICAL;
             interpret(program, 0);
@@ -275,14 +294,7 @@ void executeProc(Program* program, int procedureIndex)
     if (callee == nullptr || callee->exited) {
         return;
     }
-    interpretSetCurrentProgram(nullptr);
-    pushExternFrame(callee, program, RETURN_PROC_EXTERN);
-    callee->instructionPointer = address;
-    callee->flags &= ~0xFFFFu;
-    callee->windowId = program->windowId;
-    program->flags |= PROGRAM_FLAG_WAITING_FOR_OTHER;
-    programStackPushInteger(callee, 0);
-    interpretSetCurrentProgram(saved);
+    startImported(program, callee, address, RETURN_PROC_EXTERN, saved);
 
     const char* name
         = interpretGetName(program, programGetProcedureField(program, procedureIndex, PROCEDURE_NAME_OFFSET));
@@ -304,12 +316,7 @@ void executeProcedure(Program* program, int procedureIndex)
 
     // interpret keeps the program's error return point of any run further out and gives it back afterwards.
     if ((flags & PROCEDURE_FLAG_IMPORTED) == 0) {
-        interpretSetCurrentProgram(nullptr);
-        pushLocalFrame(program, RETURN_PROCEDURE_LOCAL);
-        program->instructionPointer = programGetProcedureField(program, procedureIndex, PROCEDURE_BODY_OFFSET);
-        program->flags &= ~0xFFFFu;
-        programStackPushInteger(program, 0);
-        interpretSetCurrentProgram(saved);
+        startLocal(program, procedureIndex, RETURN_PROCEDURE_LOCAL, saved);
         interpret(program, -1);
         return;
     }
@@ -319,14 +326,7 @@ void executeProcedure(Program* program, int procedureIndex)
     if (callee == nullptr || callee->exited) {
         return;
     }
-    interpretSetCurrentProgram(nullptr);
-    pushExternFrame(callee, program, RETURN_PROCEDURE_EXTERN);
-    callee->instructionPointer = address;
-    callee->flags &= ~0xFFFFu;
-    callee->windowId = program->windowId;
-    program->flags |= PROGRAM_FLAG_WAITING_FOR_OTHER;
-    programStackPushInteger(callee, 0);
-    interpretSetCurrentProgram(saved);
+    startImported(program, callee, address, RETURN_PROCEDURE_EXTERN, saved);
     interpret(callee, -1);
 }
 
