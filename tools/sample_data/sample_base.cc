@@ -1,5 +1,6 @@
 // The files today's start-up reads: the two archives with the colour table, the text and interface
 // fonts and the splash pictures, and "d1_res.ini" beside them.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -70,9 +71,9 @@ std::vector<uint8_t> splash_file(int index, const SplashLook& look)
     std::snprintf(caption, sizeof(caption), "SPLASH %d", index);
     centred(caption, 420, 2, kInk);
 
-    std::vector<uint8_t> bytes(kSplashHeaderSize, 0);
-    bytes.insert(bytes.end(), palette.begin(), palette.end());
-    bytes.insert(bytes.end(), picture.pixels.begin(), picture.pixels.end());
+    std::vector<uint8_t> bytes(kSplashHeaderSize + palette.size() + picture.pixels.size(), 0);
+    std::copy(palette.begin(), palette.end(), bytes.begin() + kSplashHeaderSize);
+    std::copy(picture.pixels.begin(), picture.pixels.end(), bytes.begin() + kSplashHeaderSize + 768);
     return bytes;
 }
 
