@@ -8,6 +8,7 @@
 #include "int/window.h"
 #include "plib/color/color.h"
 #include "plib/vxw/win.h"
+#include "support/column_font.h"
 #include "support/managed_win.h"
 #include "support/pcx_writer.h"
 #include "support/scratch.h"
@@ -150,4 +151,29 @@ TEST_F(Display, WholeWindowDisplaysCallTheHookAndScale)
     EXPECT_EQ(windowDisplayRaw("none.pcx"), 0);
     EXPECT_EQ(seen.size(), 2u);
     windowSetWindowFuncs(nullptr, nullptr, nullptr, [](int, const char*, unsigned char*, int, int) {});
+}
+
+TEST_F(Display, TextGoesToTheTextPositionAndWrapsInTheWindow)
+{
+    ColumnFont font(2, 0, 3); // 2 pixels a character, 3 rows (the last blank)
+    EXPECT_EQ(windowGotoXY(1, 1), 1);
+    EXPECT_EQ(windowOutput("ab"), 1);
+    EXPECT_EQ(rows()[1], ".1234.....");
+    EXPECT_EQ(rows()[0], "..........");
+
+    // Wrapped at the text position into the given width, down to the window's height.
+    clear();
+    windowGotoXY(0, 0);
+    EXPECT_EQ(windowPrintRect("ab cd ef gh", 4, 0), 1);
+    EXPECT_EQ(rows(), (Rows{"1234......", "1234......", "..........", "1234......", "1234......",
+                            ".........."}));
+    EXPECT_EQ(windowPrintRect(nullptr, 4, 0), 1);
+
+    // A box of its own, centred.
+    clear();
+    EXPECT_EQ(windowFormatMessage("ab", 0, 3, 10, 3, 2), 1);
+    EXPECT_EQ(rows()[3], "...1234...");
+    EXPECT_EQ(windowFormatMessage(nullptr, 0, 3, 10, 3, 2), 1);
+    EXPECT_EQ(windowPrint("a", 0, 8, 0, 0), 1);
+    EXPECT_EQ(rows()[0], "........12");
 }
