@@ -10,7 +10,9 @@
 #include "game/game_main.h"
 #include "int/window.h"
 #include "plib/vxw/win.h"
+#include "support/input_driver.h"
 #include "support/managed_win.h"
+#include "support/scratch.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -263,4 +265,46 @@ TEST_F(Managed, GetInputQuitsAndInputFunctions)
     m.sys.input().key_tap(SDL_SCANCODE_B);
     EXPECT_EQ(getInput(), 'b');
     EXPECT_EQ(getInput(), -1);
+}
+
+// The mode table sets the managed windows' resolution; the modes of the unsupported mode function keep their own
+// sizes, which name them in the failure text.
+TEST(ManagedModes, ResolutionOfEachMode)
+{
+    static std::vector<std::string> boxes;
+    static std::vector<int> exits;
+    struct Case {
+        int mode, width, height;
+        const char* failure;
+    } cases[] = {
+        {0, 320, 200, nullptr},  {1, 640, 480, nullptr},
+        {7, 800, 600, nullptr},  {42, 640, 480, nullptr},
+        {4, 640, 200, "Error initializing video mode 640x200\n"},
+        {8, 1024, 384, "Error initializing video mode 1024x384\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        ScopedCwd cwd(dir.path());
+        InputDriver input;
+        write_test_font();
+        boxes.clear();
+        exits.clear();
+        win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
+        windowSetExitFunc([](int status) { exits.push_back(status); });
+        initWindow(c.mode, 0);
+        win_set_system_error_box(nullptr);
+        windowSetExitFunc(nullptr);
+        EXPECT_EQ(windowGetXres(), c.width) << c.mode;
+        EXPECT_EQ(windowGetYres(), c.height) << c.mode;
+        if (c.failure != nullptr) {
+            EXPECT_EQ(boxes, std::vector<std::string>{c.failure});
+            EXPECT_EQ(exits, std::vector<int>{1});
+            EXPECT_FALSE(win_active());
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.mode;
+            EXPECT_TRUE(win_active()) << c.mode;
+        }
+        EXPECT_EQ(windowClose(), 0);
+        EXPECT_FALSE(win_active());
+    }
 }
