@@ -17,6 +17,8 @@
 #include "support/column_font.h"
 #include "support/interp_env.h"
 #include "support/managed_win.h"
+#include "support/pcx_writer.h"
+#include "support/scratch.h"
 #include "support/script_asm.h"
 
 using namespace drovane;
@@ -243,6 +245,44 @@ TEST_F(ManagedButtons, TransparentButtonsReactOnlyToDrawnPixels)
     m.sys.hover(300, 300);
     m.sys.click(120, 115);
     EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(ManagedButtons, ImagesFromFilesAreScaledToTheButton)
+{
+    // Two 2 x 1 pictures: entries 1 and 2, and 3 and 4 of the test palette.
+    PcxImage pressed_file;
+    pressed_file.width = 2;
+    pressed_file.height = 1;
+    pressed_file.pixels = {1, 2};
+    pressed_file.palette = pcx_test_palette();
+    PcxImage up_file = pressed_file;
+    up_file.pixels = {3, 4};
+    ASSERT_TRUE(write_file("pressed.pcx", pcx_file(pressed_file)));
+    ASSERT_TRUE(write_file("up.pcx", pcx_file(up_file)));
+    auto mapped = [&](int i) {
+        const std::vector<uint8_t>& p = pressed_file.palette;
+        return colorTable[(p[i * 3] >> 3) << 10 | (p[i * 3 + 1] >> 3) << 5 | (p[i * 3 + 2] >> 3)];
+    };
+
+    ASSERT_EQ(windowAddButton("b", 10, 10, 4, 2, 0), 1);
+    // The pressed image comes first in this call.
+    ASSERT_EQ(windowAddButtonGfx("b", "pressed.pcx", "up.pcx", nullptr), 1);
+    EXPECT_EQ(button()->pressed[0], mapped(1));
+    EXPECT_EQ(button()->pressed[1], mapped(1));
+    EXPECT_EQ(button()->pressed[2], mapped(2));
+    EXPECT_EQ(button()->pressed[7], mapped(2));
+    EXPECT_EQ(button()->up[0], mapped(3));
+    EXPECT_EQ(button()->up[7], mapped(4));
+    EXPECT_EQ(button()->hover, nullptr);
+    // The window shows the new up image.
+    EXPECT_EQ(buffer()[10 * 200 + 10], mapped(3));
+
+    // A missing file leaves its image as it was; a hover picture gets an image of its own.
+    ASSERT_EQ(windowAddButtonGfx("b", "none.pcx", nullptr, "up.pcx"), 1);
+    EXPECT_EQ(button()->pressed[0], mapped(1));
+    ASSERT_NE(button()->hover, nullptr);
+    EXPECT_EQ(button()->hover[3], mapped(4));
+    EXPECT_EQ(windowAddButtonGfx("missing", "up.pcx", nullptr, nullptr), 0);
 }
 
 TEST_F(ManagedButtons, FreedProgramsRunNoProceduresButCallbacksStay)
