@@ -432,6 +432,48 @@ TEST_F(ManagedButtons, DeletingARegionFromItsCallbackStopsTheWalk)
     EXPECT_EQ(windowCheckRegion(slot, 0, 0, 0), 0);
 }
 
+TEST_F(ManagedButtons, RegionPassLeavingAWindowAndRefresh)
+{
+    static std::vector<int> events;
+    events.clear();
+    windowStartRegion(0);
+    windowAddRegionRect(0, 0, 50, 50, false);
+    windowEndRegion();
+    windowAddRegionName("r");
+    windowAddRegionProc("r", program, 1, 2, 3, 4);
+    windowAddRegionCfunc("r", [](Region*, void*, int e) { events.push_back(e); }, nullptr);
+    Region* r = windows[slot].regions[0];
+    ASSERT_EQ(createWindow("other", 400, 100, 100, 100, 0, 0), 1);
+
+    // Over the panel: the pass remembers it. The region was entered (as only other code could mark it).
+    m.sys.move(120, 120);
+    updateWindows();
+    r->state[REGION_STATE_INSIDE] = 1;
+    // Over the other window: the panel's entered regions get their off event, once.
+    m.sys.move(450, 150);
+    updateWindows();
+    EXPECT_EQ(events, Ints{3});
+    EXPECT_EQ(ran(), Ints{2});
+    EXPECT_EQ(r->state[REGION_STATE_INSIDE], 0);
+    updateWindows();
+    updateWindows();
+    EXPECT_EQ(events, Ints{3});
+
+    // Refresh: the regions under the mouse lose their entered mark and pending ones get their on event.
+    windowDisableCheckRegion();
+    m.sys.move(120, 120);
+    r->state[REGION_STATE_INSIDE] = 1;
+    r->state[REGION_STATE_PENDING] = 1;
+    EXPECT_EQ(windowRefreshRegions(), 1);
+    EXPECT_EQ(r->state[REGION_STATE_INSIDE], 0);
+    EXPECT_EQ(events, (Ints{3, 2}));
+    EXPECT_EQ(ran(), Ints{1});
+    EXPECT_EQ(windowRefreshRegions(), 0);
+    m.sys.move(5, 400);
+    EXPECT_EQ(windowRefreshRegions(), 0);
+    windowEnableCheckRegion();
+}
+
 TEST_F(ManagedButtons, DeletingTheWindowFreesButtonsAndRegions)
 {
     windowAddButton("b", 10, 10, 40, 20, 0);
