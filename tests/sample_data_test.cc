@@ -9,6 +9,8 @@
 
 #include "game/game.h"
 #include "game/gconfig.h"
+#include "int/datafile.h"
+#include "int/memdbg.h"
 #include "int/window.h"
 #include "plib/color/color.h"
 #include "plib/vxw/text.h"
@@ -125,6 +127,36 @@ TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
         EXPECT_EQ(text_char_width('A'), c.width_of_a) << c.font;
     }
     text_font(0);
+
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, ScriptPicturesShowInAManagedWindow)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    ASSERT_EQ(createWindow("sample", 0, 0, 240, 120, 0, 0), 0);
+    ASSERT_EQ(selectWindow("sample"), 0);
+    auto mapped = [](int r, int g, int b) { return colorTable[(r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)]; };
+
+    EXPECT_EQ(windowDisplay("art\\intrface\\script.pcx", 0, 0, 240, 120), 1);
+    unsigned char* buf = windowGetBuffer();
+    EXPECT_EQ(buf[0], mapped(200, 120, 40));        // the edge band
+    EXPECT_EQ(buf[50 * 240 + 5], mapped(24, 40, 72)); // the background
+    EXPECT_EQ(buf[50 * 240 + 220], 0);              // right of the picture: untouched
+
+    int w = 0;
+    int h = 0;
+    unsigned char* frame = loadDataFile("art\\intrface\\frame3x3.pcx", &w, &h);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(w, 24);
+    fillBuf3x3(frame, w, h, buf, 240, 120);
+    myfree(frame, __FILE__, __LINE__);
+    EXPECT_EQ(buf[0], mapped(250, 200, 80));                  // top left corner
+    EXPECT_EQ(buf[119 * 240 + 239], mapped(250, 200, 80));    // bottom right corner
+    EXPECT_EQ(buf[0 * 240 + 100], mapped(200, 120, 40));      // top edge
+    EXPECT_EQ(buf[60 * 240 + 120], mapped(24, 40, 72));       // centre
 
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);
