@@ -446,21 +446,21 @@ void videoSetupRecord(const uint8_t* data, size_t length, int version)
     _mve_buffer_count = count;
     _mve_width_blocks = 0;
     _mve_height_blocks = 0;
-    int width = widthBlocks * 8;
-    int height = heightBlocks * 8 * count;
-    if (widthBlocks == 0 || heightBlocks == 0 || count == 0 || width > kMveMaxVideoSide
-        || height > kMveMaxVideoSide) {
+    _mve_region[0] = _mve_region[1] = _mve_region[2] = _mve_region[3] = 0;
+    int64_t width = static_cast<int64_t>(widthBlocks) * 8;
+    int64_t height = static_cast<int64_t>(heightBlocks) * 8 * count;
+    if (width == 0 || height == 0 || width > kMveMaxVideoSide || height > kMveMaxVideoSide) {
         return;
     }
-    gMovieSdlSurface1 = createSurface(width, height, truecolor);
-    gMovieSdlSurface2 = createSurface(width, height, truecolor);
+    gMovieSdlSurface1 = createSurface(static_cast<int>(width), static_cast<int>(height), truecolor);
+    gMovieSdlSurface2 = createSurface(static_cast<int>(width), static_cast<int>(height), truecolor);
     if (gMovieSdlSurface1 == nullptr || gMovieSdlSurface2 == nullptr) {
         freeSurfaces();
         return;
     }
     _mve_truecolor = truecolor;
-    _mveBW = truecolor ? width * 2 : width;
-    _mveBH = height;
+    _mveBW = static_cast<int>(truecolor ? width * 2 : width);
+    _mveBH = static_cast<int>(height);
     _mve_width_blocks = widthBlocks;
     _mve_height_blocks = heightBlocks;
 }
@@ -555,9 +555,10 @@ void gradientRecord(const uint8_t* data, size_t length)
     }
 }
 
+// An empty range (also one clipped away entirely) is not sent.
 void sendPalette(unsigned int first, unsigned int count)
 {
-    if (gMovieLibPaletteProc != nullptr && !_mve_truecolor) {
+    if (gMovieLibPaletteProc != nullptr && !_mve_truecolor && count != 0) {
         gMovieLibPaletteProc(_pal_tbl, static_cast<int>(first), static_cast<int>(count));
     }
 }

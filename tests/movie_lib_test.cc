@@ -10,7 +10,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace drovane;
@@ -733,6 +737,66 @@ TEST_F(MovieLibAudioTest, StartRecordPlaysTheBufferAndTheSyncWaitIsBounded)
     _MVE_rmEndMovie();
     EXPECT_EQ(movieLibSoundBuffer(), -1);
     EXPECT_EQ(movieLibSetVolume(100), -1);
+}
+
+} // namespace
+
+namespace {
+
+// With DROVANE_MVE_SEEDS set to a folder, writes the fuzzer's seed movies there.
+TEST(MovieLibSeeds, WriteWhenAsked)
+{
+    const char* dir = std::getenv("DROVANE_MVE_SEEDS");
+    if (dir == nullptr) {
+        GTEST_SKIP();
+    }
+    auto save = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::string path = std::string(dir) + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    save("smallest", smallest());
+    save("timed", timedMovie(1000, 10, { 1 }, 3));
+    // Every opcode and variant in one frame, over a frame of a different picture.
+    MveWriter w;
+    w.beginChunk();
+    w.timer(1000, 5);
+    w.audioSetup(1 | 2 | 4, 22050, 2000);
+    w.videoSetup(8, 4);
+    w.gradients(0, 4, 4, 16, 4, 1);
+    w.palette(32, { 63, 0, 0, 0, 63, 0 });
+    std::vector<uint8_t> pixels(64 * 32);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        pixels[i] = static_cast<uint8_t>(i * 7);
+    }
+    w.frame(mve_pack_blocks(mve_frame_blocks(pixels, 64, 32)), 8, 4);
+    w.audioData(0, 1, mve_delta_encode(std::vector<int16_t>(100, 1000), 2), 200);
+    w.audioStart();
+    w.showFrame(0, 34);
+    w.endChunk();
+    w.beginChunk();
+    std::vector<MveBlock> blocks = { { 0, {} }, { 1, {} }, { 2, { 3 } }, { 3, { 60 } }, { 4, { 0x87 } },
+        { 5, { 0xF8, 0 } }, { 7, { 1, 2, 1, 2, 3, 4, 5, 6, 7, 8 } }, { 7, { 2, 1, 0x55, 0xAA } },
+        { 8, { 1, 2, 1, 2, 3, 4, 3, 4, 5, 6, 5, 6, 7, 8, 7, 8 } }, { 8, { 2, 1, 1, 2, 3, 4, 3, 4, 5, 6, 7, 8 } },
+        { 8, { 2, 1, 1, 2, 3, 4, 4, 3, 5, 6, 7, 8 } }, { 9, std::vector<uint8_t>(20, 1) },
+        { 9, { 1, 2, 4, 3, 9, 9, 9, 9 } }, { 9, { 2, 1, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8 } },
+        { 9, { 2, 1, 4, 3, 1, 2, 3, 4, 5, 6, 7, 8 } }, { 10, std::vector<uint8_t>(32, 3) },
+        { 10, { 2, 1, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8 } },
+        { 10, { 2, 1, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 6, 5, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8 } },
+        { 11, std::vector<uint8_t>(64, 9) }, { 12, std::vector<uint8_t>(16, 10) }, { 13, { 1, 2, 3, 4 } },
+        { 14, { 5 } }, { 15, { 6, 7 } }, { 6, {} } };
+    blocks.resize(32, MveBlock { 1, {} });
+    w.frame(mve_pack_blocks(blocks), 8, 4, 1);
+    w.audioSilence(1, 1, 200);
+    w.audioStart();
+    w.showFrame();
+    w.endChunk();
+    w.beginChunk();
+    w.endMovie();
+    w.endChunk();
+    save("every_opcode", w.bytes());
 }
 
 } // namespace
