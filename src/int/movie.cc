@@ -1,66 +1,621 @@
-// The movie player.
+// The movie player: wires the decoder to the archive database and a window, shows frames straight on
+// the screen or through the window's buffer, and prints subtitles under the picture.
 #include "int/movie.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "int/memdbg.h"
+#include "int/sound.h"
+#include "int/window.h"
+#include "movie_lib.h"
+#include "plib/color/color.h"
+#include "plib/db/db.h"
+#include "plib/vxw/debug.h"
+#include "plib/vxw/grbuf.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
 
 namespace drovane {
 
-// pending: installs the decoder's memory, palette, screen and read hooks.
-void initMovie() { }
+namespace {
 
-// pending: sets the playback mode, scaling and subtitles for the next movie.
-int movieSetFlags(int) { return 0; }
+// movieFlags bits.
+constexpr int kMovieError = 0x01;
+constexpr int kMovieStop = 0x02;
+constexpr int kMovieDirect = 0x04;
+constexpr int kMovieCentred = 0x08;
+constexpr int kMovieSubtitles = 0x10;
 
-// pending: opens the movie through the database and starts it in the whole window.
-int movieRun(int, const char*) { return 1; }
+// The longest subtitle line read, without its terminator.
+constexpr int kSubtitleLineMax = 258;
 
-// pending: as movieRun in a rectangle of the window.
-int movieRunRect(int, const char*, int, int, int, int) { return 1; }
+struct MovieSubtitle {
+    int frame;
+    char* text;
+};
 
-// pending: steps the decoder one frame, prints due subtitles, ends the movie on stop, error or end.
-void movieUpdate() { }
+bool running = false;
+int movieWindow = -1;
+DB_FILE* handle = nullptr;
 
-// pending: whether a movie runs.
-bool moviePlaying() { return false; }
+int movieX = 0;
+int movieY = 0;
+int movieW = 0;
+int movieH = 0;
+Rect movieRect = { 0, 0, 0, 0 };
+Rect winRect = { 0, 0, 0, 0 };
 
-// pending: asks the next update to end the movie.
-void movieStop() { }
+int movieFlags = 0;
+bool movieScaleFlag = false;
+bool movieSubRectFlag = false;
 
-// pending: ends a running movie.
-void movieClose() { }
+int lastMovieH = 0;
+int lastMovieY = 0;
 
-// pending: converts the volume and hands it to the decoder.
-void movieSetVolume(int) { }
+std::vector<MovieSubtitle> subtitleList;
+int subtitleW = 0;
+int subtitleH = 0;
+int subtitleFont = -1;
+int subtitleR = 31;
+int subtitleG = 31;
+int subtitleB = 31;
+MovieSubtitleFunc subtitleFilenameFunc = nullptr;
 
-// pending: installs the palette range setter.
-void movieSetPaletteFunc(MoviePaletteFunc) { }
+MoviePaletteFunc paletteFunc = setSystemPaletteEntries;
+MovieUpdateCallbackFunc updateCallbackFunc = nullptr;
+MovieFailedOpenFunc failedOpenFunc = nullptr;
+MovieStartFunc startMovieFunc = nullptr;
+MovieEndFunc endMovieFunc = nullptr;
+MoviePreDrawFunc preDrawFunc = nullptr;
+MovieFrameGrabFunc movieFrameGrabFunc = nullptr;
+MovieCaptureFrameFunc movieCaptureFrameFunc = nullptr;
 
-// pending: passes a palette range to the setter.
-void movieSetPalette(unsigned char*, int, int) { }
+void* movieMalloc(size_t size)
+{
+    return mymalloc(size, __FILE__, __LINE__);
+}
 
-// pending: installs the per-frame callback.
-void movieSetCallback(MovieUpdateCallbackFunc) { }
+void movieFree(void* ptr)
+{
+    myfree(ptr, __FILE__, __LINE__);
+}
 
-// pending: installs the subtitle path function.
-void movieSetSubtitleFunc(MovieSubtitleFunc) { }
+bool movieRead(void* stream, void* buffer, int count)
+{
+    return count >= 0 && db_fread(buffer, 1, static_cast<size_t>(count), static_cast<DB_FILE*>(stream))
+        == static_cast<size_t>(count);
+}
 
-// pending: stores the subtitle font.
-void movieSetSubtitleFont(int) { }
+void freeSubtitles()
+{
+    for (MovieSubtitle& s : subtitleList) {
+        std::free(s.text);
+    }
+    subtitleList.clear();
+}
 
-// pending: stores the subtitle colour.
-void movieSetSubtitleColor(float, float, float) { }
+// Nearest-neighbour copy of the whole source onto the whole destination.
+void movieDrawScaled(unsigned char* dst, int dw, int dh, int dpitch, const unsigned char* src, int sw, int sh,
+    int spitch)
+{
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) {
+        return;
+    }
+    unsigned int sx = static_cast<unsigned int>((static_cast<unsigned long long>(sw) << 16) / dw);
+    unsigned int sy = static_cast<unsigned int>((static_cast<unsigned long long>(sh) << 16) / dh);
+    for (int j = 0; j < dh; j++) {
+        const unsigned char* row = src + static_cast<size_t>((static_cast<unsigned long long>(j) * sy) >> 16) * spitch;
+        unsigned char* out = dst + static_cast<size_t>(j) * dpitch;
+        for (int i = 0; i < dw; i++) {
+            out[i] = row[(static_cast<unsigned long long>(i) * sx) >> 16];
+        }
+    }
+}
 
-// pending: installs the failed-open hook.
-void movieSetFailedOpenFunc(MovieFailedOpenFunc) { }
+// Word-wraps text to width and prints each line centred, transparently, into the window's buffer
+// from row y, as far as height allows.
+void movieWrapLine(int win, const char* text, int width, int height, int y, int flags)
+{
+    unsigned char* buf = win_get_buf(win);
+    int winW = win_width(win);
+    int winH = win_height(win);
+    int fontH = text_height();
+    if (buf == nullptr || fontH <= 0 || width <= 0) {
+        return;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    std::string word;
+    auto flushWord = [&] {
+        if (word.empty()) {
+            return;
+        }
+        std::string joined = line.empty() ? word : line + " " + word;
+        if (!line.empty() && text_width(joined.c_str()) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = joined;
+        }
+        word.clear();
+    };
+    for (const char* p = text; *p != '\0'; p++) {
+        if (*p == ' ') {
+            flushWord();
+        } else {
+            word += *p;
+        }
+    }
+    flushWord();
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    for (size_t i = 0; i < lines.size(); i++) {
+        int row = y + static_cast<int>(i) * fontH;
+        if (row + fontH > y + height || row < 0 || row + fontH > winH) {
+            break;
+        }
+        int w = text_width(lines[i].c_str());
+        if (w <= 0) {
+            continue;
+        }
+        std::vector<unsigned char> tmp(static_cast<size_t>(w) * fontH, 0);
+        text_to_buf(tmp.data(), lines[i].c_str(), w, w, flags);
+        int used = std::min(w, width);
+        int srcX = w > width ? (w - width) / 2 : 0;
+        int x = w > width ? 0 : (width - w) / 2;
+        used = std::min(used, winW - x);
+        if (used > 0) {
+            trans_buf_to_buf(tmp.data() + srcX, used, fontH, w, buf + static_cast<size_t>(row) * winW + x, winW);
+        }
+    }
+}
 
-// pending: installs the start and end hooks.
-void movieSetFunc(MovieStartFunc, MovieEndFunc) { }
+void readSubtitles(const char* moviePath)
+{
+    subtitleW = win_width(movieWindow);
+    subtitleH = text_height() + 4;
+    const char* path = moviePath;
+    if (subtitleFilenameFunc != nullptr) {
+        path = subtitleFilenameFunc(moviePath);
+    }
+    debug_printf("Opening subtitle file %s\n", path);
+    DB_FILE* stream = path != nullptr ? db_fopen(path, "r") : nullptr;
+    if (stream == nullptr) {
+        debug_printf("Couldn't open subtitle file %s\n", path != nullptr ? path : "");
+        movieFlags &= ~kMovieSubtitles;
+        return;
+    }
+    char line[kSubtitleLineMax + 2];
+    int count = 0;
+    while (db_fgets(line, kSubtitleLineMax + 1, stream) != nullptr) {
+        count++;
+        char* cut = std::strchr(line, '\n');
+        if (cut != nullptr) {
+            *cut = '\0';
+        }
+        cut = std::strchr(line, '\r');
+        if (cut != nullptr) {
+            *cut = '\0';
+        }
+        char* colon = std::strchr(line, ':');
+        if (colon == nullptr) {
+            debug_printf("subtitle: couldn't parse %s\n", line);
+            continue;
+        }
+        *colon = '\0';
+        subtitleList.push_back({ std::atoi(line), strdup(colon + 1) });
+    }
+    db_fclose(stream);
+    debug_printf("Read %d subtitles\n", count);
+}
 
-// pending: installs the pre-draw hook.
-void movieSetPreDrawFunc(MoviePreDrawFunc) { }
+void showFrameDirect(SDL_Surface* surface, int rowBytes, int height, int left, int top, int width,
+    int regionHeight, int, int)
+{
+    if (surface->format->BytesPerPixel != 1 || gSdlSurface == nullptr) {
+        return;
+    }
+    int winW = winRect.right - winRect.left + 1;
+    int winH = winRect.bottom - winRect.top + 1;
+    int x;
+    int y;
+    if ((movieFlags & kMovieCentred) != 0) {
+        int w = movieScaleFlag ? rowBytes * 4 / 3 : width;
+        x = winRect.left + (winW - w) / 2;
+        y = winRect.top + (winH - regionHeight) / 2;
+        lastMovieY = (winH - regionHeight) / 2;
+    } else {
+        x = winRect.left + movieX;
+        y = winRect.top + movieY;
+        lastMovieY = movieY;
+    }
+    lastMovieH = regionHeight;
+    if (movieCaptureFrameFunc != nullptr && SDL_LockSurface(surface) == 0) {
+        movieCaptureFrameFunc(static_cast<unsigned char*>(surface->pixels), rowBytes, height, surface->pitch, x, y,
+            width, regionHeight);
+        SDL_UnlockSurface(surface);
+    }
+    SDL_SetSurfacePalette(surface, gSdlSurface->format->palette);
+    SDL_Rect src = { left, top, rowBytes, height };
+    SDL_Rect dst = { x, y, 0, 0 };
+    SDL_BlitSurface(surface, &src, gSdlSurface, &dst);
+    if (gSdlTextureSurface != nullptr) {
+        SDL_BlitSurface(gSdlSurface, nullptr, gSdlTextureSurface, nullptr);
+    }
+    renderPresent();
+}
 
-// pending: installs the frame-grab hook.
-void movieSetFrameGrabFunc(MovieFrameGrabFunc) { }
+// The 4:3 stretch of the whole window: every 3 source pixels become the 4 that start there. The last
+// group of a row has no fourth pixel in the row and repeats its third.
+void stretchWholeWindow(const unsigned char* src, int width, int height, int pitch, unsigned char* dst,
+    int dstWidth, int dstHeight)
+{
+    int groups = width / 3;
+    int outWidth = std::min(groups * 4, dstWidth);
+    int rows = std::min(height, dstHeight);
+    for (int r = 0; r < rows; r++) {
+        const unsigned char* in = src + static_cast<size_t>(r) * pitch;
+        unsigned char* out = dst + static_cast<size_t>(r) * dstWidth;
+        for (int g = 0; g < groups && g * 4 < outWidth; g++) {
+            const unsigned char* p = in + g * 3;
+            unsigned char fourth = g * 3 + 3 < width ? p[3] : p[2];
+            unsigned char quad[4] = { p[0], p[1], p[2], fourth };
+            std::memcpy(out + g * 4, quad, static_cast<size_t>(std::min(4, outWidth - g * 4)));
+        }
+    }
+}
 
-// pending: installs the capture hook.
-void movieSetCaptureFrameFunc(MovieCaptureFrameFunc) { }
+// The 4:3 stretch into a rectangle: p0 p1 p2 p2 for each group, the last 1 or 2 pixels as they are.
+void stretchSubRect(const unsigned char* src, int width, int height, int pitch, unsigned char* dst,
+    int dstPitch, int dstWidth, int dstHeight)
+{
+    int rows = std::min(height, dstHeight);
+    for (int r = 0; r < rows; r++) {
+        const unsigned char* in = src + static_cast<size_t>(r) * pitch;
+        unsigned char* out = dst + static_cast<size_t>(r) * dstPitch;
+        int o = 0;
+        int i = 0;
+        for (; i + 3 <= width && o + 4 <= dstWidth; i += 3, o += 4) {
+            out[o] = in[i];
+            out[o + 1] = in[i + 1];
+            out[o + 2] = in[i + 2];
+            out[o + 3] = in[i + 2];
+        }
+        for (; i < width && o < dstWidth; i++, o++) {
+            out[o] = in[i];
+        }
+    }
+}
+
+void showFrameBuffered(SDL_Surface* surface, int rowBytes, int height, int, int top, int width, int regionHeight,
+    int, int)
+{
+    unsigned char* winBuf = win_get_buf(movieWindow);
+    if (winBuf == nullptr || surface->format->BytesPerPixel != 1) {
+        return;
+    }
+    lastMovieH = regionHeight;
+    lastMovieY = top;
+    if (SDL_LockSurface(surface) != 0) {
+        return;
+    }
+    auto* pixels = static_cast<unsigned char*>(surface->pixels);
+    int pitch = surface->pitch;
+    if (movieCaptureFrameFunc != nullptr) {
+        movieCaptureFrameFunc(pixels, rowBytes, height, pitch, movieRect.left, movieRect.top, width, regionHeight);
+    }
+    if (movieFrameGrabFunc != nullptr) {
+        movieFrameGrabFunc(pixels, rowBytes, height, pitch);
+    } else {
+        int winW = win_width(movieWindow);
+        int winH = win_height(movieWindow);
+        bool drawn = false;
+        if (!movieScaleFlag) {
+            movieDrawScaled(winBuf + static_cast<size_t>(movieY) * winW + movieX, movieW, movieH, winW, pixels,
+                rowBytes, height, pitch);
+            drawn = true;
+        } else if (!movieSubRectFlag) {
+            if (rowBytes == winW * 3 / 4) {
+                stretchWholeWindow(pixels, rowBytes, height, pitch, winBuf, winW, winH);
+                drawn = true;
+            } else {
+                movieFlags |= kMovieError;
+            }
+        } else if (movieW >= rowBytes * 4 / 3) {
+            stretchSubRect(pixels, rowBytes, height, pitch, winBuf + static_cast<size_t>(movieY) * winW + movieX,
+                winW, movieW, movieH);
+            drawn = true;
+        } else {
+            movieFlags |= kMovieError;
+        }
+        if (drawn) {
+            if (preDrawFunc != nullptr) {
+                preDrawFunc(movieWindow, &movieRect);
+            }
+            Rect r = { movieRect.left, movieRect.top, movieRect.right - 1, movieRect.bottom - 1 };
+            win_draw_rect(movieWindow, &r);
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
+
+void endMovie()
+{
+    if (endMovieFunc != nullptr) {
+        endMovieFunc(movieWindow, &movieRect);
+    }
+    int frames = 0;
+    int dropped = 0;
+    _MVE_rmFrameCounts(&frames, &dropped);
+    debug_printf("Frames %d, dropped %d\n", frames, dropped);
+    _MVE_rmEndMovie();
+    _MVE_ReleaseMem();
+    if (handle != nullptr) {
+        db_fclose(handle);
+        handle = nullptr;
+    }
+    freeSubtitles();
+    running = false;
+    movieSubRectFlag = false;
+    movieScaleFlag = false;
+    movieFlags = 0;
+    movieWindow = -1;
+}
+
+void showSubtitles()
+{
+    int fontH = text_height();
+    int y = lastMovieY + lastMovieH + (480 - lastMovieH - lastMovieY - fontH) / 2;
+    if (windowGetYres() < y + subtitleH) {
+        subtitleH = windowGetYres() - y;
+    }
+    int frames = 0;
+    _MVE_rmFrameCounts(&frames, nullptr);
+    // The band must lie in the window; a band of no height only retires the due entries.
+    unsigned char* buf = win_get_buf(movieWindow);
+    int winW = win_width(movieWindow);
+    int winH = win_height(movieWindow);
+    int bandW = std::min(subtitleW, winW);
+    int bandH = std::min(subtitleH, winH - y);
+    bool visible = buf != nullptr && y >= 0 && bandW > 0 && bandH > 0;
+    while (!subtitleList.empty() && subtitleList.front().frame <= frames) {
+        if (visible) {
+            buf_fill(buf + static_cast<size_t>(y) * winW, bandW, bandH, winW, 0);
+            int oldFont = text_curr();
+            if (subtitleFont != -1) {
+                text_font(subtitleFont);
+            }
+            int color = colorTable[subtitleR * 1024 + subtitleG * 32 + subtitleB] | 0x2000000;
+            movieWrapLine(movieWindow, subtitleList.front().text, bandW, bandH, y, color);
+            if (subtitleFont != -1) {
+                text_font(oldFont);
+            }
+            Rect band = { 0, y, bandW - 1, y + bandH - 1 };
+            win_draw_rect(movieWindow, &band);
+        }
+        std::free(subtitleList.front().text);
+        subtitleList.erase(subtitleList.begin());
+    }
+}
+
+int movieStart(int win, const char* path, int x, int y, int w, int h, bool subRect)
+{
+    if (running) {
+        return 1;
+    }
+    // Rectangles come from scripts: they must be non-empty and lie inside an existing window.
+    if (path == nullptr || win_get_buf(win) == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0
+        || x > win_width(win) - w || y > win_height(win) - h) {
+        return 1;
+    }
+    movieX = x;
+    movieY = y;
+    movieW = w;
+    movieH = h;
+    movieSubRectFlag = subRect;
+    handle = db_fopen(path, "rb");
+    while (handle == nullptr) {
+        if (failedOpenFunc == nullptr) {
+            debug_printf("Couldn't find movie file %s\n", path);
+            return 1;
+        }
+        if (failedOpenFunc(path) == 0) {
+            return 1;
+        }
+        handle = db_fopen(path, "rb");
+    }
+    running = true;
+    movieWindow = win;
+    movieFlags &= ~kMovieError;
+    if ((movieFlags & kMovieSubtitles) != 0) {
+        readSubtitles(path);
+    }
+    int dx = 0;
+    int dy = 0;
+    if ((movieFlags & kMovieDirect) != 0) {
+        debug_printf("Direct ");
+        win_get_rect(win, &winRect);
+        dx = winRect.left + movieX;
+        dy = winRect.top + movieY;
+        debug_printf("Playing at (%d, %d)  ", dx, dy);
+        _MVE_sfCallbacks(showFrameDirect);
+    } else {
+        debug_printf("Buffered ");
+        _MVE_sfCallbacks(showFrameBuffered);
+    }
+    // A file the decoder refuses ends at the first update.
+    _MVE_rmPrepMovie(handle, dx, dy, 0);
+    debug_printf(movieScaleFlag ? "scaled\n" : "not scaled\n");
+    if (startMovieFunc != nullptr) {
+        startMovieFunc(win);
+    }
+    movieRect = { movieX, movieY, movieX + movieW, movieY + movieH };
+    return 0;
+}
+
+} // namespace
+
+void initMovie()
+{
+    movieLibSetMemoryProcs(movieMalloc, movieFree);
+    movieLibSetPaletteEntriesProc(movieSetPalette);
+    _MVE_sfSVGA(640, 480, 480, 0);
+    movieLibSetReadProc(movieRead);
+}
+
+int movieSetFlags(int flags)
+{
+    if ((flags & MOVIE_FLAG_DIRECT_CENTRED) != 0) {
+        movieFlags |= kMovieDirect | kMovieCentred;
+    } else if ((flags & MOVIE_FLAG_DIRECT) != 0) {
+        movieFlags = (movieFlags | kMovieDirect) & ~kMovieCentred;
+    } else {
+        movieFlags &= ~(kMovieDirect | kMovieCentred);
+    }
+    movieScaleFlag = (flags & MOVIE_FLAG_SCALE) != 0;
+    if ((flags & (MOVIE_FLAG_DIRECT | MOVIE_FLAG_DIRECT_CENTRED)) != 0) {
+        movieLibSetWidthMode(movieScaleFlag ? 3 : 4);
+    }
+    if ((flags & MOVIE_FLAG_SUBTITLES) != 0) {
+        movieFlags |= kMovieSubtitles;
+    } else {
+        movieFlags &= ~kMovieSubtitles;
+    }
+    return 0;
+}
+
+int movieRun(int win, const char* path)
+{
+    return movieStart(win, path, 0, 0, win_width(win), win_height(win), false);
+}
+
+int movieRunRect(int win, const char* path, int x, int y, int w, int h)
+{
+    return movieStart(win, path, x, y, w, h, true);
+}
+
+void movieUpdate()
+{
+    if (!running) {
+        return;
+    }
+    if ((movieFlags & kMovieStop) != 0) {
+        debug_printf("Movie aborted\n");
+        endMovie();
+        return;
+    }
+    if ((movieFlags & kMovieError) != 0) {
+        debug_printf("Movie error\n");
+        endMovie();
+        return;
+    }
+    int result = _MVE_rmStepMovie();
+    if (result == MVE_END_OF_MOVIE || result == MVE_READ_FAILED || result == MVE_NOT_PREPARED) {
+        endMovie();
+        return;
+    }
+    if ((movieFlags & kMovieSubtitles) != 0 && !subtitleList.empty()) {
+        showSubtitles();
+    }
+    if (updateCallbackFunc != nullptr) {
+        int frames = 0;
+        _MVE_rmFrameCounts(&frames, nullptr);
+        updateCallbackFunc(frames);
+    }
+}
+
+bool moviePlaying()
+{
+    return running;
+}
+
+void movieStop()
+{
+    if (running) {
+        movieFlags |= kMovieStop;
+    }
+}
+
+void movieClose()
+{
+    if (running) {
+        endMovie();
+    }
+}
+
+void movieSetVolume(int volume)
+{
+    movieLibSetVolume(soundVolumeHMItoDirectSound(volume));
+}
+
+void movieSetPaletteFunc(MoviePaletteFunc func)
+{
+    paletteFunc = func != nullptr ? func : setSystemPaletteEntries;
+}
+
+void movieSetPalette(unsigned char* palette, int first, int count)
+{
+    if (count != 0) {
+        paletteFunc(palette + first * 3, first, first + count - 1);
+    }
+}
+
+void movieSetCallback(MovieUpdateCallbackFunc func)
+{
+    updateCallbackFunc = func;
+}
+
+void movieSetSubtitleFunc(MovieSubtitleFunc func)
+{
+    subtitleFilenameFunc = func;
+}
+
+void movieSetSubtitleFont(int font)
+{
+    subtitleFont = font;
+}
+
+void movieSetSubtitleColor(float r, float g, float b)
+{
+    // Components outside 0..1 would index outside the colour table.
+    auto component = [](float v) { return v >= 0.0f ? static_cast<int>(std::min(v, 1.0f) * 31.0f) : 0; };
+    subtitleR = component(r);
+    subtitleG = component(g);
+    subtitleB = component(b);
+}
+
+void movieSetFailedOpenFunc(MovieFailedOpenFunc func)
+{
+    failedOpenFunc = func;
+}
+
+void movieSetFunc(MovieStartFunc startFunc, MovieEndFunc endFunc)
+{
+    startMovieFunc = startFunc;
+    endMovieFunc = endFunc;
+}
+
+void movieSetPreDrawFunc(MoviePreDrawFunc func)
+{
+    preDrawFunc = func;
+}
+
+void movieSetFrameGrabFunc(MovieFrameGrabFunc func)
+{
+    movieFrameGrabFunc = func;
+}
+
+void movieSetCaptureFrameFunc(MovieCaptureFrameFunc func)
+{
+    movieCaptureFrameFunc = func;
+}
 
 } // namespace drovane

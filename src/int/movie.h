@@ -21,7 +21,7 @@ using MovieUpdateCallbackFunc = int (*)(int frame);
 // Asked when a movie cannot be opened; non-zero tries again.
 using MovieFailedOpenFunc = int (*)(const char* path);
 using MovieStartFunc = void (*)(int win);
-using MovieEndFunc = void (*)(int win, int x, int y, int w, int h);
+using MovieEndFunc = void (*)(int win, Rect* rect);
 using MoviePreDrawFunc = void (*)(int win, Rect* rect);
 // Takes a buffered frame instead of drawing it.
 using MovieFrameGrabFunc = void (*)(unsigned char* pixels, int width, int height, int pitch);
