@@ -253,25 +253,35 @@ void showFrameDirect(SDL_Surface* surface, int rowBytes, int height, int left, i
     renderPresent();
 }
 
-// The 4:3 stretch of the whole window: every 3 source pixels become the 4 that start there. The last
-// group of a row has no fourth pixel in the row and repeats its third.
-void stretchWholeWindow(const unsigned char* src, int width, int height, int pitch, unsigned char* dst,
+} // namespace
+
+// The last group of a row has no fourth pixel in the row: reading it would run past the row (and past
+// the surface on the last row).
+void movieStretchWholeWindow(const unsigned char* src, int width, int height, int pitch, unsigned char* dst,
     int dstWidth, int dstHeight)
 {
-    int groups = width / 3;
-    int outWidth = std::min(groups * 4, dstWidth);
+    int groups = std::min(width / 3, dstWidth / 4);
     int rows = std::min(height, dstHeight);
+    if (groups <= 0) {
+        return;
+    }
+    // The last group that fits is written apart: a fourth pixel beyond it exists only when the row
+    // goes on.
+    bool lastHasNext = groups * 3 < width;
+    int tailBytes = std::min(4, dstWidth - (groups - 1) * 4);
     for (int r = 0; r < rows; r++) {
         const unsigned char* in = src + static_cast<size_t>(r) * pitch;
         unsigned char* out = dst + static_cast<size_t>(r) * dstWidth;
-        for (int g = 0; g < groups && g * 4 < outWidth; g++) {
-            const unsigned char* p = in + g * 3;
-            unsigned char fourth = g * 3 + 3 < width ? p[3] : p[2];
-            unsigned char quad[4] = { p[0], p[1], p[2], fourth };
-            std::memcpy(out + g * 4, quad, static_cast<size_t>(std::min(4, outWidth - g * 4)));
+        for (int g = 0; g < groups - 1; g++) {
+            std::memcpy(out + g * 4, in + g * 3, 4);
         }
+        const unsigned char* p = in + (groups - 1) * 3;
+        unsigned char quad[4] = { p[0], p[1], p[2], lastHasNext ? p[3] : p[2] };
+        std::memcpy(out + (groups - 1) * 4, quad, static_cast<size_t>(tailBytes));
     }
 }
+
+namespace {
 
 // The 4:3 stretch into a rectangle: p0 p1 p2 p2 for each group, the last 1 or 2 pixels as they are.
 void stretchSubRect(const unsigned char* src, int width, int height, int pitch, unsigned char* dst,
@@ -324,7 +334,7 @@ void showFrameBuffered(SDL_Surface* surface, int rowBytes, int height, int, int 
             drawn = true;
         } else if (!movieSubRectFlag) {
             if (rowBytes == winW * 3 / 4) {
-                stretchWholeWindow(pixels, rowBytes, height, pitch, winBuf, winW, winH);
+                movieStretchWholeWindow(pixels, rowBytes, height, pitch, winBuf, winW, winH);
                 drawn = true;
             } else {
                 movieFlags |= kMovieError;

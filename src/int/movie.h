@@ -59,4 +59,9 @@ void movieSetPreDrawFunc(MoviePreDrawFunc func);
 void movieSetFrameGrabFunc(MovieFrameGrabFunc func);
 void movieSetCaptureFrameFunc(MovieCaptureFrameFunc func);
 
+// The whole-window 4:3 stretch of buffered playback: each group of 3 source pixels becomes the 4 that
+// start there, the last group repeating its third; rows and columns are cut to the destination.
+void movieStretchWholeWindow(const unsigned char* src, int width, int height, int pitch, unsigned char* dst,
+    int dstWidth, int dstHeight);
+
 } // namespace drovane

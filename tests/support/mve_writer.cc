@@ -148,6 +148,9 @@ void MveWriter::endChunk()
 {
     record(1, 0, {});
     size_t length = out_.size() - chunkStart_ - 4;
+    if (length > 0xFFFF) {
+        std::abort(); // the format cannot hold it: the test must split its data
+    }
     out_[chunkStart_] = static_cast<uint8_t>(length);
     out_[chunkStart_ + 1] = static_cast<uint8_t>(length >> 8);
     inChunk_ = false;
@@ -155,6 +158,9 @@ void MveWriter::endChunk()
 
 void MveWriter::record(int type, int version, const std::vector<uint8_t>& data)
 {
+    if (data.size() > 0xFFFF) {
+        std::abort();
+    }
     put16(out_, static_cast<uint32_t>(data.size()));
     out_.push_back(static_cast<uint8_t>(type));
     out_.push_back(static_cast<uint8_t>(version));
