@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "int/memdbg.h"
@@ -99,83 +98,6 @@ void freeSubtitles()
         std::free(s.text);
     }
     subtitleList.clear();
-}
-
-// Nearest-neighbour copy of the whole source onto the whole destination.
-void movieDrawScaled(unsigned char* dst, int dw, int dh, int dpitch, const unsigned char* src, int sw, int sh,
-    int spitch)
-{
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) {
-        return;
-    }
-    unsigned int sx = static_cast<unsigned int>((static_cast<unsigned long long>(sw) << 16) / dw);
-    unsigned int sy = static_cast<unsigned int>((static_cast<unsigned long long>(sh) << 16) / dh);
-    for (int j = 0; j < dh; j++) {
-        const unsigned char* row = src + static_cast<size_t>((static_cast<unsigned long long>(j) * sy) >> 16) * spitch;
-        unsigned char* out = dst + static_cast<size_t>(j) * dpitch;
-        for (int i = 0; i < dw; i++) {
-            out[i] = row[(static_cast<unsigned long long>(i) * sx) >> 16];
-        }
-    }
-}
-
-// Word-wraps text to width and prints each line centred, transparently, into the window's buffer
-// from row y, as far as height allows.
-void movieWrapLine(int win, const char* text, int width, int height, int y, int flags)
-{
-    unsigned char* buf = win_get_buf(win);
-    int winW = win_width(win);
-    int winH = win_height(win);
-    int fontH = text_height();
-    if (buf == nullptr || fontH <= 0 || width <= 0) {
-        return;
-    }
-    std::vector<std::string> lines;
-    std::string line;
-    std::string word;
-    auto flushWord = [&] {
-        if (word.empty()) {
-            return;
-        }
-        std::string joined = line.empty() ? word : line + " " + word;
-        if (!line.empty() && text_width(joined.c_str()) > width) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = joined;
-        }
-        word.clear();
-    };
-    for (const char* p = text; *p != '\0'; p++) {
-        if (*p == ' ') {
-            flushWord();
-        } else {
-            word += *p;
-        }
-    }
-    flushWord();
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    for (size_t i = 0; i < lines.size(); i++) {
-        int row = y + static_cast<int>(i) * fontH;
-        if (row + fontH > y + height || row < 0 || row + fontH > winH) {
-            break;
-        }
-        int w = text_width(lines[i].c_str());
-        if (w <= 0) {
-            continue;
-        }
-        std::vector<unsigned char> tmp(static_cast<size_t>(w) * fontH, 0);
-        text_to_buf(tmp.data(), lines[i].c_str(), w, w, flags);
-        int used = std::min(w, width);
-        int srcX = w > width ? (w - width) / 2 : 0;
-        int x = w > width ? 0 : (width - w) / 2;
-        used = std::min(used, winW - x);
-        if (used > 0) {
-            trans_buf_to_buf(tmp.data() + srcX, used, fontH, w, buf + static_cast<size_t>(row) * winW + x, winW);
-        }
-    }
 }
 
 void readSubtitles(const char* moviePath)
@@ -329,8 +251,8 @@ void showFrameBuffered(SDL_Surface* surface, int rowBytes, int height, int, int 
         int winH = win_height(movieWindow);
         bool drawn = false;
         if (!movieScaleFlag) {
-            movieDrawScaled(winBuf + static_cast<size_t>(movieY) * winW + movieX, movieW, movieH, winW, pixels,
-                rowBytes, height, pitch);
+            drawScaled(winBuf + static_cast<size_t>(movieY) * winW + movieX, movieW, movieH, winW, pixels, rowBytes,
+                height, pitch);
             drawn = true;
         } else if (!movieSubRectFlag) {
             if (rowBytes == winW * 3 / 4) {
@@ -404,7 +326,7 @@ void showSubtitles()
                 text_font(subtitleFont);
             }
             int color = colorTable[subtitleR * 1024 + subtitleG * 32 + subtitleB] | 0x2000000;
-            movieWrapLine(movieWindow, subtitleList.front().text, bandW, bandH, y, color);
+            windowWrapLine(movieWindow, subtitleList.front().text, bandW, bandH, 0, y, color, 2);
             if (subtitleFont != -1) {
                 text_font(oldFont);
             }

@@ -1,10 +1,23 @@
-// Managed windows: the start and end of the window system.
+// Managed windows: the sixteen slots, the current window and its stack, input, the per-frame update, and
+// the start and end of the window system.
 #include "int/window.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
+#include "game/game.h"
+#include "game/game_main.h"
+#include "int/intlib.h"
+#include "int/intrpret.h"
+#include "int/memdbg.h"
+#include "int/mousemgr.h"
+#include "int/movie.h"
+#include "int/widget.h"
+#include "int/window_local.h"
 #include "plib/db/db.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -28,6 +41,20 @@ const ModeSize sizes[12] = {
 
 int xres;
 int yres;
+
+int winStack[MANAGED_WINDOW_MAX];
+int winTOS = -1;
+
+WindowInputFunc* inputFunc = nullptr;
+int numInputFunc = 0;
+
+WindowCreateFunc createWindowFunc = nullptr;
+WindowSelectFunc selectWindowFunc = nullptr;
+WindowDeleteFunc deleteWindowFunc = nullptr;
+
+int checkRegionEnable = 1;
+int said_quit = 1;
+bool deleteCallbackRegistered = false;
 
 void default_exit(int status)
 {
@@ -84,21 +111,66 @@ void windowInitErrorText(int result, int x, int y, char* out, int size)
     }
 }
 
+
+ManagedWindow windows[MANAGED_WINDOW_MAX] = {
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
+};
+int currentWindow = -1;
+WindowDisplayFunc displayFunc = nullptr;
+
+bool windowNameEquals(const char* a, const char* b)
+{
+    // Stored names keep 31 characters, so only those are compared.
+    return a != nullptr && b != nullptr && strncasecmp(a, b, 31) == 0;
+}
+
+ManagedWindow* windowCurrent()
+{
+    if (currentWindow < 0 || currentWindow >= MANAGED_WINDOW_MAX || windows[currentWindow].windowId == -1) {
+        return nullptr;
+    }
+    return &windows[currentWindow];
+}
+
 void initWindow(int mode_index, int flags)
 {
-    // pending: register the program-delete callback that unbinds managed windows, reset the managed
-    // window slots and the text colours once the managed windows are built.
+    if (!deleteCallbackRegistered) {
+        interpretRegisterProgramDeleteCallback(windowRemoveProgramReferences);
+        deleteCallbackRegistered = true;
+    }
+    // The game passes 1; anything outside the table would read past it.
     if (mode_index < 0 || mode_index >= 12) {
         mode_index = 1;
     }
     xres = sizes[mode_index].width;
     yres = sizes[mode_index].height;
+    windowInitTextAttributes();
+
+    for (ManagedWindow& mw : windows) {
+        mw.windowId = -1;
+    }
 
     int rc = win_init(sizes[mode_index].mode, VXW95_reset_mode, flags);
     if (rc == 0) {
-        text_font(100);
-        // pending: start the mouse cursor manager with the interpreter's name mangler and build the
-        // alpha blend table.
+        windowSetFont(100);
+        initMousemgr();
+        mousemgrSetNameMangler(interpretMangleName);
+        windowBuildAlphaBlendTable();
         return;
     }
     if (rc != WIN_ERR_MODE_SPECIAL) {
@@ -111,10 +183,338 @@ void initWindow(int mode_index, int flags)
 
 int windowClose()
 {
-    // pending: delete the managed windows, free the input functions and close the cursor manager.
+    for (ManagedWindow& mw : windows) {
+        if (mw.windowId != -1) {
+            char name[32];
+            std::memcpy(name, mw.name, sizeof(name));
+            deleteWindow(name);
+        }
+    }
+    if (inputFunc != nullptr) {
+        myfree(inputFunc, __FILE__, __LINE__);
+        inputFunc = nullptr;
+    }
+    numInputFunc = 0;
+    currentWindow = -1;
+    winTOS = -1;
+    mousemgrClose();
     db_exit();
     win_exit();
     return 0;
+}
+
+void windowSetWindowFuncs(WindowCreateFunc create, WindowSelectFunc select, WindowDeleteFunc del,
+                          WindowDisplayFunc display)
+{
+    if (create != nullptr) {
+        createWindowFunc = create;
+    }
+    if (select != nullptr) {
+        selectWindowFunc = select;
+    }
+    if (del != nullptr) {
+        deleteWindowFunc = del;
+    }
+    if (display != nullptr) {
+        displayFunc = display;
+    }
+}
+
+int createWindow(const char* name, int x, int y, int width, int height, int color, int flags)
+{
+    if (name == nullptr) {
+        return -1;
+    }
+    int index = -1;
+    for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+        if (windows[i].windowId == -1) {
+            index = i;
+            break;
+        }
+        if (windowNameEquals(windows[i].name, name)) {
+            deleteWindow(name);
+            index = i;
+            break;
+        }
+    }
+    if (index == -1) {
+        return -1;
+    }
+
+    ManagedWindow* mw = &windows[index];
+    std::strncpy(mw->name, name, sizeof(mw->name) - 1);
+    mw->name[sizeof(mw->name) - 1] = '\0';
+    mw->width = width;
+    mw->height = height;
+    mw->scaleX = 1.0f;
+    mw->scaleY = 1.0f;
+    mw->regions = nullptr;
+    mw->regionCount = 0;
+    mw->currentRegion = 0;
+    mw->regionChanged = 0;
+    mw->buttons = nullptr;
+    mw->buttonCount = 0;
+
+    flags |= WIN_USE_DEFAULTS | WIN_ALIGN4;
+    if (createWindowFunc != nullptr) {
+        createWindowFunc(index, mw->name, &flags);
+    }
+    mw->windowId = win_add(x, y, width, height, color, flags);
+    mw->textX = 0;
+    mw->textY = 0;
+    mw->color = color;
+    mw->flags = flags;
+    if (mw->windowId == -1) {
+        // A slot that kept the name would shadow a live window of that name in later look-ups.
+        mw->name[0] = '\0';
+        return -1;
+    }
+    return index;
+}
+
+int deleteWindow(const char* name)
+{
+    int index = -1;
+    for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+        if (windows[i].windowId != -1 && windowNameEquals(windows[i].name, name)) {
+            index = i;
+            break;
+        }
+    }
+    if (index == -1) {
+        return 0;
+    }
+    ManagedWindow* mw = &windows[index];
+    if (deleteWindowFunc != nullptr) {
+        deleteWindowFunc(index, mw->name);
+    }
+    int id = mw->windowId;
+    win_delete_widgets(id);
+    win_delete(id);
+    mw->windowId = -1;
+    mw->name[0] = '\0';
+    windowFreeButtons(mw);
+    windowFreeRegions(mw);
+    return 1;
+}
+
+int selectWindowID(int index)
+{
+    if (index < 0 || index >= MANAGED_WINDOW_MAX || windows[index].windowId == -1) {
+        return 0;
+    }
+    currentWindow = index;
+    if (selectWindowFunc != nullptr) {
+        selectWindowFunc(index, windows[index].name);
+    }
+    return 1;
+}
+
+int selectWindow(const char* name)
+{
+    if (name == nullptr) {
+        return -1;
+    }
+    ManagedWindow* cur = windowCurrent();
+    if (cur != nullptr && windowNameEquals(cur->name, name)) {
+        return currentWindow;
+    }
+    for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+        if (windows[i].windowId != -1 && windowNameEquals(windows[i].name, name)) {
+            selectWindowID(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+int pushWindow(const char* name)
+{
+    if (winTOS >= MANAGED_WINDOW_MAX - 1) {
+        return -1;
+    }
+    int saved = currentWindow;
+    int index = selectWindow(name);
+    if (index == -1) {
+        return -1;
+    }
+    for (int i = 0; i <= winTOS; i++) {
+        if (winStack[i] == saved) {
+            for (int j = i; j < winTOS; j++) {
+                winStack[j] = winStack[j + 1];
+            }
+            winTOS--;
+            break;
+        }
+    }
+    winStack[++winTOS] = saved;
+    return index;
+}
+
+int popWindow()
+{
+    if (winTOS < 0) {
+        return -1;
+    }
+    int index = winStack[winTOS--];
+    // An entry saved while no window was current names no slot: nothing to select.
+    if (index < 0 || index >= MANAGED_WINDOW_MAX) {
+        return -1;
+    }
+    return selectWindow(windows[index].name);
+}
+
+int windowGetDefined(const char* name)
+{
+    for (const ManagedWindow& mw : windows) {
+        if (mw.windowId != -1 && windowNameEquals(mw.name, name)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int resizeWindow(const char*, int, int, int, int)
+{
+    return -1;
+}
+
+int scaleWindow(const char*, int, int, int, int)
+{
+    return -1;
+}
+
+int windowGetID()
+{
+    return currentWindow;
+}
+
+int windowGetVXWID()
+{
+    ManagedWindow* mw = windowCurrent();
+    return mw != nullptr ? mw->windowId : -1;
+}
+
+int windowGetSpecificVXWID(int index)
+{
+    if (index < 0 || index >= MANAGED_WINDOW_MAX) {
+        return -1;
+    }
+    return windows[index].windowId;
+}
+
+const char* windowGetName()
+{
+    ManagedWindow* mw = windowCurrent();
+    return mw != nullptr ? mw->name : nullptr;
+}
+
+unsigned char* windowGetBuffer()
+{
+    ManagedWindow* mw = windowCurrent();
+    return mw != nullptr ? win_get_buf(mw->windowId) : nullptr;
+}
+
+int windowWidth()
+{
+    ManagedWindow* mw = windowCurrent();
+    return mw != nullptr ? mw->width : 0;
+}
+
+int windowHeight()
+{
+    ManagedWindow* mw = windowCurrent();
+    return mw != nullptr ? mw->height : 0;
+}
+
+int windowSX()
+{
+    ManagedWindow* mw = windowCurrent();
+    Rect r;
+    if (mw == nullptr || win_get_rect(mw->windowId, &r) != 0) {
+        return 0;
+    }
+    return r.left;
+}
+
+int windowSY()
+{
+    ManagedWindow* mw = windowCurrent();
+    Rect r;
+    if (mw == nullptr || win_get_rect(mw->windowId, &r) != 0) {
+        return 0;
+    }
+    return r.top;
+}
+
+int windowGetRect(Rect* rect)
+{
+    ManagedWindow* mw = windowCurrent();
+    if (mw == nullptr || rect == nullptr) {
+        return 0;
+    }
+    return win_get_rect(mw->windowId, rect) == 0 ? 1 : 0;
+}
+
+int pointInWindow(int x, int y)
+{
+    ManagedWindow* mw = windowCurrent();
+    Rect r;
+    if (mw == nullptr || win_get_rect(mw->windowId, &r) != 0) {
+        return 0;
+    }
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom ? 1 : 0;
+}
+
+int windowHide()
+{
+    ManagedWindow* mw = windowCurrent();
+    if (mw == nullptr) {
+        return 0;
+    }
+    win_hide(mw->windowId);
+    return 1;
+}
+
+int windowShow()
+{
+    ManagedWindow* mw = windowCurrent();
+    if (mw == nullptr) {
+        return 0;
+    }
+    win_show(mw->windowId);
+    return 1;
+}
+
+int windowDraw()
+{
+    ManagedWindow* mw = windowCurrent();
+    if (mw == nullptr) {
+        return 0;
+    }
+    win_draw(mw->windowId);
+    return 1;
+}
+
+int windowDrawRect(int left, int top, int right, int bottom)
+{
+    ManagedWindow* mw = windowCurrent();
+    if (mw == nullptr) {
+        return 0;
+    }
+    Rect r{left, top, right, bottom};
+    win_draw_rect(mw->windowId, &r);
+    return 1;
+}
+
+int windowDrawRectID(int index, int left, int top, int right, int bottom)
+{
+    if (index < 0 || index >= MANAGED_WINDOW_MAX || windows[index].windowId == -1) {
+        return 0;
+    }
+    Rect r{left, top, right, bottom};
+    win_draw_rect(windows[index].windowId, &r);
+    return 1;
 }
 
 int windowGetXres()
@@ -125,6 +525,91 @@ int windowGetXres()
 int windowGetYres()
 {
     return yres;
+}
+
+void windowAddInputFunc(WindowInputFunc func)
+{
+    inputFunc = static_cast<WindowInputFunc*>(
+        myrealloc(inputFunc, sizeof(*inputFunc) * static_cast<size_t>(numInputFunc + 1), __FILE__, __LINE__));
+    inputFunc[numInputFunc++] = func;
+}
+
+int getInput()
+{
+    int code = get_input();
+    if (code == 17 || code == 24 || code == 324) {
+        game_quit_with_confirm();
+    }
+    if (game_user_wants_to_quit != 0) {
+        said_quit = 1 - said_quit;
+        return said_quit != 0 ? -1 : 27;
+    }
+    for (int i = 0; i < numInputFunc; i++) {
+        if (inputFunc[i] != nullptr && inputFunc[i](code)) {
+            return -1;
+        }
+    }
+    return code;
+}
+
+int updateWindows()
+{
+    movieUpdate();
+    mousemgrUpdate();
+    if (checkRegionEnable) {
+        checkAllRegions();
+    }
+    return update_widgets();
+}
+
+int windowEnableCheckRegion()
+{
+    checkRegionEnable = 1;
+    return 1;
+}
+
+int windowDisableCheckRegion()
+{
+    checkRegionEnable = 0;
+    return 1;
+}
+
+int windowSetHoldTime(int)
+{
+    return 1;
+}
+
+int windowPlayMovie(const char* path)
+{
+    ManagedWindow* mw = windowCurrent();
+    if (mw == nullptr) {
+        return 0;
+    }
+    return movieRun(mw->windowId, path) == 0 ? 1 : 0;
+}
+
+int windowPlayMovieRect(const char* path, int x, int y, int width, int height)
+{
+    ManagedWindow* mw = windowCurrent();
+    if (mw == nullptr) {
+        return 0;
+    }
+    return movieRunRect(mw->windowId, path, x, y, width, height) == 0 ? 1 : 0;
+}
+
+int windowSetMovieFlags(int flags)
+{
+    return movieSetFlags(flags) == 0 ? 1 : 0;
+}
+
+int windowMoviePlaying()
+{
+    return moviePlaying();
+}
+
+void windowStopMovie()
+{
+    movieStop();
 }
 
 void windowSetExitFunc(WindowExitFunc func)

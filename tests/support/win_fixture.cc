@@ -44,13 +44,13 @@ void write_test_font()
     write_file("font0.fon", font_file(solid_font(256, 8, 0, widths)));
 }
 
-WinSystem::WinSystem(int flags)
+WinSystem::WinSystem(int flags, StartFunc start)
     : dir_(std::make_unique<ScratchDir>()), cwd_(std::make_unique<ScopedCwd>(dir_->path())),
       input_(std::make_unique<InputDriver>()), screen_(640, 480)
 {
     write_test_font();
     current = this;
-    init_result_ = win_init(init_mode_640_480, nullptr, flags);
+    init_result_ = start != nullptr ? start(flags) : win_init(init_mode_640_480, nullptr, flags);
     scr_blit = capture_blit;
     mouse_blit = capture_cursor;
     if (init_result_ == 0) {

@@ -22,7 +22,10 @@ class WinSystem {
 public:
     // Starts the window system with the given win_init flags; init_result() tells how it went. The
     // cursor is shown (mouse input is read only then) and parked in the bottom right corner.
-    explicit WinSystem(int flags = 0);
+    // A start function other than win_init (one that starts more on top of it) may be given; it answers as
+    // win_init does.
+    using StartFunc = int (*)(int flags);
+    explicit WinSystem(int flags = 0, StartFunc start = nullptr);
     ~WinSystem();
     WinSystem(const WinSystem&) = delete;
     WinSystem& operator=(const WinSystem&) = delete;
