@@ -485,11 +485,8 @@ void videoRecord(const uint8_t* data, size_t length, int version)
     if (x + w > _mve_width_blocks || y + h > _mve_height_blocks) {
         return;
     }
-    _mve_region[0] = x * 8;
-    _mve_region[1] = y * 8 * _mve_buffer_count;
-    _mve_region[2] = w * 8;
-    _mve_region[3] = h * 8 * _mve_buffer_count;
-    if (h == 0 || _mve_truecolor) {
+    // True-colour video is not decoded: the surfaces and the region stay as they were.
+    if (_mve_truecolor) {
         return;
     }
     if (SDL_LockSurface(gMovieSdlSurface1) != 0) {
@@ -499,6 +496,10 @@ void videoRecord(const uint8_t* data, size_t length, int version)
         SDL_UnlockSurface(gMovieSdlSurface1);
         return;
     }
+    _mve_region[0] = x * 8;
+    _mve_region[1] = y * 8 * _mve_buffer_count;
+    _mve_region[2] = w * 8;
+    _mve_region[3] = h * 8 * _mve_buffer_count;
     MveVideoBuffers buffers {};
     buffers.current = static_cast<uint8_t*>(gMovieSdlSurface1->pixels);
     buffers.previous = static_cast<uint8_t*>(gMovieSdlSurface2->pixels);

@@ -399,7 +399,7 @@ void initMovie()
 {
     movieLibSetMemoryProcs(movieMalloc, movieFree);
     movieLibSetPaletteEntriesProc(movieSetPalette);
-    _MVE_sfSVGA(640, 480, 480, 0);
+    _MVE_sfSVGA(640, 480, 640, 0);
     movieLibSetReadProc(movieRead);
 }
 
