@@ -17,6 +17,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -469,6 +470,26 @@ TEST_F(MovieTest, MissingSubtitlesAndBandsBelowTheScreen)
     ASSERT_EQ(movieRun(win, "tall.mve"), 0);
     EXPECT_EQ(playToEnd(), 2);
     EXPECT_EQ(win_run_of(win, 0, 479, 640, 0), 640);
+    win_delete(win);
+}
+
+TEST_F(MovieTest, SubtitleColourComponentsAreKeptInRange)
+{
+    write_file("clip.mve", makeMovie(16, 8, 2, [](int, int, int) { return uint8_t { 3 }; }));
+    write_file("clip.txt", std::string("1:Hi\n"));
+    movieSetSubtitleFunc(subtitlePath);
+    // Red above 1, green below 0 and a blue that is not a number give pure red, not an index past
+    // the colour table.
+    colorTable[31 * 1024] = 12;
+    movieSetSubtitleColor(5.0f, -3.0f, std::nanf(""));
+    int win = win_add(0, 0, 640, 480, 0, 0);
+    movieSetFlags(MOVIE_FLAG_SUBTITLES);
+    movieSetFrameGrabFunc(grab);
+    ASSERT_EQ(movieRun(win, "clip.mve"), 0);
+    movieUpdate();
+    // Buffered: the picture's region is at the top, so the band starts at 8 + (480 - 8 - 8) / 2.
+    EXPECT_EQ(win_pixel(win, 314, 240), 12);
+    movieSetSubtitleColor(1.0f, 1.0f, 1.0f);
     win_delete(win);
 }
 
