@@ -16,8 +16,8 @@ namespace {
 
 CompatTimeFunc time_source = nullptr;
 
-// Copies a path into a COMPAT_MAX_PATH buffer with slashes and the on-disk letter case; false when too long.
-bool prepare_path(const char* path, char* out)
+// Copies a path into a COMPAT_MAX_PATH buffer with slashes; false when too long.
+bool copy_native_path(const char* path, char* out)
 {
     if (path == nullptr) {
         errno = EINVAL;
@@ -30,6 +30,15 @@ bool prepare_path(const char* path, char* out)
     }
     std::memcpy(out, path, length + 1);
     compat_windows_path_to_native(out);
+    return true;
+}
+
+// As copy_native_path, with the on-disk letter case.
+bool prepare_path(const char* path, char* out)
+{
+    if (!copy_native_path(path, out)) {
+        return false;
+    }
     compat_resolve_path(out);
     return true;
 }
@@ -128,11 +137,34 @@ void compat_resolve_path(char* path)
 
 FILE* compat_fopen(const char* path, const char* mode)
 {
-    char native[COMPAT_MAX_PATH];
-    if (!prepare_path(path, native)) {
+    if (mode == nullptr) {
+        errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(native, mode);
+    char native[COMPAT_MAX_PATH];
+    if (!copy_native_path(path, native)) {
+        return nullptr;
+    }
+    // A path already spelled as on disk opens without reading any directory. A mode that may create
+    // takes the written spelling only when that file exists, so that it never makes a second file
+    // beside one spelled in another case.
+    const bool creates = mode[0] != 'r';
+    if (!creates) {
+        if (FILE* file = std::fopen(native, mode)) {
+            return file;
+        }
+    } else if (access(native, F_OK) == 0) {
+        return std::fopen(native, mode);
+    }
+    const int as_written_errno = errno;
+    char resolved[COMPAT_MAX_PATH];
+    std::memcpy(resolved, native, std::strlen(native) + 1);
+    compat_resolve_path(resolved);
+    if (!creates && std::strcmp(resolved, native) == 0) {
+        errno = as_written_errno; // resolution found nothing else to try
+        return nullptr;
+    }
+    return std::fopen(resolved, mode);
 }
 
 int compat_mkdir(const char* path)
