@@ -80,10 +80,16 @@ void compat_windows_path_to_native(char* path)
     }
 }
 
-void compat_resolve_path(char* path)
+// Corrects the letter case of path in place. The directories that exist as written are never listed:
+// the walk starts below the deepest of them, found from the end (one look-up each). A path that
+// exists whole as written is kept; missing says the caller has just failed to open it.
+static void resolve_case(char* path, bool missing)
 {
     // Longer paths are not supported: leave them as written rather than overrun the directory buffer.
     if (path == nullptr || std::strlen(path) >= static_cast<size_t>(COMPAT_MAX_PATH)) {
+        return;
+    }
+    if (!missing && access(path, F_OK) == 0) {
         return;
     }
     char* component = path;
@@ -94,6 +100,23 @@ void compat_resolve_path(char* path)
         absolute = true;
         component++;
         dir_length = 1;
+    }
+
+    for (char* slash = path + std::strlen(path); slash > component;) {
+        do {
+            slash--;
+        } while (slash > component && *slash != '/');
+        if (*slash != '/') {
+            break;
+        }
+        *slash = '\0';
+        const bool exact = access(path, F_OK) == 0;
+        *slash = '/';
+        if (exact) {
+            component = slash + 1;
+            dir_length = static_cast<size_t>(slash - path);
+            break;
+        }
     }
 
     while (*component != '\0') {
@@ -135,6 +158,11 @@ void compat_resolve_path(char* path)
     }
 }
 
+void compat_resolve_path(char* path)
+{
+    resolve_case(path, false);
+}
+
 FILE* compat_fopen(const char* path, const char* mode)
 {
     if (mode == nullptr) {
@@ -159,7 +187,7 @@ FILE* compat_fopen(const char* path, const char* mode)
     const int as_written_errno = errno;
     char resolved[COMPAT_MAX_PATH];
     std::memcpy(resolved, native, std::strlen(native) + 1);
-    compat_resolve_path(resolved);
+    resolve_case(resolved, true);
     if (!creates && std::strcmp(resolved, native) == 0) {
         errno = as_written_errno; // resolution found nothing else to try
         return nullptr;
