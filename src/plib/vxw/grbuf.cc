@@ -172,6 +172,10 @@ using TransRectFunc = void (*)(const unsigned char*, int, int, int, unsigned cha
 
 static TransRectFunc widest_trans_rect()
 {
+#if defined(GRBUF_HAVE_AVX2)
+    // Chosen during static initialisation, possibly before the processor model is read.
+    __builtin_cpu_init();
+#endif
 #if defined(GRBUF_HAVE_AVX512)
     if (__builtin_cpu_supports("avx512bw")) {
         return trans_rect_avx512;
