@@ -1,15 +1,23 @@
 // Guarded allocation against the C library's, for block sizes from 16 bytes to 4 KB. Each side must
 // hand out a writable block first (and the guarded one must leave its statistics as they were).
+// The game always runs its audio thread beside the main thread, so this process starts a thread
+// too: the C library then takes its multi-threaded paths, as it does in the game.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "plib/vxw/memory.h"
 
 using namespace drovane;
 
 namespace {
+
+const bool threaded = [] {
+    std::thread([] {}).join();
+    return true;
+}();
 
 bool block_serves(void* (*alloc)(size_t), void (*release)(void*), size_t size)
 {
