@@ -154,7 +154,14 @@ __attribute__((target("avx512f,avx512bw"))) static void trans_rect_avx512(const 
     const __mmask64 tail_mask = tail == 0 ? ~__mmask64{0} : (__mmask64{1} << tail) - 1;
     const int whole = width - tail;
     for (int y = 0; y < height; y++) {
-        for (int x = 0; x < whole; x += 64) {
+        int x = 0;
+        for (; x + 128 <= whole; x += 128) {
+            const __m512i a = _mm512_loadu_si512(src + x);
+            const __m512i b = _mm512_loadu_si512(src + x + 64);
+            _mm512_mask_storeu_epi8(dst + x, _mm512_test_epi8_mask(a, a), a);
+            _mm512_mask_storeu_epi8(dst + x + 64, _mm512_test_epi8_mask(b, b), b);
+        }
+        if (x < whole) {
             const __m512i sv = _mm512_loadu_si512(src + x);
             _mm512_mask_storeu_epi8(dst + x, _mm512_test_epi8_mask(sv, sv), sv);
         }
