@@ -60,6 +60,48 @@ int readTrack(void* data, void* buffer, unsigned int size)
     return static_cast<int>(n);
 }
 
+// Decodes the whole track; with `all` the samples are kept, otherwise only counted.
+size_t decode_track(const Track& t, std::vector<uint8_t>* all)
+{
+    std::vector<uint8_t> out(0x8000);
+    Reader r{&t.acm, 0};
+    int ch, rate, samples;
+    AudioDecoder* d = Create_AudioDecoder(readTrack, &r, &ch, &rate, &samples);
+    size_t total = 0;
+    while (size_t got = AudioDecoder_Read(d, out.data(), out.size())) {
+        if (all != nullptr) {
+            all->insert(all->end(), out.begin(), out.begin() + static_cast<long>(got));
+        }
+        total += got;
+    }
+    AudioDecoder_Close(d);
+    return total;
+}
+
+bool same_samples(const std::vector<uint8_t>& bytes, const std::vector<int16_t>& pcm)
+{
+    return bytes.size() == pcm.size() * 2 && std::memcmp(bytes.data(), pcm.data(), bytes.size()) == 0;
+}
+
+std::vector<uint8_t> inflate_track(const Track& t)
+{
+    std::vector<uint8_t> out(t.pcm.size() * 2);
+    uLongf n = out.size();
+    if (uncompress(out.data(), &n, t.deflated.data(), t.deflated.size()) != Z_OK) {
+        out.clear();
+    }
+    out.resize(n);
+    return out;
+}
+
+// Both sides must give the encoder's samples before either is timed.
+bool sides_agree(const Track& t)
+{
+    std::vector<uint8_t> decoded;
+    decode_track(t, &decoded);
+    return same_samples(decoded, t.pcm) && same_samples(inflate_track(t), t.pcm);
+}
+
 void BM_AcmDecode(benchmark::State& state)
 {
     const Track& t = track();
@@ -67,17 +109,12 @@ void BM_AcmDecode(benchmark::State& state)
         state.SkipWithError("track did not encode");
         return;
     }
-    std::vector<uint8_t> out(0x8000);
+    if (!sides_agree(t)) {
+        state.SkipWithError("samples differ");
+        return;
+    }
     for (auto _ : state) {
-        Reader r{&t.acm, 0};
-        int ch, rate, samples;
-        AudioDecoder* d = Create_AudioDecoder(readTrack, &r, &ch, &rate, &samples);
-        size_t total = 0;
-        while (size_t got = AudioDecoder_Read(d, out.data(), out.size())) {
-            total += got;
-        }
-        AudioDecoder_Close(d);
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(decode_track(t, nullptr));
     }
     state.counters["x_realtime"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(t.pcm.size() * 2));
@@ -88,6 +125,10 @@ BENCHMARK(BM_AcmDecode)->Unit(benchmark::kMillisecond);
 void BM_ZlibInflateSameSamples(benchmark::State& state)
 {
     const Track& t = track();
+    if (t.acm.empty() || !sides_agree(t)) {
+        state.SkipWithError("samples differ");
+        return;
+    }
     std::vector<uint8_t> out(t.pcm.size() * 2);
     for (auto _ : state) {
         uLongf n = out.size();

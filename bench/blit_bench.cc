@@ -1,10 +1,12 @@
-// The transparent 8-bit copy and the pixel-replicating scale beside SDL's colour-keyed blit and its
-// software stretch on the same 8-bit pictures.
+// The transparent 8-bit copy and the pixel-replicating scale beside SDL's colour-keyed blit (run-length
+// accelerated, as a user blitting sprites would set it up) and its software stretch on the same 8-bit
+// pictures. Each pair is checked to give the same bytes before it is timed.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -70,14 +72,67 @@ void set_counters(benchmark::State& state, int64_t pixels)
     state.SetBytesProcessed(state.iterations() * pixels);
 }
 
+std::vector<uint8_t> surface_bytes(const SDL_Surface* s)
+{
+    std::vector<uint8_t> out;
+    for (int y = 0; y < s->h; y++) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        out.insert(out.end(), row, row + s->w);
+    }
+    return out;
+}
+
+// The SDL side of the transparent copy: colour key 0 with run-length encoding.
+void sdl_trans_setup(Pair& p)
+{
+    SDL_SetColorKey(p.src, SDL_TRUE, 0);
+    SDL_SetSurfaceRLE(p.src, 1);
+}
+
+void sdl_trans_blit(Pair& p)
+{
+    SDL_Rect dst_rect{0, 0, p.src->w, p.src->h};
+    SDL_BlitSurface(p.src, nullptr, p.dst, &dst_rect);
+}
+
+void engine_trans_blit(Pair& p)
+{
+    trans_buf_to_buf(static_cast<unsigned char*>(p.src->pixels), p.src->w, p.src->h, p.src->pitch,
+                     static_cast<unsigned char*>(p.dst->pixels), p.dst->pitch);
+}
+
+// Both sides from the same destination; false when a single byte differs.
+bool trans_outputs_agree(int side, int clear_percent)
+{
+    Pair engine(side, side, side, side, clear_percent);
+    Pair sdl(side, side, side, side, clear_percent);
+    sdl_trans_setup(sdl);
+    engine_trans_blit(engine);
+    sdl_trans_blit(sdl);
+    // The run-length form drops the source pixels; compare against an untouched copy as well.
+    Pair untouched(side, side, side, side, clear_percent);
+    std::vector<uint8_t> expected = surface_bytes(untouched.dst);
+    std::vector<uint8_t> src = surface_bytes(untouched.src);
+    for (size_t i = 0; i < expected.size(); i++) {
+        if (src[i] != 0) {
+            expected[i] = src[i];
+        }
+    }
+    return surface_bytes(engine.dst) == expected && surface_bytes(sdl.dst) == expected;
+}
+
 // Arguments: sprite side, percent of transparent pixels.
 void BM_trans_buf_to_buf(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    Pair p(side, side, side, side, static_cast<int>(state.range(1)));
+    const int clear_percent = static_cast<int>(state.range(1));
+    if (!trans_outputs_agree(side, clear_percent)) {
+        state.SkipWithError("outputs differ");
+        return;
+    }
+    Pair p(side, side, side, side, clear_percent);
     for (auto _ : state) {
-        trans_buf_to_buf(static_cast<unsigned char*>(p.src->pixels), side, side, p.src->pitch,
-                         static_cast<unsigned char*>(p.dst->pixels), p.dst->pitch);
+        engine_trans_blit(p);
         benchmark::ClobberMemory();
     }
     set_counters(state, int64_t{side} * side);
@@ -86,19 +141,44 @@ void BM_trans_buf_to_buf(benchmark::State& state)
 void BM_SDL_BlitSurface_colorkey(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    Pair p(side, side, side, side, static_cast<int>(state.range(1)));
-    SDL_SetColorKey(p.src, SDL_TRUE, 0);
+    const int clear_percent = static_cast<int>(state.range(1));
+    if (!trans_outputs_agree(side, clear_percent)) {
+        state.SkipWithError("outputs differ");
+        return;
+    }
+    Pair p(side, side, side, side, clear_percent);
+    sdl_trans_setup(p);
     for (auto _ : state) {
-        SDL_Rect dst_rect{0, 0, side, side};
-        SDL_BlitSurface(p.src, nullptr, p.dst, &dst_rect);
+        sdl_trans_blit(p);
         benchmark::ClobberMemory();
     }
     set_counters(state, int64_t{side} * side);
 }
 
+void sdl_opaque_blit(Pair& p)
+{
+    SDL_Rect dst_rect{0, 0, p.src->w, p.src->h};
+    SDL_BlitSurface(p.src, nullptr, p.dst, &dst_rect);
+}
+
+bool opaque_outputs_agree(int side)
+{
+    Pair engine(side, side, side, side, 0);
+    Pair sdl(side, side, side, side, 0);
+    Pair untouched(side, side, side, side, 0);
+    buf_to_buf(static_cast<unsigned char*>(engine.src->pixels), side, side, engine.src->pitch,
+               static_cast<unsigned char*>(engine.dst->pixels), engine.dst->pitch);
+    sdl_opaque_blit(sdl);
+    return surface_bytes(engine.dst) == surface_bytes(untouched.src) && surface_bytes(sdl.dst) == surface_bytes(untouched.src);
+}
+
 void BM_buf_to_buf(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
+    if (!opaque_outputs_agree(side)) {
+        state.SkipWithError("outputs differ");
+        return;
+    }
     Pair p(side, side, side, side, 0);
     for (auto _ : state) {
         buf_to_buf(static_cast<unsigned char*>(p.src->pixels), side, side, p.src->pitch,
@@ -111,16 +191,20 @@ void BM_buf_to_buf(benchmark::State& state)
 void BM_SDL_BlitSurface_opaque(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
+    if (!opaque_outputs_agree(side)) {
+        state.SkipWithError("outputs differ");
+        return;
+    }
     Pair p(side, side, side, side, 0);
     for (auto _ : state) {
-        SDL_Rect dst_rect{0, 0, side, side};
-        SDL_BlitSurface(p.src, nullptr, p.dst, &dst_rect);
+        sdl_opaque_blit(p);
         benchmark::ClobberMemory();
     }
     set_counters(state, int64_t{side} * side);
 }
 
-#define BLIT_ARGS ->Args({64, 30})->Args({640, 30})->Args({640, 0})->Args({640, 90})
+// Sprite sides from a small icon to a full screen width, from solid to nine tenths clear.
+#define BLIT_ARGS ->ArgsProduct({{64, 256, 640}, {0, 30, 60, 90}})
 
 BENCHMARK(BM_trans_buf_to_buf) BLIT_ARGS;
 BENCHMARK(BM_SDL_BlitSurface_colorkey) BLIT_ARGS;

@@ -16,8 +16,8 @@ namespace {
 
 CompatTimeFunc time_source = nullptr;
 
-// Copies a path into a COMPAT_MAX_PATH buffer with slashes and the on-disk letter case; false when too long.
-bool prepare_path(const char* path, char* out)
+// Copies a path into a COMPAT_MAX_PATH buffer with slashes; false when too long.
+bool copy_native_path(const char* path, char* out)
 {
     if (path == nullptr) {
         errno = EINVAL;
@@ -30,6 +30,15 @@ bool prepare_path(const char* path, char* out)
     }
     std::memcpy(out, path, length + 1);
     compat_windows_path_to_native(out);
+    return true;
+}
+
+// As copy_native_path, with the on-disk letter case.
+bool prepare_path(const char* path, char* out)
+{
+    if (!copy_native_path(path, out)) {
+        return false;
+    }
     compat_resolve_path(out);
     return true;
 }
@@ -71,10 +80,16 @@ void compat_windows_path_to_native(char* path)
     }
 }
 
-void compat_resolve_path(char* path)
+// Corrects the letter case of path in place. The directories that exist as written are never listed:
+// the walk starts below the deepest of them, found from the end (one look-up each). A path that
+// exists whole as written is kept; missing says the caller has just failed to open it.
+static void resolve_case(char* path, bool missing)
 {
     // Longer paths are not supported: leave them as written rather than overrun the directory buffer.
     if (path == nullptr || std::strlen(path) >= static_cast<size_t>(COMPAT_MAX_PATH)) {
+        return;
+    }
+    if (!missing && access(path, F_OK) == 0) {
         return;
     }
     char* component = path;
@@ -85,6 +100,23 @@ void compat_resolve_path(char* path)
         absolute = true;
         component++;
         dir_length = 1;
+    }
+
+    for (char* slash = path + std::strlen(path); slash > component;) {
+        do {
+            slash--;
+        } while (slash > component && *slash != '/');
+        if (*slash != '/') {
+            break;
+        }
+        *slash = '\0';
+        const bool exact = access(path, F_OK) == 0;
+        *slash = '/';
+        if (exact) {
+            component = slash + 1;
+            dir_length = static_cast<size_t>(slash - path);
+            break;
+        }
     }
 
     while (*component != '\0') {
@@ -126,13 +158,41 @@ void compat_resolve_path(char* path)
     }
 }
 
+void compat_resolve_path(char* path)
+{
+    resolve_case(path, false);
+}
+
 FILE* compat_fopen(const char* path, const char* mode)
 {
-    char native[COMPAT_MAX_PATH];
-    if (!prepare_path(path, native)) {
+    if (mode == nullptr) {
+        errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(native, mode);
+    char native[COMPAT_MAX_PATH];
+    if (!copy_native_path(path, native)) {
+        return nullptr;
+    }
+    // A path already spelled as on disk opens without reading any directory. A mode that may create
+    // takes the written spelling only when that file exists, so that it never makes a second file
+    // beside one spelled in another case.
+    const bool creates = mode[0] != 'r';
+    if (!creates) {
+        if (FILE* file = std::fopen(native, mode)) {
+            return file;
+        }
+    } else if (access(native, F_OK) == 0) {
+        return std::fopen(native, mode);
+    }
+    const int as_written_errno = errno;
+    char resolved[COMPAT_MAX_PATH];
+    std::memcpy(resolved, native, std::strlen(native) + 1);
+    resolve_case(resolved, true);
+    if (!creates && std::strcmp(resolved, native) == 0) {
+        errno = as_written_errno; // resolution found nothing else to try
+        return nullptr;
+    }
+    return std::fopen(resolved, mode);
 }
 
 int compat_mkdir(const char* path)

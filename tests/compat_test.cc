@@ -88,6 +88,53 @@ TEST(CompatPath, FileOperationsUseTheResolvedSpelling)
     EXPECT_EQ(compat_fopen("saves\\none", "rb"), nullptr);
 }
 
+TEST(CompatPath, ExactSpellingOpensItsOwnFileAndWritesReplaceTheResolvedOne)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.join("Art/a.txt"), std::string("lower")));
+    ASSERT_TRUE(write_file(dir.join("Art/A.TXT"), std::string("upper")));
+    ASSERT_TRUE(write_file(dir.join("Art/Old.Sav"), std::string("old")));
+    ScopedCwd cwd(dir.path());
+
+    // Two names differing only in case: each exact spelling reaches its own file, whatever order the
+    // directory lists them in.
+    const struct {
+        const char* name;
+        const char* expected;
+    } reads[] = {{"Art/a.txt", "lower"}, {"Art\\A.TXT", "upper"}, {"Art/a.txt", "lower"}};
+    for (const auto& r : reads) {
+        FILE* f = compat_fopen(r.name, "rb");
+        ASSERT_NE(f, nullptr) << r.name;
+        char text[8] = {};
+        EXPECT_EQ(std::fread(text, 1, 5, f), 5u);
+        std::fclose(f);
+        EXPECT_STREQ(text, r.expected) << r.name;
+    }
+
+    // Written in another case, a write or an append replaces the existing file instead of adding one.
+    const struct {
+        const char* mode;
+        const char* text;
+        const char* expected;
+    } writes[] = {{"wb", "new", "new"}, {"ab", "+", "new+"}, {"r+b", "N", "New+"}};
+    for (const auto& w : writes) {
+        FILE* f = compat_fopen("ART\\old.sav", w.mode);
+        ASSERT_NE(f, nullptr) << w.mode;
+        std::fputs(w.text, f);
+        std::fclose(f);
+        const std::vector<uint8_t> bytes = read_file(dir.join("Art/Old.Sav"));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), w.expected) << w.mode;
+    }
+    EXPECT_FALSE(file_exists(dir.join("Art/old.sav")));
+    EXPECT_FALSE(file_exists(dir.join("ART/old.sav")));
+
+    // A name found in no spelling fails with the host's reason.
+    errno = 0;
+    EXPECT_EQ(compat_fopen("art\\missing.txt", "rb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(compat_fopen("Art/a.txt", nullptr), nullptr);
+}
+
 TEST(CompatPath, OverlongPathsAreRefused)
 {
     std::string longest;

@@ -94,6 +94,37 @@ TEST_F(Stream, EveryFormReadsItsContents)
     }
 }
 
+TEST_F(Stream, OpenMembersInterleaveReadsOnOneArchive)
+{
+    // Every member shares the archive's one open file: each stream keeps its own place in it.
+    add_all("BIG", big);
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        DB_FILE* a = db_fopen(name("big", form).c_str(), "rb");
+        DB_FILE* b = db_fopen(name("big", MemberForm::Stored).c_str(), "rb");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        std::vector<uint8_t> got_a(40000), got_b(40000);
+        size_t at_a = 0, at_b = 0;
+        for (size_t step : {1000u, 3u, 17000u, 1u, 9000u, 12996u}) {
+            ASSERT_EQ(db_fread(got_a.data() + at_a, 1, step, a), step);
+            at_a += step;
+            const int c = db_fgetc(b);
+            ASSERT_NE(c, -1);
+            got_b[at_b++] = static_cast<uint8_t>(c);
+            ASSERT_EQ(db_fread(got_b.data() + at_b, 1, step / 2, b), step / 2);
+            at_b += step / 2;
+        }
+        EXPECT_EQ(at_a, 40000u);
+        EXPECT_TRUE(std::equal(got_a.begin(), got_a.end(), big.begin()));
+        EXPECT_TRUE(std::equal(got_b.begin(), got_b.begin() + static_cast<long>(at_b), big.begin()));
+        EXPECT_EQ(db_ftell(b), static_cast<long>(at_b));
+        db_fclose(a);
+        db_fclose(b);
+    }
+}
+
 TEST_F(Stream, TextModeJoinsCrLfOfMembersOnly)
 {
     add_all("CRLF", bytes_of("A\r\nB"));

@@ -139,32 +139,70 @@ TEST(Copies, TransparentAndMaskedCopiesWithPitches)
     }
 }
 
-TEST(Copies, TransparentCopyMatchesAPlainLoopAtEveryWidth)
+TEST(Copies, EveryTransparentRowLoopMatchesThePixelLoop)
 {
-    // Wide rows take a block path; every width and alignment must agree with the pixel loop.
-    std::mt19937 rng(7);
-    for (int width = 0; width <= 70; width++) {
-        for (int offset = 0; offset < 3; offset++) {
-            std::vector<uint8_t> src(80 * 3), dst(80 * 3), ref;
-            for (auto& p : src) {
-                p = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
-            }
-            for (auto& p : dst) {
-                p = static_cast<uint8_t>(rng());
-            }
-            ref = dst;
-            trans_buf_to_buf(src.data() + offset, width, 3, 80, dst.data() + 1, 80);
-            for (int y = 0; y < 3; y++) {
-                for (int x = 0; x < width; x++) {
-                    const uint8_t s = src[y * 80 + offset + x];
-                    if (s != 0) {
-                        ref[y * 80 + 1 + x] = s;
+    // Each row loop (plain, 16-, 32- and 64-byte blocks with their row ends) must give the pixel loop's
+    // bytes at every width and alignment. The buffers end with the last row, so a loop that reads or
+    // writes past a row's end is caught, and the byte beside each row must stay as it was.
+    const struct {
+        const char* name;
+        GrbufTransPath path;
+    } paths[] = {
+        {"plain", GrbufTransPath::kPlain},   {"sse2", GrbufTransPath::kSse2},
+        {"avx2", GrbufTransPath::kAvx2},     {"avx512", GrbufTransPath::kAvx512},
+        {"widest", GrbufTransPath::kWidest},
+    };
+    constexpr int kPitch = 160;
+    constexpr int kRows = 3;
+    int tried = 0;
+    for (const auto& p : paths) {
+        if (!grbuf_set_trans_path(p.path)) {
+            continue; // not in this build or on this processor
+        }
+        tried++;
+        std::mt19937 rng(7);
+        for (int width = 0; width <= 150; width++) {
+            for (int offset = 0; offset < 3; offset++) {
+                const size_t src_size = static_cast<size_t>((kRows - 1) * kPitch + offset + width);
+                const size_t dst_size = static_cast<size_t>((kRows - 1) * kPitch + 1 + width);
+                std::vector<uint8_t> src(src_size), dst(dst_size);
+                for (auto& v : src) {
+                    v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+                }
+                for (auto& v : dst) {
+                    v = static_cast<uint8_t>(rng());
+                }
+                std::vector<uint8_t> ref = dst;
+                trans_buf_to_buf(src.data() + offset, width, kRows, kPitch, dst.data() + 1, kPitch);
+                for (int y = 0; y < kRows; y++) {
+                    for (int x = 0; x < width; x++) {
+                        const uint8_t v = src[y * kPitch + offset + x];
+                        if (v != 0) {
+                            ref[y * kPitch + 1 + x] = v;
+                        }
                     }
                 }
+                ASSERT_EQ(dst, ref) << p.name << " width " << width << " offset " << offset;
             }
-            ASSERT_EQ(dst, ref) << "width " << width << " offset " << offset;
         }
     }
+    grbuf_set_trans_path(GrbufTransPath::kWidest);
+    EXPECT_GE(tried, 2) << "the plain loop and the widest one at least";
+}
+
+TEST(Copies, TransparentCopyOfLongClearAndSolidStretches)
+{
+    // Whole blocks of zeros leave the destination alone; whole blocks of ink replace it.
+    for (GrbufTransPath path : {GrbufTransPath::kPlain, GrbufTransPath::kWidest}) {
+        grbuf_set_trans_path(path);
+        std::vector<uint8_t> src(300, 0), dst(300, 9);
+        std::fill(src.begin() + 100, src.begin() + 230, 4);
+        trans_buf_to_buf(src.data(), 300, 1, 300, dst.data(), 300);
+        for (int x = 0; x < 300; x++) {
+            ASSERT_EQ(dst[x], x >= 100 && x < 230 ? 4 : 9) << "x " << x;
+        }
+    }
+    grbuf_set_trans_path(GrbufTransPath::kWidest);
 }
 
 TEST(Fills, FillSwapLightenTexture)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "plib/vxw/debug.h"
 #include "support/debug_capture.h"
@@ -33,6 +35,81 @@ TEST(Memory, BlockSizesCountGuardsAndRounding)
         EXPECT_EQ(after.mem_allocated, before.mem_allocated);
         EXPECT_EQ(after.num_blocks, before.num_blocks);
     }
+}
+
+TEST(Memory, HighWaterMarksFollowEveryChange)
+{
+    // Start from a fresh peak: every mark below is reached by this test's own blocks.
+    std::vector<void*> pad;
+    MemStats base = mem_get_stats();
+    while (mem_get_stats().max_blocks > mem_get_stats().num_blocks) {
+        pad.push_back(mem_malloc(1));
+    }
+    while (mem_get_stats().max_allocated > mem_get_stats().mem_allocated) {
+        pad.push_back(mem_malloc(4096));
+    }
+    base = mem_get_stats();
+    ASSERT_EQ(base.max_blocks, base.num_blocks);
+    ASSERT_EQ(base.max_allocated, base.mem_allocated);
+
+    void* a = mem_malloc(100); // +116
+    void* b = mem_malloc(1);   // +16
+    MemStats s = mem_get_stats();
+    EXPECT_EQ(s.max_blocks, base.num_blocks + 2);
+    EXPECT_EQ(s.max_allocated, base.mem_allocated + 132);
+    mem_free(b);
+    a = mem_realloc(a, 200); // 116 -> 216: one change of +100, peak 216 + 0
+    s = mem_get_stats();
+    EXPECT_EQ(s.mem_allocated, base.mem_allocated + 216);
+    EXPECT_EQ(s.max_allocated, base.mem_allocated + 216);
+    EXPECT_EQ(s.max_blocks, base.num_blocks + 2) << "a resize counts no block";
+    a = mem_realloc(a, 8); // shrinking leaves the mark
+    s = mem_get_stats();
+    EXPECT_EQ(s.mem_allocated, base.mem_allocated + 24);
+    EXPECT_EQ(s.max_allocated, base.mem_allocated + 216);
+    EXPECT_EQ(mem_realloc(a, 0), nullptr);
+    s = mem_get_stats();
+    EXPECT_EQ(s.num_blocks, base.num_blocks);
+    EXPECT_EQ(s.mem_allocated, base.mem_allocated);
+    EXPECT_EQ(s.max_blocks, base.num_blocks + 2);
+    for (void* p : pad) {
+        mem_free(p);
+    }
+}
+
+TEST(Memory, StatisticsStayExactWithSeveralThreads)
+{
+    // Four threads allocate, resize and release at once: no change may be lost, and the marks lie
+    // between one thread's and all four threads' peak.
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    constexpr int kHeld = 8;
+    const MemStats before = mem_get_stats();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([t] {
+            void* held[kHeld];
+            for (int round = 0; round < kRounds; round++) {
+                for (int i = 0; i < kHeld; i++) {
+                    held[i] = mem_malloc(static_cast<size_t>(1 + (round + i + t) % 64));
+                }
+                held[round % kHeld] = mem_realloc(held[round % kHeld], 100);
+                for (void* p : held) {
+                    mem_free(p);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const MemStats after = mem_get_stats();
+    EXPECT_EQ(after.num_blocks, before.num_blocks);
+    EXPECT_EQ(after.mem_allocated, before.mem_allocated);
+    EXPECT_GE(after.max_blocks, before.num_blocks + kHeld);
+    EXPECT_LE(after.max_blocks, std::max(before.max_blocks, before.num_blocks + kThreads * kHeld));
+    EXPECT_LE(after.max_allocated,
+              std::max(before.max_allocated, before.mem_allocated + kThreads * (7 * mem_block_size(64) + 116)));
 }
 
 TEST(Memory, ZeroAndHugeRequestsFailWithoutCounting)

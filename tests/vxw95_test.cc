@@ -330,4 +330,71 @@ TEST_F(Video, ResizeRebuildsRendererAndPresentSurvivesMissingHandles)
     EXPECT_EQ(4, screenPixel(6, 6));
 }
 
+// The colour of every pixel the renderer's target shows, in window pixels.
+static std::vector<SDL_Color> shownPixels(int* w, int* h)
+{
+    SDL_GetRendererOutputSize(gSdlRenderer, w, h);
+    std::vector<Uint32> raw(static_cast<size_t>(*w) * *h);
+    SDL_RenderSetLogicalSize(gSdlRenderer, 0, 0);
+    SDL_Rect all{0, 0, *w, *h};
+    SDL_RenderReadPixels(gSdlRenderer, &all, SDL_PIXELFORMAT_RGB888, raw.data(), *w * 4);
+    SDL_RenderSetLogicalSize(gSdlRenderer, screenGetWidth(), screenGetHeight());
+    std::vector<SDL_Color> out(raw.size());
+    for (size_t i = 0; i < raw.size(); i++) {
+        out[i] = SDL_Color{static_cast<Uint8>(raw[i] >> 16), static_cast<Uint8>(raw[i] >> 8),
+                           static_cast<Uint8>(raw[i]), 255};
+    }
+    return out;
+}
+
+TEST_F(Video, PresentShowsEachFrameAndBlackBordersAroundAnUnscaledPicture)
+{
+    openScreen();
+    unsigned char palette[768] = {};
+    palette[4 * 3] = 63;     // 4: red
+    palette[9 * 3 + 1] = 40; // 9: green 160
+    VXW95_SetPalette(palette);
+    std::vector<unsigned char> frame(640 * 480, 4);
+    for (int y = 0; y < 480; y++) {
+        std::memset(frame.data() + y * 640 + 320, 9, 320);
+    }
+    VXW95_ShowRect(frame.data(), 640, 480, 0, 0, 640, 480, 0, 0);
+    renderPresent();
+    int w = 0, h = 0;
+    std::vector<SDL_Color> shown = shownPixels(&w, &h);
+    ASSERT_EQ(640, w);
+    ASSERT_EQ(480, h);
+    EXPECT_EQ(252, shown[10 * w + 10].r);
+    EXPECT_EQ(160, shown[470 * w + 630].g);
+
+    // Only a corner changes: the next frame shows it over the rest of the last one.
+    unsigned char green[4] = {9, 9, 9, 9};
+    VXW95_ShowRect(green, 2, 2, 0, 0, 2, 2, 0, 0);
+    renderPresent();
+    shown = shownPixels(&w, &h);
+    EXPECT_EQ(160, shown[0].g);
+    EXPECT_EQ(0, shown[0].r);
+    EXPECT_EQ(252, shown[10 * w + 10].r);
+
+    // A wider window leaves bars beside the 640 x 480 picture; whatever the target held there before
+    // is cleared to black.
+    SDL_SetWindowSize(gSdlWindow, 700, 480);
+    handleWindowSizeChanged();
+    ASSERT_NE(nullptr, gSdlRenderer);
+    SDL_RenderSetLogicalSize(gSdlRenderer, 0, 0);
+    SDL_SetRenderDrawColor(gSdlRenderer, 255, 255, 255, 255);
+    SDL_RenderFillRect(gSdlRenderer, nullptr);
+    SDL_SetRenderDrawColor(gSdlRenderer, 0, 0, 0, 255);
+    SDL_RenderSetLogicalSize(gSdlRenderer, 640, 480);
+    renderPresent();
+    shown = shownPixels(&w, &h);
+    ASSERT_EQ(700, w);
+    const SDL_Color bar = shown[240 * w + 2];
+    EXPECT_EQ(0, bar.r + bar.g + bar.b);
+    const SDL_Color right_bar = shown[240 * w + 698];
+    EXPECT_EQ(0, right_bar.r + right_bar.g + right_bar.b);
+    EXPECT_EQ(252, shown[240 * w + 100].r);
+    EXPECT_EQ(160, shown[240 * w + 600].g);
+}
+
 } // namespace

@@ -415,11 +415,8 @@ bool db_name_is_safe(const char* name)
 
 FILE* db_open_host(const char* path, const char* mode)
 {
-    // Resolving letter case lists every directory on the way; a path spelled as on disk
-    // needs none of that.
-    FILE* stream = fopen(path, mode);
-    if (stream == nullptr && errno == ENOENT)
-        stream = compat_fopen(path, mode);
+    // compat_fopen tries the path as written before it resolves letter case.
+    FILE* stream = compat_fopen(path, mode);
     if (stream == nullptr)
         return nullptr;
     // A directory opens for reading on this host; it is no data file.

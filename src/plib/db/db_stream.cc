@@ -5,10 +5,12 @@
 #include "plib/db/db_internal.h"
 #include "plib/db/db_lzss.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace drovane {
 
@@ -78,6 +80,21 @@ size_t read_in_pieces(size_t total, Read read)
     done += got;
     if (read_callback != nullptr)
         read_count += static_cast<unsigned int>(got);
+    return done;
+}
+
+// Reads up to n bytes at a file offset, going on after interruptions and short reads; the count read.
+size_t read_at(int fd, unsigned char* out, size_t n, off_t offset)
+{
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = pread(fd, out + done, n - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
     return done;
 }
 
@@ -436,10 +453,11 @@ size_t db_fread(void* ptr, size_t size, size_t count, DB_FILE* stream)
         stream->remaining -= static_cast<int32_t>(bytes);
         return items;
     case DB_FLAG_STORED: {
-        FILE* file = archive(stream);
-        if (fseek(file, stream->current_offset, SEEK_SET) != 0)
-            return 0;
-        size_t got = read_in_pieces(bytes, [&](size_t at, size_t n) { return fread(out + at, 1, n, file); });
+        // Straight from the descriptor at the member's offset: one call, no seek, no pass through the
+        // stream's buffer. Every other stored-member path seeks the stream before it reads.
+        const int fd = fileno(archive(stream));
+        const off_t from = stream->current_offset;
+        size_t got = read_in_pieces(bytes, [&](size_t at, size_t n) { return read_at(fd, out + at, n, from + at); });
         size_t whole = got / size;
         stream->remaining -= static_cast<int32_t>(whole * size);
         stream->current_offset += static_cast<int32_t>(whole * size);

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "plib/color/color.h"
 
@@ -55,16 +58,192 @@ static inline void trans_row(const unsigned char* s, unsigned char* d, int width
     }
 }
 
-void trans_buf_to_buf(unsigned char* src, int width, int height, int src_pitch, unsigned char* dst, int dst_pitch)
+// The transparent rectangle copy, row loop by row loop. Blending whole vectors without branching on
+// their content beats skipping clear or solid stretches: sprite runs are short and the branches are
+// not predictable. A row's last vector may overlap the one before it, which is harmless because
+// copying a transparent row twice gives the same bytes.
+static void trans_rect_plain(const unsigned char* src, int width, int height, int src_pitch, unsigned char* dst,
+                             int dst_pitch)
 {
-    if (width <= 0) {
-        return;
-    }
     for (int y = 0; y < height; y++) {
-        trans_row(src, dst, width);
+        for (int x = 0; x < width; x++) {
+            if (src[x] != 0) {
+                dst[x] = src[x];
+            }
+        }
         src += src_pitch;
         dst += dst_pitch;
     }
+}
+
+#if defined(__SSE2__)
+static inline void trans_sse2_at(const unsigned char* s, unsigned char* d)
+{
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i clear = _mm_cmpeq_epi8(sv, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(clear, dv), sv));
+}
+
+static void trans_rect_sse2(const unsigned char* src, int width, int height, int src_pitch, unsigned char* dst,
+                            int dst_pitch)
+{
+    if (width < 16) {
+        trans_rect_plain(src, width, height, src_pitch, dst, dst_pitch);
+        return;
+    }
+    for (int y = 0; y < height; y++) {
+        int x = 0;
+        for (; x + 16 <= width; x += 16) {
+            trans_sse2_at(src + x, dst + x);
+        }
+        if (x < width) {
+            trans_sse2_at(src + width - 16, dst + width - 16);
+        }
+        src += src_pitch;
+        dst += dst_pitch;
+    }
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GRBUF_HAVE_AVX2 1
+__attribute__((target("avx2"))) static inline void trans_avx2_at(const unsigned char* s, unsigned char* d)
+{
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i clear = _mm256_cmpeq_epi8(sv, _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(sv, dv, clear));
+}
+
+__attribute__((target("avx2"))) static void trans_rect_avx2(const unsigned char* src, int width, int height,
+                                                            int src_pitch, unsigned char* dst, int dst_pitch)
+{
+    if (width < 32) {
+        trans_rect_sse2(src, width, height, src_pitch, dst, dst_pitch);
+        return;
+    }
+    for (int y = 0; y < height; y++) {
+        int x = 0;
+        for (; x + 64 <= width; x += 64) {
+            trans_avx2_at(src + x, dst + x);
+            trans_avx2_at(src + x + 32, dst + x + 32);
+        }
+        if (x + 32 <= width) {
+            trans_avx2_at(src + x, dst + x);
+            x += 32;
+        }
+        if (x < width) {
+            trans_avx2_at(src + width - 32, dst + width - 32);
+        }
+        src += src_pitch;
+        dst += dst_pitch;
+    }
+}
+#endif
+
+#if defined(GRBUF_HAVE_AVX2)
+#define GRBUF_HAVE_AVX512 1
+// A masked store writes only the ink bytes: no read of the destination, and a clear stretch of the
+// source touches no destination line at all. The row's end is a shorter mask, never a read past it.
+__attribute__((target("avx512f,avx512bw"))) static void trans_rect_avx512(const unsigned char* src, int width,
+                                                                          int height, int src_pitch,
+                                                                          unsigned char* dst, int dst_pitch)
+{
+    const int tail = width % 64;
+    const __mmask64 tail_mask = tail == 0 ? ~__mmask64{0} : (__mmask64{1} << tail) - 1;
+    const int whole = width - tail;
+    for (int y = 0; y < height; y++) {
+        int x = 0;
+        for (; x + 128 <= whole; x += 128) {
+            const __m512i a = _mm512_loadu_si512(src + x);
+            const __m512i b = _mm512_loadu_si512(src + x + 64);
+            _mm512_mask_storeu_epi8(dst + x, _mm512_test_epi8_mask(a, a), a);
+            _mm512_mask_storeu_epi8(dst + x + 64, _mm512_test_epi8_mask(b, b), b);
+        }
+        if (x < whole) {
+            const __m512i sv = _mm512_loadu_si512(src + x);
+            _mm512_mask_storeu_epi8(dst + x, _mm512_test_epi8_mask(sv, sv), sv);
+        }
+        if (tail != 0) {
+            const __m512i sv = _mm512_maskz_loadu_epi8(tail_mask, src + whole);
+            _mm512_mask_storeu_epi8(dst + whole, _mm512_test_epi8_mask(sv, sv), sv);
+        }
+        src += src_pitch;
+        dst += dst_pitch;
+    }
+}
+#endif
+
+using TransRectFunc = void (*)(const unsigned char*, int, int, int, unsigned char*, int);
+
+static TransRectFunc widest_trans_rect()
+{
+#if defined(GRBUF_HAVE_AVX2)
+    // Chosen during static initialisation, possibly before the processor model is read.
+    __builtin_cpu_init();
+#endif
+#if defined(GRBUF_HAVE_AVX512)
+    if (__builtin_cpu_supports("avx512bw")) {
+        return trans_rect_avx512;
+    }
+#endif
+#if defined(GRBUF_HAVE_AVX2)
+    if (__builtin_cpu_supports("avx2")) {
+        return trans_rect_avx2;
+    }
+#endif
+#if defined(__SSE2__)
+    return trans_rect_sse2;
+#else
+    return trans_rect_plain;
+#endif
+}
+
+static TransRectFunc trans_rect = widest_trans_rect();
+
+bool grbuf_set_trans_path(GrbufTransPath path)
+{
+    switch (path) {
+    case GrbufTransPath::kWidest:
+        trans_rect = widest_trans_rect();
+        return true;
+    case GrbufTransPath::kPlain:
+        trans_rect = trans_rect_plain;
+        return true;
+    case GrbufTransPath::kSse2:
+#if defined(__SSE2__)
+        trans_rect = trans_rect_sse2;
+        return true;
+#else
+        return false;
+#endif
+    case GrbufTransPath::kAvx2:
+#if defined(GRBUF_HAVE_AVX2)
+        if (__builtin_cpu_supports("avx2")) {
+            trans_rect = trans_rect_avx2;
+            return true;
+        }
+#endif
+        return false;
+    case GrbufTransPath::kAvx512:
+#if defined(GRBUF_HAVE_AVX512)
+        if (__builtin_cpu_supports("avx512bw")) {
+            trans_rect = trans_rect_avx512;
+            return true;
+        }
+#endif
+        return false;
+    }
+    return false;
+}
+
+void trans_buf_to_buf(unsigned char* src, int width, int height, int src_pitch, unsigned char* dst, int dst_pitch)
+{
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    trans_rect(src, width, height, src_pitch, dst, dst_pitch);
 }
 
 void srcCopy(unsigned char* dst, int dst_pitch, unsigned char* src, int src_pitch, int width, int height)

@@ -9,6 +9,13 @@ namespace drovane {
 void buf_to_buf(unsigned char* src, int width, int height, int src_pitch, unsigned char* dst, int dst_pitch);
 // As buf_to_buf, but source pixels of value 0 are not copied.
 void trans_buf_to_buf(unsigned char* src, int width, int height, int src_pitch, unsigned char* dst, int dst_pitch);
+
+// The row loops of the transparent copies. The widest the processor offers is used from start-up; the
+// others stay selectable so that every loop is checked to give the same bytes as the plain one.
+enum class GrbufTransPath { kWidest, kPlain, kSse2, kAvx2, kAvx512 };
+// False, with the current loop kept, when this build or processor lacks the one asked for.
+bool grbuf_set_trans_path(GrbufTransPath path);
+
 void srcCopy(unsigned char* dst, int dst_pitch, unsigned char* src, int src_pitch, int width, int height);
 void transSrcCopy(unsigned char* dst, int dst_pitch, unsigned char* src, int src_pitch, int width, int height);
 // Copies the source pixel (0 included) wherever the mask byte is non-zero.

@@ -1,9 +1,9 @@
 // Guarded allocator: every block carries its size and two guard words so that overruns are reported.
 #include "plib/vxw/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "plib/vxw/debug.h"
 
@@ -35,12 +35,51 @@ MallocFunc host_malloc = std::malloc;
 ReallocFunc host_realloc = std::realloc;
 FreeFunc host_free = std::free;
 
-// The audio thread may allocate too; the statistics are the only shared state worth guarding.
-std::mutex stats_lock;
-int32_t num_blocks = 0;
-int32_t max_blocks = 0;
-uint32_t mem_allocated = 0;
-uint32_t max_allocated = 0;
+// The audio thread may allocate too. The live counts share one word, changed by one atomic add per
+// call: bytes in the high half (wrapping as a 32-bit count does), blocks in the low half offset by
+// 2^31 so that a count passing through zero never borrows from the bytes. Every value the word takes
+// is seen by the call that made it, which raises the high-water marks: they stay exact without a lock.
+constexpr uint64_t kBlockBias = uint64_t{1} << 31;
+std::atomic<uint64_t> live{kBlockBias};
+std::atomic<int32_t> max_blocks{0};
+std::atomic<uint32_t> max_allocated{0};
+
+uint64_t live_delta(uint32_t bytes, uint32_t blocks)
+{
+    return (static_cast<uint64_t>(bytes) << 32) + blocks;
+}
+
+int32_t live_blocks(uint64_t word)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(word) - static_cast<uint32_t>(kBlockBias));
+}
+
+uint32_t live_bytes(uint64_t word)
+{
+    return static_cast<uint32_t>(word >> 32);
+}
+
+template <typename T>
+void raise_to(std::atomic<T>& mark, T value)
+{
+    T seen = mark.load(std::memory_order_relaxed);
+    while (value > seen && !mark.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
+// Adds to the live counts and raises the high-water marks to the result.
+void count_up(uint32_t bytes, uint32_t blocks)
+{
+    const uint64_t delta = live_delta(bytes, blocks);
+    const uint64_t now = live.fetch_add(delta, std::memory_order_relaxed) + delta;
+    raise_to(max_blocks, live_blocks(now));
+    raise_to(max_allocated, live_bytes(now));
+}
+
+void count_down(uint32_t bytes, uint32_t blocks)
+{
+    live.fetch_sub(live_delta(bytes, blocks), std::memory_order_relaxed);
+}
 
 uint32_t load32(const unsigned char* p)
 {
@@ -52,22 +91,6 @@ uint32_t load32(const unsigned char* p)
 void store32(unsigned char* p, uint32_t value)
 {
     std::memcpy(p, &value, sizeof(value));
-}
-
-void count_bytes(uint32_t total)
-{
-    mem_allocated += total;
-    if (mem_allocated > max_allocated) {
-        max_allocated = mem_allocated;
-    }
-}
-
-void count_block()
-{
-    num_blocks++;
-    if (num_blocks > max_blocks) {
-        max_blocks = num_blocks;
-    }
 }
 
 // Writes the prefix, size word and both guards of a block of logical size t; returns the data pointer.
@@ -111,9 +134,7 @@ void* guarded_malloc(size_t size)
         return nullptr;
     }
     unsigned char* data = frame_block(host, total);
-    std::lock_guard<std::mutex> guard(stats_lock);
-    count_block();
-    count_bytes(total);
+    count_up(total, 1);
     return data;
 }
 
@@ -124,11 +145,7 @@ void guarded_free(void* ptr)
     }
     auto* data = static_cast<unsigned char*>(ptr);
     uint32_t total = check_block(data);
-    {
-        std::lock_guard<std::mutex> guard(stats_lock);
-        mem_allocated -= total;
-        num_blocks--;
-    }
+    count_down(total, 1);
     host_free(data - kPrefix);
 }
 
@@ -139,15 +156,8 @@ void* guarded_realloc(void* ptr, size_t size)
     }
     auto* data = static_cast<unsigned char*>(ptr);
     uint32_t old_total = check_block(data);
-    {
-        std::lock_guard<std::mutex> guard(stats_lock);
-        mem_allocated -= old_total;
-    }
     if (size == 0) {
-        {
-            std::lock_guard<std::mutex> guard(stats_lock);
-            num_blocks--;
-        }
+        count_down(old_total, 1);
         host_free(data - kPrefix);
         return nullptr;
     }
@@ -157,16 +167,17 @@ void* guarded_realloc(void* ptr, size_t size)
         host = static_cast<unsigned char*>(host_realloc(data - kPrefix, total + (kPrefix - kLogicalHeader)));
     }
     if (host == nullptr) {
-        {
-            std::lock_guard<std::mutex> guard(stats_lock);
-            mem_allocated += old_total;
-        }
+        // The old block stays, and so do its bytes in the counts.
         debug_printf("%s,%u: ", "src/plib/vxw/memory", 143u);
         debug_printf("Realloc failure.\n");
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(stats_lock);
-    count_bytes(total);
+    // The old size out and the new one in as one change: the high-water mark sees the size that results.
+    if (total >= old_total) {
+        count_up(total - old_total, 0);
+    } else {
+        count_down(old_total - total, 0);
+    }
     return frame_block(host, total);
 }
 
@@ -237,8 +248,13 @@ void mem_register_func(MallocFunc malloc_func, ReallocFunc realloc_func, FreeFun
 
 MemStats mem_get_stats()
 {
-    std::lock_guard<std::mutex> guard(stats_lock);
-    return MemStats{num_blocks, max_blocks, mem_allocated, max_allocated};
+    // A call may have changed the counts and not yet raised the marks: the counts read did occur, so
+    // they raise the marks first and the four figures agree.
+    const uint64_t now = live.load(std::memory_order_relaxed);
+    raise_to(max_blocks, live_blocks(now));
+    raise_to(max_allocated, live_bytes(now));
+    return MemStats{live_blocks(now), max_blocks.load(std::memory_order_relaxed), live_bytes(now),
+                    max_allocated.load(std::memory_order_relaxed)};
 }
 
 void mem_set_host_allocator(MallocFunc malloc_func, ReallocFunc realloc_func, FreeFunc free_func)

@@ -33,6 +33,10 @@ char VXW95_title[256];
 static unsigned char palette_copy[768];
 static bool palette_carried = false;
 
+// True when gSdlTextureSurface's pixels are the streaming texture's own memory, so that presenting has
+// nothing to upload.
+static bool texture_surface_shared = false;
+
 VideoModeFunc gfx_init[12] = {
     init_mode_320_200,
     init_mode_640_480,
@@ -110,11 +114,45 @@ static int create_renderer(int width, int height)
     if (SDL_QueryTexture(gSdlTexture, &format, nullptr, nullptr, nullptr) != 0) {
         return -1;
     }
-    gSdlTextureSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+    // The software renderer keeps a streaming texture's pixels in one place for the texture's life, so the
+    // conversion can write straight into them. Other renderers hand out staging memory that need not
+    // persist between locks: they get a surface of their own, uploaded at every present.
+    SDL_RendererInfo info;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_GetRendererInfo(gSdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0
+        && SDL_LockTexture(gSdlTexture, nullptr, &pixels, &pitch) == 0) {
+        SDL_UnlockTexture(gSdlTexture);
+        gSdlTextureSurface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, SDL_BITSPERPIXEL(format),
+                                                                pitch, format);
+        texture_surface_shared = gSdlTextureSurface != nullptr;
+    } else {
+        gSdlTextureSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+    }
     if (gSdlTextureSurface == nullptr) {
         return -1;
     }
     return 0;
+}
+
+// True when copying the texture paints every pixel of the render target, so a clear before it would
+// never be seen. Only whole-number scales count: a fractional one may leave an edge row to the clear.
+static bool texture_covers_target()
+{
+    int out_w = 0;
+    int out_h = 0;
+    if (SDL_GetRendererOutputSize(gSdlRenderer, &out_w, &out_h) != 0) {
+        return false;
+    }
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(gSdlRenderer, &viewport);
+    float sx = 0.0f;
+    float sy = 0.0f;
+    SDL_RenderGetScale(gSdlRenderer, &sx, &sy);
+    const int ix = static_cast<int>(sx);
+    const int iy = static_cast<int>(sy);
+    return ix >= 1 && iy >= 1 && static_cast<float>(ix) == sx && static_cast<float>(iy) == sy && viewport.x == 0
+        && viewport.y == 0 && viewport.w * ix == out_w && viewport.h * iy == out_h;
 }
 
 // Converts the whole 8-bit screen into the texture surface through the current palette.
@@ -204,10 +242,12 @@ int VXW95_init_DirectDraw(int width, int height, int /*bits*/)
 
 void destroyRenderer()
 {
+    // Before the texture: a shared surface points into the texture's memory.
     if (gSdlTextureSurface != nullptr) {
         SDL_FreeSurface(gSdlTextureSurface);
         gSdlTextureSurface = nullptr;
     }
+    texture_surface_shared = false;
     if (gSdlTexture != nullptr) {
         SDL_DestroyTexture(gSdlTexture);
         gSdlTexture = nullptr;
@@ -434,8 +474,12 @@ void renderPresent()
     if (gSdlRenderer == nullptr || gSdlTexture == nullptr || gSdlTextureSurface == nullptr) {
         return;
     }
-    SDL_UpdateTexture(gSdlTexture, nullptr, gSdlTextureSurface->pixels, gSdlTextureSurface->pitch);
-    SDL_RenderClear(gSdlRenderer);
+    if (!texture_surface_shared) {
+        SDL_UpdateTexture(gSdlTexture, nullptr, gSdlTextureSurface->pixels, gSdlTextureSurface->pitch);
+    }
+    if (!texture_covers_target()) {
+        SDL_RenderClear(gSdlRenderer);
+    }
     SDL_RenderCopy(gSdlRenderer, gSdlTexture, nullptr, nullptr);
     SDL_RenderPresent(gSdlRenderer);
 }
