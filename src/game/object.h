@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
+#include "plib/vxw/rect.h"
+
 namespace drovane {
 
 struct DB_FILE;
-struct Rect;
 struct Object;
 
-// Object flag bits.
-enum : uint32_t {
+enum ObjectFlags : uint32_t {
     OBJECT_HIDDEN = 0x1,
     OBJECT_TEMPORARY = 0x4,
     OBJECT_FLAT = 0x8,
@@ -36,6 +36,7 @@ enum : uint32_t {
     OBJECT_SHOOT_THRU = 0x80000000,
 };
 
+// The translucency flags: at most one is set.
 constexpr uint32_t OBJECT_TRANS_MASK = 0xFC000;
 
 // Outline word: bits 0-23 the kind, bit 30 translucent, bit 31 suspended (kept but not drawn).
@@ -78,39 +79,36 @@ struct CombatData {
     };
 };
 
-struct CritterObjectData {
-    CombatData combat;
-    int hp;
-    int radiation;
-    int poison;
-};
-
-// Weapons, ammunition, misc items and keys: word 1 is the quantity (rounds, charges, key code, money).
-struct ItemObjectData {
-    int quantity;
-    int ammoPid;
-};
-
-struct SceneryObjectData {
-    int data[2];
-};
-
-struct ExitGridData {
-    int map;
-    int tile;
-    int elevation;
-    int rotation;
-};
-
-// Type-specific state; `flags` is word 0 for every object, the union holds words 1-10 by type.
+// Word 0 is the update flags word of every object; the union holds words 1-10 by type.
 struct ProtoUpdateData {
     int flags;
     union {
-        CritterObjectData critter;
-        ItemObjectData item;
-        SceneryObjectData scenery;
-        ExitGridData exitGrid;
-        int words[12];
+        struct {
+            CombatData combat;
+            int hp;
+            int radiation;
+            int poison;
+        } critter;
+        struct {
+            int ammoQuantity;
+            int ammoTypePid;
+        } weapon;
+        // Rounds in the top pack, charges, key code, or the amount of money lying on the map.
+        struct {
+            int quantity;
+        } ammo, misc, key;
+        struct {
+            int openFlags;
+        } door;
+        struct {
+            int data[2];
+        } scenery;
+        struct {
+            int map;
+            int tile;
+            int elevation;
+            int rotation;
+        } exitGrid;
     };
 };
 
@@ -124,7 +122,7 @@ struct Object {
     int frame;
     int rotation;
     int fid;
-    uint32_t flags;
+    unsigned int flags;
     int elevation;
     Inventory inventory;
     ProtoUpdateData data;
@@ -132,7 +130,7 @@ struct Object {
     int cid;
     int lightDistance;
     int lightIntensity;
-    uint32_t outline;
+    unsigned int outline;
     int sid;
     Object* owner;
     int scriptIndex;
