@@ -1,5 +1,7 @@
-// Map view redraws that the world model asks for; the drawing itself belongs to the map view.
+// Map view calls that the world model makes; drawing and centring belong to the map view.
 #include "game/tile_refresh.h"
+
+#include "game/tile.h"
 
 namespace drovane {
 
@@ -15,9 +17,16 @@ __attribute__((weak)) void tile_refresh_display()
 {
 }
 
-// pending: flood-fills the roof squares joined to (x, y) and sets or clears their hidden bit.
+// pending: walks the roof squares joined to (x, y) and sets or clears their hidden bit.
 __attribute__((weak)) void tile_fill_roof(int /*x*/, int /*y*/, int /*elevation*/, bool /*on*/)
 {
+}
+
+// pending: applies the scroll limits and blockers, keeps the view's own size and redraws with flag 1;
+// until then the reference is set for the default 640 x 380 view.
+__attribute__((weak)) int tile_set_center(int tile, int /*flags*/)
+{
+    return tile_set_reference(tile, 640, 380);
 }
 
 } // namespace drovane
