@@ -8,11 +8,13 @@ void perk_reset()
 {
 }
 
-// pending: the name from "perk.msg".
+// pending: the name from "perk.msg"; until then an empty name for every perk.
 char* perk_name(int perk)
 {
-    (void)perk;
-    return nullptr;
+    static char unnamed[] = "";
+    if (perk < 0 || perk >= PERK_COUNT)
+        return nullptr;
+    return unnamed;
 }
 
 // Weak until the perk module lands, so tests can stand in for it.

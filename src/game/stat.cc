@@ -33,11 +33,13 @@ void stat_pc_set_defaults()
 {
 }
 
-// pending: the name from "stat.msg".
+// pending: the name from "stat.msg"; until then an empty name for every statistic.
 char* stat_name(int stat)
 {
-    (void)stat;
-    return nullptr;
+    static char unnamed[] = "";
+    if (stat < 0 || stat >= STAT_COUNT)
+        return nullptr;
+    return unnamed;
 }
 
 } // namespace drovane
