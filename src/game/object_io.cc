@@ -726,8 +726,9 @@ int obj_load_dude(DB_FILE* stream)
     if (rc == 0) {
         // The light on the grid was spread with the old values: take it off before they change.
         obj_adjust_light(obj_dude, true, nullptr);
-        Object kept_inventory_owner = *scratch;
-        *obj_dude = kept_inventory_owner;
+        // The record brings the whole inventory; items the player still held would be lost otherwise.
+        obj_inven_free(&obj_dude->inventory);
+        *obj_dude = *scratch;
         obj_dude->flags |= OBJECT_TEMPORARY;
         obj_dude->id = id;
         scr_clear_dude_script();
