@@ -209,6 +209,7 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
     EXPECT_EQ(a->tile, 20100);
     EXPECT_EQ(a->data.critter.combat.whoHitMeCid, -1);
     EXPECT_EQ(v->data.critter.combat.whoHitMeCid, 3);
+    EXPECT_EQ(v->data.critter.combat.whoHitMe, nullptr);
     EXPECT_EQ(v->data.critter.hp, 17);
     EXPECT_EQ(v->data.critter.combat.team, 4);
     EXPECT_EQ(v->data.critter.combat.damageLastTurn, 9);
@@ -244,6 +245,12 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
         relit.push_back(light_get_tile_true(0, t));
     }
     EXPECT_EQ(relit, lit_grid);
+
+    // Saving again before combat has resolved the identifiers never turns a number into a pointer.
+    DB_FILE* again = db_fopen("again.dat", "wb");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(obj_save(again), 0);
+    db_fclose(again);
 }
 
 TEST_F(ObjectIoTest, ShippedMapsGetFullMagazinesAndChargesSavedCopiesKeepTheirs)
@@ -397,9 +404,9 @@ TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"length above capacity", with([&](ObjSpec& s) { s.items = {{1, key}, {1, key}}; s.items[0].second.tile = -1;
-            s.items[1].second.tile = -1; s.capacity = 1; })},
-        {"huge capacity", with([&](ObjSpec& s) { s.items = {{1, key}}; s.items[0].second.tile = -1; s.capacity = 0x7FFFFFFF; })},
+        {"length above capacity", with([&](ObjSpec& s) { s.items = {{1, key}, {1, key}}; s.items[0].item.tile = -1;
+            s.items[1].item.tile = -1; s.capacity = 1; })},
+        {"huge capacity", with([&](ObjSpec& s) { s.items = {{1, key}}; s.items[0].item.tile = -1; s.capacity = 0x7FFFFFFF; })},
         {"length the file cannot hold", with([&](ObjSpec& s) { s.length = 100000; s.capacity = 100000; })},
         {"tile past the grid", with([](ObjSpec& s) { s.tile = 40000; })},
         {"tile below -1", with([](ObjSpec& s) { s.tile = -7; })},

@@ -162,14 +162,11 @@ int violence_level_now()
     return level;
 }
 
-// The who-hit-it word of every critter in the tree, as combat identifiers for writing; put back after.
+// The who-hit-it word as written: the attacker's combat identifier, -1 for none.
 int who_hit_as_cid(const Object* critter)
 {
-    const CombatData& combat = critter->data.critter.combat;
-    if (combat.whoHitMeCid == -1 || combat.whoHitMe == nullptr) {
-        return -1;
-    }
-    return combat.whoHitMe->cid;
+    const Object* attacker = critter->data.critter.combat.whoHitMe;
+    return attacker == nullptr ? -1 : attacker->cid;
 }
 
 int obj_load_tree(DB_FILE* stream, Object** out, int elevation, Object* owner, int depth);
@@ -285,17 +282,7 @@ int obj_save_tree(DB_FILE* stream, Object* object, int depth)
     if (depth >= OBJ_MAX_INVENTORY_DEPTH) {
         return -1;
     }
-    bool critter = pid_type(object->pid) == OBJ_TYPE_CRITTER;
-    CombatData kept{};
-    if (critter) {
-        kept = object->data.critter.combat;
-        object->data.critter.combat.whoHitMeCid = who_hit_as_cid(object);
-    }
-    int rc = obj_write_obj(object, stream);
-    if (critter) {
-        object->data.critter.combat = kept;
-    }
-    if (rc == -1) {
+    if (obj_write_obj(object, stream) == -1) {
         return -1;
     }
     Inventory* inventory = &object->inventory;
@@ -373,6 +360,7 @@ int proto_read_protoUpdateData(Object* object, DB_FILE* stream)
         if (read_words(stream, words, 10) == -1) {
             return -1;
         }
+        critter.combat.whoHitMe = nullptr;
         critter.combat.whoHitMeCid = who;
         return 0;
     }
@@ -418,7 +406,7 @@ int proto_write_protoUpdateData(Object* object, DB_FILE* stream)
     case UpdateWords::Critter: {
         const auto& critter = object->data.critter;
         int words[] = {critter.combat.damageLastTurn, critter.combat.maneuver, critter.combat.ap, critter.combat.results,
-            critter.combat.aiPacket, critter.combat.team, static_cast<int>(critter.combat.whoHitMeCid), critter.hp,
+            critter.combat.aiPacket, critter.combat.team, who_hit_as_cid(object), critter.hp,
             critter.radiation, critter.poison};
         return write_words(stream, words, 10);
     }
@@ -754,7 +742,8 @@ int obj_load_dude(DB_FILE* stream)
         }
 
         CombatData& combat = obj_dude->data.critter.combat;
-        int cid = static_cast<int>(combat.whoHitMeCid);
+        int cid = combat.whoHitMeCid;
+        combat.whoHitMeCid = -1;
         if (cid == -1) {
             combat.whoHitMe = nullptr;
         } else {
