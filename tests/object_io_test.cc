@@ -514,3 +514,43 @@ TEST_F(ObjectIoTest, SeenHexagonsMarkObjectsAroundThemOnThePlayersElevation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectIoTest, NamesComeFromTheOwnerOfTheArtType)
+{
+    Object* key = make(item_fid(), KEY_PID, 10);
+    Object* critter = make(critter_fid(), CRITTER_PID, 11);
+    Object* door = make(scenery_fid(), DOOR_PID, 12);
+    EXPECT_STREQ(object_name(door), proto_name(DOOR_PID));
+    EXPECT_STREQ(object_description(door), proto_description(DOOR_PID));
+    EXPECT_STREQ(object_name(key), proto_name(KEY_PID));
+    EXPECT_STREQ(object_description(key), proto_description(KEY_PID));
+    EXPECT_NE(object_name(critter), nullptr);
+}
+
+TEST_F(ObjectIoTest, PreloadUsesTheListOfTheLastLoadOnce)
+{
+    std::vector<ObjSpec> block[3] = {{ObjSpec{.tile = 5, .fid = critter_fid(), .pid = CRITTER_PID,
+        .typeWords = critter_words(1)}, ObjSpec{.tile = 6, .fid = art_id(OBJ_TYPE_WALL, 0, 0, 0, 0), .pid = 0x3000001},
+        ObjSpec{.tile = 7, .fid = critter_fid(), .pid = CRITTER_PID, .typeWords = critter_words(1)}}, {}, {}};
+    ASSERT_EQ(load(object_block_bytes(block)), 0);
+    art_flush();
+    for (int e = 0; e < 3; e++) {
+        std::fill(square[e], square[e] + MAP_SQUARES, 0);
+    }
+    square[0][0] = (1 << 16) | 0; // blank roof over the floor tile
+    square[1][0] = 2;             // elevation 1 is marked empty: its tiles are not loaded
+    obj_preload_art_cache(4 | 8);
+    EXPECT_TRUE(cache_query(&art_cache, critter_fid()));
+    EXPECT_TRUE(cache_query(&art_cache, art_id(OBJ_TYPE_WALL, 0, 0, 0, 0)));
+    EXPECT_TRUE(cache_query(&art_cache, art_id(OBJ_TYPE_TILE, 0, 0, 0, 0)));
+    EXPECT_TRUE(cache_query(&art_cache, art_id(OBJ_TYPE_TILE, 1, 0, 0, 0)));
+    EXPECT_FALSE(cache_query(&art_cache, art_id(OBJ_TYPE_TILE, 2, 0, 0, 0)));
+    // The list is used up: a second call has nothing to load.
+    art_flush();
+    obj_preload_art_cache(0);
+    EXPECT_FALSE(cache_query(&art_cache, critter_fid()));
+}
+
+} // namespace
