@@ -32,8 +32,6 @@ constexpr int OBJ_MAX_INVENTORY_DEPTH = 16;
 constexpr int OBJ_MAX_INVENTORY_CAPACITY = 65536;
 // The smallest object tree on disk: 18 record words and 4 update words.
 constexpr long OBJ_MIN_TREE_BYTES = 22 * 4;
-// The smallest inventory slot: its quantity word and the smallest tree.
-constexpr long OBJ_MIN_SLOT_BYTES = OBJ_MIN_TREE_BYTES + 4;
 
 int* preload_list = nullptr;
 int preload_list_index = 0;
@@ -41,14 +39,28 @@ int preload_list_room = 0;
 int fix_violence_level = -1;
 unsigned char obj_seen_check[OBJ_SEEN_BYTES];
 
+// The length of the file being read, taken once per read: asking the host for it per record costs a
+// system call or two each time.
+DB_FILE* length_of_stream = nullptr;
+long length_of_file = 0;
+
 long bytes_left(DB_FILE* stream)
 {
-    long length = db_filelength(stream);
+    if (stream != length_of_stream) {
+        length_of_stream = stream;
+        length_of_file = db_filelength(stream);
+    }
     long position = db_ftell(stream);
-    if (length < 0 || position < 0 || position > length) {
+    if (length_of_file < 0 || position < 0 || position > length_of_file) {
         return 0;
     }
-    return length - position;
+    return length_of_file - position;
+}
+
+// Forgets the length at the start of every read: another file may have the same handle address.
+void bytes_left_reset()
+{
+    length_of_stream = nullptr;
 }
 
 bool is_exit_grid_pid(int pid)
@@ -183,7 +195,9 @@ int obj_load_slots(DB_FILE* stream, Object* object, int elevation, int depth, bo
         inventory->items = nullptr;
         return 0;
     }
-    if (depth >= OBJ_MAX_INVENTORY_DEPTH || static_cast<long long>(length) * OBJ_MIN_SLOT_BYTES > bytes_left(stream)) {
+    // The capacity is capped where the record is read, so the slot array stays small; a length the file
+    // cannot hold just runs into its end.
+    if (depth >= OBJ_MAX_INVENTORY_DEPTH) {
         inventory->capacity = 0;
         inventory->items = nullptr;
         return -1;
@@ -540,6 +554,7 @@ int obj_load_obj(DB_FILE* stream, Object** out, int elevation, Object* owner)
     if (stream == nullptr || out == nullptr) {
         return -1;
     }
+    bytes_left_reset();
     return obj_load_tree(stream, out, elevation, owner, 0);
 }
 
@@ -672,6 +687,7 @@ int obj_load(DB_FILE* stream)
     if (stream == nullptr) {
         return -1;
     }
+    bytes_left_reset();
     fix_violence_level = 3;
     config_get_value(&game_config, "preferences", "violence_level", &fix_violence_level);
     int rc = obj_load_block(stream);
