@@ -12,6 +12,7 @@
 #include "game/light.h"
 #include "game/map.h"
 #include "game/object_behaviour.h"
+#include "game/object_local.h"
 #include "game/party.h"
 #include "game/scripts.h"
 #include "game/tile.h"
@@ -616,6 +617,47 @@ TEST_F(ObjectTest, TalkingNeedsAnActiveCritterWhosePrototypeAllowsIt)
     EXPECT_EQ(obj_action_can_talk_to(talking_tree), 0);
     critter->data.critter.combat.results = 0x80; // dead
     EXPECT_EQ(obj_action_can_talk_to(critter), 0);
+}
+
+TEST_F(ObjectTest, StartUpBuildsTheDrawingTablesOnceAndMakesThePlayerAndTheMask)
+{
+    EXPECT_EQ(updateHexWidth, 41);
+    EXPECT_EQ(updateHexHeight, 72);
+    EXPECT_EQ(updateHexArea, 41 * 72);
+    EXPECT_EQ(updateAreaPixelBounds.right, 960);
+    EXPECT_EQ(updateAreaPixelBounds.bottom, 620);
+    for (int p = 0; p < 2; p++) {
+        EXPECT_EQ(offsetTable[p][0], 0) << p;
+        std::vector<bool> seen(updateHexArea, false);
+        for (int i = 0; i < updateHexArea; i++) {
+            ASSERT_FALSE(seen[orderTable[p][i]]);
+            seen[orderTable[p][i]] = true;
+            if (i > 0) {
+                EXPECT_LE(offsetTable[p][orderTable[p][i - 1]], offsetTable[p][orderTable[p][i]]);
+            }
+        }
+    }
+    EXPECT_EQ(offsetDivTable[41], 1);
+    EXPECT_EQ(offsetModTable[41], 0);
+    // Palette 0 black, 1 white, 2 pure red.
+    EXPECT_EQ(glassGrayTable[0], 0);
+    EXPECT_EQ(glassGrayTable[1], 7);
+    EXPECT_EQ(commonGrayTable[1], 7);
+    EXPECT_EQ(glassGrayTable[2], 0);
+    EXPECT_EQ(commonGrayTable[2], 2);
+
+    EXPECT_EQ(obj_dude->pid, PID_PLAYER);
+    EXPECT_EQ(obj_dude->flags & 0x20000405u, 0x20000405u);
+    EXPECT_EQ(obj_dude->lightDistance, 4);
+    EXPECT_EQ(obj_dude->lightIntensity, 65536);
+    EXPECT_EQ(obj_egg->pid, -1);
+    EXPECT_EQ(obj_egg->fid, art_id(OBJ_TYPE_INTERFACE, 2, 0, 0, 0));
+    EXPECT_EQ(obj_egg->flags, 0x20000405u);
+
+    // A second start is refused and leaves the world alone.
+    Object* rock = place(rock_fid(), 77);
+    EXPECT_EQ(obj_init(world.view.data(), 640, 380, 640), -1);
+    EXPECT_EQ(list_at(77), (std::vector<Object*>{rock}));
 }
 
 TEST_F(ObjectTest, APlayerWhoCannotJoinThePartyEndsTheProgram)
