@@ -554,3 +554,27 @@ TEST_F(ObjectIoTest, PreloadUsesTheListOfTheLastLoadOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectIoTest, RepairModeReadsTopLevelItemsAsBareRecords)
+{
+    config_set_value(&game_config, "mapper", "fix_map_inventory", 1);
+    // Art that is not valid is kept: bare records skip the checks of a tree.
+    ObjSpec odd_key{.fid = art_id(OBJ_TYPE_ITEM, 9, 0, 0, 0), .pid = KEY_PID, .typeWords = {4}};
+    ObjSpec critter{.tile = 600, .fid = critter_fid(), .pid = CRITTER_PID, .typeWords = critter_words(3),
+        .items = {{2, odd_key}}};
+    std::vector<ObjSpec> block[3] = {{critter}, {}, {}};
+    ASSERT_EQ(load(object_block_bytes(block)), 0);
+    std::vector<Object*> objects = world_objects();
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects[0]->inventory.length, 1);
+    Object* key = objects[0]->inventory.items[0].item;
+    EXPECT_EQ(key->fid, odd_key.fid);
+    EXPECT_EQ(key->data.key.quantity, 4);
+    EXPECT_EQ(key->owner, nullptr);
+    EXPECT_EQ(key->inventory.length, 0);
+    config_set_value(&game_config, "mapper", "fix_map_inventory", 0);
+}
+
+} // namespace
