@@ -57,10 +57,36 @@ long bytes_left(DB_FILE* stream)
     return length_of_file - position;
 }
 
-// Forgets the length at the start of every read: another file may have the same handle address.
+// Art found valid during the current read: inventories repeat a few item FIDs many times, and each
+// test asks the file system.
+constexpr int KNOWN_FIDS = 64;
+int known_fids[KNOWN_FIDS];
+int known_fid_count = 0;
+int known_fid_next = 0;
+
+bool fid_valid_cached(int fid)
+{
+    for (int i = 0; i < known_fid_count; i++) {
+        if (known_fids[i] == fid) {
+            return true;
+        }
+    }
+    if (!art_fid_valid(fid)) {
+        return false;
+    }
+    known_fids[known_fid_next] = fid;
+    known_fid_next = (known_fid_next + 1) % KNOWN_FIDS;
+    known_fid_count = std::min(known_fid_count + 1, KNOWN_FIDS);
+    return true;
+}
+
+// Forgets what the last read learnt: another file may have the same handle address, and art may have
+// changed in between.
 void bytes_left_reset()
 {
     length_of_stream = nullptr;
+    known_fid_count = 0;
+    known_fid_next = 0;
 }
 
 bool is_exit_grid_pid(int pid)
@@ -260,7 +286,7 @@ int obj_load_tree(DB_FILE* stream, Object** out, int elevation, Object* owner, i
         }
     }
     obj_fix_violence_settings(&object->fid);
-    if (!art_fid_valid(object->fid)) {
+    if (!fid_valid_cached(object->fid)) {
         debug_printf("\nError: invalid object art fid: %u\n", static_cast<unsigned>(object->fid));
         // Its slots are still read, so that reading goes on at the next record.
         int slots = obj_load_slots(stream, object, elevation == -1 ? 0 : elevation, depth, false, false);
