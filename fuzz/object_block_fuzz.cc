@@ -1,5 +1,6 @@
-// Object blocks of maps and saves: the bytes are read as a map's object block (first byte odd: a saved
-// copy, even: a shipped map), then whatever was read is written back and the world emptied.
+// Object blocks of maps and saves. The first byte chooses: bit 0 a saved copy (else a shipped map), bit 1
+// the player's record of a save (else a map's object block). Whatever was read is written back and the
+// world emptied.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (in == nullptr) {
         return 0;
     }
-    obj_load(in);
+    if ((data[0] & 2) != 0) {
+        obj_load_dude(in);
+    } else {
+        obj_load(in);
+    }
     db_fclose(in);
     // Objects that were read whole must write out again.
     DB_FILE* out = db_fopen("out.dat", "wb");

@@ -476,7 +476,8 @@ TEST_F(ObjectIoTest, PlayerRecordKeepsIdentityAndLeavesClosingToTheCaller)
     EXPECT_EQ(centers_set, tile_center_tile);
     EXPECT_EQ(obj_egg->tile, 20100);
 
-    // A record without its centre tile fails, and the file is still the caller's to close.
+    // A record without its centre tile fails, and the file is still the caller's to close. Its flags
+    // lack "not removable", which the player keeps all the same.
     ObjSpec dude{.tile = 20300, .fid = critter_fid(), .pid = PID_PLAYER, .typeWords = critter_words(5)};
     std::vector<uint8_t> bytes = dude_record_bytes(dude, 20300);
     bytes.resize(bytes.size() - 4);
@@ -485,6 +486,10 @@ TEST_F(ObjectIoTest, PlayerRecordKeepsIdentityAndLeavesClosingToTheCaller)
     EXPECT_EQ(obj_load_dude(cut), -1);
     EXPECT_EQ(db_fclose(cut), 0);
     EXPECT_EQ(obj_dude->tile, 20300);
+    Object* player = obj_dude;
+    obj_remove_all();
+    EXPECT_EQ(obj_dude, player);
+    EXPECT_EQ(obj_list_at(20300)->object, player);
 
     // A record that cannot be read leaves the player as it was.
     ObjSpec broken = dude;

@@ -759,7 +759,9 @@ int obj_load_dude(DB_FILE* stream)
         // The record brings the whole inventory; items the player still held would be lost otherwise.
         obj_inven_free(&obj_dude->inventory);
         *obj_dude = *scratch;
-        obj_dude->flags |= OBJECT_TEMPORARY;
+        // A record cannot make the player removable: emptying the world would free the object that
+        // obj_dude still points at.
+        obj_dude->flags |= OBJECT_TEMPORARY | OBJECT_NO_REMOVE;
         obj_dude->id = id;
         scr_clear_dude_script();
         scr_set_dude_script();
