@@ -586,6 +586,34 @@ TEST_F(ObjectTest, RectanglesOnHexagonsAndOffTheMap)
     EXPECT_EQ(rect.right, 0);
 }
 
+TEST_F(ObjectTest, TheMaskFollowsEveryMoveOfThePlayer)
+{
+    ASSERT_EQ(obj_move_to_tile(obj_dude, CENTER, 0, nullptr), 0);
+    Rect rect;
+    ASSERT_EQ(obj_offset(obj_dude, 4, 2, &rect), 0);
+    EXPECT_EQ(obj_egg->x, 4);
+    EXPECT_EQ(obj_egg->y, 2);
+    Rect egg;
+    obj_bound(obj_egg, &egg);
+    EXPECT_EQ(rect.right, egg.right);
+    EXPECT_EQ(rect.bottom, egg.bottom);
+
+    ASSERT_EQ(obj_move(obj_dude, 200, 100, 2, nullptr), 0);
+    EXPECT_EQ(obj_dude->tile, -1);
+    EXPECT_EQ(obj_egg->tile, -1);
+    EXPECT_EQ(obj_egg->elevation, 2);
+    EXPECT_EQ(obj_egg->sx, 200 - 16);
+    EXPECT_EQ(obj_egg->sy, 100 - 16 + 1);
+
+    // Shown again, the player's rectangle takes in the mask's.
+    obj_dude->flags |= OBJECT_HIDDEN;
+    ASSERT_EQ(obj_move_to_tile(obj_dude, CENTER, 0, nullptr), 0);
+    obj_egg->x = 300;
+    ASSERT_EQ(obj_turn_on(obj_dude, &rect), 0);
+    obj_bound(obj_egg, &egg);
+    EXPECT_EQ(rect.right, egg.right);
+}
+
 TEST_F(ObjectTest, CopiesGetANewIdentityAndAnEmptyInventory)
 {
     Object* lamp = place(rock_fid(), 600);
