@@ -1,6 +1,8 @@
 // Critters (only the critter data block is in place so far).
 #include "game/critter.h"
 
+#include "game/object.h"
+
 namespace drovane {
 
 int critter_read_data(DB_FILE* stream, CritterProtoData* data)
@@ -68,6 +70,15 @@ int critter_adjust_hits(Object* critter, int amount)
     (void)critter;
     (void)amount;
     return 0;
+}
+
+int critter_is_active(Object* critter)
+{
+    // Results bits of a critter that cannot act: dead, knocked out, loses its next turn.
+    constexpr int inactive = 0x80 | 0x1 | 0x8000;
+    if (critter == nullptr)
+        return 0;
+    return (critter->data.critter.combat.results & inactive) == 0 ? 1 : 0;
 }
 
 } // namespace drovane

@@ -34,4 +34,7 @@ char* critter_name(Object* critter);
 // Changes the critter's hit points by the amount, within its maximum; 0 or -1.
 int critter_adjust_hits(Object* critter, int amount);
 
+// Non-zero unless dead, knocked out or losing its next turn.
+int critter_is_active(Object* critter);
+
 } // namespace drovane

@@ -2,6 +2,7 @@
 #include "game/item.h"
 
 #include "game/object.h"
+#include "game/proto.h"
 
 namespace drovane {
 
@@ -38,6 +39,18 @@ Object* inven_left_hand(Object* critter)
 Object* inven_worn(Object* critter)
 {
     return inven_find_flag(critter, OBJECT_WORN);
+}
+
+// pending: the prototype's name, with money named by its own message.
+char* item_name(Object* item)
+{
+    return proto_name(item != nullptr ? item->pid : -1);
+}
+
+// pending: the prototype's description.
+char* item_description(Object* item)
+{
+    return proto_description(item != nullptr ? item->pid : -1);
 }
 
 } // namespace drovane
