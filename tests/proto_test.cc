@@ -137,7 +137,8 @@ TEST_F(ProtoTest, InitFromGeneratedDataOnly)
     // No character file in the generated set: the reset logs its error and goes on.
     EXPECT_NE(log.text().find("\n ** Error in proto_dude_init()! **\n"), std::string::npos);
 
-    dude.flags = OBJECT_TRANS_GLASS | OBJECT_FLAT | OBJECT_NO_BLOCK | OBJECT_HIDDEN;
+    // The player here is in no hex list, so the flat flag is left to the object tests.
+    dude.flags = OBJECT_TRANS_GLASS | OBJECT_NO_BLOCK | OBJECT_HIDDEN;
     ptr(ITEM | 1);
     EXPECT_EQ(proto_reset(), 0);
     EXPECT_EQ(dude.sid, -1);
