@@ -13,6 +13,7 @@
 #include "int/export.h"
 #include "int/intlib.h"
 #include "int/intrpret_local.h"
+#include "int/intrpret_opcodes.h"
 #include "int/memdbg.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
@@ -33,7 +34,10 @@ static int outputStr(char*);
 
 static OpcodeHandler opTable[OPCODE_TABLE_SIZE];
 // Slots still holding their core handler, whose plain cases the loop runs inline.
-static bool fastSlot[0x400];
+static bool fastSlot[OPCODE_SLOT_MASK + 1];
+static const bool noFastSlot[OPCODE_SLOT_MASK + 1] = {};
+// fastSlot, or noFastSlot while the inline cases are switched off.
+static const bool* activeFastSlot = fastSlot;
 static int enabled = 1;
 static int busy = 0;
 static Program* currentProgram = nullptr;
@@ -88,6 +92,11 @@ Program* interpretGetCurrentProgram()
 void interpretSetCurrentProgram(Program* program)
 {
     currentProgram = program;
+}
+
+void interpretSetInlineCases(int enabled)
+{
+    activeFastSlot = enabled ? fastSlot : noFastSlot;
 }
 
 void interpretSetRunLimit(int limit)
@@ -343,7 +352,7 @@ const char* interpretFindCurrentProcName(Program* program)
 
 int interpretAddFunc(int opcode, OpcodeHandler handler)
 {
-    int slot = opcode & 0x3FFF;
+    int slot = opcode & OPCODE_ADD_SLOT_MASK;
     if (slot >= OPCODE_TABLE_SIZE) {
         printf("Too many opcodes!\n");
         fflush(stdout);
@@ -368,7 +377,7 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
             (*budget)--;
         }
     }
-    if ((flags & 0x16D) != 0 || program->exited) {
+    if ((flags & PROGRAM_FLAG_STOP_MASK) != 0 || program->exited) {
         return PASS_STOP;
     }
     if ((flags & PROGRAM_FLAG_WAITING) != 0) {
@@ -376,8 +385,9 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
         InterpretCheckWaitFunc waitFunc = program->checkWaitFunc;
         if (waitFunc != nullptr && waitFunc(program)) {
             busy = 0;
-            // A run without budget has no later burst to hand the wait to: leave it to the next update.
-            if (unbudgeted) {
+            // A run without budget must finish before its caller goes on, so it keeps asking; only a wait that
+            // background work alone ends (a movie, a dialogue) could never end inside it and is left to the updates.
+            if (unbudgeted && interpretIsBackgroundWait(waitFunc)) {
                 return PASS_STOP;
             }
             return PASS_WAITED;
@@ -396,7 +406,7 @@ void interpretMarkCoreSlots(int first, int last)
     }
 }
 
-static void interpretLoop(Program* program, int budget)
+__attribute__((noinline)) static void interpretLoop(Program* program, int budget)
 {
     const bool unbudgeted = budget < 0;
     if ((program->flags & PROGRAM_FLAG_CRITICAL) != 0 && budget <= 2) {
@@ -407,6 +417,7 @@ static void interpretLoop(Program* program, int budget)
     // inline cases never change.
     const bool freeRun = budget < 0 && limit == 0;
     int passes = 0;
+    const bool* const inlineSlot = activeFastSlot;
     const unsigned char* data = program->data;
     const int dataSize = program->dataSize;
     ProgramStack* stack = &program->stack;
@@ -419,7 +430,7 @@ static void interpretLoop(Program* program, int budget)
     for (;;) {
         unsigned flags = program->flags;
         // The finished byte only changes inside handlers; it is tested after each handler call.
-        if (__builtin_expect((flags & (0x16D | PROGRAM_FLAG_WAITING | PROGRAM_FLAG_CRITICAL)) != 0, 0)) {
+        if (__builtin_expect((flags & (PROGRAM_FLAG_STOP_MASK | PROGRAM_FLAG_WAITING | PROGRAM_FLAG_CRITICAL)) != 0, 0)) {
             program->instructionPointer = ip;
             PassResult result = slowPass(program, &budget, unbudgeted);
             ip = program->instructionPointer;
@@ -448,17 +459,21 @@ static void interpretLoop(Program* program, int budget)
     decode:
         if (__builtin_expect((unsigned)ip > (unsigned)(dataSize - 2), 0)) {
             program->instructionPointer = ip;
+            // The flags name the last opcode run, as they would had every instruction gone to its handler.
+            if (ranAny) {
+                program->flags = (program->flags & PROGRAM_FLAGS_LOW_MASK) | (lastOpcode << PROGRAM_OPCODE_SHIFT);
+            }
             interpretError("Instruction pointer out of range: %d", ip);
         }
         unsigned opcode = ((unsigned)data[ip] << 8) | data[ip + 1];
         ip += 2;
         lastOpcode = opcode;
         ranAny = true;
-        unsigned slot = opcode & 0x3FF;
+        unsigned slot = opcode & OPCODE_SLOT_MASK;
 
         // The commonest core instructions on their plain paths; anything unusual goes to the handler. A fast slot
         // always has its handler, and every opcode word reaching one has bit 15 set.
-        if (fastSlot[slot] && (opcode & 0x8000) != 0) {
+        if (inlineSlot[slot] && (opcode & OPCODE_VALID_BIT) != 0) {
             ProgramValue* values = stack->values;
             int count = stack->count;
             switch (opcode) {
@@ -471,10 +486,10 @@ static void interpretLoop(Program* program, int budget)
                     goto fastDone;
                 }
                 break;
-            case 0x8012: // fetch_global
-            case 0x8032: // fetch
+            case OP_FETCH_GLOBAL:
+            case OP_FETCH:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
-                    int base = opcode == 0x8012 ? program->basePointer : program->framePointer;
+                    int base = opcode == OP_FETCH_GLOBAL ? program->basePointer : program->framePointer;
                     long long index = (long long)base + values[count - 1].integerValue;
                     if (base >= 0 && index >= 0 && index < count - 1) {
                         values[count - 1] = values[index];
@@ -482,10 +497,10 @@ static void interpretLoop(Program* program, int budget)
                     }
                 }
                 break;
-            case 0x8013: // store_global
-            case 0x8031: // store
+            case OP_STORE_GLOBAL:
+            case OP_STORE:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT) {
-                    int base = opcode == 0x8013 ? program->basePointer : program->framePointer;
+                    int base = opcode == OP_STORE_GLOBAL ? program->basePointer : program->framePointer;
                     long long index = (long long)base + values[count - 1].integerValue;
                     if (base >= 0 && index >= 0 && index < count - 2) {
                         values[index] = values[count - 2];
@@ -494,7 +509,7 @@ static void interpretLoop(Program* program, int budget)
                     }
                 }
                 break;
-            case 0x8039: // add
+            case OP_ADD:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT && values[count - 2].opcode == VALUE_TYPE_INT) {
                     long long sum = (long long)values[count - 2].integerValue + values[count - 1].integerValue;
                     if (sum <= INT32_MAX && sum >= INT32_MIN) {
@@ -504,22 +519,22 @@ static void interpretLoop(Program* program, int budget)
                     }
                 }
                 break;
-            case 0x8033:
-            case 0x8034:
-            case 0x8035:
-            case 0x8036:
-            case 0x8037:
-            case 0x8038:
+            case OP_EQUAL:
+            case OP_NOT_EQUAL:
+            case OP_LESS_EQUAL:
+            case OP_GREATER_EQUAL:
+            case OP_LESS:
+            case OP_GREATER:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT && values[count - 2].opcode == VALUE_TYPE_INT) {
                     int a = values[count - 2].integerValue;
                     int b = values[count - 1].integerValue;
                     int r;
                     switch (opcode) {
-                    case 0x8033: r = a == b; break;
-                    case 0x8034: r = a != b; break;
-                    case 0x8035: r = a <= b; break;
-                    case 0x8036: r = a >= b; break;
-                    case 0x8037: r = a < b; break;
+                    case OP_EQUAL: r = a == b; break;
+                    case OP_NOT_EQUAL: r = a != b; break;
+                    case OP_LESS_EQUAL: r = a <= b; break;
+                    case OP_GREATER_EQUAL: r = a >= b; break;
+                    case OP_LESS: r = a < b; break;
                     default: r = a > b; break;
                     }
                     values[count - 2].integerValue = r;
@@ -527,11 +542,11 @@ static void interpretLoop(Program* program, int budget)
                     goto fastDone;
                 }
                 break;
-            case 0x802F: // if
-            case 0x8030: // while
+            case OP_IF:
+            case OP_WHILE:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     if (values[count - 1].integerValue != 0) {
-                        stack->count = opcode == 0x802F ? count - 2 : count - 1;
+                        stack->count = opcode == OP_IF ? count - 2 : count - 1;
                         goto fastDone;
                     }
                     if (values[count - 2].opcode == VALUE_TYPE_INT) {
@@ -541,34 +556,34 @@ static void interpretLoop(Program* program, int budget)
                     }
                 }
                 break;
-            case 0x8004: // jmp
+            case OP_JMP:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     ip = values[count - 1].integerValue;
                     stack->count = count - 1;
                     goto fastDone;
                 }
                 break;
-            case 0x801A: // pop
+            case OP_POP:
                 if (count > 0) {
                     stack->count = count - 1;
                     goto fastDone;
                 }
                 break;
-            case 0x800D: // d_to_a
+            case OP_D_TO_A:
                 if (count > 0 && rstack->count < rstack->capacity) {
                     rstack->values[rstack->count++] = values[count - 1];
                     stack->count = count - 1;
                     goto fastDone;
                 }
                 break;
-            case 0x800C: // a_to_d
+            case OP_A_TO_D:
                 if (rstack->count > 0 && count < stack->capacity) {
                     values[count] = rstack->values[--rstack->count];
                     stack->count = count + 1;
                     goto fastDone;
                 }
                 break;
-            case 0x802B: // push_base
+            case OP_PUSH_BASE:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT && rstack->count < rstack->capacity) {
                     ProgramValue* saved = &rstack->values[rstack->count++];
                     saved->opcode = VALUE_TYPE_INT;
@@ -578,19 +593,19 @@ static void interpretLoop(Program* program, int budget)
                     goto fastDone;
                 }
                 break;
-            case 0x802A: // pop_to_base
+            case OP_POP_TO_BASE:
                 if (program->framePointer >= 0 && program->framePointer <= count) {
                     stack->count = program->framePointer;
                     goto fastDone;
                 }
                 break;
-            case 0x8029: // pop_base
+            case OP_POP_BASE:
                 if (rstack->count > 0) {
                     program->framePointer = rstack->values[--rstack->count].integerValue;
                     goto fastDone;
                 }
                 break;
-            case 0x8005: // call
+            case OP_CALL:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     int index = values[count - 1].integerValue;
                     if (index >= 0 && index < program->procedureCount) {
@@ -604,7 +619,7 @@ static void interpretLoop(Program* program, int budget)
                     }
                 }
                 break;
-            case 0x801C: // pop_return
+            case OP_POP_RETURN:
                 if (rstack->count > 0) {
                     ip = rstack->values[--rstack->count].integerValue;
                     goto fastDone;
@@ -615,8 +630,8 @@ static void interpretLoop(Program* program, int budget)
             }
         }
         program->instructionPointer = ip;
-        program->flags = (program->flags & 0xFFFF) | (opcode << 16);
-        if (__builtin_expect((opcode & 0x8000) == 0, 0)) {
+        program->flags = (program->flags & PROGRAM_FLAGS_LOW_MASK) | (opcode << PROGRAM_OPCODE_SHIFT);
+        if (__builtin_expect((opcode & OPCODE_VALID_BIT) == 0, 0)) {
             interpretError("Bad opcode %x %c %d.", opcode, (int)opcode, (int)opcode);
         }
         if (__builtin_expect(slot >= (unsigned)OPCODE_TABLE_SIZE || opTable[slot] == nullptr, 0)) {
@@ -636,7 +651,7 @@ static void interpretLoop(Program* program, int budget)
 
     program->instructionPointer = ip;
     if (ranAny) {
-        program->flags = (program->flags & 0xFFFF) | (lastOpcode << 16);
+        program->flags = (program->flags & PROGRAM_FLAGS_LOW_MASK) | (lastOpcode << PROGRAM_OPCODE_SHIFT);
     }
 }
 
@@ -651,17 +666,14 @@ void interpret(Program* program, int budget)
     }
 
     Program* previous = currentProgram;
-    // A run of a program that is already running further out (the game calling back into it from an opcode)
-    // takes the error return point over and gives it back afterwards.
-    jmp_buf savedEnv;
-    memcpy(savedEnv, program->env, sizeof(jmp_buf));
     nestedRuns++;
     program->runDepth++;
     currentProgram = program;
 
-    if (setjmp(program->env) == 0) {
+    // The current program is always the innermost run's, so the unwind of its script error stops here.
+    try {
         interpretLoop(program, budget);
-    } else {
+    } catch (const InterpretUnwind&) {
         busy = 0;
         program->flags |= PROGRAM_FLAG_EXITED | PROGRAM_FLAG_ERROR;
     }
@@ -678,7 +690,6 @@ void interpret(Program* program, int budget)
     }
 
     program->flags &= ~PROGRAM_FLAG_YIELD;
-    memcpy(program->env, savedEnv, sizeof(jmp_buf));
     currentProgram = previous;
 
     if (program->freePending && program->runDepth == 0) {
@@ -705,7 +716,7 @@ void interpretError(const char* format, ...)
     }
 
     debug_printf("Current script: %s, procedure %s", currentProgram->name, interpretFindCurrentProcName(currentProgram));
-    longjmp(currentProgram->env, 1);
+    throw InterpretUnwind{currentProgram};
 }
 
 void interpretOutputFunc(InterpretOutputFunc func)
