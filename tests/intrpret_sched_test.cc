@@ -519,21 +519,25 @@ TEST_F(Sched, AChildThatFailsReleasesItsParent)
 
 TEST_F(Sched, SelfStartingScriptsAreBounded)
 {
-    // A script that forks itself before doing anything else must not exhaust the machine stack or memory.
+    // A script that forks itself twice and then stops (staying on the list) doubles the programs until the
+    // cap of 4096 refuses further starts as script errors.
     ScriptAsm again;
     again.beginInit();
     again.pushString("again.int");
     again.op(OP_FORK);
-    again.op(OP_EXIT);
+    again.pushString("again.int");
+    again.op(OP_FORK);
+    again.op(OP_STOP_PROG);
     install(again, "again.int");
     start(again, "again.int");
-    for (int i = 0; i < 5; i++) {
-        updatePrograms();
-    }
     int count = 0;
-    char** list = getProgramList(&count);
-    freeProgramList(list, count);
-    EXPECT_LE(count, 4096);
+    for (int i = 0; i < 40 && count < 4096; i++) {
+        updatePrograms();
+        char** list = getProgramList(&count);
+        freeProgramList(list, count);
+    }
+    EXPECT_EQ(count, 4096);
+    EXPECT_NE(interp_log().find("couldn't fork script 'again.int'"), std::string::npos);
 }
 
 TEST_F(Sched, ClearingProgramsFromInsideARunIsSafe)
