@@ -399,6 +399,77 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
     return PASS_RUN;
 }
 
+// A constant (already read, its payload at ip) followed by the opcode next, as one step: true when both ran (ip
+// then lies past them), false to run the constant alone. The results and checks are those of the two inline
+// cases in turn; the constant never reaches the stack.
+static inline bool fuseConstant(Program* program, unsigned next, int operand, ProgramValue* values, int count, int* ip)
+{
+    ProgramStack* stack = &program->stack;
+    switch (next) {
+    case OP_FETCH:
+    case OP_FETCH_GLOBAL: {
+        int base = next == OP_FETCH_GLOBAL ? program->basePointer : program->framePointer;
+        long long index = (long long)base + operand;
+        if (base >= 0 && index >= 0 && index < count) {
+            values[count] = values[index];
+            stack->count = count + 1;
+            *ip += 6;
+            return true;
+        }
+        return false;
+    }
+    case OP_STORE:
+    case OP_STORE_GLOBAL: {
+        int base = next == OP_STORE_GLOBAL ? program->basePointer : program->framePointer;
+        long long index = (long long)base + operand;
+        if (count > 0 && base >= 0 && index >= 0 && index < count - 1) {
+            values[index] = values[count - 1];
+            stack->count = count - 1;
+            *ip += 6;
+            return true;
+        }
+        return false;
+    }
+    case OP_JMP:
+        *ip = operand;
+        return true;
+    case OP_ADD:
+        if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
+            long long sum = (long long)values[count - 1].integerValue + operand;
+            if (sum <= INT32_MAX && sum >= INT32_MIN) {
+                values[count - 1].integerValue = (int)sum;
+                *ip += 6;
+                return true;
+            }
+        }
+        return false;
+    case OP_EQUAL:
+    case OP_NOT_EQUAL:
+    case OP_LESS_EQUAL:
+    case OP_GREATER_EQUAL:
+    case OP_LESS:
+    case OP_GREATER:
+        if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
+            int a = values[count - 1].integerValue;
+            int r;
+            switch (next) {
+            case OP_EQUAL: r = a == operand; break;
+            case OP_NOT_EQUAL: r = a != operand; break;
+            case OP_LESS_EQUAL: r = a <= operand; break;
+            case OP_GREATER_EQUAL: r = a >= operand; break;
+            case OP_LESS: r = a < operand; break;
+            default: r = a > operand; break;
+            }
+            values[count - 1].integerValue = r;
+            *ip += 6;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
 void interpretMarkCoreSlots(int first, int last)
 {
     for (int slot = first; slot <= last; slot++) {
@@ -479,8 +550,19 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
             switch (opcode) {
             case VALUE_TYPE_INT:
                 if (count < stack->capacity && ip <= dataSize - 4) {
+                    int operand = interpretReadInt(data + ip);
+                    // Where no instruction is counted, a constant and the inline case that takes it run as one,
+                    // each with the checks it has on its own.
+                    if (freeRun && ip <= dataSize - 6) {
+                        unsigned next = ((unsigned)data[ip + 4] << 8) | data[ip + 5];
+                        if (inlineSlot[next & OPCODE_SLOT_MASK]
+                            && fuseConstant(program, next, operand, values, count, &ip)) {
+                            lastOpcode = next;
+                            goto decode;
+                        }
+                    }
                     values[count].opcode = VALUE_TYPE_INT;
-                    values[count].integerValue = interpretReadInt(data + ip);
+                    values[count].integerValue = operand;
                     stack->count = count + 1;
                     ip += 4;
                     goto fastDone;
