@@ -399,12 +399,23 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
     return PASS_RUN;
 }
 
-// A constant (already read, its payload at ip) followed by the opcode next, as one step: true when both ran (ip
-// then lies past them), false to run the constant alone. The results and checks are those of the two inline
+// A constant (already read, its payload at ip) followed by the opcode next, as one step, sometimes with a third
+// instruction: the last opcode run when they ran (ip then lies past them), 0 to run the constant alone. The results and checks are those of the two inline
 // cases in turn; the constant never reaches the stack.
-static inline bool fuseConstant(Program* program, unsigned next, int operand, ProgramValue* values, int count, int* ip)
+static inline unsigned fuseConstant(Program* program, unsigned next, int operand, ProgramValue* values, int count, int* ip,
+    const bool* inlineSlot)
 {
     ProgramStack* stack = &program->stack;
+    const unsigned char* data = program->data;
+    // The opcode word after the pair, or 0 when there is none.
+    auto third = [&]() -> unsigned {
+        int at = *ip + 6;
+        if (at > program->dataSize - 2) {
+            return 0;
+        }
+        unsigned word = ((unsigned)data[at] << 8) | data[at + 1];
+        return inlineSlot[word & OPCODE_SLOT_MASK] ? word : 0;
+    };
     switch (next) {
     case OP_FETCH:
     case OP_FETCH_GLOBAL: {
@@ -414,9 +425,9 @@ static inline bool fuseConstant(Program* program, unsigned next, int operand, Pr
             values[count] = values[index];
             stack->count = count + 1;
             *ip += 6;
-            return true;
+            return next;
         }
-        return false;
+        return 0;
     }
     case OP_STORE:
     case OP_STORE_GLOBAL: {
@@ -424,25 +435,31 @@ static inline bool fuseConstant(Program* program, unsigned next, int operand, Pr
         long long index = (long long)base + operand;
         if (count > 0 && base >= 0 && index >= 0 && index < count - 1) {
             values[index] = values[count - 1];
+            // An assignment statement drops what lies below: a pop follows.
+            if (count > 1 && third() == OP_POP) {
+                stack->count = count - 2;
+                *ip += 8;
+                return OP_POP;
+            }
             stack->count = count - 1;
             *ip += 6;
-            return true;
+            return next;
         }
-        return false;
+        return 0;
     }
     case OP_JMP:
         *ip = operand;
-        return true;
+        return next;
     case OP_ADD:
         if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
             long long sum = (long long)values[count - 1].integerValue + operand;
             if (sum <= INT32_MAX && sum >= INT32_MIN) {
                 values[count - 1].integerValue = (int)sum;
                 *ip += 6;
-                return true;
+                return next;
             }
         }
-        return false;
+        return 0;
     case OP_EQUAL:
     case OP_NOT_EQUAL:
     case OP_LESS_EQUAL:
@@ -461,12 +478,26 @@ static inline bool fuseConstant(Program* program, unsigned next, int operand, Pr
             default: r = a > operand; break;
             }
             values[count - 1].integerValue = r;
+            // A loop or branch test: the condition goes straight to the while or if below it.
+            unsigned branch = third();
+            if ((branch == OP_WHILE || branch == OP_IF) && count > 1) {
+                if (r != 0) {
+                    stack->count = branch == OP_IF ? count - 2 : count - 1;
+                    *ip += 8;
+                    return branch;
+                }
+                if (values[count - 2].opcode == VALUE_TYPE_INT) {
+                    *ip = values[count - 2].integerValue;
+                    stack->count = count - 2;
+                    return branch;
+                }
+            }
             *ip += 6;
-            return true;
+            return next;
         }
-        return false;
+        return 0;
     default:
-        return false;
+        return 0;
     }
 }
 
@@ -555,9 +586,10 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                     // each with the checks it has on its own.
                     if (freeRun && ip <= dataSize - 6) {
                         unsigned next = ((unsigned)data[ip + 4] << 8) | data[ip + 5];
+                        unsigned last;
                         if (inlineSlot[next & OPCODE_SLOT_MASK]
-                            && fuseConstant(program, next, operand, values, count, &ip)) {
-                            lastOpcode = next;
+                            && (last = fuseConstant(program, next, operand, values, count, &ip, inlineSlot)) != 0) {
+                            lastOpcode = last;
                             goto decode;
                         }
                     }
