@@ -403,7 +403,7 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
 // instruction: the last opcode run when they ran (ip then lies past them), 0 to run the constant alone. The results and checks are those of the two inline
 // cases in turn; the constant never reaches the stack.
 static inline unsigned fuseConstant(Program* program, unsigned next, int operand, ProgramValue* values, int count, int* ip,
-    const bool* inlineSlot)
+    const bool* inlineSlot, int* sp)
 {
     ProgramStack* stack = &program->stack;
     const unsigned char* data = program->data;
@@ -423,7 +423,7 @@ static inline unsigned fuseConstant(Program* program, unsigned next, int operand
         long long index = (long long)base + operand;
         if (base >= 0 && index >= 0 && index < count) {
             values[count] = values[index];
-            stack->count = count + 1;
+            stack->count = *sp = count + 1;
             *ip += 6;
             return next;
         }
@@ -437,11 +437,11 @@ static inline unsigned fuseConstant(Program* program, unsigned next, int operand
             values[index] = values[count - 1];
             // An assignment statement drops what lies below: a pop follows.
             if (count > 1 && third() == OP_POP) {
-                stack->count = count - 2;
+                stack->count = *sp = count - 2;
                 *ip += 8;
                 return OP_POP;
             }
-            stack->count = count - 1;
+            stack->count = *sp = count - 1;
             *ip += 6;
             return next;
         }
@@ -482,13 +482,13 @@ static inline unsigned fuseConstant(Program* program, unsigned next, int operand
             unsigned branch = third();
             if ((branch == OP_WHILE || branch == OP_IF) && count > 1) {
                 if (r != 0) {
-                    stack->count = branch == OP_IF ? count - 2 : count - 1;
+                    stack->count = *sp = branch == OP_IF ? count - 2 : count - 1;
                     *ip += 8;
                     return branch;
                 }
                 if (values[count - 2].opcode == VALUE_TYPE_INT) {
                     *ip = values[count - 2].integerValue;
-                    stack->count = count - 2;
+                    stack->count = *sp = count - 2;
                     return branch;
                 }
             }
@@ -529,7 +529,11 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
     unsigned lastOpcode = 0;
     bool ranAny = false;
 
+    // The data stack's count, kept in a register between inline cases (they store it too); reloaded at the loop
+    // head, which every handler call and slow pass goes through.
+    int sp = 0;
     for (;;) {
+        sp = stack->count;
         unsigned flags = program->flags;
         // The finished byte only changes inside handlers; it is tested after each handler call.
         if (__builtin_expect((flags & (PROGRAM_FLAG_STOP_MASK | PROGRAM_FLAG_WAITING | PROGRAM_FLAG_CRITICAL)) != 0, 0)) {
@@ -577,7 +581,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
         // always has its handler, and every opcode word reaching one has bit 15 set.
         if (inlineSlot[slot] && (opcode & OPCODE_VALID_BIT) != 0) {
             ProgramValue* values = stack->values;
-            int count = stack->count;
+            int count = sp;
             switch (opcode) {
             case VALUE_TYPE_INT:
                 if (count < stack->capacity && ip <= dataSize - 4) {
@@ -588,14 +592,14 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                         unsigned next = ((unsigned)data[ip + 4] << 8) | data[ip + 5];
                         unsigned last;
                         if (inlineSlot[next & OPCODE_SLOT_MASK]
-                            && (last = fuseConstant(program, next, operand, values, count, &ip, inlineSlot)) != 0) {
+                            && (last = fuseConstant(program, next, operand, values, count, &ip, inlineSlot, &sp)) != 0) {
                             lastOpcode = last;
                             goto decode;
                         }
                     }
                     values[count].opcode = VALUE_TYPE_INT;
                     values[count].integerValue = operand;
-                    stack->count = count + 1;
+                    stack->count = sp = count + 1;
                     ip += 4;
                     goto fastDone;
                 }
@@ -618,7 +622,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                     long long index = (long long)base + values[count - 1].integerValue;
                     if (base >= 0 && index >= 0 && index < count - 2) {
                         values[index] = values[count - 2];
-                        stack->count = count - 2;
+                        stack->count = sp = count - 2;
                         goto fastDone;
                     }
                 }
@@ -628,7 +632,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                     long long sum = (long long)values[count - 2].integerValue + values[count - 1].integerValue;
                     if (sum <= INT32_MAX && sum >= INT32_MIN) {
                         values[count - 2].integerValue = (int)sum;
-                        stack->count = count - 1;
+                        stack->count = sp = count - 1;
                         goto fastDone;
                     }
                 }
@@ -652,7 +656,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                     default: r = a > b; break;
                     }
                     values[count - 2].integerValue = r;
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
@@ -660,12 +664,12 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
             case OP_WHILE:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     if (values[count - 1].integerValue != 0) {
-                        stack->count = opcode == OP_IF ? count - 2 : count - 1;
+                        stack->count = sp = opcode == OP_IF ? count - 2 : count - 1;
                         goto fastDone;
                     }
                     if (values[count - 2].opcode == VALUE_TYPE_INT) {
                         ip = values[count - 2].integerValue;
-                        stack->count = count - 2;
+                        stack->count = sp = count - 2;
                         goto fastDone;
                     }
                 }
@@ -673,27 +677,27 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
             case OP_JMP:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     ip = values[count - 1].integerValue;
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
             case OP_POP:
                 if (count > 0) {
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
             case OP_D_TO_A:
                 if (count > 0 && rstack->count < rstack->capacity) {
                     rstack->values[rstack->count++] = values[count - 1];
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
             case OP_A_TO_D:
                 if (rstack->count > 0 && count < stack->capacity) {
                     values[count] = rstack->values[--rstack->count];
-                    stack->count = count + 1;
+                    stack->count = sp = count + 1;
                     goto fastDone;
                 }
                 break;
@@ -703,13 +707,13 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                     saved->opcode = VALUE_TYPE_INT;
                     saved->integerValue = program->framePointer;
                     program->framePointer = (int)((long long)(count - 1) - values[count - 1].integerValue);
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
             case OP_POP_TO_BASE:
                 if (program->framePointer >= 0 && program->framePointer <= count) {
-                    stack->count = program->framePointer;
+                    stack->count = sp = program->framePointer;
                     goto fastDone;
                 }
                 break;
@@ -727,7 +731,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                         int procFlags = interpretReadInt(entry + PROCEDURE_FLAGS_OFFSET);
                         if ((procFlags & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) == 0) {
                             ip = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
-                            stack->count = count - 1;
+                            stack->count = sp = count - 1;
                             goto fastDone;
                         }
                     }
