@@ -529,11 +529,10 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
     unsigned lastOpcode = 0;
     bool ranAny = false;
 
-    // The data stack's count, kept in a register between inline cases (they store it too); reloaded at the loop
-    // head, which every handler call and slow pass goes through.
+    // The data stack's count, kept in a register between inline cases (they store it too); reloaded after the
+    // loop head, which every handler call and wait consultation goes through.
     int sp = 0;
     for (;;) {
-        sp = stack->count;
         unsigned flags = program->flags;
         // The finished byte only changes inside handlers; it is tested after each handler call.
         if (__builtin_expect((flags & (PROGRAM_FLAG_STOP_MASK | PROGRAM_FLAG_WAITING | PROGRAM_FLAG_CRITICAL)) != 0, 0)) {
@@ -561,6 +560,8 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
         if (limit != 0 && ++passes > limit) {
             break;
         }
+
+        sp = stack->count;
 
     decode:
         if (__builtin_expect((unsigned)ip > (unsigned)(dataSize - 2), 0)) {
