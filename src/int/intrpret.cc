@@ -597,6 +597,26 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                             lastOpcode = last;
                             goto decode;
                         }
+                        // Two constants (a branch address, then a variable's number): the first is pushed and the
+                        // second taken with what follows it.
+                        if (next == VALUE_TYPE_INT && count + 1 < stack->capacity && ip <= dataSize - 12) {
+                            int second = interpretReadInt(data + ip + 6);
+                            unsigned after = ((unsigned)data[ip + 10] << 8) | data[ip + 11];
+                            int at = ip + 6;
+                            values[count].opcode = VALUE_TYPE_INT;
+                            values[count].integerValue = operand;
+                            stack->count = sp = count + 1;
+                            if (inlineSlot[after & OPCODE_SLOT_MASK]
+                                && (last = fuseConstant(program, after, second, values, count + 1, &at, inlineSlot, &sp))
+                                    != 0) {
+                                ip = at;
+                                lastOpcode = last;
+                                goto decode;
+                            }
+                            // Only the first ran; the second is decoded on its own.
+                            ip += 4;
+                            goto fastDone;
+                        }
                     }
                     values[count].opcode = VALUE_TYPE_INT;
                     values[count].integerValue = operand;
