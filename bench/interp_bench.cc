@@ -1,5 +1,6 @@
 // The script interpreter beside Lua 5.4 on the same two loops: counting to N, and calling a one-argument
-// procedure N times. Reported: loop iterations per second (items) and the interpreter's instructions per second.
+// procedure N times, each once over a global and once over a procedure's local (a Lua `local`). Reported: loop
+// iterations per second (items) and the interpreter's instructions per second.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -23,7 +24,7 @@ std::vector<uint8_t> countingProgram(int* perIteration)
 {
     ScriptAsm a;
     a.beginInit();
-    a.op(O_SET_GLOBAL);
+    a.op(OP_SET_GLOBAL);
     a.pushInt(0);
     ScriptAsm::Label top = a.label();
     ScriptAsm::Label done = a.label();
@@ -31,16 +32,16 @@ std::vector<uint8_t> countingProgram(int* perIteration)
     a.pushLabel(done);
     a.fetchGlobal(0);
     a.pushInt(N);
-    a.op(O_LESS);
-    a.op(O_WHILE);
+    a.op(OP_LESS);
+    a.op(OP_WHILE);
     a.fetchGlobal(0);
     a.pushInt(1);
-    a.op(O_ADD);
+    a.op(OP_ADD);
     a.storeGlobal(0);
-    a.op(O_POP);
+    a.op(OP_POP);
     a.jump(top);
     a.bind(done);
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     *perIteration = 15;
     return a.build();
 }
@@ -51,7 +52,7 @@ std::vector<uint8_t> callProgram(int* perIteration)
     ScriptAsm a;
     int f = a.procedure("f", 0, 1);
     a.beginInit();
-    a.op(O_SET_GLOBAL);
+    a.op(OP_SET_GLOBAL);
     a.pushInt(0);
     ScriptAsm::Label top = a.label();
     ScriptAsm::Label done = a.label();
@@ -59,24 +60,88 @@ std::vector<uint8_t> callProgram(int* perIteration)
     a.pushLabel(done);
     a.fetchGlobal(0);
     a.pushInt(N);
-    a.op(O_LESS);
-    a.op(O_WHILE);
+    a.op(OP_LESS);
+    a.op(OP_WHILE);
     ScriptAsm::Label back = a.beginCall();
     a.fetchGlobal(0);
     a.endCall(back, f, 1);
     a.storeGlobal(0);
-    a.op(O_POP);
+    a.op(OP_POP);
     a.jump(top);
     a.bind(done);
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     a.beginProc(f);
     a.fetchLocal(0);
     a.pushInt(1);
-    a.op(O_ADD);
+    a.op(OP_ADD);
     a.retValue();
     // Loop 6 + 2 (push address, d_to_a) + 2 (fetch arg) + 3 (call) + 1 prologue + 4 body + 5 epilogue + 4.
     *perIteration = 27;
     return a.build();
+}
+
+// The same loops with i a local of a procedure run(); its result lands in global 0.
+void localLoop(ScriptAsm& a, int f)
+{
+    a.pushInt(0); // i, the procedure's first local
+    ScriptAsm::Label top = a.label();
+    ScriptAsm::Label done = a.label();
+    a.bind(top);
+    a.pushLabel(done);
+    a.fetchLocal(0);
+    a.pushInt(N);
+    a.op(OP_LESS);
+    a.op(OP_WHILE);
+    if (f < 0) {
+        a.fetchLocal(0);
+        a.pushInt(1);
+        a.op(OP_ADD);
+    } else {
+        ScriptAsm::Label back = a.beginCall();
+        a.fetchLocal(0);
+        a.endCall(back, f, 1);
+    }
+    a.storeLocal(0);
+    a.op(OP_POP);
+    a.jump(top);
+    a.bind(done);
+    a.fetchLocal(0);
+    a.retValue();
+}
+
+std::vector<uint8_t> localProgram(bool withCall, int* perIteration)
+{
+    ScriptAsm a;
+    int f = withCall ? a.procedure("f", 0, 1) : -1;
+    int run = a.procedure("run", 0, 0);
+    a.beginInit();
+    a.op(OP_SET_GLOBAL);
+    a.pushInt(0);
+    ScriptAsm::Label back = a.beginCall();
+    a.endCall(back, run, 0);
+    a.storeGlobal(0);
+    a.op(OP_EXIT_PROG);
+    if (withCall) {
+        a.beginProc(f);
+        a.fetchLocal(0);
+        a.pushInt(1);
+        a.op(OP_ADD);
+        a.retValue();
+    }
+    a.beginProc(run);
+    localLoop(a, f);
+    *perIteration = withCall ? 27 : 15;
+    return a.build();
+}
+
+std::vector<uint8_t> localCountingProgram(int* perIteration)
+{
+    return localProgram(false, perIteration);
+}
+
+std::vector<uint8_t> localCallProgram(int* perIteration)
+{
+    return localProgram(true, perIteration);
 }
 
 void runInterpreter(benchmark::State& state, std::vector<uint8_t> (*make)(int*))
@@ -145,9 +210,34 @@ void BM_LuaCallLoop(benchmark::State& state)
                   "function run(n) i = 0 while i < n do i = f(i) end return i end");
 }
 
+void BM_InterpLocalCountingLoop(benchmark::State& state)
+{
+    runInterpreter(state, localCountingProgram);
+}
+
+void BM_LuaLocalCountingLoop(benchmark::State& state)
+{
+    runLua(state, "function run(n) local i = 0 while i < n do i = i + 1 end return i end");
+}
+
+void BM_InterpLocalCallLoop(benchmark::State& state)
+{
+    runInterpreter(state, localCallProgram);
+}
+
+void BM_LuaLocalCallLoop(benchmark::State& state)
+{
+    runLua(state, "function f(x) return x + 1 end\n"
+                  "function run(n) local i = 0 while i < n do i = f(i) end return i end");
+}
+
 } // namespace
 
 BENCHMARK(BM_InterpCountingLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaCountingLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpCallLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaCallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpLocalCountingLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaLocalCountingLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpLocalCallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaLocalCallLoop)->Unit(benchmark::kMillisecond);

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "compat.h"
 #include "support/assoc_writer.h"
 
 using namespace drovane;
@@ -275,8 +279,6 @@ TEST(Assoc, DamagedFilesFailAndLeaveAFreeableTable)
         {"count beyond the file", assoc_file_bytes(0x00FFFFFF, 0x00FFFFFF, 0, {{"a", {}}}), -1},
         {"huge capacity", assoc_file_bytes(1, 0x7FFFFFFF, 0, {{"a", {}}}), -1},
         {"huge value size", assoc_file_bytes(1, 1, 0x7FFFFFFF, {{"a", {}}}), -1},
-        {"keys out of order", assoc_file_bytes(0, {{"b", {}}, {"a", {}}}), -1},
-        {"keys equal but for case", assoc_file_bytes(0, {{"a", {}}, {"A", {}}}), -1},
         {"empty table", assoc_file_bytes(0, 0, 0, {}), 0},
         {"empty table with spare room", assoc_file_bytes(0, 8, 4, {}), 0},
     };
@@ -294,6 +296,82 @@ TEST(Assoc, DamagedFilesFailAndLeaveAFreeableTable)
         }
         EXPECT_EQ(assoc_free(&t.a), 0) << c.what;
     }
+}
+
+TEST(Assoc, KeysInAnotherOrderAreSortedOnLoad)
+{
+    // Folded to upper case, names holding [ \\ ] ^ _ or ` sort before the letters instead of after them.
+    const std::vector<std::string> upper = {"A", "AB", "A[", "A\\B", "A]", "A^", "A_B", "A`", "B", "B_"};
+    std::vector<AssocFileEntry> entries;
+    for (size_t i = 0; i < upper.size(); i++) {
+        entries.push_back({upper[i], {0, 0, 0, static_cast<uint8_t>(i)}});
+    }
+    Table t;
+    ASSERT_EQ(assoc_init(&t.a, 0, 4, nullptr), 0);
+    ASSERT_EQ(load_bytes(assoc_file_bytes(4, entries), &t.a), 0);
+    for (size_t i = 0; i < upper.size(); i++) {
+        std::string lower = upper[i];
+        for (char& c : lower) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        int index = assoc_search(&t.a, lower.c_str());
+        ASSERT_GE(index, 0) << upper[i];
+        EXPECT_EQ(static_cast<uint8_t*>(t.a.entries[index].value)[3], i) << upper[i];
+    }
+    for (int i = 1; i < t.a.count; i++) {
+        EXPECT_LT(compat_stricmp(t.a.entries[i - 1].key, t.a.entries[i].key), 0);
+    }
+
+    // Keys equal but for case are kept (one of them is found); the file order is kept for readers that ask.
+    ASSERT_EQ(load_bytes(assoc_file_bytes(0, {{"b", {}}, {"a", {}}, {"B", {}}}), &t.a), 0);
+    EXPECT_EQ(keys(t.a), (std::vector<std::string>{"a", "b", "B"}));
+    EXPECT_GE(assoc_search(&t.a, "B"), 1);
+    std::vector<uint8_t> bytes = assoc_file_bytes(0, {{"b", {}}, {"a", {}}, {"c", {}}});
+    FILE* f = open_bytes(bytes);
+    ASSERT_EQ(assoc_load_file_order(f, &t.a, 0), 0);
+    std::fclose(f);
+    EXPECT_EQ(keys(t.a), (std::vector<std::string>{"b", "a", "c"}));
+    int order[3];
+    ASSERT_EQ(assoc_sort(&t.a, order), 0);
+    EXPECT_EQ(keys(t.a), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(std::vector<int>(order, order + 3), (std::vector<int>{1, 0, 2}));
+}
+
+// Loads from a pipe, which cannot tell how many bytes are left.
+int load_from_pipe(const std::vector<uint8_t>& bytes, assoc_array* a)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -2;
+    }
+    // The test files are far below the pipe's buffer, so one write before reading does not block.
+    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        return -2;
+    }
+    close(fds[1]);
+    FILE* f = fdopen(fds[0], "rb");
+    int result = assoc_load(f, a, 0);
+    std::fclose(f);
+    return result;
+}
+
+TEST(Assoc, StreamsThatCannotSeekAllocateOnlyWhatTheyRead)
+{
+    Table t;
+    ASSERT_EQ(assoc_init(&t.a, 0, 0, nullptr), 0);
+    // A count of two thousand million: allocating its entry table up front would ask for 32 GB.
+    EXPECT_EQ(load_from_pipe(assoc_file_bytes(0x7FFFFFF0, 0x7FFFFFF0, 0, {{"a", {}}, {"b", {}}}), &t.a), -1);
+    EXPECT_LE(t.a.count, 256);
+    // Past the first allocation, with spare room asked for.
+    std::vector<AssocFileEntry> entries;
+    for (int i = 0; i < 700; i++) {
+        entries.push_back({"k" + std::to_string(1000 + i), {}});
+    }
+    ASSERT_EQ(load_from_pipe(assoc_file_bytes(700, 710, 0, entries), &t.a), 0);
+    EXPECT_EQ(t.a.count, 700);
+    EXPECT_EQ(t.a.capacity, 710);
+    EXPECT_EQ(assoc_search(&t.a, "K1699"), 699);
+    EXPECT_EQ(assoc_insert(&t.a, "zz", nullptr), 0);
 }
 
 int hook_calls = 0;

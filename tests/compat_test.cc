@@ -142,7 +142,8 @@ TEST(CompatPath, OverlongPathsAreRefused)
         longest += "abcdefghi/";
     }
     longest.resize(259);
-    std::string too_long(260, 'a');
+    // Short components, so that only the length check can refuse it (the host refuses a 256-character name).
+    std::string too_long = longest + "j";
     EXPECT_EQ(compat_fopen(too_long.c_str(), "rb"), nullptr);
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(compat_mkdir(too_long.c_str()), -1);

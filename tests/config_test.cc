@@ -102,6 +102,29 @@ TEST(Config, OverlongLinesDoNotSpillIntoSettings)
     EXPECT_EQ(static_cast<assoc_array*>(cfg.c.entries[0].value)->count, 1);
 }
 
+TEST(Config, ANulByteEndsItsLineOnlyOnBothReaders)
+{
+    ScratchDir dir;
+    const std::string text = std::string("[s]\nfirst=1\0junk\nnext=2\n", 24) + "last=3\n";
+    {
+        Cfg cfg;
+        ASSERT_TRUE(cfg.load_text(dir, text));
+        EXPECT_EQ(cfg.get("s", "first"), "1");
+        EXPECT_EQ(cfg.get("s", "next"), "2");
+        EXPECT_EQ(cfg.get("s", "last"), "3");
+    }
+    DB_DATABASE* db = db_init(nullptr, nullptr, dir.path().c_str(), 0);
+    ASSERT_NE(db, DB_INVALID);
+    {
+        Cfg cfg;
+        ASSERT_TRUE(config_load(&cfg.c, "test.cfg", true));
+        EXPECT_EQ(cfg.get("s", "first"), "1");
+        EXPECT_EQ(cfg.get("s", "next"), "2");
+        EXPECT_EQ(cfg.get("s", "last"), "3");
+    }
+    db_close(db);
+}
+
 TEST(Config, MissingFileAndNullArguments)
 {
     Cfg cfg;

@@ -1,9 +1,13 @@
 // The patch-directory bitmap and the memory hooks. Both switch on for the rest of the process,
 // so they live in their own test program.
 #include "plib/db/db.h"
+#include "plib/db/db_internal.h"
 #include "support/db_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 using namespace drovane;
 using namespace drovane::test;
@@ -91,4 +95,52 @@ TEST(DbHash, DatabaseWithoutPatchesHasNoBitmap)
     EXPECT_EQ(db_add_hash_entry("A.TXT", '/'), -1);
     dir_entry_s e {};
     EXPECT_EQ(db_dir_entry("a.txt", &e), 0);
+}
+
+TEST(DbHash, WorkedExamplesSetTheirBits)
+{
+    // Bits of an empty patch directory's bitmap after one name each: h = product of the first ceil(L/2)
+    // upper-cased characters as signed bytes, low 31 bits kept at each step, then the low 15 bits.
+    DbFixture fx;
+    db_enable_hash_table();
+    ASSERT_TRUE(write_file(fx.dir.join("patch/.keep"), std::string()));
+    ASSERT_NE(fx.open(), DB_INVALID);
+    DB_DATABASE* db = db_current();
+    struct Case {
+        const char* path;
+        int sep;
+        int bit; // the hash
+    } cases[] = {
+        {"art/ab.frm", '/', 732},        // 'A' 'B' '.': 65 x 66 x 46 = 197340, low 15 bits 732
+        {"art\\abc", '\\', 4290},       // L = 3 takes two characters: 65 x 66
+        {"\xE9z", '/', 32745},           // a signed byte: 1 x -23 kept to 31 bits is 0x7FFFFFE9
+        {"dir/", '/', 1},                // an empty base name
+        {"PQRSTUVW.X", '/', 0},          // 80 x 81 x ... x 84: the low 31 bits of the running product
+    };
+    // The last row's bit, worked out the long way.
+    uint32_t h = 1;
+    for (const char* c = "PQRST"; *c != '\0'; c++) {
+        h = (h * static_cast<uint32_t>(static_cast<int8_t>(*c))) & 0x7FFFFFFF;
+    }
+    cases[4].bit = static_cast<int>(h & 0x7FFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        memset(db->hash_table, 0, DB_HASH_TABLE_SIZE);
+        ASSERT_EQ(db_add_hash_entry(c.path, c.sep), 0);
+        for (int byte = 0; byte < DB_HASH_TABLE_SIZE; byte++) {
+            int expected = byte == c.bit / 8 ? 1 << (c.bit % 8) : 0;
+            ASSERT_EQ(db->hash_table[byte], expected) << byte;
+        }
+        int present = 0;
+        ASSERT_EQ(db_get_hash_value(db, c.path, c.sep, &present), 0);
+        EXPECT_EQ(present, 1);
+    }
+    // Case and the second half of the name do not matter.
+    int present = 0;
+    memset(db->hash_table, 0, DB_HASH_TABLE_SIZE);
+    ASSERT_EQ(db_add_hash_entry("x/AB.FRM", '/'), 0);
+    ASSERT_EQ(db_get_hash_value(db, "y/ab.xyz", '/', &present), 0);
+    EXPECT_EQ(present, 1);
+    ASSERT_EQ(db_get_hash_value(db, "y/ac.frm", '/', &present), 0);
+    EXPECT_EQ(present, 0);
 }

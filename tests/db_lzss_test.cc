@@ -92,6 +92,26 @@ TEST(LzssDecode, WorkedExamplesAgreeAcrossAllDecoders)
     }
 }
 
+TEST(LzssDecode, ReferenceAFullWindowBack)
+{
+    // 4096 literals bring the window index back to 4078; a reference to 4078 then reads the first literal
+    // written (4096 bytes back, not the byte just written), and the two after it.
+    std::vector<uint8_t> literals(4096);
+    for (size_t i = 0; i < literals.size(); i++)
+        literals[i] = static_cast<uint8_t>((i * 7 + 1) % 251);
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < literals.size(); i += 8) {
+        stream.push_back(0xFF);
+        stream.insert(stream.end(), literals.begin() + static_cast<long>(i), literals.begin() + static_cast<long>(i + 8));
+    }
+    stream.insert(stream.end(), { 0x00, 0xEE, 0xF0 });
+    std::vector<uint8_t> want = literals;
+    want.insert(want.end(), literals.begin(), literals.begin() + 3);
+    EXPECT_EQ(decode_file(stream, 5000), want);
+    EXPECT_EQ(decode_mem(stream, 5000), want);
+    EXPECT_EQ(decode_to_file(stream), want);
+}
+
 TEST(LzssDecode, LeavesTheFileJustAfterTheStream)
 {
     std::vector<uint8_t> stream = lzss_pack(text_bytes(5000, 3));

@@ -455,6 +455,51 @@ TEST_F(Stream, DirectoryThatCannotBeReadFailsTheOpening)
     EXPECT_EQ(db_init(fx.archive_path().c_str(), nullptr, nullptr, 1), DB_INVALID);
 }
 
+TEST_F(Stream, WholeReadsAndStreamsAgreeOnDamagedMembers)
+{
+    // Each member read both ways: db_read_to_buf and db_fopen with one db_fread of the whole length give the
+    // same answer, success with the same bytes (a short part reads as zeros, where the stream puts it) or failure.
+    std::vector<uint8_t> text = text_bytes(20000, 5);
+    std::vector<uint8_t> packed = lzss_pack(text);
+    std::vector<uint8_t> short_lzss(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));
+    std::vector<uint8_t> short_block = { 0x80, 0x64 };           // a stored first block of 100 bytes
+    short_block.insert(short_block.end(), text.begin(), text.begin() + 100);
+    short_block.insert(short_block.end(), { 0x80, 0x0A });       // then the last, of 10
+    short_block.insert(short_block.end(), text.begin(), text.begin() + 10);
+    std::vector<uint8_t> packed_first = lzss_pack(std::vector<uint8_t>(text.begin(), text.begin() + 50));
+    std::vector<uint8_t> short_packed_block = { static_cast<uint8_t>(packed_first.size() >> 8),
+        static_cast<uint8_t>(packed_first.size()) };
+    short_packed_block.insert(short_packed_block.end(), packed_first.begin(), packed_first.end());
+    short_packed_block.insert(short_packed_block.end(), { 0x80, 0x05, 'a', 'b', 'c', 'd', 'e' });
+    std::vector<uint8_t> missing_header = { 0x80, 0x05, 'a', 'b', 'c', 'd', 'e' };
+
+    fx.archive.add_raw("SHORT.LZ", 0x10, 20000, short_lzss, static_cast<uint32_t>(short_lzss.size()));
+    fx.archive.add_raw("SHORT.BLK", 0x40, 16384 + 10, short_block, 0);
+    fx.archive.add_raw("SHORTLZ.BLK", 0x40, 16384 + 5, short_packed_block, 0);
+    fx.archive.add_raw("NOHEAD.BLK", 0x40, 16384 + 5, missing_header, 0);
+    fx.archive.add("PAD.BIN", random_bytes(70000, 7));
+    ASSERT_NE(fx.open(false), DB_INVALID);
+
+    for (const char* name : { "short.lz", "short.blk", "shortlz.blk", "nohead.blk" }) {
+        SCOPED_TRACE(name);
+        dir_entry_s e {};
+        ASSERT_EQ(db_dir_entry(name, &e), 0);
+        size_t length = static_cast<size_t>(e.length);
+        std::vector<uint8_t> whole(length, 0xAA);
+        int whole_result = db_read_to_buf(name, whole.data(), whole.size());
+        std::vector<uint8_t> streamed(length, 0xAA);
+        DB_FILE* f = db_fopen(name, "rb");
+        size_t got = f != nullptr ? db_fread(streamed.data(), 1, length, f) : 0;
+        if (f != nullptr)
+            db_fclose(f);
+        bool stream_ok = got == length;
+        EXPECT_EQ(whole_result == 0, stream_ok) << "whole " << whole_result << ", streamed " << got;
+        if (whole_result == 0 && stream_ok) {
+            EXPECT_EQ(whole, streamed);
+        }
+    }
+}
+
 TEST_F(Stream, HostileBlocksStayInsideTheBlockBuffer)
 {
     // A stored block claiming 32767 bytes, a packed block decoding far past 16384 bytes, an
@@ -503,9 +548,22 @@ TEST_F(Stream, HostileBlocksStayInsideTheBlockBuffer)
         // What the bytes after a forged block decode to is open; staying in bounds is not.
         db_read_to_buf(name, buf.data(), buf.size());
     }
-    std::vector<uint8_t> buf(40000);
-    EXPECT_EQ(db_read_to_buf("empty.blk", buf.data(), buf.size()), -1);
-    EXPECT_EQ(db_read_to_buf("cut.blk", buf.data(), buf.size()), -1);
+    // Empty blocks read as zeros and a header cut short ends the member, the same both ways.
+    for (const char* name : { "empty.blk", "cut.blk" }) {
+        SCOPED_TRACE(name);
+        dir_entry_s e {};
+        ASSERT_EQ(db_dir_entry(name, &e), 0);
+        std::vector<uint8_t> whole(static_cast<size_t>(e.length));
+        int result = db_read_to_buf(name, whole.data(), whole.size());
+        DB_FILE* s = db_fopen(name, "rb");
+        std::vector<uint8_t> streamed(whole.size());
+        bool streamed_whole = db_fread(streamed.data(), 1, streamed.size(), s) == streamed.size();
+        db_fclose(s);
+        EXPECT_EQ(result == 0, streamed_whole);
+        if (result == 0) {
+            EXPECT_EQ(whole, streamed);
+        }
+    }
     // The first block of the stored one holds its first 16384 bytes; the rest of its claim is dropped.
     DB_FILE* f = db_fopen("stored.blk", "rb");
     std::vector<uint8_t> first(16384);

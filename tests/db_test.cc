@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace drovane;
 using namespace drovane::test;
@@ -95,6 +96,26 @@ TEST_F(Db, NamesFindArchiveMembersInAnyCaseAndForm)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(read_all(f), bytes_of("root"));
     db_fclose(f);
+}
+
+TEST_F(Db, ArchivesSortedByAnotherToolOpenAndFindEveryMember)
+{
+    // Written in upper-case order: directories and files with a backslash, [ ] ^ _ or ` sort elsewhere than the
+    // reader's order, and each directory's table is paired with its name by file position.
+    const char* const names[] = {"ART\\A_B\\X.FRM", "ART\\AB\\X.FRM", "ART\\AB\\Y_1.FRM", "ART\\AB\\Y1.FRM",
+        "ART\\A[\\Z.FRM", "ART\\X.FRM", "ART_2\\Q.TXT", "ART2\\Q.TXT", "DATA\\^T.TXT", "DATA\\`T.TXT",
+        "DATA\\T.TXT", "ROOT_A.TXT", "ROOTA.TXT"};
+    fx.archive.fold_upper_order(true);
+    for (const char* name : names) {
+        fx.archive.add(name, std::string("member ") + name);
+    }
+    ASSERT_NE(fx.open(false), DB_INVALID);
+    for (const char* name : names) {
+        DB_FILE* f = db_fopen(name, "rb");
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(read_all(f), bytes_of(std::string("member ") + name)) << name;
+        db_fclose(f);
+    }
 }
 
 TEST_F(Db, DirectoryEntriesReportTheirSourceAndForm)

@@ -73,10 +73,12 @@ TEST_F(Export, HashAndProbeSequence)
         ASSERT_EQ(exportExportVariable(first, names[i].c_str()), 0);
         ASSERT_EQ(exportStoreVariable(first, names[i].c_str(), intValue((int)i + 10)), 0);
     }
+    int home = (int)(exportHashName(names[0].c_str()) % EXPORT_TABLE_SIZE);
     for (size_t i = 0; i < names.size(); i++) {
         ProgramValue value;
         ASSERT_EQ(exportFetchVariable(second, names[i].c_str(), &value), 0);
         EXPECT_EQ(value.integerValue, (int)i + 10);
+        EXPECT_EQ(exportVariableSlot(names[i].c_str()), (home + 7 * (int)i) % EXPORT_TABLE_SIZE);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "plib/vxw/win.h"
 #include "plib/vxw/text.h"
 #include "support/input_driver.h"
+#include "support/scratch.h"
 #include "support/win_fixture.h"
 
 namespace drovane {
@@ -392,15 +393,28 @@ TEST_F(InputTest, ScreendumpKeyTakesAShotAndIsNotQueued)
 
 TEST_F(InputTest, DefaultKeysAreAltPAndAltC)
 {
-    // Alt+C is the screendump key after start: it never reaches the queue.
-    dump_calls = 0;
-    register_screendump(KEY_CODE_ALT_C, capture_dump);
+    // As started, with nothing registered: Alt+C writes a screenshot with the default writer and Alt+P pauses with
+    // the default window until Escape; neither reaches the queue.
+    test::ScratchDir dir;
+    test::ScopedCwd cwd { dir.path() };
+    add_bk_process(bk_a);
+    bk_log.clear();
     driver.key_down(SDL_SCANCODE_LALT);
     driver.key_tap(SDL_SCANCODE_C);
     driver.key_up(SDL_SCANCODE_LALT);
-    EXPECT_EQ(driver.run(5), (std::vector<int> {}));
-    EXPECT_EQ(dump_calls, 1);
-    register_screendump(KEY_CODE_ALT_C, nullptr);
+    EXPECT_EQ(driver.run(3), (std::vector<int> {}));
+    EXPECT_TRUE(test::file_exists(dir.join("scr00000.bmp")));
+
+    bk_log.clear();
+    driver.key_down(SDL_SCANCODE_LALT);
+    driver.key_tap(SDL_SCANCODE_P);
+    driver.key_up(SDL_SCANCODE_LALT);
+    driver.key_tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(bk_log, (std::vector<char> { 'a' })); // held while paused
+    driver.key_tap(SDL_SCANCODE_X);
+    EXPECT_EQ(driver.run(3), (std::vector<int> { 'x' }));
+    remove_bk_process(bk_a);
 }
 
 TEST_F(InputTest, PauseForTocksWorksWithoutPumping)

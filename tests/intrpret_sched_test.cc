@@ -72,7 +72,7 @@ ScriptAsm handler(int marker, int* procIndex, int flags = 0)
     ScriptAsm a;
     *procIndex = a.procedure("hit", flags);
     a.beginInit();
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     a.beginProc(*procIndex);
     a.pushInt(marker);
     a.op(O_TEST_LOG);
@@ -116,7 +116,7 @@ TEST_F(Sched, FinishedProgramsAreFreedAtTheNextUpdate)
 {
     ScriptAsm a;
     a.beginInit();
-    a.op(O_EXIT);
+    a.op(OP_EXIT);
     start(a, "done.int");
     ScriptAsm keep = counter(5);
     start(keep, "keep.int");
@@ -184,7 +184,7 @@ TEST_F(Sched, ProcedureReturnValuesWithTheValueConvention)
     ScriptAsm a(true);
     int get = a.procedure("get");
     a.beginInit();
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     a.beginProc(get);
     a.pushString("from get");
     a.retValue();
@@ -207,11 +207,11 @@ TEST_F(Sched, TimedProceduresFireOnceAfterTheirTime)
     a.beginInit();
     a.pushInt(2);
     a.pushInt(later);
-    a.op(O_CALL_AT);
+    a.op(OP_CALL_AT);
     a.pushInt(0);
     a.pushInt(soon);
-    a.op(O_CALL_AT);
-    a.op(O_EXIT_PROG);
+    a.op(OP_CALL_AT);
+    a.op(OP_EXIT_PROG);
     a.beginProc(later);
     a.pushInt(2);
     a.op(O_TEST_LOG);
@@ -259,16 +259,16 @@ TEST_F(Sched, ConditionalProcedureFiresOnceWhenItsConditionHolds)
     a.global(0);
     int fire = a.procedure("fire");
     a.beginInit();
-    a.op(O_SET_GLOBAL);
+    a.op(OP_SET_GLOBAL);
     a.pushInt(0);
     ScriptAsm::Label condition = a.label();
     a.pushLabel(condition);
     a.pushInt(fire);
-    a.op(O_CALL_CONDITION);
-    a.op(O_EXIT_PROG);
+    a.op(OP_CALL_CONDITION);
+    a.op(OP_EXIT_PROG);
     a.bind(condition);
     a.fetchGlobal(0);
-    a.op(O_STOP_PROG);
+    a.op(OP_STOP_PROG);
     a.beginProc(fire);
     a.pushInt(9);
     a.op(O_TEST_LOG);
@@ -294,10 +294,10 @@ TEST_F(Sched, ConditionalProcedureFiresOnceWhenItsConditionHolds)
     int never = bad.procedure("never", PROCEDURE_FLAG_CONDITIONAL);
     ScriptAsm::Label broken = bad.label();
     bad.beginCondition(never);
-    bad.op(O_POP);
+    bad.op(OP_POP);
     bad.bind(broken);
     bad.beginInit();
-    bad.op(O_EXIT_PROG);
+    bad.op(OP_EXIT_PROG);
     bad.beginProc(never);
     bad.ret();
     Program* failing = start(bad, "bad.int");
@@ -316,25 +316,25 @@ TEST_F(Sched, ExportedProceduresAndVariablesBetweenTwoPrograms)
     int twoArgs = ex.procedure("pair", 0, 2);
     int sharedName = ex.identifier("shared");
     ex.beginInit();
-    ex.op(O_SET_GLOBAL);
+    ex.op(OP_SET_GLOBAL);
     ex.pushInt(100);
     ex.pushInt(0);
     ex.pushInt(bump);
-    ex.op(O_EXPORT_PROC);
+    ex.op(OP_EXPORT_PROC);
     ex.pushInt(2);
     ex.pushInt(twoArgs);
-    ex.op(O_EXPORT_PROC);
+    ex.op(OP_EXPORT_PROC);
     ex.pushInt(sharedName);
-    ex.op(O_EXPORT_VAR);
+    ex.op(OP_EXPORT_VAR);
     ex.pushString("hello");
     ex.pushInt(sharedName);
-    ex.op(O_STORE_EXTERNAL);
-    ex.op(O_EXIT_PROG);
+    ex.op(OP_STORE_EXTERNAL);
+    ex.op(OP_EXIT_PROG);
     ex.beginProc(bump);
     ex.fetchGlobal(0);
     ex.pushInt(1);
-    ex.op(O_ADD);
-    ex.op(O_DUP);
+    ex.op(OP_ADD);
+    ex.op(OP_DUP);
     ex.storeGlobal(0);
     ex.op(O_TEST_LOG);
     ex.ret();
@@ -352,11 +352,11 @@ TEST_F(Sched, ExportedProceduresAndVariablesBetweenTwoPrograms)
     int sharedRef = im.identifier("SHARED");
     im.beginInit();
     im.pushInt(imported);
-    im.op(O_CALL); // an imported procedure called in the program does nothing
-    im.op(O_EXIT_PROG);
+    im.op(OP_CALL); // an imported procedure called in the program does nothing
+    im.op(OP_EXIT_PROG);
     im.beginProc(read);
     im.pushInt(sharedRef);
-    im.op(O_FETCH_EXTERNAL);
+    im.op(OP_FETCH_EXTERNAL);
     im.op(O_TEST_LOG);
     im.ret();
 
@@ -419,20 +419,20 @@ TEST_F(Sched, ForkSpawnCallstartAndExec)
     child.beginInit();
     child.pushInt(1);
     child.op(O_TEST_LOG);
-    child.op(O_EXIT);
+    child.op(OP_EXIT);
     install(child, "child.int");
 
     // slow.int waits 100 ms, logs 2, exits.
     ScriptAsm slow;
     slow.beginInit();
     slow.pushInt(100);
-    slow.op(O_WAIT);
+    slow.op(OP_WAIT);
     slow.pushInt(2);
     slow.op(O_TEST_LOG);
-    slow.op(O_EXIT);
+    slow.op(OP_EXIT);
     install(slow, "slow.int");
 
-    for (uint16_t starter : {O_CALLSTART, O_SPAWN}) {
+    for (uint16_t starter : {OP_CALLSTART, OP_SPAWN}) {
         SCOPED_TRACE(starter);
         interp_values().clear();
         ScriptAsm parent;
@@ -441,7 +441,7 @@ TEST_F(Sched, ForkSpawnCallstartAndExec)
         parent.op(starter);
         parent.pushInt(3);
         parent.op(O_TEST_LOG);
-        parent.op(O_EXIT_PROG);
+        parent.op(OP_EXIT_PROG);
         Program* program = start(parent, "parent.int");
         program->windowId = 7;
         updatePrograms();
@@ -465,10 +465,10 @@ TEST_F(Sched, ForkSpawnCallstartAndExec)
     ScriptAsm forker;
     forker.beginInit();
     forker.pushString("child.int");
-    forker.op(O_FORK);
+    forker.op(OP_FORK);
     forker.pushInt(4);
     forker.op(O_TEST_LOG);
-    forker.op(O_EXIT_PROG);
+    forker.op(OP_EXIT_PROG);
     start(forker, "forker.int");
     updatePrograms();
     EXPECT_EQ(loggedInts(), (std::vector<int>{1, 4}));
@@ -478,7 +478,7 @@ TEST_F(Sched, ForkSpawnCallstartAndExec)
     ScriptAsm execer;
     execer.beginInit();
     execer.pushString("child.int");
-    execer.op(O_EXEC);
+    execer.op(OP_EXEC);
     execer.pushInt(5);
     execer.op(O_TEST_LOG);
     Program* replaced = start(execer, "execer.int");
@@ -490,7 +490,7 @@ TEST_F(Sched, ForkSpawnCallstartAndExec)
     ScriptAsm broken;
     broken.beginInit();
     broken.pushString("nothere.int");
-    broken.op(O_SPAWN);
+    broken.op(OP_SPAWN);
     Program* failing = start(broken, "broken.int");
     interp_log().clear();
     updatePrograms();
@@ -502,15 +502,15 @@ TEST_F(Sched, AChildThatFailsReleasesItsParent)
 {
     ScriptAsm bad;
     bad.beginInit();
-    bad.op(O_POP);
+    bad.op(OP_POP);
     install(bad, "bad.int");
     ScriptAsm parent;
     parent.beginInit();
     parent.pushString("bad.int");
-    parent.op(O_CALLSTART);
+    parent.op(OP_CALLSTART);
     parent.pushInt(6);
     parent.op(O_TEST_LOG);
-    parent.op(O_EXIT_PROG);
+    parent.op(OP_EXIT_PROG);
     start(parent, "parent.int");
     updatePrograms();
     updatePrograms();
@@ -519,21 +519,25 @@ TEST_F(Sched, AChildThatFailsReleasesItsParent)
 
 TEST_F(Sched, SelfStartingScriptsAreBounded)
 {
-    // A script that forks itself before doing anything else must not exhaust the machine stack or memory.
+    // A script that forks itself twice and then stops (staying on the list) doubles the programs until the
+    // cap of 4096 refuses further starts as script errors.
     ScriptAsm again;
     again.beginInit();
     again.pushString("again.int");
-    again.op(O_FORK);
-    again.op(O_EXIT);
+    again.op(OP_FORK);
+    again.pushString("again.int");
+    again.op(OP_FORK);
+    again.op(OP_STOP_PROG);
     install(again, "again.int");
     start(again, "again.int");
-    for (int i = 0; i < 5; i++) {
-        updatePrograms();
-    }
     int count = 0;
-    char** list = getProgramList(&count);
-    freeProgramList(list, count);
-    EXPECT_LE(count, 4096);
+    for (int i = 0; i < 40 && count < 4096; i++) {
+        updatePrograms();
+        char** list = getProgramList(&count);
+        freeProgramList(list, count);
+    }
+    EXPECT_EQ(count, 4096);
+    EXPECT_NE(interp_log().find("couldn't fork script 'again.int'"), std::string::npos);
 }
 
 TEST_F(Sched, ClearingProgramsFromInsideARunIsSafe)
@@ -545,7 +549,7 @@ TEST_F(Sched, ClearingProgramsFromInsideARunIsSafe)
     a.word(0x8152);
     a.pushInt(1);
     a.op(O_TEST_LOG);
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     self = start(a, "self.int");
     ScriptAsm b = counter(2);
     start(b, "b.int");
@@ -593,22 +597,22 @@ TEST_F(Sched, DetachAndSpawnInACriticalSection)
     child.pushInt(1);
     child.op(O_TEST_LOG);
     child.pushInt(10);
-    child.op(O_WAIT);
-    child.op(O_DETACH);
+    child.op(OP_WAIT);
+    child.op(OP_DETACH);
     child.pushInt(1000);
-    child.op(O_WAIT);
+    child.op(OP_WAIT);
     child.pushInt(2);
     child.op(O_TEST_LOG);
-    child.op(O_EXIT);
+    child.op(OP_EXIT);
     install(child, "detach.int");
 
     ScriptAsm parent;
     parent.beginInit();
     parent.pushString("detach.int");
-    parent.op(O_SPAWN);
+    parent.op(OP_SPAWN);
     parent.pushInt(3);
     parent.op(O_TEST_LOG);
-    parent.op(O_EXIT_PROG);
+    parent.op(OP_EXIT_PROG);
     Program* program = start(parent, "parent.int");
     updatePrograms();
     ASSERT_NE(program->child, nullptr);
@@ -626,22 +630,22 @@ TEST_F(Sched, DetachAndSpawnInACriticalSection)
     ScriptAsm busy;
     busy.beginInit();
     for (int i = 0; i < 40; i++) {
-        busy.op(O_NOOP);
+        busy.op(OP_NOOP);
     }
-    busy.op(O_CRITICAL_DONE);
+    busy.op(OP_CRITICAL_DONE);
     busy.pushInt(4);
     busy.op(O_TEST_LOG);
-    busy.op(O_EXIT);
+    busy.op(OP_EXIT);
     install(busy, "busy.int");
     ScriptAsm critical;
     critical.beginInit();
-    critical.op(O_CRITICAL_START);
+    critical.op(OP_CRITICAL_START);
     critical.pushString("busy.int");
-    critical.op(O_SPAWN);
-    critical.op(O_CRITICAL_DONE);
+    critical.op(OP_SPAWN);
+    critical.op(OP_CRITICAL_DONE);
     critical.pushInt(5);
     critical.op(O_TEST_LOG);
-    critical.op(O_EXIT_PROG);
+    critical.op(OP_EXIT_PROG);
     start(critical, "critical.int");
     updatePrograms();
     ASSERT_FALSE(loggedInts().empty()) << interp_log();

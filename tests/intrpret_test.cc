@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "int/intrpret.h"
 #include "support/interp_env.h"
@@ -15,10 +17,19 @@ using namespace drovane::test;
 
 namespace {
 
-class Interp : public ::testing::Test {
+// Every interpreter test runs with the run loop's inline cases on and off.
+class Interp : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { interp_env_start(); }
-    void TearDown() override { interp_env_stop(); }
+    void SetUp() override
+    {
+        interp_env_start();
+        interpretSetInlineCases(GetParam());
+    }
+    void TearDown() override
+    {
+        interpretSetInlineCases(1);
+        interp_env_stop();
+    }
 
     // Loads the script, puts it on the list and runs it without a budget.
     Program* run(ScriptAsm& script, const char* name = "test.int")
@@ -97,7 +108,7 @@ Program* evaluate(const BinaryCase& c)
     c.a.push(a);
     c.b.push(a);
     a.op(c.op);
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     Program* program = interp_load(a);
     runProgram(program);
     interpret(program, -1);
@@ -134,46 +145,46 @@ void expectResult(Program* program, const Result& expected, const std::string& w
 
 } // namespace
 
-TEST_F(Interp, ArithmeticOverIntegersFloatsAndStrings)
+TEST_P(Interp, ArithmeticOverIntegersFloatsAndStrings)
 {
     using O = Operand;
     using R = Result;
     const BinaryCase cases[] = {
-        {O::I(7), O_DIV, O::I(2), R::I(3)},
-        {O::I(-7), O_DIV, O::I(2), R::I(-3)},
-        {O::F(7.0f), O_DIV, O::I(2), R::F(3.5f)},
-        {O::I(7), O_MOD, O::I(-2), R::I(1)},
-        {O::I(-7), O_MOD, O::I(2), R::I(-1)},
-        {O::I(INT_MIN), O_DIV, O::I(-1), R::I(INT_MIN)},
-        {O::I(INT_MIN), O_MOD, O::I(-1), R::I(0)},
-        {O::I(5), O_SUB, O::I(7), R::I(-2)},
-        {O::I(65536), O_MUL, O::I(65536), R::I(0)},
-        {O::I(INT_MIN), O_SUB, O::I(1), R::I(INT_MAX)},
-        {O::I(2), O_ADD, O::I(3), R::I(5)},
+        {O::I(7), OP_DIV, O::I(2), R::I(3)},
+        {O::I(-7), OP_DIV, O::I(2), R::I(-3)},
+        {O::F(7.0f), OP_DIV, O::I(2), R::F(3.5f)},
+        {O::I(7), OP_MOD, O::I(-2), R::I(1)},
+        {O::I(-7), OP_MOD, O::I(2), R::I(-1)},
+        {O::I(INT_MIN), OP_DIV, O::I(-1), R::I(INT_MIN)},
+        {O::I(INT_MIN), OP_MOD, O::I(-1), R::I(0)},
+        {O::I(5), OP_SUB, O::I(7), R::I(-2)},
+        {O::I(65536), OP_MUL, O::I(65536), R::I(0)},
+        {O::I(INT_MIN), OP_SUB, O::I(1), R::I(INT_MAX)},
+        {O::I(2), OP_ADD, O::I(3), R::I(5)},
         // A sum that still fits stays an integer; only a true overflow becomes the float sum.
-        {O::I(2147483646), O_ADD, O::I(1), R::I(INT_MAX)},
-        {O::I(INT_MAX), O_ADD, O::I(1), R::F(2147483648.0f)},
-        {O::I(-2147483647), O_ADD, O::I(-1), R::I(INT_MIN)},
-        {O::I(INT_MIN), O_ADD, O::I(-1), R::F(-2147483649.0f)},
-        {O::I(1), O_ADD, O::F(0.5f), R::F(1.5f)},
-        {O::F(1.5f), O_ADD, O::F(2.25f), R::F(3.75f)},
-        {O::F(0.5f), O_MUL, O::I(3), R::F(1.5f)},
-        {O::I(3), O_SUB, O::F(0.5f), R::F(2.5f)},
+        {O::I(2147483646), OP_ADD, O::I(1), R::I(INT_MAX)},
+        {O::I(INT_MAX), OP_ADD, O::I(1), R::F(2147483648.0f)},
+        {O::I(-2147483647), OP_ADD, O::I(-1), R::I(INT_MIN)},
+        {O::I(INT_MIN), OP_ADD, O::I(-1), R::F(-2147483649.0f)},
+        {O::I(1), OP_ADD, O::F(0.5f), R::F(1.5f)},
+        {O::F(1.5f), OP_ADD, O::F(2.25f), R::F(3.75f)},
+        {O::F(0.5f), OP_MUL, O::I(3), R::F(1.5f)},
+        {O::I(3), OP_SUB, O::F(0.5f), R::F(2.5f)},
         // Exact mixed arithmetic rounded once: 16777217 is not a float, but 16777217 - 1.0 is.
-        {O::I(16777217), O_SUB, O::F(1.0f), R::F(16777216.0f)},
-        {O::S("x"), O_ADD, O::F(1.5f), R::S("x1.50000")},
-        {O::I(3), O_ADD, O::S("y"), R::S("3y")},
-        {O::S("ab"), O_ADD, O::S("cd"), R::S("abcd")},
-        {O::F(2.0f), O_ADD, O::S("z"), R::S("2.00000z")},
-        {O::S("n"), O_ADD, O::I(-4), R::S("n-4")},
-        {O::S("ab"), O_SUB, O::I(1), R::None()},
-        {O::S("ab"), O_MUL, O::S("cd"), R::None()},
-        {O::T(VALUE_TYPE_PTR, 5), O_ADD, O::I(1), R::None()},
-        {O::I(1), O_ADD, O::T(VALUE_TYPE_PTR, 5), R::None()},
+        {O::I(16777217), OP_SUB, O::F(1.0f), R::F(16777216.0f)},
+        {O::S("x"), OP_ADD, O::F(1.5f), R::S("x1.50000")},
+        {O::I(3), OP_ADD, O::S("y"), R::S("3y")},
+        {O::S("ab"), OP_ADD, O::S("cd"), R::S("abcd")},
+        {O::F(2.0f), OP_ADD, O::S("z"), R::S("2.00000z")},
+        {O::S("n"), OP_ADD, O::I(-4), R::S("n-4")},
+        {O::S("ab"), OP_SUB, O::I(1), R::None()},
+        {O::S("ab"), OP_MUL, O::S("cd"), R::None()},
+        {O::T(VALUE_TYPE_PTR, 5), OP_ADD, O::I(1), R::None()},
+        {O::I(1), OP_ADD, O::T(VALUE_TYPE_PTR, 5), R::None()},
         // Any other B is used by its payload.
-        {O::I(10), O_SUB, O::T(VALUE_TYPE_PTR, 3), R::I(7)},
-        {O::I(10), O_MOD, O::T(0xD001, 4), R::I(2)},
-        {O::F(1.0f), O_SUB, O::T(VALUE_TYPE_PTR, 3), R::F(-2.0f)},
+        {O::I(10), OP_SUB, O::T(VALUE_TYPE_PTR, 3), R::I(7)},
+        {O::I(10), OP_MOD, O::T(0xD001, 4), R::I(2)},
+        {O::F(1.0f), OP_SUB, O::T(VALUE_TYPE_PTR, 3), R::F(-2.0f)},
     };
     for (const BinaryCase& c : cases) {
         Program* program = evaluate(c);
@@ -181,40 +192,40 @@ TEST_F(Interp, ArithmeticOverIntegersFloatsAndStrings)
     }
 }
 
-TEST_F(Interp, ComparisonsLogicAndBits)
+TEST_P(Interp, ComparisonsLogicAndBits)
 {
     using O = Operand;
     using R = Result;
     const BinaryCase cases[] = {
-        {O::S("abc"), O_LESS, O::S("abd"), R::I(1)},
-        {O::S("abd"), O_LESS, O::S("abc"), R::I(0)},
+        {O::S("abc"), OP_LESS, O::S("abd"), R::I(1)},
+        {O::S("abd"), OP_LESS, O::S("abc"), R::I(0)},
         // The string 10 against the integer 9 compares texts.
-        {O::S("10"), O_LESS, O::I(9), R::I(1)},
-        {O::I(9), O_GREATER, O::S("10"), R::I(1)},
-        {O::S("1.50000"), O_EQUAL, O::F(1.5f), R::I(1)},
-        {O::I(1), O_EQUAL, O::F(1.0f), R::I(1)},
-        {O::I(16777217), O_GREATER, O::F(16777216.0f), R::I(1)},
-        {O::F(16777216.0f), O_LESS, O::I(16777217), R::I(1)},
-        {O::I(-3), O_LESS_EQUAL, O::I(-3), R::I(1)},
-        {O::I(-3), O_GREATER_EQUAL, O::I(2), R::I(0)},
-        {O::I(4), O_NOT_EQUAL, O::I(4), R::I(0)},
-        {O::F(0.5f), O_GREATER, O::F(0.25f), R::I(1)},
-        {O::T(VALUE_TYPE_PTR, 7), O_EQUAL, O::I(7), R::I(1)},
-        {O::T(VALUE_TYPE_PTR, 7), O_GREATER, O::I(3), R::I(1)},
-        {O::T(VALUE_TYPE_PTR, 7), O_EQUAL, O::T(VALUE_TYPE_PTR, 7), R::I(1)},
+        {O::S("10"), OP_LESS, O::I(9), R::I(1)},
+        {O::I(9), OP_GREATER, O::S("10"), R::I(1)},
+        {O::S("1.50000"), OP_EQUAL, O::F(1.5f), R::I(1)},
+        {O::I(1), OP_EQUAL, O::F(1.0f), R::I(1)},
+        {O::I(16777217), OP_GREATER, O::F(16777216.0f), R::I(1)},
+        {O::F(16777216.0f), OP_LESS, O::I(16777217), R::I(1)},
+        {O::I(-3), OP_LESS_EQUAL, O::I(-3), R::I(1)},
+        {O::I(-3), OP_GREATER_EQUAL, O::I(2), R::I(0)},
+        {O::I(4), OP_NOT_EQUAL, O::I(4), R::I(0)},
+        {O::F(0.5f), OP_GREATER, O::F(0.25f), R::I(1)},
+        {O::T(VALUE_TYPE_PTR, 7), OP_EQUAL, O::I(7), R::I(1)},
+        {O::T(VALUE_TYPE_PTR, 7), OP_GREATER, O::I(3), R::I(1)},
+        {O::T(VALUE_TYPE_PTR, 7), OP_EQUAL, O::T(VALUE_TYPE_PTR, 7), R::I(1)},
         // Pairings outside the table still pop both and push an integer.
-        {O::S("a"), O_EQUAL, O::T(VALUE_TYPE_PTR, 7), R::I(0)},
-        {O::T(VALUE_TYPE_PTR, 7), O_LESS, O::T(VALUE_TYPE_PTR, 9), R::I(0)},
-        {O::I(1), O_AND, O::S(""), R::I(1)},
-        {O::I(0), O_OR, O::F(-0.0f), R::I(0)},
-        {O::F(-0.0f), O_AND, O::S("s"), R::I(1)},
-        {O::F(-0.0f), O_AND, O::I(1), R::I(0)},
-        {O::F(0.5f), O_OR, O::I(0), R::I(1)},
-        {O::I(12), O_BWAND, O::I(10), R::I(8)},
-        {O::I(12), O_BWOR, O::I(3), R::I(15)},
-        {O::F(2.9f), O_BWXOR, O::I(1), R::I(3)},
-        {O::I(1), O_BWOR, O::F(1e30f), R::I(INT_MAX)},
-        {O::S("a"), O_BWAND, O::I(1), R::None()},
+        {O::S("a"), OP_EQUAL, O::T(VALUE_TYPE_PTR, 7), R::I(0)},
+        {O::T(VALUE_TYPE_PTR, 7), OP_LESS, O::T(VALUE_TYPE_PTR, 9), R::I(0)},
+        {O::I(1), OP_AND, O::S(""), R::I(1)},
+        {O::I(0), OP_OR, O::F(-0.0f), R::I(0)},
+        {O::F(-0.0f), OP_AND, O::S("s"), R::I(1)},
+        {O::F(-0.0f), OP_AND, O::I(1), R::I(0)},
+        {O::F(0.5f), OP_OR, O::I(0), R::I(1)},
+        {O::I(12), OP_BWAND, O::I(10), R::I(8)},
+        {O::I(12), OP_BWOR, O::I(3), R::I(15)},
+        {O::F(2.9f), OP_BWXOR, O::I(1), R::I(3)},
+        {O::I(1), OP_BWOR, O::F(1e30f), R::I(INT_MAX)},
+        {O::S("a"), OP_BWAND, O::I(1), R::None()},
     };
     for (const BinaryCase& c : cases) {
         Program* program = evaluate(c);
@@ -222,7 +233,7 @@ TEST_F(Interp, ComparisonsLogicAndBits)
     }
 }
 
-TEST_F(Interp, UnaryOpcodes)
+TEST_P(Interp, UnaryOpcodes)
 {
     struct UnaryCase {
         Operand a;
@@ -232,23 +243,23 @@ TEST_F(Interp, UnaryOpcodes)
     using O = Operand;
     using R = Result;
     const UnaryCase cases[] = {
-        {O::F(-1.5f), O_FLOOR, R::I(-1)},
-        {O::F(2.7f), O_FLOOR, R::I(2)},
-        {O::F(NAN), O_FLOOR, R::I(0)},
-        {O::I(5), O_FLOOR, R::I(5)},
-        {O::F(0.0f), O_NOT, R::I(1)},
-        {O::F(-0.0f), O_NOT, R::I(0)},
-        {O::S(""), O_NOT, R::I(0)},
-        {O::I(INT_MIN), O_NEGATE, R::I(INT_MIN)},
-        {O::F(2.5f), O_NEGATE, R::F(-2.5f)},
-        {O::I(0), O_BWNOT, R::I(-1)},
+        {O::F(-1.5f), OP_FLOOR, R::I(-1)},
+        {O::F(2.7f), OP_FLOOR, R::I(2)},
+        {O::F(NAN), OP_FLOOR, R::I(0)},
+        {O::I(5), OP_FLOOR, R::I(5)},
+        {O::F(0.0f), OP_NOT, R::I(1)},
+        {O::F(-0.0f), OP_NOT, R::I(0)},
+        {O::S(""), OP_NOT, R::I(0)},
+        {O::I(INT_MIN), OP_NEGATE, R::I(INT_MIN)},
+        {O::F(2.5f), OP_NEGATE, R::F(-2.5f)},
+        {O::I(0), OP_BWNOT, R::I(-1)},
     };
     for (const UnaryCase& c : cases) {
         ScriptAsm a;
         a.beginInit();
         c.a.push(a);
         a.op(c.op);
-        a.op(O_EXIT_PROG);
+        a.op(OP_EXIT_PROG);
         Program* program = run(a);
         expectResult(program, c.expected, "case " + std::to_string(&c - cases));
     }
@@ -258,15 +269,15 @@ TEST_F(Interp, UnaryOpcodes)
     a.beginInit();
     a.pushString("p");
     a.pushString("q");
-    a.op(O_ADD);
-    a.op(O_DUP);
-    a.op(O_FLOOR);
-    a.op(O_EQUAL);
-    a.op(O_EXIT_PROG);
+    a.op(OP_ADD);
+    a.op(OP_DUP);
+    a.op(OP_FLOOR);
+    a.op(OP_EQUAL);
+    a.op(OP_EXIT_PROG);
     expectResult(run(a), Result::I(1), "floor of a dynamic string");
 }
 
-TEST_F(Interp, EmptinessRule)
+TEST_P(Interp, EmptinessRule)
 {
     auto value = [](uint16_t tag, int32_t payload) { ProgramValue v; v.opcode = tag; v.integerValue = payload; return v; };
     auto fvalue = [](float f) { ProgramValue v; v.opcode = VALUE_TYPE_FLOAT; v.floatValue = f; return v; };
@@ -281,12 +292,12 @@ TEST_F(Interp, EmptinessRule)
     EXPECT_FALSE(fvalue(NAN).isEmpty());
 }
 
-TEST_F(Interp, BranchesAndLoops)
+TEST_P(Interp, BranchesAndLoops)
 {
     // sum = 0; for (i = 1; i <= 10; i++) if (i % 2) sum += i;  -> 25, computed in globals.
     ScriptAsm a;
     a.beginInit();
-    a.op(O_SET_GLOBAL);
+    a.op(OP_SET_GLOBAL);
     a.pushInt(0); // global 0: sum
     a.pushInt(1); // global 1: i
     ScriptAsm::Label top = a.label();
@@ -296,35 +307,35 @@ TEST_F(Interp, BranchesAndLoops)
     a.pushLabel(done);
     a.fetchGlobal(1);
     a.pushInt(10);
-    a.op(O_LESS_EQUAL);
-    a.op(O_WHILE);
+    a.op(OP_LESS_EQUAL);
+    a.op(OP_WHILE);
     a.pushLabel(skip);
     a.fetchGlobal(1);
     a.pushInt(2);
-    a.op(O_MOD);
-    a.op(O_IF);
+    a.op(OP_MOD);
+    a.op(OP_IF);
     a.fetchGlobal(0);
     a.fetchGlobal(1);
-    a.op(O_ADD);
+    a.op(OP_ADD);
     a.storeGlobal(0);
     a.bind(skip);
     a.fetchGlobal(1);
     a.pushInt(1);
-    a.op(O_ADD);
+    a.op(OP_ADD);
     a.storeGlobal(1);
-    a.op(O_POP); // the while's address, left while the condition held
+    a.op(OP_POP); // the while's address, left while the condition held
     a.jump(top);
     a.bind(done);
     a.fetchGlobal(0);
     a.op(O_TEST_LOG);
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     Program* program = run(a);
     ASSERT_FALSE(failed(program)) << interp_log();
     ASSERT_EQ(interp_values().size(), 1u);
     EXPECT_EQ(interp_values()[0].value.integerValue, 25);
 }
 
-TEST_F(Interp, IfTreatsStaticOffsetZeroAndDynamicStringsAsEmpty)
+TEST_P(Interp, IfTreatsStaticOffsetZeroAndDynamicStringsAsEmpty)
 {
     for (int kind = 0; kind < 2; kind++) {
         ScriptAsm a;
@@ -332,19 +343,19 @@ TEST_F(Interp, IfTreatsStaticOffsetZeroAndDynamicStringsAsEmpty)
         ScriptAsm::Label jumped = a.label();
         a.pushLabel(jumped);
         if (kind == 0) {
-            a.pushTagged(O_STRING, 0);
+            a.pushTagged(VALUE_TYPE_STRING, 0);
         } else {
             a.pushString("full");
             a.pushString("text");
-            a.op(O_ADD);
+            a.op(OP_ADD);
         }
-        a.op(O_IF);
+        a.op(OP_IF);
         a.pushInt(1);
         a.op(O_TEST_LOG);
         a.bind(jumped);
         a.pushInt(2);
         a.op(O_TEST_LOG);
-        a.op(O_EXIT_PROG);
+        a.op(OP_EXIT_PROG);
         interp_values().clear();
         run(a);
         ASSERT_EQ(interp_values().size(), 1u) << kind;
@@ -352,7 +363,7 @@ TEST_F(Interp, IfTreatsStaticOffsetZeroAndDynamicStringsAsEmpty)
     }
 }
 
-TEST_F(Interp, CallsWithArgumentsAndReturnValues)
+TEST_P(Interp, CallsWithArgumentsAndReturnValues)
 {
     // fact(n) = n <= 1 ? 1 : n * fact(n - 1), called recursively in the program, and a two-argument procedure.
     ScriptAsm a;
@@ -368,15 +379,15 @@ TEST_F(Interp, CallsWithArgumentsAndReturnValues)
     a.pushInt(4);
     a.endCall(back, sub, 2);
     a.op(O_TEST_LOG);
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
 
     a.beginProc(fact);
     ScriptAsm::Label recurse = a.label();
     a.pushLabel(recurse);
     a.fetchLocal(0);
     a.pushInt(1);
-    a.op(O_LESS_EQUAL);
-    a.op(O_IF);
+    a.op(OP_LESS_EQUAL);
+    a.op(OP_IF);
     a.pushInt(1);
     a.retValue();
     a.bind(recurse);
@@ -384,15 +395,15 @@ TEST_F(Interp, CallsWithArgumentsAndReturnValues)
     back = a.beginCall();
     a.fetchLocal(0);
     a.pushInt(1);
-    a.op(O_SUB);
+    a.op(OP_SUB);
     a.endCall(back, fact, 1);
-    a.op(O_MUL);
+    a.op(OP_MUL);
     a.retValue();
 
     a.beginProc(sub);
     a.fetchLocal(0);
     a.fetchLocal(1);
-    a.op(O_SUB);
+    a.op(OP_SUB);
     a.retValue();
 
     Program* program = run(a);
@@ -404,40 +415,40 @@ TEST_F(Interp, CallsWithArgumentsAndReturnValues)
     EXPECT_EQ(program->returnStack.count, 0);
 }
 
-TEST_F(Interp, StackOpcodesAndProcedureLookups)
+TEST_P(Interp, StackOpcodesAndProcedureLookups)
 {
     ScriptAsm a;
     int alpha = a.procedure("Alpha", 0, 3);
     a.beginInit();
     a.pushInt(1);
     a.pushInt(2);
-    a.op(O_SWAP); // 2 1
+    a.op(OP_SWAP); // 2 1
     a.op(O_TEST_LOG); // 1
     a.op(O_TEST_LOG); // 2
     a.pushInt(9);
-    a.op(O_D_TO_A);
+    a.op(OP_D_TO_A);
     a.pushInt(8);
-    a.op(O_D_TO_A);
-    a.op(O_SWAPA);
-    a.op(O_A_TO_D);
+    a.op(OP_D_TO_A);
+    a.op(OP_SWAPA);
+    a.op(OP_A_TO_D);
     a.op(O_TEST_LOG); // 9
-    a.op(O_POP_ADDRESS);
+    a.op(OP_POP_ADDRESS);
     a.pushInt(5);
     a.pushInt(6);
     a.pushInt(7);
     a.pushInt(2);
-    a.op(O_DUMP);
+    a.op(OP_DUMP);
     a.op(O_TEST_LOG); // 5
     a.pushString("ALPHA");
-    a.op(O_LOOKUP_STRING_PROC);
+    a.op(OP_LOOKUP_STRING_PROC);
     a.op(O_TEST_LOG); // alpha's index
     a.pushInt(alpha);
     a.pushInt(3);
-    a.op(O_CHECK_ARG_COUNT);
+    a.op(OP_CHECK_ARG_COUNT);
     a.pushInt(alpha);
-    a.op(O_FETCH_PROC_ADDRESS);
+    a.op(OP_FETCH_PROC_ADDRESS);
     a.op(O_TEST_LOG);
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     a.beginProc(alpha);
     a.ret();
     Program* program = run(a);
@@ -455,11 +466,11 @@ TEST_F(Interp, StackOpcodesAndProcedureLookups)
     EXPECT_EQ(got[5], programGetProcedureField(program, alpha, PROCEDURE_BODY_OFFSET));
 }
 
-TEST_F(Interp, LoadingAndProcedureNames)
+TEST_P(Interp, LoadingAndProcedureNames)
 {
     ScriptAsm empty;
     empty.beginInit();
-    empty.op(O_EXIT_PROG);
+    empty.op(OP_EXIT_PROG);
     Program* program = interp_load(empty);
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->instructionPointer, 0);
@@ -488,7 +499,7 @@ TEST_F(Interp, LoadingAndProcedureNames)
     interpretFreeProgram(program);
 }
 
-TEST_F(Interp, DamagedFilesAreRefused)
+TEST_P(Interp, DamagedFilesAreRefused)
 {
     ScriptAsm a;
     a.procedure("start");
@@ -529,7 +540,7 @@ TEST_F(Interp, DamagedFilesAreRefused)
     }
 }
 
-TEST_F(Interp, StackLimitsAndPopsOutsideARun)
+TEST_P(Interp, StackLimitsAndPopsOutsideARun)
 {
     ScriptAsm a;
     Program* program = interp_load(a);
@@ -573,7 +584,7 @@ TEST_F(Interp, StackLimitsAndPopsOutsideARun)
     interpretFreeProgram(program);
 }
 
-TEST_F(Interp, DynamicStringHeap)
+TEST_P(Interp, DynamicStringHeap)
 {
     ScriptAsm a;
     Program* program = interp_load(a);
@@ -609,14 +620,14 @@ TEST_F(Interp, DynamicStringHeap)
     interpretFreeProgram(program);
 }
 
-TEST_F(Interp, BudgetsYieldAndCriticalSections)
+TEST_P(Interp, BudgetsYieldAndCriticalSections)
 {
     ScriptAsm a;
     a.beginInit();
     for (int i = 0; i < 20; i++) {
-        a.op(O_NOOP);
+        a.op(OP_NOOP);
     }
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     Program* program = interp_load(a);
     runProgram(program);
     // The start code's first instruction is the 6-byte jump target constant.
@@ -637,12 +648,12 @@ TEST_F(Interp, BudgetsYieldAndCriticalSections)
     y.beginInit();
     ScriptAsm::Label after = y.label();
     y.pushLabel(after);
-    y.op(O_D_TO_A);
-    y.op(O_POP_EXIT);
+    y.op(OP_D_TO_A);
+    y.op(OP_POP_EXIT);
     y.bind(after);
     y.pushInt(3);
     y.op(O_TEST_LOG);
-    y.op(O_EXIT_PROG);
+    y.op(OP_EXIT_PROG);
     y.beginProc(proc);
     y.ret();
     Program* yielding = interp_load(y);
@@ -656,16 +667,16 @@ TEST_F(Interp, BudgetsYieldAndCriticalSections)
     // Inside a critical section instructions are free: a budget of 0 runs the section and three more.
     ScriptAsm c;
     c.beginInit();
-    c.op(O_CRITICAL_START);
+    c.op(OP_CRITICAL_START);
     for (int i = 0; i < 30; i++) {
-        c.op(O_NOOP);
+        c.op(OP_NOOP);
     }
-    c.op(O_CRITICAL_DONE);
+    c.op(OP_CRITICAL_DONE);
     for (int i = 0; i < 10; i++) {
         c.pushInt(i);
         c.op(O_TEST_LOG);
     }
-    c.op(O_EXIT_PROG);
+    c.op(OP_EXIT_PROG);
     Program* critical = interp_load(c);
     runProgram(critical);
     interpret(critical, 2); // the start code's jump constant and jump
@@ -696,15 +707,19 @@ int alwaysWait(Program*)
     waitCalls++;
     return 1;
 }
+int waitFiveTimes(Program*)
+{
+    return ++waitCalls <= 5;
+}
 } // namespace
 
-TEST_F(Interp, WaitFunctionsUseTheBudget)
+TEST_P(Interp, WaitFunctionsUseTheBudget)
 {
     ScriptAsm a;
     a.beginInit();
     a.pushInt(1);
     a.op(O_TEST_LOG);
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     Program* program = interp_load(a);
     runProgram(program);
     program->flags |= PROGRAM_FLAG_WAITING;
@@ -713,18 +728,33 @@ TEST_F(Interp, WaitFunctionsUseTheBudget)
     interpret(program, 10);
     EXPECT_EQ(waitCalls, 10);
     EXPECT_EQ(program->instructionPointer, 0);
-    // A run without budget hands a wait that is not over back to the regular bursts.
+    // A run without budget sits out an ordinary wait and runs on; a background wait it leaves to the bursts.
+    waitCalls = 0;
+    program->checkWaitFunc = waitFiveTimes;
+    interp_values().clear();
     interpret(program, -1);
-    EXPECT_EQ(waitCalls, 11);
+    EXPECT_EQ(waitCalls, 6);
+    EXPECT_EQ(interp_values().size(), 1u);
+    EXPECT_TRUE(program->flags & PROGRAM_FLAG_EXITED);
+
+    Program* background = interp_load(a);
+    runProgram(background);
+    background->flags |= PROGRAM_FLAG_WAITING;
+    background->checkWaitFunc = alwaysWait;
+    interpretMarkBackgroundWait(alwaysWait);
+    waitCalls = 0;
+    interpret(background, -1);
+    EXPECT_EQ(waitCalls, 1);
+    EXPECT_EQ(background->instructionPointer, 0);
 
     // op_wait: waits while the clock has not passed its end.
     ScriptAsm w;
     w.beginInit();
     w.pushInt(100);
-    w.op(O_WAIT);
+    w.op(OP_WAIT);
     w.pushInt(7);
     w.op(O_TEST_LOG);
-    w.op(O_EXIT_PROG);
+    w.op(OP_EXIT_PROG);
     Program* waiting = interp_load(w);
     runProgram(waiting);
     interp_values().clear();
@@ -738,52 +768,78 @@ TEST_F(Interp, WaitFunctionsUseTheBudget)
     ASSERT_EQ(interp_values().size(), 1u);
 }
 
-TEST_F(Interp, ScriptErrorsEndTheRun)
+TEST_P(Interp, ExecuteProcedureSitsOutAWaitBeforeItReturns)
+{
+    // A procedure that waits 100 ms between two logs, called synchronously, has run to its end on return; the
+    // clock moves 1 ms per read.
+    ScriptAsm a;
+    int proc = a.procedure("pause");
+    a.beginInit();
+    a.op(OP_EXIT_PROG);
+    a.beginProc(proc);
+    a.pushInt(1);
+    a.op(O_TEST_LOG);
+    a.pushInt(100);
+    a.op(OP_WAIT);
+    a.pushInt(2);
+    a.op(O_TEST_LOG);
+    a.ret();
+    Program* program = run(a);
+    interp_set_clock_step(1);
+    unsigned start = interp_clock();
+    executeProcedure(program, proc);
+    ASSERT_EQ(interp_values().size(), 2u) << interp_log();
+    EXPECT_EQ(interp_values()[1].value.integerValue, 2);
+    EXPECT_GT(interp_clock() - start, 100u);
+    EXPECT_FALSE(program->flags & PROGRAM_FLAG_WAITING);
+}
+
+TEST_P(Interp, ScriptErrorsEndTheRun)
 {
     struct ErrorCase {
         std::function<void(ScriptAsm&)> code;
         const char* message;
     };
     const ErrorCase cases[] = {
-        {[](ScriptAsm& a) { a.pushInt(1); a.pushInt(0); a.op(O_DIV); }, "Division (DIV) by zero"},
-        {[](ScriptAsm& a) { a.pushFloat(1); a.pushFloat(0); a.op(O_DIV); }, "Division (DIV) by zero"},
-        {[](ScriptAsm& a) { a.pushInt(1); a.pushInt(0); a.op(O_MOD); }, "Division (MOD) by zero"},
-        {[](ScriptAsm& a) { a.pushFloat(1); a.pushInt(2); a.op(O_MOD); }, "Trying to MOD a float"},
-        {[](ScriptAsm& a) { a.pushInt(1); a.pushFloat(2); a.op(O_MOD); }, "Trying to MOD with a float"},
-        {[](ScriptAsm& a) { a.pushString("s"); a.op(O_NEGATE); }, "Invalid arg given to NEG"},
-        {[](ScriptAsm& a) { a.pushString("s"); a.op(O_FLOOR); }, "Invalid arg given to floor()"},
-        {[](ScriptAsm& a) { a.pushFloat(1); a.op(O_BWNOT); }, "integer expected, got a001"},
+        {[](ScriptAsm& a) { a.pushInt(1); a.pushInt(0); a.op(OP_DIV); }, "Division (DIV) by zero"},
+        {[](ScriptAsm& a) { a.pushFloat(1); a.pushFloat(0); a.op(OP_DIV); }, "Division (DIV) by zero"},
+        {[](ScriptAsm& a) { a.pushInt(1); a.pushInt(0); a.op(OP_MOD); }, "Division (MOD) by zero"},
+        {[](ScriptAsm& a) { a.pushFloat(1); a.pushInt(2); a.op(OP_MOD); }, "Trying to MOD a float"},
+        {[](ScriptAsm& a) { a.pushInt(1); a.pushFloat(2); a.op(OP_MOD); }, "Trying to MOD with a float"},
+        {[](ScriptAsm& a) { a.pushString("s"); a.op(OP_NEGATE); }, "Invalid arg given to NEG"},
+        {[](ScriptAsm& a) { a.pushString("s"); a.op(OP_FLOOR); }, "Invalid arg given to floor()"},
+        {[](ScriptAsm& a) { a.pushFloat(1); a.op(OP_BWNOT); }, "integer expected, got a001"},
         {[](ScriptAsm& a) { a.word(0x0005); }, "Bad opcode 5 \x05 5."},
         {[](ScriptAsm& a) { a.word(0x83FF); }, "Undefined opcode 83ff."},
         {[](ScriptAsm& a) { a.word(0x807D); }, "Undefined opcode 807d."},
-        {[](ScriptAsm& a) { a.pushString("start"); a.op(O_LOOKUP_STRING_PROC); }, "Couldn't find string procedure start\n"},
-        {[](ScriptAsm& a) { a.pushInt(0); a.op(O_FETCH); }, "Variable index 0 out of range"},
-        {[](ScriptAsm& a) { a.op(O_SET_GLOBAL); a.pushInt(1); a.pushInt(1); a.op(O_STORE_GLOBAL); }, "Variable index 1 out of range"},
-        {[](ScriptAsm& a) { a.pushInt(-100); a.op(O_JMP); }, "Instruction pointer out of range: -100"},
-        {[](ScriptAsm& a) { a.pushInt(1 << 30); a.op(O_JMP); }, "Instruction pointer out of range"},
-        {[](ScriptAsm& a) { a.pushInt(99); a.op(O_CALL); }, "Invalid procedure index 99"},
-        {[](ScriptAsm& a) { a.pushInt(1); a.pushInt(-1); a.op(O_CALL_AT); }, "Invalid procedure index -1"},
-        {[](ScriptAsm& a) { a.pushInt(99); a.op(O_CANCEL); }, "Invalid procedure offset given to cancel"},
-        {[](ScriptAsm& a) { a.pushInt(0); a.pushInt(5); a.op(O_CHECK_ARG_COUNT); }, "Wrong number of args to procedure start\n"},
-        {[](ScriptAsm& a) { a.pushInt(a.identifier("nothing")); a.op(O_FETCH_EXTERNAL); }, "External variable nothing does not exist\n"},
-        {[](ScriptAsm& a) { a.pushInt(3); a.op(O_FETCH_EXTERNAL); }, "Invalid identifier offset 3"},
-        {[](ScriptAsm& a) { a.pushTagged(O_STRING, 5000); a.op(O_TEST_LOG); }, "Invalid string offset 5000"},
-        {[](ScriptAsm& a) { a.pushTagged(VALUE_TYPE_DYNAMIC_STRING, 40); a.pushString("x"); a.op(O_ADD); }, "Invalid dynamic string offset 40"},
-        {[](ScriptAsm& a) { a.op(O_POP); }, "programStackPopValue: Stack underflow."},
-        {[](ScriptAsm& a) { a.op(O_POP_RETURN); }, "programReturnStackPopValue: Stack underflow."},
-        {[](ScriptAsm& a) { a.pushInt(5); a.pushInt(5); a.op(O_DUMP); }, "programStackPopValue: Stack underflow."},
-        {[](ScriptAsm& a) { a.op(O_POP_TO_BASE); }, "programStackPopValue: Stack underflow."},
+        {[](ScriptAsm& a) { a.pushString("start"); a.op(OP_LOOKUP_STRING_PROC); }, "Couldn't find string procedure start\n"},
+        {[](ScriptAsm& a) { a.pushInt(0); a.op(OP_FETCH); }, "Variable index 0 out of range"},
+        {[](ScriptAsm& a) { a.op(OP_SET_GLOBAL); a.pushInt(1); a.pushInt(1); a.op(OP_STORE_GLOBAL); }, "Variable index 1 out of range"},
+        {[](ScriptAsm& a) { a.pushInt(-100); a.op(OP_JMP); }, "Instruction pointer out of range: -100"},
+        {[](ScriptAsm& a) { a.pushInt(1 << 30); a.op(OP_JMP); }, "Instruction pointer out of range"},
+        {[](ScriptAsm& a) { a.pushInt(99); a.op(OP_CALL); }, "Invalid procedure index 99"},
+        {[](ScriptAsm& a) { a.pushInt(1); a.pushInt(-1); a.op(OP_CALL_AT); }, "Invalid procedure index -1"},
+        {[](ScriptAsm& a) { a.pushInt(99); a.op(OP_CANCEL); }, "Invalid procedure offset given to cancel"},
+        {[](ScriptAsm& a) { a.pushInt(0); a.pushInt(5); a.op(OP_CHECK_ARG_COUNT); }, "Wrong number of args to procedure start\n"},
+        {[](ScriptAsm& a) { a.pushInt(a.identifier("nothing")); a.op(OP_FETCH_EXTERNAL); }, "External variable nothing does not exist\n"},
+        {[](ScriptAsm& a) { a.pushInt(3); a.op(OP_FETCH_EXTERNAL); }, "Invalid identifier offset 3"},
+        {[](ScriptAsm& a) { a.pushTagged(VALUE_TYPE_STRING, 5000); a.op(O_TEST_LOG); }, "Invalid string offset 5000"},
+        {[](ScriptAsm& a) { a.pushTagged(VALUE_TYPE_DYNAMIC_STRING, 40); a.pushString("x"); a.op(OP_ADD); }, "Invalid dynamic string offset 40"},
+        {[](ScriptAsm& a) { a.op(OP_POP); }, "programStackPopValue: Stack underflow."},
+        {[](ScriptAsm& a) { a.op(OP_POP_RETURN); }, "programReturnStackPopValue: Stack underflow."},
+        {[](ScriptAsm& a) { a.pushInt(5); a.pushInt(5); a.op(OP_DUMP); }, "programStackPopValue: Stack underflow."},
+        {[](ScriptAsm& a) { a.op(OP_POP_TO_BASE); }, "programStackPopValue: Stack underflow."},
         // A forged saved state: the wait function must be one the system saved itself.
         {[](ScriptAsm& a) { a.pushInt(0); a.pushTagged(VALUE_TYPE_PTR, interpretPointerToHandle(&notAWaitFunction)); a.pushInt(0);
-             a.op(O_POP_FLAGS); }, "Invalid wait function"},
-        {[](ScriptAsm& a) { a.pushInt(0); a.pushInt(5); a.pushInt(0); a.op(O_POP_FLAGS); }, "pointer expected, got c001"},
+             a.op(OP_POP_FLAGS); }, "Invalid wait function"},
+        {[](ScriptAsm& a) { a.pushInt(0); a.pushInt(5); a.pushInt(0); a.op(OP_POP_FLAGS); }, "pointer expected, got c001"},
         {[](ScriptAsm& a) {
-             for (int i = 0; i < 3; i++) { a.pushInt(0); a.op(O_D_TO_A); }
-             a.pushTagged(VALUE_TYPE_PTR, 999999); a.op(O_D_TO_A);
-             a.pushInt(0); a.pushInt(0); a.pushInt(0); a.op(O_POP_FLAGS_RETURN_EXTERN); }, "Invalid program reference"},
+             for (int i = 0; i < 3; i++) { a.pushInt(0); a.op(OP_D_TO_A); }
+             a.pushTagged(VALUE_TYPE_PTR, 999999); a.op(OP_D_TO_A);
+             a.pushInt(0); a.pushInt(0); a.pushInt(0); a.op(OP_POP_FLAGS_RETURN_EXTERN); }, "Invalid program reference"},
         {[](ScriptAsm& a) { ScriptAsm::Label l = a.label(); a.bind(l); a.pushInt(1); a.jump(l); }, "programStackPushValue: Stack overflow."},
-        {[](ScriptAsm& a) { ScriptAsm::Label l = a.label(); a.bind(l); a.pushInt(1); a.op(O_D_TO_A); a.jump(l); }, "programReturnStackPushValue: Stack overflow."},
-        {[](ScriptAsm& a) { a.pushString("abc"); a.op(O_EXEC); }, "Couldn't open abc for read"},
+        {[](ScriptAsm& a) { ScriptAsm::Label l = a.label(); a.bind(l); a.pushInt(1); a.op(OP_D_TO_A); a.jump(l); }, "programReturnStackPushValue: Stack overflow."},
+        {[](ScriptAsm& a) { a.pushString("abc"); a.op(OP_EXEC); }, "Couldn't open abc for read"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.message);
@@ -793,7 +849,7 @@ TEST_F(Interp, ScriptErrorsEndTheRun)
         c.code(a);
         a.pushInt(1);
         a.op(O_TEST_LOG);
-        a.op(O_EXIT_PROG);
+        a.op(OP_EXIT_PROG);
         interp_log().clear();
         interp_values().clear();
         Program* program = run(a, "bad.int");
@@ -809,18 +865,18 @@ TEST_F(Interp, ScriptErrorsEndTheRun)
     }
 }
 
-TEST_F(Interp, ErrorMessageNamesTheProcedure)
+TEST_P(Interp, ErrorMessageNamesTheProcedure)
 {
     ScriptAsm a;
     int p1 = a.procedure("first");
     int p2 = a.procedure("second");
     a.beginInit();
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     a.beginProc(p1);
     a.ret();
     a.beginProc(p2);
     for (int i = 0; i < 5; i++) {
-        a.op(O_POP);
+        a.op(OP_POP);
     }
     a.ret();
     Program* program = interp_load(a, "named.int");
@@ -832,16 +888,16 @@ TEST_F(Interp, ErrorMessageNamesTheProcedure)
     EXPECT_NE(interp_log().find("Current script: named.int, procedure second"), std::string::npos) << interp_log();
 }
 
-TEST_F(Interp, ErrorInANestedRunEndsOnlyTheInnerProgram)
+TEST_P(Interp, ErrorInANestedRunEndsOnlyTheInnerProgram)
 {
     ScriptAsm inner;
     int boom = inner.procedure("boom");
     inner.beginInit();
-    inner.op(O_EXIT_PROG);
+    inner.op(OP_EXIT_PROG);
     inner.beginProc(boom);
     inner.pushInt(1);
     inner.pushInt(0);
-    inner.op(O_DIV);
+    inner.op(OP_DIV);
     inner.ret();
     Program* target = interp_load(inner, "inner.int");
     runProgram(target);
@@ -854,7 +910,7 @@ TEST_F(Interp, ErrorInANestedRunEndsOnlyTheInnerProgram)
     outer.op(O_TEST_CALL_TARGET);
     outer.pushInt(42);
     outer.op(O_TEST_LOG);
-    outer.op(O_EXIT_PROG);
+    outer.op(OP_EXIT_PROG);
     Program* program = run(outer, "outer.int");
     EXPECT_FALSE(program->flags & PROGRAM_FLAG_ERROR);
     EXPECT_TRUE(target->flags & PROGRAM_FLAG_ERROR);
@@ -863,11 +919,74 @@ TEST_F(Interp, ErrorInANestedRunEndsOnlyTheInnerProgram)
     EXPECT_NE(interp_log().find("Current script: inner.int, procedure boom"), std::string::npos);
 }
 
-TEST_F(Interp, RunLimitBoundsEveryRun)
+namespace {
+// Objects with destructors alive in handler frames when a script error unwinds through them.
+std::vector<std::string> unwindTrail;
+struct Held {
+    std::string name;
+    explicit Held(const char* n)
+        : name(std::string(n) + std::string(40, '.')) // on the heap: a skipped destructor leaks it
+    {
+    }
+    ~Held() { unwindTrail.push_back(name.substr(0, name.find('.'))); }
+};
+constexpr uint16_t O_TEST_HOLD_AND_FAIL = 0x8152;
+constexpr uint16_t O_TEST_HOLD_AND_CALL = 0x8153;
+} // namespace
+
+TEST_P(Interp, ScriptErrorsRunTheDestructorsOfTheFramesTheyLeave)
+{
+    // The inner handler fails while holding an object; the outer handler holds one across the nested run and
+    // goes on after it, as does the outer program.
+    interpretAddFunc(O_TEST_HOLD_AND_FAIL, [](Program* program) {
+        Held held("inner");
+        programStackPopInteger(program);
+        unwindTrail.push_back("inner went on");
+    });
+    interpretAddFunc(O_TEST_HOLD_AND_CALL, [](Program* program) {
+        Held held("outer");
+        int procedure = programStackPopInteger(program);
+        executeProcedure(static_cast<Program*>(interpretHandleToPointer(programStackPopInteger(program))), procedure);
+        unwindTrail.push_back("outer went on");
+    });
+    unwindTrail.clear();
+
+    ScriptAsm inner;
+    int fail = inner.procedure("fail");
+    inner.beginInit();
+    inner.op(OP_EXIT_PROG);
+    inner.beginProc(fail);
+    inner.pushString("not a number");
+    inner.op(O_TEST_HOLD_AND_FAIL);
+    inner.ret();
+    Program* target = interp_load(inner, "inner.int");
+    runProgram(target);
+    interpret(target, -1);
+
+    ScriptAsm outer;
+    outer.beginInit();
+    outer.pushInt(interpretPointerToHandle(target));
+    outer.pushInt(fail);
+    outer.op(O_TEST_HOLD_AND_CALL);
+    outer.pushInt(42);
+    outer.op(O_TEST_LOG);
+    outer.op(OP_EXIT_PROG);
+    Program* program = run(outer, "outer.int");
+
+    EXPECT_EQ(unwindTrail, (std::vector<std::string>{"inner", "outer went on", "outer"}));
+    EXPECT_TRUE(failed(target));
+    EXPECT_FALSE(program->flags & PROGRAM_FLAG_ERROR);
+    ASSERT_EQ(interp_values().size(), 1u);
+    EXPECT_EQ(interp_values()[0].value.integerValue, 42);
+    EXPECT_EQ(interpretGetCurrentProgram(), nullptr);
+    EXPECT_NE(interp_log().find("Error during execution: integer expected, got 9001"), std::string::npos) << interp_log();
+}
+
+TEST_P(Interp, RunLimitBoundsEveryRun)
 {
     ScriptAsm a;
     a.beginInit();
-    a.op(O_CRITICAL_START);
+    a.op(OP_CRITICAL_START);
     ScriptAsm::Label l = a.label();
     a.bind(l);
     a.jump(l);
@@ -877,6 +996,9 @@ TEST_F(Interp, RunLimitBoundsEveryRun)
     interpret(program, -1);
     EXPECT_FALSE(program->flags & PROGRAM_FLAG_ERROR);
 }
+
+INSTANTIATE_TEST_SUITE_P(InlineCases, Interp, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Inline" : "HandlersOnly"; });
 
 TEST(InterpOpcodeTableDeathTest, SlotBeyondTheTableEndsTheProcess)
 {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,13 +47,26 @@ TEST(Memdbg, BlocksAndHooks)
 
 TEST(MemdbgDeathTest, FailuresEndTheProcessNamingTheCallSite)
 {
-    EXPECT_EXIT(myfree(nullptr, "here.cc", 12), ::testing::ExitedWithCode(1), "");
+    // The messages go to standard error here, where the death test can read them.
+    auto toStderr = [](const char* text) { fputs(text, stderr); };
     EXPECT_EXIT(
         {
+            memoryRegisterDebug(toStderr);
+            myfree(nullptr, "here.cc", 12);
+        },
+        ::testing::ExitedWithCode(1), "free: free of a null ptr, here\\.cc 12");
+    EXPECT_EXIT(
+        {
+            memoryRegisterDebug(toStderr);
             memoryRegisterAlloc(failingMalloc, defaultRealloc, defaultFree);
             mymalloc(16, "alloc.cc", 7);
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(1), "malloc: Error allocating block of size 16 \\(10\\), alloc\\.cc 7");
     // A count and size whose product does not fit is exhaustion, not a short block.
-    EXPECT_EXIT(mycalloc(SIZE_MAX / 2, 4, "calloc.cc", 3), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            memoryRegisterDebug(toStderr);
+            mycalloc(SIZE_MAX / 2, 4, "calloc.cc", 3);
+        },
+        ::testing::ExitedWithCode(1), "calloc: Error allocating block of size .*, calloc\\.cc 3");
 }

@@ -243,6 +243,36 @@ TEST_F(MouseTest, TwoFingerPanDownTurnsTheWheelUp)
     EXPECT_EQ(convertMouseWheelToArrowKey(code), KEY_CODE_UP);
 }
 
+TEST_F(MouseTest, TwoFingerPanKeepsTheButtonBits)
+{
+    // A button held on the mouse while two fingers pan: the pan turns the wheel only, so the button is neither
+    // released during the pan nor pressed afresh after it.
+    input.mouse_left(true);
+    EXPECT_EQ(pass(), 0x01);
+    EXPECT_EQ(pass(), 0x04);
+    input.finger_down(1, 0.4f, 0.4f);
+    input.finger_down(2, 0.6f, 0.4f);
+    std::vector<int> bits;
+    bits.push_back(pass());
+    input.finger_move(1, 0.4f, 0.5f);
+    input.finger_move(2, 0.6f, 0.5f);
+    bits.push_back(pass()); // pan begins
+    input.finger_move(1, 0.4f, 0.55f);
+    input.finger_move(2, 0.6f, 0.55f);
+    bits.push_back(pass());
+    EXPECT_EQ(bits.back() & 0x40, 0x40);
+    input.finger_up(1, 0.4f, 0.55f);
+    input.finger_up(2, 0.6f, 0.55f);
+    for (int i = 0; i < 3; i++) {
+        bits.push_back(pass());
+    }
+    for (int b : bits) {
+        EXPECT_EQ(b & 0x3F, 0x04) << b;
+    }
+    input.mouse_left(false);
+    EXPECT_EQ(pass(), 0x10);
+}
+
 TEST_F(MouseTest, LongPressDragsWithTheLeftButton)
 {
     input.finger_down(1, 0.5f, 0.5f);

@@ -65,7 +65,7 @@ TEST_F(Nevs, ProgramHandlersRunThroughExecuteProc)
     ScriptAsm a;
     int hit = a.procedure("hit");
     a.beginInit();
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     a.beginProc(hit);
     a.pushInt(8);
     a.op(O_TEST_LOG);

@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "game/game_main.h"
 #include "game/gconfig.h"
+#include "game/message.h"
 #include "int/window.h"
 #include "plib/color/color.h"
 #include "plib/vxw/text.h"
@@ -23,7 +24,9 @@
 #include "plib/vxw/win.h"
 #include "support/aaf_writer.h"
 #include "support/archive_writer.h"
+#include "support/debug_capture.h"
 #include "support/font_writer.h"
+#include "support/message_writer.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -40,7 +43,17 @@ std::vector<uint8_t> text_font_file()
     return font_file(solid_font(256, 8, 0, widths));
 }
 
-// The game's data in dir: a master archive with a text font and an interface font, a critter archive.
+// The screenshot texts of "misc.msg".
+const char* const kShotTaken = "Screen shot taken.";
+const char* const kShotFailed = "Screen shot failed.";
+
+void add_misc_msg(ArchiveWriter& master)
+{
+    master.add("TEXT\\ENGLISH\\GAME\\MISC.MSG", message_text({{"3", "", kShotTaken}, {"8", "", kShotFailed}}));
+}
+
+// The game's data in dir: a master archive with a text font, an interface font, "misc.msg" and a bad-word list,
+// and a critter archive.
 void write_game_data(const ScratchDir& dir)
 {
     ArchiveWriter master;
@@ -48,6 +61,8 @@ void write_game_data(const ScratchDir& dir)
     AafFont aaf = solid_aaf(12, 5, 12, 7);
     aaf.space_width = 4;
     master.add("FONT1.AAF", aaf_file(aaf));
+    add_misc_msg(master);
+    master.add("DATA\\BADWORDS.TXT", std::string("darn\nheck\n"));
     ASSERT_TRUE(master.write(dir.join("master.dat")));
     ArchiveWriter critter;
     critter.add("ART\\CRITTERS\\CRITTERS.LST", std::string("none\n"));
@@ -179,13 +194,24 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_EQ(text_width("  "), 8);
     text_font(0);
 
-    // F12's screenshot goes to the next free "scr%.5d.bmp" of the current directory.
+    // The module starts that exist so far: the bad-word list and "misc.msg" are loaded.
+    EXPECT_EQ(message_bad_word_count(), 2);
+    EXPECT_EQ(misc_message_file.count, 2);
+
+    // F12's screenshot goes to the next free "scr%.5d.bmp" of the current directory and says so in the words of
+    // "misc.msg"; a failed one too.
+    DebugCapture log;
     unsigned char pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     unsigned char palette[768] = {0};
     EXPECT_EQ(game_screendump(4, 2, pixels, palette), 0);
     EXPECT_TRUE(file_exists(dir.join("scr00000.bmp")));
+    EXPECT_NE(log.text().find(kShotTaken), std::string::npos) << log.text();
+    EXPECT_EQ(game_screendump(0, 0, nullptr, palette), -1);
+    EXPECT_NE(log.text().find(kShotFailed), std::string::npos) << log.text();
 
     EXPECT_TRUE(game_exit());
+    EXPECT_EQ(misc_message_file.count, 0);
+    EXPECT_EQ(message_bad_word_count(), 0);
     EXPECT_FALSE(win_active());
     EXPECT_TRUE(file_exists(dir.join("drovane.cfg")));
     text_remove_manager(100);
@@ -206,6 +232,7 @@ TEST_F(GameInit, SplashTriesOnwardFromTheStoredIndexAndWrapsAfterNine)
     master.add("FONT0.FON", text_font_file());
     master.add("ART\\SPLASH\\SPLASH0.RIX", splash_file(10));
     master.add("ART\\SPLASH\\SPLASH5.RIX", splash_file(40));
+    add_misc_msg(master);
     ASSERT_TRUE(master.write(dir.join("master.dat")));
     ASSERT_TRUE(master.write(dir.join("critter.dat")));
     ASSERT_TRUE(write_file(dir.join("drovane.cfg"), "[system]\nsplash=7\n"));
@@ -223,6 +250,19 @@ TEST_F(GameInit, SplashTriesOnwardFromTheStoredIndexAndWrapsAfterNine)
     EXPECT_EQ(getSystemPalette()[3], 40);
     game_exit();
     EXPECT_NE(text_of(dir.join("drovane.cfg")).find("splash=6"), std::string::npos);
+    text_remove_manager(100);
+}
+
+TEST_F(GameInit, MissingMiscMessagesFailTheStart)
+{
+    write_game_data(dir);
+    ArchiveWriter master;
+    master.add("FONT0.FON", text_font_file());
+    ASSERT_TRUE(master.write(dir.join("master.dat")));
+    DebugCapture log;
+    EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
+    EXPECT_NE(log.text().find(">message_init\tFailed on message_load\n"), std::string::npos) << log.text();
+    game_exit();
     text_remove_manager(100);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "plib/vxw/input.h"
@@ -100,7 +101,7 @@ TEST_F(Vcr, RecordingWritesAStartRecordThenPressesReleasesAndMotion)
     std::vector<uint8_t> bytes = read_file("demo.vcr");
     std::vector<VcrRecord> records = read_vcr(bytes);
     ASSERT_GE(bytes.size(), 24u);
-    ASSERT_EQ(records.size(), 7u);
+    ASSERT_EQ(records.size(), 8u);
     EXPECT_EQ(records[0].type, 1u);
     EXPECT_EQ(records[0].time, 0u);
     EXPECT_EQ(records[0].counter, 0u);
@@ -109,18 +110,19 @@ TEST_F(Vcr, RecordingWritesAStartRecordThenPressesReleasesAndMotion)
     EXPECT_EQ(records[0].c, 0);
     int k = key_a();
     std::vector<int> keys_recorded;
-    for (size_t i = 1; i < 6; i++) {
+    for (size_t i = 1; i < 7; i++) {
         ASSERT_EQ(records[i].type, 2u);
         keys_recorded.push_back(records[i].a);
     }
-    // tap: press, release; hold: press, repeat, release.
-    EXPECT_EQ(keys_recorded, (std::vector<int>{k, ~k, k, k, ~k}));
-    EXPECT_EQ(records[6].type, 3u);
-    EXPECT_EQ(records[6].a, 3);
-    EXPECT_EQ(records[6].b, -2);
-    EXPECT_GE(records[6].counter, records[5].counter);
-    EXPECT_GT(records[6].time, records[1].time);
-    EXPECT_EQ(bytes.size(), 24u + 5 * 14 + 24);
+    // Plain key numbers, each a press when the key is up and a release when it is down. Tap: press, release;
+    // hold: press, the repeat as release and press, release.
+    EXPECT_EQ(keys_recorded, (std::vector<int>{k, k, k, k, k, k}));
+    EXPECT_EQ(records[7].type, 3u);
+    EXPECT_EQ(records[7].a, 3);
+    EXPECT_EQ(records[7].b, -2);
+    EXPECT_GE(records[7].counter, records[6].counter);
+    EXPECT_GT(records[7].time, records[1].time);
+    EXPECT_EQ(bytes.size(), 24u + 6 * 14 + 24);
 }
 
 TEST_F(Vcr, RecordedKeysReplayAsTypedOnce)
@@ -141,6 +143,63 @@ TEST_F(Vcr, RecordedKeysReplayAsTypedOnce)
         }
     }
     EXPECT_EQ(codes, std::vector<int>{'a'});
+    EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+}
+
+// Records the frames, then replays them; both give the codes get_input returned.
+std::vector<int> typed(WinSystem& sys, const std::vector<std::function<void(test::InputDriver&)>>& frames)
+{
+    std::vector<int> codes;
+    for (const auto& frame : frames) {
+        frame(sys.input());
+        int code = sys.step();
+        // A frame may queue more than one code.
+        for (; code != -1; code = get_input()) {
+            codes.push_back(code);
+        }
+        sys.input().advance(16);
+    }
+    return codes;
+}
+
+TEST_F(Vcr, ReplayTypesWhatWasTypedLive)
+{
+    using Frame = std::function<void(test::InputDriver&)>;
+    // Shift held past the repeat delay; a Shift repeat and the Shift release arrive in one frame; then a is typed
+    // (lower case), then a held a while (repeats), then Shift with a.
+    std::vector<Frame> frames = {
+        [](test::InputDriver& in) { in.key_down(SDL_SCANCODE_LSHIFT); },
+        [](test::InputDriver& in) { in.advance(600); },
+        [](test::InputDriver& in) { in.advance(100); in.key_up(SDL_SCANCODE_LSHIFT); },
+        [](test::InputDriver& in) { in.key_tap(SDL_SCANCODE_A); },
+        [](test::InputDriver& in) { in.key_down(SDL_SCANCODE_B); },
+        [](test::InputDriver& in) { in.advance(600); },
+        [](test::InputDriver& in) { in.advance(100); },
+        [](test::InputDriver& in) { in.key_up(SDL_SCANCODE_B); },
+        [](test::InputDriver& in) { in.key_down(SDL_SCANCODE_RSHIFT); },
+        [](test::InputDriver& in) { in.key_tap(SDL_SCANCODE_C); },
+        [](test::InputDriver& in) { in.key_up(SDL_SCANCODE_RSHIFT); },
+    };
+    ASSERT_TRUE(vcr_record("typing.vcr"));
+    std::vector<int> live = typed(sys, frames);
+    vcr_stop();
+    sys.step();
+    ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+    EXPECT_EQ(live, (std::vector<int>{'a', 'b', 'b', 'b', 'C'}));
+    for (const VcrRecord& r : read_vcr(read_file("typing.vcr"))) {
+        EXPECT_GE(r.a, 0) << "a record with a complemented key number";
+    }
+
+    kb_clear();
+    ASSERT_TRUE(vcr_play("typing.vcr", 0, note_condition));
+    std::vector<int> replayed;
+    for (int i = 0; i < 40 && vcr_status() != VCR_STATE_IDLE; i++) {
+        for (int code = sys.step(); code != -1; code = get_input()) {
+            replayed.push_back(code);
+        }
+        sys.input().advance(16);
+    }
+    EXPECT_EQ(replayed, live);
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
 }
 
@@ -182,6 +241,29 @@ TEST_F(Vcr, MotionDoesNotStopFlagsFiveButAClickDoes)
     EXPECT_LE(run_until_idle(4), 3);
     sys.input().mouse_left(false);
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_INTERRUPTED});
+}
+
+TEST_F(Vcr, PlaybackKeepsTheLiveWheel)
+{
+    VcrWriter w;
+    w.start(0, 0, 50, 50);
+    w.mouse(64, 4, 1, 0, 0);
+    w.mouse(128, 8, 0, 0, 0);
+    ASSERT_TRUE(w.write("wheel.vcr"));
+    ASSERT_TRUE(vcr_play("wheel.vcr", VCR_TERMINATE_ON_KEY | VCR_TERMINATE_ON_MOUSE_PRESS, note_condition));
+    sys.step();
+    sys.input().wheel(0, 2);
+    sys.input().mouse_move(30, 0);
+    sys.step();
+    int x = 0;
+    int y = 0;
+    mouseGetWheel(&x, &y);
+    EXPECT_EQ(y, 2);
+    EXPECT_NE(mouse_get_buttons() & MOUSE_EVENT_WHEEL, 0);
+    // Live motion is still dropped: the cursor stays where the recording put it.
+    mouse_get_position(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(vcr_status(), VCR_STATE_PLAYING);
 }
 
 TEST_F(Vcr, LiveKeyStopsUnderFlagOne)
@@ -247,7 +329,7 @@ TEST_F(Vcr, DamagedRecordsEndThePlaybackEarly)
     std::vector<Case> cases;
     cases.push_back({"unknown type", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).raw(4, 0, 2, {0, 0}).mouse(0, 3, 1, 0, 0)});
     cases.push_back({"key outside the key state", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).key(0, 2, 300).mouse(0, 3, 1, 0, 0)});
-    cases.push_back({"release outside", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).key(0, 2, -300).mouse(0, 3, 1, 0, 0)});
+    cases.push_back({"negative key", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).key(0, 2, -31).mouse(0, 3, 1, 0, 0)});
     cases.push_back({"partial last record", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).mouse(0, 3, 1, 0, 0).truncate(1)});
     for (Case& c : cases) {
         conditions.clear();
@@ -300,7 +382,7 @@ TEST_F(Vcr, RecordingInProgressIsWrittenAtExit)
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].type, 1u);
     EXPECT_EQ(records[1].a, key_a());
-    EXPECT_EQ(records[2].a, ~key_a());
+    EXPECT_EQ(records[2].a, key_a());
 }
 
 TEST(VcrRecord, EncodeAndDecodeAgree)
@@ -309,16 +391,16 @@ TEST(VcrRecord, EncodeAndDecodeAgree)
     e.type = VCR_ENTRY_TYPE_KEYBOARD_EVENT;
     e.time = 0x01020304;
     e.counter = 7;
-    e.keyboardEvent.key = ~30;
+    e.keyboardEvent.key = 30;
     unsigned char bytes[VCR_RECORD_MAX_SIZE];
     ASSERT_EQ(vcr_encode_record(&e, bytes), 14u);
-    std::vector<uint8_t> expected = VcrWriter().key(0x01020304, 7, ~30).bytes();
+    std::vector<uint8_t> expected = VcrWriter().key(0x01020304, 7, 30).bytes();
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 14), expected);
     VcrEntry back{};
     size_t used = 0;
     ASSERT_TRUE(vcr_decode_record(bytes, 14, &back, &used));
     EXPECT_EQ(used, 14u);
-    EXPECT_EQ(back.keyboardEvent.key, ~30);
+    EXPECT_EQ(back.keyboardEvent.key, 30);
     EXPECT_FALSE(vcr_decode_record(bytes, 13, &back, &used));
     e.type = 9;
     EXPECT_EQ(vcr_encode_record(&e, bytes), 0u);

@@ -324,6 +324,30 @@ TEST(WinListSelect, KeysScrollAndChoose)
     }
 }
 
+TEST(WinListSelect, ScrollingRefillsTheWholeListArea)
+{
+    // The list area is (5, y0 - 2) sized (lw + 6) x (n th + 2): the first drawing lays the bevel over its sides,
+    // a scroll fills it again, sides included.
+    DialogSystem ds;
+    Items items(30);
+    InputScript script(ds.sys.input());
+    int id = -1;
+    script.then([&] {
+        id = win_get_top_win(LX + 1, LY + 1);
+        EXPECT_EQ(px(id, 5, Y0), scheme(3));
+        EXPECT_EQ(px(id, 30 + 10, Y0), scheme(2));
+    });
+    script.code(328);
+    script.idle().then([&] {
+        EXPECT_EQ(px(id, 5, Y0 - 2), scheme(1));
+        EXPECT_EQ(px(id, 5, Y0 + 10 * th - 1), scheme(1));
+        EXPECT_EQ(px(id, 30 + 10, Y0), scheme(1));
+        EXPECT_EQ(px(id, 5, th + 13), scheme(3)); // above the area the bevel stays
+    });
+    script.code(27);
+    EXPECT_EQ(win_list_select_at("Pick", items.data(), 30, nullptr, LX, LY, ink, 12), -1);
+}
+
 TEST(WinListSelect, ShortListDoesNotScroll)
 {
     DialogSystem ds;

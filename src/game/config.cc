@@ -185,6 +185,20 @@ void config_exit(Config* config)
     assoc_free(config);
 }
 
+// fgets gives no length, and a NUL byte inside a line would hide its newline (the next line would then be taken
+// for the tail of a long one and dropped). The buffer is filled with a non-NUL byte before each read, so the
+// last NUL in it is the terminator fgets wrote.
+static void line_prepare(char* line, size_t size)
+{
+    std::memset(line, 'x', size);
+}
+
+static bool line_whole(const char* line, size_t size)
+{
+    const char* end = static_cast<const char*>(memrchr(line, '\0', size));
+    return end != nullptr && end > line && end[-1] == '\n';
+}
+
 bool config_load(Config* config, const char* path, bool through_database)
 {
     if (config == nullptr || path == nullptr) {
@@ -198,9 +212,10 @@ bool config_load(Config* config, const char* path, bool through_database)
             return true;
         }
         bool continuation = false;
-        while (db_fgets(line, sizeof(line), stream) != nullptr) {
+        for (line_prepare(line, sizeof(line)); db_fgets(line, sizeof(line), stream) != nullptr;
+             line_prepare(line, sizeof(line))) {
             // The tail of an over-long line is dropped rather than read as a line of its own.
-            bool whole = std::strchr(line, '\n') != nullptr;
+            bool whole = line_whole(line, sizeof(line));
             if (!continuation) {
                 parse_line(config, line);
             }
@@ -213,8 +228,9 @@ bool config_load(Config* config, const char* path, bool through_database)
             return true;
         }
         bool continuation = false;
-        while (std::fgets(line, sizeof(line), stream) != nullptr) {
-            bool whole = std::strchr(line, '\n') != nullptr;
+        for (line_prepare(line, sizeof(line)); std::fgets(line, sizeof(line), stream) != nullptr;
+             line_prepare(line, sizeof(line))) {
+            bool whole = line_whole(line, sizeof(line));
             if (!continuation) {
                 parse_line(config, line);
             }

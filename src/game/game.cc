@@ -5,15 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compat.h"
 #include "game/display.h"
 #include "game/fontmgr.h"
 #include "game/gconfig.h"
 #include "game/gmemory.h"
+#include "game/message.h"
+#include "game/roll.h"
 #include "game/palette.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
 #include "plib/color/color.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
@@ -44,6 +48,13 @@ static const char* config_path(const char* key)
 static DB_DATABASE* open_archive(const char* dat_key, const char* patches_key)
 {
     return db_init(config_path(dat_key), nullptr, config_path(patches_key), 1);
+}
+
+// A failed start-up step is only logged; the steps before it stay up.
+static int init_failed(const char* step)
+{
+    debug_printf("Failed on %s\n", step);
+    return -1;
 }
 
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv)
@@ -90,16 +101,35 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
 
     register_screendump(KEY_CODE_F12, game_screendump);
     register_pause(-1, nullptr);
-    // pending: tile_disable_refresh, KillOldMaps, the unchecked module starts (roll_init, init_message,
-    // skill_init ... inven_reset_dude), gsound_init and initMovie, and the checked starts from
-    // gmovie_init to init_options_menu with "misc.msg", each logging "Failed on <step>\n" on failure.
+    // pending: tile_disable_refresh and KillOldMaps.
+
+    roll_init();
+    init_message();
+    // pending: the unchecked starts skill_init ... inven_reset_dude, then gsound_init and initMovie, then the
+    // checked starts gmovie_init ... automap_init, each logging ">name\t" or "Failed on name\n".
+
+    if (!message_init(&misc_message_file)) {
+        return init_failed("message_init");
+    }
+    debug_printf(">message_init\t");
+    char path[COMPAT_MAX_PATH];
+    std::snprintf(path, sizeof(path), "%s%s", msg_path, "misc.msg");
+    if (!message_load(&misc_message_file, path)) {
+        return init_failed("message_load");
+    }
+    debug_printf(">message_load\t");
+    // pending: scr_disable and init_options_menu, which logs ">init_options_menu\n".
     return 0;
 }
 
 bool game_exit()
 {
-    // pending: the game modules close here in reverse order (message_exit of "misc.msg", combat_exit ...
-    // automap_exit) once they exist.
+    // pending: tile_disable_refresh.
+    message_exit(&misc_message_file);
+    // pending: combat_exit ... trait_exit, between the message list and the dice.
+    roll_exit();
+    exit_message();
+    // pending: automap_exit.
     palette_exit();
     FMExit();
     windowClose();

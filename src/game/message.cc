@@ -16,6 +16,8 @@
 
 namespace drovane {
 
+const char* const msg_path = "game\\";
+
 namespace {
 
 constexpr int kFieldSize = MESSAGE_FIELD_MAX + 1;

@@ -18,6 +18,9 @@ struct MessageList {
     MessageListItem* entries;
 };
 
+// The game's message files sit under this prefix of the message directory ("%s%s" with a file name).
+extern const char* const msg_path;
+
 // A text field holds at most this many characters.
 constexpr int MESSAGE_FIELD_MAX = 1023;
 

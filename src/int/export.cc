@@ -68,6 +68,12 @@ static ExternalVariable* findVariable(const char* name)
     return nullptr;
 }
 
+int exportVariableSlot(const char* name)
+{
+    ExternalVariable* slot = name != nullptr ? findVariable(name) : nullptr;
+    return slot != nullptr ? (int)(slot - varHashTable) : -1;
+}
+
 static ExternalProcedure* findProcedure(const char* name)
 {
     int home = (int)(exportHashName(name) % EXPORT_TABLE_SIZE);

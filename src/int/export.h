@@ -25,5 +25,7 @@ void exportClose();
 
 // The hash both tables use (exposed for tests of the probe sequence).
 unsigned int exportHashName(const char* name);
+// The slot an exported variable occupies, or -1 (for tests of the probe sequence).
+int exportVariableSlot(const char* name);
 
 } // namespace drovane

@@ -13,6 +13,7 @@
 #include "int/export.h"
 #include "int/intlib.h"
 #include "int/intrpret_local.h"
+#include "int/intrpret_opcodes.h"
 #include "int/memdbg.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
@@ -33,7 +34,10 @@ static int outputStr(char*);
 
 static OpcodeHandler opTable[OPCODE_TABLE_SIZE];
 // Slots still holding their core handler, whose plain cases the loop runs inline.
-static bool fastSlot[0x400];
+static bool fastSlot[OPCODE_SLOT_MASK + 1];
+static const bool noFastSlot[OPCODE_SLOT_MASK + 1] = {};
+// fastSlot, or noFastSlot while the inline cases are switched off.
+static const bool* activeFastSlot = fastSlot;
 static int enabled = 1;
 static int busy = 0;
 static Program* currentProgram = nullptr;
@@ -88,6 +92,11 @@ Program* interpretGetCurrentProgram()
 void interpretSetCurrentProgram(Program* program)
 {
     currentProgram = program;
+}
+
+void interpretSetInlineCases(int enabled)
+{
+    activeFastSlot = enabled ? fastSlot : noFastSlot;
 }
 
 void interpretSetRunLimit(int limit)
@@ -343,7 +352,7 @@ const char* interpretFindCurrentProcName(Program* program)
 
 int interpretAddFunc(int opcode, OpcodeHandler handler)
 {
-    int slot = opcode & 0x3FFF;
+    int slot = opcode & OPCODE_ADD_SLOT_MASK;
     if (slot >= OPCODE_TABLE_SIZE) {
         printf("Too many opcodes!\n");
         fflush(stdout);
@@ -368,7 +377,7 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
             (*budget)--;
         }
     }
-    if ((flags & 0x16D) != 0 || program->exited) {
+    if ((flags & PROGRAM_FLAG_STOP_MASK) != 0 || program->exited) {
         return PASS_STOP;
     }
     if ((flags & PROGRAM_FLAG_WAITING) != 0) {
@@ -376,8 +385,9 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
         InterpretCheckWaitFunc waitFunc = program->checkWaitFunc;
         if (waitFunc != nullptr && waitFunc(program)) {
             busy = 0;
-            // A run without budget has no later burst to hand the wait to: leave it to the next update.
-            if (unbudgeted) {
+            // A run without budget must finish before its caller goes on, so it keeps asking; only a wait that
+            // background work alone ends (a movie, a dialogue) could never end inside it and is left to the updates.
+            if (unbudgeted && interpretIsBackgroundWait(waitFunc)) {
                 return PASS_STOP;
             }
             return PASS_WAITED;
@@ -389,6 +399,108 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
     return PASS_RUN;
 }
 
+// A constant (already read, its payload at ip) followed by the opcode next, as one step, sometimes with a third
+// instruction: the last opcode run when they ran (ip then lies past them), 0 to run the constant alone. The results and checks are those of the two inline
+// cases in turn; the constant never reaches the stack.
+static inline unsigned fuseConstant(Program* program, unsigned next, int operand, ProgramValue* values, int count, int* ip,
+    const bool* inlineSlot, int* sp)
+{
+    ProgramStack* stack = &program->stack;
+    const unsigned char* data = program->data;
+    // The opcode word after the pair, or 0 when there is none.
+    auto third = [&]() -> unsigned {
+        int at = *ip + 6;
+        if (at > program->dataSize - 2) {
+            return 0;
+        }
+        unsigned word = ((unsigned)data[at] << 8) | data[at + 1];
+        return inlineSlot[word & OPCODE_SLOT_MASK] ? word : 0;
+    };
+    switch (next) {
+    case OP_FETCH:
+    case OP_FETCH_GLOBAL: {
+        int base = next == OP_FETCH_GLOBAL ? program->basePointer : program->framePointer;
+        long long index = (long long)base + operand;
+        if (base >= 0 && index >= 0 && index < count) {
+            values[count] = values[index];
+            stack->count = *sp = count + 1;
+            *ip += 6;
+            return next;
+        }
+        return 0;
+    }
+    case OP_STORE:
+    case OP_STORE_GLOBAL: {
+        int base = next == OP_STORE_GLOBAL ? program->basePointer : program->framePointer;
+        long long index = (long long)base + operand;
+        if (count > 0 && base >= 0 && index >= 0 && index < count - 1) {
+            values[index] = values[count - 1];
+            // An assignment statement drops what lies below: a pop follows.
+            if (count > 1 && third() == OP_POP) {
+                stack->count = *sp = count - 2;
+                *ip += 8;
+                return OP_POP;
+            }
+            stack->count = *sp = count - 1;
+            *ip += 6;
+            return next;
+        }
+        return 0;
+    }
+    case OP_JMP:
+        *ip = operand;
+        return next;
+    case OP_ADD:
+        if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
+            long long sum = (long long)values[count - 1].integerValue + operand;
+            if (sum <= INT32_MAX && sum >= INT32_MIN) {
+                values[count - 1].integerValue = (int)sum;
+                *ip += 6;
+                return next;
+            }
+        }
+        return 0;
+    case OP_EQUAL:
+    case OP_NOT_EQUAL:
+    case OP_LESS_EQUAL:
+    case OP_GREATER_EQUAL:
+    case OP_LESS:
+    case OP_GREATER:
+        if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
+            int a = values[count - 1].integerValue;
+            int r;
+            switch (next) {
+            case OP_EQUAL: r = a == operand; break;
+            case OP_NOT_EQUAL: r = a != operand; break;
+            case OP_LESS_EQUAL: r = a <= operand; break;
+            case OP_GREATER_EQUAL: r = a >= operand; break;
+            case OP_LESS: r = a < operand; break;
+            default: r = a > operand; break;
+            }
+            values[count - 1].integerValue = r;
+            // A loop or branch test: the condition goes straight to the while or if below it.
+            unsigned branch = third();
+            if ((branch == OP_WHILE || branch == OP_IF) && count > 1) {
+                if (r != 0) {
+                    stack->count = *sp = branch == OP_IF ? count - 2 : count - 1;
+                    *ip += 8;
+                    return branch;
+                }
+                if (values[count - 2].opcode == VALUE_TYPE_INT) {
+                    *ip = values[count - 2].integerValue;
+                    stack->count = *sp = count - 2;
+                    return branch;
+                }
+            }
+            *ip += 6;
+            return next;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 void interpretMarkCoreSlots(int first, int last)
 {
     for (int slot = first; slot <= last; slot++) {
@@ -396,7 +508,7 @@ void interpretMarkCoreSlots(int first, int last)
     }
 }
 
-static void interpretLoop(Program* program, int budget)
+__attribute__((noinline)) static void interpretLoop(Program* program, int budget)
 {
     const bool unbudgeted = budget < 0;
     if ((program->flags & PROGRAM_FLAG_CRITICAL) != 0 && budget <= 2) {
@@ -407,6 +519,7 @@ static void interpretLoop(Program* program, int budget)
     // inline cases never change.
     const bool freeRun = budget < 0 && limit == 0;
     int passes = 0;
+    const bool* const inlineSlot = activeFastSlot;
     const unsigned char* data = program->data;
     const int dataSize = program->dataSize;
     ProgramStack* stack = &program->stack;
@@ -416,10 +529,13 @@ static void interpretLoop(Program* program, int budget)
     unsigned lastOpcode = 0;
     bool ranAny = false;
 
+    // The data stack's count, kept in a register between inline cases (they store it too); reloaded after the
+    // loop head, which every handler call and wait consultation goes through.
+    int sp = 0;
     for (;;) {
         unsigned flags = program->flags;
         // The finished byte only changes inside handlers; it is tested after each handler call.
-        if (__builtin_expect((flags & (0x16D | PROGRAM_FLAG_WAITING | PROGRAM_FLAG_CRITICAL)) != 0, 0)) {
+        if (__builtin_expect((flags & (PROGRAM_FLAG_STOP_MASK | PROGRAM_FLAG_WAITING | PROGRAM_FLAG_CRITICAL)) != 0, 0)) {
             program->instructionPointer = ip;
             PassResult result = slowPass(program, &budget, unbudgeted);
             ip = program->instructionPointer;
@@ -445,36 +561,74 @@ static void interpretLoop(Program* program, int budget)
             break;
         }
 
+        sp = stack->count;
+
     decode:
         if (__builtin_expect((unsigned)ip > (unsigned)(dataSize - 2), 0)) {
             program->instructionPointer = ip;
+            // The flags name the last opcode run, as they would had every instruction gone to its handler.
+            if (ranAny) {
+                program->flags = (program->flags & PROGRAM_FLAGS_LOW_MASK) | (lastOpcode << PROGRAM_OPCODE_SHIFT);
+            }
             interpretError("Instruction pointer out of range: %d", ip);
         }
         unsigned opcode = ((unsigned)data[ip] << 8) | data[ip + 1];
         ip += 2;
         lastOpcode = opcode;
         ranAny = true;
-        unsigned slot = opcode & 0x3FF;
+        unsigned slot = opcode & OPCODE_SLOT_MASK;
 
         // The commonest core instructions on their plain paths; anything unusual goes to the handler. A fast slot
         // always has its handler, and every opcode word reaching one has bit 15 set.
-        if (fastSlot[slot] && (opcode & 0x8000) != 0) {
+        if (inlineSlot[slot] && (opcode & OPCODE_VALID_BIT) != 0) {
             ProgramValue* values = stack->values;
-            int count = stack->count;
+            int count = sp;
             switch (opcode) {
             case VALUE_TYPE_INT:
                 if (count < stack->capacity && ip <= dataSize - 4) {
+                    int operand = interpretReadInt(data + ip);
+                    // Where no instruction is counted, a constant and the inline case that takes it run as one,
+                    // each with the checks it has on its own.
+                    if (freeRun && ip <= dataSize - 6) {
+                        unsigned next = ((unsigned)data[ip + 4] << 8) | data[ip + 5];
+                        unsigned last;
+                        if (inlineSlot[next & OPCODE_SLOT_MASK]
+                            && (last = fuseConstant(program, next, operand, values, count, &ip, inlineSlot, &sp)) != 0) {
+                            lastOpcode = last;
+                            goto decode;
+                        }
+                        // Two constants (a branch address, then a variable's number): the first is pushed and the
+                        // second taken with what follows it.
+                        if (next == VALUE_TYPE_INT && count + 1 < stack->capacity && ip <= dataSize - 12) {
+                            int second = interpretReadInt(data + ip + 6);
+                            unsigned after = ((unsigned)data[ip + 10] << 8) | data[ip + 11];
+                            int at = ip + 6;
+                            values[count].opcode = VALUE_TYPE_INT;
+                            values[count].integerValue = operand;
+                            stack->count = sp = count + 1;
+                            if (inlineSlot[after & OPCODE_SLOT_MASK]
+                                && (last = fuseConstant(program, after, second, values, count + 1, &at, inlineSlot, &sp))
+                                    != 0) {
+                                ip = at;
+                                lastOpcode = last;
+                                goto decode;
+                            }
+                            // Only the first ran; the second is decoded on its own.
+                            ip += 4;
+                            goto fastDone;
+                        }
+                    }
                     values[count].opcode = VALUE_TYPE_INT;
-                    values[count].integerValue = interpretReadInt(data + ip);
-                    stack->count = count + 1;
+                    values[count].integerValue = operand;
+                    stack->count = sp = count + 1;
                     ip += 4;
                     goto fastDone;
                 }
                 break;
-            case 0x8012: // fetch_global
-            case 0x8032: // fetch
+            case OP_FETCH_GLOBAL:
+            case OP_FETCH:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
-                    int base = opcode == 0x8012 ? program->basePointer : program->framePointer;
+                    int base = opcode == OP_FETCH_GLOBAL ? program->basePointer : program->framePointer;
                     long long index = (long long)base + values[count - 1].integerValue;
                     if (base >= 0 && index >= 0 && index < count - 1) {
                         values[count - 1] = values[index];
@@ -482,115 +636,115 @@ static void interpretLoop(Program* program, int budget)
                     }
                 }
                 break;
-            case 0x8013: // store_global
-            case 0x8031: // store
+            case OP_STORE_GLOBAL:
+            case OP_STORE:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT) {
-                    int base = opcode == 0x8013 ? program->basePointer : program->framePointer;
+                    int base = opcode == OP_STORE_GLOBAL ? program->basePointer : program->framePointer;
                     long long index = (long long)base + values[count - 1].integerValue;
                     if (base >= 0 && index >= 0 && index < count - 2) {
                         values[index] = values[count - 2];
-                        stack->count = count - 2;
+                        stack->count = sp = count - 2;
                         goto fastDone;
                     }
                 }
                 break;
-            case 0x8039: // add
+            case OP_ADD:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT && values[count - 2].opcode == VALUE_TYPE_INT) {
                     long long sum = (long long)values[count - 2].integerValue + values[count - 1].integerValue;
                     if (sum <= INT32_MAX && sum >= INT32_MIN) {
                         values[count - 2].integerValue = (int)sum;
-                        stack->count = count - 1;
+                        stack->count = sp = count - 1;
                         goto fastDone;
                     }
                 }
                 break;
-            case 0x8033:
-            case 0x8034:
-            case 0x8035:
-            case 0x8036:
-            case 0x8037:
-            case 0x8038:
+            case OP_EQUAL:
+            case OP_NOT_EQUAL:
+            case OP_LESS_EQUAL:
+            case OP_GREATER_EQUAL:
+            case OP_LESS:
+            case OP_GREATER:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT && values[count - 2].opcode == VALUE_TYPE_INT) {
                     int a = values[count - 2].integerValue;
                     int b = values[count - 1].integerValue;
                     int r;
                     switch (opcode) {
-                    case 0x8033: r = a == b; break;
-                    case 0x8034: r = a != b; break;
-                    case 0x8035: r = a <= b; break;
-                    case 0x8036: r = a >= b; break;
-                    case 0x8037: r = a < b; break;
+                    case OP_EQUAL: r = a == b; break;
+                    case OP_NOT_EQUAL: r = a != b; break;
+                    case OP_LESS_EQUAL: r = a <= b; break;
+                    case OP_GREATER_EQUAL: r = a >= b; break;
+                    case OP_LESS: r = a < b; break;
                     default: r = a > b; break;
                     }
                     values[count - 2].integerValue = r;
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
-            case 0x802F: // if
-            case 0x8030: // while
+            case OP_IF:
+            case OP_WHILE:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     if (values[count - 1].integerValue != 0) {
-                        stack->count = opcode == 0x802F ? count - 2 : count - 1;
+                        stack->count = sp = opcode == OP_IF ? count - 2 : count - 1;
                         goto fastDone;
                     }
                     if (values[count - 2].opcode == VALUE_TYPE_INT) {
                         ip = values[count - 2].integerValue;
-                        stack->count = count - 2;
+                        stack->count = sp = count - 2;
                         goto fastDone;
                     }
                 }
                 break;
-            case 0x8004: // jmp
+            case OP_JMP:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     ip = values[count - 1].integerValue;
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
-            case 0x801A: // pop
+            case OP_POP:
                 if (count > 0) {
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
-            case 0x800D: // d_to_a
+            case OP_D_TO_A:
                 if (count > 0 && rstack->count < rstack->capacity) {
                     rstack->values[rstack->count++] = values[count - 1];
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
-            case 0x800C: // a_to_d
+            case OP_A_TO_D:
                 if (rstack->count > 0 && count < stack->capacity) {
                     values[count] = rstack->values[--rstack->count];
-                    stack->count = count + 1;
+                    stack->count = sp = count + 1;
                     goto fastDone;
                 }
                 break;
-            case 0x802B: // push_base
+            case OP_PUSH_BASE:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT && rstack->count < rstack->capacity) {
                     ProgramValue* saved = &rstack->values[rstack->count++];
                     saved->opcode = VALUE_TYPE_INT;
                     saved->integerValue = program->framePointer;
                     program->framePointer = (int)((long long)(count - 1) - values[count - 1].integerValue);
-                    stack->count = count - 1;
+                    stack->count = sp = count - 1;
                     goto fastDone;
                 }
                 break;
-            case 0x802A: // pop_to_base
+            case OP_POP_TO_BASE:
                 if (program->framePointer >= 0 && program->framePointer <= count) {
-                    stack->count = program->framePointer;
+                    stack->count = sp = program->framePointer;
                     goto fastDone;
                 }
                 break;
-            case 0x8029: // pop_base
+            case OP_POP_BASE:
                 if (rstack->count > 0) {
                     program->framePointer = rstack->values[--rstack->count].integerValue;
                     goto fastDone;
                 }
                 break;
-            case 0x8005: // call
+            case OP_CALL:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
                     int index = values[count - 1].integerValue;
                     if (index >= 0 && index < program->procedureCount) {
@@ -598,13 +752,13 @@ static void interpretLoop(Program* program, int budget)
                         int procFlags = interpretReadInt(entry + PROCEDURE_FLAGS_OFFSET);
                         if ((procFlags & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) == 0) {
                             ip = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
-                            stack->count = count - 1;
+                            stack->count = sp = count - 1;
                             goto fastDone;
                         }
                     }
                 }
                 break;
-            case 0x801C: // pop_return
+            case OP_POP_RETURN:
                 if (rstack->count > 0) {
                     ip = rstack->values[--rstack->count].integerValue;
                     goto fastDone;
@@ -615,8 +769,8 @@ static void interpretLoop(Program* program, int budget)
             }
         }
         program->instructionPointer = ip;
-        program->flags = (program->flags & 0xFFFF) | (opcode << 16);
-        if (__builtin_expect((opcode & 0x8000) == 0, 0)) {
+        program->flags = (program->flags & PROGRAM_FLAGS_LOW_MASK) | (opcode << PROGRAM_OPCODE_SHIFT);
+        if (__builtin_expect((opcode & OPCODE_VALID_BIT) == 0, 0)) {
             interpretError("Bad opcode %x %c %d.", opcode, (int)opcode, (int)opcode);
         }
         if (__builtin_expect(slot >= (unsigned)OPCODE_TABLE_SIZE || opTable[slot] == nullptr, 0)) {
@@ -636,7 +790,7 @@ static void interpretLoop(Program* program, int budget)
 
     program->instructionPointer = ip;
     if (ranAny) {
-        program->flags = (program->flags & 0xFFFF) | (lastOpcode << 16);
+        program->flags = (program->flags & PROGRAM_FLAGS_LOW_MASK) | (lastOpcode << PROGRAM_OPCODE_SHIFT);
     }
 }
 
@@ -651,17 +805,14 @@ void interpret(Program* program, int budget)
     }
 
     Program* previous = currentProgram;
-    // A run of a program that is already running further out (the game calling back into it from an opcode)
-    // takes the error return point over and gives it back afterwards.
-    jmp_buf savedEnv;
-    memcpy(savedEnv, program->env, sizeof(jmp_buf));
     nestedRuns++;
     program->runDepth++;
     currentProgram = program;
 
-    if (setjmp(program->env) == 0) {
+    // The current program is always the innermost run's, so the unwind of its script error stops here.
+    try {
         interpretLoop(program, budget);
-    } else {
+    } catch (const InterpretUnwind&) {
         busy = 0;
         program->flags |= PROGRAM_FLAG_EXITED | PROGRAM_FLAG_ERROR;
     }
@@ -678,7 +829,6 @@ void interpret(Program* program, int budget)
     }
 
     program->flags &= ~PROGRAM_FLAG_YIELD;
-    memcpy(program->env, savedEnv, sizeof(jmp_buf));
     currentProgram = previous;
 
     if (program->freePending && program->runDepth == 0) {
@@ -705,7 +855,7 @@ void interpretError(const char* format, ...)
     }
 
     debug_printf("Current script: %s, procedure %s", currentProgram->name, interpretFindCurrentProcName(currentProgram));
-    longjmp(currentProgram->env, 1);
+    throw InterpretUnwind{currentProgram};
 }
 
 void interpretOutputFunc(InterpretOutputFunc func)

@@ -1,11 +1,10 @@
 // Bytecode interpreter: compiled script programs, their value stacks, the run loop and the program list.
 //
-// Script errors unwind with longjmp to the interpret call that runs the failing program. Every function that can
-// raise one (the stack pops and pushes, interpretError, every opcode handler) must therefore keep its frame, and
-// the frames of its callers up to that interpret call, free of objects with destructors.
+// Script errors unwind as a C++ exception (InterpretUnwind) to the interpret call that runs the failing program,
+// so handlers may hold objects with destructors. Code between a handler and that call must not swallow it: no
+// catch-all handlers there, and no noexcept functions or destructors that raise script errors.
 #pragma once
 
-#include <csetjmp>
 #include <cstdint>
 
 namespace drovane {
@@ -16,6 +15,9 @@ constexpr uint16_t VALUE_TYPE_FLOAT = 0xA001;
 constexpr uint16_t VALUE_TYPE_STRING = 0x9001;
 constexpr uint16_t VALUE_TYPE_DYNAMIC_STRING = 0x9801;
 constexpr uint16_t VALUE_TYPE_PTR = 0xE001;
+// Tag bits of the two string kinds.
+constexpr uint16_t VALUE_TYPE_DYNAMIC_BIT = 0x0800;
+constexpr uint16_t VALUE_TYPE_STATIC_STRING_BIT = 0x1000;
 
 // Program flags: the low 16 bits of Program::flags; the high 16 bits hold the opcode being executed.
 constexpr unsigned PROGRAM_FLAG_EXITED = 0x01;
@@ -27,6 +29,11 @@ constexpr unsigned PROGRAM_FLAG_WAITING_FOR_OTHER = 0x20;
 constexpr unsigned PROGRAM_FLAG_YIELD = 0x40;
 constexpr unsigned PROGRAM_FLAG_CRITICAL = 0x80;
 constexpr unsigned PROGRAM_FLAG_WAITING_FOR_CHILD = 0x100;
+// Flags that end a run: exited, error, stopped, waiting for another program, yield, waiting for a child.
+constexpr unsigned PROGRAM_FLAG_STOP_MASK = PROGRAM_FLAG_EXITED | PROGRAM_FLAG_ERROR | PROGRAM_FLAG_STOPPED
+    | PROGRAM_FLAG_WAITING_FOR_OTHER | PROGRAM_FLAG_YIELD | PROGRAM_FLAG_WAITING_FOR_CHILD;
+constexpr unsigned PROGRAM_FLAGS_LOW_MASK = 0xFFFF;
+constexpr int PROGRAM_OPCODE_SHIFT = 16;
 
 constexpr int PROCEDURE_FLAG_TIMED = 0x01;
 constexpr int PROCEDURE_FLAG_CONDITIONAL = 0x02;
@@ -88,7 +95,6 @@ struct Program {
     unsigned char* dynamicStrings;
     unsigned char* identifiers; // the identifier table's length word
     unsigned char* procedures; // the procedure count
-    jmp_buf env; // where a script error in this program's run returns to
     unsigned int waitEnd;
     InterpretCheckWaitFunc checkWaitFunc;
     unsigned int flags;
@@ -168,8 +174,13 @@ void* interpretHandleToPointer(int handle);
 // Runs the program for a budget of instructions (-1 for no limit).
 void interpret(Program* program, int budget);
 int interpretAddFunc(int opcode, OpcodeHandler handler);
-// Reports a script error. While a program runs this does not return: the program's run ends there.
+// Reports a script error. While a program runs this does not return: it throws InterpretUnwind, which the
+// interpret call running the current program catches, and that run ends there.
 void interpretError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Thrown by interpretError; only interpret catches it.
+struct InterpretUnwind {
+    Program* program;
+};
 void interpretOutputFunc(InterpretOutputFunc func);
 int interpretOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void initInterpreter();
@@ -180,6 +191,9 @@ Program* interpretGetCurrentProgram();
 // Caps every run at this many passes, critical sections and unbudgeted runs included (0: no cap). For harnesses
 // that run untrusted programs and must stay bounded.
 void interpretSetRunLimit(int limit);
+// Turns the run loop's inline cases of the core opcodes on (the default) or off. Off, every instruction goes to
+// its handler; results are the same either way, which tests check by running programs both ways.
+void interpretSetInlineCases(int enabled);
 
 // Program list and scheduling.
 
@@ -200,5 +214,10 @@ int interpretLoadProgramState();
 void interpretSetTimeFunc(unsigned int (*timeFunc)(), int scale);
 unsigned int defaultTimerFunc();
 int checkWait(Program* program);
+// Marks a wait function whose wait only background work can end (a movie playing, a dialogue answered). A run
+// without budget (executeProcedure, a condition, a critical child) that meets such a wait stops there and leaves
+// the rest to the program's later bursts; every other wait it sits out.
+void interpretMarkBackgroundWait(InterpretCheckWaitFunc func);
+bool interpretIsBackgroundWait(InterpretCheckWaitFunc func);
 
 } // namespace drovane

@@ -31,7 +31,7 @@ inline ProgramValue makeValue(uint16_t tag, int payload)
 
 inline bool valueIsString(uint16_t tag)
 {
-    return (tag & ~0x0800) == VALUE_TYPE_STRING;
+    return (tag & ~VALUE_TYPE_DYNAMIC_BIT) == VALUE_TYPE_STRING;
 }
 
 // Slow paths of the stacks, kept out of line so the fast paths stay small.

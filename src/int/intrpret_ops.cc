@@ -7,6 +7,7 @@
 #include "int/export.h"
 #include "int/intrpret.h"
 #include "int/intrpret_local.h"
+#include "int/intrpret_opcodes.h"
 
 namespace drovane {
 
@@ -312,7 +313,7 @@ static void popSavedState(Program* program)
     int flags = programStackPopInteger(program);
     program->windowId = window;
     program->checkWaitFunc = waitFunc;
-    program->flags = (unsigned)flags & 0xFFFF;
+    program->flags = (unsigned)flags & PROGRAM_FLAGS_LOW_MASK;
 }
 
 // Pops the caller entries of an extern frame and restores the caller's wait function and flags.
@@ -924,83 +925,83 @@ void interpretInstallCoreOpcodes()
 {
     interpretNoteWaitFunc(checkWait);
 
-    interpretAddFunc(0x8000, op_noop);
-    interpretAddFunc(0x8001, op_const);
-    interpretAddFunc(0x8002, op_critical_start);
-    interpretAddFunc(0x8003, op_critical_done);
-    interpretAddFunc(0x8004, op_jmp);
-    interpretAddFunc(0x8005, op_call);
-    interpretAddFunc(0x8006, op_call_at);
-    interpretAddFunc(0x8007, op_call_condition);
-    interpretAddFunc(0x8008, op_callstart);
-    interpretAddFunc(0x8009, op_exec);
-    interpretAddFunc(0x800A, op_spawn);
-    interpretAddFunc(0x800B, op_fork);
-    interpretAddFunc(0x800C, op_a_to_d);
-    interpretAddFunc(0x800D, op_d_to_a);
-    interpretAddFunc(0x800E, op_exit);
-    interpretAddFunc(0x800F, op_detach);
-    interpretAddFunc(0x8010, op_exit_prog);
-    interpretAddFunc(0x8011, op_stop_prog);
-    interpretAddFunc(0x8012, op_fetch_global);
-    interpretAddFunc(0x8013, op_store_global);
-    interpretAddFunc(0x8014, op_fetch_external);
-    interpretAddFunc(0x8015, op_store_external);
-    interpretAddFunc(0x8016, op_export_var);
-    interpretAddFunc(0x8017, op_export_proc);
-    interpretAddFunc(0x8018, op_swap);
-    interpretAddFunc(0x8019, op_swapa);
-    interpretAddFunc(0x801A, op_pop);
-    interpretAddFunc(0x801B, op_dup);
-    interpretAddFunc(0x801C, op_pop_return);
-    interpretAddFunc(0x801D, op_pop_exit);
-    interpretAddFunc(0x801E, op_pop_address);
-    interpretAddFunc(0x801F, op_pop_flags);
-    interpretAddFunc(0x8020, op_pop_flags_return);
-    interpretAddFunc(0x8021, op_pop_flags_exit);
-    interpretAddFunc(0x8022, op_pop_flags_return_extern);
-    interpretAddFunc(0x8023, op_pop_flags_exit_extern);
-    interpretAddFunc(0x8024, op_pop_flags_return_val_extern);
-    interpretAddFunc(0x8025, op_pop_flags_return_val_exit);
-    interpretAddFunc(0x8026, op_pop_flags_return_val_exit_extern);
-    interpretAddFunc(0x8027, op_check_arg_count);
-    interpretAddFunc(0x8028, op_lookup_string_proc);
-    interpretAddFunc(0x8029, op_pop_base);
-    interpretAddFunc(0x802A, op_pop_to_base);
-    interpretAddFunc(0x802B, op_push_base);
-    interpretAddFunc(0x802C, op_set_global);
-    interpretAddFunc(0x802D, op_fetch_proc_address);
-    interpretAddFunc(0x802E, op_dump);
-    interpretAddFunc(0x802F, op_if);
-    interpretAddFunc(0x8030, op_while);
-    interpretAddFunc(0x8031, op_store);
-    interpretAddFunc(0x8032, op_fetch);
-    interpretAddFunc(0x8033, op_equal);
-    interpretAddFunc(0x8034, op_not_equal);
-    interpretAddFunc(0x8035, op_less_equal);
-    interpretAddFunc(0x8036, op_greater_equal);
-    interpretAddFunc(0x8037, op_less);
-    interpretAddFunc(0x8038, op_greater);
-    interpretAddFunc(0x8039, op_add);
-    interpretAddFunc(0x803A, op_sub);
-    interpretAddFunc(0x803B, op_mul);
-    interpretAddFunc(0x803C, op_div);
-    interpretAddFunc(0x803D, op_mod);
-    interpretAddFunc(0x803E, op_and);
-    interpretAddFunc(0x803F, op_or);
-    interpretAddFunc(0x8040, op_bwand);
-    interpretAddFunc(0x8041, op_bwor);
-    interpretAddFunc(0x8042, op_bwxor);
-    interpretAddFunc(0x8043, op_bwnot);
-    interpretAddFunc(0x8044, op_floor);
-    interpretAddFunc(0x8045, op_not);
-    interpretAddFunc(0x8046, op_negate);
-    interpretAddFunc(0x8047, op_wait);
-    interpretAddFunc(0x8048, op_cancel);
-    interpretAddFunc(0x8049, op_cancelall);
-    interpretAddFunc(0x804A, op_critical_start);
-    interpretAddFunc(0x804B, op_critical_done);
-    interpretMarkCoreSlots(0, 0x4B);
+    interpretAddFunc(OP_NOOP, op_noop);
+    interpretAddFunc(OP_CONST, op_const);
+    interpretAddFunc(OP_CRITICAL_START, op_critical_start);
+    interpretAddFunc(OP_CRITICAL_DONE, op_critical_done);
+    interpretAddFunc(OP_JMP, op_jmp);
+    interpretAddFunc(OP_CALL, op_call);
+    interpretAddFunc(OP_CALL_AT, op_call_at);
+    interpretAddFunc(OP_CALL_CONDITION, op_call_condition);
+    interpretAddFunc(OP_CALLSTART, op_callstart);
+    interpretAddFunc(OP_EXEC, op_exec);
+    interpretAddFunc(OP_SPAWN, op_spawn);
+    interpretAddFunc(OP_FORK, op_fork);
+    interpretAddFunc(OP_A_TO_D, op_a_to_d);
+    interpretAddFunc(OP_D_TO_A, op_d_to_a);
+    interpretAddFunc(OP_EXIT, op_exit);
+    interpretAddFunc(OP_DETACH, op_detach);
+    interpretAddFunc(OP_EXIT_PROG, op_exit_prog);
+    interpretAddFunc(OP_STOP_PROG, op_stop_prog);
+    interpretAddFunc(OP_FETCH_GLOBAL, op_fetch_global);
+    interpretAddFunc(OP_STORE_GLOBAL, op_store_global);
+    interpretAddFunc(OP_FETCH_EXTERNAL, op_fetch_external);
+    interpretAddFunc(OP_STORE_EXTERNAL, op_store_external);
+    interpretAddFunc(OP_EXPORT_VAR, op_export_var);
+    interpretAddFunc(OP_EXPORT_PROC, op_export_proc);
+    interpretAddFunc(OP_SWAP, op_swap);
+    interpretAddFunc(OP_SWAPA, op_swapa);
+    interpretAddFunc(OP_POP, op_pop);
+    interpretAddFunc(OP_DUP, op_dup);
+    interpretAddFunc(OP_POP_RETURN, op_pop_return);
+    interpretAddFunc(OP_POP_EXIT, op_pop_exit);
+    interpretAddFunc(OP_POP_ADDRESS, op_pop_address);
+    interpretAddFunc(OP_POP_FLAGS, op_pop_flags);
+    interpretAddFunc(OP_POP_FLAGS_RETURN, op_pop_flags_return);
+    interpretAddFunc(OP_POP_FLAGS_EXIT, op_pop_flags_exit);
+    interpretAddFunc(OP_POP_FLAGS_RETURN_EXTERN, op_pop_flags_return_extern);
+    interpretAddFunc(OP_POP_FLAGS_EXIT_EXTERN, op_pop_flags_exit_extern);
+    interpretAddFunc(OP_POP_FLAGS_RETURN_VAL_EXTERN, op_pop_flags_return_val_extern);
+    interpretAddFunc(OP_POP_FLAGS_RETURN_VAL_EXIT, op_pop_flags_return_val_exit);
+    interpretAddFunc(OP_POP_FLAGS_RETURN_VAL_EXIT_EXTERN, op_pop_flags_return_val_exit_extern);
+    interpretAddFunc(OP_CHECK_ARG_COUNT, op_check_arg_count);
+    interpretAddFunc(OP_LOOKUP_STRING_PROC, op_lookup_string_proc);
+    interpretAddFunc(OP_POP_BASE, op_pop_base);
+    interpretAddFunc(OP_POP_TO_BASE, op_pop_to_base);
+    interpretAddFunc(OP_PUSH_BASE, op_push_base);
+    interpretAddFunc(OP_SET_GLOBAL, op_set_global);
+    interpretAddFunc(OP_FETCH_PROC_ADDRESS, op_fetch_proc_address);
+    interpretAddFunc(OP_DUMP, op_dump);
+    interpretAddFunc(OP_IF, op_if);
+    interpretAddFunc(OP_WHILE, op_while);
+    interpretAddFunc(OP_STORE, op_store);
+    interpretAddFunc(OP_FETCH, op_fetch);
+    interpretAddFunc(OP_EQUAL, op_equal);
+    interpretAddFunc(OP_NOT_EQUAL, op_not_equal);
+    interpretAddFunc(OP_LESS_EQUAL, op_less_equal);
+    interpretAddFunc(OP_GREATER_EQUAL, op_greater_equal);
+    interpretAddFunc(OP_LESS, op_less);
+    interpretAddFunc(OP_GREATER, op_greater);
+    interpretAddFunc(OP_ADD, op_add);
+    interpretAddFunc(OP_SUB, op_sub);
+    interpretAddFunc(OP_MUL, op_mul);
+    interpretAddFunc(OP_DIV, op_div);
+    interpretAddFunc(OP_MOD, op_mod);
+    interpretAddFunc(OP_AND, op_and);
+    interpretAddFunc(OP_OR, op_or);
+    interpretAddFunc(OP_BWAND, op_bwand);
+    interpretAddFunc(OP_BWOR, op_bwor);
+    interpretAddFunc(OP_BWXOR, op_bwxor);
+    interpretAddFunc(OP_BWNOT, op_bwnot);
+    interpretAddFunc(OP_FLOOR, op_floor);
+    interpretAddFunc(OP_NOT, op_not);
+    interpretAddFunc(OP_NEGATE, op_negate);
+    interpretAddFunc(OP_WAIT, op_wait);
+    interpretAddFunc(OP_CANCEL, op_cancel);
+    interpretAddFunc(OP_CANCELALL, op_cancelall);
+    interpretAddFunc(OP_CRITICAL_START_2, op_critical_start);
+    interpretAddFunc(OP_CRITICAL_DONE_2, op_critical_done);
+    interpretMarkCoreSlots(0, OPCODE_LAST_CORE_SLOT);
 }
 
 } // namespace drovane

@@ -53,6 +53,25 @@ bool interpretKnownWaitFunc(InterpretCheckWaitFunc func)
     return waitFuncs().count(func) != 0;
 }
 
+static std::unordered_set<InterpretCheckWaitFunc>& backgroundWaits()
+{
+    static std::unordered_set<InterpretCheckWaitFunc> set;
+    return set;
+}
+
+void interpretMarkBackgroundWait(InterpretCheckWaitFunc func)
+{
+    if (func != nullptr) {
+        backgroundWaits().insert(func);
+        interpretNoteWaitFunc(func);
+    }
+}
+
+bool interpretIsBackgroundWait(InterpretCheckWaitFunc func)
+{
+    return backgroundWaits().count(func) != 0;
+}
+
 unsigned int defaultTimerFunc()
 {
     return get_time();
@@ -205,7 +224,7 @@ void interpretResumeEvents()
 static void pushSavedState(Program* program)
 {
     interpretNoteWaitFunc(program->checkWaitFunc);
-    programStackPushInteger(program, (int)(program->flags & 0xFFFF));
+    programStackPushInteger(program, (int)(program->flags & PROGRAM_FLAGS_LOW_MASK));
     programStackPushPointer(program, reinterpret_cast<void*>(program->checkWaitFunc));
     programStackPushInteger(program, program->windowId);
 }
@@ -221,7 +240,7 @@ static void pushExternFrame(Program* callee, Program* caller, int returnOffset)
 {
     interpretNoteWaitFunc(caller->checkWaitFunc);
     programReturnStackPushInteger(callee, callee->instructionPointer);
-    programReturnStackPushInteger(callee, (int)(caller->flags & 0xFFFF));
+    programReturnStackPushInteger(callee, (int)(caller->flags & PROGRAM_FLAGS_LOW_MASK));
     programReturnStackPushPointer(callee, reinterpret_cast<void*>(caller->checkWaitFunc));
     programReturnStackPushPointer(callee, caller);
     programReturnStackPushInteger(callee, returnOffset);
@@ -254,7 +273,7 @@ static void startLocal(Program* program, int procedureIndex, int returnKind, Pro
     interpretSetCurrentProgram(nullptr);
     pushLocalFrame(program, returnKind);
     program->instructionPointer = programGetProcedureField(program, procedureIndex, PROCEDURE_BODY_OFFSET);
-    program->flags &= ~0xFFFFu;
+    program->flags &= ~PROGRAM_FLAGS_LOW_MASK;
     programStackPushInteger(program, 0);
     interpretSetCurrentProgram(saved);
 }
@@ -265,7 +284,7 @@ static void startImported(Program* program, Program* callee, int address, int re
     interpretSetCurrentProgram(nullptr);
     pushExternFrame(callee, program, returnKind);
     callee->instructionPointer = address;
-    callee->flags &= ~0xFFFFu;
+    callee->flags &= ~PROGRAM_FLAGS_LOW_MASK;
     callee->windowId = program->windowId;
     program->flags |= PROGRAM_FLAG_WAITING_FOR_OTHER;
     programStackPushInteger(callee, 0);
@@ -314,7 +333,6 @@ void executeProcedure(Program* program, int procedureIndex)
     int flags = programGetProcedureField(program, procedureIndex, PROCEDURE_FLAGS_OFFSET);
     Program* saved = interpretGetCurrentProgram();
 
-    // interpret keeps the program's error return point of any run further out and gives it back afterwards.
     if ((flags & PROCEDURE_FLAG_IMPORTED) == 0) {
         startLocal(program, procedureIndex, RETURN_PROCEDURE_LOCAL, saved);
         interpret(program, -1);

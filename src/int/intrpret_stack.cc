@@ -282,7 +282,7 @@ int interpretAddString(Program* program, const char* text)
 
 const char* interpretGetString(Program* program, uint16_t tag, int payload)
 {
-    if ((tag & 0x0800) != 0) {
+    if ((tag & VALUE_TYPE_DYNAMIC_BIT) != 0) {
         int capacity = program->dynamicStringsCapacity;
         if (program->dynamicStrings != nullptr && payload >= 4 && payload < capacity - 4) {
             const unsigned char* text = program->dynamicStrings + payload + 4;
@@ -293,7 +293,7 @@ const char* interpretGetString(Program* program, uint16_t tag, int payload)
         interpretError("Invalid dynamic string offset %d", payload);
         return "";
     }
-    if ((tag & 0x1000) != 0) {
+    if ((tag & VALUE_TYPE_STATIC_STRING_BIT) != 0) {
         int length = program->staticStringsLength;
         if (payload >= 0 && payload < length) {
             const unsigned char* text = program->staticStrings + 4 + payload;

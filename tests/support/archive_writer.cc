@@ -6,14 +6,24 @@
 #include "support/scratch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace drovane::test {
 
 namespace {
 
+// The reader's order, or the order of a tool that folds names to upper case before comparing.
 struct NoCase {
-    bool operator()(const std::string& a, const std::string& b) const { return compat_stricmp(a.c_str(), b.c_str()) < 0; }
+    bool upper = false;
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        if (!upper)
+            return compat_stricmp(a.c_str(), b.c_str()) < 0;
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+        });
+    }
 };
 
 uint32_t flags_of(MemberForm form)
@@ -107,11 +117,13 @@ void ArchiveWriter::add(const std::string& name, const std::string& text, Member
 std::vector<uint8_t> ArchiveWriter::build() const
 {
     // Directory name -> file name -> member index; the root "." sorts first.
-    std::map<std::string, std::map<std::string, size_t, NoCase>, NoCase> dirs;
-    dirs["."];
+    using Files = std::map<std::string, size_t, NoCase>;
+    std::map<std::string, Files, NoCase> dirs(NoCase{upper_order_});
+    dirs.emplace(".", Files(NoCase{upper_order_}));
     std::vector<std::vector<uint8_t>> payloads(members_.size());
     for (size_t i = 0; i < members_.size(); i++) {
-        dirs[members_[i].dir][members_[i].file] = i;
+        auto dir = dirs.emplace(members_[i].dir, Files(NoCase{upper_order_})).first;
+        dir->second[members_[i].file] = i;
         const Member& m = members_[i];
         if (m.raw) {
             payloads[i] = m.data;

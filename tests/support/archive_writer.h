@@ -32,6 +32,9 @@ public:
     // A member whose entry and data are given as they are, to forge damaged or hostile ones.
     void add_raw(const std::string& name, uint32_t flags, uint32_t length, const std::vector<uint8_t>& payload,
         uint32_t packed_length);
+    // Directory and file names in the order of a tool that folds them to upper case: names holding one of
+    // [ \\ ] ^ _ or a backtick then sort apart from the reader's own (lower-case) order.
+    void fold_upper_order(bool on) { upper_order_ = on; }
     // The whole archive file.
     std::vector<uint8_t> build() const;
     bool write(const std::string& path) const;
@@ -48,6 +51,7 @@ private:
         uint32_t raw_packed = 0;
     };
     std::vector<Member> members_;
+    bool upper_order_ = false;
 };
 
 // Bytes of a string.

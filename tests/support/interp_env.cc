@@ -11,6 +11,7 @@ namespace drovane::test {
 static std::string logText;
 static std::vector<LoggedValue> values;
 static unsigned int clockMs = 1000;
+static unsigned int clockStep = 0;
 static Program* target = nullptr;
 
 static int capture(const char* text)
@@ -21,7 +22,9 @@ static int capture(const char* text)
 
 static uint32_t fakeClock()
 {
-    return clockMs;
+    unsigned int now = clockMs;
+    clockMs += clockStep;
+    return now;
 }
 
 static void noDelay(uint32_t)
@@ -30,7 +33,6 @@ static void noDelay(uint32_t)
 
 static void op_test_log(Program* program)
 {
-    // Everything that can raise a script error comes before any object with a destructor.
     ProgramValue value = programStackPopValue(program);
     const char* text = nullptr;
     if ((value.opcode & ~0x0800) == VALUE_TYPE_STRING) {
@@ -52,6 +54,7 @@ void interp_env_start()
     logText.clear();
     values.clear();
     clockMs = 1000;
+    clockStep = 0;
     target = nullptr;
     debug_register_func(capture);
     input_set_tick_source(fakeClock);
@@ -88,6 +91,11 @@ std::vector<LoggedValue>& interp_values()
 void interp_set_clock(unsigned int ms)
 {
     clockMs = ms;
+}
+
+void interp_set_clock_step(unsigned int ms)
+{
+    clockStep = ms;
 }
 
 unsigned int interp_clock()

@@ -28,6 +28,8 @@ void interp_env_stop();
 std::string& interp_log();
 std::vector<LoggedValue>& interp_values();
 void interp_set_clock(unsigned int ms);
+// Each later read of the clock moves it on by this many milliseconds (0: it stands still, the default).
+void interp_set_clock_step(unsigned int ms);
 unsigned int interp_clock();
 void interp_env_set_target(Program* program);
 

@@ -100,24 +100,24 @@ void ScriptAsm::pushTagged(uint16_t tag, int32_t payload)
 
 void ScriptAsm::pushInt(int32_t value)
 {
-    pushTagged(O_INT, value);
+    pushTagged(VALUE_TYPE_INT, value);
 }
 
 void ScriptAsm::pushFloat(float value)
 {
     int32_t bits;
     memcpy(&bits, &value, sizeof(bits));
-    pushTagged(O_FLOAT, bits);
+    pushTagged(VALUE_TYPE_FLOAT, bits);
 }
 
 void ScriptAsm::pushString(const std::string& text)
 {
-    pushTagged(O_STRING, string(text));
+    pushTagged(VALUE_TYPE_STRING, string(text));
 }
 
 void ScriptAsm::pushLabel(Label l)
 {
-    put_be16(code_, O_INT);
+    put_be16(code_, VALUE_TYPE_INT);
     fixups_.emplace_back((int)code_.size(), l);
     put_be32(code_, 0);
 }
@@ -125,54 +125,54 @@ void ScriptAsm::pushLabel(Label l)
 void ScriptAsm::fetchLocal(int n)
 {
     pushInt(n);
-    op(O_FETCH);
+    op(OP_FETCH);
 }
 
 void ScriptAsm::storeLocal(int n)
 {
     pushInt(n);
-    op(O_STORE);
+    op(OP_STORE);
 }
 
 void ScriptAsm::fetchGlobal(int n)
 {
     pushInt(n);
-    op(O_FETCH_GLOBAL);
+    op(OP_FETCH_GLOBAL);
 }
 
 void ScriptAsm::storeGlobal(int n)
 {
     pushInt(n);
-    op(O_STORE_GLOBAL);
+    op(OP_STORE_GLOBAL);
 }
 
 void ScriptAsm::jump(Label l)
 {
     pushLabel(l);
-    op(O_JMP);
+    op(OP_JMP);
 }
 
 void ScriptAsm::ret()
 {
-    op(O_POP_TO_BASE);
-    op(O_POP_BASE);
-    op(O_POP_RETURN);
+    op(OP_POP_TO_BASE);
+    op(OP_POP_BASE);
+    op(OP_POP_RETURN);
 }
 
 void ScriptAsm::retValue()
 {
-    op(O_D_TO_A);
-    op(O_POP_TO_BASE);
-    op(O_A_TO_D);
-    op(O_POP_BASE);
-    op(O_POP_RETURN);
+    op(OP_D_TO_A);
+    op(OP_POP_TO_BASE);
+    op(OP_A_TO_D);
+    op(OP_POP_BASE);
+    op(OP_POP_RETURN);
 }
 
 ScriptAsm::Label ScriptAsm::beginCall()
 {
     Label back = label();
     pushLabel(back);
-    op(O_D_TO_A);
+    op(OP_D_TO_A);
     return back;
 }
 
@@ -180,7 +180,7 @@ void ScriptAsm::endCall(Label returnLabel, int procIndex, int argCount)
 {
     pushInt(argCount);
     pushInt(procIndex);
-    op(O_CALL);
+    op(OP_CALL);
     bind(returnLabel);
 }
 
@@ -193,11 +193,11 @@ std::vector<uint8_t> ScriptAsm::build()
 {
     if (init_ < 0) {
         beginInit();
-        op(O_SET_GLOBAL);
+        op(OP_SET_GLOBAL);
         for (int32_t value : globals_) {
             pushInt(value);
         }
-        op(O_EXIT_PROG);
+        op(OP_EXIT_PROG);
     }
 
     int n = (int)procs_.size();
@@ -205,33 +205,33 @@ std::vector<uint8_t> ScriptAsm::build()
 
     std::vector<uint8_t> out;
     // Start code: jump to init, then the return sequences at 20, 24, 28 and 32.
-    put_be16(out, O_INT);
+    put_be16(out, VALUE_TYPE_INT);
     put_be32(out, labelAddress(init_));
-    put_be16(out, O_JMP);
+    put_be16(out, OP_JMP);
     while (out.size() < 20) {
-        put_be16(out, O_NOOP);
+        put_be16(out, OP_NOOP);
     }
     if (returnValues_) {
-        put_be16(out, O_POP);
-        put_be16(out, O_POP_FLAGS_RETURN);
-        put_be16(out, O_POP_FLAGS_RETURN_VAL_EXIT);
-        put_be16(out, O_NOOP);
-        put_be16(out, O_POP);
-        put_be16(out, O_POP_FLAGS_RETURN_EXTERN);
-        put_be16(out, O_POP_FLAGS_RETURN_VAL_EXIT_EXTERN);
-        put_be16(out, O_NOOP);
+        put_be16(out, OP_POP);
+        put_be16(out, OP_POP_FLAGS_RETURN);
+        put_be16(out, OP_POP_FLAGS_RETURN_VAL_EXIT);
+        put_be16(out, OP_NOOP);
+        put_be16(out, OP_POP);
+        put_be16(out, OP_POP_FLAGS_RETURN_EXTERN);
+        put_be16(out, OP_POP_FLAGS_RETURN_VAL_EXIT_EXTERN);
+        put_be16(out, OP_NOOP);
     } else {
-        put_be16(out, O_POP_FLAGS_RETURN);
-        put_be16(out, O_NOOP);
-        put_be16(out, O_POP_FLAGS_EXIT);
-        put_be16(out, O_NOOP);
-        put_be16(out, O_POP_FLAGS_RETURN_EXTERN);
-        put_be16(out, O_NOOP);
-        put_be16(out, O_POP_FLAGS_EXIT_EXTERN);
-        put_be16(out, O_NOOP);
+        put_be16(out, OP_POP_FLAGS_RETURN);
+        put_be16(out, OP_NOOP);
+        put_be16(out, OP_POP_FLAGS_EXIT);
+        put_be16(out, OP_NOOP);
+        put_be16(out, OP_POP_FLAGS_RETURN_EXTERN);
+        put_be16(out, OP_NOOP);
+        put_be16(out, OP_POP_FLAGS_EXIT_EXTERN);
+        put_be16(out, OP_NOOP);
     }
     while (out.size() < 42) {
-        put_be16(out, O_NOOP);
+        put_be16(out, OP_NOOP);
     }
 
     put_be32(out, n);

@@ -1,9 +1,12 @@
 // Associative arrays and their big-endian file format (also the archive directory format).
 #include "plib/assoc/assoc.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "compat.h"
 
@@ -19,6 +22,8 @@ AssocFreeFunc internal_free = std::free;
 constexpr uint32_t kMaxValueSize = 1u << 20;
 // Spare room beyond the count that a file may ask for.
 constexpr int64_t kMaxSpareCapacity = 1 << 20;
+// Entries allocated at first from a stream whose size cannot be told; the table grows as entries arrive.
+constexpr int32_t kUnseekableFirstEntries = 256;
 
 bool valid(const assoc_array* table)
 {
@@ -261,7 +266,7 @@ int assoc_copy(assoc_array* dst, assoc_array* src)
     return 0;
 }
 
-int assoc_load(FILE* stream, assoc_array* table, int flags)
+int assoc_load_file_order(FILE* stream, assoc_array* table, int flags)
 {
     if (!valid(table) || stream == nullptr) {
         return -1;
@@ -295,26 +300,44 @@ int assoc_load(FILE* stream, assoc_array* table, int flags)
     if (count < 0 || count > capacity || static_cast<int64_t>(capacity) - count > kMaxSpareCapacity) {
         return -1;
     }
-    // Every entry takes at least its length byte.
+    // Every entry takes at least its length byte. Where the size cannot be told (a pipe), the entry table grows
+    // with the entries actually read, so a forged count allocates nothing up front.
     int64_t left = bytes_left(stream);
     if (left >= 0 && count > left) {
         return -1;
     }
+    int32_t room = left >= 0 ? capacity : std::min(capacity, kUnseekableFirstEntries);
 
-    auto* entries = static_cast<assoc_pair*>(internal_malloc(sizeof(assoc_pair) * static_cast<size_t>(capacity)));
+    auto* entries = static_cast<assoc_pair*>(internal_malloc(sizeof(assoc_pair) * static_cast<size_t>(room)));
     if (entries == nullptr) {
         return -1;
     }
-    for (int i = 0; i < count; i++) {
+    table->entries = entries;
+    table->capacity = room;
+    // The count covers the null entries too, so assoc_free after a failure releases what was read.
+    table->count = std::min(count, room);
+    for (int i = 0; i < table->count; i++) {
         entries[i].key = nullptr;
         entries[i].value = nullptr;
     }
-    table->entries = entries;
-    table->capacity = capacity;
-    // The count covers the null entries too, so assoc_free after a failure releases what was read.
-    table->count = count;
 
     for (int i = 0; i < count; i++) {
+        if (i == table->capacity) {
+            int32_t grown = table->capacity > capacity / 2 ? capacity : table->capacity * 2;
+            auto* more = static_cast<assoc_pair*>(
+                internal_realloc(table->entries, sizeof(assoc_pair) * static_cast<size_t>(grown)));
+            if (more == nullptr) {
+                return -1;
+            }
+            entries = more;
+            table->entries = more;
+            table->capacity = grown;
+            table->count = std::min(count, grown);
+            for (int k = i; k < table->count; k++) {
+                entries[k].key = nullptr;
+                entries[k].value = nullptr;
+            }
+        }
         int length = std::fgetc(stream);
         if (length == EOF) {
             return -1;
@@ -325,10 +348,6 @@ int assoc_load(FILE* stream, assoc_array* table, int flags)
         }
         entries[i].key = key;
         if (!read_key(stream, key, length)) {
-            return -1;
-        }
-        // Lookups assume strictly ascending keys; a file out of order would make entries unreachable.
-        if (i > 0 && compat_stricmp(entries[i - 1].key, key) >= 0) {
             return -1;
         }
         if (value_size != 0) {
@@ -346,7 +365,55 @@ int assoc_load(FILE* stream, assoc_array* table, int flags)
             }
         }
     }
+    if (table->capacity < capacity) {
+        auto* full = static_cast<assoc_pair*>(
+            internal_realloc(table->entries, sizeof(assoc_pair) * static_cast<size_t>(capacity)));
+        if (full == nullptr) {
+            return -1;
+        }
+        table->entries = full;
+        table->capacity = capacity;
+    }
     return 0;
+}
+
+int assoc_sort(assoc_array* table, int* order)
+{
+    if (!valid(table)) {
+        return -1;
+    }
+    int count = table->count;
+    auto before = [](const assoc_pair& a, const assoc_pair& b) { return compat_stricmp(a.key, b.key) < 0; };
+    bool sorted = true;
+    for (int i = 1; i < count && sorted; i++) {
+        sorted = !before(table->entries[i], table->entries[i - 1]);
+    }
+    if (order != nullptr) {
+        std::iota(order, order + count, 0);
+    }
+    if (sorted) {
+        return 0;
+    }
+    std::vector<int> index(static_cast<size_t>(count));
+    std::iota(index.begin(), index.end(), 0);
+    std::stable_sort(index.begin(), index.end(),
+        [&](int a, int b) { return before(table->entries[a], table->entries[b]); });
+    std::vector<assoc_pair> moved(table->entries, table->entries + count);
+    for (int i = 0; i < count; i++) {
+        table->entries[i] = moved[static_cast<size_t>(index[static_cast<size_t>(i)])];
+        if (order != nullptr) {
+            order[i] = index[static_cast<size_t>(i)];
+        }
+    }
+    return 0;
+}
+
+int assoc_load(FILE* stream, assoc_array* table, int flags)
+{
+    if (assoc_load_file_order(stream, table, flags) != 0) {
+        return -1;
+    }
+    return assoc_sort(table, nullptr);
 }
 
 int assoc_save(FILE* stream, assoc_array* table, int flags)

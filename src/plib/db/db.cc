@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 
 namespace drovane {
@@ -209,7 +210,8 @@ bool load_directory(DB_DATABASE* db)
 {
     if (assoc_init(&db->root, 0, 0, nullptr) != 0)
         return false;
-    if (!table_header_fits(db->stream, db->datafile_size) || assoc_load(db->stream, &db->root, 0) != 0)
+    // The directory tables follow the root in the root's file order, which may not be lookup order.
+    if (!table_header_fits(db->stream, db->datafile_size) || assoc_load_file_order(db->stream, &db->root, 0) != 0)
         return false;
     int count = db->root.count;
     if (count <= 0)
@@ -227,6 +229,11 @@ bool load_directory(DB_DATABASE* db)
         if (!table_header_fits(db->stream, db->datafile_size) || assoc_load(db->stream, &db->entries[i], 0) != 0)
             return false;
     }
+    std::vector<int> order(static_cast<size_t>(count));
+    assoc_sort(&db->root, order.data());
+    std::vector<assoc_array> tables(db->entries, db->entries + count);
+    for (int i = 0; i < count; i++)
+        db->entries[i] = tables[static_cast<size_t>(order[static_cast<size_t>(i)])];
     return true;
 }
 

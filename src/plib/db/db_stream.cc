@@ -740,7 +740,10 @@ int db_read_to_buf(const char* name, unsigned char* buf, size_t size)
     case DB_FLAG_LZSS: {
         size_t produced = static_cast<size_t>(
             lzss_decode_to_buf(file, buf, static_cast<unsigned int>(entry.packed_length), length));
-        return produced == length ? 0 : -1;
+        // As the stream reads it: a short stream leaves zeros behind it.
+        if (produced < length)
+            memset(buf + produced, 0, length - produced);
+        return 0;
     }
     case DB_FLAG_STORED: {
         size_t got = read_in_pieces(length, [&](size_t at, size_t want) { return fread(buf + at, 1, want, file); });
@@ -761,10 +764,11 @@ int db_read_to_buf(const char* name, unsigned char* buf, size_t size)
             } else {
                 got = static_cast<size_t>(lzss_decode_to_buf(file, buf + produced, static_cast<unsigned int>(block), room));
             }
-            // A block that yields nothing would never finish the member.
-            if (got == 0)
-                return -1;
-            produced += got;
+            // As the stream loads it: a short block is padded with zeros, so that later blocks land where
+            // the stream's positions put them (and an empty block cannot stall the loop).
+            if (got < room)
+                memset(buf + produced + got, 0, room - got);
+            produced += room;
             offset += 2 + block;
             if (read_callback != nullptr) {
                 read_count += static_cast<unsigned int>(got);

@@ -136,14 +136,7 @@ void kb_simulate_key(KeyboardData* data)
         return;
     }
 
-    if (vcr_status() == VCR_STATE_RECORDING && vcr_buffer != nullptr
-        && vcr_buffer_index < VCR_BUFFER_CAPACITY - 1) {
-        VcrEntry* entry = &vcr_buffer[vcr_buffer_index++];
-        entry->type = VCR_ENTRY_TYPE_KEYBOARD_EVENT;
-        entry->time = vcr_time;
-        entry->counter = vcr_counter;
-        entry->keyboardEvent.key = static_cast<int16_t>(key);
-    }
+    vcr_record_key(key, data->down == 1);
 
     kb_idle_start_time = get_bk_time();
 

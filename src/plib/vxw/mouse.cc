@@ -384,7 +384,7 @@ static bool mouse_info_touch()
         if (gesture.numberOfTouches == 1) {
             mouse_simulate_input(dx, dy, 0);
         } else if (gesture.numberOfTouches == 2) {
-            mouse_simulate_input(0, 0, 0);
+            // Only the wheel moves: the button bits of the last sample stay as they are.
             gMouseWheelX = (touch_last_x - gesture.x) / 2;
             gMouseWheelY = (gesture.y - touch_last_y) / 2;
             if (gMouseWheelX != 0 || gMouseWheelY != 0) {
@@ -437,11 +437,10 @@ void mouse_info()
             vcr_stop();
             return;
         }
+        // The recording owns motion and buttons; the wheel is never recorded, so the live one still counts.
         dx = 0;
         dy = 0;
         buttons = last_buttons;
-        data.wheelX = 0;
-        data.wheelY = 0;
     }
 
     mouse_simulate_input(dx, dy, buttons);

@@ -32,10 +32,8 @@ static bool vcr_exit_registered;
 // Set when a load stopped short of a full block: the file has ended or is damaged from there on.
 static bool vcr_file_done;
 
-// Recording: entries before vcr_written are in the file already; entries before vcr_fixed carry their
-// press or release; vcr_key_down is the key state those entries leave behind.
+// Recording: entries before vcr_written are in the file already.
 static int vcr_written;
-static int vcr_fixed;
 static bool vcr_key_down[256];
 
 static void vcr_spin_wait(uint32_t until_tick)
@@ -101,7 +99,7 @@ bool vcr_decode_record(const unsigned char* data, size_t size, VcrEntry* entry, 
     case VCR_ENTRY_TYPE_KEYBOARD_EVENT: {
         int16_t key = static_cast<int16_t>((p[0] << 8) | p[1]);
         // The key number indexes the key state: anything outside a key's range is damage.
-        if (key > 255 || key < -256) {
+        if (key > 255 || key < 0) {
             return false;
         }
         e.keyboardEvent.key = key;
@@ -196,38 +194,31 @@ bool vcr_load_buffer()
     return count > 0;
 }
 
-// The keyboard records a key number without saying whether it went down or up. Entries are
-// settled here, in order, against the key state they leave, before they are written.
-static void vcr_fix_key_entries()
+// A key record holds only the key number; a replay reads each one as a press when the key is up and as a
+// release when it is down. Recording keeps to that: a repeat (a press of a key already down) is written as a
+// release and a press, and a release of a key no press was recorded for is left out. vcr_key_down is the key
+// state the recorded entries leave behind.
+void vcr_record_key(int key, bool down)
 {
-    for (int i = vcr_fixed; i < vcr_buffer_index; i++) {
-        VcrEntry* e = &vcr_buffer[i];
-        if (e->type != VCR_ENTRY_TYPE_KEYBOARD_EVENT || e->keyboardEvent.key < 0) {
-            continue;
-        }
-        int key = e->keyboardEvent.key;
-        if (key > 255) {
-            continue;
-        }
-        if (!vcr_key_down[key]) {
-            vcr_key_down[key] = true;
-            continue;
-        }
-        bool later = false;
-        for (int j = i + 1; j < vcr_buffer_index && !later; j++) {
-            later = vcr_buffer[j].type == VCR_ENTRY_TYPE_KEYBOARD_EVENT && vcr_buffer[j].keyboardEvent.key == key;
-        }
-        // A key still down after its last entry was repeated, not released.
-        if (!later && keys[key] != 0) {
-            continue;
-        }
-        e->keyboardEvent.key = static_cast<int16_t>(~key);
-        vcr_key_down[key] = false;
+    if (key < 0 || key > 255 || vcr_status() != VCR_STATE_RECORDING || vcr_buffer == nullptr) {
+        return;
     }
-    vcr_fixed = vcr_buffer_index;
-    for (int key = 0; key < 256; key++) {
-        vcr_key_down[key] = keys[key] != 0;
+    int needed = down && vcr_key_down[key] ? 2 : 1;
+    if (!down && !vcr_key_down[key]) {
+        return;
     }
+    // The last slot stays free for the mouse, which writes the buffer out first.
+    if (vcr_buffer_index + needed > VCR_BUFFER_CAPACITY - 1) {
+        return;
+    }
+    for (int i = 0; i < needed; i++) {
+        VcrEntry* entry = &vcr_buffer[vcr_buffer_index++];
+        entry->type = VCR_ENTRY_TYPE_KEYBOARD_EVENT;
+        entry->time = vcr_time;
+        entry->counter = vcr_counter;
+        entry->keyboardEvent.key = static_cast<int16_t>(key);
+    }
+    vcr_key_down[key] = down;
 }
 
 bool vcr_dump_buffer()
@@ -235,7 +226,6 @@ bool vcr_dump_buffer()
     if (vcr_buffer == nullptr || vcr_file == nullptr) {
         return false;
     }
-    vcr_fix_key_entries();
     while (vcr_written < vcr_buffer_index) {
         long start = db_ftell(vcr_file);
         if (!vcr_save_record(&vcr_buffer[vcr_written], vcr_file)) {
@@ -249,7 +239,6 @@ bool vcr_dump_buffer()
     }
     vcr_buffer_index = 0;
     vcr_written = 0;
-    vcr_fixed = 0;
     return true;
 }
 
@@ -264,7 +253,6 @@ static void vcr_release()
     vcr_buffer_index = 0;
     vcr_buffer_end = 0;
     vcr_written = 0;
-    vcr_fixed = 0;
 }
 
 // The process may end without another frame: a recording is written out here and then.
@@ -291,7 +279,6 @@ static bool vcr_allocate()
     vcr_buffer_index = 0;
     vcr_buffer_end = 0;
     vcr_written = 0;
-    vcr_fixed = 0;
     return true;
 }
 
@@ -462,8 +449,7 @@ int vcr_update()
     if (vcr_state == VCR_STATE_RECORDING) {
         vcr_counter++;
         vcr_time = get_time() - vcr_start_time;
-        vcr_fix_key_entries();
-        if (vcr_buffer_index >= VCR_BUFFER_CAPACITY - 1) {
+            if (vcr_buffer_index >= VCR_BUFFER_CAPACITY - 1) {
             vcr_dump_buffer();
         }
         return 0;
@@ -494,9 +480,8 @@ int vcr_update()
         switch (e->type) {
         case VCR_ENTRY_TYPE_KEYBOARD_EVENT: {
             KeyboardData data;
-            int key = e->keyboardEvent.key;
-            data.key = key >= 0 ? key : ~key;
-            data.down = key >= 0 ? 1 : 0;
+            data.key = e->keyboardEvent.key;
+            data.down = keys[data.key] == 0 ? 1 : 0;
             kb_simulate_key(&data);
             break;
         }

@@ -71,6 +71,8 @@ using VcrNotifyFunc = void (*)(int condition);
 // Names must be plain names inside the patch directory (no at-sign host form, no root, no "..").
 // False for such a name, a null name, when not idle, without memory or when the file does not open.
 bool vcr_record(const char* fileName);
+// Called by the keyboard for every press, repeat and release while recording.
+void vcr_record_key(int key, bool down);
 // Stop flags VCR_TERMINATE_*; the callback receives VCR_TERMINATION_CONDITION_* when playback ends.
 bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback);
 // Requests the end at the next vcr_update and clears the keyboard.

@@ -257,10 +257,11 @@ static void move_selection(ListDialog& d, int row)
     refresh_row(d, d.row);
 }
 
-// After a change of the top entry: the rows inside the bevel, the thumb, then the whole window.
+// After a change of the top entry: the list area as first drawn (its fill covers the bevel's sides over the
+// rows), the thumb, then the whole window.
 static void redraw_list(ListDialog& d)
 {
-    win_fill(d.id, 6, d.y0 - 2, d.lw + 4, d.n * d.th + 2, scheme1);
+    win_fill(d.id, 5, d.y0 - 2, d.lw + 6, d.n * d.th + 2, scheme1);
     draw_rows(d);
     if (d.count > d.n) {
         win_fill(d.id, d.width - 21, d.thumb_y, 15, 15, scheme1);

@@ -1,0 +1,177 @@
+// The run loop's inline cases against the opcode handlers: generated programs, well-formed or not, end in the
+// same state either way.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "int/intrpret.h"
+#include "support/interp_env.h"
+#include "support/script_asm.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+// Everything a run leaves behind, as text, so a mismatch shows where the two runs part.
+std::string runState(const std::vector<uint8_t>& bytes, bool inlineCases, int budget)
+{
+    interp_env_start();
+    interpretSetInlineCases(inlineCases);
+    Program* program = allocateProgramFromMemory("gen.int", bytes.data(), (int)bytes.size());
+    std::ostringstream out;
+    if (program == nullptr) {
+        out << "not loaded";
+    } else {
+        runProgram(program);
+        // Budgeted runs go through the loop head on every pass; unbudgeted ones skip it after inline cases.
+        for (int pass = 0; pass < 50 && !program->exited && (program->flags & PROGRAM_FLAG_STOP_MASK) == 0; pass++) {
+            interpret(program, budget);
+        }
+        out << std::hex << "flags " << program->flags << " ip " << program->instructionPointer << " fp "
+            << program->framePointer << " bp " << program->basePointer << " exited " << (int)program->exited;
+        for (const ProgramStack* stack : {&program->stack, &program->returnStack}) {
+            out << "\n[";
+            for (int i = 0; i < stack->count; i++) {
+                out << " " << stack->values[i].opcode << ":" << (uint32_t)stack->values[i].integerValue;
+            }
+            out << " ]";
+        }
+    }
+    out << "\n" << interp_log();
+    for (const LoggedValue& v : interp_values()) {
+        out << "\nlogged " << v.value.opcode << ":" << (uint32_t)v.value.integerValue << " " << v.text;
+    }
+    interpretSetInlineCases(1);
+    interp_env_stop();
+    return out.str();
+}
+
+// A program of random instructions drawn mostly from those the loop runs inline, with operands that are sometimes
+// the wrong type or out of range. Jumps only go forward, so every program ends.
+// Tame programs keep to integers and globals, so that many of them run to their end.
+std::vector<uint8_t> randomProgram(std::mt19937& rng, bool tame)
+{
+    ScriptAsm a;
+    int leaf = a.procedure("leaf", 0, 1);
+    int imported = a.procedure("elsewhere", PROCEDURE_FLAG_IMPORTED, 0);
+    a.beginInit();
+    a.op(OP_SET_GLOBAL);
+    a.pushInt(3);
+    a.pushFloat(2.5f);
+
+    auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+    const int32_t ints[] = {0, 1, -1, 2, 3, 7, INT_MAX, INT_MIN, 100000};
+    std::vector<ScriptAsm::Label> ahead;
+    auto forward = [&]() {
+        ScriptAsm::Label l = a.label();
+        ahead.push_back(l);
+        return l;
+    };
+    const uint16_t binary[] = {OP_ADD, OP_EQUAL, OP_NOT_EQUAL, OP_LESS_EQUAL, OP_GREATER_EQUAL, OP_LESS,
+        OP_GREATER, OP_SUB};
+    const uint16_t plain[] = {OP_POP, OP_DUP, OP_SWAP, OP_D_TO_A, OP_A_TO_D, OP_PUSH_BASE, OP_POP_BASE,
+        OP_POP_TO_BASE, OP_POP_RETURN, OP_FETCH, OP_STORE, OP_FETCH_GLOBAL, OP_STORE_GLOBAL};
+
+    int length = 20 + pick(60);
+    for (int n = 0; n < length; n++) {
+        // Bind a pending forward label now and then.
+        if (!ahead.empty() && pick(4) == 0) {
+            a.bind(ahead.back());
+            ahead.pop_back();
+        }
+        switch (pick(12)) {
+        case 0:
+        case 1:
+        case 2:
+            a.pushInt(ints[pick(9)]);
+            break;
+        case 3:
+            if (tame) {
+                a.pushInt(pick(4));
+            } else if (pick(2) == 0) {
+                a.pushFloat((float)pick(5) - 1.5f);
+            } else {
+                a.pushString(pick(2) ? "text" : "");
+            }
+            break;
+        case 4:
+        case 5:
+            a.op(binary[pick(8)]);
+            break;
+        case 6:
+        case 7:
+            a.op(tame ? static_cast<uint16_t>(OP_DUP) : plain[pick(13)]);
+            break;
+        case 8: // a variable access with a small index
+            if (tame) {
+                a.pushInt(pick(2));
+                a.op(OP_FETCH_GLOBAL);
+                break;
+            }
+            a.pushInt(pick(5) - 1);
+            a.op(pick(2) ? (pick(2) ? OP_FETCH : OP_STORE) : (pick(2) ? OP_FETCH_GLOBAL : OP_STORE_GLOBAL));
+            break;
+        case 9: // a branch over what follows
+            a.pushLabel(forward());
+            a.pushInt(pick(3) - 1);
+            a.op(pick(2) ? OP_IF : OP_WHILE);
+            break;
+        case 10:
+            if (pick(2) == 0) {
+                a.jump(forward());
+            } else {
+                a.pushLabel(forward());
+                a.op(OP_JMP);
+            }
+            break;
+        default: { // a call, well-formed or not
+            ScriptAsm::Label back = a.beginCall();
+            a.pushInt(ints[pick(4)]);
+            int target = pick(4);
+            a.endCall(back, target == 0 ? leaf : target == 1 ? imported : pick(5) - 1, 1);
+            break;
+        }
+        }
+    }
+    while (!ahead.empty()) {
+        a.bind(ahead.back());
+        ahead.pop_back();
+    }
+    a.op(O_TEST_LOG);
+    a.op(OP_EXIT_PROG);
+
+    a.beginProc(leaf);
+    a.fetchLocal(0);
+    a.pushInt(1);
+    a.op(OP_ADD);
+    a.retValue();
+    return a.build();
+}
+
+TEST(InterpInlineCases, GeneratedProgramsEndInTheSameStateBothWays)
+{
+    std::mt19937 rng(20260427);
+    int errors = 0;
+    int finished = 0;
+    for (int n = 0; n < 400; n++) {
+        std::vector<uint8_t> bytes = randomProgram(rng, n % 2 == 0);
+        for (int budget : {-1, 7}) {
+            std::string handlers = runState(bytes, false, budget);
+            std::string inlined = runState(bytes, true, budget);
+            ASSERT_EQ(inlined, handlers) << "program " << n << ", budget " << budget;
+            errors += handlers.find("Error during execution") != std::string::npos;
+            finished += handlers.find("logged") != std::string::npos;
+        }
+    }
+    // The generator reaches both ends: programs that fail and programs that run to their last instruction.
+    EXPECT_GT(errors, 100);
+    EXPECT_GT(finished, 50);
+}
+
+} // namespace
