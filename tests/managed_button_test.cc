@@ -47,7 +47,7 @@ ScriptAsm sixProcedures()
         index[i] = a.procedure("p" + std::to_string(i + 1));
     }
     a.beginInit();
-    a.op(O_EXIT_PROG);
+    a.op(OP_EXIT_PROG);
     for (int i = 0; i < 6; i++) {
         a.beginProc(index[i]);
         a.pushInt(index[i]);

@@ -7,6 +7,7 @@
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
 #include "support/config_writer.h"
+#include "support/message_writer.h"
 #include "support/palette_writer.h"
 
 namespace drovane::sample {
@@ -107,6 +108,11 @@ void sample_add_base(SampleSet& set)
         std::snprintf(name, sizeof(name), "ART\\SPLASH\\SPLASH%d.RIX", i);
         set.master.add(name, splash_file(i, looks[i]), test::MemberForm::Lzss);
     }
+
+    // The game's own texts: the screenshot messages of F12, and a short bad-word list for the language filter.
+    set.master.add("TEXT\\ENGLISH\\GAME\\MISC.MSG",
+                   test::message_text({{"3", "", "Screen shot taken."}, {"8", "", "Screen shot failed."}}));
+    set.master.add("DATA\\BADWORDS.TXT", std::string("darn\nheck\n"));
 
     // The critter archive must open; the art that goes in it comes with the art layer.
     set.critter.add("README.TXT", std::string("Critter art of the sample data set.\n"));
