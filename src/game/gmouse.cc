@@ -15,4 +15,13 @@ int gmouse_set_cursor(int index)
     return -1;
 }
 
+Object* obj_mouse = nullptr;
+Object* obj_mouse_flat = nullptr;
+
+// pending: clears the outline of the highlighted item when it is this object.
+void gmouse_remove_item_outline(Object* object)
+{
+    (void)object;
+}
+
 } // namespace drovane

@@ -20,4 +20,56 @@ void set_game_time(int ticks)
     game_ticks = ticks == 0 ? 1 : ticks;
 }
 
+// The script bodies below are weak until the script system lands, so tests can stand in for them.
+
+// pending: finds the script, loads its program and runs the procedure with the script's objects.
+__attribute__((weak)) void exec_script_proc(int /*sid*/, int /*proc*/)
+{
+}
+
+namespace {
+
+int last_object_id = 4;
+
+} // namespace
+
+// pending: skips identifiers that an object of the world already holds.
+__attribute__((weak)) int new_obj_id()
+{
+    return ++last_object_id;
+}
+
+// pending: looks the identifier up in the script lists of its type.
+__attribute__((weak)) int scr_ptr(int /*sid*/, Script** out)
+{
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    return -1;
+}
+
+// pending: frees the script's record, local variables and timed events unless protected.
+__attribute__((weak)) int scr_remove(int /*sid*/)
+{
+    return 0;
+}
+
+// pending: removes every unprotected script of every type.
+__attribute__((weak)) int scr_remove_all()
+{
+    return 0;
+}
+
+// pending: removes the player's script record and sets the player's sid to -1; -1 without a player.
+__attribute__((weak)) int scr_clear_dude_script()
+{
+    return 0;
+}
+
+// pending: creates the player prototype's script, protected and not saved.
+__attribute__((weak)) int scr_set_dude_script()
+{
+    return 0;
+}
+
 } // namespace drovane

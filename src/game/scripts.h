@@ -3,11 +3,46 @@
 
 namespace drovane {
 
+struct Object;
+
 // Ticks of a tenth of a second: 10 a second, 864000 a day.
 constexpr int GAME_TIME_TICKS_PER_DAY = 864000;
 
 int game_time();
 // 0 is stored as 1: the clock is never 0 once set.
 void set_game_time(int ticks);
+
+// Script procedures the world model runs.
+constexpr int SCRIPT_PROC_DESTROY = 18;
+
+// A script instance bound to an object or a map.
+struct Script {
+    int sid;
+    int flags;
+    // Its line in the script list.
+    int index;
+    int ownerId;
+    int localVarsOffset;
+    int localVarsCount;
+    int returnValue;
+    Object* owner;
+    int action;
+    int scriptOverrides;
+};
+
+// Runs one procedure of a script, loading its program on first use.
+void exec_script_proc(int sid, int proc);
+// An object identifier no object in the world uses.
+int new_obj_id();
+// 0 with the record, -1 for sid -1 or a script that does not exist (*out null then).
+int scr_ptr(int sid, Script** out);
+// Deletes the script with its local variables and timed events unless it is protected.
+int scr_remove(int sid);
+// Removes every unprotected script with its timed events.
+int scr_remove_all();
+// Removes the player's script and sets the player's sid to -1; -1 without a player.
+int scr_clear_dude_script();
+// Gives the player the player prototype's script, protected and not saved.
+int scr_set_dude_script();
 
 } // namespace drovane
