@@ -72,4 +72,43 @@ __attribute__((weak)) int scr_set_dude_script()
     return 0;
 }
 
+// Timed events of the scripts; weak until the script system lands.
+
+// pending: runs the timed procedure of the payload's script.
+__attribute__((weak)) int script_q_process(Object* /*object*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: reads a script timer payload; refused until its record is known.
+__attribute__((weak)) int script_q_load(DB_FILE* /*stream*/, void** data)
+{
+    *data = nullptr;
+    return -1;
+}
+
+// pending: writes a script timer payload.
+__attribute__((weak)) int script_q_save(DB_FILE* /*stream*/, void* /*data*/)
+{
+    return -1;
+}
+
+// pending: the midnight work of the game clock, then the next midnight event.
+__attribute__((weak)) int gtime_q_process(Object* /*object*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: runs the map update procedures and queues the next map update.
+__attribute__((weak)) int scr_map_q_process(Object* /*object*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: queues the midnight event and the map update event.
+__attribute__((weak)) int gtime_q_add()
+{
+    return 0;
+}
+
 } // namespace drovane

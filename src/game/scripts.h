@@ -3,6 +3,8 @@
 
 namespace drovane {
 
+struct DB_FILE;
+
 struct Object;
 
 // Ticks of a tenth of a second: 10 a second, 864000 a day.
@@ -44,5 +46,14 @@ int scr_remove_all();
 int scr_clear_dude_script();
 // Gives the player the player prototype's script, protected and not saved.
 int scr_set_dude_script();
+
+// Timed events of the scripts (the event queue's handlers and payloads).
+int script_q_process(Object* object, void* data);
+int script_q_load(DB_FILE* stream, void** data);
+int script_q_save(DB_FILE* stream, void* data);
+int gtime_q_process(Object* object, void* data);
+int scr_map_q_process(Object* object, void* data);
+// Queues the midnight event and, with a map loaded, the map update event.
+int gtime_q_add();
 
 } // namespace drovane
