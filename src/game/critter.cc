@@ -132,4 +132,23 @@ __attribute__((weak)) int critter_sneak_clear(Object* /*critter*/, void* /*data*
     return 1;
 }
 
+// pending: the kill type from the critter's prototype.
+__attribute__((weak)) int critter_kill_count_type(Object* /*critter*/)
+{
+    return -1;
+}
+
+// pending: adds the healing rate for each hour.
+__attribute__((weak)) int critter_heal_hours(Object* /*critter*/, int /*hours*/)
+{
+    return 0;
+}
+
+// pending: reads the critter's results word.
+__attribute__((weak)) bool critter_is_dead(Object* critter)
+{
+    return critter != nullptr && (critter->data.critter.combat.results & 0x80) != 0;
+}
+
+
 } // namespace drovane

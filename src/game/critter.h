@@ -47,4 +47,10 @@ int critter_save_rads(DB_FILE* stream, void* data);
 int critter_sneak_check(Object* critter, void* data);
 int critter_sneak_clear(Object* critter, void* data);
 
+// Kill type of a critter (its kill count line), -1 for none.
+int critter_kill_count_type(Object* critter);
+// Heals a critter for a number of hours of rest.
+int critter_heal_hours(Object* critter, int hours);
+bool critter_is_dead(Object* critter);
+
 } // namespace drovane

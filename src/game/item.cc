@@ -117,4 +117,11 @@ __attribute__((weak)) int item_m_turn_off_from_queue(Object* /*item*/, void* /*d
     return 1;
 }
 
+// pending: moves every inventory slot onto the tile, unwielding first.
+__attribute__((weak)) int item_drop_all(Object* /*critter*/, int /*tile*/)
+{
+    return 0;
+}
+
+
 } // namespace drovane

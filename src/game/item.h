@@ -26,4 +26,7 @@ int item_wd_save(DB_FILE* stream, void* data);
 int item_m_trickle(Object* item, void* data);
 int item_m_turn_off_from_queue(Object* item, void* data);
 
+// Drops everything the critter carries on its tile; 0 or -1.
+int item_drop_all(Object* critter, int tile);
+
 } // namespace drovane

@@ -56,4 +56,21 @@ int scr_map_q_process(Object* object, void* data);
 // Queues the midnight event and, with a map loaded, the map update event.
 int gtime_q_add();
 
+// The scripts block of a map file; 0 or -1.
+int scr_load(DB_FILE* stream);
+int scr_save(DB_FILE* stream);
+void scr_enable();
+void scr_disable();
+void scr_enable_critters();
+void scr_disable_critters();
+void scr_spatials_enable();
+void scr_spatials_disable();
+// A new script of the type; 0 with its SID, or -1.
+int scr_new(int* sid, int type);
+int scr_set_ext_param(int sid, int value);
+int scr_load_all_scripts();
+int scr_exec_map_enter_scripts();
+int scr_exec_map_update_scripts();
+int scr_exec_map_exit_scripts();
+
 } // namespace drovane
