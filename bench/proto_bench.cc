@@ -2,6 +2,7 @@
 // std::unordered_map::find of the same PIDs to the same records.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,7 +26,9 @@ struct Setup {
     {
         std::string list;
         for (int i = 1; i <= kProtos; i++) {
-            std::string name = "i" + std::to_string(i) + ".pro";
+            char text[32];
+            std::snprintf(text, sizeof(text), "i%d.pro", i);
+            std::string name = text;
             list += name + "\n";
             write_file(dir.join("proto/items/" + name), proto_bytes(item_proto(i, i % 7)));
         }

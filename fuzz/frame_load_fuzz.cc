@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "game/art.h"
@@ -45,7 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (save_frame("out.frm", start) != 0)
         __builtin_trap();
     Art* copy = load_frame("out.frm");
-    if (copy == nullptr || art_memory_size(copy) != memory)
+    if (copy == nullptr) {
+        // Only a header that declares more frame data than its frames hold may keep the copy from
+        // loading: the copy leaves out whatever lay after the frames.
+        long long written = static_cast<long long>(std::filesystem::file_size(dir->join("out.frm"))) - 62;
+        if (art->dataSize <= written)
+            __builtin_trap();
+        mem_free(art);
+        return 0;
+    }
+    if (art_memory_size(copy) != memory)
         __builtin_trap();
     for (int d = 0; d < 6; d++) {
         for (int f = 0; f < art_frame_max_frame(art); f++) {

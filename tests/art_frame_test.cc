@@ -198,6 +198,11 @@ TEST_F(FrameTest, DamagedFilesAreRefused)
         EXPECT_EQ(load("misc/bad.frm", c.bytes), nullptr) << c.what;
     }
     EXPECT_EQ(load_into("misc/good.frm", good, 4096), 0);
+    // A header asking for far more data than the file holds: no block is sized from it, though its
+    // frames still read into a block that holds them.
+    std::vector<uint8_t> huge = patched(58, { 0x10, 0, 0, 0 });
+    EXPECT_EQ(load("misc/huge.frm", huge), nullptr);
+    EXPECT_EQ(load_into("misc/huge.frm", huge, 4096), 0);
     EXPECT_EQ(load_frame_into("art\\misc\\none.frm", nullptr, 10), -2);
 }
 

@@ -401,10 +401,10 @@ char* art_get_name(int fid)
         if (!art_entry_is_plain(base))
             return nullptr;
         if (direction == 0)
-            std::snprintf(art_name, sizeof(art_name), "%s%s%s\\%s%c%c.frm", cd_path_base, art_path_base,
+            std::snprintf(art_name, sizeof(art_name), "%s%s%.15s\\%.12s%c%c.frm", cd_path_base, art_path_base,
                 art_list_descriptions[type].name, base, first, second);
         else
-            std::snprintf(art_name, sizeof(art_name), "%s%s%s\\%s%c%c.fr%c", cd_path_base, art_path_base,
+            std::snprintf(art_name, sizeof(art_name), "%s%s%.15s\\%.12s%c%c.fr%c", cd_path_base, art_path_base,
                 art_list_descriptions[type].name, base, first, second, '0' + direction - 1);
         return art_name;
     }
@@ -419,15 +419,15 @@ char* art_get_name(int fid)
         if (anim > 11)
             return nullptr;
         if (head_second[anim] == 'f')
-            std::snprintf(art_name, sizeof(art_name), "%s%s%s\\%s%c%c%d.frm", cd_path_base, art_path_base,
+            std::snprintf(art_name, sizeof(art_name), "%s%s%.15s\\%.12s%c%c%d.frm", cd_path_base, art_path_base,
                 art_list_descriptions[type].name, base, head_first[anim], head_second[anim], weapon);
         else
-            std::snprintf(art_name, sizeof(art_name), "%s%s%s\\%s%c%c.frm", cd_path_base, art_path_base,
+            std::snprintf(art_name, sizeof(art_name), "%s%s%.15s\\%.12s%c%c.frm", cd_path_base, art_path_base,
                 art_list_descriptions[type].name, base, head_first[anim], head_second[anim]);
         return art_name;
     }
 
-    std::snprintf(art_name, sizeof(art_name), "%s%s%s\\%s", cd_path_base, art_path_base, art_list_descriptions[type].name, base);
+    std::snprintf(art_name, sizeof(art_name), "%s%s%.15s\\%.12s", cd_path_base, art_path_base, art_list_descriptions[type].name, base);
     return art_name;
 }
 

@@ -35,6 +35,13 @@ bool art_header_sane(const Art* art)
     return art_memory_size(art) != -1;
 }
 
+// The frame data a header declares must be in the file: a small file cannot ask for a huge block.
+bool art_header_fits(const Art* art, DB_FILE* stream)
+{
+    long length = db_filelength(stream);
+    return length >= ART_FILE_HEADER_SIZE && static_cast<long long>(art->dataSize) <= length - ART_FILE_HEADER_SIZE;
+}
+
 DB_DATABASE* art_select_critters(int fid)
 {
     DB_DATABASE* previous = db_current();
@@ -169,9 +176,9 @@ Art* load_frame(const char* path)
     if (stream == nullptr)
         return nullptr;
     Art header;
-    int result = art_readFrameData(&header, stream);
+    bool ok = art_readFrameData(&header, stream) == 0 && art_header_sane(&header) && art_header_fits(&header, stream);
     db_fclose(stream);
-    if (result != 0 || !art_header_sane(&header))
+    if (!ok)
         return nullptr;
     int size = art_memory_size(&header);
     unsigned char* data = static_cast<unsigned char*>(mem_malloc(size));
@@ -226,7 +233,7 @@ int art_data_size(int fid, int* size)
     DB_FILE* stream = db_fopen(path, "rb");
     if (stream != nullptr) {
         Art header;
-        if (art_readFrameData(&header, stream) == 0 && art_header_sane(&header)) {
+        if (art_readFrameData(&header, stream) == 0 && art_header_sane(&header) && art_header_fits(&header, stream)) {
             *size = art_memory_size(&header);
             result = 0;
         }
