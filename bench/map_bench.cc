@@ -87,6 +87,10 @@ struct Setup {
             return;
         }
         tile_init(square, 100, 100, 200, 200, display_buf, 640, 380, 640, nullptr);
+        obj_exit();
+        if (obj_init(display_buf, 640, 380, 640) != 0) {
+            return;
+        }
         queue_init();
         input_set_tick_source([]() -> uint32_t { return bench_now; });
         ok = map_load("BENCH.MAP") == 0;
