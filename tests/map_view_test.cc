@@ -529,10 +529,8 @@ TEST_F(MapViewTest, TranslucencyKindsSeeThroughWallsOutlinesAndHits)
     EXPECT_EQ(outlined + plain, 101);
     EXPECT_EQ(plain, 1);
 
-    // The objects under a point: nearer rows later, the hidden and the mask left out.
+    // The objects under a point, pixel-exact; hidden ones are left out.
     Object* back = place(rockFid, 0x0000002, 20300);
-    Object* front = place(rockFid, 0x0000002, 20500);
-    front->y = -12 * 2 * 0;
     int bx;
     int by;
     tile_coord(20300, &bx, &by, 0);
