@@ -81,4 +81,74 @@ int critter_is_active(Object* critter)
     return (critter->data.critter.combat.results & inactive) == 0 ? 1 : 0;
 }
 
+// Timed events of critters; weak until critters land.
+
+// pending: stands a knocked-out critter up (or only ends the knockout while it is not on the map).
+__attribute__((weak)) int critter_wake_up(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: ends the knockout of a critter left behind with the map; 1 removes the event.
+__attribute__((weak)) int critter_wake_clear(Object* /*critter*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: applies a dose of poison damage and queues the next.
+__attribute__((weak)) int critter_check_poison(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: applies or lifts a radiation effect.
+__attribute__((weak)) int critter_process_rads(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: reads a radiation payload; refused until its record is known.
+__attribute__((weak)) int critter_load_rads(DB_FILE* /*stream*/, void** data)
+{
+    *data = nullptr;
+    return -1;
+}
+
+// pending: writes a radiation payload.
+__attribute__((weak)) int critter_save_rads(DB_FILE* /*stream*/, void* /*data*/)
+{
+    return -1;
+}
+
+// pending: tests the player's sneak skill and queues the next check.
+__attribute__((weak)) int critter_sneak_check(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: ends sneaking when the map is left; 1 removes the event.
+__attribute__((weak)) int critter_sneak_clear(Object* /*critter*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: the kill type from the critter's prototype.
+__attribute__((weak)) int critter_kill_count_type(Object* /*critter*/)
+{
+    return -1;
+}
+
+// pending: adds the healing rate for each hour.
+__attribute__((weak)) int critter_heal_hours(Object* /*critter*/, int /*hours*/)
+{
+    return 0;
+}
+
+// pending: reads the critter's results word.
+__attribute__((weak)) bool critter_is_dead(Object* critter)
+{
+    return critter != nullptr && (critter->data.critter.combat.results & 0x80) != 0;
+}
+
+
 } // namespace drovane

@@ -3,6 +3,8 @@
 
 namespace drovane {
 
+struct DB_FILE;
+
 struct Object;
 
 // Ticks of a tenth of a second: 10 a second, 864000 a day.
@@ -44,5 +46,31 @@ int scr_remove_all();
 int scr_clear_dude_script();
 // Gives the player the player prototype's script, protected and not saved.
 int scr_set_dude_script();
+
+// Timed events of the scripts (the event queue's handlers and payloads).
+int script_q_process(Object* object, void* data);
+int script_q_load(DB_FILE* stream, void** data);
+int script_q_save(DB_FILE* stream, void* data);
+int gtime_q_process(Object* object, void* data);
+int scr_map_q_process(Object* object, void* data);
+// Queues the midnight event and, with a map loaded, the map update event.
+int gtime_q_add();
+
+// The scripts block of a map file; 0 or -1.
+int scr_load(DB_FILE* stream);
+int scr_save(DB_FILE* stream);
+void scr_enable();
+void scr_disable();
+void scr_enable_critters();
+void scr_disable_critters();
+void scr_spatials_enable();
+void scr_spatials_disable();
+// A new script of the type; 0 with its SID, or -1.
+int scr_new(int* sid, int type);
+int scr_set_ext_param(int sid, int value);
+int scr_load_all_scripts();
+int scr_exec_map_enter_scripts();
+int scr_exec_map_update_scripts();
+int scr_exec_map_exit_scripts();
 
 } // namespace drovane

@@ -21,4 +21,20 @@ __attribute__((weak)) void text_object_exit()
 {
 }
 
+// pending: lets floating texts age and show.
+__attribute__((weak)) void text_object_enable()
+{
+}
+
+// pending: stops floating texts.
+__attribute__((weak)) void text_object_disable()
+{
+}
+
+// pending: draws each floating text over its object.
+__attribute__((weak)) void text_object_render(Rect* /*rect*/)
+{
+}
+
+
 } // namespace drovane
