@@ -16,6 +16,7 @@
 #include "int/widget.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/vxw95.h"
 #include "support/scratch.h"
 #include "support/script_asm.h"
 #include "support/win_fixture.h"
@@ -47,8 +48,8 @@ void queueEscape()
 
 const char* const strings[] = {"win", "WIN2", "btn", "reg", "a,b,c", "a", "", "scene", "x.pcx", "busy.ani",
     "*.fon", "@/etc/passwd", "..\\up.pcx", "\\root.pcx", "color.pal", "font0.fon", "hand.mou",
-    "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
-    "0123456789012345678901234567890123456789"};
+    ("0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
+     "0123456789012345678901234567890123456789")};
 const int32_t ints[] = {0, 1, 2, 3, -1, -2, 5, 10, 100, 255, 256, 320, 640, 480, 1000, 1025, 0x7FFFFFFF,
     (int32_t)0x80000000, (int32_t)0xA0000000, (int32_t)0xA0000001, 8, 0x10000};
 
@@ -132,6 +133,8 @@ void start()
     input_set_tick_source(fuzzClock);
     fpsLimiterSetTimeFuncs(fuzzClock, noDelay);
     initWindow(1, 0);
+    // The dummy window never gains focus; the input loop would wait for it.
+    VXW95_isActive = true;
     initInterpreter();
     interpretSetRunLimit(3000);
     add_bk_process(queueEscape);
