@@ -49,14 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (loadColorTable("color.pal")) {
         int c = size > 0 ? data[size - 1] : 0;
         unsigned char* blend = getColorBlendTable(c);
-        volatile int sink = 0;
+        int sum = 0;
         if (blend != nullptr) {
-            sink += blend[15 * 256 + 255];
+            sum += blend[15 * 256 + 255];
             freeColorBlendTable(c);
         }
-        sink += calculateColor(static_cast<int>(size) * 977, c);
-        sink += colorMixAdd(data[0], c) + colorMixMul(c, data[1]);
-        sink += RGB2Color(static_cast<int>(size)) + Color2RGB(c);
+        sum += calculateColor(static_cast<int>(size) * 977, c);
+        sum += colorMixAdd(data[0], c) + colorMixMul(c, data[1]);
+        sum += RGB2Color(static_cast<int>(size)) + Color2RGB(c);
+        volatile int sink = sum;
         if (colorPushColorPalette()) {
             colorPopColorPalette();
         }

@@ -309,3 +309,14 @@ TEST_F(Datafile, BlocksAndSortedFileLists)
     EXPECT_EQ(getFileList("*.none", &count), nullptr);
     EXPECT_EQ(count, 0);
 }
+
+TEST(DataTrim, GathersRowsUpToTheirFirstZero)
+{
+    unsigned char buffer[12] = {1, 2, 0, 9, 3, 4, 5, 6, 0, 7, 7, 7};
+    int w = 4;
+    int h = 3;
+    trimBuffer(buffer, &w, &h);
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 12), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 5, 6, 0, 7, 7, 7}));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+}

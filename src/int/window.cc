@@ -54,7 +54,6 @@ WindowDeleteFunc deleteWindowFunc = nullptr;
 
 int checkRegionEnable = 1;
 int said_quit = 1;
-bool deleteCallbackRegistered = false;
 
 void default_exit(int status)
 {
@@ -149,10 +148,7 @@ ManagedWindow* windowCurrent()
 
 void initWindow(int mode_index, int flags)
 {
-    if (!deleteCallbackRegistered) {
-        interpretRegisterProgramDeleteCallback(windowRemoveProgramReferences);
-        deleteCallbackRegistered = true;
-    }
+    interpretRegisterProgramDeleteCallback(windowRemoveProgramReferences);
     // The game passes 1; anything outside the table would read past it.
     if (mode_index < 0 || mode_index >= 12) {
         mode_index = 1;

@@ -18,8 +18,6 @@ db_read_callback read_callback;
 unsigned int read_threshold = 16384;
 unsigned int read_count;
 
-constexpr uint32_t MODE_BITS = DB_FLAG_BINARY | DB_FLAG_TEXT;
-
 bool is_host(const DB_FILE* stream)
 {
     return (stream->flags & DB_FLAG_HOST) != 0;

@@ -1,0 +1,10 @@
+// Combat.
+#pragma once
+
+namespace drovane {
+
+struct Object;
+
+void combat_data_init(Object* critter);
+
+} // namespace drovane

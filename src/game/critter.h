@@ -1,0 +1,37 @@
+// Critters: the critter data block of prototypes and character files, names, hit points and player state.
+#pragma once
+
+#include "plib/db/db.h"
+
+namespace drovane {
+
+struct Object;
+
+constexpr int SAVEABLE_STAT_COUNT = 35;
+constexpr int SKILL_COUNT = 18;
+
+// 92 signed 32-bit words, in this order in memory and on disk.
+struct CritterProtoData {
+    int flags;
+    int baseStats[SAVEABLE_STAT_COUNT];
+    int bonusStats[SAVEABLE_STAT_COUNT];
+    int skills[SKILL_COUNT];
+    int bodyType;
+    int experience;
+    int killType;
+};
+static_assert(sizeof(CritterProtoData) == 368);
+
+// 0, or -1 when a read or write fails (fields read before it keep their new values).
+int critter_read_data(DB_FILE* stream, CritterProtoData* data);
+int critter_write_data(DB_FILE* stream, CritterProtoData* data);
+// Loads a character file into the player's prototype and module state; 0 or -1.
+int pc_load_data(const char* path);
+
+int critter_reset();
+// The display name of a critter; the player's own name for the player.
+char* critter_name(Object* critter);
+// Changes the critter's hit points by the amount, within its maximum; 0 or -1.
+int critter_adjust_hits(Object* critter, int amount);
+
+} // namespace drovane

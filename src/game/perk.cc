@@ -1,0 +1,20 @@
+// Perks (still to come).
+#include "game/perk.h"
+
+namespace drovane {
+
+// pending: the player's perk levels return to 0.
+void perk_reset()
+{
+}
+
+// pending: the name from "perk.msg"; until then an empty name for every perk.
+char* perk_name(int perk)
+{
+    static char unnamed[] = "";
+    if (perk < 0 || perk >= PERK_COUNT)
+        return nullptr;
+    return unnamed;
+}
+
+} // namespace drovane

@@ -1,0 +1,8 @@
+// Traits of the player.
+#pragma once
+
+namespace drovane {
+
+void trait_reset();
+
+} // namespace drovane

@@ -1,0 +1,192 @@
+// The sample data set: the program starts on it and ends cleanly, start-up finds every file it holds,
+// and the sample_data program writes the same set.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/gconfig.h"
+#include "int/datafile.h"
+#include "int/memdbg.h"
+#include "int/window.h"
+#include "plib/color/color.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_draw.h"
+#include "sample_data/sample_set.h"
+#include "support/palette_writer.h"
+#include "support/program_run.h"
+#include "support/scratch.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+std::string text_of(const std::string& path)
+{
+    std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(SampleData, ProgramRunsOnItAndEndsCleanlyRunAfterRun)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+
+    ProgramRun first = run_built_program("drovane", dir.path());
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    // The saved configuration shows the splash picture was found: the next index is stored.
+    EXPECT_NE(text_of(dir.join("drovane.cfg")).find("splash=1\n"), std::string::npos);
+
+    // Rebuilding the set keeps what the runs saved; the next run shows the other picture.
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ProgramRun second = run_built_program("drovane", dir.path());
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(text_of(dir.join("drovane.cfg")).find("splash=2\n"), std::string::npos);
+}
+
+TEST(SampleData, ToolWritesTheSameSetAndWantsOneDirectory)
+{
+    ScratchDir dir;
+    ProgramRun run = run_built_program("sample_data", dir.path(), {"set"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("base"), std::string::npos) << run.out;
+    ScratchDir built;
+    ASSERT_TRUE(sample::sample_build(built.path()));
+    for (const char* name : {"master.dat", "critter.dat", "d1_res.ini"}) {
+        EXPECT_FALSE(read_file(built.join(name)).empty()) << name;
+        EXPECT_EQ(read_file(dir.join(std::string("set/") + name)), read_file(built.join(name))) << name;
+    }
+
+    EXPECT_EQ(run_built_program("sample_data", dir.path()).status, 2);
+    EXPECT_EQ(run_built_program("sample_data", dir.path(), {""}).status, 2);
+}
+
+std::vector<std::string> boxes;
+std::vector<int> exits;
+
+class SampleStartUp : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    ScopedCwd cwd{dir.path()};
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+    void SetUp() override
+    {
+        boxes.clear();
+        exits.clear();
+        win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
+        windowSetExitFunc([](int status) { exits.push_back(status); });
+    }
+    void TearDown() override
+    {
+        win_set_system_error_box(nullptr);
+        windowSetExitFunc(nullptr);
+    }
+};
+
+TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(screenGetWidth(), 640);
+    EXPECT_EQ(screenGetHeight(), 480);
+
+    // The colour table of the sample palette.
+    PaletteBytes palette = test_palette();
+    EXPECT_EQ(std::vector<uint8_t>(cmap, cmap + 768), palette);
+    EXPECT_EQ(std::vector<uint8_t>(colorTable, colorTable + 32768), nearest_color_table(palette));
+
+    // The splash picture is on the screen with its own palette: the frame's accent colour.
+    int splash = -1;
+    ASSERT_TRUE(config_get_value(&game_config, "system", "splash", &splash));
+    EXPECT_EQ(splash, 1);
+    EXPECT_EQ(getSystemPalette()[202 * 3], 62);
+
+    // Text fonts 0 to 4 and interface fonts 100 to 104, each with its size (line spacing included).
+    struct FontCase {
+        int font;
+        int height;
+        int width_of_a;
+    } fonts[] = {
+        {0, 12, 6}, {1, 6, 3}, {2, 12, 6}, {3, 18, 9}, {4, 12, 6},
+        {100, 12, 6}, {101, 12, 6}, {102, 18, 9}, {103, 12, 6}, {104, 18, 9},
+    };
+    for (const FontCase& c : fonts) {
+        text_font(c.font);
+        EXPECT_EQ(text_curr(), c.font);
+        EXPECT_EQ(text_height(), c.height) << c.font;
+        EXPECT_EQ(text_char_width('A'), c.width_of_a) << c.font;
+    }
+    text_font(0);
+
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, ScriptPicturesShowInAManagedWindow)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    ASSERT_EQ(createWindow("sample", 0, 0, 240, 120, 0, 0), 0);
+    ASSERT_EQ(selectWindow("sample"), 0);
+    auto mapped = [](int r, int g, int b) { return colorTable[(r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)]; };
+
+    EXPECT_EQ(windowDisplay("art\\intrface\\script.pcx", 0, 0, 240, 120), 1);
+    unsigned char* buf = windowGetBuffer();
+    EXPECT_EQ(buf[0], mapped(200, 120, 40));        // the edge band
+    EXPECT_EQ(buf[50 * 240 + 5], mapped(24, 40, 72)); // the background
+    EXPECT_EQ(buf[50 * 240 + 220], 0);              // right of the picture: untouched
+
+    int w = 0;
+    int h = 0;
+    unsigned char* frame = loadDataFile("art\\intrface\\frame3x3.pcx", &w, &h);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(w, 24);
+    fillBuf3x3(frame, w, h, buf, 240, 120);
+    myfree(frame, __FILE__, __LINE__);
+    EXPECT_EQ(buf[0], mapped(250, 200, 80));                  // top left corner
+    EXPECT_EQ(buf[119 * 240 + 239], mapped(250, 200, 80));    // bottom right corner
+    EXPECT_EQ(buf[0 * 240 + 100], mapped(200, 120, 40));      // top edge
+    EXPECT_EQ(buf[60 * 240 + 120], mapped(24, 40, 72));       // centre
+
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+TEST(SampleAlphabet, EveryCharacterHasAShapeOfItsOwn)
+{
+    // A mistyped cell row draws the fallback box, which then matches another character (or the box).
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:!?-+'\"()/=_*%<>[]";
+    std::set<std::vector<bool>> shapes;
+    std::vector<bool> box;
+    for (int row = 0; row < sample::kGlyphRows; row++) {
+        for (int col = 0; col < sample::kGlyphColumns; col++) {
+            box.push_back(sample::sample_glyph_ink(0x7F, col, row));
+        }
+    }
+    for (char c : alphabet) {
+        std::vector<bool> shape;
+        for (int row = 0; row < sample::kGlyphRows; row++) {
+            for (int col = 0; col < sample::kGlyphColumns; col++) {
+                shape.push_back(sample::sample_glyph_ink(static_cast<unsigned char>(c), col, row));
+            }
+        }
+        EXPECT_TRUE(shapes.insert(shape).second) << c;
+        if (c != '0') {
+            EXPECT_NE(shape, box) << c;
+        }
+        EXPECT_EQ(sample::sample_glyph_ink(static_cast<unsigned char>(std::tolower(c)), 1, 2),
+                  sample::sample_glyph_ink(static_cast<unsigned char>(c), 1, 2));
+    }
+}
+
+} // namespace

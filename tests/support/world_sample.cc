@@ -1,0 +1,184 @@
+#include "support/world_sample.h"
+
+#include <algorithm>
+
+#include "support/art_writer.h"
+#include "support/message_writer.h"
+#include "support/proto_writer.h"
+
+namespace drovane::test {
+
+namespace {
+
+// A critter standing in six directions, one frame each, its feet on the hot spot.
+std::vector<uint8_t> critter_frames(int seed)
+{
+    FrmSpec spec;
+    for (int d = 0; d < 6; d++) {
+        spec.stored.push_back({ frame_of(24, 48, seed + d, 0, 0) });
+        spec.source[d] = d;
+    }
+    return frm_bytes(spec);
+}
+
+// A walk: eight frames a direction, shifted along the direction.
+std::vector<uint8_t> critter_walk(int seed)
+{
+    FrmSpec spec = frm_six_directions(8, 24, 48);
+    for (auto& direction : spec.stored) {
+        for (auto& frame : direction) {
+            frame.seed += seed;
+            frame.x = 2;
+            frame.y = 0;
+        }
+    }
+    return frm_bytes(spec);
+}
+
+std::vector<uint8_t> flat_frame(int width, int height, int seed)
+{
+    FrmSpec spec;
+    spec.stored = { { frame_of(width, height, seed) } };
+    return frm_bytes(spec);
+}
+
+// The see-through mask: weights 0 to 128 rising from the edges.
+std::vector<uint8_t> mask_frame()
+{
+    FrameSpec frame = frame_of(64, 64, 1);
+    frame.pixels.resize(64 * 64);
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+            frame.pixels[y * 64 + x] = static_cast<uint8_t>(std::min(128, edge * 4));
+        }
+    }
+    FrmSpec spec;
+    spec.stored = { { frame } };
+    return frm_bytes(spec);
+}
+
+} // namespace
+
+std::vector<WorldSampleFile> world_sample_files(const std::string& language)
+{
+    std::vector<WorldSampleFile> files;
+    auto master = [&](const std::string& path, const std::vector<uint8_t>& bytes) { files.push_back({ false, path, bytes }); };
+    auto critter = [&](const std::string& path, const std::vector<uint8_t>& bytes) { files.push_back({ true, path, bytes }); };
+
+    const char* const art_types[11] = { "items", "critters", "scenery", "walls", "tiles", "misc", "intrface", "inven",
+        "heads", "backgrnd", "devivaru" };
+    ArtTree tree = default_art_tree();
+    tree.lists[1] = { "hmjmps", "hfjmps", "mrat" };
+    tree.lists[5].clear();
+    for (int i = 0; i < 16; i++)
+        tree.lists[5].push_back(i == 12 ? "scrblk.frm" : "misc" + std::to_string(i) + ".frm");
+    tree.lists[5].push_back("exitgrid.frm");
+    tree.lists[6] = { "iface.frm", "cursor.frm", "mask.frm" };
+    for (int type = 0; type < 11; type++) {
+        std::string name = art_types[type];
+        std::vector<uint8_t> list = bytes_of(art_list_text(tree.lists[type]));
+        if (type == 1)
+            critter("art\\critters\\critters.lst", list);
+        else
+            master("art\\" + name + "\\" + name + ".lst", list);
+    }
+
+    critter("art\\critters\\hmjmpsaa.frm", critter_frames(10));
+    critter("art\\critters\\hmjmpsab.frm", critter_walk(20));
+    critter("art\\critters\\hfjmpsaa.frm", critter_frames(40));
+    critter("art\\critters\\hfjmpsab.frm", critter_walk(50));
+    critter("art\\critters\\mrataa.frm", critter_frames(70));
+    master("art\\tiles\\floor.frm", flat_frame(80, 36, 3));
+    master("art\\tiles\\blank.frm", flat_frame(80, 36, 0));
+    master("art\\tiles\\grid001.frm", flat_frame(80, 36, 5));
+    master("art\\intrface\\mask.frm", mask_frame());
+    master("art\\items\\sword.frm", flat_frame(30, 12, 7));
+    master("art\\items\\rock.frm", flat_frame(20, 20, 17));
+    master("art\\inven\\isword.frm", flat_frame(60, 24, 8));
+    master("art\\scenery\\tree.frm", flat_frame(40, 80, 9));
+    master("art\\walls\\wall.frm", flat_frame(32, 64, 11));
+    master("art\\misc\\exitgrid.frm", flat_frame(32, 16, 13));
+
+    // Prototypes: a sword and a container, a rat, a tree, a wall, a floor tile and an exit grid.
+    std::vector<std::string> lists[6] = {
+        { "sword.pro", "chest.pro" }, { "rat.pro" }, { "tree.pro" }, { "wall.pro" }, { "floor.pro" }, {},
+    };
+    for (int i = 1; i <= 16; i++)
+        lists[5].push_back("misc" + std::to_string(i) + ".pro");
+    for (int type = 0; type < 6; type++) {
+        std::string text;
+        for (const std::string& line : lists[type])
+            text += line + "\n";
+        std::string folder = proto_folders[type];
+        master("proto\\" + folder + "\\" + folder + ".lst", bytes_of(text));
+    }
+    ProtoFile sword = item_proto(0x0000001, 3);
+    sword.message_id = 100;
+    sword.fid = 0x0000000;
+    sword.inventory_fid = 0x7000000;
+    sword.subtype[14] = -1; // no ammunition
+    sword.subtype[15] = 0;
+    master("proto\\items\\sword.pro", proto_bytes(sword));
+    ProtoFile chest = item_proto(0x0000002, 1);
+    chest.message_id = 200;
+    chest.fid = 0x0000001;
+    chest.ext_flags = 0x800;
+    master("proto\\items\\chest.pro", proto_bytes(chest));
+    ProtoFile rat;
+    rat.pid = 0x1000001;
+    rat.message_id = 100;
+    rat.fid = 0x1000002;
+    rat.ai_packet = 1;
+    rat.team = 2;
+    master("proto\\critters\\rat.pro", proto_bytes(rat));
+    ProtoFile tree_proto;
+    tree_proto.pid = 0x2000001;
+    tree_proto.message_id = 100;
+    tree_proto.fid = 0x2000000;
+    tree_proto.scenery_type = 5;
+    tree_proto.scenery_data = { 0 };
+    master("proto\\scenery\\tree.pro", proto_bytes(tree_proto));
+    ProtoFile wall;
+    wall.pid = 0x3000001;
+    wall.message_id = 100;
+    wall.fid = 0x3000000;
+    master("proto\\walls\\wall.pro", proto_bytes(wall));
+    ProtoFile floor;
+    floor.pid = 0x4000001;
+    floor.message_id = 100;
+    floor.fid = 0x4000000;
+    master("proto\\tiles\\floor.pro", proto_bytes(floor));
+    ProtoFile grid;
+    grid.pid = 0x5000010;
+    grid.message_id = 100;
+    grid.fid = 0x5000010;
+    master("proto\\misc\\misc16.pro", proto_bytes(grid));
+
+    const std::vector<std::pair<int, std::string>> type_texts[6] = {
+        { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." } },
+        { { 100, "Rat" }, { 101, "A big rat." } },
+        { { 100, "Tree" }, { 101, "A dry tree." } },
+        { { 100, "Wall" }, { 101, "A stone wall." } },
+        { { 100, "Floor" }, { 101, "Bare ground." } },
+        { { 100, "Exit grid" }, { 101, "The way out." } },
+    };
+    std::vector<MessageEntry> main = { { "10", "", "nothing" } };
+    const int ranges[][2] = { { 100, 107 }, { 150, 156 }, { 200, 205 }, { 250, 256 }, { 300, 313 }, { 350, 351 },
+        { 400, 402 } };
+    for (const auto& range : ranges) {
+        for (int n = range[0]; n <= range[1]; n++)
+            main.push_back({ std::to_string(n), "", "name " + std::to_string(n) });
+    }
+    std::string text_dir = "text\\" + language + "\\game\\";
+    master(text_dir + "proto.msg", bytes_of(message_text(main)));
+    for (int type = 0; type < 6; type++) {
+        std::vector<MessageEntry> entries;
+        for (const auto& [num, text] : type_texts[type])
+            entries.push_back({ std::to_string(num), "", text });
+        master(text_dir + "pro_" + std::string(proto_folders[type]).substr(0, 4) + ".msg", bytes_of(message_text(entries)));
+    }
+    return files;
+}
+
+} // namespace drovane::test

@@ -1,0 +1,216 @@
+// Grid geometry against a 640 x 380 view centred on tile 20100.
+#include "game/tile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace drovane;
+
+namespace {
+
+class TileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tile_geometry_init(100, 100, 200, 200);
+        ASSERT_EQ(tile_set_reference(20100, 640, 380), 0);
+    }
+};
+
+TEST_F(TileTest, TileCoordWorkedNumbers)
+{
+    struct Case {
+        int tile, x, y;
+    } cases[] = {
+        { 20100, 304, 182 }, { 20101, 272, 182 }, { 20300, 320, 194 }, { 19900, 288, 170 }, { 0, 1104, -1618 },
+    };
+    for (const Case& c : cases) {
+        int x = 0, y = 0;
+        ASSERT_EQ(tile_coord(c.tile, &x, &y, 0), 0) << c.tile;
+        EXPECT_EQ(x, c.x) << c.tile;
+        EXPECT_EQ(y, c.y) << c.tile;
+    }
+    for (int bad : { -1, 40000 }) {
+        int x = 77, y = 88;
+        EXPECT_EQ(tile_coord(bad, &x, &y, 0), -1);
+        EXPECT_EQ(x, 77);
+        EXPECT_EQ(y, 88);
+    }
+}
+
+TEST_F(TileTest, CentreBoxStaysPutForEvenAndOddMirroredColumns)
+{
+    for (int centre : { 20100, 20101, 20300, 333, 39999 }) {
+        ASSERT_EQ(tile_set_reference(centre, 640, 380), 0);
+        int x, y;
+        ASSERT_EQ(tile_coord(centre, &x, &y, 0), 0);
+        EXPECT_EQ(x, 304) << centre;
+        EXPECT_EQ(y, 182) << centre;
+    }
+    EXPECT_EQ(tile_set_reference(40000, 640, 380), -1);
+}
+
+TEST_F(TileTest, TileNumWorkedNumbersAndEdges)
+{
+    EXPECT_EQ(tile_num(0, 0, 0), 16702);
+    EXPECT_EQ(tile_num(639, 379, 0), 23498);
+
+    // Just left of the hex in mirrored column 0 (column 199).
+    int x, y;
+    ASSERT_EQ(tile_coord(20199, &x, &y, 0), 0);
+    EXPECT_EQ(tile_num(x - 1, y + 8, 0), -1);
+    EXPECT_EQ(tile_num(x - 1, y + 8, 0, true), 20000);
+}
+
+TEST_F(TileTest, EveryTileRoundTripsThroughItsCentrePoint)
+{
+    for (int tile = 0; tile < 40000; tile++) {
+        int x, y;
+        ASSERT_EQ(tile_coord(tile, &x, &y, 0), 0);
+        ASSERT_EQ(tile_num(x + 16, y + 8, 0), tile) << tile;
+    }
+}
+
+TEST_F(TileTest, NeighboursByDirection)
+{
+    struct Case {
+        int direction, neighbour, dx, dy;
+    } cases[] = {
+        { 0, 20099, 16, -12 }, { 1, 20299, 32, 0 }, { 2, 20300, 16, 12 },
+        { 3, 20301, -16, 12 }, { 4, 20101, -32, 0 }, { 5, 19900, -16, -12 },
+    };
+    int cx, cy;
+    ASSERT_EQ(tile_coord(20100, &cx, &cy, 0), 0);
+    for (const Case& c : cases) {
+        int n = tile_num_in_direction(20100, c.direction, 1);
+        EXPECT_EQ(n, c.neighbour) << c.direction;
+        int x, y;
+        ASSERT_EQ(tile_coord(n, &x, &y, 0), 0);
+        EXPECT_EQ(x - cx, c.dx) << c.direction;
+        EXPECT_EQ(y - cy, c.dy) << c.direction;
+        EXPECT_EQ(tile_dir(20100, n), c.direction);
+        EXPECT_EQ(tile_dist(20100, n), 1);
+    }
+    // Odd column: the table's second row.
+    EXPECT_EQ(tile_num_in_direction(20101, 0, 1), 20101 - 201);
+    EXPECT_EQ(tile_num_in_direction(20101, 4, 1), 20101 - 199);
+}
+
+TEST_F(TileTest, DirectionStraightUpAndDown)
+{
+    int x1, y1;
+    ASSERT_EQ(tile_coord(20100, &x1, &y1, 0), 0);
+    int above = -1;
+    int below = -1;
+    for (int t = 0; t < 40000; t++) {
+        int x, y;
+        tile_coord(t, &x, &y, 0);
+        if (x == x1 && y < y1 && above == -1)
+            above = t;
+        if (x == x1 && y > y1)
+            below = t;
+    }
+    ASSERT_NE(above, -1);
+    ASSERT_NE(below, -1);
+    EXPECT_EQ(tile_dir(20100, above), 0);
+    EXPECT_EQ(tile_dir(20100, below), 2);
+}
+
+TEST_F(TileTest, DistanceMatchesCubeDistanceAndIsBoundedOffGrid)
+{
+    EXPECT_EQ(tile_dist(20100, 20100), 0);
+    // Cube coordinates of the grid: columns are the q axis, rows shift with the column's pair.
+    auto cube = [](int tile, int* q, int* r) {
+        int column = tile % 200;
+        int row = tile / 200;
+        *q = column;
+        *r = row - (column + (column & 1)) / 2;
+    };
+    srand(7);
+    for (int i = 0; i < 3000; i++) {
+        int a = rand() % 40000;
+        int b = rand() % 40000;
+        int qa, ra, qb, rb;
+        cube(a, &qa, &ra);
+        cube(b, &qb, &rb);
+        int dq = qa - qb;
+        int dr = ra - rb;
+        int expected = (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
+        ASSERT_EQ(tile_dist(a, b), expected) << a << " " << b;
+    }
+    EXPECT_GT(tile_dist(-1, 20100), 400);
+    EXPECT_GT(tile_dist(20100, 40000), 400);
+    EXPECT_GT(tile_dist(-5000000, 7), 400);
+}
+
+TEST_F(TileTest, SquaresWorkedNumbersAndRoundTrip)
+{
+    int x, y;
+    ASSERT_EQ(square_coord(5050, &x, &y, 0), 0);
+    EXPECT_EQ(x, 256);
+    EXPECT_EQ(y, 180);
+    ASSERT_EQ(square_coord(5049, &x, &y, 0), 0);
+    EXPECT_EQ(x, 304);
+    EXPECT_EQ(y, 168);
+    EXPECT_EQ(square_num(320, 190, 0), 5049);
+    EXPECT_EQ(square_coord(-1, &x, &y, 0), -1);
+    EXPECT_EQ(square_coord(10000, &x, &y, 0), -1);
+
+    for (int square = 0; square < 10000; square++) {
+        ASSERT_EQ(square_coord(square, &x, &y, 0), 0);
+        ASSERT_EQ(square_num(x + 40, y + 18, 0), square) << square;
+        int rx, ry;
+        ASSERT_EQ(square_coord_roof(square, &rx, &ry, 0), 0);
+        ASSERT_EQ(rx, x);
+        ASSERT_EQ(ry, y - 96);
+        ASSERT_EQ(square_num_roof(rx + 40, ry + 18, 0), square) << square;
+        int column, row;
+        EXPECT_EQ(square_xy(x + 40, y + 18, 0, &column, &row), square % 100);
+        EXPECT_EQ(row, square / 100);
+    }
+    // Far outside the grid the unchecked form still answers.
+    int column, row;
+    square_xy(-100000, -100000, 0, &column, &row);
+    EXPECT_EQ(square_num(-100000, -100000, 0), -1);
+}
+
+TEST_F(TileTest, SteppingStopsOnTheOuterRing)
+{
+    EXPECT_EQ(tile_num_in_direction(150, 2, 5), 150);      // row 0
+    EXPECT_EQ(tile_num_in_direction(20100, 3, 0), 20100);  // count 0
+    EXPECT_EQ(tile_num_in_direction(20100, 2, 500), 39900); // walks down to the last row
+    EXPECT_EQ(tile_num_in_direction(20100, 2, 3), 20700);
+    EXPECT_EQ(tile_num_in_direction(20100, 6, 3), 20100);   // no such direction
+}
+
+TEST_F(TileTest, RelativePosition)
+{
+    // Straight right of a: dy 0, dx 32.
+    EXPECT_FALSE(tile_in_front_of(20100, 20299));
+    EXPECT_TRUE(tile_in_front_of(20100, 20101));
+    EXPECT_TRUE(tile_to_right_of(20100, 20101));
+    EXPECT_FALSE(tile_to_right_of(20100, 20299));
+    // Down-right: dy 12, dx 16: 16 >= 16 holds with the exact factor.
+    EXPECT_TRUE(tile_to_right_of(20100, 20300));
+    EXPECT_FALSE(tile_in_front_of(20100, 20300));
+}
+
+TEST_F(TileTest, RayBeyondTheTarget)
+{
+    EXPECT_EQ(tile_num_beyond(20100, 20100, 3), 20100);
+    EXPECT_EQ(tile_num_beyond(20100, 20300, 0), 20100);
+    // Straight down-right: every second tile along the line is the next neighbour.
+    EXPECT_EQ(tile_num_beyond(20100, 20300, 1), 20300);
+    EXPECT_EQ(tile_num_beyond(20100, 20300, 2), 20500);
+    EXPECT_EQ(tile_num_beyond(20100, 20300, 5), 21100);
+    // Far beyond: stops on the ring.
+    int end = tile_num_beyond(20100, 20300, 100000);
+    EXPECT_EQ(end / 200, 199);
+    // Towards the left edge along one row.
+    int left = tile_num_beyond(20150, 20149, 1000);
+    EXPECT_EQ(left % 200, 0);
+    EXPECT_EQ(tile_num_beyond(-1, 20300, 2), -1);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// Drawing for the sample data set: a small block alphabet of our own, fonts made from it, and 8-bit
+// pictures to draw on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/aaf_writer.h"
+#include "support/font_writer.h"
+
+namespace drovane::sample {
+
+// The alphabet is 3 x 5 cells; letters are upper case only (lower case draws the capital).
+constexpr int kGlyphColumns = 3;
+constexpr int kGlyphRows = 5;
+
+// Whether cell (column, row) of character c is ink. Characters outside the alphabet draw an outline box;
+// the space draws nothing.
+bool sample_glyph_ink(unsigned char c, int column, int row);
+
+// A bitmap text font of the alphabet, each cell scale x scale pixels, one blank row below and `scale`
+// pixels between characters.
+test::FontArt sample_text_font(int scale);
+// The same as an interface font, ink at coverage `level` (1 to 7).
+test::AafFont sample_interface_font(int scale, uint8_t level);
+
+// An 8-bit picture, row by row from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    Picture(int w, int h, uint8_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    void fill_rect(int x, int y, int w, int h, uint8_t color);
+    // Text in the alphabet with cells of scale x scale pixels; returns the width drawn.
+    int text(int x, int y, const std::string& s, int scale, uint8_t color);
+    static int text_width(const std::string& s, int scale);
+};
+
+} // namespace drovane::sample

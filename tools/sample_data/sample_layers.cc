@@ -1,0 +1,27 @@
+// The layers of the sample data set.
+//
+// The sample set grows with the engine: every layer that brings a file format adds the sample files the
+// program then reads, so that `tools/run` always takes the program as far as the engine goes. To add a
+// layer:
+//   1. write tools/sample_data/sample_<layer>.cc holding one function `void sample_add_<layer>(SampleSet&)`
+//      that adds its archive members (set.master, set.critter) and loose files (sample_add_loose), built
+//      with the writers of tests/support (grow those writers, never copy data from elsewhere);
+//   2. declare it below and add it to the list, after the layers whose files it needs.
+// CMake picks the new file up by itself; tests/sample_data_test.cc runs the program on the whole set.
+#include "sample_data/sample_set.h"
+
+namespace drovane::sample {
+
+void sample_add_base(SampleSet& set);
+void sample_add_scriptlib(SampleSet& set);
+
+const std::vector<SampleLayer>& sample_layers()
+{
+    static const std::vector<SampleLayer> layers = {
+        {"base", sample_add_base},
+        {"scriptlib", sample_add_scriptlib},
+    };
+    return layers;
+}
+
+} // namespace drovane::sample

@@ -1,0 +1,40 @@
+// The sample data set: every file the program reads, built in code with the writers of tests/support,
+// so that a fresh checkout can start the program without game data from anywhere else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/archive_writer.h"
+
+namespace drovane::sample {
+
+struct SampleSet {
+    test::ArchiveWriter master;   // "master.dat"
+    test::ArchiveWriter critter;  // "critter.dat"
+    // Host files beside the archives, by '/'-separated path relative to the set's directory.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> loose;
+};
+
+void sample_add_loose(SampleSet& set, const std::string& path, const std::vector<uint8_t>& bytes);
+void sample_add_loose(SampleSet& set, const std::string& path, const std::string& text);
+
+// One layer of the set: its name and the function that adds its files.
+struct SampleLayer {
+    const char* name;
+    void (*add)(SampleSet&);
+};
+
+// Every layer, in the order the program starts them.
+const std::vector<SampleLayer>& sample_layers();
+
+// Writes the archives and loose files into dir (made when missing). Files of the set are replaced;
+// anything else in dir, such as the "drovane.cfg" a run saved, is left alone. False on a write failure.
+bool sample_write(const SampleSet& set, const std::string& dir);
+
+// Builds every layer into dir. False on a write failure.
+bool sample_build(const std::string& dir);
+
+} // namespace drovane::sample
