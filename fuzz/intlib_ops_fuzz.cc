@@ -17,6 +17,7 @@
 #include "int/window.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/vxw95.h"
+#include "support/intlib_ops.h"
 #include "support/scratch.h"
 #include "support/script_asm.h"
 #include "support/win_fixture.h"
@@ -162,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         emitOpcode(a, in);
         count++;
     }
-    a.op(O_EXIT_PROG);
+    a.op(L_END_PROG);
     // Handlers: each prints and draws a little.
     for (int i = 0; i < 3; i++) {
         a.beginProc(procs[i]);

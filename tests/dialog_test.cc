@@ -35,7 +35,7 @@ protected:
         ScriptAsm a;
         a.beginInit();
         body(a);
-        a.op(O_EXIT_PROG);
+        a.op(L_END_PROG);
         std::vector<uint8_t> bytes = a.build();
         program_ = allocateProgramFromMemory("say.int", bytes.data(), (int)bytes.size());
         runProgram(program_);

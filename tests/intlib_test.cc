@@ -72,7 +72,7 @@ TEST_F(Intlib, EveryLibraryOpcodeIsRegisteredButTheTwoEmptySlots)
         ScriptAsm a;
         a.beginInit();
         a.op((uint16_t)opcode);
-        a.op(O_EXIT_PROG);
+        a.op(L_END_PROG);
         run(a);
         bool undefined = interp_log().find("Undefined opcode") != std::string::npos;
         EXPECT_EQ(undefined, opcode == 0x807D || opcode == 0x807E) << interp_log();
@@ -106,7 +106,7 @@ TEST_F(Intlib, KeyHandlersRunTheirProcedureAndRefuseKeysOutOfRange)
         a.pushInt(c.key);
         a.pushInt(pressed);
         a.op(L_ADDKEY);
-        a.op(O_EXIT_PROG);
+        a.op(L_END_PROG);
         a.beginProc(pressed);
         a.pushInt(c.key);
         a.op(O_TEST_LOG);
@@ -142,7 +142,7 @@ TEST_F(Intlib, AnyKeyHandlerTakesEveryKeyAndGoesWithItsProgram)
     a.pushInt(-1);
     a.pushInt(any);
     a.op(L_ADDKEY);
-    a.op(O_EXIT_PROG);
+    a.op(L_END_PROG);
     a.beginProc(any);
     a.pushInt(1);
     a.op(O_TEST_LOG);
@@ -176,14 +176,14 @@ TEST_F(Intlib, AnyKeyProcedureZeroTakesKeysAndRunsNothingUntilDeleted)
     a.pushInt(-1);
     a.pushInt(0);
     a.op(L_ADDKEY);
-    a.op(O_EXIT_PROG);
+    a.op(L_END_PROG);
     ScriptAsm b;
     b.beginInit();
     b.pushInt(-1);
     b.op(L_DELETEKEY);
     b.pushInt(300);
     b.op(L_DELETEKEY);
-    b.op(O_EXIT_PROG);
+    b.op(L_END_PROG);
 
     run(a);
     EXPECT_TRUE(intLibDoInput(10));
@@ -202,7 +202,7 @@ TEST_F(Intlib, ProgramDeleteCallbacksFillFreeEntriesAndRunInOrder)
     interpretRegisterProgramDeleteCallback([](Program*) { calls.push_back(2); });
     ScriptAsm a;
     a.beginInit();
-    a.op(O_EXIT_PROG);
+    a.op(L_END_PROG);
     Program* program = run(a);
     calls.clear();
     removeProgramReferences(program);
@@ -213,7 +213,7 @@ TEST_F(Intlib, WaitFunctionsFollowTheDialogueDepth)
 {
     ScriptAsm a;
     a.beginInit();
-    a.op(O_EXIT_PROG);
+    a.op(L_END_PROG);
     Program* program = run(a);
     program->flags &= ~PROGRAM_FLAG_YIELD;
     EXPECT_EQ(checkDialog(program), 0);
@@ -319,7 +319,7 @@ protected:
         a.beginInit();
         a.pushInt(handle);
         a.op(opcode);
-        a.op(O_EXIT_PROG);
+        a.op(L_END_PROG);
         run(a, "op.int");
         EXPECT_EQ(error(), "");
     }
@@ -340,7 +340,7 @@ TEST_F(IntlibSound, HandlesNameTheirSlotAndFailuresGiveMinusOne)
     playScript(a, "beep.raw", 0);
     playScript(a, "long.raw", INTLIB_SOUND_LOOP);
     playScript(a, "missing.raw", 0);
-    a.op(O_EXIT_PROG);
+    a.op(L_END_PROG);
     run(a);
     EXPECT_EQ(error(), "");
     EXPECT_EQ(loggedInts(), (std::vector<int>{INTLIB_SOUND_HANDLE_BITS, INTLIB_SOUND_HANDLE_BITS | 1, -1}));
@@ -367,7 +367,7 @@ TEST_F(IntlibSound, NamesOutsideThePatchDirectoryEndTheScript)
         ScriptAsm a;
         a.beginInit();
         playScript(a, name, 0);
-        a.op(O_EXIT_PROG);
+        a.op(L_END_PROG);
         run(a);
         EXPECT_EQ(error(), std::string("Invalid file name ") + name);
         EXPECT_EQ(intlibSoundFromHandle(INTLIB_SOUND_HANDLE_BITS), nullptr);
@@ -459,7 +459,7 @@ protected:
         a.beginInit();
         a.pushInt(ms);
         a.op(opcode);
-        a.op(O_EXIT_PROG);
+        a.op(L_END_PROG);
         run(a, "fade.int");
         EXPECT_EQ(error(), "");
     }

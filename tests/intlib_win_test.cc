@@ -114,7 +114,7 @@ protected:
         int proc = a.procedure("proc");
         a.beginInit();
         body(a);
-        a.op(O_EXIT_PROG);
+        a.op(L_END_PROG);
         a.beginProc(proc);
         a.pushInt(7);
         a.op(O_TEST_LOG);

@@ -8,6 +8,8 @@
 namespace drovane::test {
 
 enum LibOp : uint16_t {
+    // The core op_exit_prog, which ends a program's start code.
+    L_END_PROG = 0x8010,
     L_SAYQUIT = 0x804C,
     L_SAYEND = 0x804D,
     L_SAYSTART = 0x804E,

@@ -54,7 +54,7 @@ std::vector<uint8_t> demo_script()
     a.pushInt(close);
     a.op(L_ADDKEY);
     a.op(L_SHOWWIN);
-    a.op(O_EXIT_PROG);
+    a.op(L_END_PROG);
 
     a.beginProc(close);
     a.pushInt(27);
