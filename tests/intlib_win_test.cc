@@ -166,6 +166,13 @@ TEST_F(ScriptWin, WindowCoordinatesComeFromTheScriptGrid)
     Rect rect;
     windowGetRect(&rect);
     EXPECT_EQ(rect.top, 3);
+
+    // Coordinates far past the screen put the window at its edge.
+    ASSERT_EQ(run([](ScriptAsm& a) { createWin(a, "far", 0x7FFFFFFF, 0x7FFFFFFF, 10, 10); }), "");
+    ASSERT_EQ(selectWindow("far"), 2);
+    windowGetRect(&rect);
+    EXPECT_EQ(rect.right, 1279);
+    EXPECT_EQ(rect.bottom, 1023);
 }
 
 TEST_F(ScriptWin, WindowOpcodesAndTheirErrors)

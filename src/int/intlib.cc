@@ -51,14 +51,20 @@ const char* intlibValueText(Program* program, ProgramValue value)
     return interpretGetString(program, value.opcode, value.integerValue);
 }
 
+// Scaled coordinates beyond the int range saturate instead of wrapping to the other side of the screen.
+static int saturated(long long value)
+{
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value;
+}
+
 int intlibGridX(int x)
 {
-    return (int)(((long long)x * windowGetXres() + 639) / 640);
+    return saturated(((long long)x * windowGetXres() + 639) / 640);
 }
 
 int intlibGridY(int y)
 {
-    return (int)(((long long)y * windowGetYres() + 479) / 480);
+    return saturated(((long long)y * windowGetYres() + 479) / 480);
 }
 
 const char* intlibCheckScriptFileName(const char* name)
