@@ -16,6 +16,7 @@ void sample_add_base(SampleSet& set);
 void sample_add_scriptlib(SampleSet& set);
 void sample_add_movies(SampleSet& set);
 void sample_add_world(SampleSet& set);
+void sample_add_scriptops(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
 {
@@ -24,6 +25,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"scriptlib", sample_add_scriptlib},
         {"movies", sample_add_movies},
         {"world", sample_add_world},
+        {"scriptops", sample_add_scriptops},
     };
     return layers;
 }
