@@ -52,6 +52,9 @@ bool MapWorld::open()
         return false;
     }
     tile_init(square, 100, 100, 200, 200, display_buf, 640, 380, 640, record_blit);
+    tile_enable_scroll_blocking();
+    tile_enable_scroll_limiting();
+    tile_enable_refresh();
     queue_init();
     map_init();
     opened_ = true;

@@ -13,11 +13,13 @@
 namespace drovane::sample {
 
 void sample_add_base(SampleSet& set);
+void sample_add_world(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
 {
     static const std::vector<SampleLayer> layers = {
         {"base", sample_add_base},
+        {"world", sample_add_world},
     };
     return layers;
 }

@@ -1,0 +1,258 @@
+// The map view and map loading as the game uses them:
+// - a full redraw of floors and roofs at 640 x 380 and 1280 x 720 beside SDL_BlitSurface of the same
+//   area (the budget is one 60 Hz frame, 16.7 ms);
+// - one scroll step (moving the view's pixels and drawing the uncovered strip) beside a full redraw;
+// - map_load of a three-elevation map with 2000 objects beside fread of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/art.h"
+#include "game/map.h"
+#include "game/object.h"
+#include "game/proto.h"
+#include "game/queue.h"
+#include "game/tile.h"
+#include "game/tile_refresh.h"
+#include "plib/db/db.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/win.h"
+#include "support/map_writer.h"
+#include "support/object_world.h"
+#include "support/proto_writer.h"
+#include "support/win_fixture.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int kObjects = 2000;
+constexpr int kMiscPid = 0x5000004;
+
+uint32_t bench_now = 1000;
+
+struct Setup {
+    std::unique_ptr<WinSystem> win;
+    ObjectWorld world;
+    std::vector<unsigned char> big = std::vector<unsigned char>(1280 * 720);
+    std::vector<uint8_t> mapFile;
+    bool ok = false;
+
+    Setup()
+    {
+        win = std::make_unique<WinSystem>();
+        if (win->init_result() != 0 || !world.open()) {
+            return;
+        }
+        std::vector<std::string> lists[6];
+        lists[5] = {"a.pro", "b.pro", "c.pro", "thing.pro"};
+        ProtoFile thing;
+        thing.pid = kMiscPid;
+        thing.fid = art_id(OBJ_TYPE_MISC, WORLD_MISC_EXIT_GRID, 0, 0, 0);
+        std::vector<std::pair<int, std::string>> texts[6];
+        if (!write_proto_lists(world.master, lists) || !write_proto(world.master, "thing.pro", thing)
+            || !write_proto_messages(world.master, "english", texts) || proto_init() != 0) {
+            return;
+        }
+        MapSpec spec;
+        spec.name = "BENCH.MAP";
+        for (int e = 0; e < 3; e++) {
+            spec.squares[e] = flat_squares(WORLD_TILE_FLOOR);
+            for (int i = 0; i < 10000; i += 7) {
+                spec.squares[e][i] = square_word(WORLD_TILE_FLOOR, 0);
+            }
+        }
+        for (int i = 0; i < kObjects; i++) {
+            ObjSpec object;
+            object.id = 100 + i;
+            object.tile = 10000 + 7 * i;
+            object.fid = thing.fid;
+            object.pid = kMiscPid;
+            object.elevation = i % 3;
+            spec.objects[i % 3].push_back(object);
+        }
+        mapFile = map_bytes(spec);
+        if (!world.master.patch("MAPS/BENCH.MAP", mapFile)) {
+            return;
+        }
+        int window = win_add(0, 0, 640, 380, 256, 10);
+        if (window == -1 || map_display_attach(window) != 0) {
+            return;
+        }
+        tile_init(square, 100, 100, 200, 200, display_buf, 640, 380, 640, nullptr);
+        queue_init();
+        input_set_tick_source([]() -> uint32_t { return bench_now; });
+        ok = map_load("BENCH.MAP") == 0;
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+void view_size(int width, int height)
+{
+    unsigned char* buffer = width == 640 ? display_buf : setup().big.data();
+    tile_init(square, 100, 100, 200, 200, buffer, width, height, width, nullptr);
+    tile_set_center(20100, 2);
+}
+
+void draw_floors_and_roofs(int width, int height)
+{
+    Rect all = {0, 0, width - 1, height - 1};
+    square_render_floor(&all, map_elevation);
+    square_render_roof(&all, map_elevation);
+}
+
+void BM_FloorsAndRoofs(benchmark::State& state)
+{
+    if (!setup().ok) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    int width = static_cast<int>(state.range(0));
+    int height = static_cast<int>(state.range(1));
+    view_size(width, height);
+    for (auto _ : state) {
+        draw_floors_and_roofs(width, height);
+        benchmark::ClobberMemory();
+    }
+    view_size(640, 380);
+    state.counters["budget_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(BM_FloorsAndRoofs)->Args({640, 380})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+void BM_SdlBlitSameArea(benchmark::State& state)
+{
+    if (!setup().ok) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    int width = static_cast<int>(state.range(0));
+    int height = static_cast<int>(state.range(1));
+    view_size(width, height);
+    draw_floors_and_roofs(width, height);
+    unsigned char* view = width == 640 ? display_buf : setup().big.data();
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
+    for (int y = 0; y < height; y++) {
+        std::memcpy(static_cast<Uint8*>(src->pixels) + y * src->pitch, view + y * width, width);
+    }
+    SDL_SetColorKey(src, SDL_TRUE, 0);
+    SDL_BlitSurface(src, nullptr, dst, nullptr);
+    for (int y = 0; y < height; y++) {
+        if (std::memcmp(static_cast<Uint8*>(dst->pixels) + y * dst->pitch, view + y * width, width) != 0) {
+            state.SkipWithError("the blit does not give the drawn view");
+            break;
+        }
+    }
+    for (auto _ : state) {
+        SDL_BlitSurface(src, nullptr, dst, nullptr);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+    view_size(640, 380);
+}
+BENCHMARK(BM_SdlBlitSameArea)->Args({640, 380})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    if (!setup().ok) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    tile_disable_scroll_limiting();
+    tile_set_center(20100, 2);
+    tile_refresh_display();
+    bench_now += 100;
+    map_scroll(1, 0);
+    std::vector<unsigned char> scrolled(display_buf, display_buf + 640 * 380);
+    tile_refresh_display();
+    if (std::memcmp(scrolled.data(), display_buf, scrolled.size()) != 0) {
+        state.SkipWithError("the scrolled view differs from a full redraw");
+    }
+    int direction = -1;
+    for (auto _ : state) {
+        bench_now += 40;
+        map_scroll(direction, 0);
+        direction = -direction;
+    }
+    tile_enable_scroll_limiting();
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
+
+void BM_FullRedraw(benchmark::State& state)
+{
+    if (!setup().ok) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    for (auto _ : state) {
+        tile_refresh_display();
+    }
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
+
+void BM_MapLoad(benchmark::State& state)
+{
+    if (!setup().ok) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    int objects = 0;
+    for (int e = 0; e < 3; e++) {
+        for (Object* o = obj_find_first_at(e); o != nullptr; o = obj_find_next_at()) {
+            objects += o->pid == kMiscPid;
+        }
+    }
+    if (objects != kObjects) {
+        state.SkipWithError("the loaded map lacks objects");
+        return;
+    }
+    for (auto _ : state) {
+        // An empty name: nothing is saved before the load.
+        map_data.name[0] = '\0';
+        map_load("BENCH.MAP");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(setup().mapFile.size()));
+}
+BENCHMARK(BM_MapLoad)->Unit(benchmark::kMillisecond);
+
+void BM_FreadSameBytes(benchmark::State& state)
+{
+    if (!setup().ok) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    std::string path = setup().world.master.patch_path() + "/MAPS/BENCH.MAP";
+    std::vector<uint8_t> bytes(setup().mapFile.size());
+    auto read = [&]() {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        size_t got = file != nullptr ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        return got;
+    };
+    if (read() != bytes.size() || bytes != setup().mapFile) {
+        state.SkipWithError("fread gave other bytes");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(setup().mapFile.size()));
+}
+BENCHMARK(BM_FreadSameBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
