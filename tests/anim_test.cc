@@ -17,12 +17,17 @@
 #include "game/game_main.h"
 #include "game/gconfig.h"
 #include "game/gsound.h"
+#include "game/intface.h"
+#include "game/item.h"
 #include "game/map.h"
 #include "game/object.h"
 #include "game/proto.h"
 #include "game/protinst.h"
 #include "game/tile.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "support/art_writer.h"
 #include "support/debug_capture.h"
@@ -40,7 +45,9 @@ struct Calls {
     int sounds_deleted = 0;
     int doors_used = 0;
     bool sneaking = false;
-    Object* door_to_open = nullptr;
+    int sneak_cleared = 0;
+    int attack_cost = 3;
+    bool has_attack = true;
 };
 Calls calls;
 Sound* fake_sound = reinterpret_cast<Sound*>(0x1234);
@@ -80,6 +87,28 @@ void drovane::gsound_delete_sfx(Sound* /*sound*/)
 bool drovane::is_pc_flag(int flag)
 {
     return flag == 0 && calls.sneaking;
+}
+
+void drovane::pc_flag_off(int flag)
+{
+    if (flag == 0) {
+        calls.sneak_cleared++;
+    }
+}
+
+int drovane::intface_get_attack(int* hit_mode, bool* aimed)
+{
+    if (!calls.has_attack) {
+        return -1;
+    }
+    *hit_mode = 0;
+    *aimed = false;
+    return 0;
+}
+
+int drovane::item_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
+{
+    return calls.attack_cost;
 }
 
 // Opening a door lets walkers through it.
@@ -792,6 +821,244 @@ TEST_F(Animation, RunningNeedsRunningArtAndNoSneakingPlayer)
     register_object_run_to_tile(walker, CENTER + 4, 0, -1, 0);
     EXPECT_EQ(1, anim_set[curr_anim_set].steps[1].anim);
     anim_abandon();
+}
+
+// ---- the player's orders, fidgets and standing up ----
+
+class PlayerMoves : public Animation {
+protected:
+    void SetUp() override
+    {
+        Animation::SetUp();
+        ASSERT_EQ(0, obj_move_to_tile(obj_dude, CENTER, 0, nullptr));
+        // The world starts with the player hidden, as before a map is entered.
+        ASSERT_EQ(0, obj_turn_on(obj_dude, nullptr));
+        keys[224] = 0;
+        keys[228] = 0;
+    }
+
+    void TearDown() override
+    {
+        keys[224] = 0;
+        Animation::TearDown();
+    }
+
+    static void point_at(int tile)
+    {
+        int x = 0;
+        int y = 0;
+        ASSERT_EQ(0, tile_coord(tile, &x, &y, 0));
+        mouse_set_position(x + 16, y + 8);
+        int mx;
+        int my;
+        mouse_get_position(&mx, &my);
+        ASSERT_EQ(tile, tile_num(mx, my, 0));
+    }
+
+    // The move step of the player's open or running sequence, or null.
+    static AnimationStep* player_move()
+    {
+        for (AnimationSequence& seq : anim_set) {
+            if (seq.currentStep == ANIMATION_STEP_NONE) {
+                continue;
+            }
+            for (int i = 0; i < seq.count; i++) {
+                if (seq.steps[i].object == obj_dude && seq.steps[i].kind == ANIM_KIND_MOVE_TO_TILE) {
+                    return &seq.steps[i];
+                }
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(PlayerMoves, SecondClickOnTheSameHexRuns)
+{
+    const int hex = tile_num_in_direction(CENTER, 2, 4);
+    point_at(hex);
+    ASSERT_EQ(0, dude_move(-1));
+    EXPECT_EQ(0, calls.sneak_cleared);
+    ASSERT_NE(nullptr, player_move());
+    EXPECT_EQ(hex, player_move()->value);
+
+    // However much later: a run (the sneak flag is dropped without the perk).
+    for (int i = 0; i < 5; i++) {
+        pass();
+    }
+    point_at(hex);
+    ASSERT_EQ(0, dude_move(-1));
+    EXPECT_EQ(1, calls.sneak_cleared);
+
+    // Another hex walks again.
+    point_at(tile_num_in_direction(CENTER, 4, 2));
+    ASSERT_EQ(0, dude_move(-1));
+    EXPECT_EQ(1, calls.sneak_cleared);
+    run_out();
+    EXPECT_EQ(tile_num_in_direction(CENTER, 4, 2), obj_dude->tile);
+
+    // Off the map there is nothing to order.
+    mouse_set_position(-5000, -5000);
+    int x;
+    int y;
+    mouse_get_position(&x, &y);
+    if (tile_num(x, y, 0) == -1) {
+        EXPECT_EQ(-1, dude_move(-1));
+    }
+}
+
+TEST_F(PlayerMoves, CtrlInCombatReservesTheAttackOnce)
+{
+    combat_state = 1;
+    keys[224] = 1;
+    const int hex = tile_num_in_direction(CENTER, 1, 2);
+    point_at(hex);
+    EXPECT_EQ(-1, dude_move(3));
+    EXPECT_EQ(nullptr, player_move());
+
+    // Four points: one left for walking; the repeated click (a run) reserves the cost once too.
+    EXPECT_EQ(0, dude_move(4));
+    ASSERT_NE(nullptr, player_move());
+    EXPECT_EQ(1, player_move()->extra);
+    anim_reset();
+    EXPECT_EQ(0, dude_move(4));
+    ASSERT_NE(nullptr, player_move());
+    EXPECT_EQ(1, player_move()->extra);
+
+    // Without Ctrl, or with no attack in hand, nothing is reserved.
+    anim_reset();
+    keys[224] = 0;
+    point_at(tile_num_in_direction(CENTER, 1, 1));
+    EXPECT_EQ(0, dude_move(3));
+    ASSERT_NE(nullptr, player_move());
+    EXPECT_EQ(3, player_move()->extra);
+    anim_reset();
+    keys[228] = 1;
+    calls.has_attack = false;
+    point_at(tile_num_in_direction(CENTER, 4, 1));
+    EXPECT_EQ(0, dude_move(3));
+    ASSERT_NE(nullptr, player_move());
+    EXPECT_EQ(3, player_move()->extra);
+    keys[228] = 0;
+}
+
+TEST_F(PlayerMoves, NewOrdersInterruptWalksUnlessSwitchedOffOrPriority)
+{
+    point_at(tile_num_in_direction(CENTER, 1, 5));
+    ASSERT_EQ(0, dude_move(-1));
+    pass();
+    point_at(tile_num_in_direction(CENTER, 4, 5));
+    EXPECT_EQ(0, dude_move(-1));
+    EXPECT_EQ(tile_num_in_direction(CENTER, 4, 5), player_move()->value);
+
+    configSetBool(&game_config, "system", "interrupt_walk", false);
+    point_at(tile_num_in_direction(CENTER, 2, 5));
+    EXPECT_EQ(-1, dude_move(-1));
+    EXPECT_EQ(tile_num_in_direction(CENTER, 4, 5), player_move()->value);
+
+    // A sequence with priority keeps running through a new order.
+    configSetBool(&game_config, "system", "interrupt_walk", true);
+    anim_reset();
+    ASSERT_EQ(0, register_begin(0));
+    register_priority(1);
+    register_object_animate_forever(obj_dude, 5, 0);
+    ASSERT_EQ(0, register_end());
+    int kept = 0;
+    for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
+        kept += anim_set[slot].currentStep != ANIMATION_STEP_NONE;
+    }
+    EXPECT_EQ(1, kept);
+    point_at(tile_num_in_direction(CENTER, 2, 3));
+    EXPECT_EQ(-1, dude_move(-1));
+    EXPECT_EQ(1, curr_sad);
+}
+
+TEST_F(PlayerMoves, FidgetIntervalShrinksWithMoreCandidates)
+{
+    // A decision is seen as a registered sequence.
+    auto decided = [] {
+        for (AnimationSequence& seq : anim_set) {
+            if (seq.currentStep != ANIMATION_STEP_NONE) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto decide_at = [&](uint32_t at) {
+        anim_reset();
+        now = at;
+        process_bk();
+        dude_fidget();
+        return decided();
+    };
+
+    struct Case {
+        int critters;
+        uint32_t earliest;
+        uint32_t latest;
+    };
+    // The player is a candidate too.
+    const Case cases[] = {{20, 1000, 4000}, {1, 7000, 10000}, {4, 4000, 7000}};
+    uint32_t start = 200000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.critters);
+        std::vector<Object*> extra;
+        for (int i = 0; i < c.critters; i++) {
+            extra.push_back(critter(tile_num_in_direction(CENTER + 2 * (i % 5) - 400 + 200 * (i / 5), 1, 0)));
+        }
+        // Any earlier interval has passed: this decision counts these candidates.
+        start += 20000;
+        ASSERT_TRUE(decide_at(start));
+        EXPECT_FALSE(decide_at(start + c.earliest));
+        ASSERT_TRUE(decide_at(start + c.latest + 1));
+        start += c.latest + 1;
+        anim_reset();
+        for (Object* object : extra) {
+            Rect rect;
+            obj_erase_object(object, &rect);
+        }
+    }
+
+    // Nothing happens in combat or when the player is hidden.
+    combat_state = 1;
+    EXPECT_FALSE(decide_at(start + 50000));
+    combat_state = 0;
+    obj_dude->flags |= OBJECT_HIDDEN;
+    EXPECT_FALSE(decide_at(start + 100000));
+    obj_dude->flags &= ~OBJECT_HIDDEN;
+}
+
+TEST_F(PlayerMoves, StandUpPicksItsAnimationAndAlwaysClearsKnockedDown)
+{
+    struct Case {
+        int lying;
+        int expected;
+    };
+    for (Case c : {Case{20, 37}, Case{21, 36}, Case{0, 36}}) {
+        SCOPED_TRACE(c.lying);
+        anim_reset();
+        Object* fallen = critter(CENTER + 6);
+        fallen->fid = art_id(OBJ_TYPE_CRITTER, 0, c.lying, 0, 1);
+        fallen->data.critter.combat.results = 0x02;
+        dude_standup(fallen);
+        EXPECT_EQ(0, fallen->data.critter.combat.results & 0x02);
+        ASSERT_EQ(1, curr_sad);
+        EXPECT_EQ(c.expected, fid_anim_code(sad[0].fid));
+        Rect rect;
+        anim_reset();
+        obj_erase_object(fallen, &rect);
+    }
+
+    // No slot at all: nothing registered, the bit is cleared all the same.
+    for (int i = 0; i < ANIMATION_SEQUENCE_LIST_CAPACITY; i++) {
+        ASSERT_EQ(0, register_begin(ANIMATION_REQUEST_RESERVED));
+        register_object_call(nullptr, nullptr, never, 0);
+        register_end();
+    }
+    Object* fallen = critter(CENTER + 6);
+    fallen->data.critter.combat.results = 0x02;
+    dude_standup(fallen);
+    EXPECT_EQ(0, fallen->data.critter.combat.results & 0x02);
+    EXPECT_EQ(0, curr_sad);
 }
 
 } // namespace
