@@ -39,35 +39,41 @@ unsigned char seen[5000];
 // The open slots are chosen by lowest cost + estimate, the lowest slot index winning ties, and a new
 // node takes the lowest free slot. A heap ordered by (sum, slot) and a bitmap of free slots give the
 // same choices as scanning every slot, without the scan.
-int open_heap[PATH_NODE_LIMIT];
+struct OpenEntry {
+    int sum;
+    int slot;
+};
+
+OpenEntry open_heap[PATH_NODE_LIMIT];
 int open_heap_size;
 uint64_t free_slots[(PATH_NODE_LIMIT + 63) / 64];
+// No word below this one has a free slot.
+int free_slots_low;
 
-bool open_before(int a, int b)
+bool open_before(const OpenEntry& a, const OpenEntry& b)
 {
-    int sa = child[a].cost + child[a].estimate;
-    int sb = child[b].cost + child[b].estimate;
-    return sa != sb ? sa < sb : a < b;
+    return a.sum != b.sum ? a.sum < b.sum : a.slot < b.slot;
 }
 
 void open_push(int slot)
 {
+    OpenEntry entry{child[slot].cost + child[slot].estimate, slot};
     int i = open_heap_size++;
     while (i > 0) {
         int up = (i - 1) / 2;
-        if (!open_before(slot, open_heap[up])) {
+        if (!open_before(entry, open_heap[up])) {
             break;
         }
         open_heap[i] = open_heap[up];
         i = up;
     }
-    open_heap[i] = slot;
+    open_heap[i] = entry;
 }
 
 int open_pop()
 {
-    int best = open_heap[0];
-    int last = open_heap[--open_heap_size];
+    int best = open_heap[0].slot;
+    OpenEntry last = open_heap[--open_heap_size];
     int i = 0;
     for (;;) {
         int left = 2 * i + 1;
@@ -93,23 +99,30 @@ void free_slots_reset()
     memset(free_slots, 0xFF, sizeof(free_slots));
     // Bits past the last slot stay taken.
     free_slots[PATH_NODE_LIMIT / 64] &= (uint64_t{1} << (PATH_NODE_LIMIT % 64)) - 1;
+    free_slots_low = 0;
 }
 
 int take_free_slot()
 {
-    for (int word = 0; word < static_cast<int>(sizeof(free_slots) / sizeof(free_slots[0])); word++) {
+    constexpr int words = static_cast<int>(sizeof(free_slots) / sizeof(free_slots[0]));
+    for (int word = free_slots_low; word < words; word++) {
         if (free_slots[word] != 0) {
+            free_slots_low = word;
             int bit = __builtin_ctzll(free_slots[word]);
             free_slots[word] &= free_slots[word] - 1;
             return word * 64 + bit;
         }
     }
+    free_slots_low = words;
     return -1;
 }
 
 void release_slot(int slot)
 {
     free_slots[slot / 64] |= uint64_t{1} << (slot % 64);
+    if (slot / 64 < free_slots_low) {
+        free_slots_low = slot / 64;
+    }
 }
 
 bool tile_valid(int tile)
