@@ -1,6 +1,6 @@
 // One pass of the animation driver with 16 critters walking on a loaded map, redrawing floor, objects
 // and roofs of every area they touch, beside the 60 Hz frame budget it has to fit (16.7 ms; the
-// "budget" counter is the share of it one pass takes) and beside one full redraw of the map view,
+// "frame_share" counter is the share of it one pass takes) and beside one full redraw of the map view,
 // the most a pass could ever need to draw.
 #include <benchmark/benchmark.h>
 
@@ -138,7 +138,7 @@ void BM_PlaybackPassSixteenWalkers(benchmark::State& state)
     }
     state.counters["passes"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     // The share of a 60 Hz frame: the inverse of the pass rate, over 1/60 s.
-    state.counters["budget"] = benchmark::Counter(
+    state.counters["frame_share"] = benchmark::Counter(
         static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     benchmark::DoNotOptimize(moved);
 }
@@ -153,7 +153,7 @@ void BM_FullMapViewRedraw(benchmark::State& state)
     for (auto _ : state) {
         tile_refresh_display();
     }
-    state.counters["budget"] = benchmark::Counter(
+    state.counters["frame_share"] = benchmark::Counter(
         static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FullMapViewRedraw)->Unit(benchmark::kMicrosecond);

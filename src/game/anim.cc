@@ -38,6 +38,11 @@ void free_all_slots()
     }
 }
 
+// Slots are free from the start, before anim_init runs.
+struct FreeSlotsAtStart {
+    FreeSlotsAtStart() { free_all_slots(); }
+} free_slots_at_start;
+
 bool is_sound_step(const AnimationStep* step)
 {
     return step->kind == ANIM_KIND_CALL && step->callback == gsnd_anim_sound;
