@@ -222,11 +222,13 @@ const std::vector<uint8_t>& block()
         for (int i = 0; i < 2000; i++) {
             int tile = 1000 + i * 17;
             if (i % 4 == 0) {
-                ObjSpec key{.id = 100000 + i, .tile = -1, .fid = item, .pid = 0x0000001, .typeWords = {i}};
-                lists[0].push_back(ObjSpec{.id = i, .tile = tile, .rotation = i % 6, .fid = critter, .pid = 0x1000002,
-                    .typeWords = critter_words(20 + i % 7), .items = {{1, key}, {2, key}}});
+                ObjSpec key = ObjSpec().with_id(100000 + i).with_tile(-1).with_fid(item).with_pid(0x0000001)
+                    .with_typeWords({i});
+                lists[0].push_back(ObjSpec().with_id(i).with_tile(tile).with_rotation(i % 6).with_fid(critter)
+                    .with_pid(0x1000002).with_typeWords(critter_words(20 + i % 7)).with_items({{1, key}, {2, key}}));
             } else {
-                lists[0].push_back(ObjSpec{.id = i, .tile = tile, .fid = item, .pid = 0x0000001, .typeWords = {i}});
+                lists[0].push_back(ObjSpec().with_id(i).with_tile(tile).with_fid(item).with_pid(0x0000001)
+                    .with_typeWords({i}));
             }
         }
         return object_block_bytes(lists);

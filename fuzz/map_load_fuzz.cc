@@ -13,14 +13,13 @@
 using namespace drovane;
 
 static test::ObjectWorld* world = nullptr;
-static std::vector<unsigned char> view(640 * 380);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     world = new test::ObjectWorld();
     if (!world->open())
         __builtin_trap();
-    tile_init(square, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);
+    tile_init(square, 100, 100, 200, 200, world->view.data(), 640, 380, 640, nullptr);
     queue_init();
     return 0;
 }

@@ -102,7 +102,29 @@ TEST_F(SampleWorldTest, LoadsAndDrawsFloorRoofPlayerAndLight)
     int ty;
     ASSERT_EQ(tile_coord(WORLD_ENTRANCE, &tx, &ty, 0), 0);
     int level = LIGHT_AMBIENT_MIN >> 9;
-    EXPECT_EQ(pixel(tx + 16, ty + 8 - WORLD_PLAYER_HEIGHT / 2), WORLD_PLAYER_COLOR);
+    // The player's frame for rotation 0 at full light: its own colours (the cycling ones are never darkened).
+    std::vector<uint8_t> player = frame_pixels(frame_of(WORLD_PLAYER_WIDTH, WORLD_PLAYER_HEIGHT, WORLD_PLAYER_SEED));
+    CacheEntry* handle;
+    Art* art = art_ptr_lock(obj_dude->fid, &handle);
+    ASSERT_NE(art, nullptr);
+    Rect box;
+    obj_render_box(obj_dude, art, &box);
+    int xshift;
+    int yshift;
+    art_frame_offset(art, 0, &xshift, &yshift);
+    art_ptr_unlock(handle);
+    EXPECT_EQ(box.bottom, ty + 8 + yshift);
+    EXPECT_EQ(box.left, tx + 16 + xshift - WORLD_PLAYER_WIDTH / 2);
+    int top = box.top;
+    int left = box.left;
+    for (int row : {5, 24, 40}) {
+        for (int column : {3, 12, 20}) {
+            uint8_t value = player[row * WORLD_PLAYER_WIDTH + column];
+            if (value != 0) {
+                EXPECT_EQ(pixel(left + column, top + row), value) << row << "," << column;
+            }
+        }
+    }
     int near = pixel(tx + 16 + 20, ty + 8);
     int fx;
     int fy;
@@ -119,8 +141,16 @@ TEST_F(SampleWorldTest, LoadsAndDrawsFloorRoofPlayerAndLight)
     // A roof square: its art 96 pixels above its floor, in the ambient light.
     int rx;
     int ry;
-    square_coord_roof(53 * 100 + 53, &rx, &ry, 0);
-    ASSERT_TRUE(rx + 40 >= 0 && rx + 40 < 640 && ry + 18 >= 0 && ry + 18 < 380);
+    bool onScreen = false;
+    std::string seen;
+    for (int row = WORLD_ROOF_FIRST; row <= WORLD_ROOF_LAST && !onScreen; row++) {
+        for (int column = WORLD_ROOF_FIRST; column <= WORLD_ROOF_LAST && !onScreen; column++) {
+            square_coord_roof(row * 100 + column, &rx, &ry, 0);
+            onScreen = rx + 40 >= 0 && rx + 40 < 640 && ry + 18 >= 0 && ry + 18 < 380;
+            seen += std::to_string(rx) + "," + std::to_string(ry) + " ";
+        }
+    }
+    ASSERT_TRUE(onScreen) << seen;
     EXPECT_EQ(pixel(rx + 40, ry + 18), intensityColorTable[WORLD_ROOF_COLOR][level]);
     EXPECT_TRUE(square_roof_intersect(rx + 40, ry + 18, 0));
 
@@ -499,10 +529,8 @@ TEST_F(MapViewTest, TranslucencyKindsSeeThroughWallsOutlinesAndHits)
     EXPECT_EQ(outlined + plain, 101);
     EXPECT_EQ(plain, 1);
 
-    // The objects under a point: nearer rows later, the hidden and the mask left out.
+    // The objects under a point, pixel-exact; hidden ones are left out.
     Object* back = place(rockFid, 0x0000002, 20300);
-    Object* front = place(rockFid, 0x0000002, 20500);
-    front->y = -12 * 2 * 0;
     int bx;
     int by;
     tile_coord(20300, &bx, &by, 0);

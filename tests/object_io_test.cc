@@ -28,8 +28,17 @@ using namespace drovane::test;
 namespace {
 
 int centers_set = -1;
+// The one script that exists.
+Script known_script{.sid = 0x3000007, .flags = 0, .index = 42, .ownerId = 0, .localVarsOffset = 0,
+    .localVarsCount = 0, .returnValue = 0, .owner = nullptr, .action = 0, .scriptOverrides = 0};
 
 } // namespace
+
+int drovane::scr_ptr(int sid, Script** out)
+{
+    *out = sid == known_script.sid ? &known_script : nullptr;
+    return *out == nullptr ? -1 : 0;
+}
 
 int drovane::tile_set_center(int tile, int flags)
 {
@@ -129,7 +138,8 @@ protected:
         obj_disconnect(item, nullptr);
         Inventory& inventory = holder->inventory;
         inventory.capacity = inventory.length + 3;
-        inventory.items = static_cast<InventoryItem*>(mem_realloc(inventory.items, sizeof(InventoryItem) * inventory.capacity));
+        size_t bytes = sizeof(InventoryItem) * inventory.capacity;
+        inventory.items = static_cast<InventoryItem*>(mem_realloc(inventory.items, bytes));
         inventory.items[inventory.length++] = InventoryItem{item, quantity};
         item->owner = holder;
     }
@@ -255,11 +265,12 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
 
 TEST_F(ObjectIoTest, ShippedMapsGetFullMagazinesAndChargesSavedCopiesKeepTheirs)
 {
-    ObjSpec gun{.tile = 100, .fid = item_fid(), .pid = GUN_PID, .typeWords = weapon_words(3, -1)};
-    ObjSpec gun_unset{.tile = 101, .fid = item_fid(), .pid = GUN_PID, .typeWords = weapon_words(UNSET_WORD, UNSET_WORD)};
-    ObjSpec cell{.tile = 102, .fid = item_fid(), .pid = CELL_PID, .typeWords = {UNSET_WORD}};
-    ObjSpec used_cell{.tile = 103, .fid = item_fid(), .pid = CELL_PID, .typeWords = {7}};
-    ObjSpec bag{.tile = 104, .fid = item_fid(), .pid = BAG_PID, .updateFlags = UNSET_WORD};
+    ObjSpec gun = ObjSpec().with_tile(100).with_fid(item_fid()).with_pid(GUN_PID).with_typeWords(weapon_words(3, -1));
+    ObjSpec gun_unset = ObjSpec().with_tile(101).with_fid(item_fid()).with_pid(GUN_PID)
+        .with_typeWords(weapon_words(UNSET_WORD, UNSET_WORD));
+    ObjSpec cell = ObjSpec().with_tile(102).with_fid(item_fid()).with_pid(CELL_PID).with_typeWords({UNSET_WORD});
+    ObjSpec used_cell = ObjSpec().with_tile(103).with_fid(item_fid()).with_pid(CELL_PID).with_typeWords({7});
+    ObjSpec bag = ObjSpec().with_tile(104).with_fid(item_fid()).with_pid(BAG_PID).with_updateFlags(UNSET_WORD);
     std::vector<ObjSpec> block[3] = {{gun, gun_unset, cell, used_cell, bag}, {}, {}};
 
     map_data.flags = 0;
@@ -292,8 +303,8 @@ TEST_F(ObjectIoTest, ExitGridsToTheWorldMapTakeTheArtSixteenFurtherOn)
     } cases[] = {{0, 0, 16}, {-2, 3, 19}, {5, 0, 0}, {0, 33, 33}, {0, 32, 48}};
     std::vector<ObjSpec> block[3];
     for (int i = 0; i < 5; i++) {
-        block[0].push_back(ObjSpec{.tile = 200 + i, .fid = grid_fid(cases[i].index) | (2 << 16), .pid = GRID_PID,
-            .typeWords = exit_grid_words(cases[i].map, 1, 0, 0)});
+        block[0].push_back(ObjSpec().with_tile(200 + i).with_fid(grid_fid(cases[i].index) | (2 << 16))
+            .with_pid(GRID_PID).with_typeWords(exit_grid_words(cases[i].map, 1, 0, 0)));
     }
     ASSERT_EQ(load(object_block_bytes(block)), 0);
     std::vector<Object*> grids = world_objects();
@@ -326,15 +337,16 @@ TEST_F(ObjectIoTest, ViolenceLevelsReplaceDeathAnimations)
 
     // The level in force when a map is read applies to the objects of the map.
     config_set_value(&game_config, "preferences", "violence_level", 0);
-    std::vector<ObjSpec> block[3] = {{ObjSpec{.tile = 5, .fid = critter_fid(62), .pid = CRITTER_PID,
-        .typeWords = critter_words(0)}}, {}, {}};
+    std::vector<ObjSpec> block[3] = {{ObjSpec().with_tile(5).with_fid(critter_fid(62)).with_pid(CRITTER_PID)
+        .with_typeWords(critter_words(0))}, {}, {}};
     ASSERT_EQ(load(object_block_bytes(block)), 0);
     EXPECT_EQ(fid_anim_code(world_objects()[0]->fid), 48);
 }
 
 TEST_F(ObjectIoTest, ObjectsTakeTheElevationTheyAreListedUnder)
 {
-    ObjSpec rock{.tile = 300, .fid = item_fid(), .elevation = 2, .pid = KEY_PID, .typeWords = {1}};
+    ObjSpec rock = ObjSpec().with_tile(300).with_fid(item_fid()).with_elevation(2).with_pid(KEY_PID)
+        .with_typeWords({1});
     std::vector<ObjSpec> block[3] = {{}, {rock}, {}};
     ASSERT_EQ(load(object_block_bytes(block)), 0);
     ASSERT_EQ(world_objects().size(), 1u);
@@ -359,11 +371,11 @@ TEST_F(ObjectIoTest, ATemporaryItemInAnInventoryFailsTheSave)
 
 TEST_F(ObjectIoTest, InvalidArtDropsATopLevelSlotButFailsADeeperTree)
 {
-    ObjSpec bad_key{.fid = art_id(OBJ_TYPE_ITEM, 9, 0, 0, 0), .pid = KEY_PID, .typeWords = {1}};
-    ObjSpec good_key{.fid = item_fid(), .pid = KEY_PID, .typeWords = {2}};
-    ObjSpec critter{.tile = 500, .fid = critter_fid(), .pid = CRITTER_PID, .typeWords = critter_words(10),
-        .items = {{1, bad_key}, {3, good_key}}};
-    ObjSpec after{.tile = 501, .fid = item_fid(), .pid = KEY_PID, .typeWords = {5}};
+    ObjSpec bad_key = ObjSpec().with_fid(art_id(OBJ_TYPE_ITEM, 9, 0, 0, 0)).with_pid(KEY_PID).with_typeWords({1});
+    ObjSpec good_key = ObjSpec().with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({2});
+    ObjSpec critter = ObjSpec().with_tile(500).with_fid(critter_fid()).with_pid(CRITTER_PID)
+        .with_typeWords(critter_words(10)).with_items({{1, bad_key}, {3, good_key}});
+    ObjSpec after = ObjSpec().with_tile(501).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({5});
     std::vector<ObjSpec> block[3] = {{critter, after}, {}, {}};
     ASSERT_EQ(load(object_block_bytes(block)), 0);
     std::vector<Object*> objects = world_objects();
@@ -376,16 +388,16 @@ TEST_F(ObjectIoTest, InvalidArtDropsATopLevelSlotButFailsADeeperTree)
     std::snprintf(text, sizeof(text), "\nError: invalid object art fid: %u\n", static_cast<unsigned>(bad_key.fid));
     EXPECT_NE(log.text().find(text), std::string::npos);
 
-    ObjSpec bag{.fid = item_fid(), .pid = BAG_PID, .items = {{1, bad_key}}};
-    ObjSpec holder{.tile = 500, .fid = critter_fid(), .pid = CRITTER_PID, .typeWords = critter_words(10),
-        .items = {{1, bag}}};
+    ObjSpec bag = ObjSpec().with_fid(item_fid()).with_pid(BAG_PID).with_items({{1, bad_key}});
+    ObjSpec holder = ObjSpec().with_tile(500).with_fid(critter_fid()).with_pid(CRITTER_PID)
+        .with_typeWords(critter_words(10)).with_items({{1, bag}});
     std::vector<ObjSpec> deeper[3] = {{holder}, {}, {}};
     EXPECT_EQ(load(object_block_bytes(deeper)), -1);
 }
 
 TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
 {
-    ObjSpec key{.tile = 100, .fid = item_fid(), .pid = KEY_PID, .typeWords = {1}};
+    ObjSpec key = ObjSpec().with_tile(100).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1});
     auto with = [&](auto change) {
         ObjSpec spec = key;
         change(spec);
@@ -395,7 +407,7 @@ TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
     ObjSpec nested = key;
     nested.tile = -1;
     for (int depth = 0; depth < 40; depth++) {
-        ObjSpec holder{.fid = item_fid(), .pid = BAG_PID, .items = {{1, nested}}};
+        ObjSpec holder = ObjSpec().with_fid(item_fid()).with_pid(BAG_PID).with_items({{1, nested}});
         nested = holder;
     }
     nested.tile = 100;
@@ -406,8 +418,9 @@ TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
     } cases[] = {
         {"length above capacity", with([&](ObjSpec& s) { s.items = {{1, key}, {1, key}}; s.items[0].item.tile = -1;
             s.items[1].item.tile = -1; s.capacity = 1; })},
-        {"huge capacity", with([&](ObjSpec& s) { s.items = {{1, key}}; s.items[0].item.tile = -1; s.capacity = 0x7FFFFFFF; })},
-        {"length the file cannot hold", with([&](ObjSpec& s) { s.length = 100000; s.capacity = 100000; })},
+        {"huge capacity", with([&](ObjSpec& s) { s.items = {{1, key}}; s.items[0].item.tile = -1;
+            s.capacity = 0x7FFFFFFF; })},
+        {"length the file cannot hold", with([&](ObjSpec& s) { s.length = 1000; s.capacity = 1000; })},
         {"tile past the grid", with([](ObjSpec& s) { s.tile = 40000; })},
         {"tile below -1", with([](ObjSpec& s) { s.tile = -7; })},
         {"rotation 6", with([](ObjSpec& s) { s.rotation = 6; })},
@@ -431,7 +444,7 @@ TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
     ObjSpec deep = key;
     deep.tile = -1;
     for (int depth = 0; depth < 15; depth++) {
-        ObjSpec holder{.fid = item_fid(), .pid = BAG_PID, .items = {{1, deep}}};
+        ObjSpec holder = ObjSpec().with_fid(item_fid()).with_pid(BAG_PID).with_items({{1, deep}});
         deep = holder;
     }
     deep.tile = 100;
@@ -478,7 +491,8 @@ TEST_F(ObjectIoTest, PlayerRecordKeepsIdentityAndLeavesClosingToTheCaller)
 
     // A record without its centre tile fails, and the file is still the caller's to close. Its flags
     // lack "not removable", which the player keeps all the same.
-    ObjSpec dude{.tile = 20300, .fid = critter_fid(), .pid = PID_PLAYER, .typeWords = critter_words(5)};
+    ObjSpec dude = ObjSpec().with_tile(20300).with_fid(critter_fid()).with_pid(PID_PLAYER)
+        .with_typeWords(critter_words(5));
     std::vector<uint8_t> bytes = dude_record_bytes(dude, 20300);
     bytes.resize(bytes.size() - 4);
     DB_FILE* cut = open_bytes(bytes);
@@ -536,9 +550,10 @@ TEST_F(ObjectIoTest, NamesComeFromTheOwnerOfTheArtType)
 
 TEST_F(ObjectIoTest, PreloadUsesTheListOfTheLastLoadOnce)
 {
-    std::vector<ObjSpec> block[3] = {{ObjSpec{.tile = 5, .fid = critter_fid(), .pid = CRITTER_PID,
-        .typeWords = critter_words(1)}, ObjSpec{.tile = 6, .fid = art_id(OBJ_TYPE_WALL, 0, 0, 0, 0), .pid = 0x3000001},
-        ObjSpec{.tile = 7, .fid = critter_fid(), .pid = CRITTER_PID, .typeWords = critter_words(1)}}, {}, {}};
+    std::vector<ObjSpec> block[3] = {{ObjSpec().with_tile(5).with_fid(critter_fid()).with_pid(CRITTER_PID)
+        .with_typeWords(critter_words(1)), ObjSpec().with_tile(6).with_fid(art_id(OBJ_TYPE_WALL, 0, 0, 0, 0))
+        .with_pid(0x3000001),
+        ObjSpec().with_tile(7).with_fid(critter_fid()).with_pid(CRITTER_PID).with_typeWords(critter_words(1))}, {}, {}};
     ASSERT_EQ(load(object_block_bytes(block)), 0);
     art_flush();
     for (int e = 0; e < 3; e++) {
@@ -566,9 +581,9 @@ TEST_F(ObjectIoTest, RepairModeReadsTopLevelItemsAsBareRecords)
 {
     config_set_value(&game_config, "mapper", "fix_map_inventory", 1);
     // Art that is not valid is kept: bare records skip the checks of a tree.
-    ObjSpec odd_key{.fid = art_id(OBJ_TYPE_ITEM, 9, 0, 0, 0), .pid = KEY_PID, .typeWords = {4}};
-    ObjSpec critter{.tile = 600, .fid = critter_fid(), .pid = CRITTER_PID, .typeWords = critter_words(3),
-        .items = {{2, odd_key}}};
+    ObjSpec odd_key = ObjSpec().with_fid(art_id(OBJ_TYPE_ITEM, 9, 0, 0, 0)).with_pid(KEY_PID).with_typeWords({4});
+    ObjSpec critter = ObjSpec().with_tile(600).with_fid(critter_fid()).with_pid(CRITTER_PID)
+        .with_typeWords(critter_words(3)).with_items({{2, odd_key}});
     std::vector<ObjSpec> block[3] = {{critter}, {}, {}};
     ASSERT_EQ(load(object_block_bytes(block)), 0);
     std::vector<Object*> objects = world_objects();
@@ -580,6 +595,28 @@ TEST_F(ObjectIoTest, RepairModeReadsTopLevelItemsAsBareRecords)
     EXPECT_EQ(key->owner, nullptr);
     EXPECT_EQ(key->inventory.length, 0);
     config_set_value(&game_config, "mapper", "fix_map_inventory", 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectIoTest, ObjectsAreLinkedToTheirScriptsOrLoseThem)
+{
+    known_script.owner = nullptr;
+    ObjSpec scripted = ObjSpec().with_tile(700).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1})
+        .with_sid(0x3000007).with_scriptIndex(3);
+    ObjSpec orphan = ObjSpec().with_tile(701).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1}).with_sid(99);
+    std::vector<ObjSpec> block[3] = {{scripted, orphan}, {}, {}};
+    ASSERT_EQ(load(object_block_bytes(block)), 0);
+    std::vector<Object*> objects = world_objects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(known_script.owner, objects[0]);
+    EXPECT_EQ(objects[0]->scriptIndex, 42);
+    EXPECT_EQ(objects[1]->sid, -1);
+    EXPECT_NE(log.text().find("\nError connecting object to script!"), std::string::npos);
+    obj_remove_all();
+    known_script.owner = nullptr;
 }
 
 } // namespace

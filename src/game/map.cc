@@ -280,7 +280,7 @@ void iso_exit()
     map_free_vars();
 }
 
-int map_init()
+void map_list_init()
 {
     map_scroll_refresh = map_is_mapper() ? map_scroll_refresh_mapper : map_scroll_refresh_game;
     map_city_table_init();
@@ -294,19 +294,6 @@ int map_init()
             debug_printf("\nError loading map_msg_file!");
         }
     }
-    map_new_map();
-    add_bk_process(gmouse_bk_process);
-    gmouse_disable(0);
-    win_show(display_win);
-    return 0;
-}
-
-void map_reset()
-{
-    map_new_map();
-    add_bk_process(gmouse_bk_process);
-    gmouse_disable(0);
-    win_show(display_win);
 }
 
 void map_exit()
@@ -394,58 +381,6 @@ __attribute__((weak)) int map_leave_map(MapTransition* transition)
     }
     if ((combat_state & 1) != 0) {
         game_user_wants_to_quit = 1;
-    }
-    return 0;
-}
-
-int map_check_state()
-{
-    if (map_state.map == 0) {
-        return 0;
-    }
-    gmouse_3d_off();
-    gmouse_set_cursor(0);
-    bool in_combat = (combat_state & 1) != 0;
-    if (map_state.map == -1) {
-        if (!in_combat) {
-            anim_stop();
-            WorldMapResult result = town_map(WorldMapResult{0, our_town});
-            if (result.state == -1) {
-                result.town = our_town;
-            }
-            world_map(result);
-            KillWorldWin();
-            map_state = MapTransition{0, 0, 0, 0};
-        }
-    } else if (map_state.map == -2) {
-        if (!in_combat) {
-            anim_stop();
-            world_map(WorldMapResult{0, our_town});
-            KillWorldWin();
-            map_state = MapTransition{0, 0, 0, 0};
-        }
-    } else if (!in_combat) {
-        MapTransition transition = map_state;
-        scr_set_ext_param(map_script_id, transition.map);
-        char* name = transition.map <= MAP_COUNT ? map_message(transition.map) : nullptr;
-        if (name != nullptr) {
-            char copy[MAP_NAME_SIZE * 2];
-            std::snprintf(copy, sizeof(copy), "%s", name);
-            map_load(copy);
-            PlayCityMapMusic();
-        }
-        if (transition.tile != 0 && transition.tile != -1 && transition.elevation >= 0 && transition.elevation <= 2) {
-            obj_move_to_tile(obj_dude, transition.tile, transition.elevation, nullptr);
-            map_set_elevation(transition.elevation);
-            obj_set_rotation(obj_dude, transition.rotation, nullptr);
-        }
-        if (tile_set_center(obj_dude->tile, 1) == -1) {
-            debug_printf("\nError: map: attempt to center out-of-bounds!");
-        }
-        map_state = MapTransition{0, 0, 0, 0};
-        if (worldmap_script_jump(xlate_mapidx_to_town(transition.map), 0) == -1) {
-            debug_printf("\nError: couldn't make jump on worldmap for map jump!");
-        }
     }
     return 0;
 }

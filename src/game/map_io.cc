@@ -9,6 +9,7 @@
 #include "game/anim.h"
 #include "game/art.h"
 #include "game/automap.h"
+#include "game/combat.h"
 #include "game/config.h"
 #include "game/critter.h"
 #include "game/game.h"
@@ -33,6 +34,8 @@
 #include "game/worldmap.h"
 #include "plib/db/db.h"
 #include "plib/vxw/debug.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/win.h"
 #include "plib/vxw/win_dialog.h"
 
 namespace drovane {
@@ -325,6 +328,76 @@ int map_age_dead_critters()
 }
 
 } // namespace
+
+int map_init()
+{
+    map_list_init();
+    map_new_map();
+    add_bk_process(gmouse_bk_process);
+    gmouse_disable(0);
+    win_show(display_win);
+    return 0;
+}
+
+void map_reset()
+{
+    map_new_map();
+    add_bk_process(gmouse_bk_process);
+    gmouse_disable(0);
+    win_show(display_win);
+}
+
+int map_check_state()
+{
+    if (map_state.map == 0) {
+        return 0;
+    }
+    gmouse_3d_off();
+    gmouse_set_cursor(0);
+    bool in_combat = (combat_state & 1) != 0;
+    if (map_state.map == -1) {
+        if (!in_combat) {
+            anim_stop();
+            WorldMapResult result = town_map(WorldMapResult{0, our_town});
+            if (result.state == -1) {
+                result.town = our_town;
+            }
+            world_map(result);
+            KillWorldWin();
+            map_state = MapTransition{0, 0, 0, 0};
+        }
+    } else if (map_state.map == -2) {
+        if (!in_combat) {
+            anim_stop();
+            world_map(WorldMapResult{0, our_town});
+            KillWorldWin();
+            map_state = MapTransition{0, 0, 0, 0};
+        }
+    } else if (!in_combat) {
+        MapTransition transition = map_state;
+        scr_set_ext_param(map_script_id, transition.map);
+        char* name = transition.map <= MAP_COUNT ? map_message(transition.map) : nullptr;
+        if (name != nullptr) {
+            char copy[MAP_NAME_SIZE * 2];
+            std::snprintf(copy, sizeof(copy), "%s", name);
+            map_load(copy);
+            PlayCityMapMusic();
+        }
+        if (transition.tile != 0 && transition.tile != -1 && transition.elevation >= 0 && transition.elevation <= 2) {
+            obj_move_to_tile(obj_dude, transition.tile, transition.elevation, nullptr);
+            map_set_elevation(transition.elevation);
+            obj_set_rotation(obj_dude, transition.rotation, nullptr);
+        }
+        if (tile_set_center(obj_dude->tile, 1) == -1) {
+            debug_printf("\nError: map: attempt to center out-of-bounds!");
+        }
+        map_state = MapTransition{0, 0, 0, 0};
+        if (worldmap_script_jump(xlate_mapidx_to_town(transition.map), 0) == -1) {
+            debug_printf("\nError: couldn't make jump on worldmap for map jump!");
+        }
+    }
+    return 0;
+}
 
 void map_new_map()
 {

@@ -2,12 +2,12 @@
 #include "game/obj_render.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "game/art.h"
 #include "game/light.h"
 #include "game/object.h"
+#include "game/object_local.h"
 #include "game/proto.h"
 #include "game/text_object.h"
 #include "game/tile.h"
@@ -20,108 +20,14 @@ namespace drovane {
 
 namespace {
 
-unsigned char* back_buf = nullptr;
-int buf_width = 0;
-int buf_length = 0;
-int buf_full = 0;
-int buf_size = 0;
-Rect buf_rect = {0, 0, -1, -1};
-
-// Walk tables of the update area: the view plus 320 pixels left and right and 240 above and below.
-int updateHexWidth = 0;
-int updateHexHeight = 0;
-int updateHexArea = 0;
-std::vector<int> offsetTable[2];
-std::vector<int> offsetDivTable;
-std::vector<int> offsetModTable;
-std::vector<int> orderTable[2];
-std::vector<ObjectListNode*> renderTable;
-int tables_grid_width = 0;
-
 Object* outlinedObjects[OBJ_OUTLINE_MAX];
 int outlineCount = 0;
-
-unsigned char commonGrayTable[256];
-unsigned char glassGrayTable[256];
-bool grayTablesReady = false;
 
 constexpr int RED_BLEND_RGB = 0x7C00;
 constexpr int WALL_BLEND_RGB = 0x635F;
 constexpr int GLASS_BLEND_RGB = 0x27FF;
 constexpr int STEAM_BLEND_RGB = 0x7FFF;
 constexpr int ENERGY_BLEND_RGB = 0x77E1;
-
-void build_gray_tables()
-{
-    for (int i = 0; i < 256; i++) {
-        int c = Color2RGB(i);
-        int r = (c >> 10) & 0x1F;
-        int g = (c >> 5) & 0x1F;
-        int b = c & 0x1F;
-        glassGrayTable[i] = static_cast<unsigned char>((r + 5 * g + 4 * b) / 40);
-        commonGrayTable[i] = static_cast<unsigned char>((b + 3 * r + 6 * g) / 40);
-    }
-    glassGrayTable[0] = 0;
-    commonGrayTable[0] = 0;
-    grayTablesReady = true;
-}
-
-// Fills the offsets for the parity of the current centre; false when a cell falls off the grid.
-bool fill_offsets(std::vector<int>& table)
-{
-    int t0 = tile_num(-320, -240, 0, true);
-    int x;
-    int y;
-    tile_coord(t0, &x, &y, 0);
-    x += 16;
-    y += 8;
-    int step = x <= -320 ? 16 : -16;
-    for (int row = 0; row < updateHexHeight; row++) {
-        int rowX = row == 0 ? x : (row % 2 == 1 ? x + step : x - step);
-        int rowY = y + 12 * row;
-        for (int column = 0; column < updateHexWidth; column++) {
-            int t = tile_num(rowX + 32 * column, rowY, 0, true);
-            table[row * updateHexWidth + column] = t - t0;
-        }
-    }
-    return true;
-}
-
-// The walk tables depend only on the view size and the grid, so they are built once for each.
-void build_tables()
-{
-    int width = (buf_width + 641) / 32 + 1;
-    int height = (buf_length + 481) / 12 + 1;
-    if (width == updateHexWidth && height == updateHexHeight && tables_grid_width == grid_width) {
-        return;
-    }
-    updateHexWidth = width;
-    updateHexHeight = height;
-    updateHexArea = width * height;
-    tables_grid_width = grid_width;
-    int saved = tile_center_tile;
-    int middle = grid_width * (grid_length / 2) + grid_width / 2;
-    for (int p = 0; p < 2; p++) {
-        offsetTable[p].assign(updateHexArea, 0);
-        tile_set_reference(middle + ((middle & 1) == p ? 0 : 1), buf_width, buf_length);
-        fill_offsets(offsetTable[p]);
-        orderTable[p].resize(updateHexArea);
-        std::iota(orderTable[p].begin(), orderTable[p].end(), 0);
-        const std::vector<int>& offsets = offsetTable[p];
-        std::stable_sort(orderTable[p].begin(), orderTable[p].end(),
-            [&offsets](int a, int b) { return offsets[a] < offsets[b]; });
-    }
-    if (saved >= 0 && saved < grid_size) {
-        tile_set_reference(saved, buf_width, buf_length);
-    }
-    offsetDivTable.resize(updateHexArea);
-    offsetModTable.resize(updateHexArea);
-    renderTable.assign(updateHexArea, nullptr);
-    for (int i = 0; i < updateHexArea; i++) {
-        offsetDivTable[i] = i / updateHexWidth;
-        offsetModTable[i] = i % updateHexWidth;
-    }
-}
 
 int extended_flags(Object* object)
 {
@@ -374,31 +280,13 @@ void outline_box(Object* object, Rect* rect, bool grow)
 
 } // namespace
 
-void obj_render_set_view(unsigned char* buffer, int width, int height, int pitch)
-{
-    back_buf = buffer;
-    buf_width = width;
-    buf_length = height;
-    buf_full = pitch;
-    buf_size = pitch * height;
-    buf_rect = Rect{0, 0, width - 1, height - 1};
-    grayTablesReady = false;
-    updateHexWidth = 0;
-}
-
 unsigned char* obj_common_gray_table()
 {
-    if (!grayTablesReady) {
-        build_gray_tables();
-    }
     return commonGrayTable;
 }
 
 unsigned char* obj_glass_gray_table()
 {
-    if (!grayTablesReady) {
-        build_gray_tables();
-    }
     return glassGrayTable;
 }
 
@@ -570,16 +458,19 @@ void obj_render_pre_roof(Rect* rect, int elevation)
     if (rect_inside_bound(rect, &buf_rect, &clipped) == -1) {
         return;
     }
-    build_tables();
+    if (offsetTable[0] == nullptr) {
+        return;
+    }
     int ambient = light_get_ambient();
     int origin = tile_num(clipped.left - 320, clipped.top - 240, elevation, true);
     int rowLimit = (clipped.bottom - clipped.top + 481) / 12;
     int columnLimit = (clipped.right - clipped.left + 641) / 32;
     int parity = tile_center_tile & 1;
-    const std::vector<int>& offsets = offsetTable[parity];
+    const int* offsets = offsetTable[parity];
     outlineCount = 0;
     int remembered = 0;
-    for (int cell : orderTable[parity]) {
+    for (int i = 0; i < updateHexArea; i++) {
+        int cell = orderTable[parity][i];
         if (offsetDivTable[cell] >= rowLimit || offsetModTable[cell] >= columnLimit) {
             continue;
         }
@@ -712,11 +603,14 @@ int obj_create_intersect_list(int x, int y, int elevation, int type, ObjectWithF
     if (elevation < 0 || elevation > 2) {
         return 0;
     }
-    build_tables();
+    if (offsetTable[0] == nullptr) {
+        return 0;
+    }
     int origin = tile_num(x - 320, y - 240, elevation, true);
     int parity = tile_center_tile & 1;
-    const std::vector<int>& offsets = offsetTable[parity];
-    for (int cell : orderTable[parity]) {
+    const int* offsets = offsetTable[parity];
+    for (int i = 0; i < updateHexArea; i++) {
+        int cell = orderTable[parity][i];
         if (offsetDivTable[cell] >= 30 || offsetModTable[cell] >= 20) {
             continue;
         }

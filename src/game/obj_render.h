@@ -34,9 +34,6 @@ void dark_translucent_trans_buf_to_buf(unsigned char* src, int width, int height
 void intensity_mask_buf_to_buf(unsigned char* src, int width, int height, int srcPitch, unsigned char* dst,
     int dstPitch, unsigned char* mask, int maskPitch, int light);
 
-// The view the passes draw into; the map view hands it over when it starts.
-void obj_render_set_view(unsigned char* buffer, int width, int height, int pitch);
-
 // The screen box of the object's current frame of the art; stores its top-left as the object's screen
 // position. The art must be locked by the caller.
 void obj_render_box(Object* object, Art* art, Rect* out);

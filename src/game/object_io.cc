@@ -758,6 +758,10 @@ int obj_load_dude(DB_FILE* stream)
         obj_adjust_light(obj_dude, true, nullptr);
         // The record brings the whole inventory; items the player still held would be lost otherwise.
         obj_inven_free(&obj_dude->inventory);
+        Script* script;
+        if (scratch->sid != -1 && scr_ptr(scratch->sid, &script) == 0 && script != nullptr && script->owner == scratch) {
+            script->owner = obj_dude;
+        }
         *obj_dude = *scratch;
         // A record cannot make the player removable: emptying the world would free the object that
         // obj_dude still points at.

@@ -362,7 +362,6 @@ int tile_init(int** squareGrids, int squareWidth, int squareLength, int gridWidt
     buf_rect = Rect{0, 0, width - 1, height - 1};
     blit = blitFunc;
     show_grid = false;
-    obj_render_set_view(buffer, width, height, pitch);
     tile_geometry_init(squareWidth, squareLength, gridWidth, gridLength);
     build_grid_images();
 

@@ -6,6 +6,7 @@
 #include "game/config.h"
 #include "game/gconfig.h"
 #include "game/map.h"
+#include "game/object.h"
 #include "game/queue.h"
 #include "game/tile_refresh.h"
 #include "plib/vxw/win.h"
@@ -52,6 +53,11 @@ bool MapWorld::open()
         return false;
     }
     tile_init(square, 100, 100, 200, 200, display_buf, 640, 380, 640, record_blit);
+    // The objects draw into the map view, as iso_init starts them.
+    obj_exit();
+    if (obj_init(display_buf, 640, 380, 640) != 0) {
+        return false;
+    }
     tile_enable_scroll_blocking();
     tile_enable_scroll_limiting();
     tile_enable_refresh();

@@ -3,7 +3,147 @@
 
 #include "support/bytes.h"
 
+#include <utility>
+
 namespace drovane::test {
+
+ObjSpec& ObjSpec::with_id(int value)
+{
+    id = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_tile(int value)
+{
+    tile = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_x(int value)
+{
+    x = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_y(int value)
+{
+    y = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_sx(int value)
+{
+    sx = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_sy(int value)
+{
+    sy = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_frame(int value)
+{
+    frame = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_rotation(int value)
+{
+    rotation = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_fid(int value)
+{
+    fid = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_flags(uint32_t value)
+{
+    flags = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_elevation(int value)
+{
+    elevation = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_pid(int value)
+{
+    pid = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_cid(int value)
+{
+    cid = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_lightDistance(int value)
+{
+    lightDistance = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_lightIntensity(int value)
+{
+    lightIntensity = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_outline(uint32_t value)
+{
+    outline = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_sid(int value)
+{
+    sid = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_scriptIndex(int value)
+{
+    scriptIndex = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_updateFlags(int value)
+{
+    updateFlags = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_typeWords(std::vector<int> value)
+{
+    typeWords = std::move(value);
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_items(std::vector<ObjSlot> value)
+{
+    items = std::move(value);
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_length(int value)
+{
+    length = value;
+    return *this;
+}
+
+ObjSpec& ObjSpec::with_capacity(int value)
+{
+    capacity = value;
+    return *this;
+}
 
 std::vector<int> critter_words(int hp, int whoHitCid, int team, int aiPacket)
 {

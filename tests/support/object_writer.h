@@ -38,6 +38,31 @@ struct ObjSpec {
     // Forged inventory counts; -1 writes the number of items.
     int length = -1;
     int capacity = -1;
+
+    // Chained setters, one per field: ObjSpec().with_tile(5).with_pid(...).
+    ObjSpec& with_id(int value);
+    ObjSpec& with_tile(int value);
+    ObjSpec& with_x(int value);
+    ObjSpec& with_y(int value);
+    ObjSpec& with_sx(int value);
+    ObjSpec& with_sy(int value);
+    ObjSpec& with_frame(int value);
+    ObjSpec& with_rotation(int value);
+    ObjSpec& with_fid(int value);
+    ObjSpec& with_flags(uint32_t value);
+    ObjSpec& with_elevation(int value);
+    ObjSpec& with_pid(int value);
+    ObjSpec& with_cid(int value);
+    ObjSpec& with_lightDistance(int value);
+    ObjSpec& with_lightIntensity(int value);
+    ObjSpec& with_outline(uint32_t value);
+    ObjSpec& with_sid(int value);
+    ObjSpec& with_scriptIndex(int value);
+    ObjSpec& with_updateFlags(int value);
+    ObjSpec& with_typeWords(std::vector<int> value);
+    ObjSpec& with_items(std::vector<ObjSlot> value);
+    ObjSpec& with_length(int value);
+    ObjSpec& with_capacity(int value);
 };
 
 struct ObjSlot {

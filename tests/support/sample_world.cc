@@ -4,42 +4,19 @@
 #include "support/art_writer.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
+#include "support/world_sample.h"
 
 namespace drovane::test {
 
 namespace {
 
-std::vector<uint8_t> solid_frames(int width, int height, uint8_t color, bool six)
+std::vector<uint8_t> solid_frame(int width, int height, uint8_t color)
 {
     FrmSpec spec;
     FrameSpec frame;
     frame.width = width;
     frame.height = height;
     frame.pixels.assign(static_cast<size_t>(width) * height, color);
-    if (six) {
-        for (int d = 0; d < 6; d++) {
-            spec.stored.push_back({frame});
-            spec.source[d] = d;
-        }
-    } else {
-        spec.stored.push_back({frame});
-    }
-    return frm_bytes(spec);
-}
-
-// Weights for the roof fade around the player: full in the middle, half at the edge.
-std::vector<uint8_t> mask_frame()
-{
-    FrmSpec spec;
-    FrameSpec frame;
-    frame.width = 32;
-    frame.height = 16;
-    for (int y = 0; y < 16; y++) {
-        for (int x = 0; x < 32; x++) {
-            bool edge = x < 4 || x >= 28 || y < 2 || y >= 14;
-            frame.pixels.push_back(edge ? 64 : 128);
-        }
-    }
     spec.stored.push_back({frame});
     return frm_bytes(spec);
 }
@@ -49,29 +26,23 @@ std::vector<uint8_t> mask_frame()
 std::vector<WorldFile> sample_world_files()
 {
     std::vector<WorldFile> files;
-    ArtTree tree = default_art_tree();
-    tree.lists[4] = {"grass.frm", "blank.frm", "roof.frm", "grid001.frm"};
-    tree.lists[5].clear();
-    for (int i = 0; i < 13; i++) {
-        tree.lists[5].push_back("misc" + std::to_string(i) + ".frm");
+    // The world model's sample files, with a grass floor and a roof added to the tile list.
+    for (const WorldSampleFile& file : world_sample_files()) {
+        std::string path = file.path;
+        for (char& c : path) {
+            if (c == '\\') {
+                c = '/';
+            }
+        }
+        if (path == "art/tiles/tiles.lst") {
+            std::string text = art_list_text({"floor.frm", "blank.frm", "grid001.frm", "grass.frm", "roof.frm"});
+            files.push_back({false, path, std::vector<uint8_t>(text.begin(), text.end())});
+        } else {
+            files.push_back({file.critter, path, file.bytes});
+        }
     }
-    tree.lists[6] = {"button.frm", "panel.frm", "mask.frm"};
-    const char* const types[11] = {"items", "critters", "scenery", "walls", "tiles", "misc", "intrface", "inven",
-        "heads", "backgrnd", "devivaru"};
-    for (int type = 0; type < 11; type++) {
-        std::string name = types[type];
-        files.push_back({type == 1, "art/" + name + "/" + name + ".lst", {}});
-        std::string text = art_list_text(tree.lists[type]);
-        files.back().bytes.assign(text.begin(), text.end());
-    }
-    files.push_back({false, "art/tiles/grass.frm", solid_frames(80, 36, WORLD_GRASS_COLOR, false)});
-    files.push_back({false, "art/tiles/blank.frm", solid_frames(80, 36, 0, false)});
-    files.push_back({false, "art/tiles/roof.frm", solid_frames(80, 36, WORLD_ROOF_COLOR, false)});
-    files.push_back({false, "art/intrface/mask.frm", mask_frame()});
-    for (const char* name : {"hmjmpsaa.frm", "hfjmpsaa.frm"}) {
-        files.push_back({true, std::string("art/critters/") + name,
-            solid_frames(WORLD_PLAYER_WIDTH, WORLD_PLAYER_HEIGHT, WORLD_PLAYER_COLOR, true)});
-    }
+    files.push_back({false, "art/tiles/grass.frm", solid_frame(80, 36, WORLD_GRASS_COLOR)});
+    files.push_back({false, "art/tiles/roof.frm", solid_frame(80, 36, WORLD_ROOF_COLOR)});
 
     std::vector<MessageEntry> entries = {{"0", "", "TEST.MAP"}, {"100", "", "A test map"}, {"200", "", "Ground"},
         {"201", "", "Upstairs"}, {"202", "", "Roof"}};
