@@ -14,12 +14,14 @@ namespace drovane::sample {
 
 void sample_add_base(SampleSet& set);
 void sample_add_scriptlib(SampleSet& set);
+void sample_add_movies(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
 {
     static const std::vector<SampleLayer> layers = {
         {"base", sample_add_base},
         {"scriptlib", sample_add_scriptlib},
+        {"movies", sample_add_movies},
     };
     return layers;
 }

@@ -1,0 +1,85 @@
+// The sample data set's movie plays to its end through the player, subtitles and sound set-up included.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "int/movie.h"
+#include "int/window.h"
+#include "movie_lib.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/debug_capture.h"
+#include "support/fake_clock.h"
+#include "support/scratch.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+FakeClock* movieClock = nullptr;
+void advanceClock()
+{
+    movieClock->advance(1);
+}
+
+int framesGrabbed = 0;
+void countFrame(unsigned char*, int width, int height, int)
+{
+    if (width == 320 && height == 240) {
+        framesGrabbed++;
+    }
+}
+
+char* sveName(const char*)
+{
+    static char path[] = "text\\english\\cuts\\intro.SVE";
+    return path;
+}
+
+TEST(SampleMovie, PlaysToItsEndWithSubtitles)
+{
+    ScratchDir dir;
+    ScopedCwd cwd { dir.path() };
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    char arg0[8] = "drovane";
+    char* argv[1] = { arg0 };
+    win_set_system_error_box([](const char*) {});
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    initMovie();
+
+    FakeClock clock(1000);
+    movieClock = &clock;
+    movieLibSetWaitProc(advanceClock);
+    DebugCapture log;
+    int win = win_add(0, 0, 640, 480, 0, 0);
+    movieSetFrameGrabFunc(countFrame);
+    movieSetSubtitleFunc(sveName);
+    movieSetFlags(MOVIE_FLAG_SUBTITLES);
+    ASSERT_EQ(movieRun(win, "art\\cuts\\intro.mve"), 0);
+    int updates = 0;
+    while (moviePlaying() && updates < 100) {
+        movieUpdate();
+        updates++;
+    }
+    EXPECT_FALSE(moviePlaying());
+    EXPECT_EQ(framesGrabbed, 45);
+    EXPECT_NE(log.text().find("Read 2 subtitles\n"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("Frames 45, dropped 0\n"), std::string::npos) << log.text();
+    // Three seconds of movie on the fake clock, paced frame by frame.
+    EXPECT_GE(clock.now(), 1000u + 44 * 66);
+
+    movieSetFrameGrabFunc(nullptr);
+    movieSetSubtitleFunc(nullptr);
+    movieLibSetWaitProc(nullptr);
+    movieClock = nullptr;
+    win_delete(win);
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+    win_set_system_error_box(nullptr);
+}
+
+} // namespace

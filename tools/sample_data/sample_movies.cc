@@ -1,0 +1,99 @@
+// A short movie with sound and subtitles, for the movie player: "art\\cuts\\intro.mve" (320 x 240,
+// 15 frames a second, three seconds of 22050 Hz delta-compressed sound) and its subtitles
+// "text\\english\\cuts\\intro.SVE".
+#include <cmath>
+#include <string>
+
+#include "sample_data/sample_draw.h"
+#include "sample_data/sample_set.h"
+#include "support/mve_writer.h"
+
+namespace drovane::sample {
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kFrames = 45;
+constexpr int kRate = 22050;
+constexpr int kSamplesPerFrame = kRate / 15;
+
+// Palette: a 64-step blue ramp from 1 on, then the ink and the bar.
+constexpr uint8_t kRampFirst = 1;
+constexpr uint8_t kInk = 100;
+constexpr uint8_t kBar = 101;
+
+std::vector<uint8_t> palette()
+{
+    std::vector<uint8_t> rgb(static_cast<size_t>(kBar + 1) * 3, 0);
+    for (int i = 0; i < 64; i++) {
+        rgb[(kRampFirst + i) * 3] = static_cast<uint8_t>(i / 4);
+        rgb[(kRampFirst + i) * 3 + 1] = static_cast<uint8_t>(i / 3);
+        rgb[(kRampFirst + i) * 3 + 2] = static_cast<uint8_t>(i);
+    }
+    rgb[kInk * 3] = 63;
+    rgb[kInk * 3 + 1] = 62;
+    rgb[kInk * 3 + 2] = 56;
+    rgb[kBar * 3] = 60;
+    rgb[kBar * 3 + 1] = 40;
+    rgb[kBar * 3 + 2] = 8;
+    return rgb;
+}
+
+// Frame f: the ramp, a bar sweeping across and the title.
+std::vector<uint8_t> frame(int f)
+{
+    Picture picture(kWidth, kHeight, 0);
+    // Ramp steps on block rows keep the background in solid blocks, so a frame fits its chunk.
+    for (int y = 0; y < kHeight; y++) {
+        picture.fill_rect(0, y, kWidth, 1, static_cast<uint8_t>(kRampFirst + (y / 8) * 2));
+    }
+    int barX = (f * (kWidth - 32) / (kFrames - 1)) & ~7;
+    picture.fill_rect(barX, 176, 32, 16, kBar);
+    const std::string title = "drovane";
+    int width = Picture::text_width(title, 4);
+    picture.text((kWidth - width) / 2, 80, title, 4, kInk);
+    return picture.pixels;
+}
+
+// A soft tone rising over the movie.
+std::vector<int16_t> tone(int f)
+{
+    std::vector<int16_t> samples;
+    for (int i = 0; i < kSamplesPerFrame; i++) {
+        double t = static_cast<double>(f * kSamplesPerFrame + i) / kRate;
+        samples.push_back(static_cast<int16_t>(4000.0 * std::sin(2.0 * 3.14159265358979 * (220.0 + 40.0 * t) * t)));
+    }
+    return samples;
+}
+
+} // namespace
+
+void sample_add_movies(SampleSet& set)
+{
+    test::MveWriter w;
+    w.beginChunk();
+    w.timer(6667, 10); // 66675 microseconds a frame
+    w.audioSetup(2 | 4, kRate, kSamplesPerFrame * 2 * 8);
+    w.videoSetup(kWidth / 8, kHeight / 8);
+    w.endChunk();
+    for (int f = 0; f < kFrames; f++) {
+        w.beginChunk();
+        w.audioData(f, 1, test::mve_delta_encode(tone(f), 1), kSamplesPerFrame * 2);
+        w.audioStart();
+        std::vector<uint8_t> rgb = palette();
+        if (f == 0) {
+            w.palette(0, rgb);
+        }
+        w.frame(test::mve_pack_blocks(test::mve_frame_blocks(frame(f), kWidth, kHeight)), kWidth / 8, kHeight / 8);
+        w.showFrame(0, f == 0 ? static_cast<int>(rgb.size() / 3) : 0);
+        w.endChunk();
+    }
+    w.beginChunk();
+    w.endMovie();
+    w.endChunk();
+    set.master.add("art\\cuts\\intro.mve", w.bytes());
+    set.master.add("text\\english\\cuts\\intro.SVE", std::string("1:A movie made in code\n24:with its own sound\n"));
+}
+
+} // namespace drovane::sample
