@@ -12,4 +12,21 @@ void combat_data_init(Object* critter)
     critter->data.critter.combat.damageLastTurn = 0;
 }
 
+int combat_state = 0;
+
+// Weak until the combat loop lands, so tests can stand in for it.
+// pending: removes the critter from the combat list and its turn order.
+__attribute__((weak)) void combat_delete_critter(Object* critter)
+{
+    (void)critter;
+}
+
+int find_cid(int start, int cid, Object** list, int count)
+{
+    int index = start < 0 ? 0 : start;
+    while (index < count && list[index]->cid != cid)
+        index++;
+    return index;
+}
+
 } // namespace drovane

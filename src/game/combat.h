@@ -7,4 +7,11 @@ struct Object;
 
 void combat_data_init(Object* critter);
 
+// Bit 0x1: combat is running. Written by combat only.
+extern int combat_state;
+// Takes a critter out of the running combat (it left the elevation or was destroyed).
+void combat_delete_critter(Object* critter);
+// The first index from `start` whose object has the combat identifier; `count` when none has.
+int find_cid(int start, int cid, Object** list, int count);
+
 } // namespace drovane

@@ -1,6 +1,8 @@
 // Critters (only the critter data block is in place so far).
 #include "game/critter.h"
 
+#include "game/object.h"
+
 namespace drovane {
 
 int critter_read_data(DB_FILE* stream, CritterProtoData* data)
@@ -69,5 +71,84 @@ int critter_adjust_hits(Object* critter, int amount)
     (void)amount;
     return 0;
 }
+
+int critter_is_active(Object* critter)
+{
+    // Results bits of a critter that cannot act: dead, knocked out, loses its next turn.
+    constexpr int inactive = 0x80 | 0x1 | 0x8000;
+    if (critter == nullptr)
+        return 0;
+    return (critter->data.critter.combat.results & inactive) == 0 ? 1 : 0;
+}
+
+// Timed events of critters; weak until critters land.
+
+// pending: stands a knocked-out critter up (or only ends the knockout while it is not on the map).
+__attribute__((weak)) int critter_wake_up(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: ends the knockout of a critter left behind with the map; 1 removes the event.
+__attribute__((weak)) int critter_wake_clear(Object* /*critter*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: applies a dose of poison damage and queues the next.
+__attribute__((weak)) int critter_check_poison(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: applies or lifts a radiation effect.
+__attribute__((weak)) int critter_process_rads(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: reads a radiation payload; refused until its record is known.
+__attribute__((weak)) int critter_load_rads(DB_FILE* /*stream*/, void** data)
+{
+    *data = nullptr;
+    return -1;
+}
+
+// pending: writes a radiation payload.
+__attribute__((weak)) int critter_save_rads(DB_FILE* /*stream*/, void* /*data*/)
+{
+    return -1;
+}
+
+// pending: tests the player's sneak skill and queues the next check.
+__attribute__((weak)) int critter_sneak_check(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: ends sneaking when the map is left; 1 removes the event.
+__attribute__((weak)) int critter_sneak_clear(Object* /*critter*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: the kill type from the critter's prototype.
+__attribute__((weak)) int critter_kill_count_type(Object* /*critter*/)
+{
+    return -1;
+}
+
+// pending: adds the healing rate for each hour.
+__attribute__((weak)) int critter_heal_hours(Object* /*critter*/, int /*hours*/)
+{
+    return 0;
+}
+
+// pending: reads the critter's results word.
+__attribute__((weak)) bool critter_is_dead(Object* critter)
+{
+    return critter != nullptr && (critter->data.critter.combat.results & 0x80) != 0;
+}
+
 
 } // namespace drovane

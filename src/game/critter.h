@@ -34,4 +34,23 @@ char* critter_name(Object* critter);
 // Changes the critter's hit points by the amount, within its maximum; 0 or -1.
 int critter_adjust_hits(Object* critter, int amount);
 
+// Non-zero unless dead, knocked out or losing its next turn.
+int critter_is_active(Object* critter);
+
+// Timed events of critters (the event queue's handlers and payloads).
+int critter_wake_up(Object* critter, void* data);
+int critter_wake_clear(Object* critter, void* data);
+int critter_check_poison(Object* critter, void* data);
+int critter_process_rads(Object* critter, void* data);
+int critter_load_rads(DB_FILE* stream, void** data);
+int critter_save_rads(DB_FILE* stream, void* data);
+int critter_sneak_check(Object* critter, void* data);
+int critter_sneak_clear(Object* critter, void* data);
+
+// Kill type of a critter (its kill count line), -1 for none.
+int critter_kill_count_type(Object* critter);
+// Heals a critter for a number of hours of rest.
+int critter_heal_hours(Object* critter, int hours);
+bool critter_is_dead(Object* critter);
+
 } // namespace drovane

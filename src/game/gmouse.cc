@@ -15,4 +15,59 @@ int gmouse_set_cursor(int index)
     return -1;
 }
 
+Object* obj_mouse = nullptr;
+Object* obj_mouse_flat = nullptr;
+
+// pending: clears the outline of the highlighted item when it is this object.
+void gmouse_remove_item_outline(Object* object)
+{
+    (void)object;
+}
+
+// pending: shows the hex cursor objects.
+__attribute__((weak)) void gmouse_3d_on()
+{
+}
+
+// pending: hides the hex cursor objects.
+__attribute__((weak)) void gmouse_3d_off()
+{
+}
+
+// pending: gives the hex cursor its art for the current mode.
+__attribute__((weak)) void gmouse_3d_reset_fid()
+{
+}
+
+// pending: lets the mouse act on the map.
+__attribute__((weak)) void gmouse_enable()
+{
+}
+
+// pending: stops the mouse acting on the map.
+__attribute__((weak)) void gmouse_disable(int /*flags*/)
+{
+}
+
+// pending: scrolls the map when the mouse touches the screen edge.
+__attribute__((weak)) void gmouse_enable_scrolling()
+{
+}
+
+// pending: stops edge scrolling.
+__attribute__((weak)) void gmouse_disable_scrolling()
+{
+}
+
+// pending: moves the hex cursor with the mouse and scrolls at the screen edge.
+__attribute__((weak)) void gmouse_bk_process()
+{
+}
+
+// pending: advances and draws the animated cursor.
+__attribute__((weak)) void gameMouseRefreshImmediately()
+{
+}
+
+
 } // namespace drovane

@@ -10,4 +10,7 @@ extern Object* inven_dude;
 
 void inven_reset_dude();
 
+// The item with that identifier anywhere in the object's inventory, at any depth; null when none.
+Object* inven_find_id(Object* object, int id);
+
 } // namespace drovane

@@ -2,6 +2,7 @@
 #include "game/item.h"
 
 #include "game/object.h"
+#include "game/proto.h"
 
 namespace drovane {
 
@@ -39,5 +40,88 @@ Object* inven_worn(Object* critter)
 {
     return inven_find_flag(critter, OBJECT_WORN);
 }
+
+// pending: the prototype's name, with money named by its own message.
+char* item_name(Object* item)
+{
+    return proto_name(item != nullptr ? item->pid : -1);
+}
+
+// pending: the prototype's description.
+char* item_description(Object* item)
+{
+    return proto_description(item != nullptr ? item->pid : -1);
+}
+
+// Timed events of items; weak until drugs and misc items land.
+
+// pending: applies a delayed drug effect.
+__attribute__((weak)) int item_d_process(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: applies the rest of a drug's effects when the map is left; 1 removes the event.
+__attribute__((weak)) int item_d_clear(Object* /*critter*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: reads a drug effect payload; refused until its record is known.
+__attribute__((weak)) int item_d_load(DB_FILE* /*stream*/, void** data)
+{
+    *data = nullptr;
+    return -1;
+}
+
+// pending: writes a drug effect payload.
+__attribute__((weak)) int item_d_save(DB_FILE* /*stream*/, void* /*data*/)
+{
+    return -1;
+}
+
+// pending: starts or ends withdrawal.
+__attribute__((weak)) int item_wd_process(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: settles withdrawal when the map is left; 1 removes the event.
+__attribute__((weak)) int item_wd_clear(Object* /*critter*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: reads a withdrawal payload; refused until its record is known.
+__attribute__((weak)) int item_wd_load(DB_FILE* /*stream*/, void** data)
+{
+    *data = nullptr;
+    return -1;
+}
+
+// pending: writes a withdrawal payload.
+__attribute__((weak)) int item_wd_save(DB_FILE* /*stream*/, void* /*data*/)
+{
+    return -1;
+}
+
+// pending: spends one charge of a powered item and queues the next.
+__attribute__((weak)) int item_m_trickle(Object* /*item*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: turns a powered item off when the map is left; 1 removes the event.
+__attribute__((weak)) int item_m_turn_off_from_queue(Object* /*item*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: moves every inventory slot onto the tile, unwielding first.
+__attribute__((weak)) int item_drop_all(Object* /*critter*/, int /*tile*/)
+{
+    return 0;
+}
+
 
 } // namespace drovane

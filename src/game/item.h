@@ -3,10 +3,30 @@
 
 namespace drovane {
 
+struct DB_FILE;
+
 struct Object;
 
 Object* inven_right_hand(Object* critter);
 Object* inven_left_hand(Object* critter);
 Object* inven_worn(Object* critter);
+
+char* item_name(Object* item);
+char* item_description(Object* item);
+
+// Timed events of drugs, withdrawal and powered items (the event queue's handlers and payloads).
+int item_d_process(Object* critter, void* data);
+int item_d_clear(Object* critter, void* data);
+int item_d_load(DB_FILE* stream, void** data);
+int item_d_save(DB_FILE* stream, void* data);
+int item_wd_process(Object* critter, void* data);
+int item_wd_clear(Object* critter, void* data);
+int item_wd_load(DB_FILE* stream, void** data);
+int item_wd_save(DB_FILE* stream, void* data);
+int item_m_trickle(Object* item, void* data);
+int item_m_turn_off_from_queue(Object* item, void* data);
+
+// Drops everything the critter carries on its tile; 0 or -1.
+int item_drop_all(Object* critter, int tile);
 
 } // namespace drovane

@@ -1,4 +1,5 @@
-// World objects: the Object record, inventories and the type-specific update block.
+// World objects: the object record, its inventory and update words, the per-hexagon lists, creation,
+// destruction, moves, spatial queries, appearance and light setters, and the object records on disk.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,13 @@
 
 namespace drovane {
 
+struct DB_FILE;
 struct Object;
 
 enum ObjectFlags : uint32_t {
-    OBJECT_HIDDEN = 0x01,
-    OBJECT_TEMPORARY = 0x04,
-    OBJECT_FLAT = 0x08,
+    OBJECT_HIDDEN = 0x1,
+    OBJECT_TEMPORARY = 0x4,
+    OBJECT_FLAT = 0x8,
     OBJECT_NO_BLOCK = 0x10,
     OBJECT_LIGHTING = 0x20,
     OBJECT_NO_REMOVE = 0x400,
@@ -37,6 +39,20 @@ enum ObjectFlags : uint32_t {
 // The translucency flags: at most one is set.
 constexpr uint32_t OBJECT_TRANS_MASK = 0xFC000;
 
+// Outline word: bits 0-23 the kind, bit 30 translucent, bit 31 suspended (kept but not drawn).
+constexpr uint32_t OUTLINE_TYPE_MASK = 0xFFFFFF;
+constexpr uint32_t OUTLINE_TRANSLUCENT = 0x40000000;
+constexpr uint32_t OUTLINE_DISABLED = 0x80000000;
+
+constexpr int OBJ_GRID_TILES = 40000;
+constexpr int OBJ_ELEVATIONS = 3;
+constexpr int PID_PLAYER = 0x1000000;
+constexpr int PID_SCROLL_BLOCKER = 0x500000C;
+constexpr int PID_EXIT_GRID_FIRST = 0x5000010;
+constexpr int PID_EXIT_GRID_LAST = 0x5000017;
+// A word of an object record or update block that was never set.
+constexpr int WORD_UNSET = static_cast<int>(0xCCCCCCCC);
+
 struct InventoryItem {
     Object* item;
     int quantity;
@@ -48,6 +64,8 @@ struct Inventory {
     InventoryItem* items;
 };
 
+// A critter's combat state. The last attacker is a pointer in play and a combat identifier on disk and
+// just after a read, until the combat module turns it back into a pointer.
 struct CombatData {
     int maneuver;
     int ap;
@@ -55,10 +73,13 @@ struct CombatData {
     int damageLastTurn;
     int aiPacket;
     int team;
-    Object* whoHitMe;
+    union {
+        Object* whoHitMe;
+        intptr_t whoHitMeCid;
+    };
 };
 
-// Word 0 is the update flags word of every object; the rest depends on the type.
+// Word 0 is the update flags word of every object; the union holds words 1-10 by type.
 struct ProtoUpdateData {
     int flags;
     union {
@@ -72,6 +93,7 @@ struct ProtoUpdateData {
             int ammoQuantity;
             int ammoTypePid;
         } weapon;
+        // Rounds in the top pack, charges, key code, or the amount of money lying on the map.
         struct {
             int quantity;
         } ammo, misc, key;
@@ -114,15 +136,114 @@ struct Object {
     int scriptIndex;
 };
 
-// The player's object and the see-through mask; created at start-up, kept for the whole run.
+struct ObjectListNode {
+    Object* object;
+    ObjectListNode* next;
+};
+
+// The player and the see-through mask on the player's hexagon; made by obj_init, kept for the whole run.
 extern Object* obj_dude;
 extern Object* obj_egg;
 
-// Destroys every item of the inventory and frees its slots; 0.
+// ---- life cycle ----
+
+// Builds the drawing and light tables, starts the light grid and floating texts, and makes the player
+// and the mask. `buffer` is the map view of width x height with `pitch` bytes a row. 0 or -1.
+int obj_init(unsigned char* buffer, int width, int height, int pitch);
+void obj_reset();
+void obj_exit();
+// Test seam: what ends the program when the player cannot join the party; null restores exit().
+using ObjExitFunc = void (*)(int status);
+void obj_set_exit_func(ObjExitFunc func);
+// Empties the world but for objects that cannot be removed (the player, the mask, party members).
+void obj_remove_all();
+
+// ---- creation and destruction ----
+
+// A new object on the off-map list; -1 only when memory runs out (nothing is left behind then).
+int obj_new(Object** out, int fid, int pid);
+// As obj_new with the prototype's art; -1 also when the prototype cannot be found. *out is null first.
+int obj_pid_new(Object** out, int pid);
+// A copy listed where the source is, with a new id, its own script and an empty inventory.
+int obj_copy(Object** out, Object* source);
+// Destroys an object (listed or not) with its inventory and script; -1 when it cannot be removed.
+int obj_erase_object(Object* object, Rect* rect);
+// Destroys every item of the inventory and frees its slots.
 int obj_inven_free(Inventory* inventory);
-// Flips the flat flag and re-inserts the object so the list order stays right; 0 or -1.
+
+// ---- placing and moving; -1 for a null object, a bad argument or an object not where its tile says ----
+
+int obj_connect(Object* object, int tile, int elevation, Rect* rect);
+int obj_disconnect(Object* object, Rect* rect);
+int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect);
+int obj_move(Object* object, int x, int y, int elevation, Rect* rect);
+int obj_offset(Object* object, int dx, int dy, Rect* rect);
 int obj_toggle_flat(Object* object, Rect* rect);
-// Changes the object's art; 0 or -1.
+int obj_reset_roof();
+
+// ---- queries ----
+
+// One iteration at a time over the objects on hexagons, in tile and list order.
+Object* obj_find_first();
+Object* obj_find_next();
+Object* obj_find_first_at(int elevation);
+Object* obj_find_next_at();
+int obj_occupied(int tile, int elevation);
+Object* obj_blocking_at(Object* self, int tile, int elevation);
+Object* obj_sight_blocking_at(Object* self, int tile, int elevation);
+int obj_scroll_blocking_at(int tile, int elevation);
+int obj_dist(Object* a, Object* b);
+// The number found (0: nothing allocated, *out untouched), -1 for a null out or no memory. Tile -1: all.
+int obj_create_list(int tile, int elevation, int artType, Object*** out);
+void obj_delete_list(Object** list);
+void obj_bound(Object* object, Rect* rect);
+Object* obj_top_environment(Object* object);
+int obj_action_can_talk_to(Object* object);
+
+// The head of a hexagon's list, or null (also outside the grid); for drawing and tests.
+ObjectListNode* obj_list_at(int tile);
+ObjectListNode* obj_floating_list();
+
+// ---- appearance and light ----
+
 int obj_change_fid(Object* object, int fid, Rect* rect);
+int obj_set_frame(Object* object, int frame, Rect* rect);
+int obj_inc_frame(Object* object, Rect* rect);
+int obj_dec_frame(Object* object, Rect* rect);
+int obj_set_rotation(Object* object, int rotation, Rect* rect);
+int obj_inc_rotation(Object* object, Rect* rect);
+int obj_dec_rotation(Object* object, Rect* rect);
+int obj_turn_on_outline(Object* object, Rect* rect);
+int obj_turn_off_outline(Object* object, Rect* rect);
+int obj_turn_on(Object* object, Rect* rect);
+int obj_turn_off(Object* object, Rect* rect);
+int obj_turn_on_light(Object* object, Rect* rect);
+int obj_turn_off_light(Object* object, Rect* rect);
+int obj_set_light(Object* object, int distance, int intensity, Rect* rect);
+int obj_get_visible_light(Object* object);
+void obj_rebuild_all_light();
+// Adds (remove false) or subtracts the object's light; -1, with nothing changed and the rectangle
+// unwritten, when it casts none now.
+int obj_adjust_light(Object* object, bool remove, Rect* rect);
+
+// ---- records on disk ----
+
+int obj_save(DB_FILE* stream);
+int obj_load(DB_FILE* stream);
+int obj_save_dude(DB_FILE* stream);
+int obj_load_dude(DB_FILE* stream);
+int obj_save_obj(DB_FILE* stream, Object* object);
+// 0, -1 (read error, bad record or no memory; *out null) or -2 (invalid art; the object is discarded).
+int obj_load_obj(DB_FILE* stream, Object** out, int elevation, Object* owner);
+int obj_read_obj(Object* object, DB_FILE* stream);
+int obj_write_obj(Object* object, DB_FILE* stream);
+int proto_read_protoUpdateData(Object* object, DB_FILE* stream);
+int proto_write_protoUpdateData(Object* object, DB_FILE* stream);
+void obj_fix_violence_settings(int* fid);
+void obj_preload_art_cache(int flags);
+char* object_name(Object* object);
+char* object_description(Object* object);
+void obj_set_seen(int tile);
+void obj_process_seen();
 
 } // namespace drovane

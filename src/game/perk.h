@@ -8,5 +8,7 @@ constexpr int PERK_COUNT = 64;
 void perk_reset();
 // The perk's name; null above 63.
 char* perk_name(int perk);
+// The player's rank in a perk (0 to 63); 0 for none.
+int perk_level(int perk);
 
 } // namespace drovane

@@ -1,6 +1,8 @@
 // Game scripts.
 #include "game/scripts.h"
 
+#include "plib/db/db.h"
+
 namespace drovane {
 
 namespace {
@@ -19,5 +21,187 @@ void set_game_time(int ticks)
 {
     game_ticks = ticks == 0 ? 1 : ticks;
 }
+
+// The script bodies below are weak until the script system lands, so tests can stand in for them.
+
+// pending: finds the script, loads its program and runs the procedure with the script's objects.
+__attribute__((weak)) void exec_script_proc(int /*sid*/, int /*proc*/)
+{
+}
+
+namespace {
+
+int last_object_id = 4;
+
+} // namespace
+
+// pending: skips identifiers that an object of the world already holds.
+__attribute__((weak)) int new_obj_id()
+{
+    return ++last_object_id;
+}
+
+// pending: looks the identifier up in the script lists of its type.
+__attribute__((weak)) int scr_ptr(int /*sid*/, Script** out)
+{
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    return -1;
+}
+
+// pending: frees the script's record, local variables and timed events unless protected.
+__attribute__((weak)) int scr_remove(int /*sid*/)
+{
+    return 0;
+}
+
+// pending: removes every unprotected script of every type.
+__attribute__((weak)) int scr_remove_all()
+{
+    return 0;
+}
+
+// pending: removes the player's script record and sets the player's sid to -1; -1 without a player.
+__attribute__((weak)) int scr_clear_dude_script()
+{
+    return 0;
+}
+
+// pending: creates the player prototype's script, protected and not saved.
+__attribute__((weak)) int scr_set_dude_script()
+{
+    return 0;
+}
+
+// Timed events of the scripts; weak until the script system lands.
+
+// pending: runs the timed procedure of the payload's script.
+__attribute__((weak)) int script_q_process(Object* /*object*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: reads a script timer payload; refused until its record is known.
+__attribute__((weak)) int script_q_load(DB_FILE* /*stream*/, void** data)
+{
+    *data = nullptr;
+    return -1;
+}
+
+// pending: writes a script timer payload.
+__attribute__((weak)) int script_q_save(DB_FILE* /*stream*/, void* /*data*/)
+{
+    return -1;
+}
+
+// pending: the midnight work of the game clock, then the next midnight event.
+__attribute__((weak)) int gtime_q_process(Object* /*object*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: runs the map update procedures and queues the next map update.
+__attribute__((weak)) int scr_map_q_process(Object* /*object*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: queues the midnight event and the map update event.
+__attribute__((weak)) int gtime_q_add()
+{
+    return 0;
+}
+
+// pending: reads the scripts of the five types; until then only the empty block is understood.
+__attribute__((weak)) int scr_load(DB_FILE* stream)
+{
+    for (int type = 0; type < 5; type++) {
+        int count;
+        if (db_freadInt(stream, &count) == -1 || count != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// pending: writes the saved scripts of the five types; until then the block is empty.
+__attribute__((weak)) int scr_save(DB_FILE* stream)
+{
+    for (int type = 0; type < 5; type++) {
+        if (db_fwriteInt(stream, 0) == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// pending: lets scripts run again.
+__attribute__((weak)) void scr_enable()
+{
+}
+
+// pending: stops scripts from running.
+__attribute__((weak)) void scr_disable()
+{
+}
+
+// pending: runs the critters' procedures again.
+__attribute__((weak)) void scr_enable_critters()
+{
+}
+
+// pending: stops the critters' procedures.
+__attribute__((weak)) void scr_disable_critters()
+{
+}
+
+// pending: lets spatial scripts fire again.
+__attribute__((weak)) void scr_spatials_enable()
+{
+}
+
+// pending: stops spatial scripts from firing.
+__attribute__((weak)) void scr_spatials_disable()
+{
+}
+
+// pending: allocates a script record of the type.
+__attribute__((weak)) int scr_new(int* sid, int /*type*/)
+{
+    *sid = -1;
+    return -1;
+}
+
+// pending: stores the script's fixed parameter.
+__attribute__((weak)) int scr_set_ext_param(int /*sid*/, int /*value*/)
+{
+    return 0;
+}
+
+// pending: loads the program of every script of the map.
+__attribute__((weak)) int scr_load_all_scripts()
+{
+    return 0;
+}
+
+// pending: runs map_enter_p_proc of every script.
+__attribute__((weak)) int scr_exec_map_enter_scripts()
+{
+    return 0;
+}
+
+// pending: runs map_update_p_proc of every script.
+__attribute__((weak)) int scr_exec_map_update_scripts()
+{
+    return 0;
+}
+
+// pending: runs map_exit_p_proc of every script.
+__attribute__((weak)) int scr_exec_map_exit_scripts()
+{
+    return 0;
+}
+
 
 } // namespace drovane

@@ -1,0 +1,12 @@
+// Actions of critters carried out as animations: attacks, explosions, using and picking up.
+#pragma once
+
+namespace drovane {
+
+struct Object;
+
+// An explosion at a tile: damage from min to max to everything in range, caused by source. -2 when an
+// explosion is already being shown (only when animated), else 0.
+int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
+
+} // namespace drovane

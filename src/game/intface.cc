@@ -1,0 +1,28 @@
+// The interface bar; weak until it lands.
+#include "game/intface.h"
+
+namespace drovane {
+
+// pending: builds the bar window, its buttons and the indicators.
+__attribute__((weak)) int intface_init()
+{
+    return 0;
+}
+
+// pending: shows the bar again with its default state.
+__attribute__((weak)) void intface_reset()
+{
+}
+
+// pending: deletes the bar window.
+__attribute__((weak)) void intface_exit()
+{
+}
+
+// pending: shows the bar window and redraws it.
+__attribute__((weak)) void intface_show()
+{
+}
+
+
+} // namespace drovane

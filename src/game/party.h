@@ -1,0 +1,21 @@
+// Party members: the critters that follow the player between maps.
+#pragma once
+
+namespace drovane {
+
+struct Object;
+
+// 0, or -1 when the party is full or the object already in it.
+int partyMemberAdd(Object* object);
+
+// Map changes: members leave with the map and come back on the next one.
+int partyMemberPrepLoad();
+int partyMemberRecoverLoad();
+int partyMemberPrepItemSaveAll();
+// Places the members beside the player after a move or elevation change.
+int partyMemberSyncPosition();
+
+// True for the player and the critters that follow the player.
+bool isPartyMember(Object* object);
+
+} // namespace drovane

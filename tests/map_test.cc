@@ -1,0 +1,530 @@
+// Maps: the file format written and read back, untrusted files and names, saved copies when a map is
+// left and entered again with their ageing, transitions, elevations, map variables and scrolling.
+#include "game/map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/art.h"
+#include "game/combat.h"
+#include "game/critter.h"
+#include "game/game_main.h"
+#include "game/loadsave.h"
+#include "game/object.h"
+#include "game/protinst.h"
+#include "game/scripts.h"
+#include "game/tile.h"
+#include "game/tile_refresh.h"
+#include "int/intrpret.h"
+#include "plib/db/db.h"
+#include "support/debug_capture.h"
+#include "plib/vxw/input.h"
+#include "support/map_world.h"
+#include "game/proto.h"
+#include "support/proto_writer.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+int unjam_calls = 0;
+std::vector<int> healed_hours;
+
+} // namespace
+
+void drovane::obj_unjam_all_locks()
+{
+    unjam_calls++;
+}
+
+int drovane::critter_heal_hours(Object* /*critter*/, int hours)
+{
+    healed_hours.push_back(hours);
+    return 0;
+}
+
+int drovane::critter_kill_count_type(Object* /*critter*/)
+{
+    return 0;
+}
+
+namespace {
+
+constexpr int CRITTER_PID = 0x1000002;
+constexpr int REMAINS_PID = 0x5000004;
+
+int critter_fid()
+{
+    return art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0);
+}
+
+ObjSpec critter_at(int id, int tile, bool dead)
+{
+    ObjSpec spec;
+    spec.id = id;
+    spec.tile = tile;
+    spec.fid = critter_fid();
+    spec.pid = CRITTER_PID;
+    // Damage last turn, maneuver, action points, results (0x80 dead), packet, team, attacker, hit points...
+    spec.typeWords = {0, 4, 0, dead ? 0x80 : 0, 0, 0, -1, 10, 0, 0};
+    return spec;
+}
+
+// The first index where two byte runs differ (the shorter length when one is a prefix), -1 when equal.
+template <typename T>
+long first_difference(const std::vector<T>& a, const std::vector<T>& b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        if (a[i] != b[i]) {
+            return static_cast<long>(i);
+        }
+    }
+    return a.size() == b.size() ? -1 : static_cast<long>(n);
+}
+
+class MapTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.open());
+        // The remains of aged critters are made from their prototype files.
+        std::vector<std::string> lists[6];
+        lists[1] = {"rat.pro", "rat2.pro"};
+        lists[5] = {"a.pro", "b.pro", "c.pro", "remains.pro"};
+        const DbFixture& db = world.objects.master;
+        ProtoFile critter;
+        critter.pid = CRITTER_PID;
+        critter.fid = critter_fid();
+        ProtoFile remains;
+        remains.pid = REMAINS_PID;
+        remains.fid = art_id(OBJ_TYPE_MISC, WORLD_MISC_EXIT_GRID, 0, 0, 0);
+        std::vector<std::pair<int, std::string>> texts[6];
+        ASSERT_TRUE(write_proto_lists(db, lists) && write_proto(db, "rat2.pro", critter)
+            && write_proto(db, "remains.pro", remains) && write_proto_messages(db, "english", texts));
+        ASSERT_EQ(proto_init(), 0);
+        set_game_time(1000);
+        unjam_calls = 0;
+        healed_hours.clear();
+        combat_state = 0;
+        game_user_wants_to_quit = 0;
+    }
+
+    void TearDown() override
+    {
+        proto_exit();
+        world.close();
+    }
+
+    MapSpec test_map()
+    {
+        MapSpec spec;
+        spec.squares[0] = flat_squares(WORLD_TILE_FLOOR);
+        return spec;
+    }
+
+    std::vector<uint8_t> saved_bytes()
+    {
+        DB_FILE* out = db_fopen("out.map", "wb");
+        EXPECT_NE(out, nullptr);
+        EXPECT_EQ(map_save_file(out), 0);
+        db_fclose(out);
+        DB_FILE* in = db_fopen("out.map", "rb");
+        std::vector<uint8_t> bytes = read_all(in);
+        db_fclose(in);
+        return bytes;
+    }
+
+    void expect_empty_map()
+    {
+        EXPECT_EQ(map_data.version, 19);
+        EXPECT_EQ(map_data.name[0], '\0');
+        EXPECT_EQ(tile_center_tile, 20100);
+        EXPECT_EQ(square[0][5050], MAP_BLANK_SQUARE);
+    }
+
+    MapWorld world;
+};
+
+TEST_F(MapTest, SaveWritesOnlyElevationsWithSquaresOrLastingObjects)
+{
+    MapSpec spec = test_map();
+    spec.globals = {7, -8};
+    spec.locals = {9};
+    spec.squares[0][17] = square_word(WORLD_TILE_FLOOR, 2, 0, 0x1);  // a hidden roof
+    spec.squares[1] = flat_squares(1);                              // blank: left out when saved
+    ObjSpec marker = critter_at(50, 300, false);
+    spec.objects[2].push_back(marker);
+    ASSERT_TRUE(world.put_map("TEST.MAP", spec));
+    ASSERT_EQ(map_load("test.map"), 0);
+    EXPECT_STREQ(map_data.name, "TEST.MAP");
+    EXPECT_EQ(map_data.index, 0);
+    EXPECT_EQ(square[0][17] & SQUARE_ROOF_HIDDEN, 0);
+
+    // A pointer in a map variable is not written; the integer slot reads 0.
+    ProgramValue pointer;
+    pointer.opcode = VALUE_TYPE_PTR;
+    pointer.integerValue = 12345;
+    ASSERT_EQ(map_set_global_var(1, pointer), 0);
+
+    MapSpec expected = test_map();
+    expected.globals = {7, 0};
+    expected.locals = {9};
+    expected.squares[0][17] = square_word(WORLD_TILE_FLOOR, 2);
+    expected.squares[2] = flat_squares(1);
+    expected.objects[2].push_back(marker);
+    expected.index = 0;
+    // The object records are the object module's; the map's own part ends where they begin.
+    std::vector<uint8_t> expectedBytes = map_bytes(expected);
+    std::vector<uint8_t> savedBytes = saved_bytes();
+    EXPECT_EQ(savedBytes.size(), expectedBytes.size());
+    EXPECT_GE(first_difference(savedBytes, expectedBytes), 236 + 12 + 80000 + 20 + 16);
+
+    // Only temporary objects on elevation 2: its squares (all blank) are left out too.
+    Object* critter = obj_find_first_at(2);
+    ASSERT_NE(critter, nullptr);
+    critter->flags |= OBJECT_TEMPORARY;
+    std::vector<uint8_t> bytes = saved_bytes();
+    EXPECT_EQ(map_data.flags & 0xE, 0x4 | 0x8);
+    EXPECT_EQ(bytes.size(), 236u + 12 + 40000 + 20 + 16);
+}
+
+TEST_F(MapTest, UntrustedFilesFailTheLoadAndLeaveAnEmptyMap)
+{
+    struct Case {
+        const char* what;
+        MapSpec spec;
+        const char* log;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, const char* log, auto change) {
+        MapSpec spec = test_map();
+        change(spec);
+        cases.push_back({what, spec, log});
+    };
+    add("version 18", "Invalid map version while loading map, version = 18", [](MapSpec& s) { s.version = 18; });
+    add("version 20", "Invalid map version while loading map, version = 20", [](MapSpec& s) { s.version = 20; });
+    add("name without its terminator", "Error reading header", [](MapSpec& s) { s.name = "ABCDEFGHIJKLMNOP"; });
+    add("rooted name", "Error reading header", [](MapSpec& s) { s.name = "\\ETC\\X.MAP"; });
+    add("huge global count", "Error loading global vars", [](MapSpec& s) { s.globalCount = 0x7FFFFFFF; });
+    add("huge local count", "Error loading local vars", [](MapSpec& s) { s.localCount = 0x40000000; });
+    add("short square block", "Error reading tiles", [](MapSpec& s) { s.squares[1] = std::vector<int>(9999, 0x10001); });
+    add("elevation 3", "Error setting map elevation", [](MapSpec& s) { s.enteringElevation = 3; });
+    add("negative elevation", "Error setting map elevation", [](MapSpec& s) { s.enteringElevation = -1; });
+    add("script block with scripts", "Error reading scripts", [](MapSpec& s) { s.scripts[3] = 1; });
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = map_bytes(c.spec);
+        if (std::string(c.what) == "short square block") {
+            bytes.resize(236 + 40000 + 39996);
+        }
+        ASSERT_TRUE(world.objects.master.patch("MAPS/BAD.MAP", bytes));
+        DebugCapture log;
+        EXPECT_EQ(map_load("BAD.MAP"), -1);
+        EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
+        expect_empty_map();
+    }
+
+    // A negative variable count reads as none.
+    MapSpec negative = test_map();
+    negative.globalCount = -5;
+    ASSERT_TRUE(world.put_map("NEG.MAP", negative));
+    EXPECT_EQ(map_load("NEG.MAP"), 0);
+    EXPECT_EQ(num_map_global_vars, 0);
+}
+
+TEST_F(MapTest, MapNamesArePlainFileNamesOnly)
+{
+    ASSERT_TRUE(world.put_map("TEST.MAP", test_map()));
+    ASSERT_TRUE(world.objects.master.patch("victim.txt", std::string("keep")));
+    for (const char* name : {"..\\TEST.MAP", "../TEST.MAP", "\\MAPS\\TEST.MAP", "@TEST.MAP", "MAPS\\TEST.MAP", "..",
+             "A_NAME_TOO_LONG.MAP", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(map_load(name), -1);
+        EXPECT_EQ(map_file_path(name), nullptr);
+        EXPECT_EQ(MapDirEraseFile("MAPS\\", name), -1);
+    }
+    EXPECT_EQ(MapDirEraseFile("..\\", "victim.txt"), -1);
+    EXPECT_EQ(MapDirEraseFile("MAPS\\..\\", "victim.txt"), -1);
+    std::ifstream victim(world.objects.master.patch_path() + "/victim.txt");
+    EXPECT_TRUE(victim.good());
+    EXPECT_STREQ(map_file_path("TEST.MAP"), "MAPS\\TEST.MAP");
+
+    // A name that became unsafe in memory is never written.
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    std::strcpy(map_data.name, "..\\X.MAP");
+    EXPECT_EQ(map_save(), -1);
+}
+
+TEST_F(MapTest, LeavingWritesTheSavedCopyAndEnteringAgainPrefersIt)
+{
+    MapSpec spec = test_map();
+    spec.objects[0].push_back(critter_at(60, 20305, false));
+    ASSERT_TRUE(world.put_map("TEST.MAP", spec));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    Object* critter = obj_find_first_at(0);
+    while (critter != nullptr && critter->pid != CRITTER_PID) {
+        critter = obj_find_next_at();
+    }
+    ASSERT_NE(critter, nullptr);
+    ASSERT_EQ(obj_move_to_tile(critter, 20307, 0, nullptr), 0);
+
+    set_game_time(5000);
+    ASSERT_EQ(map_save_in_game(true), 0);
+    EXPECT_TRUE(world.exists("TEST.SAV"));
+    EXPECT_EQ(map_data.name[0], '\0');
+    EXPECT_EQ(obj_find_first_at(0) == nullptr || obj_find_first_at(0)->pid != CRITTER_PID, true);
+
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    EXPECT_STREQ(map_data.name, "TEST.SAV");
+    EXPECT_EQ(map_data.flags & MAP_SAVED_COPY, MAP_SAVED_COPY);
+    EXPECT_EQ(map_data.lastVisitTime, 5000);
+    EXPECT_EQ(map_data.index, 0);
+    bool moved = false;
+    for (Object* o = obj_find_first_at(0); o != nullptr; o = obj_find_next_at()) {
+        moved = moved || (o->pid == CRITTER_PID && o->tile == 20307);
+    }
+    EXPECT_TRUE(moved);
+
+    // A map that matches no entry of the map list counts as a random encounter: no copy, and an old one
+    // is erased.
+    MapSpec random = test_map();
+    random.name = "RANDOM.MAP";
+    ASSERT_TRUE(world.put_map("RANDOM.MAP", random));
+    ASSERT_TRUE(world.objects.master.patch("MAPS/RANDOM.SAV", std::string("old")));
+    ASSERT_EQ(map_load("RANDOM.MAP"), 0);
+    EXPECT_EQ(map_data.index, -1);
+    ASSERT_EQ(map_save_in_game(true), 0);
+    EXPECT_FALSE(world.exists("RANDOM.SAV"));
+
+    // Saving the game keeps the map and writes its copy with the saved-copy flag.
+    ASSERT_EQ(map_load("OTHER.MAP"), -1);
+    MapSpec other = test_map();
+    other.name = "OTHER.MAP";
+    ASSERT_TRUE(world.put_map("OTHER.MAP", other));
+    ASSERT_EQ(map_load("OTHER.MAP"), 0);
+    ASSERT_EQ(map_save_in_game(false), 0);
+    EXPECT_STREQ(map_data.name, "OTHER.MAP");
+    EXPECT_TRUE(world.exists("OTHER.SAV"));
+}
+
+TEST_F(MapTest, EnteringASavedCopyAgesItByTheTimeAway)
+{
+    struct Case {
+        int elapsed;
+        int unjams;
+        std::vector<int> heals;
+        bool remains;
+    };
+    const Case cases[] = {
+        {35999, 0, {}, false},
+        {36000, 0, {1}, false},
+        {863999, 0, {23}, false},
+        {864000, 1, {24}, false},
+        {144 * 36000, 1, {144}, false},
+        {145 * 36000, 1, {145}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        map_new_map();
+        MapSpec spec = test_map();
+        spec.name = "TEST.SAV";
+        spec.savedCopy = true;
+        spec.lastVisitTime = 1000;
+        spec.objects[0] = {critter_at(70, 20305, false), critter_at(71, 20309, true)};
+        ASSERT_TRUE(world.put_map("TEST.SAV", spec));
+        unjam_calls = 0;
+        healed_hours.clear();
+        set_game_time(1000 + c.elapsed);
+        DebugCapture log;
+        ASSERT_EQ(map_load("TEST.MAP"), 0) << log.text();
+        EXPECT_EQ(unjam_calls, c.unjams);
+        EXPECT_EQ(healed_hours, c.heals);
+        int remains = 0;
+        int bodies = 0;
+        for (Object* o = obj_find_first_at(0); o != nullptr; o = obj_find_next_at()) {
+            remains += o->pid == REMAINS_PID && o->tile == 20309;
+            bodies += o->pid == CRITTER_PID && o->tile == 20309;
+        }
+        EXPECT_EQ(remains, c.remains ? 1 : 0);
+        EXPECT_EQ(bodies, c.remains ? 0 : 1);
+    }
+
+    // A copy from the future is not aged.
+    map_new_map();
+    MapSpec spec = test_map();
+    spec.name = "TEST.SAV";
+    spec.savedCopy = true;
+    spec.lastVisitTime = 900000;
+    ASSERT_TRUE(world.put_map("TEST.SAV", spec));
+    unjam_calls = 0;
+    set_game_time(1000);
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    EXPECT_EQ(unjam_calls, 0);
+}
+
+TEST_F(MapTest, TransitionsWaitOutCombatAndPlaceThePlayer)
+{
+    MapSpec other = test_map();
+    other.enteringTile = 20110;
+    other.name = "OTHER.MAP";
+    ASSERT_TRUE(world.put_map("OTHER.MAP", other));
+    ASSERT_TRUE(world.put_map("TEST.MAP", test_map()));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+
+    EXPECT_EQ(map_leave_map(nullptr), -1);
+    MapTransition world_map_request = {0, 0, 0, 0};
+    ASSERT_EQ(map_leave_map(&world_map_request), 0);
+    EXPECT_EQ(map_state.map, -2);
+    map_check_state();
+    EXPECT_EQ(map_state.map, 0);
+
+    // Map 1 with tile -1: the player stands at the map's entrance.
+    combat_state = 1;
+    MapTransition to_other = {1, 0, -1, 2};
+    ASSERT_EQ(map_leave_map(&to_other), 0);
+    EXPECT_EQ(game_user_wants_to_quit, 1);
+    EXPECT_EQ(map_check_state(), 0);
+    EXPECT_EQ(map_state.map, 1);
+    EXPECT_STREQ(map_data.name, "TEST.MAP");
+    combat_state = 0;
+    map_check_state();
+    EXPECT_EQ(map_state.map, 0);
+    EXPECT_STREQ(map_data.name, "OTHER.MAP");
+    EXPECT_EQ(obj_dude->tile, 20110);
+    EXPECT_EQ(tile_center_tile, 20110);
+    // The map left behind kept its copy.
+    EXPECT_TRUE(world.exists("TEST.SAV"));
+
+    // A tile and elevation given: the player goes there.
+    MapTransition jump = {1, 1, 20500, 3};
+    ASSERT_EQ(map_leave_map(&jump), 0);
+    map_check_state();
+    EXPECT_EQ(obj_dude->tile, 20500);
+    EXPECT_EQ(obj_dude->elevation, 1);
+    EXPECT_EQ(map_elevation, 1);
+    EXPECT_EQ(obj_dude->rotation, 3);
+}
+
+TEST_F(MapTest, ElevationsAndVariableIndexesAreCheckedAtBothEnds)
+{
+    ASSERT_TRUE(world.put_map("TEST.MAP", test_map()));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    for (int bad : {3, -1, 1000}) {
+        EXPECT_EQ(map_set_elevation(bad), -1);
+        EXPECT_EQ(map_is_elevation_empty(bad), 1);
+    }
+    EXPECT_EQ(map_elevation, 0);
+    EXPECT_EQ(map_is_elevation_empty(0), 0);
+    EXPECT_EQ(map_is_elevation_empty(1), 1);
+    EXPECT_EQ(map_set_elevation(2), 0);
+    EXPECT_EQ(map_elevation, 2);
+
+    EXPECT_EQ(is_map_idx_same(0, 0), 1);
+    EXPECT_EQ(is_map_idx_same(-1, 0), 0);
+    EXPECT_EQ(get_map_idx_same(-1, 0), -1);
+    EXPECT_EQ(get_map_idx_same(0, -1), -1);
+    EXPECT_EQ(get_map_idx_same(66, 0), -1);
+    EXPECT_EQ(map_get_elev_idx(-1, 0), nullptr);
+    EXPECT_EQ(map_get_short_name(-1), nullptr);
+    EXPECT_EQ(map_match_map_name("other.sav"), 1);
+    char name[16];
+    EXPECT_EQ(map_get_name_idx(name, 1), 0);
+    EXPECT_STREQ(name, "OTHER.MAP");
+    EXPECT_EQ(map_get_name_idx(name, -2), -1);
+    EXPECT_STREQ(name, "");
+
+    EXPECT_EQ(map_malloc_local_var(2), 0);
+    ProgramValue value;
+    value.opcode = VALUE_TYPE_INT;
+    value.integerValue = 41;
+    EXPECT_EQ(map_set_local_var(1, value), 0);
+    DebugCapture log;
+    EXPECT_EQ(map_set_local_var(2, value), -1);
+    EXPECT_EQ(map_get_global_var(0, value), -1);
+    EXPECT_EQ(map_get_local_var(-1, value), -1);
+    EXPECT_NE(log.text().find("ERROR: attempt to reference local var out of range: 2"), std::string::npos);
+    EXPECT_NE(log.text().find("ERROR: attempt to reference map var out of range: 0"), std::string::npos);
+    ASSERT_EQ(map_get_local_var(1, value), 0);
+    EXPECT_EQ(value.opcode, VALUE_TYPE_INT);
+    EXPECT_EQ(value.integerValue, 41);
+    value.opcode = VALUE_TYPE_PTR;
+    value.integerValue = 9;
+    EXPECT_EQ(map_set_local_var(0, value), 0);
+    ProgramValue back;
+    ASSERT_EQ(map_get_local_var(0, back), 0);
+    EXPECT_EQ(back.opcode, VALUE_TYPE_PTR);
+    EXPECT_EQ(back.integerValue, 9);
+}
+
+TEST_F(MapTest, ScrollingMovesThePixelsAndRedrawsOnlyTheUncoveredStrip)
+{
+    static unsigned int now = 1000;
+    input_set_tick_source([]() -> uint32_t { return now; });
+    ASSERT_TRUE(world.put_map("TEST.MAP", test_map()));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    tile_disable_scroll_limiting();
+
+    MapWorld::blits.clear();
+    EXPECT_EQ(map_scroll(0, 0), -1);
+    EXPECT_TRUE(MapWorld::blits.empty());
+
+    struct Step {
+        int dx;
+        int dy;
+    };
+    tile_refresh_display();
+    std::vector<unsigned char> previous(world.view(), world.view() + 640 * 380);
+    for (Step step : {Step{1, 0}, Step{0, 1}, Step{-1, -1}}) {
+        SCOPED_TRACE(step.dx * 10 + step.dy);
+        now += 33;
+        int before = tile_center_tile;
+        ASSERT_EQ(map_scroll(step.dx, step.dy), 0);
+        EXPECT_NE(tile_center_tile, before);
+        // The pixels that stay in view moved against the step; the strips were drawn again.
+        std::vector<unsigned char> scrolled(world.view(), world.view() + 640 * 380);
+        int sx = 32 * step.dx;
+        int sy = 24 * step.dy;
+        int moved = 0;
+        int wrong = 0;
+        for (int y = 0; y < 380; y++) {
+            for (int x = 0; x < 640; x++) {
+                int ox = x + sx;
+                int oy = y + sy;
+                bool inStrip = (step.dx > 0 && x >= 607) || (step.dx < 0 && x <= 32) || (step.dy > 0 && y >= 355)
+                    || (step.dy < 0 && y <= 24);
+                if (inStrip || ox < 0 || ox >= 640 || oy < 0 || oy >= 380) {
+                    continue;
+                }
+                moved++;
+                wrong += scrolled[y * 640 + x] != previous[oy * 640 + ox];
+            }
+        }
+        EXPECT_GT(moved, 500 * 300);
+        EXPECT_EQ(wrong, 0);
+        tile_refresh_display();
+        std::vector<unsigned char> redrawn(world.view(), world.view() + 640 * 380);
+        int differ = 0;
+        for (size_t i = 0; i < redrawn.size(); i++) {
+            differ += redrawn[i] != scrolled[i];
+        }
+        // The test's floor art fills its whole rectangle; its corner pixels lie outside the lighting
+        // triangles and keep the light of whichever square was drawn before, so a strip and a full redraw
+        // may differ there, and only there.
+        EXPECT_LT(differ, 64);
+        previous = redrawn;
+        // Too soon after the last one.
+        now += 32;
+        EXPECT_EQ(map_scroll(step.dx, step.dy), -2);
+    }
+    tile_enable_scroll_limiting();
+    input_set_tick_source(nullptr);
+}
+
+} // namespace
