@@ -209,6 +209,7 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
     EXPECT_EQ(a->tile, 20100);
     EXPECT_EQ(a->data.critter.combat.whoHitMeCid, -1);
     EXPECT_EQ(v->data.critter.combat.whoHitMeCid, 3);
+    EXPECT_EQ(v->data.critter.combat.whoHitMe, nullptr);
     EXPECT_EQ(v->data.critter.hp, 17);
     EXPECT_EQ(v->data.critter.combat.team, 4);
     EXPECT_EQ(v->data.critter.combat.damageLastTurn, 9);
@@ -244,6 +245,12 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
         relit.push_back(light_get_tile_true(0, t));
     }
     EXPECT_EQ(relit, lit_grid);
+
+    // Saving again before combat has resolved the identifiers never turns a number into a pointer.
+    DB_FILE* again = db_fopen("again.dat", "wb");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(obj_save(again), 0);
+    db_fclose(again);
 }
 
 TEST_F(ObjectIoTest, ShippedMapsGetFullMagazinesAndChargesSavedCopiesKeepTheirs)
@@ -397,9 +404,9 @@ TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"length above capacity", with([&](ObjSpec& s) { s.items = {{1, key}, {1, key}}; s.items[0].second.tile = -1;
-            s.items[1].second.tile = -1; s.capacity = 1; })},
-        {"huge capacity", with([&](ObjSpec& s) { s.items = {{1, key}}; s.items[0].second.tile = -1; s.capacity = 0x7FFFFFFF; })},
+        {"length above capacity", with([&](ObjSpec& s) { s.items = {{1, key}, {1, key}}; s.items[0].item.tile = -1;
+            s.items[1].item.tile = -1; s.capacity = 1; })},
+        {"huge capacity", with([&](ObjSpec& s) { s.items = {{1, key}}; s.items[0].item.tile = -1; s.capacity = 0x7FFFFFFF; })},
         {"length the file cannot hold", with([&](ObjSpec& s) { s.length = 100000; s.capacity = 100000; })},
         {"tile past the grid", with([](ObjSpec& s) { s.tile = 40000; })},
         {"tile below -1", with([](ObjSpec& s) { s.tile = -7; })},
@@ -469,7 +476,8 @@ TEST_F(ObjectIoTest, PlayerRecordKeepsIdentityAndLeavesClosingToTheCaller)
     EXPECT_EQ(centers_set, tile_center_tile);
     EXPECT_EQ(obj_egg->tile, 20100);
 
-    // A record without its centre tile fails, and the file is still the caller's to close.
+    // A record without its centre tile fails, and the file is still the caller's to close. Its flags
+    // lack "not removable", which the player keeps all the same.
     ObjSpec dude{.tile = 20300, .fid = critter_fid(), .pid = PID_PLAYER, .typeWords = critter_words(5)};
     std::vector<uint8_t> bytes = dude_record_bytes(dude, 20300);
     bytes.resize(bytes.size() - 4);
@@ -478,6 +486,10 @@ TEST_F(ObjectIoTest, PlayerRecordKeepsIdentityAndLeavesClosingToTheCaller)
     EXPECT_EQ(obj_load_dude(cut), -1);
     EXPECT_EQ(db_fclose(cut), 0);
     EXPECT_EQ(obj_dude->tile, 20300);
+    Object* player = obj_dude;
+    obj_remove_all();
+    EXPECT_EQ(obj_dude, player);
+    EXPECT_EQ(obj_list_at(20300)->object, player);
 
     // A record that cannot be read leaves the player as it was.
     ObjSpec broken = dude;
@@ -504,6 +516,70 @@ TEST_F(ObjectIoTest, SeenHexagonsMarkObjectsAroundThemOnThePlayersElevation)
     near->flags &= ~OBJECT_SEEN;
     obj_process_seen();
     EXPECT_EQ(near->flags & OBJECT_SEEN, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectIoTest, NamesComeFromTheOwnerOfTheArtType)
+{
+    Object* key = make(item_fid(), KEY_PID, 10);
+    Object* critter = make(critter_fid(), CRITTER_PID, 11);
+    Object* door = make(scenery_fid(), DOOR_PID, 12);
+    EXPECT_STREQ(object_name(door), proto_name(DOOR_PID));
+    EXPECT_STREQ(object_description(door), proto_description(DOOR_PID));
+    EXPECT_STREQ(object_name(key), proto_name(KEY_PID));
+    EXPECT_STREQ(object_description(key), proto_description(KEY_PID));
+    EXPECT_NE(object_name(critter), nullptr);
+}
+
+TEST_F(ObjectIoTest, PreloadUsesTheListOfTheLastLoadOnce)
+{
+    std::vector<ObjSpec> block[3] = {{ObjSpec{.tile = 5, .fid = critter_fid(), .pid = CRITTER_PID,
+        .typeWords = critter_words(1)}, ObjSpec{.tile = 6, .fid = art_id(OBJ_TYPE_WALL, 0, 0, 0, 0), .pid = 0x3000001},
+        ObjSpec{.tile = 7, .fid = critter_fid(), .pid = CRITTER_PID, .typeWords = critter_words(1)}}, {}, {}};
+    ASSERT_EQ(load(object_block_bytes(block)), 0);
+    art_flush();
+    for (int e = 0; e < 3; e++) {
+        std::fill(square[e], square[e] + MAP_SQUARES, 0);
+    }
+    square[0][0] = (1 << 16) | 0; // blank roof over the floor tile
+    square[1][0] = 2;             // elevation 1 is marked empty: its tiles are not loaded
+    obj_preload_art_cache(4 | 8);
+    EXPECT_TRUE(cache_query(&art_cache, critter_fid()));
+    EXPECT_TRUE(cache_query(&art_cache, art_id(OBJ_TYPE_WALL, 0, 0, 0, 0)));
+    EXPECT_TRUE(cache_query(&art_cache, art_id(OBJ_TYPE_TILE, 0, 0, 0, 0)));
+    EXPECT_TRUE(cache_query(&art_cache, art_id(OBJ_TYPE_TILE, 1, 0, 0, 0)));
+    EXPECT_FALSE(cache_query(&art_cache, art_id(OBJ_TYPE_TILE, 2, 0, 0, 0)));
+    // The list is used up: a second call has nothing to load.
+    art_flush();
+    obj_preload_art_cache(0);
+    EXPECT_FALSE(cache_query(&art_cache, critter_fid()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectIoTest, RepairModeReadsTopLevelItemsAsBareRecords)
+{
+    config_set_value(&game_config, "mapper", "fix_map_inventory", 1);
+    // Art that is not valid is kept: bare records skip the checks of a tree.
+    ObjSpec odd_key{.fid = art_id(OBJ_TYPE_ITEM, 9, 0, 0, 0), .pid = KEY_PID, .typeWords = {4}};
+    ObjSpec critter{.tile = 600, .fid = critter_fid(), .pid = CRITTER_PID, .typeWords = critter_words(3),
+        .items = {{2, odd_key}}};
+    std::vector<ObjSpec> block[3] = {{critter}, {}, {}};
+    ASSERT_EQ(load(object_block_bytes(block)), 0);
+    std::vector<Object*> objects = world_objects();
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects[0]->inventory.length, 1);
+    Object* key = objects[0]->inventory.items[0].item;
+    EXPECT_EQ(key->fid, odd_key.fid);
+    EXPECT_EQ(key->data.key.quantity, 4);
+    EXPECT_EQ(key->owner, nullptr);
+    EXPECT_EQ(key->inventory.length, 0);
+    config_set_value(&game_config, "mapper", "fix_map_inventory", 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/light.h"
 #include "game/map.h"
 #include "game/object_behaviour.h"
+#include "game/object_local.h"
 #include "game/party.h"
 #include "game/scripts.h"
 #include "game/tile.h"
@@ -585,6 +586,34 @@ TEST_F(ObjectTest, RectanglesOnHexagonsAndOffTheMap)
     EXPECT_EQ(rect.right, 0);
 }
 
+TEST_F(ObjectTest, TheMaskFollowsEveryMoveOfThePlayer)
+{
+    ASSERT_EQ(obj_move_to_tile(obj_dude, CENTER, 0, nullptr), 0);
+    Rect rect;
+    ASSERT_EQ(obj_offset(obj_dude, 4, 2, &rect), 0);
+    EXPECT_EQ(obj_egg->x, 4);
+    EXPECT_EQ(obj_egg->y, 2);
+    Rect egg;
+    obj_bound(obj_egg, &egg);
+    EXPECT_EQ(rect.right, egg.right);
+    EXPECT_EQ(rect.bottom, egg.bottom);
+
+    ASSERT_EQ(obj_move(obj_dude, 200, 100, 2, nullptr), 0);
+    EXPECT_EQ(obj_dude->tile, -1);
+    EXPECT_EQ(obj_egg->tile, -1);
+    EXPECT_EQ(obj_egg->elevation, 2);
+    EXPECT_EQ(obj_egg->sx, 200 - 16);
+    EXPECT_EQ(obj_egg->sy, 100 - 16 + 1);
+
+    // Shown again, the player's rectangle takes in the mask's.
+    obj_dude->flags |= OBJECT_HIDDEN;
+    ASSERT_EQ(obj_move_to_tile(obj_dude, CENTER, 0, nullptr), 0);
+    obj_egg->x = 300;
+    ASSERT_EQ(obj_turn_on(obj_dude, &rect), 0);
+    obj_bound(obj_egg, &egg);
+    EXPECT_EQ(rect.right, egg.right);
+}
+
 TEST_F(ObjectTest, CopiesGetANewIdentityAndAnEmptyInventory)
 {
     Object* lamp = place(rock_fid(), 600);
@@ -616,6 +645,47 @@ TEST_F(ObjectTest, TalkingNeedsAnActiveCritterWhosePrototypeAllowsIt)
     EXPECT_EQ(obj_action_can_talk_to(talking_tree), 0);
     critter->data.critter.combat.results = 0x80; // dead
     EXPECT_EQ(obj_action_can_talk_to(critter), 0);
+}
+
+TEST_F(ObjectTest, StartUpBuildsTheDrawingTablesOnceAndMakesThePlayerAndTheMask)
+{
+    EXPECT_EQ(updateHexWidth, 41);
+    EXPECT_EQ(updateHexHeight, 72);
+    EXPECT_EQ(updateHexArea, 41 * 72);
+    EXPECT_EQ(updateAreaPixelBounds.right, 960);
+    EXPECT_EQ(updateAreaPixelBounds.bottom, 620);
+    for (int p = 0; p < 2; p++) {
+        EXPECT_EQ(offsetTable[p][0], 0) << p;
+        std::vector<bool> seen(updateHexArea, false);
+        for (int i = 0; i < updateHexArea; i++) {
+            ASSERT_FALSE(seen[orderTable[p][i]]);
+            seen[orderTable[p][i]] = true;
+            if (i > 0) {
+                EXPECT_LE(offsetTable[p][orderTable[p][i - 1]], offsetTable[p][orderTable[p][i]]);
+            }
+        }
+    }
+    EXPECT_EQ(offsetDivTable[41], 1);
+    EXPECT_EQ(offsetModTable[41], 0);
+    // Palette 0 black, 1 white, 2 pure red.
+    EXPECT_EQ(glassGrayTable[0], 0);
+    EXPECT_EQ(glassGrayTable[1], 7);
+    EXPECT_EQ(commonGrayTable[1], 7);
+    EXPECT_EQ(glassGrayTable[2], 0);
+    EXPECT_EQ(commonGrayTable[2], 2);
+
+    EXPECT_EQ(obj_dude->pid, PID_PLAYER);
+    EXPECT_EQ(obj_dude->flags & 0x20000405u, 0x20000405u);
+    EXPECT_EQ(obj_dude->lightDistance, 4);
+    EXPECT_EQ(obj_dude->lightIntensity, 65536);
+    EXPECT_EQ(obj_egg->pid, -1);
+    EXPECT_EQ(obj_egg->fid, art_id(OBJ_TYPE_INTERFACE, 2, 0, 0, 0));
+    EXPECT_EQ(obj_egg->flags, 0x20000405u);
+
+    // A second start is refused and leaves the world alone.
+    Object* rock = place(rock_fid(), 77);
+    EXPECT_EQ(obj_init(world.view.data(), 640, 380, 640), -1);
+    EXPECT_EQ(list_at(77), (std::vector<Object*>{rock}));
 }
 
 TEST_F(ObjectTest, APlayerWhoCannotJoinThePartyEndsTheProgram)

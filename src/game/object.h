@@ -64,8 +64,9 @@ struct Inventory {
     InventoryItem* items;
 };
 
-// A critter's combat state. The last attacker is a pointer in play and a combat identifier on disk and
-// just after a read, until the combat module turns it back into a pointer.
+// A critter's combat state. A file holds the last attacker as a combat identifier: reading keeps that
+// number in whoHitMeCid with the pointer null, until the combat module or the map loader resolves it, so
+// a pointer is never made from a number.
 struct CombatData {
     int maneuver;
     int ap;
@@ -73,10 +74,8 @@ struct CombatData {
     int damageLastTurn;
     int aiPacket;
     int team;
-    union {
-        Object* whoHitMe;
-        intptr_t whoHitMeCid;
-    };
+    Object* whoHitMe;
+    int whoHitMeCid;
 };
 
 // Word 0 is the update flags word of every object; the union holds words 1-10 by type.

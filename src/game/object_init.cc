@@ -18,12 +18,6 @@
 
 namespace drovane {
 
-namespace {
-
-bool objInitialized = false;
-ObjExitFunc obj_exit_func = nullptr;
-
-// Drawing tables for the object renderer, built here once.
 Rect updateAreaPixelBounds;
 int updateHexWidth = 0;
 int updateHexHeight = 0;
@@ -33,14 +27,17 @@ int* offsetDivTable = nullptr;
 int* offsetModTable = nullptr;
 int* orderTable[2] = {nullptr, nullptr};
 ObjectListNode** renderTable = nullptr;
-
 unsigned char* back_buf = nullptr;
 Rect buf_rect;
 int buf_size = 0;
 int buf_full = 0;
-
 unsigned char commonGrayTable[256];
 unsigned char glassGrayTable[256];
+
+namespace {
+
+bool objInitialized = false;
+ObjExitFunc obj_exit_func = nullptr;
 
 // The colours mixed into translucent objects, as 15-bit colours looked up in the colour table.
 constexpr int WALL_BLEND_RGB = 0x635F;

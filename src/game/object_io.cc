@@ -32,8 +32,6 @@ constexpr int OBJ_MAX_INVENTORY_DEPTH = 16;
 constexpr int OBJ_MAX_INVENTORY_CAPACITY = 65536;
 // The smallest object tree on disk: 18 record words and 4 update words.
 constexpr long OBJ_MIN_TREE_BYTES = 22 * 4;
-// The smallest inventory slot: its quantity word and the smallest tree.
-constexpr long OBJ_MIN_SLOT_BYTES = OBJ_MIN_TREE_BYTES + 4;
 
 int* preload_list = nullptr;
 int preload_list_index = 0;
@@ -41,14 +39,54 @@ int preload_list_room = 0;
 int fix_violence_level = -1;
 unsigned char obj_seen_check[OBJ_SEEN_BYTES];
 
+// The length of the file being read, taken once per read: asking the host for it per record costs a
+// system call or two each time.
+DB_FILE* length_of_stream = nullptr;
+long length_of_file = 0;
+
 long bytes_left(DB_FILE* stream)
 {
-    long length = db_filelength(stream);
+    if (stream != length_of_stream) {
+        length_of_stream = stream;
+        length_of_file = db_filelength(stream);
+    }
     long position = db_ftell(stream);
-    if (length < 0 || position < 0 || position > length) {
+    if (length_of_file < 0 || position < 0 || position > length_of_file) {
         return 0;
     }
-    return length - position;
+    return length_of_file - position;
+}
+
+// Art found valid during the current read: inventories repeat a few item FIDs many times, and each
+// test asks the file system.
+constexpr int KNOWN_FIDS = 64;
+int known_fids[KNOWN_FIDS];
+int known_fid_count = 0;
+int known_fid_next = 0;
+
+bool fid_valid_cached(int fid)
+{
+    for (int i = 0; i < known_fid_count; i++) {
+        if (known_fids[i] == fid) {
+            return true;
+        }
+    }
+    if (!art_fid_valid(fid)) {
+        return false;
+    }
+    known_fids[known_fid_next] = fid;
+    known_fid_next = (known_fid_next + 1) % KNOWN_FIDS;
+    known_fid_count = std::min(known_fid_count + 1, KNOWN_FIDS);
+    return true;
+}
+
+// Forgets what the last read learnt: another file may have the same handle address, and art may have
+// changed in between.
+void bytes_left_reset()
+{
+    length_of_stream = nullptr;
+    known_fid_count = 0;
+    known_fid_next = 0;
 }
 
 bool is_exit_grid_pid(int pid)
@@ -162,14 +200,11 @@ int violence_level_now()
     return level;
 }
 
-// The who-hit-it word of every critter in the tree, as combat identifiers for writing; put back after.
+// The who-hit-it word as written: the attacker's combat identifier, -1 for none.
 int who_hit_as_cid(const Object* critter)
 {
-    const CombatData& combat = critter->data.critter.combat;
-    if (combat.whoHitMeCid == -1 || combat.whoHitMe == nullptr) {
-        return -1;
-    }
-    return combat.whoHitMe->cid;
+    const Object* attacker = critter->data.critter.combat.whoHitMe;
+    return attacker == nullptr ? -1 : attacker->cid;
 }
 
 int obj_load_tree(DB_FILE* stream, Object** out, int elevation, Object* owner, int depth);
@@ -186,7 +221,9 @@ int obj_load_slots(DB_FILE* stream, Object* object, int elevation, int depth, bo
         inventory->items = nullptr;
         return 0;
     }
-    if (depth >= OBJ_MAX_INVENTORY_DEPTH || static_cast<long long>(length) * OBJ_MIN_SLOT_BYTES > bytes_left(stream)) {
+    // The capacity is capped where the record is read, so the slot array stays small; a length the file
+    // cannot hold just runs into its end.
+    if (depth >= OBJ_MAX_INVENTORY_DEPTH) {
         inventory->capacity = 0;
         inventory->items = nullptr;
         return -1;
@@ -249,7 +286,7 @@ int obj_load_tree(DB_FILE* stream, Object** out, int elevation, Object* owner, i
         }
     }
     obj_fix_violence_settings(&object->fid);
-    if (!art_fid_valid(object->fid)) {
+    if (!fid_valid_cached(object->fid)) {
         debug_printf("\nError: invalid object art fid: %u\n", static_cast<unsigned>(object->fid));
         // Its slots are still read, so that reading goes on at the next record.
         int slots = obj_load_slots(stream, object, elevation == -1 ? 0 : elevation, depth, false, false);
@@ -285,17 +322,7 @@ int obj_save_tree(DB_FILE* stream, Object* object, int depth)
     if (depth >= OBJ_MAX_INVENTORY_DEPTH) {
         return -1;
     }
-    bool critter = pid_type(object->pid) == OBJ_TYPE_CRITTER;
-    CombatData kept{};
-    if (critter) {
-        kept = object->data.critter.combat;
-        object->data.critter.combat.whoHitMeCid = who_hit_as_cid(object);
-    }
-    int rc = obj_write_obj(object, stream);
-    if (critter) {
-        object->data.critter.combat = kept;
-    }
-    if (rc == -1) {
+    if (obj_write_obj(object, stream) == -1) {
         return -1;
     }
     Inventory* inventory = &object->inventory;
@@ -373,6 +400,7 @@ int proto_read_protoUpdateData(Object* object, DB_FILE* stream)
         if (read_words(stream, words, 10) == -1) {
             return -1;
         }
+        critter.combat.whoHitMe = nullptr;
         critter.combat.whoHitMeCid = who;
         return 0;
     }
@@ -418,7 +446,7 @@ int proto_write_protoUpdateData(Object* object, DB_FILE* stream)
     case UpdateWords::Critter: {
         const auto& critter = object->data.critter;
         int words[] = {critter.combat.damageLastTurn, critter.combat.maneuver, critter.combat.ap, critter.combat.results,
-            critter.combat.aiPacket, critter.combat.team, static_cast<int>(critter.combat.whoHitMeCid), critter.hp,
+            critter.combat.aiPacket, critter.combat.team, who_hit_as_cid(object), critter.hp,
             critter.radiation, critter.poison};
         return write_words(stream, words, 10);
     }
@@ -552,6 +580,7 @@ int obj_load_obj(DB_FILE* stream, Object** out, int elevation, Object* owner)
     if (stream == nullptr || out == nullptr) {
         return -1;
     }
+    bytes_left_reset();
     return obj_load_tree(stream, out, elevation, owner, 0);
 }
 
@@ -684,6 +713,7 @@ int obj_load(DB_FILE* stream)
     if (stream == nullptr) {
         return -1;
     }
+    bytes_left_reset();
     fix_violence_level = 3;
     config_get_value(&game_config, "preferences", "violence_level", &fix_violence_level);
     int rc = obj_load_block(stream);
@@ -729,7 +759,9 @@ int obj_load_dude(DB_FILE* stream)
         // The record brings the whole inventory; items the player still held would be lost otherwise.
         obj_inven_free(&obj_dude->inventory);
         *obj_dude = *scratch;
-        obj_dude->flags |= OBJECT_TEMPORARY;
+        // A record cannot make the player removable: emptying the world would free the object that
+        // obj_dude still points at.
+        obj_dude->flags |= OBJECT_TEMPORARY | OBJECT_NO_REMOVE;
         obj_dude->id = id;
         scr_clear_dude_script();
         scr_set_dude_script();
@@ -754,7 +786,8 @@ int obj_load_dude(DB_FILE* stream)
         }
 
         CombatData& combat = obj_dude->data.critter.combat;
-        int cid = static_cast<int>(combat.whoHitMeCid);
+        int cid = combat.whoHitMeCid;
+        combat.whoHitMeCid = -1;
         if (cid == -1) {
             combat.whoHitMe = nullptr;
         } else {

@@ -18,6 +18,27 @@ extern unsigned char obj_seen[OBJ_SEEN_BYTES];
 constexpr int LIGHT_CELLS = 36;
 extern int light_offsets[2][6][LIGHT_CELLS];
 
+// Drawing tables built by obj_init for the object renderer: the update area around the view, the tile
+// offset of each of its cells from the area's corner tile by the parity of the centre tile, the cells in
+// drawing order, and a scratch list per cell.
+extern Rect updateAreaPixelBounds;
+extern int updateHexWidth;
+extern int updateHexHeight;
+extern int updateHexArea;
+extern int* offsetTable[2];
+extern int* offsetDivTable;
+extern int* offsetModTable;
+extern int* orderTable[2];
+extern ObjectListNode** renderTable;
+// The map view the renderer draws into.
+extern unsigned char* back_buf;
+extern Rect buf_rect;
+extern int buf_size;
+extern int buf_full;
+// Grey levels of the palette colours for translucent drawing.
+extern unsigned char commonGrayTable[256];
+extern unsigned char glassGrayTable[256];
+
 // The record every creation path starts from: all zero, with the identifiers -1.
 void obj_set_defaults(Object* object);
 // Puts the node where its object belongs: the off-map list head for tile -1, else its place in the

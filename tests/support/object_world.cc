@@ -46,6 +46,7 @@ bool ObjectWorld::open()
         && master.patch("art/items/sword.frm", frames(1, 10, 10)) && master.patch("art/items/rock.frm", frames(1, 10, 10))
         && master.patch("art/scenery/tree.frm", frames(1, 30, 50)) && master.patch("art/walls/wall.frm", frames(1, 40, 60))
         && master.patch("art/tiles/floor.frm", frames(1, 80, 36)) && master.patch("art/tiles/blank.frm", frames(1, 80, 36))
+        && master.patch("art/tiles/grid001.frm", frames(1, 80, 36))
         && master.patch("art/misc/exitgrid.frm", frames(1, 32, 16)) && master.patch("art/misc/exitgrd2.frm", frames(1, 32, 16))
         && master.patch("art/intrface/mask.frm", frames(1, 32, 16));
     if (!ok) {

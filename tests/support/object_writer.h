@@ -9,6 +9,8 @@ namespace drovane::test {
 
 constexpr int UNSET_WORD = static_cast<int>(0xCCCCCCCC);
 
+struct ObjSlot;
+
 struct ObjSpec {
     int id = 1;
     int tile = 0;
@@ -32,10 +34,15 @@ struct ObjSpec {
     int updateFlags = 0;
     std::vector<int> typeWords;
     // Slots: quantity and the item's tree.
-    std::vector<std::pair<int, ObjSpec>> items;
+    std::vector<ObjSlot> items;
     // Forged inventory counts; -1 writes the number of items.
     int length = -1;
     int capacity = -1;
+};
+
+struct ObjSlot {
+    int quantity;
+    ObjSpec item;
 };
 
 // Type words of the update block, in their order on disk.
