@@ -142,11 +142,7 @@ int gsound_get_music_path(char* path, const char* key)
 bool gsound_background_find_with_copy(const char* name, std::string* out)
 {
     if (background_fname_copied[0] != '\0') {
-        std::string old = std::string("sound\\music\\") + background_fname_copied + ".ACM";
-        if (compat_remove(old.c_str()) != 0) {
-            gsound_debug_printf("Deleting old music file failed.\n");
-        }
-        background_fname_copied[0] = '\0';
+        gsound_background_remove_last_copy();
     }
     std::string src = std::string(sound_music_path2) + name + ".ACM";
     std::string dst = std::string(sound_music_path1) + name + ".ACM";
@@ -832,7 +828,8 @@ void gsound_background_remove_last_copy()
     if (background_fname_copied[0] == '\0') {
         return;
     }
-    std::string path = std::string("sound\\music\\") + background_fname_copied + ".ACM";
+    // The copy lives in the first directory; a fixed directory here could name the second one's original.
+    std::string path = std::string(sound_music_path1) + background_fname_copied + ".ACM";
     if (compat_remove(path.c_str()) != 0) {
         gsound_debug_printf("Deleting old music file failed.\n");
     }
@@ -979,6 +976,16 @@ GSoundCallback gsound_speech_callback_get_set(GSoundCallback callback)
     GSoundCallback previous = gsound_speech_callback_fp;
     gsound_speech_callback_fp = callback;
     return previous;
+}
+
+Sound* gsound_background_sound()
+{
+    return gsound_background_tag;
+}
+
+Sound* gsound_speech_sound()
+{
+    return gsound_speech_tag;
 }
 
 int gsound_speech_length_get()

@@ -66,6 +66,9 @@ void gsound_background_callback_set(GSoundCallback callback);
 GSoundCallback gsound_background_callback_get();
 GSoundCallback gsound_background_callback_get_set(GSoundCallback callback);
 int gsound_background_length_get();
+// The current music and speech sounds, or null.
+Sound* gsound_background_sound();
+Sound* gsound_speech_sound();
 // Deletes the music file last copied into the first music directory.
 void gsound_background_remove_last_copy();
 

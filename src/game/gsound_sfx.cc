@@ -243,11 +243,16 @@ void gsound_delete_sfx(Sound* sound)
         gsound_debug_printf("Trying to manually delete a sound effect after it has started playing.\n");
         return;
     }
+    // Deleting a loaded effect runs its end callback, which already gives its place back; counting it
+    // here as well would let more than four effects load.
+    bool endsThroughCallback = sound->callback != nullptr && sound->engineBuffer != -1;
     if (soundDelete(sound) != SOUND_NO_ERROR) {
         gsound_debug_printf("Unable to delete sound effect -- active effect counter may get out of sync.\n");
         return;
     }
-    gsound_active_effect_counter--;
+    if (!endsThroughCallback) {
+        gsound_active_effect_counter--;
+    }
 }
 
 void gsound_sfx_enable()
