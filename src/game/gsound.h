@@ -100,6 +100,8 @@ void gsound_sfx_disable();
 bool gsound_sfx_is_enabled();
 // The relative volume of an object's sound as heard by the player, 10922 to 32767.
 int gsound_compute_relative_volume(Object* object);
+// Full volume within the hearer's perception in hexagons, falling to a third at twice it.
+int gsound_distance_volume(int distance, int perception);
 // Effects loaded and not yet ended or deleted.
 int gsound_active_effect_count();
 void gsound_active_effect_reset();

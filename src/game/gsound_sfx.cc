@@ -300,8 +300,11 @@ int gsound_compute_relative_volume(Object* object)
     if (win_get_rect(display_win, &view) == 0 && rect_inside_bound(&bound, &view, &overlap) == 0) {
         return 32767;
     }
-    int distance = obj_dist(place, obj_dude);
-    int perception = stat_level(obj_dude, STAT_PERCEPTION);
+    return gsound_distance_volume(obj_dist(place, obj_dude), stat_level(obj_dude, STAT_PERCEPTION));
+}
+
+int gsound_distance_volume(int distance, int perception)
+{
     if (distance <= perception) {
         return 32767;
     }
