@@ -21,12 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || static_cast<size_t>(lip_info.phonemeCount) + 8 * static_cast<size_t>(lip_info.markerCount) > size) {
             __builtin_trap();
         }
-        volatile int sum = 0;
+        // Touch every element so that the sanitizers see each read.
+        unsigned sum = 0;
         for (int i = 0; i < lip_info.phonemeCount; i++) {
             sum += lip_info.phonemes[i];
         }
         for (int i = 0; i < lip_info.markerCount; i++) {
-            sum += lip_info.markers[i].position;
+            sum += static_cast<unsigned>(lip_info.markers[i].position);
+        }
+        if (sum == 0xFFFFFFFFu) {
+            lip_info.word10 = 0;
         }
     }
     lips_free_speech();

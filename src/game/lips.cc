@@ -30,9 +30,6 @@ char lips_subdir_name[16];
 
 namespace {
 
-constexpr size_t kVersion1HeaderSize = 360;
-constexpr size_t kVersion2HeaderSize = 44;
-
 // Big-endian reads over the file's bytes; a read past the end fails.
 struct LipCursor {
     const unsigned char* data;
