@@ -245,6 +245,26 @@ TEST_F(GSoundTest, PreloadedMusicStartsOnlyOnce)
     EXPECT_EQ(gsound_background_sound(), nullptr);
 }
 
+TEST_F(GSoundTest, AFadingTrackEndingLaterLeavesTheNewTrackInPlace)
+{
+    start();
+    gsound_background_callback_set(recordCallback);
+    gsound_background_fade_set(1);
+    // Played once, so the faded-out track is deleted (with its end callback) when the fade is done.
+    ASSERT_EQ(gsound_background_play("first", 12, 13, 15), 0);
+    ASSERT_EQ(gsound_background_play("second", 12, 13, 15), 0);
+    Sound* second = gsound_background_sound();
+    ASSERT_NE(second, nullptr);
+    // Two seconds of fade steps, then the update that ends the first track.
+    for (int i = 0; i < 60; i++) {
+        doTimerEvent(40, nullptr);
+        gsound_bkg_proc();
+    }
+    EXPECT_EQ(gsound_background_sound(), second);
+    EXPECT_EQ(gCallbackCount, 0);
+    EXPECT_EQ(gsound_background_stop(), 0);
+}
+
 TEST_F(GSoundTest, SpeechEndsThroughItsCallback)
 {
     start();

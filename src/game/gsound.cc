@@ -64,9 +64,11 @@ int speech_mixer_volume(int volume)
     return static_cast<int>(volume * 0.69);
 }
 
+// The user data is the sound itself: a track fading out after a new one started ends later, and must
+// neither orphan the new track nor report it ended.
 void gsound_internal_background_callback(void* userData, int reason)
 {
-    if (reason == SOUND_CALLBACK_ENDED) {
+    if (reason == SOUND_CALLBACK_ENDED && userData == gsound_background_tag) {
         gsound_background_tag = nullptr;
         if (gsound_background_callback_fp != nullptr) {
             gsound_background_callback_fp(userData, reason);
@@ -688,7 +690,7 @@ int gsound_background_play(const char* name, int playMode, int storage, int loop
         gsound_debug_printf("failed because looping could not be set.\n");
         return gsound_fail_background(sound);
     }
-    if (soundSetCallback(sound, gsound_internal_background_callback, nullptr) != SOUND_NO_ERROR) {
+    if (soundSetCallback(sound, gsound_internal_background_callback, sound) != SOUND_NO_ERROR) {
         gsound_debug_printf("soundSetCallback failed for background sound\n");
     }
     if (!gsound_load_with_limit(sound, path.c_str(), playMode)) {
