@@ -17,6 +17,7 @@ void sample_add_scriptlib(SampleSet& set);
 void sample_add_movies(SampleSet& set);
 void sample_add_world(SampleSet& set);
 void sample_add_scriptops(SampleSet& set);
+void sample_add_gsound(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
 {
@@ -26,6 +27,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"movies", sample_add_movies},
         {"world", sample_add_world},
         {"scriptops", sample_add_scriptops},
+        {"gsound", sample_add_gsound},
     };
     return layers;
 }
