@@ -462,34 +462,30 @@ int pointInWindow(int x, int y)
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom ? 1 : 0;
 }
 
-int windowHide()
+// Applies op to the current window; 0 when there is none.
+static int onCurrentWindow(void (*op)(int))
 {
     ManagedWindow* mw = windowCurrent();
     if (mw == nullptr) {
         return 0;
     }
-    win_hide(mw->windowId);
+    op(mw->windowId);
     return 1;
+}
+
+int windowHide()
+{
+    return onCurrentWindow(win_hide);
 }
 
 int windowShow()
 {
-    ManagedWindow* mw = windowCurrent();
-    if (mw == nullptr) {
-        return 0;
-    }
-    win_show(mw->windowId);
-    return 1;
+    return onCurrentWindow(win_show);
 }
 
 int windowDraw()
 {
-    ManagedWindow* mw = windowCurrent();
-    if (mw == nullptr) {
-        return 0;
-    }
-    win_draw(mw->windowId);
-    return 1;
+    return onCurrentWindow(win_draw);
 }
 
 int windowDrawRect(int left, int top, int right, int bottom)
