@@ -216,7 +216,8 @@ int windowFillRect(int x, int y, int width, int height, float r, float g, float 
     return 1;
 }
 
-int windowDisplay(const char* name, int x, int y, int width, int height)
+// Loads a picture and shows it in the given area of the current window, clipped to it or scaled to fill it.
+static int displayFileIn(const char* name, int x, int y, int width, int height, bool scaled)
 {
     ManagedWindow* mw = windowCurrent();
     if (mw == nullptr) {
@@ -228,12 +229,21 @@ int windowDisplay(const char* name, int x, int y, int width, int height)
     if (image == nullptr) {
         return 0;
     }
-    windowBlitClipped(mw, image, iw, ih, iw, x, y, width, height, false);
+    if (scaled) {
+        scaleIntoWindow(mw, image, iw, ih, iw, x, y, width, height);
+    } else {
+        windowBlitClipped(mw, image, iw, ih, iw, x, y, width, height, false);
+    }
     myfree(image, __FILE__, __LINE__);
     return 1;
 }
 
-// Blits a buffer `pitch` pixels wide into the current window, colour 0 see-through when trans is set.
+int windowDisplay(const char* name, int x, int y, int width, int height)
+{
+    return displayFileIn(name, x, y, width, height, false);
+}
+
+// Blits a buffer `pitch` pixels wide into the current window, its see-through pixels left out when trans is set.
 static int displayBuf(unsigned char* pixels, int pitch, int source_height, int x, int y, int width, int height,
     bool trans)
 {
@@ -257,19 +267,7 @@ int windowDisplayTransBuf(unsigned char* pixels, int pitch, int source_height, i
 
 int windowDisplayScaled(const char* name, int x, int y, int width, int height)
 {
-    ManagedWindow* mw = windowCurrent();
-    if (mw == nullptr) {
-        return 0;
-    }
-    int iw = 0;
-    int ih = 0;
-    unsigned char* image = loadDataFile(name, &iw, &ih);
-    if (image == nullptr) {
-        return 0;
-    }
-    scaleIntoWindow(mw, image, iw, ih, iw, x, y, width, height);
-    myfree(image, __FILE__, __LINE__);
-    return 1;
+    return displayFileIn(name, x, y, width, height, true);
 }
 
 int windowDisplayBufScaled(unsigned char* pixels, int width_in, int height_in, int x, int y, int width, int height)
