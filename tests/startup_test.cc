@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "fps_limiter.h"
 #include "game/fontmgr.h"
 #include "game/game.h"
 #include "game/game_main.h"
@@ -19,6 +20,7 @@
 #include "game/message.h"
 #include "int/window.h"
 #include "plib/color/color.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -166,12 +168,18 @@ protected:
         exits.clear();
         win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
         windowSetExitFunc([](int status) { exits.push_back(status); });
+        // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
+        fpsLimiterSetTimeFuncs([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
+        input_set_tick_source([] { return fade_tick; });
     }
     void TearDown() override
     {
         win_set_system_error_box(nullptr);
         windowSetExitFunc(nullptr);
+        fpsLimiterSetTimeFuncs(nullptr, nullptr);
+        input_set_tick_source(nullptr);
     }
+    static inline uint32_t fade_tick = 0;
 };
 
 TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)

@@ -29,4 +29,16 @@ int find_cid(int start, int cid, Object** list, int count)
     return index;
 }
 
+int combat_free_move = 0;
+
+// pending: counts a running combat animation.
+__attribute__((weak)) void combat_anim_begin()
+{
+}
+
+// pending: counts one down; at zero prints the attack's messages and applies its damage.
+__attribute__((weak)) void combat_anim_finished()
+{
+}
+
 } // namespace drovane

@@ -14,4 +14,10 @@ void combat_delete_critter(Object* critter);
 // The first index from `start` whose object has the combat identifier; `count` when none has.
 int find_cid(int start, int cid, Object** list, int count);
 
+// Action points of the current turn's free move; walking spends them first. Written by combat and walks.
+extern int combat_free_move;
+// A sequence closed in combat starts (begin) and has ended (finished): the turn waits for the count to fall.
+void combat_anim_begin();
+void combat_anim_finished();
+
 } // namespace drovane

@@ -1,7 +1,9 @@
 // Critters (only the critter data block is in place so far).
 #include "game/critter.h"
 
+#include "game/art.h"
 #include "game/object.h"
+#include "game/proto.h"
 
 namespace drovane {
 
@@ -150,5 +152,39 @@ __attribute__((weak)) bool critter_is_dead(Object* critter)
     return critter != nullptr && (critter->data.critter.combat.results & 0x80) != 0;
 }
 
+
+// pending: the body type of the critter's prototype.
+__attribute__((weak)) int critter_body_type(Object* critter)
+{
+    Proto* proto;
+    if (critter == nullptr || proto_ptr(critter->pid, &proto) == -1)
+        return 0;
+    return proto->critter.data.bodyType;
+}
+
+// pending: knocked down (results 0x2) or dead (results 0x80).
+__attribute__((weak)) bool critter_is_prone(Object* critter)
+{
+    if (critter == nullptr || fid_type(critter->fid) != OBJ_TYPE_CRITTER)
+        return false;
+    return (critter->data.critter.combat.results & 0x82) != 0;
+}
+
+// pending: one action point a hex, fewer with the perks that speed walking.
+__attribute__((weak)) int critter_compute_ap_from_distance(Object* /*critter*/, int distance)
+{
+    return distance;
+}
+
+// pending: the bit of the player prototype's flags word.
+__attribute__((weak)) bool is_pc_flag(int /*flag*/)
+{
+    return false;
+}
+
+// pending: clears the bit of the player prototype's flags word.
+__attribute__((weak)) void pc_flag_off(int /*flag*/)
+{
+}
 
 } // namespace drovane

@@ -53,4 +53,14 @@ int critter_kill_count_type(Object* critter);
 int critter_heal_hours(Object* critter, int hours);
 bool critter_is_dead(Object* critter);
 
+// Body type of the critter's prototype: 0 biped, 1 quadruped, 2 robotic.
+int critter_body_type(Object* critter);
+// Knocked down or lying dead.
+bool critter_is_prone(Object* critter);
+// Action points a critter pays to walk that many hexes.
+int critter_compute_ap_from_distance(Object* critter, int distance);
+// Player flags by bit number: 0 sneaking, 1 radiation check pending, 3 level-up, 4 addicted.
+bool is_pc_flag(int flag);
+void pc_flag_off(int flag);
+
 } // namespace drovane

@@ -25,4 +25,15 @@ __attribute__((weak)) void intface_show()
 }
 
 
+// pending: lights the action-point lights of the bar.
+__attribute__((weak)) void intface_update_move_points(int /*points*/)
+{
+}
+
+// pending: the hit mode of the bar's active hand.
+__attribute__((weak)) int intface_get_attack(int* /*hit_mode*/, bool* /*aimed*/)
+{
+    return -1;
+}
+
 } // namespace drovane

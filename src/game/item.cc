@@ -124,4 +124,10 @@ __attribute__((weak)) int item_drop_all(Object* /*critter*/, int /*tile*/)
 }
 
 
+// pending: the weapon's action point cost for the hit mode, one more when aimed.
+__attribute__((weak)) int item_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
+{
+    return 0;
+}
+
 } // namespace drovane

@@ -29,4 +29,7 @@ int item_m_turn_off_from_queue(Object* item, void* data);
 // Drops everything the critter carries on its tile; 0 or -1.
 int item_drop_all(Object* critter, int tile);
 
+// Action points an attack of this hit mode costs the critter.
+int item_mp_cost(Object* critter, int hit_mode, bool aimed);
+
 } // namespace drovane

@@ -6,4 +6,11 @@ namespace drovane {
 // Frees every jammed lock of the map.
 void obj_unjam_all_locks();
 
+struct Object;
+
+// The locked bit of an item's or a door's flags; false for null and other objects.
+bool obj_is_locked(Object* object);
+// Opens or closes a door for the user; 0 or -1.
+int obj_use_door(Object* user, Object* door, int flags);
+
 } // namespace drovane

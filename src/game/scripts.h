@@ -73,4 +73,7 @@ int scr_exec_map_enter_scripts();
 int scr_exec_map_update_scripts();
 int scr_exec_map_exit_scripts();
 
+// Runs the spatial procedure of every spatial script whose area holds the tile, the object as source.
+void scr_chk_spatials_in(Object* object, int tile, int elevation);
+
 } // namespace drovane
