@@ -131,3 +131,27 @@ __attribute__((weak)) int item_mp_cost(Object* /*critter*/, int /*hit_mode*/, bo
 }
 
 } // namespace drovane
+
+namespace drovane {
+
+// pending: the damage type of the weapon's prototype, by the item rules.
+int item_w_damage_type(Object* weapon)
+{
+    Proto* proto = nullptr;
+    if (weapon == nullptr || proto_ptr(weapon->pid, &proto) == -1) {
+        return 0;
+    }
+    return proto->item.data.weapon.damageType;
+}
+
+// pending: the sound code of the weapon's prototype, by the item rules.
+int item_w_sound_id(Object* weapon)
+{
+    Proto* proto = nullptr;
+    if (weapon == nullptr || proto_ptr(weapon->pid, &proto) == -1) {
+        return 0;
+    }
+    return proto->item.data.weapon.soundId;
+}
+
+} // namespace drovane

@@ -26,6 +26,11 @@ int item_wd_save(DB_FILE* stream, void* data);
 int item_m_trickle(Object* item, void* data);
 int item_m_turn_off_from_queue(Object* item, void* data);
 
+// The weapon's damage type; 0 for null.
+int item_w_damage_type(Object* weapon);
+// The sound code character of the weapon's prototype; 0 for null.
+int item_w_sound_id(Object* weapon);
+
 // Drops everything the critter carries on its tile; 0 or -1.
 int item_drop_all(Object* critter, int tile);
 

@@ -7,6 +7,7 @@ struct Object;
 struct CritterProtoData;
 
 enum {
+    STAT_PERCEPTION = 1,
     STAT_MAXIMUM_HIT_POINTS = 7,
     STAT_MAXIMUM_ACTION_POINTS = 8,
     STAT_GENDER = 34,

@@ -1,0 +1,216 @@
+// Game movies and movie palette effects: the movie table played in a running window system from a
+// scratch directory, effect files beside the movies, subtitles by entry and preference, played flags.
+#include "game/gmovie.h"
+#include "game/moviefx.h"
+
+#include "game/config.h"
+#include "game/game_main.h"
+#include "game/gconfig.h"
+#include "game/palette.h"
+#include "int/movie.h"
+#include "int/window.h"
+#include "plib/db/db.h"
+#include "support/debug_capture.h"
+#include "support/mve_writer.h"
+#include "support/scratch.h"
+#include "support/managed_win.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+// A small movie of count frames with a palette on its first.
+std::vector<uint8_t> small_movie(int count)
+{
+    std::vector<uint8_t> palette(768);
+    for (size_t i = 0; i < palette.size(); i++) {
+        palette[i] = static_cast<uint8_t>(i % 64);
+    }
+    MveWriter w;
+    w.beginChunk();
+    w.videoSetup(2, 2);
+    w.endChunk();
+    for (int f = 0; f < count; f++) {
+        std::vector<uint8_t> pixels(16 * 16, static_cast<uint8_t>(f + 1));
+        w.beginChunk();
+        if (f == 0) {
+            w.palette(0, palette);
+        }
+        w.frame(mve_pack_blocks(mve_frame_blocks(pixels, 16, 16)), 2, 2);
+        w.showFrame(0, f == 0 ? 256 : 0);
+        w.endChunk();
+    }
+    w.beginChunk();
+    w.endMovie();
+    w.endChunk();
+    return w.bytes();
+}
+
+std::vector<unsigned char> source_colours()
+{
+    std::vector<unsigned char> p(768);
+    for (size_t i = 0; i < p.size(); i++) {
+        p[i] = static_cast<unsigned char>((i * 7) % 64);
+    }
+    return p;
+}
+
+class GMovieTest : public testing::Test {
+protected:
+    std::unique_ptr<ManagedWinSystem> win;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(config_init(&game_config));
+        config_set_string(&game_config, "system", "language", "english");
+        configSetBool(&game_config, "preferences", "subtitles", false);
+        win = std::make_unique<ManagedWinSystem>();
+        initMovie();
+        moviefx_init();
+        ASSERT_EQ(gmovie_init(), 0);
+        game_user_wants_to_quit = 0;
+    }
+    void TearDown() override
+    {
+        moviefx_reset();
+        movieClose();
+        movieSetSubtitleFunc(nullptr);
+        win.reset();
+        config_exit(&game_config);
+        game_user_wants_to_quit = 0;
+    }
+    // Files are written relative to the window system's scratch directory, the working directory.
+    void file(const std::string& relative, const std::string& text) { ASSERT_TRUE(write_file(relative, text)); }
+    void file(const std::string& relative, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(write_file(relative, bytes)); }
+};
+
+TEST_F(GMovieTest, FadesFollowTheirFramesAndTheLaterListedEffectWins)
+{
+    file("art/cuts/fx.cfg",
+        "[info]\ntotal_effects=3\neffect_frames=20,40,45\n"
+        "[20]\nfade_type=IN\nfade_color=0,0,0\nfade_steps=10\n"
+        "[40]\nfade_type=out\nfade_color=63,63,63\nfade_steps=10\n"
+        "[45]\nfade_type=in\nfade_color=10,20,30\nfade_steps=2\n");
+    ASSERT_EQ(moviefx_start("art\\cuts\\fx.mve"), 0);
+    std::vector<unsigned char> s = source_colours();
+    moviefx_palette_func(s.data(), 0, 255);
+    EXPECT_EQ(std::memcmp(current_palette, s.data(), 768), 0) << "outside effects the movie's palette shows";
+
+    struct Case {
+        int frame;
+        int (*expect)(int s, int i);
+    } cases[] = {
+        { 20, [](int s, int) { return s / 10; } },                   // 0 - (0 - S) x 1 / 10
+        { 29, [](int s, int) { return s; } },
+        { 40, [](int s, int) { return s - (s - 63) / 10; } },
+        { 49, [](int, int) { return 63; } },
+        { 45, [](int s, int i) { int c = 10 + 10 * (i % 3); return c - (c - s) / 2; } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(moviefx_callback_func(c.frame), 1) << c.frame;
+        for (int i = 0; i < 768; i++) {
+            ASSERT_EQ(current_palette[i], c.expect(s[static_cast<size_t>(i)], i)) << c.frame << " " << i;
+        }
+    }
+    // Inside a fade the movie's own palette changes are held back; after it they show again.
+    std::vector<unsigned char> other(768, 33);
+    moviefx_palette_func(other.data(), 0, 255);
+    EXPECT_NE(current_palette[0], 33);
+    EXPECT_EQ(moviefx_callback_func(30), 0);
+    moviefx_palette_func(other.data(), 0, 255);
+    EXPECT_EQ(current_palette[0], 33);
+    EXPECT_EQ(moviefx_stop(), 0);
+}
+
+TEST_F(GMovieTest, EffectFilesThatGiveNoEffectPlayWithout)
+{
+    file("art/cuts/first.cfg", "[info]\ntotal_effects=1\neffect_frames=1\n[1]\nfade_type=in\nfade_color=0,0,0\nfade_steps=4\n");
+    file("art/cuts/odd.cfg", "[info]\ntotal_effects=2\neffect_frames=3,4\n[3]\nfade_type=sideways\nfade_color=0,0,0\n"
+                             "fade_steps=4\n[4]\nfade_type=in\nfade_steps=4\n");
+    file("art/cuts/huge.cfg", "[info]\ntotal_effects=2000000000\neffect_frames=3,4\n");
+    EXPECT_EQ(moviefx_start("art\\cuts\\none.mve"), -1);
+    EXPECT_EQ(moviefx_start("art\\cuts\\odd.mve"), -1) << "an unknown type and a missing colour";
+    EXPECT_EQ(moviefx_start("art\\cuts\\huge.mve"), -1);
+    EXPECT_EQ(moviefx_start(nullptr), -1);
+
+    // An effect from frame 1 produces the first palette itself.
+    std::memset(current_palette, 9, 768);
+    ASSERT_EQ(moviefx_start("art\\cuts\\first.mve"), 0);
+    std::vector<unsigned char> s = source_colours();
+    moviefx_palette_func(s.data(), 0, 255);
+    EXPECT_EQ(current_palette[3], 9);
+    EXPECT_EQ(moviefx_callback_func(1), 1);
+    EXPECT_EQ(current_palette[3], s[3] / 4);
+    EXPECT_EQ(moviefx_init(), -1) << "once";
+}
+
+TEST_F(GMovieTest, PlayedFlagsSubtitlePathsAndSaving)
+{
+    EXPECT_STREQ(gmovie_subtitle_func("art\\cuts\\intro.mve"), "text\\english\\cuts\\intro.SVE");
+    EXPECT_STREQ(gmovie_subtitle_func("plain"), "text\\english\\cuts\\plain.SVE");
+    config_set_string(&game_config, "system", "language", "german");
+    EXPECT_STREQ(gmovie_subtitle_func("a.b\\c.d.mve"), "text\\german\\cuts\\c.d.SVE");
+
+    EXPECT_EQ(gmovie_play(2, 0), -1) << "missing movie";
+    EXPECT_FALSE(gmovie_has_been_played(2));
+    file("art/cuts/vault.mve", small_movie(2));
+    game_user_wants_to_quit = 1; // cut short at once: still counts as played
+    EXPECT_EQ(gmovie_play(2, 0), 0);
+    EXPECT_TRUE(gmovie_has_been_played(2));
+    EXPECT_FALSE(gmovie_has_been_played(3));
+    EXPECT_FALSE(gmovie_has_been_played(14));
+
+    DB_FILE* out = db_fopen("flags.sav", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(gmovie_save(out), 0);
+    db_fclose(out);
+    gmovie_reset();
+    EXPECT_FALSE(gmovie_has_been_played(2));
+    DB_FILE* in = db_fopen("flags.sav", "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(gmovie_load(in), 0);
+    db_fclose(in);
+    EXPECT_TRUE(gmovie_has_been_played(2));
+
+    file("short.sav", std::vector<uint8_t>(13, 1));
+    in = db_fopen("short.sav", "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(gmovie_load(in), -1);
+    db_fclose(in);
+}
+
+TEST_F(GMovieTest, MoviesPlayToTheirEndWithSubtitlesByEntry)
+{
+    struct Case {
+        int index;
+        const char* name;
+        bool subtitles;
+    } cases[] = {
+        { 11, "rig", true },     // always subtitled when its file exists
+        { 3, "waking", false },  // only with the preference on
+    };
+    for (const Case& c : cases) {
+        file(std::string("art/cuts/") + c.name + ".mve", small_movie(3));
+        file(std::string("text/english/cuts/") + c.name + ".SVE", std::string("1:Hello\n"));
+        DebugCapture log;
+        EXPECT_EQ(gmovie_play(c.index, 0), 0);
+        EXPECT_NE(log.text().find("Frames 3"), std::string::npos) << c.name << log.text();
+        EXPECT_EQ(log.text().find("Read 1 subtitles") != std::string::npos, c.subtitles) << c.name;
+        EXPECT_TRUE(gmovie_has_been_played(c.index));
+        EXPECT_FALSE(moviePlaying());
+    }
+    configSetBool(&game_config, "preferences", "subtitles", true);
+    DebugCapture log;
+    EXPECT_EQ(gmovie_play(3, 0), 0);
+    EXPECT_NE(log.text().find("Read 1 subtitles"), std::string::npos);
+}
+
+} // namespace
