@@ -386,19 +386,20 @@ void win_move(int id, int x, int y)
 
     Rect old = w->rect;
 
+    // Positions come from scripts: the bounds are compared without overflowing.
     if (y < 0) {
         y = 0;
     }
-    if (y + w->height - 1 > scr_size.bottom) {
+    if ((long long)y + w->height - 1 > scr_size.bottom) {
         y = scr_size.bottom - w->height + 1;
     }
-    if ((w->flags & WIN_ALIGN4) != 0) {
+    if ((w->flags & WIN_ALIGN4) != 0 && x <= scr_size.right) {
         x += 2;
     }
     if (x < 0) {
         x = 0;
     }
-    if (x + w->width - 1 > scr_size.right) {
+    if ((long long)x + w->width - 1 > scr_size.right) {
         x = scr_size.right - w->width + 1;
     }
     if ((w->flags & WIN_ALIGN4) != 0) {
