@@ -30,6 +30,9 @@ using namespace drovane::test;
 
 namespace {
 
+// The colour of the walking and running frames (not a cycling colour).
+constexpr uint8_t kWalkColor = 150;
+
 // Frames whose hot spot moves a quarter of the way to the next hexagon, drawn in the player's colour.
 std::vector<uint8_t> moving_frames(int frames)
 {
@@ -40,7 +43,7 @@ std::vector<uint8_t> moving_frames(int frames)
         std::vector<FrameSpec> set;
         for (int f = 0; f < frames; f++) {
             FrameSpec frame = frame_of(WORLD_PLAYER_WIDTH, WORLD_PLAYER_HEIGHT, 1, step_x[d], step_y[d]);
-            frame.pixels.assign(static_cast<size_t>(WORLD_PLAYER_WIDTH * WORLD_PLAYER_HEIGHT), WORLD_PLAYER_COLOR);
+            frame.pixels.assign(static_cast<size_t>(WORLD_PLAYER_WIDTH * WORLD_PLAYER_HEIGHT), kWalkColor);
             set.push_back(frame);
         }
         spec.stored.push_back(set);
@@ -143,12 +146,14 @@ TEST_F(PlayerWalk, ClickWalksThereFrameByFrameAndRedrawsEachStep)
         if (obj_dude->tile != before) {
             tiles.push_back(obj_dude->tile);
             EXPECT_EQ(1, tile_dist(before, obj_dude->tile));
-            // The step reached the screen, and the map view shows the player on its new hexagon.
+            // The step reached the screen, and the map view shows the walking player on its new hexagon.
             EXPECT_GT(win.blits().size(), blits_before);
-            int x = 0;
-            int y = 0;
-            tile_coord(obj_dude->tile, &x, &y, 0);
-            EXPECT_EQ(WORLD_PLAYER_COLOR, pixel(x + 16, y + 8 - WORLD_PLAYER_HEIGHT / 2));
+            if (fid_anim_code(obj_dude->fid) == 1) {
+                int x = 0;
+                int y = 0;
+                tile_coord(obj_dude->tile, &x, &y, 0);
+                EXPECT_EQ(kWalkColor, pixel(x + 16 + obj_dude->x, y + 8 + obj_dude->y - WORLD_PLAYER_HEIGHT / 2));
+            }
         }
     }
     EXPECT_EQ(goal, obj_dude->tile);

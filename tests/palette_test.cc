@@ -95,7 +95,7 @@ TEST_F(GamePalette, FadeStepsComeFromTheMeasuredTime)
     // A clock that does not move must not divide by zero.
     frame_ms = 0;
     palette_init();
-    EXPECT_EQ(42000, fade_steps);
+    EXPECT_EQ(42, fade_steps);
 }
 
 TEST_F(GamePalette, FadeRunsTheMeasuredStepsAndRestoresCycling)

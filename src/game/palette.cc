@@ -42,11 +42,9 @@ void palette_init()
     colorSetFadeBkFunc(nullptr);
     uint32_t elapsed = elapsed_time(start);
 
-    // A clock that did not move would divide by zero; count it as one millisecond.
-    if (elapsed == 0) {
-        elapsed = 1;
-    }
-    fade_steps = static_cast<int>(42000u / elapsed);
+    // A clock that did not move would divide by zero; fades then take the steps of a 60 Hz machine
+    // rather than thousands.
+    fade_steps = elapsed == 0 ? 42 : static_cast<int>(42000u / elapsed);
 
     debug_printf("\nFade time is %u\nFade steps are %d\n", elapsed, fade_steps);
 }
