@@ -51,10 +51,17 @@ const char* intlibValueText(Program* program, ProgramValue value)
     return interpretGetString(program, value.opcode, value.integerValue);
 }
 
-// Scaled coordinates beyond the int range saturate instead of wrapping to the other side of the screen.
+// Scaled coordinates saturate far off the screen instead of wrapping to its other side; the bound stays exact
+// in a float, which the managed windows scale coordinates by.
 static int saturated(long long value)
 {
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value;
+    constexpr long long limit = 1 << 24;
+    return value > limit ? (int)limit : value < -limit ? (int)-limit : (int)value;
+}
+
+int intlibCoord(int value)
+{
+    return saturated(value);
 }
 
 int intlibGridX(int x)
@@ -469,6 +476,9 @@ int initIntlib()
     interpretAddFunc(0x809B, op_soundpause);
     interpretAddFunc(0x809C, op_soundrewind);
     interpretAddFunc(0x809D, op_sounddelete);
+    // Only the dialogue and a movie, both driven by background work, may end an unbudgeted run early.
+    interpretMarkBackgroundWait(checkDialog);
+    interpretMarkBackgroundWait(checkMovie);
     nevs_initonce();
     return initIntExtra();
 }

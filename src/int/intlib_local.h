@@ -14,7 +14,11 @@ inline bool intlibIsString(ProgramValue value)
 // The text of a string value, null for any other kind.
 const char* intlibValueText(Program* program, ProgramValue value);
 
-// Converts a coordinate on the 640 x 480 grid to the managed windows' resolution.
+// A coordinate handed to the managed windows, kept within +-2^24: they scale coordinates through a float, and a
+// value beyond the int range there would be undefined.
+int intlibCoord(int value);
+
+// Converts a coordinate on the 640 x 480 grid to the managed windows' resolution (within the same bound).
 int intlibGridX(int x);
 int intlibGridY(int y);
 

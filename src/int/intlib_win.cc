@@ -22,7 +22,7 @@ static int outputToWindow(char* text)
 static void popRect(Program* program, int* rect, bool grid)
 {
     for (int index = 3; index >= 0; index--) {
-        rect[index] = programStackPopInteger(program);
+        rect[index] = intlibCoord(programStackPopInteger(program));
     }
     if (grid) {
         rect[0] = intlibGridX(rect[0]);
@@ -182,8 +182,8 @@ static void op_loadpalettetable(Program* program)
 
 static void op_gotoxy(Program* program)
 {
-    int y = programStackPopInteger(program);
-    int x = programStackPopInteger(program);
+    int y = intlibCoord(programStackPopInteger(program));
+    int x = intlibCoord(programStackPopInteger(program));
     intlibSelectProgramWindow(program);
     windowGotoXY(x, y);
 }
@@ -220,7 +220,7 @@ static void op_format(Program* program)
 {
     int args[5];
     for (int index = 4; index >= 0; index--) {
-        args[index] = programStackPopInteger(program);
+        args[index] = intlibCoord(programStackPopInteger(program));
     }
     const char* text = programStackPopString(program);
     if (!windowFormatMessage(text, args[0], args[1], args[2], args[3], args[4])) {
@@ -235,7 +235,7 @@ static void op_printrect(Program* program)
     if (justification > 2) {
         interpretError("Invalid arg 3 given to printrect, expecting int");
     }
-    int width = programStackPopInteger(program);
+    int width = intlibCoord(programStackPopInteger(program));
     ProgramValue value = programStackPopValue(program);
     char text[80];
     const char* output;

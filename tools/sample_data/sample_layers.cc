@@ -14,20 +14,20 @@ namespace drovane::sample {
 
 void sample_add_base(SampleSet& set);
 void sample_add_scriptlib(SampleSet& set);
-void sample_add_scriptops(SampleSet& set);
 void sample_add_movies(SampleSet& set);
 void sample_add_gsound(SampleSet& set);
 void sample_add_world(SampleSet& set);
+void sample_add_scriptops(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
 {
     static const std::vector<SampleLayer> layers = {
         {"base", sample_add_base},
         {"scriptlib", sample_add_scriptlib},
-        {"scriptops", sample_add_scriptops},
         {"movies", sample_add_movies},
         {"gsound", sample_add_gsound},
         {"world", sample_add_world},
+        {"scriptops", sample_add_scriptops},
     };
     return layers;
 }
