@@ -10,6 +10,9 @@
 #include "fps_limiter.h"
 #include "game/game.h"
 #include "game/gconfig.h"
+#include "game/map.h"
+#include "game/moviefx.h"
+#include "game/proto.h"
 #include "int/datafile.h"
 #include "int/memdbg.h"
 #include "int/window.h"
@@ -20,6 +23,7 @@
 #include "plib/vxw/win.h"
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
+#include "support/debug_capture.h"
 #include "support/palette_writer.h"
 #include "support/program_run.h"
 #include "support/scratch.h"
@@ -85,6 +89,8 @@ protected:
         exits.clear();
         win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
         windowSetExitFunc([](int status) { exits.push_back(status); });
+        // The movie effects stay started after shut-down; each test starts the game afresh.
+        moviefx_forget();
         // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
         fpsLimiterSetTimeFuncs([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
         input_set_tick_source([] { return fade_tick; });
@@ -102,7 +108,19 @@ protected:
 TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
 {
     ASSERT_TRUE(sample::sample_build(dir.path()));
-    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    std::string started;
+    {
+        DebugCapture log;
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0) << log.text();
+        started = log.text();
+    }
+    // Every step that reads the set's files finds them: the map view with its art, the prototypes.
+    EXPECT_EQ(started.find("failed"), std::string::npos) << started;
+    EXPECT_EQ(started.find("Failed"), std::string::npos) << started;
+    EXPECT_NE(started.find(">iso_init\t"), std::string::npos) << started;
+    EXPECT_NE(started.find(">proto_init\t>anim_init\t"), std::string::npos) << started;
+    EXPECT_NE(display_win, -1);
+    EXPECT_STREQ(proto_none_str, "nothing");
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(exits.empty());
     EXPECT_EQ(screenGetWidth(), 640);
