@@ -88,7 +88,7 @@ protected:
     // Effects, speech and music in place; the working directory is the scratch directory (music lives on the host).
     void files()
     {
-        for (const char* name : { "ib1p1xx1", "toggle", "hmxxxx01", "wind" }) {
+        for (const char* name : { "ib1p1xx1", "toggle", "hmxxxx01", "wind", "CRBRUTAA" }) {
             ASSERT_TRUE(db.patch(std::string("sound/sfx/") + name + ".ACM", acm_tone(400)));
         }
         ASSERT_TRUE(db.patch("sound/speech/hello.ACM", acm_tone(300)));
@@ -326,6 +326,9 @@ TEST_F(GSoundTest, CritterEffectsFallBackToGenericNames)
         { "NFABCD02", &critter, false }, // no HFXXXX02 nor HMXXXX02
         { "HAXXXX01", &item, false },    // only critters fall back
         { "HAXXXX01", nullptr, false },
+        { "CRHULKAA", nullptr, true },   // the fixed alias table: its effects are CRBRUT's
+        { "CRHUSKAA", &item, true },
+        { "CRHULKAB", nullptr, false },
     };
     for (const Case& c : cases) {
         Sound* s = gsound_load_sound(c.name, c.object);

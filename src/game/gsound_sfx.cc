@@ -31,8 +31,8 @@ const char snd_lookup_weapon_type[] = "RAOFH";
 const char snd_lookup_scenery_action[] = "OCLNU";
 
 // Critter art whose effect files are missing borrows those of another base name.
-const char* const kSfxAliasSources[2] = { "MAHRDN", "MALIEU" };
-const char* const kSfxAliasTarget = "MAMTNT";
+const char* const kSfxAliasSources[2] = { "CRHULK", "CRHUSK" };
+const char* const kSfxAliasTarget = "CRBRUT";
 
 void gsound_internal_effect_callback(void* /*userData*/, int reason)
 {

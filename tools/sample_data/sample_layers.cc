@@ -15,9 +15,9 @@ namespace drovane::sample {
 void sample_add_base(SampleSet& set);
 void sample_add_scriptlib(SampleSet& set);
 void sample_add_movies(SampleSet& set);
-void sample_add_gsound(SampleSet& set);
 void sample_add_world(SampleSet& set);
 void sample_add_scriptops(SampleSet& set);
+void sample_add_gsound(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
 {
@@ -25,9 +25,9 @@ const std::vector<SampleLayer>& sample_layers()
         {"base", sample_add_base},
         {"scriptlib", sample_add_scriptlib},
         {"movies", sample_add_movies},
-        {"gsound", sample_add_gsound},
         {"world", sample_add_world},
         {"scriptops", sample_add_scriptops},
+        {"gsound", sample_add_gsound},
     };
     return layers;
 }
