@@ -189,7 +189,8 @@ Sound* gsound_load_sound(const char* name, Object* object)
     return gsound_load_effect(name, object);
 }
 
-Sound* gsound_load_sound_volume(const char* name, Object* object, int volume)
+// Weak, like the other calls the animation sequencer makes across modules, so its tests can count them.
+__attribute__((weak)) Sound* gsound_load_sound_volume(const char* name, Object* object, int volume)
 {
     Sound* sound = gsound_load_sound(name, object);
     if (sound != nullptr) {
@@ -234,7 +235,7 @@ int gsnd_anim_sound(void* sound, void* /*unused*/)
     return 0;
 }
 
-void gsound_delete_sfx(Sound* sound)
+__attribute__((weak)) void gsound_delete_sfx(Sound* sound)
 {
     if (!gsound_initialized || !gsound_sfx_enabled || sound == nullptr) {
         return;
