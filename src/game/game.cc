@@ -40,10 +40,6 @@
 
 namespace drovane {
 
-DB_DATABASE* master_db_handle = DB_INVALID;
-DB_DATABASE* critter_db_handle = DB_INVALID;
-MessageList misc_message_file{};
-
 static const char* const kMasterMissing =
     "Could not find the master datafile. Please make sure the DROVANE CD is in the drive and that you are "
     "running DROVANE from the directory you installed it to.";
@@ -302,12 +298,6 @@ int game_screendump(int width, int height, unsigned char* pixels, unsigned char*
         return -1;
     }
     show_misc_message(3);
-    return 0;
-}
-
-int game_quit_with_confirm()
-{
-    // pending: the modal quit box; a yes sets game_user_wants_to_quit to 2 and gives 1.
     return 0;
 }
 
