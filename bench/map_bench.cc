@@ -122,15 +122,26 @@ void draw_floors_and_roofs(int width, int height)
     square_render_roof(&all, map_elevation);
 }
 
-void BM_FloorsAndRoofs(benchmark::State& state)
+// Sizes the view to the run's two arguments; false, with the run skipped, when the map did not load.
+bool view_of_args(benchmark::State& state, int* width, int* height)
 {
     if (!setup().ok) {
         state.SkipWithError("the map did not load");
+        return false;
+    }
+    *width = static_cast<int>(state.range(0));
+    *height = static_cast<int>(state.range(1));
+    view_size(*width, *height);
+    return true;
+}
+
+void BM_FloorsAndRoofs(benchmark::State& state)
+{
+    int width = 0;
+    int height = 0;
+    if (!view_of_args(state, &width, &height)) {
         return;
     }
-    int width = static_cast<int>(state.range(0));
-    int height = static_cast<int>(state.range(1));
-    view_size(width, height);
     for (auto _ : state) {
         draw_floors_and_roofs(width, height);
         benchmark::ClobberMemory();
@@ -142,13 +153,11 @@ BENCHMARK(BM_FloorsAndRoofs)->Args({640, 380})->Args({1280, 720})->Unit(benchmar
 
 void BM_SdlBlitSameArea(benchmark::State& state)
 {
-    if (!setup().ok) {
-        state.SkipWithError("the map did not load");
+    int width = 0;
+    int height = 0;
+    if (!view_of_args(state, &width, &height)) {
         return;
     }
-    int width = static_cast<int>(state.range(0));
-    int height = static_cast<int>(state.range(1));
-    view_size(width, height);
     draw_floors_and_roofs(width, height);
     unsigned char* view = width == 640 ? display_buf : setup().big.data();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);

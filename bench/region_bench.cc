@@ -70,7 +70,9 @@ bool agree(Shape& s)
     return true;
 }
 
-void BM_pointInRegion(benchmark::State& state)
+// Times one point test over every fourth pixel of the window, once the two tests are seen to agree.
+template <typename PointTest>
+void time_point_test(benchmark::State& state, PointTest test)
 {
     Shape s;
     if (!agree(s)) {
@@ -81,7 +83,7 @@ void BM_pointInRegion(benchmark::State& state)
         int hits = 0;
         for (int y = 0; y < 480; y += 4) {
             for (int x = 0; x < 640; x += 4) {
-                hits += pointInRegion(s.region, x, y);
+                hits += test(s, x, y);
             }
         }
         benchmark::DoNotOptimize(hits);
@@ -89,23 +91,14 @@ void BM_pointInRegion(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 160 * 120);
 }
 
+void BM_pointInRegion(benchmark::State& state)
+{
+    time_point_test(state, [](Shape& s, int x, int y) { return pointInRegion(s.region, x, y); });
+}
+
 void BM_crossingNumber(benchmark::State& state)
 {
-    Shape s;
-    if (!agree(s)) {
-        state.SkipWithError("the point tests disagree");
-        return;
-    }
-    for (auto _ : state) {
-        int hits = 0;
-        for (int y = 0; y < 480; y += 4) {
-            for (int x = 0; x < 640; x += 4) {
-                hits += crossing(s.points, x, y);
-            }
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * 160 * 120);
+    time_point_test(state, [](Shape& s, int x, int y) { return crossing(s.points, x, y); });
 }
 
 BENCHMARK(BM_pointInRegion);

@@ -9,22 +9,19 @@
 #include "game/art.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
-#include "support/scratch.h"
+#include "support/fuzz_scratch.h"
 
 using namespace drovane;
 
-static test::ScratchDir* dir = nullptr;
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    dir = new test::ScratchDir();
-    db_init(nullptr, nullptr, dir->path().c_str(), 0);
+    test::fuzz_db_open();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    test::write_file(dir->join("in.frm"), std::vector<uint8_t>(data, data + size));
+    test::fuzz_write_input("in.frm", data, size);
     Art* art = load_frame("in.frm");
     if (art == nullptr)
         return 0;
@@ -49,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (copy == nullptr) {
         // Only a header that declares more frame data than its frames hold may keep the copy from
         // loading: the copy leaves out whatever lay after the frames.
-        long long written = static_cast<long long>(std::filesystem::file_size(dir->join("out.frm"))) - 62;
+        long long written = static_cast<long long>(std::filesystem::file_size(test::fuzz_dir().join("out.frm"))) - 62;
         if (art->dataSize <= written)
             __builtin_trap();
         mem_free(art);

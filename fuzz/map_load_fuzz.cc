@@ -8,7 +8,7 @@
 #include "game/queue.h"
 #include "game/tile_refresh.h"
 #include "plib/db/db.h"
-#include "support/object_world.h"
+#include "support/fuzz_scratch.h"
 
 using namespace drovane;
 
@@ -16,9 +16,7 @@ static test::ObjectWorld* world = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    world = new test::ObjectWorld();
-    if (!world->open())
-        __builtin_trap();
+    world = &test::fuzz_object_world();
     tile_init(square, 100, 100, 200, 200, world->view.data(), 640, 380, 640, nullptr);
     queue_init();
     return 0;

@@ -8,16 +8,13 @@
 #include "int/datafile.h"
 #include "int/memdbg.h"
 #include "plib/db/db.h"
-#include "support/scratch.h"
+#include "support/fuzz_scratch.h"
 
 using namespace drovane;
 
-static test::ScratchDir* dir = nullptr;
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    dir = new test::ScratchDir();
-    db_init(nullptr, nullptr, dir->path().c_str(), 0);
+    test::fuzz_db_open();
     return 0;
 }
 
@@ -41,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)sum;
     }
 
-    test::write_file(dir->join("f.pcx"), bytes);
+    test::fuzz_write_input("f.pcx", bytes.data(), bytes.size());
     int fw = -1;
     int fh = -1;
     unsigned char* loaded = loadRawDataFile("f.pcx", &fw, &fh);

@@ -9,7 +9,7 @@
 #include "game/queue.h"
 #include "game/scripts.h"
 #include "plib/db/db.h"
-#include "support/object_world.h"
+#include "support/fuzz_scratch.h"
 
 using namespace drovane;
 
@@ -17,9 +17,7 @@ static test::ObjectWorld* world = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    world = new test::ObjectWorld();
-    if (!world->open())
-        __builtin_trap();
+    world = &test::fuzz_object_world();
     queue_init();
     return 0;
 }

@@ -23,12 +23,6 @@ std::string get(const char* section, const char* key)
     return value;
 }
 
-std::string text_of(const std::string& path)
-{
-    std::vector<uint8_t> bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 struct Args {
     std::vector<std::string> texts;
     std::vector<char*> ptrs;
@@ -79,7 +73,7 @@ TEST_F(GConfig, DefaultsAndEveryKeyWrittenAtExit)
 
     EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
     ASSERT_TRUE(gconfig_exit(true));
-    std::string saved = text_of(dir.join("drovane.cfg"));
+    std::string saved = read_text(dir.join("drovane.cfg"));
     for (const char* needle : {"free_space=20480", "scroll_lock=0", "player_speed=0", "[debug]", "dma=-1"}) {
         EXPECT_NE(saved.find(needle), std::string::npos) << needle;
     }
@@ -123,7 +117,7 @@ TEST_F(GConfig, CommandLineBeatsFileAndDefaultButIsNotSaved)
     config_set_value(&game_config, "preferences", "running", 0);
     ASSERT_TRUE(gconfig_save());
     EXPECT_EQ(get("sound", "music"), "7");
-    std::string saved = text_of(dir.join("drovane.cfg"));
+    std::string saved = read_text(dir.join("drovane.cfg"));
     EXPECT_NE(saved.find("music=0"), std::string::npos);
     EXPECT_NE(saved.find("hashing=1"), std::string::npos);
     EXPECT_NE(saved.find("running=0"), std::string::npos);
@@ -136,7 +130,7 @@ TEST_F(GConfig, KeyOnlyOnTheCommandLineIsNotSaved)
     ASSERT_TRUE(gconfig_init(false, args.argc(), args.argv()));
     EXPECT_EQ(get("sound", "debug"), "1");
     ASSERT_TRUE(gconfig_exit(true));
-    EXPECT_EQ(text_of(dir.join("drovane.cfg")).find("debug=1"), std::string::npos);
+    EXPECT_EQ(read_text(dir.join("drovane.cfg")).find("debug=1"), std::string::npos);
 }
 
 TEST_F(GConfig, DirectoriesOutsideTheGameFallBack)

@@ -10,6 +10,7 @@
 #include "game/art.h"
 #include "game/light.h"
 #include "game/tile.h"
+#include "support/object_place.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"
 
@@ -50,15 +51,6 @@ protected:
         ASSERT_TRUE(world.open());
     }
     void TearDown() override { world.close(); }
-
-    Object* place(int fid, int tile, int elevation = 0, unsigned int flags = 0, int pid = -1)
-    {
-        Object* object;
-        EXPECT_EQ(obj_new(&object, fid, pid), 0);
-        object->flags |= flags;
-        EXPECT_EQ(obj_move_to_tile(object, tile, elevation, nullptr), 0);
-        return object;
-    }
 
     Object* light(int tile, int distance, int intensity, int elevation = 0)
     {

@@ -20,6 +20,7 @@
 #include "plib/vxw/memory.h"
 #include "plib/vxw/vxw95.h"
 #include "support/debug_capture.h"
+#include "support/object_place.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"
 
@@ -143,16 +144,6 @@ protected:
         calls = Calls{};
     }
     void TearDown() override { world.close(); }
-
-    // An object of the art given on a hexagon (no prototype).
-    Object* place(int fid, int tile, int elevation = 0, unsigned int flags = 0, int pid = -1)
-    {
-        Object* object;
-        EXPECT_EQ(obj_new(&object, fid, pid), 0);
-        object->flags |= flags;
-        EXPECT_EQ(obj_move_to_tile(object, tile, elevation, nullptr), 0);
-        return object;
-    }
 
     std::vector<Object*> list_at(int tile)
     {

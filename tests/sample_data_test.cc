@@ -11,7 +11,6 @@
 #include "game/game.h"
 #include "game/gconfig.h"
 #include "game/map.h"
-#include "game/moviefx.h"
 #include "game/proto.h"
 #include "int/datafile.h"
 #include "int/memdbg.h"
@@ -26,18 +25,13 @@
 #include "support/debug_capture.h"
 #include "support/palette_writer.h"
 #include "support/program_run.h"
+#include "support/game_start_fixture.h"
 #include "support/scratch.h"
 
 using namespace drovane;
 using namespace drovane::test;
 
 namespace {
-
-std::string text_of(const std::string& path)
-{
-    std::vector<uint8_t> bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 TEST(SampleData, ProgramRunsOnItAndEndsCleanlyRunAfterRun)
 {
@@ -48,13 +42,13 @@ TEST(SampleData, ProgramRunsOnItAndEndsCleanlyRunAfterRun)
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
     // The saved configuration shows the splash picture was found: the next index is stored.
-    EXPECT_NE(text_of(dir.join("drovane.cfg")).find("splash=1\n"), std::string::npos);
+    EXPECT_NE(read_text(dir.join("drovane.cfg")).find("splash=1\n"), std::string::npos);
 
     // Rebuilding the set keeps what the runs saved; the next run shows the other picture.
     ASSERT_TRUE(sample::sample_build(dir.path()));
     ProgramRun second = run_built_program("drovane", dir.path());
     EXPECT_EQ(second.status, 0) << second.err;
-    EXPECT_NE(text_of(dir.join("drovane.cfg")).find("splash=2\n"), std::string::npos);
+    EXPECT_NE(read_text(dir.join("drovane.cfg")).find("splash=2\n"), std::string::npos);
 }
 
 TEST(SampleData, ToolWritesTheSameSetAndWantsOneDirectory)
@@ -74,36 +68,7 @@ TEST(SampleData, ToolWritesTheSameSetAndWantsOneDirectory)
     EXPECT_EQ(run_built_program("sample_data", dir.path(), {""}).status, 2);
 }
 
-std::vector<std::string> boxes;
-std::vector<int> exits;
-
-class SampleStartUp : public ::testing::Test {
-protected:
-    ScratchDir dir;
-    ScopedCwd cwd{dir.path()};
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-    void SetUp() override
-    {
-        boxes.clear();
-        exits.clear();
-        win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-        windowSetExitFunc([](int status) { exits.push_back(status); });
-        // The movie effects stay started after shut-down; each test starts the game afresh.
-        moviefx_forget();
-        // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
-        fpsLimiterSetTimeFuncs([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
-        input_set_tick_source([] { return fade_tick; });
-    }
-    void TearDown() override
-    {
-        win_set_system_error_box(nullptr);
-        windowSetExitFunc(nullptr);
-        fpsLimiterSetTimeFuncs(nullptr, nullptr);
-        input_set_tick_source(nullptr);
-    }
-    static inline uint32_t fade_tick = 0;
-};
+class SampleStartUp : public GameStartTest {};
 
 TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
 {

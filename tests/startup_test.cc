@@ -1,15 +1,10 @@
 // Program start-up: the configuration, the two archives, the window system in the mode of
 // "d1_res.ini", the interface fonts, and the program's exit status with and without its data.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +15,6 @@
 #include "game/game_main.h"
 #include "game/gconfig.h"
 #include "game/map.h"
-#include "game/moviefx.h"
 #include "game/message.h"
 #include "game/object.h"
 #include "game/proto.h"
@@ -35,7 +29,9 @@
 #include "support/archive_writer.h"
 #include "support/debug_capture.h"
 #include "support/font_writer.h"
+#include "support/game_start_fixture.h"
 #include "support/message_writer.h"
+#include "support/program_run.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
 
@@ -96,53 +92,10 @@ void write_game_data(const ScratchDir& dir, const std::string& skip = "")
     ASSERT_TRUE(critter.write(dir.join("critter.dat")));
 }
 
-std::string text_of(const std::string& path)
-{
-    std::vector<uint8_t> bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-struct ProgramRun {
-    int status = -1;
-    std::string err;
-};
-
-// Starts the built program as "drovane" in dir with the dummy drivers; its exit status and stderr.
+// Starts the built program as "drovane" in dir.
 ProgramRun run_program(const ScratchDir& dir, std::vector<std::string> args = {})
 {
-    char self[PATH_MAX] = {0};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string exe = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
-    exe = exe.substr(0, exe.rfind('/') + 1) + "drovane";
-    std::string err_path = dir.join("stderr.txt");
-    args.insert(args.begin(), "drovane");
-
-    ProgramRun run;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.path().c_str()) != 0) {
-            _exit(101);
-        }
-        int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            dup2(fd, 2);
-        }
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(102);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    run.err = text_of(err_path);
-    return run;
+    return run_built_program("drovane", dir.path(), std::move(args));
 }
 
 TEST(Program, FreshMachineWithoutArchivesEndsWithStatusOne)
@@ -162,7 +115,7 @@ TEST(Program, WithItsDataStartsTheWindowSystemAndEndsCleanly)
     ProgramRun run = run_program(dir, {"[sound]music=0"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("Could not"), std::string::npos) << run.err;
-    std::string cfg = text_of(dir.join("drovane.cfg"));
+    std::string cfg = read_text(dir.join("drovane.cfg"));
     EXPECT_NE(cfg.find("master_dat=master.dat"), std::string::npos);
     EXPECT_NE(cfg.find("music=1"), std::string::npos);  // the one-off setting is not kept
 }
@@ -187,36 +140,7 @@ TEST(Program, MissingWorldFileEndsWithStatusOneWithoutSaving)
     EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
 }
 
-std::vector<std::string> boxes;
-std::vector<int> exits;
-
-class GameInit : public ::testing::Test {
-protected:
-    ScratchDir dir;
-    ScopedCwd cwd{dir.path()};
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-    void SetUp() override
-    {
-        boxes.clear();
-        exits.clear();
-        win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-        windowSetExitFunc([](int status) { exits.push_back(status); });
-        // The movie effects stay started after shut-down; each test starts the game afresh.
-        moviefx_forget();
-        // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
-        fpsLimiterSetTimeFuncs([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
-        input_set_tick_source([] { return fade_tick; });
-    }
-    void TearDown() override
-    {
-        win_set_system_error_box(nullptr);
-        windowSetExitFunc(nullptr);
-        fpsLimiterSetTimeFuncs(nullptr, nullptr);
-        input_set_tick_source(nullptr);
-    }
-    static inline uint32_t fade_tick = 0;
-};
+class GameInit : public GameStartTest {};
 
 TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
 {
@@ -328,7 +252,7 @@ TEST_F(GameInit, SplashTriesOnwardFromTheStoredIndexAndWrapsAfterNine)
     EXPECT_EQ(splash, 6);  // 1 to 4 missing, 5 shows
     EXPECT_EQ(getSystemPalette()[3], 40);
     game_exit();
-    EXPECT_NE(text_of(dir.join("drovane.cfg")).find("splash=6"), std::string::npos);
+    EXPECT_NE(read_text(dir.join("drovane.cfg")).find("splash=6"), std::string::npos);
     text_remove_manager(100);
 }
 

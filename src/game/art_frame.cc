@@ -219,14 +219,22 @@ int save_frame(const char* path, unsigned char* data)
     return ok ? 0 : -1;
 }
 
-int art_data_size(int fid, int* size)
+// The file name of fid in a buffer of the caller's, kept while later lookups reuse the name's own.
+static bool art_name_copy(int fid, char (&path)[DB_MAX_PATH])
 {
     char* name = art_get_name(fid);
     if (name == nullptr)
-        return -1;
-    char path[DB_MAX_PATH];
+        return false;
     std::strncpy(path, name, sizeof(path) - 1);
     path[sizeof(path) - 1] = '\0';
+    return true;
+}
+
+int art_data_size(int fid, int* size)
+{
+    char path[DB_MAX_PATH];
+    if (!art_name_copy(fid, path))
+        return -1;
 
     DB_DATABASE* previous = art_select_critters(fid);
     int result = -1;
@@ -245,12 +253,9 @@ int art_data_size(int fid, int* size)
 
 int art_data_load(int fid, int* size, unsigned char* buffer)
 {
-    char* name = art_get_name(fid);
-    if (name == nullptr)
-        return -1;
     char path[DB_MAX_PATH];
-    std::strncpy(path, name, sizeof(path) - 1);
-    path[sizeof(path) - 1] = '\0';
+    if (!art_name_copy(fid, path))
+        return -1;
 
     DB_DATABASE* previous = art_select_critters(fid);
     // The block holds what the size callback asked for; a file changed since cannot write past it.

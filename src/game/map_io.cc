@@ -634,6 +634,20 @@ int map_save_file(DB_FILE* stream)
     return ok ? 0 : -1;
 }
 
+// Saves the map under the ".SAV" name saved, then gives it back its own name; its automap follows on success.
+static int map_save_copy_as(const char* saved, const char* name)
+{
+    debug_printf("\n Saving \".SAV\" map.");
+    std::memcpy(map_data.name, saved, MAP_NAME_SIZE);
+    int result = map_save();
+    std::memcpy(map_data.name, name, MAP_NAME_SIZE);
+    if (result == -1) {
+        return -1;
+    }
+    automap_wrx_save();
+    return 0;
+}
+
 int map_save_in_game(bool leaving)
 {
     if (map_data.name[0] == '\0') {
@@ -648,15 +662,7 @@ int map_save_in_game(bool leaving)
     if (!leaving) {
         map_data.flags |= MAP_SAVED_COPY;
         map_data.lastVisitTime = game_time();
-        debug_printf("\n Saving \".SAV\" map.");
-        std::memcpy(map_data.name, saved, MAP_NAME_SIZE);
-        int result = map_save();
-        std::memcpy(map_data.name, name, MAP_NAME_SIZE);
-        if (result == -1) {
-            return -1;
-        }
-        automap_wrx_save();
-        return 0;
+        return map_save_copy_as(saved, name);
     }
 
     partyMemberPrepLoad();
@@ -668,14 +674,9 @@ int map_save_in_game(bool leaving)
     map_data.flags |= MAP_SAVED_COPY;
     map_data.lastVisitTime = game_time();
     if (YesWriteIndex(map_data.index, map_elevation)) {
-        debug_printf("\n Saving \".SAV\" map.");
-        std::memcpy(map_data.name, saved, MAP_NAME_SIZE);
-        int result = map_save();
-        std::memcpy(map_data.name, name, MAP_NAME_SIZE);
-        if (result == -1) {
+        if (map_save_copy_as(saved, name) == -1) {
             return -1;
         }
-        automap_wrx_save();
     } else {
         debug_printf("\nNot saving RANDOM encounter map.");
         MapDirEraseFile("MAPS\\", saved);

@@ -260,18 +260,7 @@ void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous)
 
 void obj_destroy(Object* object)
 {
-    Inventory* inventory = &object->inventory;
-    for (int i = 0; i < inventory->length; i++) {
-        Object* item = inventory->items[i].item;
-        if (item != nullptr) {
-            item->flags &= ~OBJECT_NO_REMOVE;
-            obj_destroy(item);
-        }
-    }
-    mem_free(inventory->items);
-    inventory->items = nullptr;
-    inventory->length = 0;
-    inventory->capacity = 0;
+    obj_inven_free(&object->inventory);
     if (object->sid != -1) {
         exec_script_proc(object->sid, SCRIPT_PROC_DESTROY);
         scr_remove(object->sid);

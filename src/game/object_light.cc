@@ -168,6 +168,51 @@ bool obj_frame_count(Object* object, int* count)
     return true;
 }
 
+// The next or previous frame of the object's art, wrapping at either end.
+int obj_step_frame(Object* object, Rect* rect, bool forward)
+{
+    if (object == nullptr) {
+        return -1;
+    }
+    int count;
+    if (!obj_frame_count(object, &count)) {
+        return -1;
+    }
+    return obj_change_look(object, rect, [&] {
+        if (forward) {
+            int next = object->frame + 1;
+            object->frame = next >= count ? 0 : next;
+        } else {
+            int next = object->frame - 1;
+            object->frame = next < 0 ? count - 1 : next;
+        }
+        return 0;
+    });
+}
+
+// The player's area takes in the egg's, which is drawn with it.
+void obj_add_egg_area(Object* object, Rect* rect)
+{
+    if (object == obj_dude && obj_egg != nullptr && rect != nullptr) {
+        Rect egg_rect;
+        obj_bound(obj_egg, &egg_rect);
+        rect_min_bound(rect, &egg_rect, rect);
+    }
+}
+
+// False for no object, or one without light intensity (its lighting flag is cleared then).
+bool obj_has_light(Object* object)
+{
+    if (object == nullptr) {
+        return false;
+    }
+    if (object->lightIntensity <= 0) {
+        object->flags &= ~OBJECT_LIGHTING;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int obj_light_table_init()
@@ -314,34 +359,12 @@ int obj_set_frame(Object* object, int frame, Rect* rect)
 
 int obj_inc_frame(Object* object, Rect* rect)
 {
-    if (object == nullptr) {
-        return -1;
-    }
-    int count;
-    if (!obj_frame_count(object, &count)) {
-        return -1;
-    }
-    return obj_change_look(object, rect, [&] {
-        int next = object->frame + 1;
-        object->frame = next >= count ? 0 : next;
-        return 0;
-    });
+    return obj_step_frame(object, rect, true);
 }
 
 int obj_dec_frame(Object* object, Rect* rect)
 {
-    if (object == nullptr) {
-        return -1;
-    }
-    int count;
-    if (!obj_frame_count(object, &count)) {
-        return -1;
-    }
-    return obj_change_look(object, rect, [&] {
-        int next = object->frame - 1;
-        object->frame = next < 0 ? count - 1 : next;
-        return 0;
-    });
+    return obj_step_frame(object, rect, false);
 }
 
 int obj_set_rotation(Object* object, int rotation, Rect* rect)
@@ -415,11 +438,7 @@ int obj_turn_on(Object* object, Rect* rect)
     object->outline &= ~OUTLINE_DISABLED;
     object->flags &= ~OBJECT_HIDDEN;
     obj_light_area(object, false, rect);
-    if (object == obj_dude && obj_egg != nullptr && rect != nullptr) {
-        Rect egg_rect;
-        obj_bound(obj_egg, &egg_rect);
-        rect_min_bound(rect, &egg_rect, rect);
-    }
+    obj_add_egg_area(object, rect);
     return 0;
 }
 
@@ -433,21 +452,13 @@ int obj_turn_off(Object* object, Rect* rect)
     if ((object->outline & OUTLINE_TYPE_MASK) != 0) {
         object->outline |= OUTLINE_DISABLED;
     }
-    if (object == obj_dude && obj_egg != nullptr && rect != nullptr) {
-        Rect egg_rect;
-        obj_bound(obj_egg, &egg_rect);
-        rect_min_bound(rect, &egg_rect, rect);
-    }
+    obj_add_egg_area(object, rect);
     return 0;
 }
 
 int obj_turn_on_light(Object* object, Rect* rect)
 {
-    if (object == nullptr) {
-        return -1;
-    }
-    if (object->lightIntensity <= 0) {
-        object->flags &= ~OBJECT_LIGHTING;
+    if (!obj_has_light(object)) {
         return -1;
     }
     if ((object->flags & OBJECT_LIGHTING) != 0) {
@@ -460,11 +471,7 @@ int obj_turn_on_light(Object* object, Rect* rect)
 
 int obj_turn_off_light(Object* object, Rect* rect)
 {
-    if (object == nullptr) {
-        return -1;
-    }
-    if (object->lightIntensity <= 0) {
-        object->flags &= ~OBJECT_LIGHTING;
+    if (!obj_has_light(object)) {
         return -1;
     }
     if ((object->flags & OBJECT_LIGHTING) != 0) {

@@ -335,7 +335,8 @@ char* body_type_strs[3];
 char** critter_stats_list = &critter_stats_names[2];
 char** perk_code_strs = &perk_names[1];
 
-int proto_init()
+// The player's proto back to its defaults; the critter defaults only once the module is up.
+static void proto_player_defaults()
 {
     if (proto_inited) {
         proto_critter_init(reinterpret_cast<Proto*>(&pc_proto), PROTO_PLAYER_PID);
@@ -344,6 +345,11 @@ int proto_init()
     }
     pc_proto.pid = PROTO_PLAYER_PID;
     pc_proto.fid = art_id(OBJ_TYPE_CRITTER, 1, 0, 0, 0);
+}
+
+int proto_init()
+{
+    proto_player_defaults();
     if (obj_dude != nullptr) {
         obj_dude->pid = PROTO_PLAYER_PID;
         obj_dude->sid = 1;
@@ -416,13 +422,7 @@ int proto_init()
 
 int proto_reset()
 {
-    if (proto_inited) {
-        proto_critter_init(reinterpret_cast<Proto*>(&pc_proto), PROTO_PLAYER_PID);
-        pc_proto.data.experience = 60;
-        pc_proto.data.killType = 0;
-    }
-    pc_proto.pid = PROTO_PLAYER_PID;
-    pc_proto.fid = art_id(OBJ_TYPE_CRITTER, 1, 0, 0, 0);
+    proto_player_defaults();
     if (obj_dude != nullptr) {
         obj_dude->flags &= ~OBJECT_TRANS_MASK;
         obj_dude->pid = PROTO_PLAYER_PID;
@@ -614,30 +614,29 @@ void proto_remove_all()
         proto_free_row(&protolists[type]);
 }
 
-char* proto_name(int pid)
+// The text at the proto's message number plus offset (0 the name, 1 the description) in its type's file.
+static char* proto_message_text(int pid, int offset)
 {
-    if (pid == PROTO_PLAYER_PID)
-        return critter_name(obj_dude);
     Proto* proto;
     if (pid == -1 || proto_ptr(pid, &proto) == -1 || proto->header.messageId == -1)
         return proto_none_str;
     MessageListItem item;
-    item.num = proto->header.messageId;
+    item.num = proto->header.messageId + offset;
     if (!message_search(&proto_msg_files[pid_type(pid)], &item))
         return proto_none_str;
     return item.text;
 }
 
+char* proto_name(int pid)
+{
+    if (pid == PROTO_PLAYER_PID)
+        return critter_name(obj_dude);
+    return proto_message_text(pid, 0);
+}
+
 char* proto_description(int pid)
 {
-    Proto* proto;
-    if (pid == -1 || proto_ptr(pid, &proto) == -1 || proto->header.messageId == -1)
-        return proto_none_str;
-    MessageListItem item;
-    item.num = proto->header.messageId + 1;
-    if (!message_search(&proto_msg_files[pid_type(pid)], &item))
-        return proto_none_str;
-    return item.text;
+    return proto_message_text(pid, 1);
 }
 
 int proto_action_can_look_at(int pid)
@@ -656,28 +655,27 @@ int proto_action_can_talk_to(int pid)
     return (proto->item.extendedFlags & PROTO_EXT_CAN_TALK) != 0 ? 1 : 0;
 }
 
-int proto_action_can_use(int pid)
+// 1 when the proto carries the action's flag, or is an item of the type that allows the action without it.
+static int proto_action_allowed(int pid, int flag, int item_type)
 {
     Proto* proto;
     if (pid == -1 || proto_ptr(pid, &proto) == -1)
         return 0;
     if (pid == PROTO_PLAYER_PID)
-        return (pc_proto.extendedFlags & PROTO_EXT_CAN_USE) != 0 ? 1 : 0;
-    if ((proto->item.extendedFlags & PROTO_EXT_CAN_USE) != 0)
+        return (pc_proto.extendedFlags & flag) != 0 ? 1 : 0;
+    if ((proto->item.extendedFlags & flag) != 0)
         return 1;
-    return pid_type(pid) == OBJ_TYPE_ITEM && proto->item.data.type == ITEM_TYPE_CONTAINER ? 1 : 0;
+    return pid_type(pid) == OBJ_TYPE_ITEM && proto->item.data.type == item_type ? 1 : 0;
+}
+
+int proto_action_can_use(int pid)
+{
+    return proto_action_allowed(pid, PROTO_EXT_CAN_USE, ITEM_TYPE_CONTAINER);
 }
 
 int proto_action_can_use_on(int pid)
 {
-    Proto* proto;
-    if (pid == -1 || proto_ptr(pid, &proto) == -1)
-        return 0;
-    if (pid == PROTO_PLAYER_PID)
-        return (pc_proto.extendedFlags & PROTO_EXT_CAN_USE_ON) != 0 ? 1 : 0;
-    if ((proto->item.extendedFlags & PROTO_EXT_CAN_USE_ON) != 0)
-        return 1;
-    return pid_type(pid) == OBJ_TYPE_ITEM && proto->item.data.type == ITEM_TYPE_DRUG ? 1 : 0;
+    return proto_action_allowed(pid, PROTO_EXT_CAN_USE_ON, ITEM_TYPE_DRUG);
 }
 
 int proto_action_can_pickup(int pid)

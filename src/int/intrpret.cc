@@ -399,6 +399,19 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
     return PASS_RUN;
 }
 
+// One of the six integer comparisons of the fast paths, as 1 or 0; any other opcode is taken as OP_GREATER.
+static inline int intCompare(unsigned op, int a, int b)
+{
+    switch (op) {
+    case OP_EQUAL: return a == b;
+    case OP_NOT_EQUAL: return a != b;
+    case OP_LESS_EQUAL: return a <= b;
+    case OP_GREATER_EQUAL: return a >= b;
+    case OP_LESS: return a < b;
+    default: return a > b;
+    }
+}
+
 // A constant (already read, its payload at ip) followed by the opcode next, as one step, sometimes with a third
 // instruction: the last opcode run when they ran (ip then lies past them), 0 to run the constant alone. The results and checks are those of the two inline
 // cases in turn; the constant never reaches the stack.
@@ -468,15 +481,7 @@ static inline unsigned fuseConstant(Program* program, unsigned next, int operand
     case OP_GREATER:
         if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
             int a = values[count - 1].integerValue;
-            int r;
-            switch (next) {
-            case OP_EQUAL: r = a == operand; break;
-            case OP_NOT_EQUAL: r = a != operand; break;
-            case OP_LESS_EQUAL: r = a <= operand; break;
-            case OP_GREATER_EQUAL: r = a >= operand; break;
-            case OP_LESS: r = a < operand; break;
-            default: r = a > operand; break;
-            }
+            int r = intCompare(next, a, operand);
             values[count - 1].integerValue = r;
             // A loop or branch test: the condition goes straight to the while or if below it.
             unsigned branch = third();
@@ -667,15 +672,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT && values[count - 2].opcode == VALUE_TYPE_INT) {
                     int a = values[count - 2].integerValue;
                     int b = values[count - 1].integerValue;
-                    int r;
-                    switch (opcode) {
-                    case OP_EQUAL: r = a == b; break;
-                    case OP_NOT_EQUAL: r = a != b; break;
-                    case OP_LESS_EQUAL: r = a <= b; break;
-                    case OP_GREATER_EQUAL: r = a >= b; break;
-                    case OP_LESS: r = a < b; break;
-                    default: r = a > b; break;
-                    }
+                    int r = intCompare(opcode, a, b);
                     values[count - 2].integerValue = r;
                     stack->count = sp = count - 1;
                     goto fastDone;

@@ -423,26 +423,6 @@ int windowHeight()
     return mw != nullptr ? mw->height : 0;
 }
 
-int windowSX()
-{
-    ManagedWindow* mw = windowCurrent();
-    Rect r;
-    if (mw == nullptr || win_get_rect(mw->windowId, &r) != 0) {
-        return 0;
-    }
-    return r.left;
-}
-
-int windowSY()
-{
-    ManagedWindow* mw = windowCurrent();
-    Rect r;
-    if (mw == nullptr || win_get_rect(mw->windowId, &r) != 0) {
-        return 0;
-    }
-    return r.top;
-}
-
 int windowGetRect(Rect* rect)
 {
     ManagedWindow* mw = windowCurrent();
@@ -452,44 +432,57 @@ int windowGetRect(Rect* rect)
     return win_get_rect(mw->windowId, rect) == 0 ? 1 : 0;
 }
 
+int windowSX()
+{
+    Rect r;
+    if (!windowGetRect(&r)) {
+        return 0;
+    }
+    return r.left;
+}
+
+int windowSY()
+{
+    Rect r;
+    if (!windowGetRect(&r)) {
+        return 0;
+    }
+    return r.top;
+}
+
 int pointInWindow(int x, int y)
 {
-    ManagedWindow* mw = windowCurrent();
     Rect r;
-    if (mw == nullptr || win_get_rect(mw->windowId, &r) != 0) {
+    if (!windowGetRect(&r)) {
         return 0;
     }
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom ? 1 : 0;
 }
 
-int windowHide()
+// Applies op to the current window; 0 when there is none.
+static int onCurrentWindow(void (*op)(int))
 {
     ManagedWindow* mw = windowCurrent();
     if (mw == nullptr) {
         return 0;
     }
-    win_hide(mw->windowId);
+    op(mw->windowId);
     return 1;
+}
+
+int windowHide()
+{
+    return onCurrentWindow(win_hide);
 }
 
 int windowShow()
 {
-    ManagedWindow* mw = windowCurrent();
-    if (mw == nullptr) {
-        return 0;
-    }
-    win_show(mw->windowId);
-    return 1;
+    return onCurrentWindow(win_show);
 }
 
 int windowDraw()
 {
-    ManagedWindow* mw = windowCurrent();
-    if (mw == nullptr) {
-        return 0;
-    }
-    win_draw(mw->windowId);
-    return 1;
+    return onCurrentWindow(win_draw);
 }
 
 int windowDrawRect(int left, int top, int right, int bottom)

@@ -164,7 +164,8 @@ int addButtonText(const char* name, const char* text, bool centred_offsets, int 
     return 1;
 }
 
-void doButtonProc(int button, int event)
+// Runs the left or right procedure and callback of every managed button `button` of the window last hit.
+static void runButtonProcs(int button, int event, bool right)
 {
     int win = win_last_button_winID();
     if (win == -1) {
@@ -181,40 +182,28 @@ void doButtonProc(int button, int event)
                 win_set_button_rest_state(button, false, 0);
                 continue;
             }
-            if (b->program != nullptr && b->procs[event] != 0) {
-                executeProc(b->program, b->procs[event]);
+            if (b->program != nullptr) {
+                int proc = right ? b->rightProcs[event] : b->procs[event];
+                if (proc != 0) {
+                    executeProc(b->program, proc);
+                }
             }
-            if (b->leftFunc != nullptr) {
-                b->leftFunc(b->leftData, event);
+            ButtonCfunc func = right ? b->rightFunc : b->leftFunc;
+            if (func != nullptr) {
+                func(right ? b->rightData : b->leftData, event);
             }
         }
     }
 }
 
+void doButtonProc(int button, int event)
+{
+    runButtonProcs(button, event, false);
+}
+
 void doRightButtonProc(int button, int event)
 {
-    int win = win_last_button_winID();
-    if (win == -1) {
-        return;
-    }
-    for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
-        for (int j = 0; windows[i].windowId == win && j < windows[i].buttonCount; j++) {
-            ManagedButton* b = &windows[i].buttons[j];
-            if (b->id != button) {
-                continue;
-            }
-            if (b->flags & BUTTON_OWN_DISABLED) {
-                win_set_button_rest_state(button, false, 0);
-                continue;
-            }
-            if (b->program != nullptr && b->rightProcs[event] != 0) {
-                executeProc(b->program, b->rightProcs[event]);
-            }
-            if (b->rightFunc != nullptr) {
-                b->rightFunc(b->rightData, event);
-            }
-        }
-    }
+    runButtonProcs(button, event, true);
 }
 
 void doButtonPress(int id, int)

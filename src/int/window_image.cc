@@ -216,7 +216,8 @@ int windowFillRect(int x, int y, int width, int height, float r, float g, float 
     return 1;
 }
 
-int windowDisplay(const char* name, int x, int y, int width, int height)
+// Loads a picture and shows it in the given area of the current window, clipped to it or scaled to fill it.
+static int displayFileIn(const char* name, int x, int y, int width, int height, bool scaled)
 {
     ManagedWindow* mw = windowCurrent();
     if (mw == nullptr) {
@@ -228,46 +229,45 @@ int windowDisplay(const char* name, int x, int y, int width, int height)
     if (image == nullptr) {
         return 0;
     }
-    windowBlitClipped(mw, image, iw, ih, iw, x, y, width, height, false);
+    if (scaled) {
+        scaleIntoWindow(mw, image, iw, ih, iw, x, y, width, height);
+    } else {
+        windowBlitClipped(mw, image, iw, ih, iw, x, y, width, height, false);
+    }
     myfree(image, __FILE__, __LINE__);
+    return 1;
+}
+
+int windowDisplay(const char* name, int x, int y, int width, int height)
+{
+    return displayFileIn(name, x, y, width, height, false);
+}
+
+// Blits a buffer `pitch` pixels wide into the current window, its see-through pixels left out when trans is set.
+static int displayBuf(unsigned char* pixels, int pitch, int source_height, int x, int y, int width, int height,
+    bool trans)
+{
+    ManagedWindow* mw = windowCurrent();
+    if (mw == nullptr) {
+        return 0;
+    }
+    windowBlitClipped(mw, pixels, pitch, source_height, pitch, x, y, width, height, trans);
     return 1;
 }
 
 int windowDisplayBuf(unsigned char* pixels, int pitch, int source_height, int x, int y, int width, int height)
 {
-    ManagedWindow* mw = windowCurrent();
-    if (mw == nullptr) {
-        return 0;
-    }
-    windowBlitClipped(mw, pixels, pitch, source_height, pitch, x, y, width, height, false);
-    return 1;
+    return displayBuf(pixels, pitch, source_height, x, y, width, height, false);
 }
 
 int windowDisplayTransBuf(unsigned char* pixels, int pitch, int source_height, int x, int y, int width, int height)
 {
-    ManagedWindow* mw = windowCurrent();
-    if (mw == nullptr) {
-        return 0;
-    }
-    windowBlitClipped(mw, pixels, pitch, source_height, pitch, x, y, width, height, true);
-    return 1;
+    return displayBuf(pixels, pitch, source_height, x, y, width, height, true);
 }
 
 int windowDisplayScaled(const char* name, int x, int y, int width, int height)
 {
-    ManagedWindow* mw = windowCurrent();
-    if (mw == nullptr) {
-        return 0;
-    }
-    int iw = 0;
-    int ih = 0;
-    unsigned char* image = loadDataFile(name, &iw, &ih);
-    if (image == nullptr) {
-        return 0;
-    }
-    scaleIntoWindow(mw, image, iw, ih, iw, x, y, width, height);
-    myfree(image, __FILE__, __LINE__);
-    return 1;
+    return displayFileIn(name, x, y, width, height, true);
 }
 
 int windowDisplayBufScaled(unsigned char* pixels, int width_in, int height_in, int x, int y, int width, int height)
@@ -282,39 +282,33 @@ int windowDisplayBufScaled(unsigned char* pixels, int width_in, int height_in, i
     return 1;
 }
 
-void displayFile(const char* name)
+// Loads a picture with `load` and shows it over the whole current window; 0 when it does not load.
+static int displayWholeFile(unsigned char* (*load)(const char*, int*, int*), const char* name)
 {
     int w = 0;
     int h = 0;
-    unsigned char* image = loadDataFile(name, &w, &h);
-    if (image != nullptr) {
-        showWholeWindow(image, w, h, w);
-        myfree(image, __FILE__, __LINE__);
-    }
-}
-
-void displayFileRaw(const char* name)
-{
-    int w = 0;
-    int h = 0;
-    unsigned char* image = loadRawDataFile(name, &w, &h);
-    if (image != nullptr) {
-        showWholeWindow(image, w, h, w);
-        myfree(image, __FILE__, __LINE__);
-    }
-}
-
-int windowDisplayRaw(const char* name)
-{
-    int w = 0;
-    int h = 0;
-    unsigned char* image = loadDataFile(name, &w, &h);
+    unsigned char* image = load(name, &w, &h);
     if (image == nullptr) {
         return 0;
     }
     showWholeWindow(image, w, h, w);
     myfree(image, __FILE__, __LINE__);
     return 1;
+}
+
+void displayFile(const char* name)
+{
+    displayWholeFile(loadDataFile, name);
+}
+
+void displayFileRaw(const char* name)
+{
+    displayWholeFile(loadRawDataFile, name);
+}
+
+int windowDisplayRaw(const char* name)
+{
+    return displayWholeFile(loadDataFile, name);
 }
 
 void displayInWindow(unsigned char* pixels, int width, int height, int pitch)

@@ -12,12 +12,6 @@
 
 namespace drovane::test {
 
-static std::string text_of(const std::string& path)
-{
-    std::vector<uint8_t> bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 ProgramRun run_built_program(const std::string& name, const std::string& dir, std::vector<std::string> args)
 {
     char self[PATH_MAX] = {0};
@@ -57,8 +51,8 @@ ProgramRun run_built_program(const std::string& name, const std::string& dir, st
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
         run.status = WEXITSTATUS(status);
     }
-    run.out = text_of(out_path);
-    run.err = text_of(err_path);
+    run.out = read_text(out_path);
+    run.err = read_text(err_path);
     return run;
 }
 

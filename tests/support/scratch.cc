@@ -67,6 +67,12 @@ std::vector<uint8_t> read_file(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::string read_text(const std::string& path)
+{
+    std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool file_exists(const std::string& path)
 {
     std::error_code ec;

@@ -40,6 +40,8 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 bool write_file(const std::string& path, const std::string& text);
 // Reads a whole host file; an empty vector when it cannot be read.
 std::vector<uint8_t> read_file(const std::string& path);
+// The same as text; an empty string when it cannot be read.
+std::string read_text(const std::string& path);
 bool file_exists(const std::string& path);
 
 } // namespace drovane::test
