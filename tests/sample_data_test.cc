@@ -10,6 +10,8 @@
 #include "fps_limiter.h"
 #include "game/game.h"
 #include "game/gconfig.h"
+#include "game/map.h"
+#include "game/proto.h"
 #include "int/datafile.h"
 #include "int/memdbg.h"
 #include "int/window.h"
@@ -20,6 +22,7 @@
 #include "plib/vxw/win.h"
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
+#include "support/debug_capture.h"
 #include "support/palette_writer.h"
 #include "support/program_run.h"
 #include "support/game_start_fixture.h"
@@ -70,7 +73,19 @@ class SampleStartUp : public GameStartTest {};
 TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
 {
     ASSERT_TRUE(sample::sample_build(dir.path()));
-    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    std::string started;
+    {
+        DebugCapture log;
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0) << log.text();
+        started = log.text();
+    }
+    // Every step that reads the set's files finds them: the map view with its art, the prototypes.
+    EXPECT_EQ(started.find("failed"), std::string::npos) << started;
+    EXPECT_EQ(started.find("Failed"), std::string::npos) << started;
+    EXPECT_NE(started.find(">iso_init\t"), std::string::npos) << started;
+    EXPECT_NE(started.find(">proto_init\t>anim_init\t"), std::string::npos) << started;
+    EXPECT_NE(display_win, -1);
+    EXPECT_STREQ(proto_none_str, "nothing");
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(exits.empty());
     EXPECT_EQ(screenGetWidth(), 640);

@@ -2,6 +2,8 @@
 // "d1_res.ini", the interface fonts, and the program's exit status with and without its data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -12,7 +14,11 @@
 #include "game/game.h"
 #include "game/game_main.h"
 #include "game/gconfig.h"
+#include "game/map.h"
 #include "game/message.h"
+#include "game/object.h"
+#include "game/proto.h"
+#include "game/queue.h"
 #include "int/window.h"
 #include "plib/color/color.h"
 #include "plib/vxw/input.h"
@@ -26,6 +32,7 @@
 #include "support/game_start_fixture.h"
 #include "support/message_writer.h"
 #include "support/program_run.h"
+#include "support/sample_world.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -51,20 +58,37 @@ void add_misc_msg(ArchiveWriter& master)
     master.add("TEXT\\ENGLISH\\GAME\\MISC.MSG", message_text({{"3", "", kShotTaken}, {"8", "", kShotFailed}}));
 }
 
-// The game's data in dir: a master archive with a text font, an interface font, "misc.msg" and a bad-word list,
-// and a critter archive.
-void write_game_data(const ScratchDir& dir)
+// The smallest world (art lists and frames, prototypes, "map.msg") as archive members, named as the game asks
+// for them; the member named skip is left out.
+void add_world(ArchiveWriter& master, ArchiveWriter& critter, const std::string& skip = "")
+{
+    for (const WorldFile& file : sample_world_files()) {
+        std::string name = file.path;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        std::transform(name.begin(), name.end(), name.begin(),
+            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (name != skip) {
+            (file.critter ? critter : master).add(name, file.bytes);
+        }
+    }
+}
+
+// The game's data in dir: a master archive with a text font, an interface font, "misc.msg", a bad-word list and
+// the world, and a critter archive with the critter art. The member named skip is left out.
+void write_game_data(const ScratchDir& dir, const std::string& skip = "")
 {
     ArchiveWriter master;
     master.add("FONT0.FON", text_font_file());
     AafFont aaf = solid_aaf(12, 5, 12, 7);
     aaf.space_width = 4;
     master.add("FONT1.AAF", aaf_file(aaf));
-    add_misc_msg(master);
+    if (skip != "TEXT\\ENGLISH\\GAME\\MISC.MSG") {
+        add_misc_msg(master);
+    }
     master.add("DATA\\BADWORDS.TXT", std::string("darn\nheck\n"));
-    ASSERT_TRUE(master.write(dir.join("master.dat")));
     ArchiveWriter critter;
-    critter.add("ART\\CRITTERS\\CRITTERS.LST", std::string("none\n"));
+    add_world(master, critter, skip);
+    ASSERT_TRUE(master.write(dir.join("master.dat")));
     ASSERT_TRUE(critter.write(dir.join("critter.dat")));
 }
 
@@ -107,13 +131,27 @@ TEST(Program, MissingCritterArchiveIsReportedToo)
     EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
 }
 
+TEST(Program, MissingWorldFileEndsWithStatusOneWithoutSaving)
+{
+    ScratchDir dir;
+    write_game_data(dir, "TEXT\\ENGLISH\\GAME\\PROTO.MSG");
+    ProgramRun run = run_program(dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
+}
+
 class GameInit : public GameStartTest {};
 
 TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
 {
     write_game_data(dir);
     ASSERT_TRUE(write_file(dir.join("d1_res.ini"), "[MAIN]\nSCR_WIDTH=800\nSCR_HEIGHT=600\n"));
-    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    std::string started;
+    {
+        DebugCapture start_log;
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0) << start_log.text();
+        started = start_log.text();
+    }
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(win_active());
     EXPECT_EQ(screenGetWidth(), 800);
@@ -129,9 +167,34 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_EQ(text_width("  "), 8);
     text_font(0);
 
-    // The module starts that exist so far: the bad-word list and "misc.msg" are loaded.
+    // The module starts that exist so far, in their order: the bad-word list, the movie and sound layers, the
+    // map view with art, tiles, objects and the interface bar, the prototypes, the animations, "misc.msg".
     EXPECT_EQ(message_bad_word_count(), 2);
     EXPECT_EQ(misc_message_file.count, 2);
+    // (The player's character file is not read yet, which proto_init logs between its steps.)
+    EXPECT_NE(started.find(">gsound_init\t>initMovie\t\t>gmovie_init\t>moviefx_init\t>art_init\t\t>tile_init\t\t"
+                           ">obj_init\t\t>cycle_init\t\t>intface_init\t\t>iso_init\t"),
+        std::string::npos)
+        << started;
+    EXPECT_NE(started.find(">proto_init\t>anim_init\t>message_init\t>message_load\t>scr_disable\t"), std::string::npos)
+        << started;
+    EXPECT_LT(started.find(">iso_init\t"), started.find(">proto_init\t"));
+    EXPECT_EQ(started.find("Failed on"), std::string::npos) << started;
+    // The map view spans the screen above the 100 rows of the interface bar.
+    ASSERT_NE(display_win, -1);
+    Rect view;
+    ASSERT_EQ(win_get_rect(display_win, &view), 0);
+    EXPECT_EQ(view.left, 0);
+    EXPECT_EQ(view.top, 0);
+    EXPECT_EQ(view.right - view.left + 1, 800);
+    EXPECT_EQ(view.bottom - view.top + 1, 500);
+    EXPECT_NE(display_buf, nullptr);
+    EXPECT_NE(obj_dude, nullptr);
+    EXPECT_STREQ(proto_none_str, "nothing");
+    EXPECT_EQ(proto_msg_files[1].count, 2);
+    Proto* rat = nullptr;
+    EXPECT_EQ(proto_ptr(0x1000001, &rat), 0);
+    EXPECT_NE(rat, nullptr);
 
     // F12's screenshot goes to the next free "scr%.5d.bmp" of the current directory and says so in the words of
     // "misc.msg"; a failed one too.
@@ -147,6 +210,9 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_TRUE(game_exit());
     EXPECT_EQ(misc_message_file.count, 0);
     EXPECT_EQ(message_bad_word_count(), 0);
+    EXPECT_EQ(display_win, -1);
+    EXPECT_EQ(obj_dude, nullptr);
+    EXPECT_EQ(proto_main_msg_file.count, 0);
     EXPECT_FALSE(win_active());
     EXPECT_TRUE(file_exists(dir.join("drovane.cfg")));
     text_remove_manager(100);
@@ -168,8 +234,10 @@ TEST_F(GameInit, SplashTriesOnwardFromTheStoredIndexAndWrapsAfterNine)
     master.add("ART\\SPLASH\\SPLASH0.RIX", splash_file(10));
     master.add("ART\\SPLASH\\SPLASH5.RIX", splash_file(40));
     add_misc_msg(master);
+    ArchiveWriter critter;
+    add_world(master, critter);
     ASSERT_TRUE(master.write(dir.join("master.dat")));
-    ASSERT_TRUE(master.write(dir.join("critter.dat")));
+    ASSERT_TRUE(critter.write(dir.join("critter.dat")));
     ASSERT_TRUE(write_file(dir.join("drovane.cfg"), "[system]\nsplash=7\n"));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     int splash = -1;
@@ -188,16 +256,48 @@ TEST_F(GameInit, SplashTriesOnwardFromTheStoredIndexAndWrapsAfterNine)
     text_remove_manager(100);
 }
 
-TEST_F(GameInit, MissingMiscMessagesFailTheStart)
+// A required file missing stops start-up at its step, which is named in the log; the steps before it stay up.
+TEST_F(GameInit, MissingRequiredFileFailsItsStep)
+{
+    struct Case {
+        const char* missing;
+        const char* log;
+    } cases[] = {
+        {"ART\\TILES\\TILES.LST", "art_init failed in iso_init\nFailed on iso_init\n"},
+        {"ART\\CRITTERS\\CRITTERS.LST", "art_init failed in iso_init\nFailed on iso_init\n"},
+        {"TEXT\\ENGLISH\\GAME\\PROTO.MSG", "Failed on proto_init\n"},
+        {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n"},
+        {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">anim_init\t>message_init\tFailed on message_load\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        moviefx_forget();
+        write_game_data(dir, c.missing);
+        DebugCapture log;
+        EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
+        EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
+        EXPECT_EQ(log.text().find(">message_load"), std::string::npos) << log.text();
+        game_exit();
+        text_remove_manager(100);
+    }
+}
+
+// Between games the modules return to their state after start-up: the event queue empties, the map view stays.
+TEST_F(GameInit, ResetBetweenGamesKeepsTheStartedModules)
 {
     write_game_data(dir);
-    ArchiveWriter master;
-    master.add("FONT0.FON", text_font_file());
-    ASSERT_TRUE(master.write(dir.join("master.dat")));
-    DebugCapture log;
-    EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
-    EXPECT_NE(log.text().find(">message_init\tFailed on message_load\n"), std::string::npos) << log.text();
-    game_exit();
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    int view = display_win;
+    ASSERT_EQ(queue_add(100, obj_dude, nullptr, EVENT_TYPE_FLARE), 0);
+    ASSERT_EQ(queue_find(obj_dude, EVENT_TYPE_FLARE), 1);
+    game_user_wants_to_quit = 2;
+    EXPECT_EQ(game_reset(), 0);
+    EXPECT_EQ(queue_find(obj_dude, EVENT_TYPE_FLARE), 0);
+    EXPECT_EQ(game_user_wants_to_quit, 0);
+    EXPECT_EQ(display_win, view);
+    EXPECT_NE(obj_dude, nullptr);
+    EXPECT_STREQ(proto_none_str, "nothing");
+    EXPECT_TRUE(game_exit());
     text_remove_manager(100);
 }
 

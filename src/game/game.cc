@@ -6,13 +6,29 @@
 #include <cstring>
 
 #include "compat.h"
+#include "game/anim.h"
 #include "game/display.h"
 #include "game/fontmgr.h"
+#include "game/game_main.h"
 #include "game/gconfig.h"
 #include "game/gmemory.h"
+#include "game/gmovie.h"
+#include "game/gsound.h"
+#include "game/critter.h"
+#include "game/inventry.h"
+#include "game/map.h"
 #include "game/message.h"
-#include "game/roll.h"
+#include "game/moviefx.h"
 #include "game/palette.h"
+#include "game/perk.h"
+#include "game/proto.h"
+#include "game/queue.h"
+#include "game/roll.h"
+#include "game/scripts.h"
+#include "game/skill.h"
+#include "game/tile_refresh.h"
+#include "game/trait.h"
+#include "int/movie.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
 #include "plib/color/color.h"
@@ -23,10 +39,6 @@
 #include "plib/vxw/win.h"
 
 namespace drovane {
-
-DB_DATABASE* master_db_handle = DB_INVALID;
-DB_DATABASE* critter_db_handle = DB_INVALID;
-MessageList misc_message_file{};
 
 static const char* const kMasterMissing =
     "Could not find the master datafile. Please make sure the DROVANE CD is in the drive and that you are "
@@ -101,12 +113,46 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
 
     register_screendump(KEY_CODE_F12, game_screendump);
     register_pause(-1, nullptr);
-    // pending: tile_disable_refresh and KillOldMaps.
+    tile_disable_refresh();
+    // pending: KillOldMaps, erasing the saved maps ("MAPS\\*.SAV") an earlier run left.
 
     roll_init();
     init_message();
-    // pending: the unchecked starts skill_init ... inven_reset_dude, then gsound_init and initMovie, then the
-    // checked starts gmovie_init ... automap_init, each logging ">name\t" or "Failed on name\n".
+    // pending: skill_init, stat_init, perk_init, trait_init, item_init.
+    queue_init();
+    // pending: critter_init, combat_ai_init.
+    inven_reset_dude();
+
+    // The game runs without sound.
+    if (gsound_init() != 0) {
+        debug_printf("Sound initialization failed.\n");
+    }
+    debug_printf(">gsound_init\t");
+    initMovie();
+    debug_printf(">initMovie\t\t");
+
+    if (gmovie_init() != 0) {
+        return init_failed("gmovie_init");
+    }
+    debug_printf(">gmovie_init\t");
+    if (moviefx_init() != 0) {
+        return init_failed("moviefx_init");
+    }
+    debug_printf(">moviefx_init\t");
+    if (iso_init() != 0) {
+        return init_failed("iso_init");
+    }
+    debug_printf(">iso_init\t");
+    // pending: gmouse_init, checked.
+    if (proto_init() != 0) {
+        return init_failed("proto_init");
+    }
+    debug_printf(">proto_init\t");
+    anim_init();
+    debug_printf(">anim_init\t");
+    // pending: the checked scr_init, the game global variables of "data\\shelm13.gam" (as "game_load_info"),
+    // scr_game_init and init_world_map; the unchecked CharEditInit, wrx_init (two tabs) and InitLoadSave; the
+    // checked gdialog_init, combat_init and automap_init.
 
     if (!message_init(&misc_message_file)) {
         return init_failed("message_init");
@@ -118,15 +164,58 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
         return init_failed("message_load");
     }
     debug_printf(">message_load\t");
-    // pending: scr_disable and init_options_menu, which logs ">init_options_menu\n".
+    scr_disable();
+    debug_printf(">scr_disable\t");
+    // pending: init_options_menu, which logs ">init_options_menu\n".
+    return 0;
+}
+
+int game_reset()
+{
+    tile_disable_refresh();
+    palette_reset();
+    roll_reset();
+    skill_reset();
+    // pending: stat_reset.
+    perk_reset();
+    trait_reset();
+    // pending: item_reset.
+    queue_reset();
+    anim_reset();
+    // pending: KillOldMaps.
+    critter_reset();
+    // pending: combat_ai_reset.
+    inven_reset_dude();
+    gsound_reset();
+    movieStop();
+    moviefx_reset();
+    gmovie_reset();
+    iso_reset();
+    // pending: gmouse_reset.
+    proto_reset();
+    // pending: scr_reset, the game global variables read again, scr_game_reset, init_world_map, CharEditInit,
+    // wrx_init, ResetLoadSave, gdialog_reset, combat_reset.
+    game_user_wants_to_quit = 0;
+    // pending: automap_reset, then init_options_menu, whose result is returned.
     return 0;
 }
 
 bool game_exit()
 {
-    // pending: tile_disable_refresh.
+    tile_disable_refresh();
     message_exit(&misc_message_file);
-    // pending: combat_exit ... trait_exit, between the message list and the dice.
+    // pending: combat_exit, gdialog_exit, scr_game_exit, freeing the game global variables, scr_exit.
+    anim_exit();
+    proto_exit();
+    // pending: gmouse_exit.
+    iso_exit();
+    moviefx_exit();
+    gmovie_exit();
+    movieClose();
+    gsound_exit();
+    // pending: combat_ai_exit, critter_exit, item_exit.
+    queue_exit();
+    // pending: perk_exit, stat_exit, skill_exit, trait_exit.
     roll_exit();
     exit_message();
     // pending: automap_exit.
@@ -209,12 +298,6 @@ int game_screendump(int width, int height, unsigned char* pixels, unsigned char*
         return -1;
     }
     show_misc_message(3);
-    return 0;
-}
-
-int game_quit_with_confirm()
-{
-    // pending: the modal quit box; a yes sets game_user_wants_to_quit to 2 and gives 1.
     return 0;
 }
 

@@ -14,6 +14,8 @@ extern MessageList misc_message_file;
 
 // Brings the game up in its fixed order; -1 on a failure (steps done stay done).
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv);
+// Returns the modules to their state after start-up, between games; 0 on success.
+int game_reset();
 // Closes everything game_init opened; the result of saving the configuration.
 bool game_exit();
 // Shows the next start-up picture "art\\splash\\splash%d.rix" (from the key "splash", ten indices tried,

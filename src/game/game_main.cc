@@ -10,7 +10,6 @@
 
 namespace drovane {
 
-int game_user_wants_to_quit = 0;
 
 static constexpr int kVersionMajor = 1;
 static constexpr int kVersionMinor = 1;

@@ -103,6 +103,12 @@ void moviefx_exit()
     }
 }
 
+void moviefx_forget()
+{
+    moviefx_exit();
+    moviefx_initialized = false;
+}
+
 int moviefx_start(const char* moviePath)
 {
     if (!moviefx_initialized) {

@@ -24,6 +24,9 @@ enum {
 int moviefx_init();
 void moviefx_reset();
 void moviefx_exit();
+// Back to the state before moviefx_init, which moviefx_exit keeps: for tests that start the game more than once
+// in one process.
+void moviefx_forget();
 // Reads "<movie path without extension>.cfg"; 0 with effects installed, -1 when there are none.
 int moviefx_start(const char* moviePath);
 int moviefx_stop();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fps_limiter.h"
+#include "game/moviefx.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/win.h"
@@ -32,6 +33,8 @@ protected:
         exits.clear();
         win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
         windowSetExitFunc([](int status) { exits.push_back(status); });
+        // The movie effects stay started after shut-down; each test starts the game afresh.
+        moviefx_forget();
         // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
         fpsLimiterSetTimeFuncs([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
         input_set_tick_source([] { return fade_tick; });
