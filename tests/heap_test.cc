@@ -38,6 +38,17 @@ TEST_F(HeapTest, FreshHeapIsOneFreeBlockOfTheRegion)
     EXPECT_EQ(heap.freeSize, 4100 - 20);
     EXPECT_EQ(heap.handleCount, 64);
     EXPECT_EQ(heap_validate(&heap), 1);
+
+    // 2048 + 2048/1024 = 2050 bytes: the region keeps whole words, so blocks split off it stay aligned.
+    Heap odd;
+    ASSERT_EQ(heap_init(&odd, 2048), 1);
+    EXPECT_EQ(odd.size, 2048);
+    EXPECT_EQ(odd.freeSize, 2048 - 20);
+    int handle = -1;
+    ASSERT_EQ(heap_allocate(&odd, &handle, 100, 0), 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(odd.handles[handle].data) % 4, 0u);
+    EXPECT_EQ(heap_validate(&odd), 1);
+    heap_exit(&odd);
     EXPECT_NE(log.text().find("Validating heap...\nHeap is O.K.\n"), std::string::npos);
 }
 

@@ -403,7 +403,9 @@ int heap_init(Heap* heap, int size)
     }
     heap->handleCount = HEAP_HANDLES_INITIAL_LENGTH;
 
-    int region = size + (size >> 10);
+    // Whole words only: block sizes are multiples of four, so an odd tail would leave every header behind it
+    // misaligned.
+    int region = (size + (size >> 10)) & ~3;
     heap->data = static_cast<unsigned char*>(mem_malloc(region));
     if (heap->data == nullptr) {
         mem_free(heap->handles);
