@@ -18,6 +18,22 @@ using namespace drovane;
 
 static test::ScratchDir* dir = nullptr;
 
+// A ".." component would climb out of the art tree; dots inside a file name are harmless.
+static bool has_parent_component(const char* name)
+{
+    std::string path(name);
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     dir = new test::ScratchDir();
@@ -54,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int anim = 0; anim < 80; anim++) {
                 int fid = art_id(type, index, anim, anim % 12, 0) | ((anim % 8) << 28);
                 char* name = art_get_name(fid);
-                if (name != nullptr && (std::strstr(name, "..") != nullptr || std::strchr(name, '/') != nullptr
+                if (name != nullptr && (has_parent_component(name) || std::strchr(name, '/') != nullptr
                                            || std::strchr(name, ':') != nullptr || std::strncmp(name, "art\\", 4) != 0))
                     __builtin_trap();
                 int alias = art_alias_fid(fid);
