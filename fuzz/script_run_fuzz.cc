@@ -14,8 +14,11 @@ namespace {
 
 uint32_t now = 1000;
 
+// Each read moves time on by about a minute: loops that wait for time to pass (palette fades of up to
+// INT_MAX ms, timed waits) end after a bounded number of passes instead of spinning on a clock that stands still.
 uint32_t fuzzClock()
 {
+    now += 65536;
     return now;
 }
 
