@@ -53,19 +53,28 @@ std::string runState(const std::vector<uint8_t>& bytes, bool inlineCases, int bu
 }
 
 // A program of random instructions drawn mostly from those the loop runs inline, with operands that are sometimes
-// the wrong type or out of range. Jumps only go forward, so every program ends.
+// the wrong type or out of range, and the runs a compiler lays down together (tests before branches, assignments,
+// calls, returns) that an unbudgeted run takes as one step. Jumps only go forward, so every program ends.
 // Tame programs keep to integers and globals, so that many of them run to their end.
 std::vector<uint8_t> randomProgram(std::mt19937& rng, bool tame)
 {
     ScriptAsm a;
     int leaf = a.procedure("leaf", 0, 1);
     int imported = a.procedure("elsewhere", PROCEDURE_FLAG_IMPORTED, 0);
+    int plainLeaf = a.procedure("plainleaf", 0, 0);
     a.beginInit();
     a.op(OP_SET_GLOBAL);
     a.pushInt(3);
     a.pushFloat(2.5f);
 
     auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+    // Half the programs open a frame of two locals, so that local variables are there to be found.
+    if (pick(2) == 0) {
+        a.pushInt(5);
+        a.pushInt(-2);
+        a.pushInt(2);
+        a.op(OP_PUSH_BASE);
+    }
     const int32_t ints[] = {0, 1, -1, 2, 3, 7, INT_MAX, INT_MIN, 100000};
     std::vector<ScriptAsm::Label> ahead;
     auto forward = [&]() {
@@ -77,6 +86,13 @@ std::vector<uint8_t> randomProgram(std::mt19937& rng, bool tame)
         OP_GREATER, OP_SUB};
     const uint16_t plain[] = {OP_POP, OP_DUP, OP_SWAP, OP_D_TO_A, OP_A_TO_D, OP_PUSH_BASE, OP_POP_BASE,
         OP_POP_TO_BASE, OP_POP_RETURN, OP_FETCH, OP_STORE, OP_FETCH_GLOBAL, OP_STORE_GLOBAL};
+    const uint16_t compares[] = {OP_EQUAL, OP_NOT_EQUAL, OP_LESS_EQUAL, OP_GREATER_EQUAL, OP_LESS, OP_GREATER};
+    // A variable of either kind, its number now and then outside what is there.
+    auto variable = [&](bool store) {
+        a.pushInt(pick(6) - 1);
+        bool global = tame || pick(2) == 0;
+        a.op(store ? (global ? OP_STORE_GLOBAL : OP_STORE) : (global ? OP_FETCH_GLOBAL : OP_FETCH));
+    };
 
     int length = 20 + pick(60);
     for (int n = 0; n < length; n++) {
@@ -85,7 +101,7 @@ std::vector<uint8_t> randomProgram(std::mt19937& rng, bool tame)
             a.bind(ahead.back());
             ahead.pop_back();
         }
-        switch (pick(12)) {
+        switch (pick(17)) {
         case 0:
         case 1:
         case 2:
@@ -130,6 +146,56 @@ std::vector<uint8_t> randomProgram(std::mt19937& rng, bool tame)
                 a.op(OP_JMP);
             }
             break;
+        case 11: // a test of a variable before a branch
+            a.pushLabel(forward());
+            variable(false);
+            a.pushInt(ints[pick(9)]);
+            a.op(compares[pick(6)]);
+            a.op(pick(2) ? OP_IF : OP_WHILE);
+            break;
+        case 12: // a test of what lies on the stack against a constant, sometimes before a branch
+            a.pushInt(ints[pick(9)]);
+            a.op(compares[pick(6)]);
+            if (pick(2) == 0) {
+                a.op(pick(2) ? OP_IF : OP_WHILE);
+            }
+            break;
+        case 13: // an assignment of a variable plus a constant, sometimes a loop's last statement
+            variable(false);
+            a.pushInt(ints[pick(9)]);
+            a.op(OP_ADD);
+            variable(true);
+            if (pick(2) == 0) {
+                a.op(OP_POP);
+                if (pick(2) == 0) {
+                    a.jump(forward());
+                }
+            }
+            break;
+        case 14: // an assignment of what lies on the stack
+            variable(true);
+            if (pick(2) == 0) {
+                a.op(OP_POP);
+                if (pick(2) == 0) {
+                    a.jump(forward());
+                }
+            }
+            break;
+        case 15: // a call of a procedure without a result
+            if (pick(2) == 0) {
+                ScriptAsm::Label back = a.beginCall();
+                a.endCall(back, plainLeaf, 0);
+            } else {
+                // A return with nothing to return to, or to whatever the stacks hold.
+                a.op(pick(2) ? OP_D_TO_A : OP_POP_TO_BASE);
+                a.op(OP_POP_TO_BASE);
+                if (pick(2) == 0) {
+                    a.op(OP_A_TO_D);
+                }
+                a.op(OP_POP_BASE);
+                a.op(OP_POP_RETURN);
+            }
+            break;
         default: { // a call, well-formed or not
             ScriptAsm::Label back = a.beginCall();
             a.pushInt(ints[pick(4)]);
@@ -151,7 +217,60 @@ std::vector<uint8_t> randomProgram(std::mt19937& rng, bool tame)
     a.pushInt(1);
     a.op(OP_ADD);
     a.retValue();
+    a.beginProc(plainLeaf);
+    a.pushInt(7);
+    a.storeGlobal(1);
+    a.op(OP_POP);
+    a.ret();
     return a.build();
+}
+
+// Runs taken as one step must not read what their own constants would have pushed: a variable whose slot is the
+// branch address pushed just before it, and a return whose frame begins where its result would land.
+TEST(InterpInlineCases, RunsThatReachTheirOwnConstantsGoOneInstructionAtATime)
+{
+    std::vector<std::vector<uint8_t>> programs;
+    {
+        // A frame of no arguments on an empty stack, a stale -5 in its first slot, then a test of local 0: that
+        // local is the branch address, positive, and never the stale value.
+        ScriptAsm a;
+        a.beginInit();
+        a.pushInt(0);
+        a.op(OP_PUSH_BASE);
+        a.pushInt(-5);
+        a.op(OP_POP);
+        ScriptAsm::Label over = a.label();
+        a.pushLabel(over);
+        a.fetchLocal(0);
+        a.pushInt(0);
+        a.op(OP_GREATER);
+        a.op(OP_IF);
+        a.pushInt(1);
+        a.op(O_TEST_LOG);
+        a.bind(over);
+        a.pushInt(2);
+        a.op(O_TEST_LOG);
+        a.op(OP_EXIT_PROG);
+        programs.push_back(a.build());
+    }
+    {
+        // A procedure that returns a value it never pushed: its frame begins above the stack's top.
+        ScriptAsm a;
+        int empty = a.procedure("empty", 0, 0);
+        a.beginInit();
+        a.pushInt(7);
+        ScriptAsm::Label back = a.beginCall();
+        a.endCall(back, empty, 0);
+        a.op(O_TEST_LOG);
+        a.op(OP_EXIT_PROG);
+        a.beginProc(empty);
+        a.retValue();
+        programs.push_back(a.build());
+    }
+    for (size_t n = 0; n < programs.size(); n++) {
+        std::string handlers = runState(programs[n], false, -1);
+        EXPECT_EQ(runState(programs[n], true, -1), handlers) << "program " << n;
+    }
 }
 
 TEST(InterpInlineCases, GeneratedProgramsEndInTheSameStateBothWays)

@@ -794,6 +794,33 @@ TEST_P(Interp, ExecuteProcedureSitsOutAWaitBeforeItReturns)
     EXPECT_FALSE(program->flags & PROGRAM_FLAG_WAITING);
 }
 
+TEST_P(Interp, AnOpcodeRegisteredAgainTakesOverFromTheRunLoop)
+{
+    // The run loop remembers how it ran the procedure the first time; a core opcode registered anew afterwards must
+    // still reach its new handler.
+    ScriptAsm a;
+    int proc = a.procedure("sum");
+    a.beginInit();
+    a.op(OP_EXIT_PROG);
+    a.beginProc(proc);
+    a.pushInt(40);
+    a.pushInt(2);
+    a.op(OP_ADD);
+    a.op(O_TEST_LOG);
+    a.ret();
+    Program* program = run(a);
+    executeProcedure(program, proc);
+    interpretAddFunc(OP_ADD, [](Program* p) {
+        programStackPopInteger(p);
+        programStackPopInteger(p);
+        programStackPushInteger(p, 1000);
+    });
+    executeProcedure(program, proc);
+    ASSERT_EQ(interp_values().size(), 2u) << interp_log();
+    EXPECT_EQ(interp_values()[0].value.integerValue, 42);
+    EXPECT_EQ(interp_values()[1].value.integerValue, 1000);
+}
+
 TEST_P(Interp, ScriptErrorsEndTheRun)
 {
     struct ErrorCase {

@@ -12,6 +12,7 @@
 #include "compat.h"
 #include "int/export.h"
 #include "int/intlib.h"
+#include "int/intrpret_fuse.h"
 #include "int/intrpret_local.h"
 #include "int/intrpret_opcodes.h"
 #include "int/memdbg.h"
@@ -38,6 +39,8 @@ static bool fastSlot[OPCODE_SLOT_MASK + 1];
 static const bool noFastSlot[OPCODE_SLOT_MASK + 1] = {};
 // fastSlot, or noFastSlot while the inline cases are switched off.
 static const bool* activeFastSlot = fastSlot;
+// Moves on whenever the inline slots change, so that tables of instruction runs filled before are cleared.
+static unsigned fuseGeneration = 1;
 static int enabled = 1;
 static int busy = 0;
 static Program* currentProgram = nullptr;
@@ -97,6 +100,7 @@ void interpretSetCurrentProgram(Program* program)
 void interpretSetInlineCases(int enabled)
 {
     activeFastSlot = enabled ? fastSlot : noFastSlot;
+    fuseGeneration++;
 }
 
 void interpretSetRunLimit(int limit)
@@ -274,6 +278,7 @@ void interpretFreeProgram(Program* program)
     if (program->dynamicStrings != nullptr) {
         myfree(program->dynamicStrings, __FILE__, __LINE__);
     }
+    interpretFuseFree(program);
     myfree(program->data, __FILE__, __LINE__);
     myfree(program->name, __FILE__, __LINE__);
     if (program->stack.values != nullptr) {
@@ -299,7 +304,10 @@ int programGetProcedureField(Program* program, int index, int field)
 
 void programSetProcedureField(Program* program, int index, int field, int value)
 {
-    interpretWriteInt(program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE + field, value);
+    unsigned char* at = program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE + field;
+    interpretWriteInt(at, value);
+    // A hostile image may run code through its own tables.
+    interpretFuseForget(program, (int)(at - program->data), 4);
 }
 
 // The identifier at an offset, or null when the offset does not name a terminated text inside the table.
@@ -360,6 +368,7 @@ int interpretAddFunc(int opcode, OpcodeHandler handler)
     }
     opTable[slot] = handler;
     fastSlot[slot] = false;
+    fuseGeneration++;
     return slot;
 }
 
@@ -402,107 +411,226 @@ static PassResult slowPass(Program* program, int* budget, bool unbudgeted)
 // One of the six integer comparisons of the fast paths, as 1 or 0; any other opcode is taken as OP_GREATER.
 static inline int intCompare(unsigned op, int a, int b)
 {
-    switch (op) {
-    case OP_EQUAL: return a == b;
-    case OP_NOT_EQUAL: return a != b;
-    case OP_LESS_EQUAL: return a <= b;
-    case OP_GREATER_EQUAL: return a >= b;
-    case OP_LESS: return a < b;
-    default: return a > b;
-    }
+    // Each comparison as the relations it accepts (1 less, 2 equal, 4 greater), in opcode order; no branch to mispredict.
+    static constexpr unsigned char accepts[6] = {2, 5, 3, 6, 1, 4};
+    static_assert(OP_GREATER - OP_EQUAL == 5, "the six comparisons are consecutive opcodes");
+    unsigned which = op - OP_EQUAL;
+    which = which > 5 ? 5 : which;
+    unsigned relation = (unsigned)(a < b) | (unsigned)(a == b) << 1 | (unsigned)(a > b) << 2;
+    return (accepts[which] & relation) != 0;
 }
 
-// A constant (already read, its payload at ip) followed by the opcode next, as one step, sometimes with a third
-// instruction: the last opcode run when they ran (ip then lies past them), 0 to run the constant alone. The results and checks are those of the two inline
-// cases in turn; the constant never reaches the stack.
-static inline unsigned fuseConstant(Program* program, unsigned next, int operand, ProgramValue* values, int count, int* ip,
-    const bool* inlineSlot, int* sp)
+// Runs the run of instructions at ip (of a kind other than FUSE_NONE) as one step: the same results and checks as its
+// inline cases in turn, with the constants never reaching the stack. False, with nothing changed, when one of them
+// would leave its plain path; the first instruction then runs alone.
+static inline __attribute__((always_inline)) bool runFused(unsigned kind, Program* program, const unsigned char* data,
+    int dataSize, const bool* inlineSlot, int* ipp, int* spp, unsigned* last)
 {
     ProgramStack* stack = &program->stack;
-    const unsigned char* data = program->data;
-    // The opcode word after the pair, or 0 when there is none.
-    auto third = [&]() -> unsigned {
-        int at = *ip + 6;
-        if (at > program->dataSize - 2) {
-            return 0;
-        }
-        unsigned word = ((unsigned)data[at] << 8) | data[at + 1];
-        return inlineSlot[word & OPCODE_SLOT_MASK] ? word : 0;
+    ProgramStack* rstack = &program->returnStack;
+    ProgramValue* values = stack->values;
+    const int count = *spp;
+    const int capacity = stack->capacity;
+    const int ip = *ipp;
+    auto word = [&](int offset) { return interpretReadWord(data + ip + offset); };
+    auto constant = [&](int offset) { return interpretReadInt(data + ip + offset + 2); };
+    // The stack index of variable n of the frame or the globals (by the opcode that names it) below limit.
+    auto variable = [&](unsigned opcode, int n, int limit, int* index) {
+        int base = opcode == OP_FETCH_GLOBAL || opcode == OP_STORE_GLOBAL ? program->basePointer : program->framePointer;
+        long long at = (long long)base + n;
+        *index = (int)at;
+        return base >= 0 && at >= 0 && at < limit;
     };
-    switch (next) {
-    case OP_FETCH:
-    case OP_FETCH_GLOBAL: {
-        int base = next == OP_FETCH_GLOBAL ? program->basePointer : program->framePointer;
-        long long index = (long long)base + operand;
-        if (base >= 0 && index >= 0 && index < count) {
-            values[count] = values[index];
-            stack->count = *sp = count + 1;
-            *ip += 6;
-            return next;
+    auto setCount = [&](int n) { stack->count = *spp = n; };
+
+    switch (kind) {
+    case FUSE_VAR_TEST_BRANCH: {
+        // A variable's slot may not be the branch address pushed just before it.
+        int index;
+        if (count + 3 > capacity || !variable(word(12), constant(6), count, &index)
+            || values[index].opcode != VALUE_TYPE_INT) {
+            return false;
         }
-        return 0;
+        unsigned branch = word(22);
+        if (intCompare(word(20), values[index].integerValue, constant(14)) != 0) {
+            if (branch == OP_WHILE) {
+                values[count] = makeValue(VALUE_TYPE_INT, constant(0));
+                setCount(count + 1);
+            }
+            *ipp = ip + 24;
+        } else {
+            *ipp = constant(0);
+        }
+        *last = branch;
+        return true;
     }
-    case OP_STORE:
-    case OP_STORE_GLOBAL: {
-        int base = next == OP_STORE_GLOBAL ? program->basePointer : program->framePointer;
-        long long index = (long long)base + operand;
-        if (count > 0 && base >= 0 && index >= 0 && index < count - 1) {
-            values[index] = values[count - 1];
-            // An assignment statement drops what lies below: a pop follows.
-            if (count > 1 && third() == OP_POP) {
-                stack->count = *sp = count - 2;
-                *ip += 8;
-                return OP_POP;
-            }
-            stack->count = *sp = count - 1;
-            *ip += 6;
-            return next;
+    case FUSE_VAR_ADD_STORE:
+    case FUSE_VAR_ADD_STORE_POP:
+    case FUSE_VAR_ADD_STORE_POP_JMP: {
+        int from, to;
+        if (count + 2 > capacity || !variable(word(6), constant(0), count, &from) || values[from].opcode != VALUE_TYPE_INT
+            || !variable(word(22), constant(16), count, &to)) {
+            return false;
         }
-        return 0;
+        long long sum = (long long)values[from].integerValue + constant(8);
+        if (sum > INT32_MAX || sum < INT32_MIN) {
+            return false;
+        }
+        values[to] = makeValue(VALUE_TYPE_INT, (int)sum);
+        if (kind == FUSE_VAR_ADD_STORE_POP_JMP) {
+            // The jump's address was pushed where the popped value lay, inside the capacity.
+            setCount(count - 1);
+            *last = OP_JMP;
+            *ipp = constant(26);
+        } else if (kind == FUSE_VAR_ADD_STORE_POP) {
+            setCount(count - 1);
+            *last = OP_POP;
+            *ipp = ip + 26;
+        } else {
+            *last = word(22);
+            *ipp = ip + 24;
+        }
+        return true;
     }
-    case OP_JMP:
-        *ip = operand;
-        return next;
-    case OP_ADD:
-        if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
-            long long sum = (long long)values[count - 1].integerValue + operand;
-            if (sum <= INT32_MAX && sum >= INT32_MIN) {
-                values[count - 1].integerValue = (int)sum;
-                *ip += 6;
-                return next;
-            }
+    case FUSE_CONST_FETCH: {
+        int index;
+        if (count >= capacity || !variable(word(6), constant(0), count, &index)) {
+            return false;
         }
-        return 0;
-    case OP_EQUAL:
-    case OP_NOT_EQUAL:
-    case OP_LESS_EQUAL:
-    case OP_GREATER_EQUAL:
-    case OP_LESS:
-    case OP_GREATER:
-        if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
-            int a = values[count - 1].integerValue;
-            int r = intCompare(next, a, operand);
-            values[count - 1].integerValue = r;
-            // A loop or branch test: the condition goes straight to the while or if below it.
-            unsigned branch = third();
-            if ((branch == OP_WHILE || branch == OP_IF) && count > 1) {
-                if (r != 0) {
-                    stack->count = *sp = branch == OP_IF ? count - 2 : count - 1;
-                    *ip += 8;
-                    return branch;
-                }
-                if (values[count - 2].opcode == VALUE_TYPE_INT) {
-                    *ip = values[count - 2].integerValue;
-                    stack->count = *sp = count - 2;
-                    return branch;
-                }
-            }
-            *ip += 6;
-            return next;
+        values[count] = values[index];
+        setCount(count + 1);
+        *last = word(6);
+        *ipp = ip + 8;
+        return true;
+    }
+    case FUSE_CONST_STORE:
+    case FUSE_CONST_STORE_POP:
+    case FUSE_CONST_STORE_POP_JMP: {
+        int index;
+        const bool pop = kind != FUSE_CONST_STORE;
+        if (count >= capacity || count < (pop ? 2 : 1) || !variable(word(6), constant(0), count - 1, &index)) {
+            return false;
         }
-        return 0;
+        values[index] = values[count - 1];
+        setCount(pop ? count - 2 : count - 1);
+        if (kind == FUSE_CONST_STORE_POP_JMP) {
+            *last = OP_JMP;
+            *ipp = constant(10);
+        } else {
+            *last = pop ? (unsigned)OP_POP : word(6);
+            *ipp = ip + (pop ? 10 : 8);
+        }
+        return true;
+    }
+    case FUSE_CONST_JMP:
+        if (count >= capacity) {
+            return false;
+        }
+        *last = OP_JMP;
+        *ipp = constant(0);
+        return true;
+    case FUSE_CONST_ADD: {
+        if (count >= capacity || count < 1 || values[count - 1].opcode != VALUE_TYPE_INT) {
+            return false;
+        }
+        long long sum = (long long)values[count - 1].integerValue + constant(0);
+        if (sum > INT32_MAX || sum < INT32_MIN) {
+            return false;
+        }
+        values[count - 1].integerValue = (int)sum;
+        *last = OP_ADD;
+        *ipp = ip + 8;
+        return true;
+    }
+    case FUSE_CONST_TEST:
+        if (count >= capacity || count < 1 || values[count - 1].opcode != VALUE_TYPE_INT) {
+            return false;
+        }
+        *last = word(6);
+        values[count - 1].integerValue = intCompare(*last, values[count - 1].integerValue, constant(0));
+        *ipp = ip + 8;
+        return true;
+    case FUSE_CONST_TEST_BRANCH: {
+        if (count >= capacity || count < 2 || values[count - 1].opcode != VALUE_TYPE_INT) {
+            return false;
+        }
+        unsigned branch = word(8);
+        if (intCompare(word(6), values[count - 1].integerValue, constant(0)) != 0) {
+            setCount(branch == OP_IF ? count - 2 : count - 1);
+            *ipp = ip + 10;
+        } else if (values[count - 2].opcode == VALUE_TYPE_INT) {
+            *ipp = values[count - 2].integerValue;
+            setCount(count - 2);
+        } else {
+            return false;
+        }
+        *last = branch;
+        return true;
+    }
+    case FUSE_CONST_D_TO_A:
+        if (count >= capacity || rstack->count >= rstack->capacity) {
+            return false;
+        }
+        rstack->values[rstack->count++] = makeValue(VALUE_TYPE_INT, constant(0));
+        *last = OP_D_TO_A;
+        *ipp = ip + 8;
+        return true;
+    case FUSE_CALL: {
+        int index = constant(6);
+        if (count + 2 > capacity || index < 0 || index >= program->procedureCount) {
+            return false;
+        }
+        const unsigned char* entry = program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE;
+        if ((interpretReadInt(entry + PROCEDURE_FLAGS_OFFSET) & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) != 0) {
+            return false;
+        }
+        int body = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
+        int argCount = constant(0);
+        // A body that opens with its frame (as every compiled one does) takes the argument count straight away.
+        if ((unsigned)body <= (unsigned)(dataSize - 2) && interpretReadWord(data + body) == OP_PUSH_BASE
+            && inlineSlot[OP_PUSH_BASE & OPCODE_SLOT_MASK] && rstack->count < rstack->capacity) {
+            rstack->values[rstack->count++] = makeValue(VALUE_TYPE_INT, program->framePointer);
+            program->framePointer = (int)((long long)count - argCount);
+            *last = OP_PUSH_BASE;
+            *ipp = body + 2;
+            return true;
+        }
+        values[count] = makeValue(VALUE_TYPE_INT, argCount);
+        setCount(count + 1);
+        *last = OP_CALL;
+        *ipp = body;
+        return true;
+    }
+    case FUSE_RETURN_VALUE: {
+        // The result rides over on the return stack and lands where the frame began.
+        const int frame = program->framePointer;
+        const int saved = rstack->count;
+        if (count < 1 || saved >= rstack->capacity || saved < 2 || frame < 0 || frame > count - 1) {
+            return false;
+        }
+        values[frame] = values[count - 1];
+        setCount(frame + 1);
+        program->framePointer = rstack->values[saved - 1].integerValue;
+        *ipp = rstack->values[saved - 2].integerValue;
+        rstack->count = saved - 2;
+        *last = OP_POP_RETURN;
+        return true;
+    }
+    case FUSE_RETURN: {
+        const int frame = program->framePointer;
+        const int saved = rstack->count;
+        if (saved < 2 || frame < 0 || frame > count) {
+            return false;
+        }
+        setCount(frame);
+        program->framePointer = rstack->values[saved - 1].integerValue;
+        *ipp = rstack->values[saved - 2].integerValue;
+        rstack->count = saved - 2;
+        *last = OP_POP_RETURN;
+        return true;
+    }
     default:
-        return 0;
+        return false;
     }
 }
 
@@ -511,6 +639,7 @@ void interpretMarkCoreSlots(int first, int last)
     for (int slot = first; slot <= last; slot++) {
         fastSlot[slot] = true;
     }
+    fuseGeneration++;
 }
 
 __attribute__((noinline)) static void interpretLoop(Program* program, int budget)
@@ -537,6 +666,10 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
     // The data stack's count, kept in a register between inline cases (they store it too); reloaded after the
     // loop head, which every handler call and wait consultation goes through.
     int sp = 0;
+    // The program's table of instruction runs, in unbudgeted runs with the inline cases on; under a pass limit each
+    // run counts as one pass.
+    const bool fusing = budget < 0 && inlineSlot != noFastSlot;
+    unsigned char* fused = nullptr;
     for (;;) {
         unsigned flags = program->flags;
         // The finished byte only changes inside handlers; it is tested after each handler call.
@@ -567,6 +700,10 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
         }
 
         sp = stack->count;
+        if (fusing) {
+            // Refreshed after every handler, which may register opcodes or rewrite the procedure table.
+            fused = interpretFuseTable(program, fuseGeneration);
+        }
 
     decode:
         if (__builtin_expect((unsigned)ip > (unsigned)(dataSize - 2), 0)) {
@@ -577,7 +714,21 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
             }
             interpretError("Instruction pointer out of range: %d", ip);
         }
-        unsigned opcode = ((unsigned)data[ip] << 8) | data[ip + 1];
+        // Where no instruction is counted, a run the compiler lays down together goes as one step.
+        if (fused != nullptr) {
+            unsigned kind = fused[ip];
+            if (__builtin_expect(kind == FUSE_UNDECODED, 0)) {
+                kind = fused[ip] = interpretFuseDecode(data, dataSize, ip, inlineSlot);
+            }
+            if (runFused(kind, program, data, dataSize, inlineSlot, &ip, &sp, &lastOpcode)) {
+                ranAny = true;
+                if (limit != 0 && ++passes > limit) {
+                    break;
+                }
+                goto decode;
+            }
+        }
+        unsigned opcode = interpretReadWord(data + ip);
         ip += 2;
         lastOpcode = opcode;
         ranAny = true;
@@ -592,37 +743,6 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
             case VALUE_TYPE_INT:
                 if (count < stack->capacity && ip <= dataSize - 4) {
                     int operand = interpretReadInt(data + ip);
-                    // Where no instruction is counted, a constant and the inline case that takes it run as one,
-                    // each with the checks it has on its own.
-                    if (freeRun && ip <= dataSize - 6) {
-                        unsigned next = ((unsigned)data[ip + 4] << 8) | data[ip + 5];
-                        unsigned last;
-                        if (inlineSlot[next & OPCODE_SLOT_MASK]
-                            && (last = fuseConstant(program, next, operand, values, count, &ip, inlineSlot, &sp)) != 0) {
-                            lastOpcode = last;
-                            goto decode;
-                        }
-                        // Two constants (a branch address, then a variable's number): the first is pushed and the
-                        // second taken with what follows it.
-                        if (next == VALUE_TYPE_INT && count + 1 < stack->capacity && ip <= dataSize - 12) {
-                            int second = interpretReadInt(data + ip + 6);
-                            unsigned after = ((unsigned)data[ip + 10] << 8) | data[ip + 11];
-                            int at = ip + 6;
-                            values[count].opcode = VALUE_TYPE_INT;
-                            values[count].integerValue = operand;
-                            stack->count = sp = count + 1;
-                            if (inlineSlot[after & OPCODE_SLOT_MASK]
-                                && (last = fuseConstant(program, after, second, values, count + 1, &at, inlineSlot, &sp))
-                                    != 0) {
-                                ip = at;
-                                lastOpcode = last;
-                                goto decode;
-                            }
-                            // Only the first ran; the second is decoded on its own.
-                            ip += 4;
-                            goto fastDone;
-                        }
-                    }
                     values[count].opcode = VALUE_TYPE_INT;
                     values[count].integerValue = operand;
                     stack->count = sp = count + 1;

@@ -111,6 +111,8 @@ struct Program {
     int dynamicStringsCapacity;
     int runDepth; // nested interpret calls now running this program
     unsigned char freePending; // freed while running: released when the outermost run ends
+    unsigned char* fused; // the run-loop's table of instruction runs, one byte an address (null until needed)
+    unsigned fusedGeneration; // the core-slot generation the table was filled under
 };
 
 // Loading and freeing.

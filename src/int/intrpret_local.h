@@ -12,6 +12,17 @@ inline int interpretReadInt(const unsigned char* p)
     return (int)(((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3]);
 }
 
+// A big-endian opcode word in one load.
+inline unsigned interpretReadWord(const unsigned char* p)
+{
+    uint16_t v;
+    memcpy(&v, p, sizeof v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap16(v);
+#endif
+    return v;
+}
+
 inline void interpretWriteInt(unsigned char* p, int value)
 {
     uint32_t v = (uint32_t)value;
