@@ -59,10 +59,11 @@ static inline void trans_row(const unsigned char* s, unsigned char* d, int width
 }
 
 // The transparent rectangle copy, row loop by row loop. Within a block, ink and clear are merged
-// without branching: sprite runs are short and a branch per run would not be predictable. Whole
-// 64-byte clear blocks are skipped, though: leaving their destination line alone saves claiming it,
-// which costs as much as the merge on large mostly clear sprites. A row's last vector may overlap
-// the one before it, which is harmless because copying a transparent row twice gives the same bytes.
+// without branching: sprite runs are short and a branch per run would not be predictable. The
+// 256- and 512-bit loops do skip wholly clear 64-byte blocks: leaving a destination line untouched
+// saves claiming it for writing, which on large mostly clear sprites costs more than the odd
+// mispredicted branch. A row's last vector may overlap the one before it, which is harmless because
+// copying a transparent row twice gives the same bytes.
 static void trans_rect_plain(const unsigned char* src, int width, int height, int src_pitch, unsigned char* dst,
                              int dst_pitch)
 {
