@@ -143,7 +143,9 @@ TEST(Copies, EveryTransparentRowLoopMatchesThePixelLoop)
 {
     // Each row loop (plain, 16-, 32- and 64-byte blocks with their row ends) must give the pixel loop's
     // bytes at every width and alignment. The buffers end with the last row, so a loop that reads or
-    // writes past a row's end is caught, and the byte beside each row must stay as it was.
+    // writes past a row's end is caught, and the byte beside each row must stay as it was. Scattered
+    // zeros mix ink and clear inside every block; long runs also give wholly clear and wholly inked
+    // blocks, half-clear pairs of blocks, and clear blocks that end a row part-way.
     const struct {
         const char* name;
         GrbufTransPath path;
@@ -162,12 +164,24 @@ TEST(Copies, EveryTransparentRowLoopMatchesThePixelLoop)
         tried++;
         std::mt19937 rng(7);
         for (int width = 0; width <= 150; width++) {
-            for (int offset = 0; offset < 3; offset++) {
+            for (int trial = 0; trial < 6; trial++) {
+                const bool runs = trial >= 3;
+                const int offset = trial % 3;
                 const size_t src_size = static_cast<size_t>((kRows - 1) * kPitch + offset + width);
                 const size_t dst_size = static_cast<size_t>((kRows - 1) * kPitch + 1 + width);
                 std::vector<uint8_t> src(src_size), dst(dst_size);
-                for (auto& v : src) {
-                    v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+                if (runs) {
+                    for (size_t i = 0; i < src.size();) {
+                        const size_t run = 1 + rng() % 100;
+                        const bool clear = rng() % 2 == 0;
+                        for (size_t k = 0; k < run && i < src.size(); k++, i++) {
+                            src[i] = clear ? 0 : static_cast<uint8_t>(1 + rng() % 255);
+                        }
+                    }
+                } else {
+                    for (auto& v : src) {
+                        v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+                    }
                 }
                 for (auto& v : dst) {
                     v = static_cast<uint8_t>(rng());
@@ -182,7 +196,8 @@ TEST(Copies, EveryTransparentRowLoopMatchesThePixelLoop)
                         }
                     }
                 }
-                ASSERT_EQ(dst, ref) << p.name << " width " << width << " offset " << offset;
+                ASSERT_EQ(dst, ref) << p.name << " width " << width << " offset " << offset
+                                   << (runs ? " long runs" : " scattered");
             }
         }
     }

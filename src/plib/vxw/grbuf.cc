@@ -58,9 +58,11 @@ static inline void trans_row(const unsigned char* s, unsigned char* d, int width
     }
 }
 
-// The transparent rectangle copy, row loop by row loop. Blending whole vectors without branching on
-// their content beats skipping clear or solid stretches: sprite runs are short and the branches are
-// not predictable. A row's last vector may overlap the one before it, which is harmless because
+// The transparent rectangle copy, row loop by row loop. Within a block, ink and clear are merged
+// without branching: sprite runs are short and a branch per run would not be predictable. The
+// 256- and 512-bit loops do skip wholly clear 64-byte blocks: leaving a destination line untouched
+// saves claiming it for writing, which on large mostly clear sprites costs more than the odd
+// mispredicted branch. A row's last vector may overlap the one before it, which is harmless because
 // copying a transparent row twice gives the same bytes.
 static void trans_rect_plain(const unsigned char* src, int width, int height, int src_pitch, unsigned char* dst,
                              int dst_pitch)
@@ -126,8 +128,18 @@ __attribute__((target("avx2"))) static void trans_rect_avx2(const unsigned char*
     for (int y = 0; y < height; y++) {
         int x = 0;
         for (; x + 64 <= width; x += 64) {
-            trans_avx2_at(src + x, dst + x);
-            trans_avx2_at(src + x + 32, dst + x + 32);
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x + 32));
+            const __m256i clear_a = _mm256_cmpeq_epi8(a, _mm256_setzero_si256());
+            const __m256i clear_b = _mm256_cmpeq_epi8(b, _mm256_setzero_si256());
+            if (_mm256_movemask_epi8(_mm256_and_si256(clear_a, clear_b)) == -1) {
+                continue;
+            }
+            unsigned char* d = dst + x;
+            const __m256i da = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+            const __m256i db = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(a, da, clear_a));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_blendv_epi8(b, db, clear_b));
         }
         if (x + 32 <= width) {
             trans_avx2_at(src + x, dst + x);
@@ -144,8 +156,9 @@ __attribute__((target("avx2"))) static void trans_rect_avx2(const unsigned char*
 
 #if defined(GRBUF_HAVE_AVX2)
 #define GRBUF_HAVE_AVX512 1
-// A masked store writes only the ink bytes: no read of the destination, and a clear stretch of the
-// source touches no destination line at all. The row's end is a shorter mask, never a read past it.
+// A masked store writes only the ink bytes, with no read of the destination. An empty mask still
+// claims the destination line, so a clear block stores nothing. The row's end is a shorter mask,
+// never a read past it.
 __attribute__((target("avx512f,avx512bw"))) static void trans_rect_avx512(const unsigned char* src, int width,
                                                                           int height, int src_pitch,
                                                                           unsigned char* dst, int dst_pitch)
@@ -158,16 +171,28 @@ __attribute__((target("avx512f,avx512bw"))) static void trans_rect_avx512(const 
         for (; x + 128 <= whole; x += 128) {
             const __m512i a = _mm512_loadu_si512(src + x);
             const __m512i b = _mm512_loadu_si512(src + x + 64);
-            _mm512_mask_storeu_epi8(dst + x, _mm512_test_epi8_mask(a, a), a);
-            _mm512_mask_storeu_epi8(dst + x + 64, _mm512_test_epi8_mask(b, b), b);
+            const __mmask64 ink_a = _mm512_test_epi8_mask(a, a);
+            const __mmask64 ink_b = _mm512_test_epi8_mask(b, b);
+            if (ink_a != 0) {
+                _mm512_mask_storeu_epi8(dst + x, ink_a, a);
+            }
+            if (ink_b != 0) {
+                _mm512_mask_storeu_epi8(dst + x + 64, ink_b, b);
+            }
         }
         if (x < whole) {
             const __m512i sv = _mm512_loadu_si512(src + x);
-            _mm512_mask_storeu_epi8(dst + x, _mm512_test_epi8_mask(sv, sv), sv);
+            const __mmask64 ink = _mm512_test_epi8_mask(sv, sv);
+            if (ink != 0) {
+                _mm512_mask_storeu_epi8(dst + x, ink, sv);
+            }
         }
         if (tail != 0) {
             const __m512i sv = _mm512_maskz_loadu_epi8(tail_mask, src + whole);
-            _mm512_mask_storeu_epi8(dst + whole, _mm512_test_epi8_mask(sv, sv), sv);
+            const __mmask64 ink = _mm512_test_epi8_mask(sv, sv);
+            if (ink != 0) {
+                _mm512_mask_storeu_epi8(dst + whole, ink, sv);
+            }
         }
         src += src_pitch;
         dst += dst_pitch;
