@@ -149,17 +149,26 @@ bool outputs_agree(EngineText& engine, SdlText& sdl, const std::string& line)
     return ink == static_cast<size_t>(kWidth / 8 * 7 * kHeight / 2) && sdl.bytes() == buf;
 }
 
+// Both sides set up and drawing the same bytes, or the benchmark skipped with the reason.
+bool ready(benchmark::State& state, EngineText& engine, SdlText& sdl, const std::string& line)
+{
+    if (!engine.ok) {
+        state.SkipWithError("font did not load");
+        return false;
+    }
+    if (!outputs_agree(engine, sdl, line)) {
+        state.SkipWithError("outputs differ");
+        return false;
+    }
+    return true;
+}
+
 void BM_text_to_buf(benchmark::State& state)
 {
     EngineText engine;
     SdlText sdl;
     const std::string line = bench_line();
-    if (!engine.ok) {
-        state.SkipWithError("font did not load");
-        return;
-    }
-    if (!outputs_agree(engine, sdl, line)) {
-        state.SkipWithError("outputs differ");
+    if (!ready(state, engine, sdl, line)) {
         return;
     }
     std::vector<unsigned char> buf(static_cast<size_t>(kWidth) * (kHeight + 1));
@@ -176,12 +185,7 @@ void BM_SDL_BlitSurface_glyphs(benchmark::State& state)
     EngineText engine;
     SdlText sdl;
     const std::string line = bench_line();
-    if (!engine.ok) {
-        state.SkipWithError("font did not load");
-        return;
-    }
-    if (!outputs_agree(engine, sdl, line)) {
-        state.SkipWithError("outputs differ");
+    if (!ready(state, engine, sdl, line)) {
         return;
     }
     for (auto _ : state) {

@@ -157,17 +157,26 @@ bool frames_agree(EngineWindows& engine, SdlWindows& sdl)
     return sdl.bytes() == frame;
 }
 
+// Both sides set up and composing the same frame, or the benchmark skipped with the reason.
+bool ready(benchmark::State& state, EngineWindows& engine, SdlWindows& sdl)
+{
+    if (!engine.ok) {
+        state.SkipWithError("window system did not start");
+        return false;
+    }
+    if (!frames_agree(engine, sdl)) {
+        state.SkipWithError("frames differ");
+        return false;
+    }
+    return true;
+}
+
 void BM_RefreshAll(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     EngineWindows engine(count);
-    if (!engine.ok) {
-        state.SkipWithError("window system did not start");
-        return;
-    }
     SdlWindows sdl(count);
-    if (!frames_agree(engine, sdl)) {
-        state.SkipWithError("frames differ");
+    if (!ready(state, engine, sdl)) {
         return;
     }
     for (auto _ : state) {
@@ -181,13 +190,8 @@ void BM_SDL_BlitSurface_windows(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     EngineWindows engine(count);
-    if (!engine.ok) {
-        state.SkipWithError("window system did not start");
-        return;
-    }
     SdlWindows sdl(count);
-    if (!frames_agree(engine, sdl)) {
-        state.SkipWithError("frames differ");
+    if (!ready(state, engine, sdl)) {
         return;
     }
     for (auto _ : state) {

@@ -87,6 +87,15 @@ std::vector<uint8_t> randomProgram(std::mt19937& rng, bool tame)
     const uint16_t plain[] = {OP_POP, OP_DUP, OP_SWAP, OP_D_TO_A, OP_A_TO_D, OP_PUSH_BASE, OP_POP_BASE,
         OP_POP_TO_BASE, OP_POP_RETURN, OP_FETCH, OP_STORE, OP_FETCH_GLOBAL, OP_STORE_GLOBAL};
     const uint16_t compares[] = {OP_EQUAL, OP_NOT_EQUAL, OP_LESS_EQUAL, OP_GREATER_EQUAL, OP_LESS, OP_GREATER};
+    // What may follow an assignment: a pop, then a jump (as at a loop's end).
+    auto endStatement = [&]() {
+        if (pick(2) == 0) {
+            a.op(OP_POP);
+            if (pick(2) == 0) {
+                a.jump(forward());
+            }
+        }
+    };
     // A variable of either kind, its number now and then outside what is there.
     auto variable = [&](bool store) {
         a.pushInt(pick(6) - 1);
@@ -165,21 +174,11 @@ std::vector<uint8_t> randomProgram(std::mt19937& rng, bool tame)
             a.pushInt(ints[pick(9)]);
             a.op(OP_ADD);
             variable(true);
-            if (pick(2) == 0) {
-                a.op(OP_POP);
-                if (pick(2) == 0) {
-                    a.jump(forward());
-                }
-            }
+            endStatement();
             break;
         case 14: // an assignment of what lies on the stack
             variable(true);
-            if (pick(2) == 0) {
-                a.op(OP_POP);
-                if (pick(2) == 0) {
-                    a.jump(forward());
-                }
-            }
+            endStatement();
             break;
         case 15: // a call of a procedure without a result
             if (pick(2) == 0) {
