@@ -150,7 +150,7 @@ struct Buffer {
 TEST_F(FontMgrTest, GlyphsBlendOnTheBaseline)
 {
     AafFont f = solid_aaf(10, 0, 0, 0);
-    f.glyphs['A'] = AafGlyph{3, 6, {0, 7, 3, 0, 7, 3, 0, 7, 3, 0, 7, 3, 0, 7, 3, 0, 7, 200}};
+    f.glyphs[static_cast<unsigned char>('A')] = AafGlyph{3, 6, {0, 7, 3, 0, 7, 3, 0, 7, 3, 0, 7, 3, 0, 7, 3, 0, 7, 200}};
     put(0, aaf_file(f));
     ASSERT_EQ(FMInit(), 0);
     const int color = 2;  // pure red
@@ -212,7 +212,7 @@ TEST_F(FontMgrTest, ShadowUnderlineMonoAndLimit)
 TEST_F(FontMgrTest, SpaceGlyphWiderThanItsAdvanceStaysInsideTheLimit)
 {
     AafFont f = solid_aaf(3, 2, 3, 7);
-    f.glyphs[' '] = AafGlyph{6, 3, std::vector<uint8_t>(18, 7)};
+    f.glyphs[static_cast<unsigned char>(' ')] = AafGlyph{6, 3, std::vector<uint8_t>(18, 7)};
     f.space_width = 2;
     put(0, aaf_file(f));
     ASSERT_EQ(FMInit(), 0);
