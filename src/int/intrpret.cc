@@ -304,10 +304,7 @@ int programGetProcedureField(Program* program, int index, int field)
 
 void programSetProcedureField(Program* program, int index, int field, int value)
 {
-    unsigned char* at = program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE + field;
-    interpretWriteInt(at, value);
-    // A hostile image may run code through its own tables.
-    interpretFuseForget(program, (int)(at - program->data), 4);
+    interpretWriteInt(program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE + field, value);
 }
 
 // The identifier at an offset, or null when the offset does not name a terminated text inside the table.
@@ -718,7 +715,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
         if (fused != nullptr) {
             unsigned kind = fused[ip];
             if (__builtin_expect(kind == FUSE_UNDECODED, 0)) {
-                kind = fused[ip] = interpretFuseDecode(data, dataSize, ip, inlineSlot);
+                kind = fused[ip] = interpretFuseDecode(program, ip, inlineSlot);
             }
             if (runFused(kind, program, data, dataSize, inlineSlot, &ip, &sp, &lastOpcode)) {
                 ranAny = true;

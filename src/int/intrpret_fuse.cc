@@ -53,7 +53,8 @@ struct Reader {
 
 } // namespace
 
-FuseKind interpretFuseDecode(const unsigned char* data, int dataSize, int ip, const bool* inlineSlot)
+// The longest run that starts at ip, ignoring the procedure table.
+static FuseKind decodeRun(const unsigned char* data, int dataSize, int ip, const bool* inlineSlot)
 {
     Reader r{data, dataSize, ip, inlineSlot};
     if (r.push(0)) {
@@ -98,6 +99,18 @@ FuseKind interpretFuseDecode(const unsigned char* data, int dataSize, int ip, co
     return FUSE_NONE;
 }
 
+FuseKind interpretFuseDecode(const Program* program, int ip, const bool* inlineSlot)
+{
+    // The table's entries take new times and flags while the program runs, so code near or over them stays single
+    // steps (in a compiled program that is only the start code, run once).
+    long long table = program->procedures - program->data;
+    long long tableEnd = table + 4 + (long long)program->procedureCount * PROCEDURE_ENTRY_SIZE;
+    if (ip < tableEnd && ip + FUSE_MAX_LENGTH > table) {
+        return FUSE_NONE;
+    }
+    return decodeRun(program->data, program->dataSize, ip, inlineSlot);
+}
+
 unsigned char* interpretFuseTable(Program* program, unsigned generation)
 {
     if (program->dataSize <= 0) {
@@ -111,24 +124,6 @@ unsigned char* interpretFuseTable(Program* program, unsigned generation)
         program->fusedGeneration = generation;
     }
     return program->fused;
-}
-
-void interpretFuseForget(Program* program, int offset, int length)
-{
-    if (program->fused == nullptr) {
-        return;
-    }
-    long long first = (long long)offset - (FUSE_MAX_LENGTH - 1);
-    long long end = (long long)offset + length;
-    if (first < 0) {
-        first = 0;
-    }
-    if (end > program->dataSize) {
-        end = program->dataSize;
-    }
-    if (first < end) {
-        memset(program->fused + first, FUSE_UNDECODED, (size_t)(end - first));
-    }
 }
 
 void interpretFuseFree(Program* program)

@@ -33,15 +33,13 @@ enum FuseKind : unsigned char {
 // Bytes the longest run spans.
 constexpr int FUSE_MAX_LENGTH = 34;
 
-// The run at ip, an opcode word inside the image, made only of instructions whose slots are marked in inlineSlot.
-FuseKind interpretFuseDecode(const unsigned char* data, int dataSize, int ip, const bool* inlineSlot);
+// The run at ip, an opcode word inside the image, made only of instructions whose slots are marked in inlineSlot. No run
+// spans the procedure table, the only bytes of the image a program writes.
+FuseKind interpretFuseDecode(const Program* program, int ip, const bool* inlineSlot);
 
 // The program's table of runs, one byte an address, made when first needed and cleared when the core slots changed
 // since it was filled; null for an empty image.
 unsigned char* interpretFuseTable(Program* program, unsigned generation);
-
-// Forgets the runs that may span bytes [offset, offset + length) of the image after they were written.
-void interpretFuseForget(Program* program, int offset, int length);
 
 // Releases the table.
 void interpretFuseFree(Program* program);
