@@ -24,7 +24,7 @@ struct Reader {
         if (at > dataSize - 2) {
             return 0;
         }
-        unsigned word = ((unsigned)data[at] << 8) | data[at + 1];
+        unsigned word = interpretReadWord(data + at);
         return (word & OPCODE_VALID_BIT) != 0 && inlineSlot[word & OPCODE_SLOT_MASK] ? word : 0;
     }
     // An integer constant with its payload whole inside the image.
