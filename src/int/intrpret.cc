@@ -417,6 +417,26 @@ static inline int intCompare(unsigned op, int a, int b)
     return (accepts[which] & relation) != 0;
 }
 
+// The sum of two script integers, or false (sum undefined) when it overflows and the handler must see the operands.
+static inline bool addInts(int a, int b, int* sum)
+{
+    return !__builtin_add_overflow(a, b, sum);
+}
+
+// The body of a procedure of this program that a call may enter on its plain path (neither imported nor critical).
+static inline bool plainProcedureBody(const Program* program, int index, int* body)
+{
+    if (index < 0 || index >= program->procedureCount) {
+        return false;
+    }
+    const unsigned char* entry = program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE;
+    if ((interpretReadInt(entry + PROCEDURE_FLAGS_OFFSET) & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) != 0) {
+        return false;
+    }
+    *body = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
+    return true;
+}
+
 // Runs the run of instructions at ip (of a kind other than FUSE_NONE) as one step: the same results and checks as its
 // inline cases in turn, with the constants never reaching the stack. False, with nothing changed, when one of them
 // would leave its plain path; the first instruction then runs alone.
@@ -469,11 +489,11 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, Progra
             || !variable(word(22), constant(16), count, &to)) {
             return false;
         }
-        long long sum = (long long)values[from].integerValue + constant(8);
-        if (sum > INT32_MAX || sum < INT32_MIN) {
+        int sum;
+        if (!addInts(values[from].integerValue, constant(8), &sum)) {
             return false;
         }
-        values[to] = makeValue(VALUE_TYPE_INT, (int)sum);
+        values[to] = makeValue(VALUE_TYPE_INT, sum);
         if (kind == FUSE_VAR_ADD_STORE_POP_JMP) {
             // The jump's address was pushed where the popped value lay, inside the capacity.
             setCount(count - 1);
@@ -530,11 +550,11 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, Progra
         if (count >= capacity || count < 1 || values[count - 1].opcode != VALUE_TYPE_INT) {
             return false;
         }
-        long long sum = (long long)values[count - 1].integerValue + constant(0);
-        if (sum > INT32_MAX || sum < INT32_MIN) {
+        int sum;
+        if (!addInts(values[count - 1].integerValue, constant(0), &sum)) {
             return false;
         }
-        values[count - 1].integerValue = (int)sum;
+        values[count - 1].integerValue = sum;
         *last = OP_ADD;
         *ipp = ip + 8;
         return true;
@@ -573,15 +593,10 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, Progra
         *ipp = ip + 8;
         return true;
     case FUSE_CALL: {
-        int index = constant(6);
-        if (count + 2 > capacity || index < 0 || index >= program->procedureCount) {
+        int body;
+        if (count + 2 > capacity || !plainProcedureBody(program, constant(6), &body)) {
             return false;
         }
-        const unsigned char* entry = program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE;
-        if ((interpretReadInt(entry + PROCEDURE_FLAGS_OFFSET) & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) != 0) {
-            return false;
-        }
-        int body = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
         int argCount = constant(0);
         // A body that opens with its frame (as every compiled one does) takes the argument count straight away.
         if ((unsigned)body <= (unsigned)(dataSize - 2) && interpretReadWord(data + body) == OP_PUSH_BASE
@@ -772,9 +787,9 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                 break;
             case OP_ADD:
                 if (count > 1 && values[count - 1].opcode == VALUE_TYPE_INT && values[count - 2].opcode == VALUE_TYPE_INT) {
-                    long long sum = (long long)values[count - 2].integerValue + values[count - 1].integerValue;
-                    if (sum <= INT32_MAX && sum >= INT32_MIN) {
-                        values[count - 2].integerValue = (int)sum;
+                    int sum;
+                    if (addInts(values[count - 2].integerValue, values[count - 1].integerValue, &sum)) {
+                        values[count - 2].integerValue = sum;
                         stack->count = sp = count - 1;
                         goto fastDone;
                     }
@@ -860,15 +875,11 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
                 break;
             case OP_CALL:
                 if (count > 0 && values[count - 1].opcode == VALUE_TYPE_INT) {
-                    int index = values[count - 1].integerValue;
-                    if (index >= 0 && index < program->procedureCount) {
-                        const unsigned char* entry = program->procedures + 4 + index * PROCEDURE_ENTRY_SIZE;
-                        int procFlags = interpretReadInt(entry + PROCEDURE_FLAGS_OFFSET);
-                        if ((procFlags & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) == 0) {
-                            ip = interpretReadInt(entry + PROCEDURE_BODY_OFFSET);
-                            stack->count = sp = count - 1;
-                            goto fastDone;
-                        }
+                    int body;
+                    if (plainProcedureBody(program, values[count - 1].integerValue, &body)) {
+                        ip = body;
+                        stack->count = sp = count - 1;
+                        goto fastDone;
                     }
                 }
                 break;
