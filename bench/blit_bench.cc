@@ -89,7 +89,8 @@ void sdl_trans_setup(Pair& p)
     SDL_SetSurfaceRLE(p.src, 1);
 }
 
-void sdl_trans_blit(Pair& p)
+// A whole-surface SDL blit: colour-keyed after sdl_trans_setup, opaque otherwise.
+void sdl_blit(Pair& p)
 {
     SDL_Rect dst_rect{0, 0, p.src->w, p.src->h};
     SDL_BlitSurface(p.src, nullptr, p.dst, &dst_rect);
@@ -108,7 +109,7 @@ bool trans_outputs_agree(int side, int clear_percent)
     Pair sdl(side, side, side, side, clear_percent);
     sdl_trans_setup(sdl);
     engine_trans_blit(engine);
-    sdl_trans_blit(sdl);
+    sdl_blit(sdl);
     // The run-length form drops the source pixels; compare against an untouched copy as well.
     Pair untouched(side, side, side, side, clear_percent);
     std::vector<uint8_t> expected = surface_bytes(untouched.dst);
@@ -149,16 +150,10 @@ void BM_SDL_BlitSurface_colorkey(benchmark::State& state)
     Pair p(side, side, side, side, clear_percent);
     sdl_trans_setup(p);
     for (auto _ : state) {
-        sdl_trans_blit(p);
+        sdl_blit(p);
         benchmark::ClobberMemory();
     }
     set_counters(state, int64_t{side} * side);
-}
-
-void sdl_opaque_blit(Pair& p)
-{
-    SDL_Rect dst_rect{0, 0, p.src->w, p.src->h};
-    SDL_BlitSurface(p.src, nullptr, p.dst, &dst_rect);
 }
 
 bool opaque_outputs_agree(int side)
@@ -168,7 +163,7 @@ bool opaque_outputs_agree(int side)
     Pair untouched(side, side, side, side, 0);
     buf_to_buf(static_cast<unsigned char*>(engine.src->pixels), side, side, engine.src->pitch,
                static_cast<unsigned char*>(engine.dst->pixels), engine.dst->pitch);
-    sdl_opaque_blit(sdl);
+    sdl_blit(sdl);
     return surface_bytes(engine.dst) == surface_bytes(untouched.src) && surface_bytes(sdl.dst) == surface_bytes(untouched.src);
 }
 
@@ -197,7 +192,7 @@ void BM_SDL_BlitSurface_opaque(benchmark::State& state)
     }
     Pair p(side, side, side, side, 0);
     for (auto _ : state) {
-        sdl_opaque_blit(p);
+        sdl_blit(p);
         benchmark::ClobberMemory();
     }
     set_counters(state, int64_t{side} * side);

@@ -15,5 +15,4 @@ __attribute__((weak)) bool YesWriteIndex(int map, int elevation)
     return map >= 0 && map < 66 && elevation >= 0 && elevation <= 2;
 }
 
-
 } // namespace drovane

@@ -206,9 +206,7 @@ CacheEntry* cache_load(Cache* cache, int key, int index)
             break;
     }
     if (!allocated) {
-        cache_mark_unlocked(cache);
-        cache_purge(cache);
-        cache_shrink(cache);
+        cache_flush(cache);
         allocated = heap_allocate(&cache->heap, &entry->heapHandleIndex, size, 1)
             || heap_allocate(&cache->heap, &entry->heapHandleIndex, size, 0);
         if (!allocated) {
@@ -405,10 +403,13 @@ int cache_create_list(Cache* cache, unsigned type, int** list, int* count)
     *list = nullptr;
     if (type > CACHE_LIST_REQUEST_TYPE_UNLOCKED_ITEMS)
         return 1;
+    auto listed = [type](const CacheEntry* entry) {
+        bool locked = entry->referenceCount != 0;
+        return type == CACHE_LIST_REQUEST_TYPE_ALL_ITEMS || (type == CACHE_LIST_REQUEST_TYPE_LOCKED_ITEMS) == locked;
+    };
     int n = 0;
     for (int i = 0; i < cache->entriesLength; i++) {
-        bool locked = cache->entries[i]->referenceCount != 0;
-        if (type == CACHE_LIST_REQUEST_TYPE_ALL_ITEMS || (type == CACHE_LIST_REQUEST_TYPE_LOCKED_ITEMS) == locked)
+        if (listed(cache->entries[i]))
             n++;
     }
     if (n == 0)
@@ -418,8 +419,7 @@ int cache_create_list(Cache* cache, unsigned type, int** list, int* count)
         return 0;
     int k = 0;
     for (int i = 0; i < cache->entriesLength; i++) {
-        bool locked = cache->entries[i]->referenceCount != 0;
-        if (type == CACHE_LIST_REQUEST_TYPE_ALL_ITEMS || (type == CACHE_LIST_REQUEST_TYPE_LOCKED_ITEMS) == locked)
+        if (listed(cache->entries[i]))
             keys[k++] = cache->entries[i]->key;
     }
     *list = keys;

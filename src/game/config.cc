@@ -199,43 +199,42 @@ static bool line_whole(const char* line, size_t size)
     return end != nullptr && end > line && end[-1] == '\n';
 }
 
+// Parses every line read_line gives (fgets-like: fills the buffer, false at the end).
+template <typename ReadLine>
+static void parse_lines(Config* config, ReadLine read_line)
+{
+    char line[kLineSize];
+    bool continuation = false;
+    for (line_prepare(line, sizeof(line)); read_line(line, static_cast<int>(sizeof(line)));
+         line_prepare(line, sizeof(line))) {
+        // The tail of an over-long line is dropped rather than read as a line of its own.
+        bool whole = line_whole(line, sizeof(line));
+        if (!continuation) {
+            parse_line(config, line);
+        }
+        continuation = !whole;
+    }
+}
+
 bool config_load(Config* config, const char* path, bool through_database)
 {
     if (config == nullptr || path == nullptr) {
         return false;
     }
-    char line[kLineSize];
     if (through_database) {
         // Names from data files stay inside the patch directory and the archive.
         DB_FILE* stream = db_name_is_safe(path) ? db_fopen(path, "rb") : nullptr;
         if (stream == nullptr) {
             return true;
         }
-        bool continuation = false;
-        for (line_prepare(line, sizeof(line)); db_fgets(line, sizeof(line), stream) != nullptr;
-             line_prepare(line, sizeof(line))) {
-            // The tail of an over-long line is dropped rather than read as a line of its own.
-            bool whole = line_whole(line, sizeof(line));
-            if (!continuation) {
-                parse_line(config, line);
-            }
-            continuation = !whole;
-        }
+        parse_lines(config, [stream](char* line, int size) { return db_fgets(line, size, stream) != nullptr; });
         db_fclose(stream);
     } else {
         FILE* stream = compat_fopen(path, "rt");
         if (stream == nullptr) {
             return true;
         }
-        bool continuation = false;
-        for (line_prepare(line, sizeof(line)); std::fgets(line, sizeof(line), stream) != nullptr;
-             line_prepare(line, sizeof(line))) {
-            bool whole = line_whole(line, sizeof(line));
-            if (!continuation) {
-                parse_line(config, line);
-            }
-            continuation = !whole;
-        }
+        parse_lines(config, [stream](char* line, int size) { return std::fgets(line, size, stream) != nullptr; });
         std::fclose(stream);
     }
     return true;

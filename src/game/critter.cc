@@ -152,7 +152,6 @@ __attribute__((weak)) bool critter_is_dead(Object* critter)
     return critter != nullptr && (critter->data.critter.combat.results & 0x80) != 0;
 }
 
-
 // pending: the body type of the critter's prototype.
 __attribute__((weak)) int critter_body_type(Object* critter)
 {

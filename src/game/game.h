@@ -26,8 +26,8 @@ int game_screendump(int width, int height, unsigned char* pixels, unsigned char*
 // Asks whether to quit; sets game_user_wants_to_quit to 2 on a yes. The dialogue's result.
 int game_quit_with_confirm();
 
-// Reads the values after the line holding the tag from a "name=value;" file: the count read into the
-// array (at most capacity), or -1 when the file cannot be read.
+// Reads the values after the line holding the tag from a "name=value;" file into a new array that replaces
+// *values, with their number in *count; 0, or -1 when the file cannot be read.
 int game_load_info_vars(const char* path, const char* tag, int* count, int** values);
 
 } // namespace drovane

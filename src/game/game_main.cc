@@ -10,7 +10,6 @@
 
 namespace drovane {
 
-
 static constexpr int kVersionMajor = 1;
 static constexpr int kVersionMinor = 1;
 

@@ -69,5 +69,4 @@ __attribute__((weak)) void gameMouseRefreshImmediately()
 {
 }
 
-
 } // namespace drovane

@@ -24,7 +24,6 @@ __attribute__((weak)) void intface_show()
 {
 }
 
-
 // pending: lights the action-point lights of the bar.
 __attribute__((weak)) void intface_update_move_points(int /*points*/)
 {

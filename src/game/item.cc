@@ -123,16 +123,11 @@ __attribute__((weak)) int item_drop_all(Object* /*critter*/, int /*tile*/)
     return 0;
 }
 
-
 // pending: the weapon's action point cost for the hit mode, one more when aimed.
 __attribute__((weak)) int item_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
 {
     return 0;
 }
-
-} // namespace drovane
-
-namespace drovane {
 
 // pending: the damage type of the weapon's prototype, by the item rules.
 int item_w_damage_type(Object* weapon)

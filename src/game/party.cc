@@ -36,7 +36,6 @@ __attribute__((weak)) int partyMemberSyncPosition()
     return 0;
 }
 
-
 // pending: looks the object up in the party list.
 __attribute__((weak)) bool isPartyMember(Object* object)
 {

@@ -11,7 +11,6 @@ __attribute__((weak)) void obj_unjam_all_locks()
 {
 }
 
-
 // pending: the locked bit 0x2000000 of an item's flags word or a scenery door's flags.
 __attribute__((weak)) bool obj_is_locked(Object* object)
 {

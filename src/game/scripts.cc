@@ -203,7 +203,6 @@ __attribute__((weak)) int scr_exec_map_exit_scripts()
     return 0;
 }
 
-
 // pending: finds the spatial scripts whose area holds the tile and runs their spatial procedure.
 __attribute__((weak)) void scr_chk_spatials_in(Object* /*object*/, int /*tile*/, int /*elevation*/)
 {

@@ -244,8 +244,6 @@ int sfxc_cached_open(const char* name, int /*flags*/)
     h->tag = tag;
     sfxl_size_full(tag, &h->fullSize);
     sfxl_size_cached(tag, &h->cachedSize);
-    h->position = 0;
-    h->dataOffset = 0;
     h->data = static_cast<unsigned char*>(data);
     return handle;
 }

@@ -36,5 +36,4 @@ __attribute__((weak)) void text_object_render(Rect* /*rect*/)
 {
 }
 
-
 } // namespace drovane

@@ -39,5 +39,4 @@ __attribute__((weak)) void PlayCityMapMusic()
 {
 }
 
-
 } // namespace drovane

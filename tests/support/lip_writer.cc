@@ -1,18 +1,11 @@
 // Writer of lip-sync files.
 #include "support/lip_writer.h"
 
+#include "support/bytes.h"
+
 namespace drovane::test {
 
 namespace {
-
-void put32(std::vector<uint8_t>& out, int value)
-{
-    uint32_t v = static_cast<uint32_t>(value);
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
 
 void put_text(std::vector<uint8_t>& out, const std::string& text, size_t size)
 {
@@ -29,22 +22,22 @@ std::vector<uint8_t> lip_bytes(const LipFile& file)
     int markers = file.markerCount != LipFile::kLipRealCount ? file.markerCount : static_cast<int>(file.markers.size());
     std::vector<uint8_t> out;
     if (file.version == 1) {
-        put32(out, 1);
-        put32(out, file.word1);
-        put32(out, file.flags);
-        put32(out, 0); // sound pointer
-        put32(out, file.word4);
-        put32(out, 0); // extra block
-        put32(out, 0); // phonemes pointer
-        put32(out, file.length);
-        put32(out, 0); // start offset
-        put32(out, phonemes);
-        put32(out, file.word10);
-        put32(out, markers);
-        put32(out, 0); // markers pointer
-        put32(out, 0); // spacing
+        put_be32(out, 1);
+        put_be32(out, file.word1);
+        put_be32(out, file.flags);
+        put_be32(out, 0); // sound pointer
+        put_be32(out, file.word4);
+        put_be32(out, 0); // extra block
+        put_be32(out, 0); // phonemes pointer
+        put_be32(out, file.length);
+        put_be32(out, 0); // start offset
+        put_be32(out, phonemes);
+        put_be32(out, file.word10);
+        put_be32(out, markers);
+        put_be32(out, 0); // markers pointer
+        put_be32(out, 0); // spacing
         for (int i = 0; i < 6; i++) {
-            put32(out, 0);
+            put_be32(out, 0);
         }
         put_text(out, file.name, 8);
         put_text(out, "ACM", 4);
@@ -52,21 +45,21 @@ std::vector<uint8_t> lip_bytes(const LipFile& file)
         put_text(out, "LIP", 4);
         put_text(out, "", 260);
     } else {
-        put32(out, file.version);
-        put32(out, file.word1);
-        put32(out, file.flags);
-        put32(out, file.word4);
-        put32(out, file.length);
-        put32(out, phonemes);
-        put32(out, file.word10);
-        put32(out, markers);
+        put_be32(out, file.version);
+        put_be32(out, file.word1);
+        put_be32(out, file.flags);
+        put_be32(out, file.word4);
+        put_be32(out, file.length);
+        put_be32(out, phonemes);
+        put_be32(out, file.word10);
+        put_be32(out, markers);
         put_text(out, file.name, 8);
         put_text(out, "ACM", 4);
     }
     out.insert(out.end(), file.phonemes.begin(), file.phonemes.end());
     for (const LipMarker& m : file.markers) {
-        put32(out, m.type);
-        put32(out, m.position);
+        put_be32(out, m.type);
+        put_be32(out, m.position);
     }
     return out;
 }

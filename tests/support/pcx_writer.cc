@@ -2,15 +2,11 @@
 
 #include <cstddef>
 
+#include "support/bytes.h"
+
 namespace drovane::test {
 
 namespace {
-
-void put_le16(std::vector<uint8_t>& out, int v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
 
 // Runs of up to 63 equal bytes; a lone byte below 0xC0 stands for itself.
 void encode_line(std::vector<uint8_t>& out, const std::vector<uint8_t>& line)

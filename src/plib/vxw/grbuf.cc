@@ -29,35 +29,6 @@ void buf_to_buf(unsigned char* src, int width, int height, int src_pitch, unsign
     }
 }
 
-// Copies one row, keeping the destination wherever the source is 0.
-static inline void trans_row(const unsigned char* s, unsigned char* d, int width)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= width; x += 16) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        const __m128i clear = _mm_cmpeq_epi8(sv, zero);
-        const int bits = _mm_movemask_epi8(clear);
-        if (bits == 0xFFFF) {
-            continue; // all transparent: leave the destination alone
-        }
-        if (bits == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
-            continue;
-        }
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        const __m128i out = _mm_or_si128(_mm_and_si128(clear, dv), sv);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
-    }
-#endif
-    for (; x < width; x++) {
-        if (s[x] != 0) {
-            d[x] = s[x];
-        }
-    }
-}
-
 // The transparent rectangle copy, row loop by row loop. Within a block, ink and clear are merged
 // without branching: sprite runs are short and a branch per run would not be predictable. The
 // 256- and 512-bit loops do skip wholly clear 64-byte blocks: leaving a destination line untouched
@@ -463,9 +434,8 @@ static void scale(unsigned char* src, int src_width, int src_height, int src_pit
         }
 
         if (kTrans) {
-            for (int r = first; r < end; r++) {
-                trans_row(row, dst + static_cast<ptrdiff_t>(r) * dst_pitch, span);
-            }
+            // The same row into every covered row: a source pitch of 0.
+            trans_rect(row, span, end - first, 0, first_row, dst_pitch);
         } else {
             for (int r = first + 1; r < end; r++) {
                 std::memcpy(dst + static_cast<ptrdiff_t>(r) * dst_pitch, first_row, static_cast<size_t>(span));

@@ -449,7 +449,7 @@ int vcr_update()
     if (vcr_state == VCR_STATE_RECORDING) {
         vcr_counter++;
         vcr_time = get_time() - vcr_start_time;
-            if (vcr_buffer_index >= VCR_BUFFER_CAPACITY - 1) {
+        if (vcr_buffer_index >= VCR_BUFFER_CAPACITY - 1) {
             vcr_dump_buffer();
         }
         return 0;
