@@ -21,6 +21,12 @@ inline void put_be32(std::vector<uint8_t>& out, uint32_t v)
     out.push_back(static_cast<uint8_t>(v));
 }
 
+inline void put_le16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
 inline void put_le32(std::vector<uint8_t>& out, uint32_t v)
 {
     for (int i = 0; i < 4; i++)
