@@ -1,14 +1,7 @@
 // Feeds arbitrary bytes as a compressed sound file through both audio readers (length, reads, seeks) and
 // through the mixer (memory and streamed sounds loaded, played and mixed), not only through the decoder.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
-
-#include <sys/stat.h>
 
 #include <SDL.h>
 
@@ -16,23 +9,15 @@
 #include "int/audio.h"
 #include "int/audiof.h"
 #include "int/sound.h"
-#include "plib/db/db.h"
 #include "plib/vxw/vxw95.h"
+#include "support/fuzz_scratch.h"
 
 using namespace drovane;
 
 namespace {
 
-std::string root;
 std::string hostPath;
 bool mixerUp = false;
-
-void remove_scratch()
-{
-    std::remove(hostPath.c_str());
-    rmdir((root + "/sound").c_str());
-    rmdir(root.c_str());
-}
 
 bool compressed(char*)
 {
@@ -52,16 +37,8 @@ bool noRemove(int)
 bool set_up()
 {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/audio_stream_fuzz_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) {
-        return false;
-    }
-    root = made;
-    hostPath = root + "/sound/fuzz.acm";
-    std::atexit(remove_scratch);
-    mkdir((root + "/sound").c_str(), 0755);
-    if (db_init(nullptr, nullptr, root.c_str(), 0) == DB_INVALID) {
+    hostPath = test::fuzz_dir().join("sound/fuzz.acm");
+    if (!test::fuzz_db_open()) {
         return false;
     }
     initAudio(compressed);
@@ -136,12 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready) {
         return 0;
     }
-    FILE* f = std::fopen(hostPath.c_str(), "wb");
-    if (f == nullptr) {
+    if (!test::fuzz_write_input("sound/fuzz.acm", data, size)) {
         return 0;
     }
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     exercise(audioOpen, audioCloseFile, audioRead, audioSeek, audioTell, audioFileSize, "sound\\fuzz.acm");
     exercise(audiofOpen, audiofCloseFile, audiofRead, audiofSeek, audiofTell, audiofFileSize, hostPath.c_str());

@@ -188,9 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         updateWindows();
     }
     clearPrograms();
-    while (dialogGetDialogDepth() != -1) {
-        dialogQuit();
-    }
+    quit_dialogs();
     for (const char* name : strings) {
         while (deleteWindow(name)) {
         }

@@ -27,7 +27,6 @@ constexpr int kMveRingSize = 60;
 void* _io_handle = nullptr;
 uint8_t* _io_mem_buf = nullptr;
 size_t _io_buf_size = 0;
-bool _io_buf_owned = false;
 uint8_t _io_next_hdr[4];
 const uint8_t* _rm_p = nullptr;
 size_t _rm_chunk_len = 0;
@@ -145,12 +144,11 @@ bool ensureBuffer(size_t need, size_t spare)
     if (_io_mem_buf != nullptr && _io_buf_size >= need) {
         return true;
     }
-    if (_io_mem_buf != nullptr && _io_buf_owned) {
+    if (_io_mem_buf != nullptr) {
         gMovieLibFreeProc(_io_mem_buf);
     }
     _io_mem_buf = static_cast<uint8_t*>(gMovieLibMallocProc(need + spare));
     _io_buf_size = _io_mem_buf != nullptr ? need + spare : 0;
-    _io_buf_owned = _io_mem_buf != nullptr;
     return _io_mem_buf != nullptr;
 }
 
@@ -789,12 +787,11 @@ void _MVE_rmEndMovie()
 void _MVE_ReleaseMem()
 {
     _MVE_rmEndMovie();
-    if (_io_mem_buf != nullptr && _io_buf_owned) {
+    if (_io_mem_buf != nullptr) {
         gMovieLibFreeProc(_io_mem_buf);
     }
     _io_mem_buf = nullptr;
     _io_buf_size = 0;
-    _io_buf_owned = false;
     freeSurfaces();
     _mve_region[0] = _mve_region[1] = _mve_region[2] = _mve_region[3] = 0;
     std::vector<uint8_t>().swap(_mve_map);

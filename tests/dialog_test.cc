@@ -22,9 +22,7 @@ protected:
     void SetUp() override { interp_env_start(); }
     void TearDown() override
     {
-        while (dialogGetDialogDepth() != -1) {
-            dialogQuit();
-        }
+        quit_dialogs();
         interp_env_stop();
     }
 
@@ -112,9 +110,7 @@ TEST_F(Dialog, ByDesignFailuresEndTheScript)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run(c.body), c.error);
-        while (dialogGetDialogDepth() != -1) {
-            dialogQuit();
-        }
+        quit_dialogs();
     }
 }
 

@@ -32,9 +32,7 @@ protected:
     void SetUp() override { interp_env_start(); }
     void TearDown() override
     {
-        while (dialogGetDialogDepth() != -1) {
-            dialogQuit();
-        }
+        quit_dialogs();
         interp_env_stop();
     }
 
@@ -76,9 +74,7 @@ TEST_F(Intlib, EveryLibraryOpcodeIsRegisteredButTheTwoEmptySlots)
         run(a);
         bool undefined = interp_log().find("Undefined opcode") != std::string::npos;
         EXPECT_EQ(undefined, opcode == 0x807D || opcode == 0x807E) << interp_log();
-        while (dialogGetDialogDepth() != -1) {
-            dialogQuit();
-        }
+        quit_dialogs();
         clearPrograms();
     }
     mouse_show();

@@ -59,11 +59,6 @@ int music_mixer_volume(int volume)
     return static_cast<int>(volume * 0.94);
 }
 
-int speech_mixer_volume(int volume)
-{
-    return static_cast<int>(volume * 0.69);
-}
-
 // The user data is the sound itself: a track fading out after a new one started ends later, and must
 // neither orphan the new track nor report it ended.
 void gsound_internal_background_callback(void* userData, int reason)
@@ -618,13 +613,18 @@ void gsound_speech_volume_set(int volume)
     }
     speech_volume = volume;
     if (gsound_speech_enabled && gsound_speech_tag != nullptr) {
-        soundVolume(gsound_speech_tag, speech_mixer_volume(volume));
+        soundVolume(gsound_speech_tag, gsound_speech_mixer_volume(volume));
     }
 }
 
 int gsound_speech_volume_get()
 {
     return speech_volume;
+}
+
+int gsound_speech_mixer_volume(int volume)
+{
+    return static_cast<int>(volume * 0.69);
 }
 
 int gsound_speech_volume_get_set(int volume)
@@ -891,7 +891,7 @@ int gsound_speech_play(const char* name, int playMode, int storage, int loop)
     if (playMode == GSOUND_PRELOAD) {
         return 0;
     }
-    soundVolume(sound, speech_mixer_volume(speech_volume));
+    soundVolume(sound, gsound_speech_mixer_volume(speech_volume));
     if (soundPlay(sound) != SOUND_NO_ERROR) {
         gsound_debug_printf("Unable to play speech sound.\n");
         gsound_debug_printf("failed starting to play.\n");
@@ -910,7 +910,7 @@ int gsound_speech_play_preloaded()
         return -1;
     }
     gsound_debug_printf(" playing ");
-    soundVolume(gsound_speech_tag, speech_mixer_volume(speech_volume));
+    soundVolume(gsound_speech_tag, gsound_speech_mixer_volume(speech_volume));
     if (soundPlay(gsound_speech_tag) != SOUND_NO_ERROR) {
         gsound_debug_printf("Unable to play speech sound.\n");
         return gsound_fail_speech(gsound_speech_tag);

@@ -47,6 +47,8 @@ int gsound_background_volume_get_set(int volume);
 void gsound_speech_volume_set(int volume);
 int gsound_speech_volume_get();
 int gsound_speech_volume_get_set(int volume);
+// The mixer volume speech plays at for a speech volume setting.
+int gsound_speech_mixer_volume(int volume);
 
 // Music. The name has no extension.
 int gsound_background_play(const char* name, int playMode, int storage, int loop);

@@ -367,7 +367,7 @@ int lips_play_speech()
         head_phoneme_current = lips_phoneme(m);
     }
     head_marker_current = m;
-    soundVolume(lip_info.sound, static_cast<int>(gsound_speech_volume_get() * 0.69));
+    soundVolume(lip_info.sound, gsound_speech_mixer_volume(gsound_speech_volume_get()));
     speechStartTime = get_time();
     if (soundPlay(lip_info.sound) != SOUND_NO_ERROR) {
         debug_printf("Failed play!\n");

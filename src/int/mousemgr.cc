@@ -107,6 +107,13 @@ static unsigned char* convertedCopy(const unsigned char* pixels, unsigned char* 
     return copy;
 }
 
+// Rebuilds the shown copy of a frame from its raw pixels with the palette.
+static void reconvertFrame(MouseManagerAnimatedData* anim, int index, const unsigned char* palette)
+{
+    memcpy(anim->field_0[index], anim->frames[index], (size_t)anim->width * anim->height);
+    datafileConvertData(anim->field_0[index], palette, anim->width, anim->height);
+}
+
 static void freeAnimatedData(MouseManagerAnimatedData* anim)
 {
     for (int index = 0; index < anim->frameCount; index++) {
@@ -449,9 +456,7 @@ int mouseSetFrame(const char* name, int frame)
             anim->target = (signed char)frame;
             anim->direction = shorterDirection(anim->currentFrame, frame, anim->frameCount);
             if (!animating || curAnim != anim) {
-                int current = anim->currentFrame;
-                memcpy(anim->field_0[current], anim->frames[current], (size_t)anim->width * anim->height);
-                datafileConvertData(anim->field_0[current], entry->palette, anim->width, anim->height);
+                reconvertFrame(anim, anim->currentFrame, entry->palette);
                 showAnimFrame(anim);
                 freeCurMouseBuf();
             }
@@ -519,8 +524,7 @@ void mousemgrUpdate()
         next = 0;
     }
     curAnim->currentFrame = (signed char)next;
-    memcpy(curAnim->field_0[next], curAnim->frames[next], (size_t)curAnim->width * curAnim->height);
-    datafileConvertData(curAnim->field_0[next], curPal, curAnim->width, curAnim->height);
+    reconvertFrame(curAnim, next, curPal);
     showAnimFrame(curAnim);
 }
 
@@ -540,8 +544,7 @@ void mousemgrResetMouse()
             return;
         }
         for (int index = 0; index < curAnim->frameCount; index++) {
-            memcpy(curAnim->field_0[index], curAnim->frames[index], (size_t)curAnim->width * curAnim->height);
-            datafileConvertData(curAnim->field_0[index], entry->palette, curAnim->width, curAnim->height);
+            reconvertFrame(curAnim, index, entry->palette);
         }
         showAnimFrame(curAnim);
     }
@@ -554,9 +557,7 @@ void mousemgrClose()
     for (MouseManagerCacheEntry& entry : Cache) {
         freeCacheEntry(&entry);
     }
-    curPal = nullptr;
-    curAnim = nullptr;
-    animating = 0;
+    stopAnimation();
 }
 
 void mouseHide()

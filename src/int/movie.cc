@@ -517,11 +517,9 @@ void movieSetSubtitleFont(int font)
 
 void movieSetSubtitleColor(float r, float g, float b)
 {
-    // Components outside 0..1 would index outside the colour table.
-    auto component = [](float v) { return v >= 0.0f ? static_cast<int>(std::min(v, 1.0f) * 31.0f) : 0; };
-    subtitleR = component(r);
-    subtitleG = component(g);
-    subtitleB = component(b);
+    subtitleR = windowColorComponent(r);
+    subtitleG = windowColorComponent(g);
+    subtitleB = windowColorComponent(b);
 }
 
 void movieSetFailedOpenFunc(MovieFailedOpenFunc func)

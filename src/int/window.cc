@@ -110,25 +110,7 @@ void windowInitErrorText(int result, int x, int y, char* out, int size)
     }
 }
 
-
-ManagedWindow windows[MANAGED_WINDOW_MAX] = {
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-    {{}, -1, 0, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 1.0f, 1.0f},
-};
+ManagedWindow windows[MANAGED_WINDOW_MAX];
 int currentWindow = -1;
 WindowDisplayFunc displayFunc = nullptr;
 

@@ -146,6 +146,9 @@ int windowGetTextColor();
 int windowGetHighlightColor();
 int windowSetTextColor(float r, float g, float b);
 int windowSetHighlightColor(float r, float g, float b);
+// A colour fraction as a component 0 to 31. Scripts pass any float (negative, huge, NaN): the component must
+// still index the colour table.
+int windowColorComponent(float fraction);
 int windowGotoXY(int x, int y);
 int windowOutput(const char* text);
 int windowPrint(const char* text, int width, int x, int y, int flags);

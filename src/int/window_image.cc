@@ -16,18 +16,9 @@ unsigned char alphaBlendTable[64 * 256];
 
 namespace {
 
-int fillComponent(float fraction)
-{
-    float value = fraction * 31.0f;
-    if (!(value > 0.0f)) {
-        return 0;
-    }
-    return value >= 31.0f ? 31 : static_cast<int>(value);
-}
-
 int fillColor(float r, float g, float b)
 {
-    return colorTable[(fillComponent(r) << 10) | (fillComponent(g) << 5) | fillComponent(b)];
+    return colorTable[(windowColorComponent(r) << 10) | (windowColorComponent(g) << 5) | windowColorComponent(b)];
 }
 
 // Scales the whole source onto a dw x dh destination, writing only the destination columns [cx0, cx1) and

@@ -31,22 +31,22 @@ struct ManagedButton {
 constexpr int BUTTON_OWN_DISABLED = 0x2;
 
 struct ManagedWindow {
-    char name[32];
-    int windowId;
-    int width;
-    int height;
-    Region** regions;
-    int currentRegion;
-    int regionCount;
-    int regionChanged;
-    ManagedButton* buttons;
-    int buttonCount;
-    int textX;
-    int textY;
-    int color;
-    int flags;
-    float scaleX;
-    float scaleY;
+    char name[32] {};
+    int windowId = -1; // -1: the slot is free
+    int width = 0;
+    int height = 0;
+    Region** regions = nullptr;
+    int currentRegion = 0;
+    int regionCount = 0;
+    int regionChanged = 0;
+    ManagedButton* buttons = nullptr;
+    int buttonCount = 0;
+    int textX = 0;
+    int textY = 0;
+    int color = 0;
+    int flags = 0;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
 };
 
 extern ManagedWindow windows[MANAGED_WINDOW_MAX];

@@ -21,16 +21,6 @@ int currentHighlightColorG = 0;
 int currentHighlightColorB = 0;
 int currentTextFlags = 0x2010000;
 
-// A fraction of 31. Scripts pass any float: the component must still index the colour table.
-int component(float fraction)
-{
-    float value = fraction * 31.0f;
-    if (!(value > 0.0f)) {
-        return 0;
-    }
-    return value >= 31.0f ? 31 : static_cast<int>(value);
-}
-
 int colorIndex(int r, int g, int b)
 {
     return colorTable[(r << 10) | (g << 5) | b];
@@ -168,6 +158,15 @@ int windowSetTextFlags(int flags)
     return 1;
 }
 
+int windowColorComponent(float fraction)
+{
+    float value = fraction * 31.0f;
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    return value >= 31.0f ? 31 : static_cast<int>(value);
+}
+
 int windowGetTextColor()
 {
     return textColorWord();
@@ -180,17 +179,17 @@ int windowGetHighlightColor()
 
 int windowSetTextColor(float r, float g, float b)
 {
-    currentTextColorR = component(r);
-    currentTextColorG = component(g);
-    currentTextColorB = component(b);
+    currentTextColorR = windowColorComponent(r);
+    currentTextColorG = windowColorComponent(g);
+    currentTextColorB = windowColorComponent(b);
     return 1;
 }
 
 int windowSetHighlightColor(float r, float g, float b)
 {
-    currentHighlightColorR = component(r);
-    currentHighlightColorG = component(g);
-    currentHighlightColorB = component(b);
+    currentHighlightColorR = windowColorComponent(r);
+    currentHighlightColorG = windowColorComponent(g);
+    currentHighlightColorB = windowColorComponent(b);
     return 1;
 }
 

@@ -1,9 +1,11 @@
-// Opcode words of the script library (0x804C-0x80A0) for assembled test programs, and a reader for the text
-// of the last script error in the captured debug output.
+// Opcode words of the script library (0x804C-0x80A0) for assembled test programs, a reader for the text of the
+// last script error in the captured debug output, and a reset of the dialogue stack.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "int/dialog.h"
 
 namespace drovane::test {
 
@@ -106,6 +108,14 @@ inline std::string script_error(const std::string& log)
     start += prefix.size();
     size_t end = log.find("\nCurrent script:", start);
     return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Quits every open dialogue, so that the next script starts with none.
+inline void quit_dialogs()
+{
+    while (dialogGetDialogDepth() != -1) {
+        dialogQuit();
+    }
 }
 
 } // namespace drovane::test

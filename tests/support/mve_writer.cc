@@ -4,21 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/bytes.h"
+
 namespace drovane::test {
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 const int16_t kHigh[84] = { 47, 51, 56, 61, 66, 72, 79, 86, 94, 102, 112, 122, 133, 145, 158, 173, 189, 206, 225,
     245, 267, 292, 318, 348, 379, 414, 452, 493, 538, 587, 640, 699, 763, 832, 908, 991, 1081, 1180, 1288, 1405,
@@ -56,7 +46,7 @@ std::vector<uint8_t> mve_delta_encode(const std::vector<int16_t>& samples, int c
         int c = static_cast<int>(i % channels);
         if (i < static_cast<size_t>(channels)) {
             running[c] = samples[i];
-            put16(out, static_cast<uint16_t>(samples[i]));
+            put_le16(out, static_cast<uint16_t>(samples[i]));
             continue;
         }
         int best = 0;
@@ -131,16 +121,16 @@ MveWriter::MveWriter()
 {
     const char sig[] = "Quorvalen MVE File\x1A";
     out_.insert(out_.end(), sig, sig + 20); // the terminator is the signature's last byte
-    put16(out_, 26);
-    put16(out_, 0x0100);
-    put16(out_, 0x1133);
+    put_le16(out_, 26);
+    put_le16(out_, 0x0100);
+    put_le16(out_, 0x1133);
 }
 
 void MveWriter::beginChunk(int type)
 {
     chunkStart_ = out_.size();
-    put16(out_, 0);
-    put16(out_, static_cast<uint32_t>(type));
+    put_le16(out_, 0);
+    put_le16(out_, static_cast<uint32_t>(type));
     inChunk_ = true;
 }
 
@@ -161,7 +151,7 @@ void MveWriter::record(int type, int version, const std::vector<uint8_t>& data)
     if (data.size() > 0xFFFF) {
         std::abort();
     }
-    put16(out_, static_cast<uint32_t>(data.size()));
+    put_le16(out_, static_cast<uint32_t>(data.size()));
     out_.push_back(static_cast<uint8_t>(type));
     out_.push_back(static_cast<uint8_t>(version));
     out_.insert(out_.end(), data.begin(), data.end());
@@ -170,21 +160,21 @@ void MveWriter::record(int type, int version, const std::vector<uint8_t>& data)
 void MveWriter::timer(uint32_t rate, int subdivision)
 {
     std::vector<uint8_t> d;
-    put32(d, rate);
-    put16(d, static_cast<uint32_t>(subdivision));
+    put_le32(d, rate);
+    put_le16(d, static_cast<uint32_t>(subdivision));
     record(2, 0, d);
 }
 
 void MveWriter::audioSetup(int flags, int rate, uint32_t bufferLength, int version)
 {
     std::vector<uint8_t> d;
-    put16(d, 0);
-    put16(d, static_cast<uint32_t>(flags));
-    put16(d, static_cast<uint32_t>(rate));
+    put_le16(d, 0);
+    put_le16(d, static_cast<uint32_t>(flags));
+    put_le16(d, static_cast<uint32_t>(rate));
     if (version >= 1) {
-        put32(d, bufferLength);
+        put_le32(d, bufferLength);
     } else {
-        put16(d, bufferLength);
+        put_le16(d, bufferLength);
     }
     record(3, version, d);
 }
@@ -197,13 +187,13 @@ void MveWriter::audioStart()
 void MveWriter::videoSetup(int widthBlocks, int heightBlocks, int bufferCount, int version)
 {
     std::vector<uint8_t> d;
-    put16(d, static_cast<uint32_t>(widthBlocks));
-    put16(d, static_cast<uint32_t>(heightBlocks));
+    put_le16(d, static_cast<uint32_t>(widthBlocks));
+    put_le16(d, static_cast<uint32_t>(heightBlocks));
     if (version >= 1) {
-        put16(d, static_cast<uint32_t>(bufferCount));
+        put_le16(d, static_cast<uint32_t>(bufferCount));
     }
     if (version >= 2) {
-        put16(d, 0);
+        put_le16(d, 0);
     }
     record(5, version, d);
 }
@@ -211,8 +201,8 @@ void MveWriter::videoSetup(int widthBlocks, int heightBlocks, int bufferCount, i
 void MveWriter::palette(int first, const std::vector<uint8_t>& rgb)
 {
     std::vector<uint8_t> d;
-    put16(d, static_cast<uint32_t>(first));
-    put16(d, static_cast<uint32_t>(rgb.size() / 3));
+    put_le16(d, static_cast<uint32_t>(first));
+    put_le16(d, static_cast<uint32_t>(rgb.size() / 3));
     d.insert(d.end(), rgb.begin(), rgb.end());
     record(12, 0, d);
 }
@@ -221,7 +211,7 @@ void MveWriter::gradients(int first1, int rows1, int cols1, int first2, int rows
 {
     std::vector<uint8_t> d;
     for (int v : { first1, rows1, cols1, first2, rows2, cols2 }) {
-        put16(d, static_cast<uint32_t>(v));
+        put_le16(d, static_cast<uint32_t>(v));
     }
     record(11, 0, d);
 }
@@ -234,10 +224,10 @@ void MveWriter::blockMap(const std::vector<uint8_t>& map)
 void MveWriter::video(int x, int y, int w, int h, int flags, const std::vector<uint8_t>& stream, int version)
 {
     std::vector<uint8_t> d;
-    put16(d, 0);
-    put16(d, 0);
+    put_le16(d, 0);
+    put_le16(d, 0);
     for (int v : { x, y, w, h, flags }) {
-        put16(d, static_cast<uint32_t>(v));
+        put_le16(d, static_cast<uint32_t>(v));
     }
     d.insert(d.end(), stream.begin(), stream.end());
     record(17, version, d);
@@ -257,10 +247,10 @@ void MveWriter::holdFrame()
 void MveWriter::showFrame(int first, int count, int noShow, int version)
 {
     std::vector<uint8_t> d;
-    put16(d, static_cast<uint32_t>(first));
-    put16(d, static_cast<uint32_t>(count));
+    put_le16(d, static_cast<uint32_t>(first));
+    put_le16(d, static_cast<uint32_t>(count));
     if (version >= 1) {
-        put16(d, static_cast<uint32_t>(noShow));
+        put_le16(d, static_cast<uint32_t>(noShow));
     }
     record(7, version, d);
 }
@@ -268,9 +258,9 @@ void MveWriter::showFrame(int first, int count, int noShow, int version)
 void MveWriter::audioData(int sequence, int mask, const std::vector<uint8_t>& samples, int decodedLength)
 {
     std::vector<uint8_t> d;
-    put16(d, static_cast<uint32_t>(sequence));
-    put16(d, static_cast<uint32_t>(mask));
-    put16(d, static_cast<uint32_t>(decodedLength >= 0 ? decodedLength : static_cast<int>(samples.size())));
+    put_le16(d, static_cast<uint32_t>(sequence));
+    put_le16(d, static_cast<uint32_t>(mask));
+    put_le16(d, static_cast<uint32_t>(decodedLength >= 0 ? decodedLength : static_cast<int>(samples.size())));
     d.insert(d.end(), samples.begin(), samples.end());
     record(8, 0, d);
 }
@@ -278,9 +268,9 @@ void MveWriter::audioData(int sequence, int mask, const std::vector<uint8_t>& sa
 void MveWriter::audioSilence(int sequence, int mask, int length)
 {
     std::vector<uint8_t> d;
-    put16(d, static_cast<uint32_t>(sequence));
-    put16(d, static_cast<uint32_t>(mask));
-    put16(d, static_cast<uint32_t>(length));
+    put_le16(d, static_cast<uint32_t>(sequence));
+    put_le16(d, static_cast<uint32_t>(mask));
+    put_le16(d, static_cast<uint32_t>(length));
     record(9, 0, d);
 }
 
@@ -292,8 +282,8 @@ void MveWriter::endMovie()
 std::vector<uint8_t> MveWriter::bytes() const
 {
     std::vector<uint8_t> b = out_;
-    put16(b, 0);
-    put16(b, 0);
+    put_le16(b, 0);
+    put_le16(b, 0);
     return b;
 }
 
