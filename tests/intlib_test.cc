@@ -39,12 +39,8 @@ protected:
     // Loads the script, puts it on the list and runs its start code to the end.
     Program* run(ScriptAsm& script, const char* name = "lib.int")
     {
-        Program* program = interp_load(script, name);
+        Program* program = interp_run(script, name);
         EXPECT_NE(program, nullptr);
-        if (program != nullptr) {
-            runProgram(program);
-            interpret(program, -1);
-        }
         return program;
     }
 

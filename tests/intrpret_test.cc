@@ -34,12 +34,8 @@ protected:
     // Loads the script, puts it on the list and runs it without a budget.
     Program* run(ScriptAsm& script, const char* name = "test.int")
     {
-        Program* program = interp_load(script, name);
+        Program* program = interp_run(script, name);
         EXPECT_NE(program, nullptr);
-        if (program != nullptr) {
-            runProgram(program);
-            interpret(program, -1);
-        }
         return program;
     }
 
@@ -109,10 +105,7 @@ Program* evaluate(const BinaryCase& c)
     c.b.push(a);
     a.op(c.op);
     a.op(OP_EXIT_PROG);
-    Program* program = interp_load(a);
-    runProgram(program);
-    interpret(program, -1);
-    return program;
+    return interp_run(a);
 }
 
 void expectResult(Program* program, const Result& expected, const std::string& what)
@@ -906,9 +899,7 @@ TEST_P(Interp, ErrorMessageNamesTheProcedure)
         a.op(OP_POP);
     }
     a.ret();
-    Program* program = interp_load(a, "named.int");
-    runProgram(program);
-    interpret(program, -1);
+    Program* program = interp_run(a, "named.int");
     interp_log().clear();
     executeProc(program, p2);
     interpret(program, -1);

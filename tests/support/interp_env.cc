@@ -114,4 +114,14 @@ Program* interp_load(ScriptAsm& script, const char* name)
     return allocateProgramFromMemory(name, bytes.data(), (int)bytes.size());
 }
 
+Program* interp_run(ScriptAsm& script, const char* name)
+{
+    Program* program = interp_load(script, name);
+    if (program != nullptr) {
+        runProgram(program);
+        interpret(program, -1);
+    }
+    return program;
+}
+
 } // namespace drovane::test

@@ -35,5 +35,7 @@ void interp_env_set_target(Program* program);
 
 // Builds the program and loads it from memory under the name.
 Program* interp_load(ScriptAsm& script, const char* name = "test.int");
+// The same, then puts it on the program list and runs its start code without a budget; null when it did not load.
+Program* interp_run(ScriptAsm& script, const char* name = "test.int");
 
 } // namespace drovane::test
