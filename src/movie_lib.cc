@@ -65,7 +65,8 @@ int _snd_ring_read = 0;
 unsigned int _gSoundTimeBase = 0;
 int gMovieLibVolume = 0;
 int gMovieLibPan = 0;
-uint8_t _snd_scratch[65536];
+// Written as 16-bit samples too.
+alignas(int16_t) uint8_t _snd_scratch[65536];
 
 // Video.
 SDL_Surface* gMovieSdlSurface1 = nullptr;
