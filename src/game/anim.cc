@@ -53,18 +53,6 @@ bool is_call(int kind)
     return kind == ANIM_KIND_CALL || kind == ANIM_KIND_CALL3;
 }
 
-// Starts a closed sequence (at register_end or at its ping): -1 when it has already ended.
-int start_sequence(int slot)
-{
-    AnimationSequence* seq = &anim_set[slot];
-    seq->completed = 0;
-    if (seq->count == 0) {
-        anim_set_end(slot);
-        return -1;
-    }
-    return anim_set_check(slot);
-}
-
 // The object check of the protocol: -1 on a conflict with a sequence that may not be interrupted.
 // Interruptible sequences of the object are ended on the way.
 int check_conflicts(Object* object)
@@ -127,12 +115,8 @@ void anim_stop()
     curr_sad = 0;
 }
 
-int register_begin(int flags)
+int anim_take_slot(int flags)
 {
-    if (curr_anim_set != -1 || anim_in_anim_stop) {
-        return -1;
-    }
-
     int taken = -1;
     int busy = 0;
     for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
@@ -153,6 +137,30 @@ int register_begin(int flags)
         return -1;
     }
     if (busy >= ANIMATION_ORDINARY_LIMIT && (flags & ANIMATION_REQUEST_RESERVED) == 0) {
+        return -1;
+    }
+    return taken;
+}
+
+int anim_sequence_start(int slot)
+{
+    AnimationSequence* seq = &anim_set[slot];
+    seq->completed = 0;
+    if (seq->count == 0) {
+        anim_set_end(slot);
+        return -1;
+    }
+    return anim_set_check(slot);
+}
+
+int register_begin(int flags)
+{
+    if (curr_anim_set != -1 || anim_in_anim_stop) {
+        return -1;
+    }
+
+    int taken = anim_take_slot(flags);
+    if (taken == -1) {
         return -1;
     }
 
@@ -202,7 +210,7 @@ int register_end()
     if ((seq->flags & ANIM_SEQ_PING_RESERVED) != 0) {
         return 0;
     }
-    start_sequence(slot);
+    anim_sequence_start(slot);
     return 0;
 }
 

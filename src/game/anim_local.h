@@ -115,6 +115,11 @@ extern int curr_anim_counter;
 extern bool anim_in_anim_stop;
 extern bool anim_in_bk;
 
+// A free sequence slot for a new registration, or -1: none free (with ANIMATION_REQUEST_PING, none a
+// ping holds), or the ordinary limit reached by a request that is not reserved.
+int anim_take_slot(int flags);
+// Starts a closed sequence (at register_end or at its ping): -1 when it has already ended.
+int anim_sequence_start(int slot);
 // 0 while the sequence runs or waits, -1 once it has ended.
 int anim_set_check(int slot);
 int anim_set_end(int slot);

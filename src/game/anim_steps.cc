@@ -9,7 +9,6 @@
 #include "game/proto.h"
 #include "game/tile.h"
 #include "game/tile_refresh.h"
-#include "plib/vxw/debug.h"
 
 namespace drovane {
 
@@ -392,39 +391,16 @@ int register_object_check_falling(Object* object, int delay)
 
 int register_ping(int flags, int delay)
 {
-    if (curr_anim_set == -1) {
+    AnimationStep* step = anim_step_begin(nullptr, false);
+    if (step == nullptr) {
         return -1;
     }
-    if (curr_anim_counter >= ANIMATION_SEQUENCE_STEP_CAPACITY) {
-        anim_abandon();
-        return -1;
-    }
-
-    int taken = -1;
-    int busy = 0;
-    for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
-        AnimationSequence* seq = &anim_set[slot];
-        bool slot_busy = seq->currentStep != ANIMATION_STEP_NONE || (seq->flags & (ANIM_SEQ_REGISTERING | ANIM_SEQ_ENDED_IN_PASS)) != 0;
-        if (slot_busy) {
-            if ((seq->flags & ANIM_SEQ_RESERVED) == 0) {
-                busy++;
-            }
-        } else if (taken == -1 && (seq->flags & ANIM_SEQ_PING_RESERVED) == 0) {
-            taken = slot;
-        }
-    }
+    int taken = anim_take_slot(flags | ANIMATION_REQUEST_PING);
     if (taken == -1) {
-        if ((flags & ANIMATION_REQUEST_RESERVED) != 0) {
-            debug_printf("Unable to begin reserved animation!\n");
-        }
-        return -1;
-    }
-    if (busy >= ANIMATION_ORDINARY_LIMIT && (flags & ANIMATION_REQUEST_RESERVED) == 0) {
         return -1;
     }
     anim_set[taken].flags = ANIM_SEQ_PING_RESERVED;
 
-    AnimationStep* step = anim_step_begin(nullptr, false);
     step->kind = ANIM_KIND_PING;
     step->extra = taken;
     step->delay = delay;
@@ -560,12 +536,7 @@ int anim_step_start(int slot, AnimationStep* step)
         if (waiting->currentStep == ANIMATION_STEP_NONE) {
             return -1;
         }
-        waiting->completed = 0;
-        if (waiting->count == 0) {
-            anim_set_end(step->extra);
-            return -1;
-        }
-        return anim_set_check(step->extra) == -1 ? -1 : 0;
+        return anim_sequence_start(step->extra);
     }
     case ANIM_KIND_NOOP:
         return 0;
