@@ -501,18 +501,7 @@ int anim_step_start(int slot, AnimationStep* step)
         }
         return 0;
     case ANIM_KIND_CHANGE_FID:
-        if (fid_anim_code(step->value) != 0) {
-            obj_bound(object, &rect);
-            Rect touched = rect;
-            obj_change_fid(object, step->value, &touched);
-            rect_min_bound(&rect, &touched, &rect);
-            touched = rect;
-            obj_set_frame(object, 0, &touched);
-            rect_min_bound(&rect, &touched, &rect);
-            refresh(&rect, object);
-        } else {
-            dude_stand(object, object->rotation, step->value);
-        }
+        anim_change_fid(object, -1, step->value);
         return 0;
     case ANIM_KIND_TAKE_OUT:
         return anim_animate(object, 38, slot, step->value) == 0 ? 1 : -1;
