@@ -1,8 +1,6 @@
 // Animation playback: frame animations, walks and straight moves advanced one frame a pass.
 #include "game/anim_local.h"
 
-#include <cstdlib>
-
 #include "game/art.h"
 #include "game/combat.h"
 #include "game/config.h"
@@ -511,22 +509,8 @@ int anim_move_on_stairs(Object* object, int tile, int elevation, int anim, int s
     if (tile_coord(object->tile, &from_x, &from_y, object->elevation) == -1 || tile_coord(tile, &to_x, &to_y, elevation) == -1) {
         return -1;
     }
-    int x = from_x + 16;
-    int y = from_y + 8;
-    int end_x = to_x + 16;
-    int end_y = to_y + 8;
+    PixelLine line = pixel_line(from_x + 16, from_y + 8, to_x + 16, to_y + 8);
     int lower = object->elevation < elevation ? object->elevation : elevation;
-
-    int dx = end_x - x;
-    int dy = end_y - y;
-    int step_x = dx < 0 ? -1 : 1;
-    int step_y = dy < 0 ? -1 : 1;
-    int adx = std::abs(dx);
-    int ady = std::abs(dy);
-    bool x_major = ady < adx;
-    int major = x_major ? adx : ady;
-    int minor = x_major ? ady : adx;
-    int error = 2 * minor - major;
 
     int count = 0;
     int points = 0;
@@ -534,14 +518,14 @@ int anim_move_on_stairs(Object* object, int tile, int elevation, int anim, int s
         if (count == STRAIGHT_PATH_MAX_NODES) {
             return false;
         }
-        int at = tile_num(x, y, lower);
+        int at = tile_num(line.x, line.y, lower);
         int tx = 0;
         int ty = 0;
         tile_coord(at, &tx, &ty, lower);
-        p->nodes[count++] = StraightPathNode{at, lower, x - (tx + 16), y - (ty + 8)};
+        p->nodes[count++] = StraightPathNode{at, lower, line.x - (tx + 16), line.y - (ty + 8)};
         return true;
     };
-    for (int i = 0; i <= major; i++) {
+    for (int i = 0; i <= line.major; i++) {
         points++;
         if (points == 16) {
             if (!record()) {
@@ -550,23 +534,10 @@ int anim_move_on_stairs(Object* object, int tile, int elevation, int anim, int s
             }
             points = 0;
         }
-        if (i == major) {
+        if (i == line.major) {
             break;
         }
-        if (error >= 0) {
-            if (x_major) {
-                y += step_y;
-            } else {
-                x += step_x;
-            }
-            error -= 2 * major;
-        }
-        if (x_major) {
-            x += step_x;
-        } else {
-            y += step_y;
-        }
-        error += 2 * minor;
+        pixel_line_step(&line);
     }
     if (points != 0 && !record()) {
         p->pathLength = 0;
