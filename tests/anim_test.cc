@@ -617,6 +617,21 @@ TEST_F(Animation, NewFrameAnimationTakesOverAndCountsTheOldOneCompleted)
     EXPECT_EQ(1, anim_set[first].completed);
 }
 
+TEST_F(Animation, ChangeFidStepSwapsTheArtAtItsFirstFrame)
+{
+    Object* walker = critter(CENTER, 2);
+    walker->frame = 2;
+    int fid = art_id(OBJ_TYPE_CRITTER, 0, 36, 0, 3);
+    // Without standing up at the end, which would replace the art again.
+    ASSERT_EQ(0, register_begin(ANIMATION_REQUEST_NO_STAND));
+    int slot = curr_anim_set;
+    ASSERT_EQ(0, register_object_change_fid(walker, fid, 0));
+    ASSERT_EQ(0, register_end());
+    EXPECT_EQ(fid, walker->fid);
+    EXPECT_EQ(0, walker->frame);
+    EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[slot].currentStep);
+}
+
 TEST_F(Animation, EndingDuringAPassKeepsTheSlotUntilThePassEnds)
 {
     Object* walker = critter(CENTER);
