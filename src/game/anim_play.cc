@@ -207,6 +207,20 @@ void straight_tick(AnimationPlayback* p)
     }
 }
 
+// Back on its hex's centre at the first frame, facing the path's first direction.
+void walk_restart(Object* walker, int direction, Rect* dirty)
+{
+    Rect touched = *dirty;
+    obj_move_to_tile(walker, walker->tile, walker->elevation, &touched);
+    join(dirty, touched);
+    touched = *dirty;
+    obj_set_frame(walker, 0, &touched);
+    join(dirty, touched);
+    touched = *dirty;
+    obj_set_rotation(walker, direction, &touched);
+    join(dirty, touched);
+}
+
 void walk_tick(AnimationPlayback* p)
 {
     Object* walker = p->obj;
@@ -218,15 +232,7 @@ void walk_tick(AnimationPlayback* p)
     Rect touched;
 
     if (p->position == ANIMATION_POSITION_START) {
-        touched = dirty;
-        obj_move_to_tile(walker, walker->tile, walker->elevation, &touched);
-        join(&dirty, touched);
-        touched = dirty;
-        obj_set_frame(walker, 0, &touched);
-        join(&dirty, touched);
-        touched = dirty;
-        obj_set_rotation(walker, p->directions[0], &touched);
-        join(&dirty, touched);
+        walk_restart(walker, p->directions[0], &dirty);
         touched = dirty;
         obj_change_fid(walker, object_fid(walker, p->anim), &touched);
         join(&dirty, touched);
@@ -274,15 +280,7 @@ void walk_tick(AnimationPlayback* p)
                 p->pathLength = 0;
                 finished = true;
             } else {
-                touched = dirty;
-                obj_move_to_tile(walker, walker->tile, walker->elevation, &touched);
-                join(&dirty, touched);
-                touched = dirty;
-                obj_set_frame(walker, 0, &touched);
-                join(&dirty, touched);
-                touched = dirty;
-                obj_set_rotation(walker, p->directions[0], &touched);
-                join(&dirty, touched);
+                walk_restart(walker, p->directions[0], &dirty);
                 p->pathLength = length;
                 p->position = 0;
             }
@@ -360,6 +358,17 @@ int start_straight(AnimationPlayback* p, Object* object, int anim, int slot, int
     }
     curr_sad++;
     return 0;
+}
+
+// A step finished outside a playback counts towards its sequence (slot -1: none), which ends with its last.
+void count_completed(int slot)
+{
+    if (slot != -1) {
+        AnimationSequence* seq = &anim_set[slot];
+        if (seq->currentStep != ANIMATION_STEP_NONE && ++seq->completed == seq->count) {
+            anim_set_end(slot);
+        }
+    }
 }
 
 } // namespace
@@ -578,12 +587,7 @@ int anim_hide(Object* object, int slot)
     if (obj_turn_off(object, &rect) == 0) {
         tile_refresh_rect(&rect, object->elevation);
     }
-    if (slot != -1) {
-        AnimationSequence* seq = &anim_set[slot];
-        if (seq->currentStep != ANIMATION_STEP_NONE && ++seq->completed == seq->count) {
-            anim_set_end(slot);
-        }
-    }
+    count_completed(slot);
     return 0;
 }
 
@@ -602,12 +606,7 @@ int anim_change_fid(Object* object, int slot, int fid)
     } else {
         dude_stand(object, object->rotation, fid);
     }
-    if (slot != -1) {
-        AnimationSequence* seq = &anim_set[slot];
-        if (seq->currentStep != ANIMATION_STEP_NONE && ++seq->completed == seq->count) {
-            anim_set_end(slot);
-        }
-    }
+    count_completed(slot);
     return 0;
 }
 
