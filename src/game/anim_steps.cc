@@ -81,6 +81,20 @@ int register_move(Object* object, Object* target, int tile, int elevation, int a
     return 0;
 }
 
+int register_straight(Object* object, int kind, int tile, int elevation, int anim, int delay)
+{
+    AnimationStep* step = anim_step_begin(object, true);
+    if (step == nullptr) {
+        return -1;
+    }
+    step->kind = kind;
+    step->value = tile;
+    step->elevation = elevation;
+    step->anim = anim;
+    step->delay = delay;
+    return anim_step_commit(object_fid(object, anim));
+}
+
 int register_simple(Object* object, int kind, int anim, int delay, bool verify_art)
 {
     AnimationStep* step = anim_step_begin(object, true);
@@ -117,14 +131,21 @@ int register_flags(Object* object, int kind, int flags, int delay)
     return anim_step_commit(-1);
 }
 
-int register_call(void* first, void* second, AnimationCallback fn, int delay, int flags)
+// The step slot for a call; a missing function abandons the sequence.
+AnimationStep* call_step_begin(bool has_fn)
 {
     AnimationStep* step = anim_step_begin(nullptr, false);
-    if (step == nullptr) {
-        return -1;
-    }
-    if (fn == nullptr) {
+    if (step != nullptr && !has_fn) {
         anim_abandon();
+        return nullptr;
+    }
+    return step;
+}
+
+int register_call(void* first, void* second, AnimationCallback fn, int delay, int flags)
+{
+    AnimationStep* step = call_step_begin(fn != nullptr);
+    if (step == nullptr) {
         return -1;
     }
     step->kind = ANIM_KIND_CALL;
@@ -173,30 +194,12 @@ int register_object_run_to_tile(Object* object, int tile, int elevation, int ap,
 
 int register_object_move_straight_to_tile(Object* object, int tile, int elevation, int anim, int delay)
 {
-    AnimationStep* step = anim_step_begin(object, true);
-    if (step == nullptr) {
-        return -1;
-    }
-    step->kind = ANIM_KIND_MOVE_STRAIGHT;
-    step->value = tile;
-    step->elevation = elevation;
-    step->anim = anim;
-    step->delay = delay;
-    return anim_step_commit(object_fid(object, anim));
+    return register_straight(object, ANIM_KIND_MOVE_STRAIGHT, tile, elevation, anim, delay);
 }
 
 int register_object_animate_and_move_straight(Object* object, int tile, int elevation, int anim, int delay)
 {
-    AnimationStep* step = anim_step_begin(object, true);
-    if (step == nullptr) {
-        return -1;
-    }
-    step->kind = ANIM_KIND_ANIMATE_AND_MOVE_STRAIGHT;
-    step->value = tile;
-    step->elevation = elevation;
-    step->anim = anim;
-    step->delay = delay;
-    return anim_step_commit(object_fid(object, anim));
+    return register_straight(object, ANIM_KIND_ANIMATE_AND_MOVE_STRAIGHT, tile, elevation, anim, delay);
 }
 
 int register_object_animate(Object* object, int anim, int delay)
@@ -256,12 +259,8 @@ int register_object_must_call(void* first, void* second, AnimationCallback fn, i
 
 int register_object_call3(void* first, void* second, void* third, AnimationCallback3 fn, int delay)
 {
-    AnimationStep* step = anim_step_begin(nullptr, false);
+    AnimationStep* step = call_step_begin(fn != nullptr);
     if (step == nullptr) {
-        return -1;
-    }
-    if (fn == nullptr) {
-        anim_abandon();
         return -1;
     }
     step->kind = ANIM_KIND_CALL3;
