@@ -271,6 +271,16 @@ int anim_step_commit(int fid)
     return 0;
 }
 
+int anim_object_fid(Object* object, int anim, int weapon)
+{
+    return art_id(fid_type(object->fid), fid_index(object->fid), anim, weapon, object->rotation + 1);
+}
+
+int anim_object_fid(Object* object, int anim)
+{
+    return anim_object_fid(object, anim, fid_weapon_code(object->fid));
+}
+
 int check_registry(Object* object)
 {
     if (curr_anim_set == -1 || curr_anim_counter >= ANIMATION_SEQUENCE_STEP_CAPACITY) {
@@ -525,10 +535,10 @@ void dude_stand(Object* critter, int rotation, int fid)
     int shift_y = 0;
     if (fid == -1) {
         int anim = fid_anim_code(critter->fid) == 33 ? 33 : 0;
-        fid = art_id(fid_type(critter->fid), fid_index(critter->fid), anim, weapon, critter->rotation + 1);
+        fid = anim_object_fid(critter, anim, weapon);
         if (weapon != 0) {
             // Standing with a weapon out: the hot-spot path of taking it out ends where the stand begins.
-            int take_out = art_id(fid_type(critter->fid), fid_index(critter->fid), 38, weapon, critter->rotation + 1);
+            int take_out = anim_object_fid(critter, 38, weapon);
             CacheEntry* handle;
             Art* art = art_ptr_lock(take_out, &handle);
             if (art != nullptr) {
@@ -542,7 +552,7 @@ void dude_stand(Object* critter, int rotation, int fid)
                 }
                 art_ptr_unlock(handle);
 
-                int stand = art_id(fid_type(critter->fid), fid_index(critter->fid), 0, 0, critter->rotation + 1);
+                int stand = anim_object_fid(critter, 0, 0);
                 Art* stand_art = art_ptr_lock(stand, &handle);
                 if (stand_art != nullptr) {
                     int x = 0;

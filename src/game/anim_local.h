@@ -131,6 +131,9 @@ void anim_abandon();
 AnimationStep* anim_step_begin(Object* object, bool check_object);
 // Verifies the art (fid -1: none) and counts the filled step; 0, or -1 having abandoned.
 int anim_step_commit(int fid);
+// The object's art for the animation, with the weapon given or the one it holds, facing its rotation.
+int anim_object_fid(Object* object, int anim, int weapon);
+int anim_object_fid(Object* object, int anim);
 // Starts a step by its kind: 0 completed at once, 1 running, -1 cannot start.
 int anim_step_start(int slot, AnimationStep* step);
 // A walk playback towards the step's target or tile: as anim_step_start.

@@ -36,11 +36,6 @@ void join(Rect* into, const Rect& other)
     rect_min_bound(into, &other, into);
 }
 
-int object_fid(Object* object, int anim)
-{
-    return art_id(fid_type(object->fid), fid_index(object->fid), anim, fid_weapon_code(object->fid), object->rotation + 1);
-}
-
 // A door a walking critter other than the player opens on its way.
 bool walker_opens(Object* walker, Object* blocker)
 {
@@ -234,7 +229,7 @@ void walk_tick(AnimationPlayback* p)
     if (p->position == ANIMATION_POSITION_START) {
         walk_restart(walker, p->directions[0], &dirty);
         touched = dirty;
-        obj_change_fid(walker, object_fid(walker, p->anim), &touched);
+        obj_change_fid(walker, anim_object_fid(walker, p->anim), &touched);
         join(&dirty, touched);
         p->position = 0;
     } else {
@@ -343,7 +338,7 @@ int start_straight(AnimationPlayback* p, Object* object, int anim, int slot, int
         p->fid = object->fid;
         p->flags |= ANIM_SAD_NO_ANIM;
     } else {
-        p->fid = object_fid(object, anim);
+        p->fid = anim_object_fid(object, anim);
     }
     p->obj = object;
     p->anim = anim;
@@ -418,7 +413,7 @@ int anim_animate(Object* object, int anim, int slot, int flags)
         weapon = flags;
         flags = 0;
     }
-    int fid = art_id(fid_type(object->fid), fid_index(object->fid), anim, weapon, object->rotation + 1);
+    int fid = anim_object_fid(object, anim, weapon);
     if (!art_exists(fid)) {
         return -1;
     }
@@ -449,7 +444,7 @@ int anim_start_walk(int slot, AnimationStep* step)
     p->flags = 0;
     p->obj = object;
     p->position = ANIMATION_POSITION_START;
-    p->fid = object_fid(object, step->anim);
+    p->fid = anim_object_fid(object, step->anim);
     p->lastTick = 0;
     p->tpf = compute_tpf(object, p->fid);
     p->slot = slot;

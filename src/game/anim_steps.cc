@@ -16,16 +16,6 @@ namespace {
 
 constexpr int PERK_SILENT_RUNNING = 15;
 
-int object_fid(Object* object, int anim, int weapon)
-{
-    return art_id(fid_type(object->fid), fid_index(object->fid), anim, weapon, object->rotation + 1);
-}
-
-int object_fid(Object* object, int anim)
-{
-    return object_fid(object, anim, fid_weapon_code(object->fid));
-}
-
 // Walking (1) unless the object may and can run (19).
 int run_anim(Object* object)
 {
@@ -35,7 +25,7 @@ int run_anim(Object* object)
     if (object == obj_dude && is_pc_flag(0) && perk_level(PERK_SILENT_RUNNING) == 0) {
         return 1;
     }
-    return art_exists(object_fid(object, 19, 0)) ? 19 : 1;
+    return art_exists(anim_object_fid(object, 19, 0)) ? 19 : 1;
 }
 
 int register_move(Object* object, Object* target, int tile, int elevation, int ap, int delay, int anim_choice)
@@ -63,7 +53,7 @@ int register_move(Object* object, Object* target, int tile, int elevation, int a
     step->anim = anim;
     step->extra = ap;
     step->delay = delay;
-    if (anim_step_commit(object_fid(object, anim)) == -1) {
+    if (anim_step_commit(anim_object_fid(object, anim)) == -1) {
         return -1;
     }
 
@@ -92,7 +82,7 @@ int register_straight(Object* object, int kind, int tile, int elevation, int ani
     step->elevation = elevation;
     step->anim = anim;
     step->delay = delay;
-    return anim_step_commit(object_fid(object, anim));
+    return anim_step_commit(anim_object_fid(object, anim));
 }
 
 int register_simple(Object* object, int kind, int anim, int delay, bool verify_art)
@@ -104,7 +94,7 @@ int register_simple(Object* object, int kind, int anim, int delay, bool verify_a
     step->kind = kind;
     step->anim = anim;
     step->delay = delay;
-    return anim_step_commit(verify_art ? object_fid(object, anim) : -1);
+    return anim_step_commit(verify_art ? anim_object_fid(object, anim) : -1);
 }
 
 int register_valued(Object* object, int kind, int value, int delay)
@@ -345,7 +335,7 @@ int register_object_take_out(Object* object, int weapon_code, int delay)
     step->value = weapon_code;
     step->anim = 38;
     step->delay = 0;
-    return anim_step_commit(object_fid(object, 38, weapon_code));
+    return anim_step_commit(anim_object_fid(object, 38, weapon_code));
 }
 
 int register_object_move_on_stairs(Object* object, Object* stairs, int delay)
@@ -380,7 +370,7 @@ int register_object_move_on_stairs(Object* object, Object* stairs, int delay)
     step->elevation = elevation;
     step->anim = anim;
     step->delay = delay;
-    return anim_step_commit(object_fid(object, anim));
+    return anim_step_commit(anim_object_fid(object, anim));
 }
 
 int register_object_check_falling(Object* object, int delay)
