@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace drovane {
 
@@ -23,49 +22,6 @@ struct StraightPathNode {
     int x;
     int y;
 };
-
-// A pixel line walked one point at a time, always along its longer axis.
-struct PixelLine {
-    int x;
-    int y;
-    int step_x;
-    int step_y;
-    bool x_major;
-    int major;
-    int minor;
-    int error;
-};
-
-inline PixelLine pixel_line(int x, int y, int end_x, int end_y)
-{
-    int dx = end_x - x;
-    int dy = end_y - y;
-    int adx = std::abs(dx);
-    int ady = std::abs(dy);
-    bool x_major = ady < adx;
-    int major = x_major ? adx : ady;
-    int minor = x_major ? ady : adx;
-    return PixelLine{x, y, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, x_major, major, minor, 2 * minor - major};
-}
-
-// Moves to the line's next point.
-inline void pixel_line_step(PixelLine* line)
-{
-    if (line->error >= 0) {
-        if (line->x_major) {
-            line->y += line->step_y;
-        } else {
-            line->x += line->step_x;
-        }
-        line->error -= 2 * line->major;
-    }
-    if (line->x_major) {
-        line->x += line->step_x;
-    } else {
-        line->y += line->step_y;
-    }
-    line->error += 2 * line->minor;
-}
 
 // The number of steps from `from` to `to` (0: no path, or start equals goal). Directions 0 to 5 are
 // written from the start, at most 800 of them; the result is then at most 800. With check_goal set, a
