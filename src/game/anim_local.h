@@ -13,6 +13,8 @@ constexpr int ANIMATION_SAD_LIST_CAPACITY = 16;
 constexpr int ANIMATION_ORDINARY_LIMIT = 13;
 constexpr int ANIMATION_STEP_NONE = -1000;
 constexpr int ANIMATION_POSITION_START = -2000;
+// The perk that lets the player run while sneaking.
+constexpr int PERK_SILENT_RUNNING = 15;
 
 enum AnimationSequenceFlags {
     ANIM_SEQ_PRIORITY = 0x01,

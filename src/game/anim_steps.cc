@@ -14,8 +14,6 @@ namespace drovane {
 
 namespace {
 
-constexpr int PERK_SILENT_RUNNING = 15;
-
 // Walking (1) unless the object may and can run (19).
 int run_anim(Object* object)
 {
