@@ -34,18 +34,7 @@ uint32_t bench_tick()
 
 std::vector<uint8_t> walking_frames(int frames)
 {
-    static const int step_x[6] = {4, 8, 4, -4, -8, -4};
-    static const int step_y[6] = {-3, 0, 3, 3, 0, -3};
-    FrmSpec spec;
-    for (int d = 0; d < 6; d++) {
-        std::vector<FrameSpec> set;
-        for (int f = 0; f < frames; f++) {
-            set.push_back(frame_of(20, 40, d + 1, step_x[d], step_y[d]));
-        }
-        spec.stored.push_back(set);
-        spec.source[d] = d;
-    }
-    return frm_bytes(spec);
+    return frm_bytes(frm_walking(frames, 20, 40));
 }
 
 struct Setup {

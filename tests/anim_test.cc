@@ -134,18 +134,7 @@ std::string critter_file(int anim)
 // Six directions whose frames each move the hot spot a quarter of the way to the next hexagon.
 std::vector<uint8_t> walking_frames(int frames)
 {
-    static const int step_x[6] = {4, 8, 4, -4, -8, -4};
-    static const int step_y[6] = {-3, 0, 3, 3, 0, -3};
-    FrmSpec spec;
-    for (int d = 0; d < 6; d++) {
-        std::vector<FrameSpec> set;
-        for (int f = 0; f < frames; f++) {
-            set.push_back(frame_of(20, 40, d + 1, step_x[d], step_y[d]));
-        }
-        spec.stored.push_back(set);
-        spec.source[d] = d;
-    }
-    return frm_bytes(spec);
+    return frm_bytes(frm_walking(frames, 20, 40));
 }
 
 std::vector<uint8_t> still_frames(int frames, int fps = 10)
@@ -615,6 +604,21 @@ TEST_F(Animation, NewFrameAnimationTakesOverAndCountsTheOldOneCompleted)
     // The second took over at its first tick; the first's step counts as completed.
     EXPECT_EQ(37, fid_anim_code(walker->fid));
     EXPECT_EQ(1, anim_set[first].completed);
+}
+
+TEST_F(Animation, ChangeFidStepSwapsTheArtAtItsFirstFrame)
+{
+    Object* walker = critter(CENTER, 2);
+    walker->frame = 2;
+    int fid = art_id(OBJ_TYPE_CRITTER, 0, 36, 0, 3);
+    // Without standing up at the end, which would replace the art again.
+    ASSERT_EQ(0, register_begin(ANIMATION_REQUEST_NO_STAND));
+    int slot = curr_anim_set;
+    ASSERT_EQ(0, register_object_change_fid(walker, fid, 0));
+    ASSERT_EQ(0, register_end());
+    EXPECT_EQ(fid, walker->fid);
+    EXPECT_EQ(0, walker->frame);
+    EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[slot].currentStep);
 }
 
 TEST_F(Animation, EndingDuringAPassKeepsTheSlotUntilThePassEnds)

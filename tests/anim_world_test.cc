@@ -36,18 +36,11 @@ constexpr uint8_t kWalkColor = 150;
 // Frames whose hot spot moves a quarter of the way to the next hexagon, drawn in the player's colour.
 std::vector<uint8_t> moving_frames(int frames)
 {
-    static const int step_x[6] = {4, 8, 4, -4, -8, -4};
-    static const int step_y[6] = {-3, 0, 3, 3, 0, -3};
-    FrmSpec spec;
-    for (int d = 0; d < 6; d++) {
-        std::vector<FrameSpec> set;
-        for (int f = 0; f < frames; f++) {
-            FrameSpec frame = frame_of(WORLD_PLAYER_WIDTH, WORLD_PLAYER_HEIGHT, 1, step_x[d], step_y[d]);
+    FrmSpec spec = frm_walking(frames, WORLD_PLAYER_WIDTH, WORLD_PLAYER_HEIGHT);
+    for (auto& direction : spec.stored) {
+        for (FrameSpec& frame : direction) {
             frame.pixels.assign(static_cast<size_t>(WORLD_PLAYER_WIDTH * WORLD_PLAYER_HEIGHT), kWalkColor);
-            set.push_back(frame);
         }
-        spec.stored.push_back(set);
-        spec.source[d] = d;
     }
     return frm_bytes(spec);
 }

@@ -53,18 +53,6 @@ bool is_call(int kind)
     return kind == ANIM_KIND_CALL || kind == ANIM_KIND_CALL3;
 }
 
-// Starts a closed sequence (at register_end or at its ping): -1 when it has already ended.
-int start_sequence(int slot)
-{
-    AnimationSequence* seq = &anim_set[slot];
-    seq->completed = 0;
-    if (seq->count == 0) {
-        anim_set_end(slot);
-        return -1;
-    }
-    return anim_set_check(slot);
-}
-
 // The object check of the protocol: -1 on a conflict with a sequence that may not be interrupted.
 // Interruptible sequences of the object are ended on the way.
 int check_conflicts(Object* object)
@@ -127,12 +115,8 @@ void anim_stop()
     curr_sad = 0;
 }
 
-int register_begin(int flags)
+int anim_take_slot(int flags)
 {
-    if (curr_anim_set != -1 || anim_in_anim_stop) {
-        return -1;
-    }
-
     int taken = -1;
     int busy = 0;
     for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
@@ -153,6 +137,30 @@ int register_begin(int flags)
         return -1;
     }
     if (busy >= ANIMATION_ORDINARY_LIMIT && (flags & ANIMATION_REQUEST_RESERVED) == 0) {
+        return -1;
+    }
+    return taken;
+}
+
+int anim_sequence_start(int slot)
+{
+    AnimationSequence* seq = &anim_set[slot];
+    seq->completed = 0;
+    if (seq->count == 0) {
+        anim_set_end(slot);
+        return -1;
+    }
+    return anim_set_check(slot);
+}
+
+int register_begin(int flags)
+{
+    if (curr_anim_set != -1 || anim_in_anim_stop) {
+        return -1;
+    }
+
+    int taken = anim_take_slot(flags);
+    if (taken == -1) {
         return -1;
     }
 
@@ -202,7 +210,7 @@ int register_end()
     if ((seq->flags & ANIM_SEQ_PING_RESERVED) != 0) {
         return 0;
     }
-    start_sequence(slot);
+    anim_sequence_start(slot);
     return 0;
 }
 
@@ -261,6 +269,16 @@ int anim_step_commit(int fid)
     }
     curr_anim_counter++;
     return 0;
+}
+
+int anim_object_fid(Object* object, int anim, int weapon)
+{
+    return art_id(fid_type(object->fid), fid_index(object->fid), anim, weapon, object->rotation + 1);
+}
+
+int anim_object_fid(Object* object, int anim)
+{
+    return anim_object_fid(object, anim, fid_weapon_code(object->fid));
 }
 
 int check_registry(Object* object)
@@ -517,10 +535,10 @@ void dude_stand(Object* critter, int rotation, int fid)
     int shift_y = 0;
     if (fid == -1) {
         int anim = fid_anim_code(critter->fid) == 33 ? 33 : 0;
-        fid = art_id(fid_type(critter->fid), fid_index(critter->fid), anim, weapon, critter->rotation + 1);
+        fid = anim_object_fid(critter, anim, weapon);
         if (weapon != 0) {
             // Standing with a weapon out: the hot-spot path of taking it out ends where the stand begins.
-            int take_out = art_id(fid_type(critter->fid), fid_index(critter->fid), 38, weapon, critter->rotation + 1);
+            int take_out = anim_object_fid(critter, 38, weapon);
             CacheEntry* handle;
             Art* art = art_ptr_lock(take_out, &handle);
             if (art != nullptr) {
@@ -534,7 +552,7 @@ void dude_stand(Object* critter, int rotation, int fid)
                 }
                 art_ptr_unlock(handle);
 
-                int stand = art_id(fid_type(critter->fid), fid_index(critter->fid), 0, 0, critter->rotation + 1);
+                int stand = anim_object_fid(critter, 0, 0);
                 Art* stand_art = art_ptr_lock(stand, &handle);
                 if (stand_art != nullptr) {
                     int x = 0;

@@ -27,7 +27,6 @@ namespace drovane {
 
 namespace {
 
-constexpr int PERK_SILENT_RUNNING = 15;
 constexpr int FIDGET_CANDIDATES = 100;
 
 // The hex of the last walk order: a second click there runs. Never reset.

@@ -13,6 +13,8 @@ constexpr int ANIMATION_SAD_LIST_CAPACITY = 16;
 constexpr int ANIMATION_ORDINARY_LIMIT = 13;
 constexpr int ANIMATION_STEP_NONE = -1000;
 constexpr int ANIMATION_POSITION_START = -2000;
+// The perk that lets the player run while sneaking.
+constexpr int PERK_SILENT_RUNNING = 15;
 
 enum AnimationSequenceFlags {
     ANIM_SEQ_PRIORITY = 0x01,
@@ -115,6 +117,11 @@ extern int curr_anim_counter;
 extern bool anim_in_anim_stop;
 extern bool anim_in_bk;
 
+// A free sequence slot for a new registration, or -1: none free (with ANIMATION_REQUEST_PING, none a
+// ping holds), or the ordinary limit reached by a request that is not reserved.
+int anim_take_slot(int flags);
+// Starts a closed sequence (at register_end or at its ping): -1 when it has already ended.
+int anim_sequence_start(int slot);
 // 0 while the sequence runs or waits, -1 once it has ended.
 int anim_set_check(int slot);
 int anim_set_end(int slot);
@@ -126,6 +133,9 @@ void anim_abandon();
 AnimationStep* anim_step_begin(Object* object, bool check_object);
 // Verifies the art (fid -1: none) and counts the filled step; 0, or -1 having abandoned.
 int anim_step_commit(int fid);
+// The object's art for the animation, with the weapon given or the one it holds, facing its rotation.
+int anim_object_fid(Object* object, int anim, int weapon);
+int anim_object_fid(Object* object, int anim);
 // Starts a step by its kind: 0 completed at once, 1 running, -1 cannot start.
 int anim_step_start(int slot, AnimationStep* step);
 // A walk playback towards the step's target or tile: as anim_step_start.

@@ -1,8 +1,6 @@
 // Animation playback: frame animations, walks and straight moves advanced one frame a pass.
 #include "game/anim_local.h"
 
-#include <cstdlib>
-
 #include "game/art.h"
 #include "game/combat.h"
 #include "game/config.h"
@@ -36,11 +34,6 @@ AnimationPlayback* take_playback()
 void join(Rect* into, const Rect& other)
 {
     rect_min_bound(into, &other, into);
-}
-
-int object_fid(Object* object, int anim)
-{
-    return art_id(fid_type(object->fid), fid_index(object->fid), anim, fid_weapon_code(object->fid), object->rotation + 1);
 }
 
 // A door a walking critter other than the player opens on its way.
@@ -209,6 +202,20 @@ void straight_tick(AnimationPlayback* p)
     }
 }
 
+// Back on its hex's centre at the first frame, facing the path's first direction.
+void walk_restart(Object* walker, int direction, Rect* dirty)
+{
+    Rect touched = *dirty;
+    obj_move_to_tile(walker, walker->tile, walker->elevation, &touched);
+    join(dirty, touched);
+    touched = *dirty;
+    obj_set_frame(walker, 0, &touched);
+    join(dirty, touched);
+    touched = *dirty;
+    obj_set_rotation(walker, direction, &touched);
+    join(dirty, touched);
+}
+
 void walk_tick(AnimationPlayback* p)
 {
     Object* walker = p->obj;
@@ -220,17 +227,9 @@ void walk_tick(AnimationPlayback* p)
     Rect touched;
 
     if (p->position == ANIMATION_POSITION_START) {
+        walk_restart(walker, p->directions[0], &dirty);
         touched = dirty;
-        obj_move_to_tile(walker, walker->tile, walker->elevation, &touched);
-        join(&dirty, touched);
-        touched = dirty;
-        obj_set_frame(walker, 0, &touched);
-        join(&dirty, touched);
-        touched = dirty;
-        obj_set_rotation(walker, p->directions[0], &touched);
-        join(&dirty, touched);
-        touched = dirty;
-        obj_change_fid(walker, object_fid(walker, p->anim), &touched);
+        obj_change_fid(walker, anim_object_fid(walker, p->anim), &touched);
         join(&dirty, touched);
         p->position = 0;
     } else {
@@ -276,15 +275,7 @@ void walk_tick(AnimationPlayback* p)
                 p->pathLength = 0;
                 finished = true;
             } else {
-                touched = dirty;
-                obj_move_to_tile(walker, walker->tile, walker->elevation, &touched);
-                join(&dirty, touched);
-                touched = dirty;
-                obj_set_frame(walker, 0, &touched);
-                join(&dirty, touched);
-                touched = dirty;
-                obj_set_rotation(walker, p->directions[0], &touched);
-                join(&dirty, touched);
+                walk_restart(walker, p->directions[0], &dirty);
                 p->pathLength = length;
                 p->position = 0;
             }
@@ -347,7 +338,7 @@ int start_straight(AnimationPlayback* p, Object* object, int anim, int slot, int
         p->fid = object->fid;
         p->flags |= ANIM_SAD_NO_ANIM;
     } else {
-        p->fid = object_fid(object, anim);
+        p->fid = anim_object_fid(object, anim);
     }
     p->obj = object;
     p->anim = anim;
@@ -362,6 +353,17 @@ int start_straight(AnimationPlayback* p, Object* object, int anim, int slot, int
     }
     curr_sad++;
     return 0;
+}
+
+// A step finished outside a playback counts towards its sequence (slot -1: none), which ends with its last.
+void count_completed(int slot)
+{
+    if (slot != -1) {
+        AnimationSequence* seq = &anim_set[slot];
+        if (seq->currentStep != ANIMATION_STEP_NONE && ++seq->completed == seq->count) {
+            anim_set_end(slot);
+        }
+    }
 }
 
 } // namespace
@@ -411,7 +413,7 @@ int anim_animate(Object* object, int anim, int slot, int flags)
         weapon = flags;
         flags = 0;
     }
-    int fid = art_id(fid_type(object->fid), fid_index(object->fid), anim, weapon, object->rotation + 1);
+    int fid = anim_object_fid(object, anim, weapon);
     if (!art_exists(fid)) {
         return -1;
     }
@@ -442,7 +444,7 @@ int anim_start_walk(int slot, AnimationStep* step)
     p->flags = 0;
     p->obj = object;
     p->position = ANIMATION_POSITION_START;
-    p->fid = object_fid(object, step->anim);
+    p->fid = anim_object_fid(object, step->anim);
     p->lastTick = 0;
     p->tpf = compute_tpf(object, p->fid);
     p->slot = slot;
@@ -511,22 +513,8 @@ int anim_move_on_stairs(Object* object, int tile, int elevation, int anim, int s
     if (tile_coord(object->tile, &from_x, &from_y, object->elevation) == -1 || tile_coord(tile, &to_x, &to_y, elevation) == -1) {
         return -1;
     }
-    int x = from_x + 16;
-    int y = from_y + 8;
-    int end_x = to_x + 16;
-    int end_y = to_y + 8;
+    PixelLine line = pixel_line(from_x + 16, from_y + 8, to_x + 16, to_y + 8);
     int lower = object->elevation < elevation ? object->elevation : elevation;
-
-    int dx = end_x - x;
-    int dy = end_y - y;
-    int step_x = dx < 0 ? -1 : 1;
-    int step_y = dy < 0 ? -1 : 1;
-    int adx = std::abs(dx);
-    int ady = std::abs(dy);
-    bool x_major = ady < adx;
-    int major = x_major ? adx : ady;
-    int minor = x_major ? ady : adx;
-    int error = 2 * minor - major;
 
     int count = 0;
     int points = 0;
@@ -534,14 +522,14 @@ int anim_move_on_stairs(Object* object, int tile, int elevation, int anim, int s
         if (count == STRAIGHT_PATH_MAX_NODES) {
             return false;
         }
-        int at = tile_num(x, y, lower);
+        int at = tile_num(line.x, line.y, lower);
         int tx = 0;
         int ty = 0;
         tile_coord(at, &tx, &ty, lower);
-        p->nodes[count++] = StraightPathNode{at, lower, x - (tx + 16), y - (ty + 8)};
+        p->nodes[count++] = StraightPathNode{at, lower, line.x - (tx + 16), line.y - (ty + 8)};
         return true;
     };
-    for (int i = 0; i <= major; i++) {
+    for (int i = 0; i <= line.major; i++) {
         points++;
         if (points == 16) {
             if (!record()) {
@@ -550,23 +538,10 @@ int anim_move_on_stairs(Object* object, int tile, int elevation, int anim, int s
             }
             points = 0;
         }
-        if (i == major) {
+        if (i == line.major) {
             break;
         }
-        if (error >= 0) {
-            if (x_major) {
-                y += step_y;
-            } else {
-                x += step_x;
-            }
-            error -= 2 * major;
-        }
-        if (x_major) {
-            x += step_x;
-        } else {
-            y += step_y;
-        }
-        error += 2 * minor;
+        pixel_line_step(&line);
     }
     if (points != 0 && !record()) {
         p->pathLength = 0;
@@ -607,12 +582,7 @@ int anim_hide(Object* object, int slot)
     if (obj_turn_off(object, &rect) == 0) {
         tile_refresh_rect(&rect, object->elevation);
     }
-    if (slot != -1) {
-        AnimationSequence* seq = &anim_set[slot];
-        if (seq->currentStep != ANIMATION_STEP_NONE && ++seq->completed == seq->count) {
-            anim_set_end(slot);
-        }
-    }
+    count_completed(slot);
     return 0;
 }
 
@@ -631,12 +601,7 @@ int anim_change_fid(Object* object, int slot, int fid)
     } else {
         dude_stand(object, object->rotation, fid);
     }
-    if (slot != -1) {
-        AnimationSequence* seq = &anim_set[slot];
-        if (seq->currentStep != ANIMATION_STEP_NONE && ++seq->completed == seq->count) {
-            anim_set_end(slot);
-        }
-    }
+    count_completed(slot);
     return 0;
 }
 

@@ -9,23 +9,10 @@
 #include "game/proto.h"
 #include "game/tile.h"
 #include "game/tile_refresh.h"
-#include "plib/vxw/debug.h"
 
 namespace drovane {
 
 namespace {
-
-constexpr int PERK_SILENT_RUNNING = 15;
-
-int object_fid(Object* object, int anim, int weapon)
-{
-    return art_id(fid_type(object->fid), fid_index(object->fid), anim, weapon, object->rotation + 1);
-}
-
-int object_fid(Object* object, int anim)
-{
-    return object_fid(object, anim, fid_weapon_code(object->fid));
-}
 
 // Walking (1) unless the object may and can run (19).
 int run_anim(Object* object)
@@ -36,7 +23,7 @@ int run_anim(Object* object)
     if (object == obj_dude && is_pc_flag(0) && perk_level(PERK_SILENT_RUNNING) == 0) {
         return 1;
     }
-    return art_exists(object_fid(object, 19, 0)) ? 19 : 1;
+    return art_exists(anim_object_fid(object, 19, 0)) ? 19 : 1;
 }
 
 int register_move(Object* object, Object* target, int tile, int elevation, int ap, int delay, int anim_choice)
@@ -64,7 +51,7 @@ int register_move(Object* object, Object* target, int tile, int elevation, int a
     step->anim = anim;
     step->extra = ap;
     step->delay = delay;
-    if (anim_step_commit(object_fid(object, anim)) == -1) {
+    if (anim_step_commit(anim_object_fid(object, anim)) == -1) {
         return -1;
     }
 
@@ -82,6 +69,20 @@ int register_move(Object* object, Object* target, int tile, int elevation, int a
     return 0;
 }
 
+int register_straight(Object* object, int kind, int tile, int elevation, int anim, int delay)
+{
+    AnimationStep* step = anim_step_begin(object, true);
+    if (step == nullptr) {
+        return -1;
+    }
+    step->kind = kind;
+    step->value = tile;
+    step->elevation = elevation;
+    step->anim = anim;
+    step->delay = delay;
+    return anim_step_commit(anim_object_fid(object, anim));
+}
+
 int register_simple(Object* object, int kind, int anim, int delay, bool verify_art)
 {
     AnimationStep* step = anim_step_begin(object, true);
@@ -91,7 +92,7 @@ int register_simple(Object* object, int kind, int anim, int delay, bool verify_a
     step->kind = kind;
     step->anim = anim;
     step->delay = delay;
-    return anim_step_commit(verify_art ? object_fid(object, anim) : -1);
+    return anim_step_commit(verify_art ? anim_object_fid(object, anim) : -1);
 }
 
 int register_valued(Object* object, int kind, int value, int delay)
@@ -118,14 +119,21 @@ int register_flags(Object* object, int kind, int flags, int delay)
     return anim_step_commit(-1);
 }
 
-int register_call(void* first, void* second, AnimationCallback fn, int delay, int flags)
+// The step slot for a call; a missing function abandons the sequence.
+AnimationStep* call_step_begin(bool has_fn)
 {
     AnimationStep* step = anim_step_begin(nullptr, false);
-    if (step == nullptr) {
-        return -1;
-    }
-    if (fn == nullptr) {
+    if (step != nullptr && !has_fn) {
         anim_abandon();
+        return nullptr;
+    }
+    return step;
+}
+
+int register_call(void* first, void* second, AnimationCallback fn, int delay, int flags)
+{
+    AnimationStep* step = call_step_begin(fn != nullptr);
+    if (step == nullptr) {
         return -1;
     }
     step->kind = ANIM_KIND_CALL;
@@ -174,30 +182,12 @@ int register_object_run_to_tile(Object* object, int tile, int elevation, int ap,
 
 int register_object_move_straight_to_tile(Object* object, int tile, int elevation, int anim, int delay)
 {
-    AnimationStep* step = anim_step_begin(object, true);
-    if (step == nullptr) {
-        return -1;
-    }
-    step->kind = ANIM_KIND_MOVE_STRAIGHT;
-    step->value = tile;
-    step->elevation = elevation;
-    step->anim = anim;
-    step->delay = delay;
-    return anim_step_commit(object_fid(object, anim));
+    return register_straight(object, ANIM_KIND_MOVE_STRAIGHT, tile, elevation, anim, delay);
 }
 
 int register_object_animate_and_move_straight(Object* object, int tile, int elevation, int anim, int delay)
 {
-    AnimationStep* step = anim_step_begin(object, true);
-    if (step == nullptr) {
-        return -1;
-    }
-    step->kind = ANIM_KIND_ANIMATE_AND_MOVE_STRAIGHT;
-    step->value = tile;
-    step->elevation = elevation;
-    step->anim = anim;
-    step->delay = delay;
-    return anim_step_commit(object_fid(object, anim));
+    return register_straight(object, ANIM_KIND_ANIMATE_AND_MOVE_STRAIGHT, tile, elevation, anim, delay);
 }
 
 int register_object_animate(Object* object, int anim, int delay)
@@ -257,12 +247,8 @@ int register_object_must_call(void* first, void* second, AnimationCallback fn, i
 
 int register_object_call3(void* first, void* second, void* third, AnimationCallback3 fn, int delay)
 {
-    AnimationStep* step = anim_step_begin(nullptr, false);
+    AnimationStep* step = call_step_begin(fn != nullptr);
     if (step == nullptr) {
-        return -1;
-    }
-    if (fn == nullptr) {
-        anim_abandon();
         return -1;
     }
     step->kind = ANIM_KIND_CALL3;
@@ -347,7 +333,7 @@ int register_object_take_out(Object* object, int weapon_code, int delay)
     step->value = weapon_code;
     step->anim = 38;
     step->delay = 0;
-    return anim_step_commit(object_fid(object, 38, weapon_code));
+    return anim_step_commit(anim_object_fid(object, 38, weapon_code));
 }
 
 int register_object_move_on_stairs(Object* object, Object* stairs, int delay)
@@ -382,7 +368,7 @@ int register_object_move_on_stairs(Object* object, Object* stairs, int delay)
     step->elevation = elevation;
     step->anim = anim;
     step->delay = delay;
-    return anim_step_commit(object_fid(object, anim));
+    return anim_step_commit(anim_object_fid(object, anim));
 }
 
 int register_object_check_falling(Object* object, int delay)
@@ -392,39 +378,16 @@ int register_object_check_falling(Object* object, int delay)
 
 int register_ping(int flags, int delay)
 {
-    if (curr_anim_set == -1) {
+    AnimationStep* step = anim_step_begin(nullptr, false);
+    if (step == nullptr) {
         return -1;
     }
-    if (curr_anim_counter >= ANIMATION_SEQUENCE_STEP_CAPACITY) {
-        anim_abandon();
-        return -1;
-    }
-
-    int taken = -1;
-    int busy = 0;
-    for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
-        AnimationSequence* seq = &anim_set[slot];
-        bool slot_busy = seq->currentStep != ANIMATION_STEP_NONE || (seq->flags & (ANIM_SEQ_REGISTERING | ANIM_SEQ_ENDED_IN_PASS)) != 0;
-        if (slot_busy) {
-            if ((seq->flags & ANIM_SEQ_RESERVED) == 0) {
-                busy++;
-            }
-        } else if (taken == -1 && (seq->flags & ANIM_SEQ_PING_RESERVED) == 0) {
-            taken = slot;
-        }
-    }
+    int taken = anim_take_slot(flags | ANIMATION_REQUEST_PING);
     if (taken == -1) {
-        if ((flags & ANIMATION_REQUEST_RESERVED) != 0) {
-            debug_printf("Unable to begin reserved animation!\n");
-        }
-        return -1;
-    }
-    if (busy >= ANIMATION_ORDINARY_LIMIT && (flags & ANIMATION_REQUEST_RESERVED) == 0) {
         return -1;
     }
     anim_set[taken].flags = ANIM_SEQ_PING_RESERVED;
 
-    AnimationStep* step = anim_step_begin(nullptr, false);
     step->kind = ANIM_KIND_PING;
     step->extra = taken;
     step->delay = delay;
@@ -525,18 +488,7 @@ int anim_step_start(int slot, AnimationStep* step)
         }
         return 0;
     case ANIM_KIND_CHANGE_FID:
-        if (fid_anim_code(step->value) != 0) {
-            obj_bound(object, &rect);
-            Rect touched = rect;
-            obj_change_fid(object, step->value, &touched);
-            rect_min_bound(&rect, &touched, &rect);
-            touched = rect;
-            obj_set_frame(object, 0, &touched);
-            rect_min_bound(&rect, &touched, &rect);
-            refresh(&rect, object);
-        } else {
-            dude_stand(object, object->rotation, step->value);
-        }
+        anim_change_fid(object, -1, step->value);
         return 0;
     case ANIM_KIND_TAKE_OUT:
         return anim_animate(object, 38, slot, step->value) == 0 ? 1 : -1;
@@ -560,12 +512,7 @@ int anim_step_start(int slot, AnimationStep* step)
         if (waiting->currentStep == ANIMATION_STEP_NONE) {
             return -1;
         }
-        waiting->completed = 0;
-        if (waiting->count == 0) {
-            anim_set_end(step->extra);
-            return -1;
-        }
-        return anim_set_check(step->extra) == -1 ? -1 : 0;
+        return anim_sequence_start(step->extra);
     }
     case ANIM_KIND_NOOP:
         return 0;

@@ -104,16 +104,6 @@ int read_words(DB_FILE* stream, int* const* words, int count)
     return 0;
 }
 
-int write_words(DB_FILE* stream, const int* words, int count)
-{
-    for (int i = 0; i < count; i++) {
-        if (db_fwriteInt(stream, words[i]) == -1) {
-            return -1;
-        }
-    }
-    return 0;
-}
-
 // Which of the type words an item or scenery object carries, from its prototype.
 enum class UpdateWords { None, Critter, Weapon, Quantity, SceneryOne, SceneryTwo, ExitGrid, Missing };
 
@@ -439,7 +429,7 @@ int proto_write_protoUpdateData(Object* object, DB_FILE* stream)
         return -1;
     }
     int head[] = {object->inventory.length, object->inventory.capacity, 0, object->data.flags};
-    if (write_words(stream, head, 4) == -1) {
+    if (db_fwriteIntCount(stream, head, 4) == -1) {
         return -1;
     }
     switch (update_words_of(object)) {
@@ -448,22 +438,22 @@ int proto_write_protoUpdateData(Object* object, DB_FILE* stream)
         int words[] = {critter.combat.damageLastTurn, critter.combat.maneuver, critter.combat.ap, critter.combat.results,
             critter.combat.aiPacket, critter.combat.team, who_hit_as_cid(object), critter.hp,
             critter.radiation, critter.poison};
-        return write_words(stream, words, 10);
+        return db_fwriteIntCount(stream, words, 10);
     }
     case UpdateWords::Weapon: {
         int words[] = {object->data.weapon.ammoQuantity, object->data.weapon.ammoTypePid};
-        return write_words(stream, words, 2);
+        return db_fwriteIntCount(stream, words, 2);
     }
     case UpdateWords::Quantity:
-        return write_words(stream, &object->data.ammo.quantity, 1);
+        return db_fwriteIntCount(stream, &object->data.ammo.quantity, 1);
     case UpdateWords::SceneryOne:
-        return write_words(stream, object->data.scenery.data, 1);
+        return db_fwriteIntCount(stream, object->data.scenery.data, 1);
     case UpdateWords::SceneryTwo:
-        return write_words(stream, object->data.scenery.data, 2);
+        return db_fwriteIntCount(stream, object->data.scenery.data, 2);
     case UpdateWords::ExitGrid: {
         const auto& grid = object->data.exitGrid;
         int words[] = {grid.map, grid.tile, grid.elevation, grid.rotation};
-        return write_words(stream, words, 4);
+        return db_fwriteIntCount(stream, words, 4);
     }
     case UpdateWords::Missing:
         return -1;
@@ -559,7 +549,7 @@ int obj_write_obj(Object* object, DB_FILE* stream)
         object->rotation, object->fid, static_cast<int>(object->flags), object->elevation, object->pid, object->cid,
         object->lightDistance, object->lightIntensity, static_cast<int>(object->outline), object->sid,
         object->scriptIndex};
-    if (write_words(stream, words, 18) == -1) {
+    if (db_fwriteIntCount(stream, words, 18) == -1) {
         return -1;
     }
     return proto_write_protoUpdateData(object, stream);

@@ -307,21 +307,9 @@ int make_straight_path_func(Object* mover, int from, int to, StraightPathNode* n
     if (tile_coord(from, &from_x, &from_y, elevation) == -1 || tile_coord(to, &to_x, &to_y, elevation) == -1) {
         return 0;
     }
-    int x = from_x + 16;
-    int y = from_y + 8;
     int end_x = to_x + 16;
     int end_y = to_y + 8;
-
-    int dx = end_x - x;
-    int dy = end_y - y;
-    int step_x = dx < 0 ? -1 : 1;
-    int step_y = dy < 0 ? -1 : 1;
-    int adx = std::abs(dx);
-    int ady = std::abs(dy);
-    bool x_major = ady < adx;
-    int major_extent = x_major ? adx : ady;
-    int minor_extent = x_major ? ady : adx;
-    int error = 2 * minor_extent - major_extent;
+    PixelLine line = pixel_line(from_x + 16, from_y + 8, end_x, end_y);
 
     int count = 0;
     int points = 0;
@@ -336,14 +324,14 @@ int make_straight_path_func(Object* mover, int from, int to, StraightPathNode* n
             int tx = 0;
             int ty = 0;
             tile_coord(at_tile, &tx, &ty, elevation);
-            nodes[count] = StraightPathNode{at_tile, elevation, x - (tx + 16), y - (ty + 8)};
+            nodes[count] = StraightPathNode{at_tile, elevation, line.x - (tx + 16), line.y - (ty + 8)};
         }
         count++;
         return true;
     };
 
     for (;;) {
-        tile = tile_num(x, y, elevation);
+        tile = tile_num(line.x, line.y, elevation);
         points++;
         if (points == spacing) {
             if (!record(tile)) {
@@ -352,27 +340,14 @@ int make_straight_path_func(Object* mover, int from, int to, StraightPathNode* n
             points = 0;
         }
 
-        if ((x_major ? x : y) == (x_major ? end_x : end_y)) {
+        if (line.x_major ? line.x == end_x : line.y == end_y) {
             if (blocker != nullptr) {
                 *blocker = nullptr;
             }
             break;
         }
 
-        if (error >= 0) {
-            if (x_major) {
-                y += step_y;
-            } else {
-                x += step_x;
-            }
-            error -= 2 * major_extent;
-        }
-        if (x_major) {
-            x += step_x;
-        } else {
-            y += step_y;
-        }
-        error += 2 * minor_extent;
+        pixel_line_step(&line);
 
         if (tile != last_tested) {
             if (blocker != nullptr) {

@@ -60,11 +60,16 @@ bool queue_type_needs_object(int type)
     return type != EVENT_TYPE_SCRIPT && type != EVENT_TYPE_GAME_TIME && type != EVENT_TYPE_MAP_UPDATE;
 }
 
+void queue_free_data_of(int type, void* data)
+{
+    if (data != nullptr && q_func[type].freeProc != nullptr) {
+        q_func[type].freeProc(data);
+    }
+}
+
 void queue_free_event(QueueEvent* event)
 {
-    if (event->data != nullptr && q_func[event->type].freeProc != nullptr) {
-        q_func[event->type].freeProc(event->data);
-    }
+    queue_free_data_of(event->type, event->data);
     mem_free(event);
 }
 
@@ -354,16 +359,12 @@ int queue_load(DB_FILE* stream)
         }
         if (object == nullptr && queue_type_needs_object(type)) {
             // Its object no longer exists: the event would only reach a handler with nothing to act on.
-            if (data != nullptr && q_func[type].freeProc != nullptr) {
-                q_func[type].freeProc(data);
-            }
+            queue_free_data_of(type, data);
             continue;
         }
         QueueEvent* event = static_cast<QueueEvent*>(mem_malloc(sizeof(QueueEvent)));
         if (event == nullptr) {
-            if (data != nullptr && q_func[type].freeProc != nullptr) {
-                q_func[type].freeProc(data);
-            }
+            queue_free_data_of(type, data);
             queue_clear();
             return -1;
         }

@@ -332,23 +332,11 @@ int tile_num_beyond(int from, int to, int count)
     x2 += 16;
     y2 += 8;
 
-    int dx = x2 - x1;
-    int dy = y2 - y1;
-    int ax = std::abs(dx);
-    int ay = std::abs(dy);
-    int sx = dx < 0 ? -1 : (dx > 0 ? 1 : 0);
-    int sy = dy < 0 ? -1 : (dy > 0 ? 1 : 0);
-    bool x_major = ax > ay;
-    int major = x_major ? ax : ay;
-    int minor = x_major ? ay : ax;
-    int error = 2 * minor - major;
-
-    int x = x1;
-    int y = y1;
+    PixelLine line = pixel_line(x1, y1, x2, y2);
     int last = from;
     int counter = 1;
     for (int pixel = 0; pixel < TILE_RAY_MAX_PIXELS; pixel++) {
-        int tile = tile_num(x, y, 0);
+        int tile = tile_num(line.x, line.y, 0);
         if (tile == -1) {
             if (last != -1) {
                 if (counter == count)
@@ -362,19 +350,7 @@ int tile_num_beyond(int from, int to, int count)
             last = tile;
             counter++;
         }
-
-        if (error >= 0) {
-            if (x_major)
-                y += sy;
-            else
-                x += sx;
-            error -= 2 * major;
-        }
-        if (x_major)
-            x += sx;
-        else
-            y += sy;
-        error += 2 * minor;
+        pixel_line_step(&line);
     }
     return last;
 }

@@ -2,6 +2,8 @@
 // positions and points of the map view, all measured against the view reference.
 #pragma once
 
+#include <cstdlib>
+
 namespace drovane {
 
 // Grid sizes; the map view's start-up always passes these values.
@@ -55,5 +57,48 @@ bool tile_to_right_of(int a, int b);
 int tile_num_in_direction(int tile, int direction, int count);
 // The count-th tile along the ray from one tile through another.
 int tile_num_beyond(int from, int to, int count);
+
+// A pixel line walked one point at a time, always along its longer axis.
+struct PixelLine {
+    int x;
+    int y;
+    int step_x;
+    int step_y;
+    bool x_major;
+    int major;
+    int minor;
+    int error;
+};
+
+inline PixelLine pixel_line(int x, int y, int end_x, int end_y)
+{
+    int dx = end_x - x;
+    int dy = end_y - y;
+    int adx = std::abs(dx);
+    int ady = std::abs(dy);
+    bool x_major = ady < adx;
+    int major = x_major ? adx : ady;
+    int minor = x_major ? ady : adx;
+    return PixelLine{x, y, dx < 0 ? -1 : 1, dy < 0 ? -1 : 1, x_major, major, minor, 2 * minor - major};
+}
+
+// Moves to the line's next point.
+inline void pixel_line_step(PixelLine* line)
+{
+    if (line->error >= 0) {
+        if (line->x_major) {
+            line->y += line->step_y;
+        } else {
+            line->x += line->step_x;
+        }
+        line->error -= 2 * line->major;
+    }
+    if (line->x_major) {
+        line->x += line->step_x;
+    } else {
+        line->y += line->step_y;
+    }
+    line->error += 2 * line->minor;
+}
 
 } // namespace drovane

@@ -434,16 +434,10 @@ int tile_make_line(int from, int to, int* out, int capacity)
     y1 += 8;
     out[0] = from;
     int count = 1;
-    int dx = x1 - x0;
-    int dy = y1 - y0;
-    int stepX = dx < 0 ? -1 : 1;
-    int stepY = dy < 0 ? -1 : 1;
-    int ax = 2 * std::abs(dx);
-    int ay = 2 * std::abs(dy);
-    int x = x0;
-    int y = y0;
-    auto visit = [&](int px, int py) -> int {
-        int tile = tile_num(px, py, map_elevation);
+    PixelLine line = pixel_line(x0, y0, x1, y1);
+    while (line.x_major ? line.x != x1 : line.y != y1) {
+        pixel_line_step(&line);
+        int tile = tile_num(line.x, line.y, map_elevation);
         out[count] = tile;
         if (tile == to) {
             return count + 1;
@@ -452,36 +446,6 @@ int tile_make_line(int from, int to, int* out, int capacity)
             count++;
             if (count == capacity) {
                 return capacity;
-            }
-        }
-        return 0;
-    };
-    if (ax >= ay) {
-        int d = ay - ax / 2;
-        while (x != x1) {
-            if (d >= 0) {
-                y += stepY;
-                d -= ax;
-            }
-            x += stepX;
-            d += ay;
-            int result = visit(x, y);
-            if (result != 0) {
-                return result;
-            }
-        }
-    } else {
-        int d = ax - ay / 2;
-        while (y != y1) {
-            if (d >= 0) {
-                x += stepX;
-                d -= ay;
-            }
-            y += stepY;
-            d += ax;
-            int result = visit(x, y);
-            if (result != 0) {
-                return result;
             }
         }
     }

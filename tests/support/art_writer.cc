@@ -87,6 +87,18 @@ FrmSpec frm_six_directions(int frames, int width, int height)
     return spec;
 }
 
+FrmSpec frm_walking(int frames, int width, int height, int seed)
+{
+    static const int step_x[6] = { 4, 8, 4, -4, -8, -4 };
+    static const int step_y[6] = { -3, 0, 3, 3, 0, -3 };
+    FrmSpec spec;
+    for (int d = 0; d < 6; d++) {
+        spec.stored.push_back(std::vector<FrameSpec>(frames, frame_of(width, height, seed + d, step_x[d], step_y[d])));
+        spec.source[d] = d;
+    }
+    return spec;
+}
+
 std::string art_list_text(const std::vector<std::string>& lines)
 {
     std::string text;

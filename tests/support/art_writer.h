@@ -39,6 +39,9 @@ std::vector<uint8_t> frame_pixels(const FrameSpec& frame);
 std::vector<uint8_t> frm_bytes(const FrmSpec& spec);
 // Six distinct directions of `frames` frames each of the size given.
 FrmSpec frm_six_directions(int frames, int width, int height);
+// Six directions of `frames` frames each, every frame moving the hot spot a quarter of the way to the
+// next hexagon in its direction; direction d's frames have pattern seed `seed` + d.
+FrmSpec frm_walking(int frames, int width, int height, int seed = 1);
 
 // "name\n" per line.
 std::string art_list_text(const std::vector<std::string>& lines);

@@ -83,17 +83,22 @@ std::vector<uint8_t> proto_bytes(const ProtoFile& p)
     return out;
 }
 
+std::string proto_list_text(const std::vector<std::string>& names, bool final_newline)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); i++) {
+        text += names[i];
+        if (i + 1 < names.size() || final_newline)
+            text += "\n";
+    }
+    return text;
+}
+
 bool write_proto_lists(const DbFixture& db, const std::vector<std::string> lists[6], bool final_newline)
 {
     for (int type = 0; type < 6; type++) {
-        std::string text;
-        for (size_t i = 0; i < lists[type].size(); i++) {
-            text += lists[type][i];
-            if (i + 1 < lists[type].size() || final_newline)
-                text += "\n";
-        }
         std::string folder = proto_folders[type];
-        if (!db.patch("proto/" + folder + "/" + folder + ".lst", text))
+        if (!db.patch("proto/" + folder + "/" + folder + ".lst", proto_list_text(lists[type], final_newline)))
             return false;
     }
     return true;
@@ -106,24 +111,38 @@ bool write_proto(const DbFixture& db, const std::string& name, const ProtoFile& 
     return db.patch("proto/" + folder + "/" + name, proto_bytes(proto));
 }
 
-bool write_proto_messages(const DbFixture& db, const std::string& language,
-    const std::vector<std::pair<int, std::string>> type_texts[6])
+std::string proto_main_message_text(const std::string& none, const std::string& word)
 {
-    std::vector<MessageEntry> main = { { "10", "", "none" } };
+    std::vector<MessageEntry> main = { { "10", "", none } };
     const int ranges[][2] = { { 100, 107 }, { 150, 156 }, { 200, 205 }, { 250, 256 }, { 300, 313 }, { 350, 351 },
         { 400, 402 } };
     for (const auto& range : ranges) {
         for (int n = range[0]; n <= range[1]; n++)
-            main.push_back({ std::to_string(n), "", "text " + std::to_string(n) });
+            main.push_back({ std::to_string(n), "", word + " " + std::to_string(n) });
     }
-    if (!db.patch("text/" + language + "/game/proto.msg", message_text(main)))
+    return message_text(main);
+}
+
+std::string proto_message_name(int type)
+{
+    return std::string("pro_") + std::string(proto_folders[type]).substr(0, 4) + ".msg";
+}
+
+std::string proto_type_message_text(const std::vector<std::pair<int, std::string>>& texts)
+{
+    std::vector<MessageEntry> entries;
+    for (const auto& [num, text] : texts)
+        entries.push_back({ std::to_string(num), "", text });
+    return message_text(entries);
+}
+
+bool write_proto_messages(const DbFixture& db, const std::string& language,
+    const std::vector<std::pair<int, std::string>> type_texts[6])
+{
+    if (!db.patch("text/" + language + "/game/proto.msg", proto_main_message_text("none", "text")))
         return false;
     for (int type = 0; type < 6; type++) {
-        std::vector<MessageEntry> entries;
-        for (const auto& [num, text] : type_texts[type])
-            entries.push_back({ std::to_string(num), "", text });
-        std::string name = std::string("pro_") + std::string(proto_folders[type]).substr(0, 4) + ".msg";
-        if (!db.patch("text/" + language + "/game/" + name, message_text(entries)))
+        if (!db.patch("text/" + language + "/game/" + proto_message_name(type), proto_type_message_text(type_texts[type])))
             return false;
     }
     return true;

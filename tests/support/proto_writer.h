@@ -52,6 +52,13 @@ std::vector<uint8_t> proto_bytes(const ProtoFile& proto);
 
 // The six type folders: items, critters, scenery, walls, tiles, misc.
 extern const char* const proto_folders[6];
+// A list file's text: one name a line (`final_newline` false leaves the last line open).
+std::string proto_list_text(const std::vector<std::string>& names, bool final_newline = true);
+// "proto.msg": 10 reads `none`, every other text proto_init asks for "<word> N".
+std::string proto_main_message_text(const std::string& none, const std::string& word);
+// The type's message file name ("pro_item.msg" and the like) and its text from {number, text} entries.
+std::string proto_message_name(int type);
+std::string proto_type_message_text(const std::vector<std::pair<int, std::string>>& texts);
 // Writes the six list files (one name a line; `final_newline` false leaves the last line open).
 bool write_proto_lists(const DbFixture& db, const std::vector<std::string> lists[6], bool final_newline = true);
 // Writes "proto\<folder>\<name>" for the pid's type.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "support/art_writer.h"
-#include "support/message_writer.h"
 #include "support/proto_writer.h"
 
 namespace drovane::test {
@@ -107,11 +106,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     for (int i = 1; i <= 16; i++)
         lists[5].push_back("misc" + std::to_string(i) + ".pro");
     for (int type = 0; type < 6; type++) {
-        std::string text;
-        for (const std::string& line : lists[type])
-            text += line + "\n";
         std::string folder = proto_folders[type];
-        master("proto\\" + folder + "\\" + folder + ".lst", bytes_of(text));
+        master("proto\\" + folder + "\\" + folder + ".lst", bytes_of(proto_list_text(lists[type])));
     }
     ProtoFile sword = item_proto(0x0000001, 3);
     sword.message_id = 100;
@@ -163,21 +159,10 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
         { { 100, "Floor" }, { 101, "Bare ground." } },
         { { 100, "Exit grid" }, { 101, "The way out." } },
     };
-    std::vector<MessageEntry> main = { { "10", "", "nothing" } };
-    const int ranges[][2] = { { 100, 107 }, { 150, 156 }, { 200, 205 }, { 250, 256 }, { 300, 313 }, { 350, 351 },
-        { 400, 402 } };
-    for (const auto& range : ranges) {
-        for (int n = range[0]; n <= range[1]; n++)
-            main.push_back({ std::to_string(n), "", "name " + std::to_string(n) });
-    }
     std::string text_dir = "text\\" + language + "\\game\\";
-    master(text_dir + "proto.msg", bytes_of(message_text(main)));
-    for (int type = 0; type < 6; type++) {
-        std::vector<MessageEntry> entries;
-        for (const auto& [num, text] : type_texts[type])
-            entries.push_back({ std::to_string(num), "", text });
-        master(text_dir + "pro_" + std::string(proto_folders[type]).substr(0, 4) + ".msg", bytes_of(message_text(entries)));
-    }
+    master(text_dir + "proto.msg", bytes_of(proto_main_message_text("nothing", "name")));
+    for (int type = 0; type < 6; type++)
+        master(text_dir + proto_message_name(type), bytes_of(proto_type_message_text(type_texts[type])));
     return files;
 }
 
