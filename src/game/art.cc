@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "game/gconfig.h"
@@ -132,6 +133,8 @@ int art_read_aliases()
             art_shelm_person_nums[1] = i;
     }
 
+    // A list that ends early (a failed read) leaves the rest on the default, not on whatever the block held.
+    std::fill(anon_alias, anon_alias + critters->fileNamesLength, art_shelm_guy_num);
     char line[ART_LIST_LINE];
     for (int i = 0; i < critters->fileNamesLength && db_fgets(line, sizeof(line), stream) != nullptr; i++) {
         const char* comma = std::strchr(line, ',');

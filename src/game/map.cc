@@ -85,7 +85,7 @@ void map_scroll_refresh_mapper(Rect* rect);
 
 MapScrollRefreshFunc map_scroll_refresh = map_scroll_refresh_game;
 
-void map_scroll_refresh_strip(Rect* rect, bool grid)
+static void map_scroll_refresh_strip(Rect* rect)
 {
     Rect clipped;
     if (rect_inside_bound(rect, &map_display_rect, &clipped) == -1) {
@@ -96,23 +96,22 @@ void map_scroll_refresh_strip(Rect* rect, bool grid)
         std::memset(display_buf + y * pitch + clipped.left, 0, clipped.right - clipped.left + 1);
     }
     square_render_floor(&clipped, map_elevation);
-    if (grid) {
-        grid_render(&clipped, map_elevation);
-    }
+    // Draws only while the grid is switched on.
+    grid_render(&clipped, map_elevation);
     obj_render_pre_roof(&clipped, map_elevation);
     square_render_roof(&clipped, map_elevation);
     obj_render_post_roof(&clipped, map_elevation);
 }
 
-// The two variants behave alike; the editor's draws the hex grid, which shows only when it is on.
+// The game's and the editor's variants behave alike.
 void map_scroll_refresh_game(Rect* rect)
 {
-    map_scroll_refresh_strip(rect, true);
+    map_scroll_refresh_strip(rect);
 }
 
 void map_scroll_refresh_mapper(Rect* rect)
 {
-    map_scroll_refresh_strip(rect, true);
+    map_scroll_refresh_strip(rect);
 }
 
 void map_free_vars()
