@@ -41,7 +41,8 @@ int obj_last_roof_y = -1;
 int obj_last_elev = -1;
 bool obj_last_is_empty = true;
 
-bool tile_on_grid(int tile)
+// Against the object lists' fixed size, not the current grid's.
+bool obj_tile_valid(int tile)
 {
     return tile >= 0 && tile < OBJ_GRID_TILES;
 }
@@ -231,7 +232,7 @@ void obj_insert(ObjectListNode* node)
 
 int obj_find_node(Object* object, ObjectListNode** node_out, ObjectListNode** previous_out)
 {
-    if (object == nullptr || (object->tile != -1 && !tile_on_grid(object->tile))) {
+    if (object == nullptr || (object->tile != -1 && !obj_tile_valid(object->tile))) {
         return -1;
     }
     ObjectListNode* previous = nullptr;
@@ -482,7 +483,7 @@ int obj_inven_free(Inventory* inventory)
 
 int obj_connect(Object* object, int tile, int elevation, Rect* rect)
 {
-    if (object == nullptr || !tile_on_grid(tile) || !elevation_valid(elevation)) {
+    if (object == nullptr || !obj_tile_valid(tile) || !elevation_valid(elevation)) {
         return -1;
     }
     ObjectListNode* node = static_cast<ObjectListNode*>(mem_malloc(sizeof(ObjectListNode)));
@@ -517,7 +518,7 @@ int obj_disconnect(Object* object, Rect* rect)
 
 int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
 {
-    if (object == nullptr || !tile_on_grid(tile) || !elevation_valid(elevation)) {
+    if (object == nullptr || !obj_tile_valid(tile) || !elevation_valid(elevation)) {
         return -1;
     }
     ObjectListNode* node;
@@ -726,7 +727,7 @@ Object* obj_find_next_at()
 
 int obj_occupied(int tile, int elevation)
 {
-    if (!tile_on_grid(tile)) {
+    if (!obj_tile_valid(tile)) {
         return 0;
     }
     for (ObjectListNode* node = objectTable[tile]; node != nullptr; node = node->next) {
@@ -740,7 +741,7 @@ int obj_occupied(int tile, int elevation)
 
 Object* obj_blocking_at(Object* self, int tile, int elevation)
 {
-    if (!tile_on_grid(tile)) {
+    if (!obj_tile_valid(tile)) {
         return nullptr;
     }
     Object* blocker = obj_blocker_on(self, tile, elevation, false);
@@ -749,7 +750,7 @@ Object* obj_blocking_at(Object* self, int tile, int elevation)
     }
     for (int direction = 0; direction < 6; direction++) {
         int neighbour = tile_num_in_direction(tile, direction, 1);
-        if (!tile_on_grid(neighbour) || neighbour == tile) {
+        if (!obj_tile_valid(neighbour) || neighbour == tile) {
             continue;
         }
         blocker = obj_blocker_on(self, neighbour, elevation, true);
@@ -762,7 +763,7 @@ Object* obj_blocking_at(Object* self, int tile, int elevation)
 
 Object* obj_sight_blocking_at(Object* self, int tile, int elevation)
 {
-    if (!tile_on_grid(tile)) {
+    if (!obj_tile_valid(tile)) {
         return nullptr;
     }
     for (ObjectListNode* node = objectTable[tile]; node != nullptr; node = node->next) {
@@ -818,7 +819,7 @@ int obj_create_list(int tile, int elevation, int artType, Object*** out)
     if (out == nullptr) {
         return -1;
     }
-    if (tile != -1 && !tile_on_grid(tile)) {
+    if (tile != -1 && !obj_tile_valid(tile)) {
         return 0;
     }
     int first = tile == -1 ? 0 : tile;
@@ -920,7 +921,7 @@ int obj_action_can_talk_to(Object* object)
 
 ObjectListNode* obj_list_at(int tile)
 {
-    return tile_on_grid(tile) ? objectTable[tile] : nullptr;
+    return obj_tile_valid(tile) ? objectTable[tile] : nullptr;
 }
 
 ObjectListNode* obj_floating_list()

@@ -44,11 +44,6 @@ int floor_div(int a, int b)
     return q;
 }
 
-bool tile_on_grid(int tile)
-{
-    return tile >= 0 && tile < grid_size;
-}
-
 bool tile_on_ring(int tile)
 {
     int row = tile / grid_width;
@@ -77,6 +72,11 @@ int tile_dir_from_points(int x1, int y1, int x2, int y2)
 }
 
 } // namespace
+
+bool tile_on_grid(int tile)
+{
+    return tile >= 0 && tile < grid_size;
+}
 
 void tile_geometry_init(int square_w, int square_l, int grid_w, int grid_l)
 {

@@ -30,6 +30,9 @@ extern int dir_tile[2][6];
 // For a point of a 32 x 12 band of a hex column: 0 this hex, 1 the hex up-left, 2 the hex up-right.
 extern unsigned char tile_mask[12 * 32];
 
+// Whether the tile number lies on the grid.
+bool tile_on_grid(int tile);
+
 // Stores the grid sizes and builds dir_tile and tile_mask (the map view's start-up calls it).
 void tile_geometry_init(int square_w, int square_l, int grid_w, int grid_l);
 // Sets the view reference for a view of the given size centred on the tile; -1 for a tile off the grid.

@@ -85,11 +85,6 @@ const int upside_down_table[13][2] = {
 constexpr int INTENSITY_MAP_SIZE = 80 * 52;
 int intensity_map[INTENSITY_MAP_SIZE];
 
-bool tile_on_grid(int tile)
-{
-    return tile >= 0 && tile < grid_size;
-}
-
 void fill_span_triangle(const int (&table)[13][2], int base, int start, int rowStep, int cellStep)
 {
     int position = base;
