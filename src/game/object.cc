@@ -52,11 +52,6 @@ bool elevation_valid(int elevation)
     return elevation >= 0 && elevation < OBJ_ELEVATIONS;
 }
 
-bool is_exit_grid(const Object* object)
-{
-    return object->pid >= PID_EXIT_GRID_FIRST && object->pid <= PID_EXIT_GRID_LAST;
-}
-
 // The light's area when it is spread, else the object's own rectangle.
 void obj_light_or_bound(Object* object, bool remove, Rect* rect)
 {
@@ -544,7 +539,7 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
             if (other->elevation > elevation) {
                 break;
             }
-            if (other->elevation == elevation && fid_type(other->fid) == OBJ_TYPE_MISC && is_exit_grid(other)) {
+            if (other->elevation == elevation && fid_type(other->fid) == OBJ_TYPE_MISC && obj_pid_is_exit_grid(other->pid)) {
                 MapTransition transition;
                 transition.map = other->data.exitGrid.map;
                 transition.elevation = other->data.exitGrid.elevation;

@@ -89,11 +89,6 @@ void bytes_left_reset()
     known_fid_next = 0;
 }
 
-bool is_exit_grid_pid(int pid)
-{
-    return pid >= PID_EXIT_GRID_FIRST && pid <= PID_EXIT_GRID_LAST;
-}
-
 int read_words(DB_FILE* stream, int* const* words, int count)
 {
     for (int i = 0; i < count; i++) {
@@ -146,7 +141,7 @@ UpdateWords update_words_of(const Object* object)
         }
     }
     case OBJ_TYPE_MISC:
-        return is_exit_grid_pid(object->pid) ? UpdateWords::ExitGrid : UpdateWords::None;
+        return obj_pid_is_exit_grid(object->pid) ? UpdateWords::ExitGrid : UpdateWords::None;
     default:
         return UpdateWords::None;
     }
@@ -505,7 +500,7 @@ int obj_read_obj(Object* object, DB_FILE* stream)
         object->data.flags = 0;
     }
 
-    if (is_exit_grid_pid(object->pid) && object->data.exitGrid.map <= 0 && fid_index(object->fid) <= 32) {
+    if (obj_pid_is_exit_grid(object->pid) && object->data.exitGrid.map <= 0 && fid_index(object->fid) <= 32) {
         object->fid = art_id(OBJ_TYPE_MISC, fid_index(object->fid) + 16, fid_anim_code(object->fid), 0, 0);
     }
 

@@ -56,4 +56,9 @@ int obj_light_table_init();
 // Ends the program for the module's fatal errors, through the exit seam when one is set.
 void obj_end_program(int status);
 
+inline bool obj_pid_is_exit_grid(int pid)
+{
+    return pid >= PID_EXIT_GRID_FIRST && pid <= PID_EXIT_GRID_LAST;
+}
+
 } // namespace drovane
