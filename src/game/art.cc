@@ -35,6 +35,12 @@ int* anon_alias = nullptr;
 HeadDescription* head_info = nullptr;
 char art_name[260];
 
+// The path of a type's list file, "<type>\<type>.lst" under the art directory.
+void art_list_path(char (&path)[DB_MAX_PATH], const char* type_name)
+{
+    std::snprintf(path, sizeof(path), "%s%s%s\\%s.lst", cd_path_base, art_path_base, type_name, type_name);
+}
+
 bool critter_anim_aliased(int anim)
 {
     switch (anim) {
@@ -116,7 +122,7 @@ int art_read_aliases()
     }
 
     char path[DB_MAX_PATH];
-    std::snprintf(path, sizeof(path), "%s%s%s\\%s.lst", cd_path_base, art_path_base, critters->name, critters->name);
+    art_list_path(path, critters->name);
     DB_DATABASE* previous = art_select_for(OBJ_TYPE_CRITTER);
     DB_FILE* stream = db_fopen(path, "rt");
     if (stream == nullptr) {
@@ -162,7 +168,7 @@ int art_read_heads()
     std::memset(head_info, 0, sizeof(HeadDescription) * heads->fileNamesLength);
 
     char path[DB_MAX_PATH];
-    std::snprintf(path, sizeof(path), "%s%s%s\\%s.lst", cd_path_base, art_path_base, heads->name, heads->name);
+    art_list_path(path, heads->name);
     DB_FILE* stream = db_fopen(path, "rt");
     if (stream == nullptr) {
         debug_printf("Unable to open %s in art_init\n", path);
@@ -225,7 +231,7 @@ int art_init()
         description->fileNamesLength = 0;
 
         char path[DB_MAX_PATH];
-        std::snprintf(path, sizeof(path), "%s%s%s\\%s.lst", cd_path_base, art_path_base, description->name, description->name);
+        art_list_path(path, description->name);
         DB_DATABASE* previous = art_select_for(type);
         int result = art_read_lst(path, &description->fileNames, &description->fileNamesLength);
         art_restore(previous);
