@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "game/anim.h"
-#include "game/anim_local.h"
-#include "game/art.h"
-#include "game/map.h"
-#include "game/object.h"
-#include "game/tile.h"
-#include "game/tile_refresh.h"
+#include "game/world/anim.h"
+#include "game/world/anim_local.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
 #include "plib/vxw/input.h"
 #include "support/art_writer.h"
 #include "support/map_world.h"

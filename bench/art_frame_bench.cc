@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/art.h"
+#include "game/world/art.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 #include "support/art_writer.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/cache.h"
+#include "game/world/cache.h"
 
 using namespace drovane;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/heap.h"
+#include "game/world/heap.h"
 
 using namespace drovane;
 

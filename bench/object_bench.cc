@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/art.h"
-#include "game/light.h"
-#include "game/map.h"
-#include "game/object.h"
-#include "game/tile.h"
+#include "game/world/art.h"
+#include "game/world/light.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/tile.h"
 #include "plib/db/db.h"
 #include "support/object_world.h"
 #include "support/object_writer.h"

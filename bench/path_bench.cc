@@ -12,11 +12,11 @@
 #include <queue>
 #include <vector>
 
-#include "game/art.h"
-#include "game/combat.h"
-#include "game/object.h"
-#include "game/path.h"
-#include "game/tile.h"
+#include "game/world/art.h"
+#include "game/rules/combat.h"
+#include "game/world/object.h"
+#include "game/world/path.h"
+#include "game/world/tile.h"
 
 using namespace drovane;
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/proto.h"
+#include "game/world/proto.h"
 #include "plib/db/db.h"
 #include "support/proto_writer.h"
 #include "support/scratch.h"

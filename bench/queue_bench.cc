@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "game/queue.h"
-#include "game/scripts.h"
+#include "game/world/queue.h"
+#include "game/scripts/scripts.h"
 
 using namespace drovane;
 

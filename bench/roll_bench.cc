@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "game/roll.h"
+#include "game/rules/roll.h"
 
 using namespace drovane;
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "audio_decoder.h"
-#include "game/config.h"
-#include "game/gconfig.h"
-#include "game/sfxcache.h"
-#include "game/sfxlist.h"
+#include "game/base/config.h"
+#include "game/shell/gconfig.h"
+#include "game/sound/sfxcache.h"
+#include "game/sound/sfxlist.h"
 #include "plib/db/db.h"
 #include "support/acm_writer.h"
 #include "support/db_fixture.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "game/tile.h"
+#include "game/world/tile.h"
 
 using namespace drovane;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/fontmgr.h"
+#include "game/base/fontmgr.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
 #include "support/palette_writer.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/art.h"
-#include "game/config.h"
-#include "game/game.h"
-#include "game/gconfig.h"
+#include "game/world/art.h"
+#include "game/base/config.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 #include "support/scratch.h"

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "game/config.h"
-#include "game/gconfig.h"
-#include "game/message.h"
+#include "game/base/config.h"
+#include "game/shell/gconfig.h"
+#include "game/base/message.h"
 #include "plib/db/db.h"
 #include "support/fuzz_scratch.h"
 

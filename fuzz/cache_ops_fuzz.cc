@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/cache.h"
+#include "game/world/cache.h"
 
 using namespace drovane;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/config.h"
+#include "game/base/config.h"
 
 using namespace drovane;
 

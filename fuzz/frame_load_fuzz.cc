@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "game/art.h"
+#include "game/world/art.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 #include "support/fuzz_scratch.h"

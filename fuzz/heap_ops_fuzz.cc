@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/heap.h"
+#include "game/world/heap.h"
 
 using namespace drovane;
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/lips.h"
+#include "game/sound/lips.h"
 
 using namespace drovane;
 

@@ -1,6 +1,6 @@
 // Decodes arbitrary bytes as an LZSS stream through every decoder, with output buffers of
 // several sizes; the buffer and memory decoders must agree byte for byte.
-#include "game/lzs.h"
+#include "game/screens/lzs.h"
 #include "plib/db/db_lzss.h"
 
 #include <cstdint>

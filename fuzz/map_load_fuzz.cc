@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/map.h"
-#include "game/queue.h"
-#include "game/tile_refresh.h"
+#include "game/world/map.h"
+#include "game/world/queue.h"
+#include "game/world/tile_refresh.h"
 #include "plib/db/db.h"
 #include "support/fuzz_scratch.h"
 

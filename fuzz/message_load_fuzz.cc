@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
-#include "game/config.h"
-#include "game/gconfig.h"
-#include "game/message.h"
-#include "game/roll.h"
+#include "game/base/config.h"
+#include "game/shell/gconfig.h"
+#include "game/base/message.h"
+#include "game/rules/roll.h"
 #include "plib/db/db.h"
 #include "support/fuzz_scratch.h"
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/art.h"
-#include "game/map.h"
-#include "game/object.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
 #include "plib/db/db.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"

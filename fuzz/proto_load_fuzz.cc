@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "game/art.h"
-#include "game/config.h"
-#include "game/game.h"
-#include "game/gconfig.h"
-#include "game/object.h"
-#include "game/proto.h"
+#include "game/world/art.h"
+#include "game/base/config.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
 #include "plib/db/db.h"
 #include "support/scratch.h"
 

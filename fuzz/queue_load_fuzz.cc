@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/art.h"
-#include "game/object.h"
-#include "game/queue.h"
-#include "game/scripts.h"
+#include "game/world/art.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "game/scripts/scripts.h"
 #include "plib/db/db.h"
 #include "support/fuzz_scratch.h"
 

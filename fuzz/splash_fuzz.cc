@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "game/config.h"
-#include "game/game.h"
-#include "game/gconfig.h"
+#include "game/base/config.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
 #include "plib/db/db.h"
 #include "plib/vxw/vxw95.h"
 #include "support/fuzz_scratch.h"

@@ -1,7 +1,7 @@
 // Program entry.
 #include <SDL.h>
 
-#include "game/game_main.h"
+#include "game/shell/game_main.h"
 #include "plib/vxw/vxw95.h"
 
 namespace drovane {

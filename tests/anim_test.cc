@@ -1,6 +1,6 @@
 // Animation sequences, steps and playback on a small object world: critter art for standing, walking,
 // standing up and falling, a settable tick counter, and counters in place of combat and sound.
-#include "game/anim.h"
+#include "game/world/anim.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "game/anim_local.h"
-#include "game/art.h"
-#include "game/combat.h"
-#include "game/config.h"
-#include "game/critter.h"
-#include "game/game_main.h"
-#include "game/gconfig.h"
-#include "game/gsound.h"
-#include "game/intface.h"
-#include "game/item.h"
-#include "game/map.h"
-#include "game/object.h"
-#include "game/proto.h"
-#include "game/protinst.h"
-#include "game/tile.h"
+#include "game/world/anim_local.h"
+#include "game/world/art.h"
+#include "game/rules/combat.h"
+#include "game/base/config.h"
+#include "game/rules/critter.h"
+#include "game/shell/game_main.h"
+#include "game/shell/gconfig.h"
+#include "game/sound/gsound.h"
+#include "game/shell/intface.h"
+#include "game/rules/item.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
+#include "game/rules/protinst.h"
+#include "game/world/tile.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"

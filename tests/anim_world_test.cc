@@ -1,21 +1,21 @@
 // The player walking on the sample world: a click on a hexagon through the input layer orders the
 // walk, the background processes of each input pass advance it frame by frame, and the map view is
 // redrawn as the player moves; a second click on the same hexagon runs.
-#include "game/anim.h"
+#include "game/world/anim.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/art.h"
-#include "game/config.h"
-#include "game/game.h"
-#include "game/gconfig.h"
-#include "game/map.h"
-#include "game/object.h"
-#include "game/queue.h"
-#include "game/tile.h"
+#include "game/world/art.h"
+#include "game/base/config.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "game/world/tile.h"
 #include "plib/color/color.h"
 #include "plib/vxw/mouse.h"
 #include "support/art_writer.h"

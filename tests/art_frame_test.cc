@@ -1,5 +1,5 @@
 // Frame files: layout in memory, shared directions, accessors, hostile files, saving, the art cache.
-#include "game/art.h"
+#include "game/world/art.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-#include "game/gconfig.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
 #include "plib/vxw/memory.h"
 #include "support/art_writer.h"
 #include "support/bytes.h"

@@ -1,13 +1,13 @@
 // Art identifiers, list files, aliases, head fidgets and file names, read from generated art trees.
-#include "game/art.h"
+#include "game/world/art.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "game/gconfig.h"
+#include "game/shell/gconfig.h"
 #include "plib/vxw/memory.h"
-#include "game/game.h"
+#include "game/shell/game.h"
 #include "support/art_writer.h"
 #include "support/db_fixture.h"
 #include "support/debug_capture.h"

@@ -1,5 +1,5 @@
 // Keyed cache: lock and hit counts, eviction order, the make-room target, limits and failed loads.
-#include "game/cache.h"
+#include "game/world/cache.h"
 
 #include <gtest/gtest.h>
 

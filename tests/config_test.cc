@@ -1,5 +1,5 @@
 // Configuration files: parsing, typed access, lists, saving and the command line.
-#include "game/config.h"
+#include "game/base/config.h"
 
 #include <gtest/gtest.h>
 

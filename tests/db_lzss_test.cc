@@ -1,6 +1,6 @@
 // LZSS decoder: the stream's worked examples, bounds on hostile input, and round trips
 // through the game's packer.
-#include "game/lzs.h"
+#include "game/screens/lzs.h"
 #include "plib/db/db_lzss.h"
 #include "support/archive_writer.h"
 

@@ -1,6 +1,6 @@
 // Interface fonts: loading and its checks, measures, selection through the font managers, and
 // blended drawing.
-#include "game/fontmgr.h"
+#include "game/base/fontmgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The main configuration: defaults, the file beside the program, command-line settings and saving.
-#include "game/gconfig.h"
+#include "game/shell/gconfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Game memory set-up: the associative arrays, the archive database and the interpreter allocate guarded blocks.
-#include "game/gmemory.h"
+#include "game/shell/gmemory.h"
 
 #include <gtest/gtest.h>
 

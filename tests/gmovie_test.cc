@@ -1,12 +1,12 @@
 // Game movies and movie palette effects: the movie table played in a running window system from a
 // scratch directory, effect files beside the movies, subtitles by entry and preference, played flags.
-#include "game/gmovie.h"
-#include "game/moviefx.h"
+#include "game/sound/gmovie.h"
+#include "game/sound/moviefx.h"
 
-#include "game/config.h"
-#include "game/game_main.h"
-#include "game/gconfig.h"
-#include "game/palette.h"
+#include "game/base/config.h"
+#include "game/shell/game_main.h"
+#include "game/shell/gconfig.h"
+#include "game/world/palette.h"
 #include "int/movie.h"
 #include "int/window.h"
 #include "plib/db/db.h"

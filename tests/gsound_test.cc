@@ -1,11 +1,11 @@
 // The game sound layer on the real mixer (paused dummy device, mixing driven by hand): start-up from the
 // sound settings, volumes, music from two directories, speech and effects.
-#include "game/gsound.h"
+#include "game/sound/gsound.h"
 
 #include "audio_engine.h"
-#include "game/config.h"
-#include "game/gconfig.h"
-#include "game/object.h"
+#include "game/base/config.h"
+#include "game/shell/gconfig.h"
+#include "game/world/object.h"
 #include "int/sound.h"
 #include "plib/vxw/vxw95.h"
 #include "support/acm_writer.h"

@@ -1,5 +1,5 @@
 // Handle heap: block sizes, handles, locking, merging, compaction, system blocks and damaged guards.
-#include "game/heap.h"
+#include "game/world/heap.h"
 
 #include <gtest/gtest.h>
 

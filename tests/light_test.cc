@@ -1,10 +1,10 @@
 // Light grid: base level after resets, range checks, limits of the plain read, and the ambient level.
-#include "game/light.h"
+#include "game/world/light.h"
 
 #include <gtest/gtest.h>
 
-#include "game/perk.h"
-#include "game/tile_refresh.h"
+#include "game/rules/perk.h"
+#include "game/world/tile_refresh.h"
 
 using namespace drovane;
 

@@ -1,6 +1,6 @@
 // Lip-synchronised speech: lip-sync files of both versions beside a generated speech sample, followed
 // through the real mixer (paused dummy device, mixing driven by hand) with a fake clock.
-#include "game/lips.h"
+#include "game/sound/lips.h"
 
 #include "audio_engine.h"
 #include "int/audio.h"

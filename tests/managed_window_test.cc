@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
+#include "game/shell/game_main.h"
 #include "int/window.h"
 #include "plib/vxw/win.h"
 #include "support/input_driver.h"

@@ -1,6 +1,6 @@
 // Maps: the file format written and read back, untrusted files and names, saved copies when a map is
 // left and entered again with their ageing, transitions, elevations, map variables and scrolling.
-#include "game/map.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "game/art.h"
-#include "game/combat.h"
-#include "game/critter.h"
-#include "game/game_main.h"
-#include "game/loadsave.h"
-#include "game/object.h"
-#include "game/protinst.h"
-#include "game/scripts.h"
-#include "game/tile.h"
-#include "game/tile_refresh.h"
+#include "game/world/art.h"
+#include "game/rules/combat.h"
+#include "game/rules/critter.h"
+#include "game/shell/game_main.h"
+#include "game/shell/loadsave.h"
+#include "game/world/object.h"
+#include "game/rules/protinst.h"
+#include "game/scripts/scripts.h"
+#include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
 #include "int/intrpret.h"
 #include "plib/db/db.h"
 #include "support/debug_capture.h"
 #include "plib/vxw/input.h"
 #include "support/map_world.h"
-#include "game/proto.h"
+#include "game/world/proto.h"
 #include "support/proto_writer.h"
 
 using namespace drovane;

@@ -1,7 +1,7 @@
 // The map view: the sample world loaded and drawn through the start-up path, the view's border,
 // centring and scrolling along lines, roof hiding, floor lighting, the blitters, object translucency,
 // see-through walls, outlines and the objects under a point.
-#include "game/tile_refresh.h"
+#include "game/world/tile_refresh.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "game/art.h"
-#include "game/config.h"
-#include "game/game.h"
-#include "game/gconfig.h"
-#include "game/light.h"
-#include "game/map.h"
-#include "game/obj_render.h"
-#include "game/object.h"
-#include "game/queue.h"
-#include "game/tile.h"
+#include "game/world/art.h"
+#include "game/base/config.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/world/light.h"
+#include "game/world/map.h"
+#include "game/world/obj_render.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "game/world/tile.h"
 #include "plib/color/color.h"
 #include "support/art_writer.h"
 #include "support/db_fixture.h"

@@ -1,14 +1,14 @@
 // Message lists: the file syntax, merging, lookups, errors and the bad-word filter.
-#include "game/message.h"
+#include "game/base/message.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/config.h"
-#include "game/gconfig.h"
-#include "game/roll.h"
+#include "game/base/config.h"
+#include "game/shell/gconfig.h"
+#include "game/rules/roll.h"
 #include "plib/db/db.h"
 #include "support/debug_capture.h"
 #include "support/message_writer.h"

@@ -1,20 +1,20 @@
 // Object records on disk: save then load of blocks and of the player's record, the read fix-ups, the
 // violence filter, untrusted blocks, the seen hexagons and display names.
-#include "game/object.h"
+#include "game/world/object.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/art.h"
-#include "game/combat.h"
-#include "game/gconfig.h"
-#include "game/light.h"
-#include "game/map.h"
-#include "game/scripts.h"
-#include "game/tile.h"
-#include "game/tile_refresh.h"
+#include "game/world/art.h"
+#include "game/rules/combat.h"
+#include "game/shell/gconfig.h"
+#include "game/world/light.h"
+#include "game/world/map.h"
+#include "game/scripts/scripts.h"
+#include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 #include "support/debug_capture.h"

@@ -1,15 +1,15 @@
 // Object light: radius and intensity, the wall orientation and shadow rules, critters beside a light,
 // adding and removing in balance, the setters and their rectangles, the visible light.
-#include "game/object.h"
+#include "game/world/object.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "game/art.h"
-#include "game/light.h"
-#include "game/tile.h"
+#include "game/world/art.h"
+#include "game/world/light.h"
+#include "game/world/tile.h"
 #include "support/object_place.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"

@@ -1,22 +1,22 @@
 // Object lists: order on insertion, creation from prototypes, destruction with inventories and scripts,
 // moves with exit grids, roofs, elevations and light, spatial queries, iteration and rectangles.
-#include "game/object.h"
+#include "game/world/object.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/art.h"
-#include "game/combat.h"
-#include "game/game_main.h"
-#include "game/light.h"
-#include "game/map.h"
-#include "game/object_behaviour.h"
-#include "game/object_local.h"
-#include "game/party.h"
-#include "game/scripts.h"
-#include "game/tile.h"
-#include "game/tile_refresh.h"
+#include "game/world/art.h"
+#include "game/rules/combat.h"
+#include "game/shell/game_main.h"
+#include "game/world/light.h"
+#include "game/world/map.h"
+#include "game/rules/object_behaviour.h"
+#include "game/world/object_local.h"
+#include "game/rules/party.h"
+#include "game/scripts/scripts.h"
+#include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/vxw95.h"
 #include "support/debug_capture.h"

@@ -1,6 +1,6 @@
 // The game palette and colour cycling, driven by a settable tick counter and a frame limiter that
 // advances it instead of sleeping.
-#include "game/palette.h"
+#include "game/world/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fps_limiter.h"
-#include "game/config.h"
-#include "game/cycle.h"
-#include "game/gconfig.h"
+#include "game/base/config.h"
+#include "game/world/cycle.h"
+#include "game/shell/gconfig.h"
 #include "plib/color/color.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/vxw95.h"

@@ -1,17 +1,17 @@
 // Path finding over the 200 x 200 hexagon grid: blockers come from a table of stand-in objects handed
 // to the searches as their blocking function, so each case draws exactly the obstacles it needs.
-#include "game/path.h"
+#include "game/world/path.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "game/art.h"
-#include "game/combat.h"
-#include "game/object.h"
-#include "game/tile.h"
-#include "game/proto.h"
+#include "game/world/art.h"
+#include "game/rules/combat.h"
+#include "game/world/object.h"
+#include "game/world/tile.h"
+#include "game/world/proto.h"
 
 using namespace drovane;
 

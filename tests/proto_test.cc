@@ -1,6 +1,6 @@
 // Prototypes: start-up from generated lists and messages, loading by PID for every type and item
 // subtype, the cache, damaged files, names, interface tests, member queries and new objects' words.
-#include "game/proto.h"
+#include "game/world/proto.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/art.h"
-#include "game/game.h"
-#include "game/gconfig.h"
-#include "game/object.h"
+#include "game/world/art.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/world/object.h"
 #include "support/art_writer.h"
 #include "support/db_fixture.h"
 #include "support/debug_capture.h"

@@ -1,16 +1,16 @@
 // Timed event queue: due order, early stops, removal with tests, leaving a map, save and load of the
 // queue, and the destroy and explosion handlers.
-#include "game/queue.h"
+#include "game/world/queue.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/actions.h"
-#include "game/art.h"
-#include "game/object.h"
-#include "game/scripts.h"
+#include "game/rules/actions.h"
+#include "game/world/art.h"
+#include "game/world/object.h"
+#include "game/scripts/scripts.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 #include "support/bytes.h"

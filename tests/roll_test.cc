@@ -1,12 +1,12 @@
 // Dice: the generator's sequence, seeding, ranged draws and checks with critical outcomes.
-#include "game/roll.h"
+#include "game/rules/roll.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
-#include "game/scripts.h"
+#include "game/scripts/scripts.h"
 #include "support/debug_capture.h"
 #include "support/fake_clock.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "fps_limiter.h"
-#include "game/game.h"
-#include "game/gconfig.h"
-#include "game/map.h"
-#include "game/proto.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/world/map.h"
+#include "game/world/proto.h"
 #include "int/datafile.h"
 #include "int/memdbg.h"
 #include "int/window.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
+#include "game/shell/game.h"
 #include "int/movie.h"
 #include "int/window.h"
 #include "movie_lib.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
+#include "game/shell/game.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
 #include "int/mousemgr.h"

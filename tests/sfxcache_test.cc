@@ -1,10 +1,10 @@
 // The effect list and the effect cache over a patch directory of generated ".ACM" effects.
-#include "game/sfxcache.h"
-#include "game/sfxlist.h"
+#include "game/sound/sfxcache.h"
+#include "game/sound/sfxlist.h"
 
 #include "audio_decoder.h"
-#include "game/config.h"
-#include "game/gconfig.h"
+#include "game/base/config.h"
+#include "game/shell/gconfig.h"
 #include "plib/vxw/memory.h"
 #include "support/acm_writer.h"
 #include "support/db_fixture.h"

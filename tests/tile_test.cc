@@ -1,5 +1,5 @@
 // Grid geometry against a 640 x 380 view centred on tile 20100.
-#include "game/tile.h"
+#include "game/world/tile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "game/art.h"
-#include "game/game.h"
-#include "game/gconfig.h"
-#include "game/object.h"
-#include "game/proto.h"
+#include "game/world/art.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
 #include "support/db_fixture.h"
 
 using namespace drovane;

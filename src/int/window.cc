@@ -7,8 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/game.h"
-#include "game/game_main.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
 #include "int/memdbg.h"

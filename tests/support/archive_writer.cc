@@ -1,7 +1,7 @@
 #include "support/archive_writer.h"
 
 #include "compat.h"
-#include "game/lzs.h"
+#include "game/screens/lzs.h"
 #include "support/bytes.h"
 #include "support/scratch.h"
 

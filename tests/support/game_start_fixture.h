@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fps_limiter.h"
-#include "game/moviefx.h"
+#include "game/sound/moviefx.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/win.h"

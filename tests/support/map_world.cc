@@ -3,12 +3,12 @@
 
 #include <sys/stat.h>
 
-#include "game/config.h"
-#include "game/gconfig.h"
-#include "game/map.h"
-#include "game/object.h"
-#include "game/queue.h"
-#include "game/tile_refresh.h"
+#include "game/base/config.h"
+#include "game/shell/gconfig.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "game/world/tile_refresh.h"
 #include "plib/vxw/win.h"
 #include "support/message_writer.h"
 

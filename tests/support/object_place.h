@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/object.h"
+#include "game/world/object.h"
 
 namespace drovane::test {
 

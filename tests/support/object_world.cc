@@ -1,13 +1,13 @@
 // A small world for object tests, benchmarks and fuzz targets.
 #include "support/object_world.h"
 
-#include "game/art.h"
-#include "game/config.h"
-#include "game/game.h"
-#include "game/gconfig.h"
-#include "game/light.h"
-#include "game/object.h"
-#include "game/tile.h"
+#include "game/world/art.h"
+#include "game/base/config.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/world/light.h"
+#include "game/world/object.h"
+#include "game/world/tile.h"
 #include "plib/color/color.h"
 #include "support/palette_writer.h"
 

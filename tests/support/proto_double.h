@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "game/object.h"
-#include "game/proto.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
 
 namespace drovane::test {
 

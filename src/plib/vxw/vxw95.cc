@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "game/config.h"
+#include "game/base/config.h"
 #include "plib/vxw/rect.h"
 
 namespace drovane {

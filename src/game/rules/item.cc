@@ -1,0 +1,152 @@
+// Items and inventories (still to come).
+#include "game/rules/item.h"
+
+#include "game/world/object.h"
+#include "game/world/proto.h"
+
+namespace drovane {
+
+namespace {
+
+Object* inven_find_flag(Object* critter, unsigned int flag)
+{
+    if (critter == nullptr)
+        return nullptr;
+    Inventory* inventory = &critter->inventory;
+    for (int i = 0; i < inventory->length; i++) {
+        Object* item = inventory->items[i].item;
+        if (item != nullptr && (item->flags & flag) != 0)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// pending: while the inventory screen is open its held items stand in.
+Object* inven_right_hand(Object* critter)
+{
+    return inven_find_flag(critter, OBJECT_IN_RIGHT_HAND);
+}
+
+// pending: as inven_right_hand.
+Object* inven_left_hand(Object* critter)
+{
+    return inven_find_flag(critter, OBJECT_IN_LEFT_HAND);
+}
+
+// pending: as inven_right_hand.
+Object* inven_worn(Object* critter)
+{
+    return inven_find_flag(critter, OBJECT_WORN);
+}
+
+// pending: the prototype's name, with money named by its own message.
+char* item_name(Object* item)
+{
+    return proto_name(item != nullptr ? item->pid : -1);
+}
+
+// pending: the prototype's description.
+char* item_description(Object* item)
+{
+    return proto_description(item != nullptr ? item->pid : -1);
+}
+
+// Timed events of items; pending until drugs and misc items land.
+
+// pending: applies a delayed drug effect.
+int item_d_process(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: applies the rest of a drug's effects when the map is left; 1 removes the event.
+int item_d_clear(Object* /*critter*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: reads a drug effect payload; refused until its record is known.
+int item_d_load(DB_FILE* /*stream*/, void** data)
+{
+    *data = nullptr;
+    return -1;
+}
+
+// pending: writes a drug effect payload.
+int item_d_save(DB_FILE* /*stream*/, void* /*data*/)
+{
+    return -1;
+}
+
+// pending: starts or ends withdrawal.
+int item_wd_process(Object* /*critter*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: settles withdrawal when the map is left; 1 removes the event.
+int item_wd_clear(Object* /*critter*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: reads a withdrawal payload; refused until its record is known.
+int item_wd_load(DB_FILE* /*stream*/, void** data)
+{
+    *data = nullptr;
+    return -1;
+}
+
+// pending: writes a withdrawal payload.
+int item_wd_save(DB_FILE* /*stream*/, void* /*data*/)
+{
+    return -1;
+}
+
+// pending: spends one charge of a powered item and queues the next.
+int item_m_trickle(Object* /*item*/, void* /*data*/)
+{
+    return 0;
+}
+
+// pending: turns a powered item off when the map is left; 1 removes the event.
+int item_m_turn_off_from_queue(Object* /*item*/, void* /*data*/)
+{
+    return 1;
+}
+
+// pending: moves every inventory slot onto the tile, unwielding first.
+int item_drop_all(Object* /*critter*/, int /*tile*/)
+{
+    return 0;
+}
+
+// pending: the weapon's action point cost for the hit mode, one more when aimed.
+__attribute__((weak)) int item_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
+{
+    return 0;
+}
+
+// pending: the damage type of the weapon's prototype, by the item rules.
+int item_w_damage_type(Object* weapon)
+{
+    Proto* proto = nullptr;
+    if (weapon == nullptr || proto_ptr(weapon->pid, &proto) == -1) {
+        return 0;
+    }
+    return proto->item.data.weapon.damageType;
+}
+
+// pending: the sound code of the weapon's prototype, by the item rules.
+int item_w_sound_id(Object* weapon)
+{
+    Proto* proto = nullptr;
+    if (weapon == nullptr || proto_ptr(weapon->pid, &proto) == -1) {
+        return 0;
+    }
+    return proto->item.data.weapon.soundId;
+}
+
+} // namespace drovane

@@ -1,0 +1,45 @@
+// Party members: the critters that follow the player between maps.
+#include "game/rules/party.h"
+
+#include "game/world/object.h"
+
+namespace drovane {
+
+// Weak until the party module lands, so tests can stand in for it.
+// pending: records the member with its script and marks it temporary and not removable.
+__attribute__((weak)) int partyMemberAdd(Object* /*object*/)
+{
+    return 0;
+}
+
+// pending: takes the members and their scripts off the map being left.
+int partyMemberPrepLoad()
+{
+    return 0;
+}
+
+// pending: puts the members and their scripts on the new map.
+int partyMemberRecoverLoad()
+{
+    return 0;
+}
+
+// pending: gives carried items identifiers that survive the map change.
+int partyMemberPrepItemSaveAll()
+{
+    return 0;
+}
+
+// pending: moves the members next to the player.
+int partyMemberSyncPosition()
+{
+    return 0;
+}
+
+// pending: looks the object up in the party list.
+bool isPartyMember(Object* object)
+{
+    return object != nullptr && object->pid == 0x1000000;
+}
+
+} // namespace drovane

@@ -1,0 +1,27 @@
+// Perks (still to come).
+#include "game/rules/perk.h"
+
+namespace drovane {
+
+// pending: the player's perk levels return to 0.
+void perk_reset()
+{
+}
+
+// pending: the name from "perk.msg"; until then an empty name for every perk.
+char* perk_name(int perk)
+{
+    static char unnamed[] = "";
+    if (perk < 0 || perk >= PERK_COUNT)
+        return nullptr;
+    return unnamed;
+}
+
+// Weak until the perk module lands, so tests can stand in for it.
+// pending: the player's rank in the perk from the perk table.
+__attribute__((weak)) int perk_level(int /*perk*/)
+{
+    return 0;
+}
+
+} // namespace drovane

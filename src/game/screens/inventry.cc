@@ -1,0 +1,39 @@
+// Inventory screens (still to come).
+#include "game/screens/inventry.h"
+
+#include "game/world/object.h"
+
+namespace drovane {
+
+Object* inven_dude = nullptr;
+
+// The player becomes the screens' owner again.
+void inven_reset_dude()
+{
+    inven_dude = obj_dude;
+}
+
+// pending: the items module's own search; this one already walks nested containers.
+Object* inven_find_id(Object* object, int id)
+{
+    if (object == nullptr) {
+        return nullptr;
+    }
+    Inventory* inventory = &object->inventory;
+    for (int i = 0; i < inventory->length; i++) {
+        Object* item = inventory->items[i].item;
+        if (item == nullptr) {
+            continue;
+        }
+        if (item->id == id) {
+            return item;
+        }
+        Object* found = inven_find_id(item, id);
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace drovane

@@ -1,0 +1,304 @@
+// Game start-up and shut-down.
+#include "game/shell/game.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "compat.h"
+#include "game/world/anim.h"
+#include "game/shell/display.h"
+#include "game/base/fontmgr.h"
+#include "game/shell/game_main.h"
+#include "game/shell/gconfig.h"
+#include "game/shell/gmemory.h"
+#include "game/sound/gmovie.h"
+#include "game/sound/gsound.h"
+#include "game/rules/critter.h"
+#include "game/screens/inventry.h"
+#include "game/world/map.h"
+#include "game/base/message.h"
+#include "game/sound/moviefx.h"
+#include "game/world/palette.h"
+#include "game/rules/perk.h"
+#include "game/world/proto.h"
+#include "game/world/queue.h"
+#include "game/rules/roll.h"
+#include "game/scripts/scripts.h"
+#include "game/rules/skill.h"
+#include "game/world/tile_refresh.h"
+#include "game/rules/trait.h"
+#include "int/movie.h"
+#include "int/window.h"
+#include "plib/vxw/input.h"
+#include "plib/color/color.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/debug.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+
+namespace drovane {
+
+static const char* const kMasterMissing =
+    "Could not find the master datafile. Please make sure the DROVANE CD is in the drive and that you are "
+    "running DROVANE from the directory you installed it to.";
+static const char* const kCritterMissing =
+    "Could not find the critter datafile. Please make sure the DROVANE CD is in the drive and that you are "
+    "running DROVANE from the directory you installed it to.";
+
+// The configured text of a key, null when missing or empty.
+static const char* config_path(const char* key)
+{
+    char* value = nullptr;
+    if (!config_get_string(&game_config, "system", key, &value) || value == nullptr || value[0] == '\0') {
+        return nullptr;
+    }
+    return value;
+}
+
+static DB_DATABASE* open_archive(const char* dat_key, const char* patches_key)
+{
+    return db_init(config_path(dat_key), nullptr, config_path(patches_key), 1);
+}
+
+// A failed start-up step is only logged; the steps before it stay up.
+static int init_failed(const char* step)
+{
+    debug_printf("Failed on %s\n", step);
+    return -1;
+}
+
+int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv)
+{
+    if (gmemory_init() == -1) {
+        return -1;
+    }
+    gconfig_init(mapper, argc, argv);
+
+    int hashing = 0;
+    if (config_get_value(&game_config, "system", "hashing", &hashing) && hashing != 0) {
+        db_enable_hash_table();
+    }
+
+    master_db_handle = open_archive("master_dat", "master_patches");
+    if (master_db_handle == DB_INVALID) {
+        VXWSystemError(kMasterMissing);
+        gconfig_exit(false);
+        return -1;
+    }
+    critter_db_handle = open_archive("critter_dat", "critter_patches");
+    if (critter_db_handle == DB_INVALID) {
+        db_select(master_db_handle);
+        VXWSystemError(kCritterMissing);
+        gconfig_exit(false);
+        return -1;
+    }
+
+    db_select(master_db_handle);
+    win_set_minimized_title(title);
+    initWindow(1, window_flags);
+    // Only a replaced exit seam comes back from a failed start.
+    if (!win_active()) {
+        return -1;
+    }
+    palette_init();
+    if (!mapper) {
+        game_splash_screen();
+    }
+
+    FMInit();
+    text_add_manager(&alias_mgr);
+    text_font(font);
+
+    register_screendump(KEY_CODE_F12, game_screendump);
+    register_pause(-1, nullptr);
+    tile_disable_refresh();
+    // pending: KillOldMaps, erasing the saved maps ("MAPS\\*.SAV") an earlier run left.
+
+    roll_init();
+    init_message();
+    // pending: skill_init, stat_init, perk_init, trait_init, item_init.
+    queue_init();
+    // pending: critter_init, combat_ai_init.
+    inven_reset_dude();
+
+    // The game runs without sound.
+    if (gsound_init() != 0) {
+        debug_printf("Sound initialization failed.\n");
+    }
+    debug_printf(">gsound_init\t");
+    initMovie();
+    debug_printf(">initMovie\t\t");
+
+    if (gmovie_init() != 0) {
+        return init_failed("gmovie_init");
+    }
+    debug_printf(">gmovie_init\t");
+    if (moviefx_init() != 0) {
+        return init_failed("moviefx_init");
+    }
+    debug_printf(">moviefx_init\t");
+    if (iso_init() != 0) {
+        return init_failed("iso_init");
+    }
+    debug_printf(">iso_init\t");
+    // pending: gmouse_init, checked.
+    if (proto_init() != 0) {
+        return init_failed("proto_init");
+    }
+    debug_printf(">proto_init\t");
+    anim_init();
+    debug_printf(">anim_init\t");
+    // pending: the checked scr_init, the game global variables of "data\\shelm13.gam" (as "game_load_info"),
+    // scr_game_init and init_world_map; the unchecked CharEditInit, wrx_init (two tabs) and InitLoadSave; the
+    // checked gdialog_init, combat_init and automap_init.
+
+    if (!message_init(&misc_message_file)) {
+        return init_failed("message_init");
+    }
+    debug_printf(">message_init\t");
+    char path[COMPAT_MAX_PATH];
+    std::snprintf(path, sizeof(path), "%s%s", msg_path, "misc.msg");
+    if (!message_load(&misc_message_file, path)) {
+        return init_failed("message_load");
+    }
+    debug_printf(">message_load\t");
+    scr_disable();
+    debug_printf(">scr_disable\t");
+    // pending: init_options_menu, which logs ">init_options_menu\n".
+    return 0;
+}
+
+int game_reset()
+{
+    tile_disable_refresh();
+    palette_reset();
+    roll_reset();
+    skill_reset();
+    // pending: stat_reset.
+    perk_reset();
+    trait_reset();
+    // pending: item_reset.
+    queue_reset();
+    anim_reset();
+    // pending: KillOldMaps.
+    critter_reset();
+    // pending: combat_ai_reset.
+    inven_reset_dude();
+    gsound_reset();
+    movieStop();
+    moviefx_reset();
+    gmovie_reset();
+    iso_reset();
+    // pending: gmouse_reset.
+    proto_reset();
+    // pending: scr_reset, the game global variables read again, scr_game_reset, init_world_map, CharEditInit,
+    // wrx_init, ResetLoadSave, gdialog_reset, combat_reset.
+    game_user_wants_to_quit = 0;
+    // pending: automap_reset, then init_options_menu, whose result is returned.
+    return 0;
+}
+
+bool game_exit()
+{
+    tile_disable_refresh();
+    message_exit(&misc_message_file);
+    // pending: combat_exit, gdialog_exit, scr_game_exit, freeing the game global variables, scr_exit.
+    anim_exit();
+    proto_exit();
+    // pending: gmouse_exit.
+    iso_exit();
+    moviefx_exit();
+    gmovie_exit();
+    movieClose();
+    gsound_exit();
+    // pending: combat_ai_exit, critter_exit, item_exit.
+    queue_exit();
+    // pending: perk_exit, stat_exit, skill_exit, trait_exit.
+    roll_exit();
+    exit_message();
+    // pending: automap_exit.
+    palette_exit();
+    FMExit();
+    windowClose();
+    db_exit();
+    master_db_handle = DB_INVALID;
+    critter_db_handle = DB_INVALID;
+    return gconfig_exit(true);
+}
+
+static constexpr int kSplashWidth = 640;
+static constexpr int kSplashHeight = 480;
+static constexpr int kSplashPaletteSize = 768;
+
+void game_splash_screen()
+{
+    int index = 0;
+    config_get_value(&game_config, "system", "splash", &index);
+
+    DB_FILE* stream = nullptr;
+    char path[64];
+    for (int tries = 0; tries < 10 && stream == nullptr; tries++) {
+        std::snprintf(path, sizeof(path), "art\\splash\\splash%d.rix", index);
+        stream = db_fopen(path, "rb");
+        if (stream == nullptr) {
+            index = index >= 9 ? 0 : index + 1;
+        }
+    }
+    if (stream == nullptr) {
+        return;
+    }
+
+    auto* palette = static_cast<unsigned char*>(mem_malloc(kSplashPaletteSize));
+    auto* pixels = static_cast<unsigned char*>(mem_malloc(kSplashWidth * kSplashHeight));
+    if (palette == nullptr || pixels == nullptr) {
+        mem_free(palette);
+        mem_free(pixels);
+        db_fclose(stream);
+        return;
+    }
+    // A short file shows what it holds; the rest stays black rather than whatever the memory held.
+    std::memset(palette, 0, kSplashPaletteSize);
+    std::memset(pixels, 0, kSplashWidth * kSplashHeight);
+    setBlackSystemPalette();
+    db_fseek(stream, 10, SEEK_SET);
+    db_fread(palette, 1, kSplashPaletteSize, stream);
+    db_fread(pixels, 1, kSplashWidth * kSplashHeight, stream);
+    db_fclose(stream);
+    for (int i = 0; i < kSplashPaletteSize; i++) {
+        palette[i] = palette[i] > 63 ? 63 : palette[i];
+    }
+
+    // Centred; a screen smaller than the picture shows its middle.
+    int screen_width = screenGetWidth();
+    int screen_height = screenGetHeight();
+    int width = screen_width < kSplashWidth ? screen_width : kSplashWidth;
+    int height = screen_height < kSplashHeight ? screen_height : kSplashHeight;
+    if (width > 0 && height > 0 && scr_blit != nullptr) {
+        scr_blit(pixels, kSplashWidth, kSplashHeight, (kSplashWidth - width) / 2, (kSplashHeight - height) / 2, width,
+                 height, (screen_width - width) / 2, (screen_height - height) / 2);
+    }
+    palette_fade_to(palette);
+    mem_free(palette);
+    mem_free(pixels);
+    config_set_value(&game_config, "system", "splash", index == INT_MAX ? 0 : index + 1);
+}
+
+static void show_misc_message(int num)
+{
+    MessageListItem item;
+    display_print(getmsg(&misc_message_file, &item, num));
+}
+
+int game_screendump(int width, int height, unsigned char* pixels, unsigned char* palette)
+{
+    if (default_screendump(width, height, pixels, palette) != 0) {
+        show_misc_message(8);
+        return -1;
+    }
+    show_misc_message(3);
+    return 0;
+}
+
+} // namespace drovane

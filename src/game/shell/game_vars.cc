@@ -1,0 +1,55 @@
+// Game variable files: "name=value;" lines after a section tag.
+#include <cstdlib>
+#include <cstring>
+
+#include "game/shell/game.h"
+#include "game/screens/inventry.h"
+#include "plib/db/db.h"
+#include "plib/vxw/memory.h"
+
+namespace drovane {
+
+// pending: the shell's reader ends the program when the array cannot grow; this one fails with -1.
+int game_load_info_vars(const char* path, const char* tag, int* count, int** values)
+{
+    inven_reset_dude();
+    DB_FILE* stream = db_fopen(path, "rt");
+    if (stream == nullptr) {
+        return -1;
+    }
+    if (*count != 0) {
+        mem_free(*values);
+        *values = nullptr;
+        *count = 0;
+    }
+    char line[260];
+    if (tag != nullptr) {
+        while (db_fgets(line, 258, stream) != nullptr) {
+            if (strncmp(line, tag, 16) == 0) {
+                break;
+            }
+        }
+    }
+    while (db_fgets(line, 258, stream) != nullptr) {
+        if (line[0] == '\n' || (line[0] == '/' && line[1] == '/')) {
+            continue;
+        }
+        char* semicolon = strchr(line, ';');
+        if (semicolon != nullptr) {
+            *semicolon = '\0';
+        }
+        int* grown = static_cast<int*>(mem_realloc(*values, sizeof(int) * (*count + 1)));
+        if (grown == nullptr) {
+            db_fclose(stream);
+            return -1;
+        }
+        *values = grown;
+        char* equals = strchr(line, '=');
+        (*values)[*count] = equals != nullptr ? atoi(equals + 1) : 0;
+        *count += 1;
+    }
+    db_fclose(stream);
+    return 0;
+}
+
+} // namespace drovane

@@ -1,0 +1,32 @@
+// The game's main configuration ("drovane.cfg"): defaults, the file and the command line.
+#pragma once
+
+#include "game/base/config.h"
+
+namespace drovane {
+
+// Written by gconfig_init at start-up; read by every module that has settings.
+extern Config game_config;
+
+constexpr const char* GAME_CONFIG_FILE_NAME = "drovane.cfg";
+
+// Defaults, then "drovane.cfg" beside the program (or in the current directory), then the command line.
+// False when the configuration cannot be created or is already initialised (nothing done then).
+bool gconfig_init(bool mapper, int argc, char** argv);
+// Writes the file; false when not initialised or the write fails. Command-line settings the game has not
+// changed since are written with the value they replaced, so a one-off override never persists.
+bool gconfig_save();
+// Optionally writes the file (the result is the write's; true without one), then releases the object.
+bool gconfig_exit(bool save);
+// The file gconfig_init chose; empty before.
+const char* gconfig_file_name();
+
+// Logs and prints the message, closes the window system, shows the error box and ends the program
+// with status 1 (through the exit seam below).
+void fatal_error(const char* format, const char* a, const char* b, int number);
+
+// Test seam: what ends the process; null restores exit().
+using GConfigExitFunc = void (*)(int status);
+void gconfig_set_exit_func(GConfigExitFunc func);
+
+} // namespace drovane

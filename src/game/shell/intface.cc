@@ -1,0 +1,38 @@
+// The interface bar; pending until it lands.
+#include "game/shell/intface.h"
+
+namespace drovane {
+
+// pending: builds the bar window, its buttons and the indicators.
+int intface_init()
+{
+    return 0;
+}
+
+// pending: shows the bar again with its default state.
+void intface_reset()
+{
+}
+
+// pending: deletes the bar window.
+void intface_exit()
+{
+}
+
+// pending: shows the bar window and redraws it.
+void intface_show()
+{
+}
+
+// pending: lights the action-point lights of the bar.
+void intface_update_move_points(int /*points*/)
+{
+}
+
+// pending: the hit mode of the bar's active hand.
+__attribute__((weak)) int intface_get_attack(int* /*hit_mode*/, bool* /*aimed*/)
+{
+    return -1;
+}
+
+} // namespace drovane

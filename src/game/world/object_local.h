@@ -1,0 +1,64 @@
+// State and helpers the object module's files share; nothing outside the module includes this.
+#pragma once
+
+#include "game/world/object.h"
+
+namespace drovane {
+
+// One list head per hexagon, each in drawing order: by elevation, flat first, then insertion.
+extern ObjectListNode* objectTable[OBJ_GRID_TILES];
+// Objects placed by screen point (and every new object); new entries go to the head.
+extern ObjectListNode* floatingObjects;
+
+// One bit per tile: hexagons the player entered since the seen flags were last processed.
+constexpr int OBJ_SEEN_BYTES = 5001;
+extern unsigned char obj_seen[OBJ_SEEN_BYTES];
+
+// Wedge cell offsets of a light: [parity of the light's tile][direction][cell].
+constexpr int LIGHT_CELLS = 36;
+extern int light_offsets[2][6][LIGHT_CELLS];
+
+// Drawing tables built by obj_init for the object renderer: the update area around the view, the tile
+// offset of each of its cells from the area's corner tile by the parity of the centre tile, the cells in
+// drawing order, and a scratch list per cell.
+extern Rect updateAreaPixelBounds;
+extern int updateHexWidth;
+extern int updateHexHeight;
+extern int updateHexArea;
+extern int* offsetTable[2];
+extern int* offsetDivTable;
+extern int* offsetModTable;
+extern int* orderTable[2];
+extern ObjectListNode** renderTable;
+// The map view the renderer draws into.
+extern unsigned char* back_buf;
+extern Rect buf_rect;
+extern int buf_size;
+extern int buf_full;
+// Grey levels of the palette colours for translucent drawing.
+extern unsigned char commonGrayTable[256];
+extern unsigned char glassGrayTable[256];
+
+// The record every creation path starts from: all zero, with the identifiers -1.
+void obj_set_defaults(Object* object);
+// Puts the node where its object belongs: the off-map list head for tile -1, else its place in the
+// hexagon's list.
+void obj_insert(ObjectListNode* node);
+// Finds the object's node in the list its tile names; 0 with the node and the one before it (null at
+// the head), or -1 when it is not there.
+int obj_find_node(Object* object, ObjectListNode** node, ObjectListNode** previous);
+// Unlinks a node found with obj_find_node.
+void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous);
+// Destroys an object that is in no list: its items (at any depth), its script, then the record.
+void obj_destroy(Object* object);
+// The wedge tables of the light spread, from the current view centre; 0 or -1.
+int obj_light_table_init();
+// Ends the program for the module's fatal errors, through the exit seam when one is set.
+void obj_end_program(int status);
+
+inline bool obj_pid_is_exit_grid(int pid)
+{
+    return pid >= PID_EXIT_GRID_FIRST && pid <= PID_EXIT_GRID_LAST;
+}
+
+} // namespace drovane
