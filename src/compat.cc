@@ -2,6 +2,7 @@
 #include "compat.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -386,6 +387,32 @@ char* compat_itoa(int value, char* buffer, int radix)
 char* compat_strdup(const char* text)
 {
     return strdup(text);
+}
+
+int compat_stderr_silence()
+{
+    std::fflush(stderr);
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd < 0) {
+        return -1;
+    }
+    int saved = dup(STDERR_FILENO);
+    if (saved >= 0 && dup2(null_fd, STDERR_FILENO) < 0) {
+        close(saved);
+        saved = -1;
+    }
+    close(null_fd);
+    return saved;
+}
+
+void compat_stderr_restore(int saved)
+{
+    if (saved < 0) {
+        return;
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
 }
 
 unsigned int compat_timeGetTime()

@@ -57,6 +57,42 @@ protected:
     std::unique_ptr<ScopedCwd> cwd;
 };
 
+// SDL starts its driver without a screen when the display drivers fail; only that one, unasked for, is a problem.
+TEST(VideoDriver, ADisplayThatDoesNotAnswerIsNamedInPlainWords)
+{
+    struct Case {
+        const char* driver;
+        const char* requested;
+        const char* display;
+        const char* wayland;
+        const char* says;  // null: no problem
+    } cases[] = {
+        {"x11", nullptr, ":0", nullptr, nullptr},
+        {"wayland", nullptr, nullptr, "wayland-0", nullptr},
+        {"KMSDRM", nullptr, nullptr, nullptr, nullptr},
+        {"dummy", "dummy", nullptr, nullptr, nullptr},
+        {"offscreen", "x11,offscreen", ":0", nullptr, nullptr},
+        {"offscreen", nullptr, ":7", nullptr, "the display \":7\" that DISPLAY names does not answer"},
+        {"dummy", "", ":7", "wayland-1", "the display \":7\" that DISPLAY names does not answer"},
+        {"offscreen", nullptr, "", "wayland-1", "the Wayland display \"wayland-1\" that WAYLAND_DISPLAY names"},
+        {"offscreen", "x11", nullptr, nullptr, "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)"},
+        {nullptr, nullptr, ":7", nullptr, "the display \":7\" that DISPLAY names does not answer"},
+        {nullptr, "x11", ":7", nullptr, "SDL_VIDEODRIVER=x11 asks for could not start (x11 not available)"},
+    };
+    for (const Case& c : cases) {
+        char out[512] = "unchanged";
+        const char* got = VXW95_display_problem(c.driver, c.requested, c.display, c.wayland, "x11 not available",
+                                                out, sizeof(out));
+        std::string label = std::string(c.driver ? c.driver : "(none)") + " " + (c.requested ? c.requested : "-");
+        if (c.says == nullptr) {
+            EXPECT_EQ(got, nullptr) << label << ": " << out;
+        } else {
+            ASSERT_EQ(got, out) << label;
+            EXPECT_NE(std::string(out).find(c.says), std::string::npos) << label << ": " << out;
+        }
+    }
+}
+
 TEST_F(Video, ResolutionFileRules)
 {
     struct Case {

@@ -248,40 +248,46 @@ bool config_save(Config* config, const char* path, bool through_database)
     return through_database ? save_database(config, path) : save_host(config, path);
 }
 
+// Splits one "[section]key=value" argument; false when it is not one.
+static bool split_argument(const char* arg, char (&section_name)[kLineSize], char (&key)[kMaxArgumentPart + 1],
+                           char (&value)[kMaxArgumentPart + 1])
+{
+    if (arg == nullptr) {
+        return false;
+    }
+    const char* open = std::strchr(arg, '[');
+    if (open == nullptr) {
+        return false;
+    }
+    const char* close = std::strchr(open + 1, ']');
+    if (close == nullptr) {
+        return false;
+    }
+    const char* equals = std::strchr(close + 1, '=');
+    if (equals == nullptr) {
+        return false;
+    }
+    size_t section_length = static_cast<size_t>(close - open - 1);
+    if (section_length >= sizeof(section_name)) {
+        return false;
+    }
+    std::memcpy(section_name, open + 1, section_length);
+    section_name[section_length] = '\0';
+    // Outside input: an over-long key or value is skipped, not cut into another key.
+    return copy_trimmed(close + 1, equals, key, sizeof(key))
+        && copy_trimmed(equals + 1, equals + 1 + std::strlen(equals + 1), value, sizeof(value));
+}
+
 bool config_cmd_line_parse(Config* config, int argc, char** argv)
 {
     if (config == nullptr || (argc > 0 && argv == nullptr)) {
         return false;
     }
     for (int i = 0; i < argc; i++) {
-        const char* arg = argv[i];
-        if (arg == nullptr) {
-            continue;
-        }
-        const char* open = std::strchr(arg, '[');
-        if (open == nullptr) {
-            continue;
-        }
-        const char* close = std::strchr(open + 1, ']');
-        if (close == nullptr) {
-            continue;
-        }
-        const char* equals = std::strchr(close + 1, '=');
-        if (equals == nullptr) {
-            continue;
-        }
         char section_name[kLineSize];
-        size_t section_length = static_cast<size_t>(close - open - 1);
-        if (section_length >= sizeof(section_name)) {
-            continue;
-        }
-        std::memcpy(section_name, open + 1, section_length);
-        section_name[section_length] = '\0';
-        // Outside input: an over-long key or value is skipped, not cut into another key.
         char key[kMaxArgumentPart + 1];
         char value[kMaxArgumentPart + 1];
-        if (!copy_trimmed(close + 1, equals, key, sizeof(key))
-            || !copy_trimmed(equals + 1, equals + 1 + std::strlen(equals + 1), value, sizeof(value))) {
+        if (!split_argument(argv[i], section_name, key, value)) {
             continue;
         }
         if (!config_set_string(config, section_name, key, value)) {
@@ -289,6 +295,14 @@ bool config_cmd_line_parse(Config* config, int argc, char** argv)
         }
     }
     return true;
+}
+
+bool config_cmd_line_is_setting(const char* arg)
+{
+    char section_name[kLineSize];
+    char key[kMaxArgumentPart + 1];
+    char value[kMaxArgumentPart + 1];
+    return split_argument(arg, section_name, key, value);
 }
 
 bool config_get_string(Config* config, const char* section_name, const char* key, char** value)

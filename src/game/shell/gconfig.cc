@@ -167,6 +167,14 @@ void apply_command_line(int argc, char** argv)
         return;
     }
     config_cmd_line_parse(&line, argc, argv);
+    // The parse skips what it does not understand; the player hears of it, since a mistyped setting would
+    // otherwise pass unnoticed.
+    for (int i = 1; i < argc && argv != nullptr; i++) {
+        if (argv[i] != nullptr && !config_cmd_line_is_setting(argv[i])) {
+            std::fprintf(stderr, "drovane: ignoring the argument \"%s\": a setting is given as [section]key=value\n",
+                         argv[i]);
+        }
+    }
     for (int s = 0; s < line.count; s++) {
         const char* section = line.entries[s].key;
         auto* keys = static_cast<assoc_array*>(line.entries[s].value);

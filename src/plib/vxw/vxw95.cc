@@ -3,8 +3,11 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "compat.h"
 #include "game/base/config.h"
 #include "plib/vxw/rect.h"
 
@@ -174,7 +177,19 @@ int VXW95_init_window(int width, int height, bool fullscreen, int scale)
     }
 
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The drivers tried on the way to a working one may print their own complaints; one plain line says
+    // what went wrong instead.
+    int saved_stderr = compat_stderr_silence();
+    bool video_up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    compat_stderr_restore(saved_stderr);
+    char problem[512];
+    if (VXW95_display_problem(video_up ? SDL_GetCurrentVideoDriver() : nullptr, SDL_GetHint(SDL_HINT_VIDEODRIVER),
+            std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), SDL_GetError(), problem, sizeof(problem))
+        != nullptr) {
+        std::fprintf(stderr, "drovane: %s\n", problem);
+        if (video_up) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
         return -1;
     }
 
@@ -205,6 +220,40 @@ int VXW95_init_window(int width, int height, bool fullscreen, int scale)
     // The entry hid the cursor before video was up; hide it again now that there is a window.
     SDL_ShowCursor(SDL_DISABLE);
     return 0;
+}
+
+const char* VXW95_display_problem(const char* driver, const char* requested, const char* display,
+                                  const char* wayland, const char* sdl_error, char* out, size_t size)
+{
+    if (out == nullptr || size == 0) {
+        return nullptr;
+    }
+    bool headless = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    // The variable may list several drivers.
+    bool asked_for = driver != nullptr && requested != nullptr && std::strstr(requested, driver) != nullptr;
+    if (driver != nullptr && (!headless || asked_for)) {
+        return nullptr;
+    }
+    bool has_display = display != nullptr && display[0] != '\0';
+    bool has_wayland = wayland != nullptr && wayland[0] != '\0';
+    if (requested != nullptr && requested[0] != '\0' && driver == nullptr) {
+        std::snprintf(out, size, "the video driver SDL_VIDEODRIVER=%s asks for could not start (%s)", requested,
+                      sdl_error != nullptr ? sdl_error : "no reason given");
+    } else if (has_display) {
+        std::snprintf(out, size,
+                      "cannot open a window: the display \"%s\" that DISPLAY names does not answer (is its X server "
+                      "running, and may this user use it?)",
+                      display);
+    } else if (has_wayland) {
+        std::snprintf(out, size,
+                      "cannot open a window: the Wayland display \"%s\" that WAYLAND_DISPLAY names does not answer",
+                      wayland);
+    } else {
+        std::snprintf(out, size,
+                      "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                      "SDL_VIDEODRIVER=dummy runs the program without one");
+    }
+    return out;
 }
 
 int VXW95_init_DirectDraw(int width, int height, int /*bits*/)
