@@ -185,11 +185,12 @@ int violence_level_now()
     return level;
 }
 
-// The who-hit-it word as written: the attacker's combat identifier, -1 for none.
+// The who-hit-it word as written: the attacker's combat identifier; without an attacker the number read
+// with the record and not yet resolved (-1 for none), so a map saved again keeps it.
 int who_hit_as_cid(const Object* critter)
 {
-    const Object* attacker = critter->data.critter.combat.whoHitMe;
-    return attacker == nullptr ? -1 : attacker->cid;
+    const CombatData& combat = critter->data.critter.combat;
+    return combat.whoHitMe == nullptr ? combat.whoHitMeCid : combat.whoHitMe->cid;
 }
 
 int obj_load_tree(DB_FILE* stream, Object** out, int elevation, Object* owner, int depth);
@@ -479,17 +480,21 @@ int obj_read_obj(Object* object, DB_FILE* stream)
         return -1;
     }
 
-    // Records from maps and saves are untrusted: these fields index tables and size allocations.
+    // Records from maps and saves are untrusted: these fields index tables and size allocations. A
+    // rotation above 5 is kept as stored: the rotation setters and the frame lookups refuse it.
     Inventory* inventory = &object->inventory;
     bool bad_place = object->tile < -1 || object->tile >= OBJ_GRID_TILES;
-    bool bad_rotation = object->rotation < 0 || object->rotation > 5;
+    bool bad_rotation = object->rotation < 0;
+    // Prototype types without a cache row are refused; -1 is the object without a prototype.
+    constexpr int proto_rows = static_cast<int>(sizeof(protolists) / sizeof(protolists[0]));
+    bool bad_pid = object->pid != -1 && pid_type(object->pid) >= proto_rows;
     bool bad_inventory = inventory->length > 0
         && (inventory->capacity < inventory->length || inventory->capacity > OBJ_MAX_INVENTORY_CAPACITY);
     if (inventory->length <= 0) {
         inventory->length = 0;
         inventory->capacity = 0;
     }
-    if (bad_place || bad_rotation || bad_inventory) {
+    if (bad_place || bad_rotation || bad_pid || bad_inventory) {
         inventory->length = 0;
         inventory->capacity = 0;
         return -1;
