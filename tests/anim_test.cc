@@ -1056,6 +1056,23 @@ TEST_F(PlayerMoves, FidgetIntervalShrinksWithMoreCandidates)
     obj_dude->flags &= ~OBJECT_HIDDEN;
 }
 
+TEST_F(PlayerMoves, AFidgetOfArtPastTheListIsSilent)
+{
+    // The one candidate is a critter whose art index lies past the critter list: it has no base name to
+    // read, so no voice, and no art to play, so nothing is registered.
+    Object* stranger = critter(tile_num_in_direction(CENTER, 1, 2));
+    stranger->fid = art_id(OBJ_TYPE_CRITTER, 4000, 0, 0, 1);
+    obj_dude->fid = art_id(OBJ_TYPE_CRITTER, 0, 5, 0, 1);  // not standing: no candidate
+    anim_reset();
+    now += 60000;
+    process_bk();
+    dude_fidget();
+    EXPECT_EQ(0, calls.sounds_loaded);
+    for (AnimationSequence& seq : anim_set) {
+        EXPECT_EQ(ANIMATION_STEP_NONE, seq.currentStep);
+    }
+}
+
 TEST_F(PlayerMoves, StandUpPicksItsAnimationAndAlwaysClearsKnockedDown)
 {
     struct Case {

@@ -314,6 +314,44 @@ TEST_F(MapTest, LeavingWritesTheSavedCopyAndEnteringAgainPrefersIt)
     EXPECT_TRUE(world.exists("OTHER.SAV"));
 }
 
+TEST_F(MapTest, TheSavedCopysNameIsBuiltOneWayForTheProbeTheLoadAndTheSave)
+{
+    // A name with two dots: the copy replaces the last extension only, so it is found and loaded.
+    // (Saved as for a saved game: a map missing from the map list leaves no copy when it is left.)
+    MapSpec spec = test_map();
+    spec.name = "A.B.MAP";
+    ASSERT_TRUE(world.put_map("A.B.MAP", spec));
+    ASSERT_EQ(map_load("A.B.MAP"), 0);
+    ASSERT_EQ(map_save_in_game(false), 0);
+    EXPECT_TRUE(world.exists("A.B.SAV"));
+    EXPECT_FALSE(world.exists("A.SAV"));
+    ASSERT_EQ(map_load("A.B.MAP"), 0);
+    EXPECT_STREQ(map_data.name, "A.B.SAV");
+    EXPECT_EQ(map_data.flags & MAP_SAVED_COPY, MAP_SAVED_COPY);
+
+    // A name whose copy name would not fit: the copy is refused, and says so, rather than cut back to
+    // the map's own name and written over it.
+    MapSpec full = test_map();
+    full.name = "ABCDEFGHIJKLMNO";
+    ASSERT_TRUE(world.put_map("ABCDEFGHIJKLMNO", full));
+    ASSERT_EQ(map_load("ABCDEFGHIJKLMNO"), 0);
+    DebugCapture log;
+    EXPECT_EQ(map_save_in_game(false), -1);
+    EXPECT_NE(log.text().find("\nError: saved copy name of map ABCDEFGHIJKLMNO refused as unsafe"), std::string::npos)
+        << log.text();
+    DB_FILE* in = db_fopen("MAPS\\ABCDEFGHIJKLMNO", "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<uint8_t> bytes = read_all(in);
+    db_fclose(in);
+    EXPECT_EQ(bytes, map_bytes(full));
+
+    // A name refused as unsafe when the map is saved says so too.
+    std::strcpy(map_data.name, "..\\X.MAP");
+    log.clear();
+    EXPECT_EQ(map_save(), -1);
+    EXPECT_NE(log.text().find("\nError: map name ..\\X.MAP refused as unsafe"), std::string::npos) << log.text();
+}
+
 TEST_F(MapTest, EnteringASavedCopyAgesItByTheTimeAway)
 {
     struct Case {

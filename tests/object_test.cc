@@ -658,6 +658,8 @@ TEST_F(ObjectTest, StartUpBuildsTheDrawingTablesOnceAndMakesThePlayerAndTheMask)
     }
     EXPECT_EQ(offsetDivTable[41], 1);
     EXPECT_EQ(offsetModTable[41], 0);
+    EXPECT_EQ(offsetDivTable[41 * 72 - 1], 71);
+    EXPECT_EQ(offsetModTable[41 * 72 - 1], 40);
     // Palette 0 black, 1 white, 2 pure red.
     EXPECT_EQ(glassGrayTable[0], 0);
     EXPECT_EQ(glassGrayTable[1], 7);
@@ -677,6 +679,58 @@ TEST_F(ObjectTest, StartUpBuildsTheDrawingTablesOnceAndMakesThePlayerAndTheMask)
     Object* rock = place(rock_fid(), 77);
     EXPECT_EQ(obj_init(world.view.data(), 640, 380, 640), -1);
     EXPECT_EQ(list_at(77), (std::vector<Object*>{rock}));
+}
+
+// The offset tables worked from the grid's geometry. The view is 640 x 380 centred on tile 20100 (table 0)
+// and then 20101 (table 1); the update area's corner (-320, -240) lies 640 pixels left of and 430 above
+// the centre's middle point (320, 190): in the hex 37 rows up whose middle point is (-320, -242), column
+// 102 for the first centre and 103 for the second. Cells are 32 pixels apart along a row; odd rows start
+// 16 pixels right of that hex's middle and 12 pixels further down each, even rows from 2 on 16 pixels
+// left of it, on the left edge of the hex straight below.
+TEST_F(ObjectTest, OffsetTablesFollowTheHexStepsFromTheCorner)
+{
+    // Offsets of a step by column parity: right (+32, 0), down-right (+16, +12), down-left (-16, +12).
+    auto right = [](bool odd) { return odd ? -1 : 199; };
+    const int down_right = 200;
+    auto down_left = [](bool odd) { return odd ? 1 : 201; };
+    for (int p = 0; p < 2; p++) {
+        SCOPED_TRACE(p);
+        bool corner_odd = p == 1;
+        int base = 0;
+        bool base_odd = corner_odd;
+        int mismatches = 0;
+        for (int row = 0; row < 72; row++) {
+            int offset;
+            bool odd;
+            if (row % 2 == 0) {
+                if (row > 0) {
+                    // Straight down two rows: down-right, then down-left from the same column.
+                    base += down_right + down_left(base_odd);
+                    base_odd = !base_odd;
+                }
+                offset = base;
+                odd = base_odd;
+            } else {
+                offset = base + down_right;
+                odd = base_odd;
+            }
+            for (int column = 0; column < 41; column++) {
+                mismatches += offsetTable[p][row * 41 + column] != offset;
+                offset += right(odd);
+                odd = !odd;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    // A few cells by hand: the right neighbour, the row below, the second row, the far corner.
+    EXPECT_EQ(offsetTable[0][1], 199);
+    EXPECT_EQ(offsetTable[1][1], -1);
+    EXPECT_EQ(offsetTable[0][41], 200);
+    EXPECT_EQ(offsetTable[0][82], 401);
+    EXPECT_EQ(offsetTable[1][82], 201);
+    // Row 70 is 35 double rows down (18 from the even column, 17 from the odd: 18 * 401 + 17 * 201), row
+    // 71 one more down-right, and column 40 twenty pairs of right steps of 198.
+    EXPECT_EQ(offsetTable[0][71 * 41 + 40], 18 * 401 + 17 * 201 + 200 + 20 * 198);
 }
 
 TEST_F(ObjectTest, APlayerWhoCannotJoinThePartyEndsTheProgram)

@@ -388,6 +388,13 @@ TEST_F(ProtoTest, NamesAndDescriptions)
     EXPECT_STREQ(proto_description(ITEM | 1), "A blade.");
     EXPECT_STREQ(proto_name(CRITTER | 1), "Rat");
     EXPECT_STREQ(proto_description(CRITTER | 1), "none");
+    // The player's description is the message of the player prototype's own number (here the rat's
+    // name), not the one after it.
+    Proto* player = reinterpret_cast<Proto*>(&pc_proto);
+    player->header.messageId = 200;
+    EXPECT_STREQ(proto_description(CRITTER), "Rat");
+    player->header.messageId = -1;
+    EXPECT_STREQ(proto_description(CRITTER), "none");
     for (int pid : { ITEM | 2, ITEM | 3, ITEM | 9, -1 }) {
         EXPECT_STREQ(proto_name(pid), "none") << pid;
         EXPECT_STREQ(proto_description(pid), "none") << pid;

@@ -194,6 +194,52 @@ TEST_F(TileTest, RelativePosition)
     // Down-right: dy 12, dx 16: 16 >= 16 holds with the exact factor.
     EXPECT_TRUE(tile_to_right_of(20100, 20300));
     EXPECT_FALSE(tile_in_front_of(20100, 20300));
+
+    // Rows on each test's own boundary, where its factor (4 in front, the double 1.3333333333333335 to
+    // the right) decides: swapping the two factors, moving either to the next whole or third, or using
+    // the exact third turns one of them over.
+    struct Case {
+        const char* what;
+        int b;
+        int dx, dy;
+        bool in_front;
+        bool to_right;
+    };
+    const int up_right = tile_num_in_direction(20100, 0, 1);
+    const int down_right = tile_num_in_direction(20100, 2, 1);
+    const Case cases[] = {
+        // -4 * -12 = 48 >= 48; (4/3) * -12 = -16 < 48.
+        {"up, 48 right", tile_num_in_direction(up_right, 1, 1), 48, -12, true, false},
+        // 48 < 80.
+        {"up, 80 right", tile_num_in_direction(up_right, 1, 2), 80, -12, false, false},
+        // -4 * -36 = 144 >= 144; 176 is beyond.
+        {"three up, 144 right", tile_num_in_direction(tile_num_in_direction(20100, 0, 3), 1, 3), 144, -36, true, false},
+        {"three up, 176 right", tile_num_in_direction(tile_num_in_direction(20100, 0, 3), 1, 4), 176, -36, false, false},
+        // (4/3) * 36 = 48 >= 48; -4 * 36 = -144 < 48.
+        {"three down, 48 right", tile_num_in_direction(20100, 2, 3), 48, 36, false, true},
+        // 48 < 80; a factor of 4 would give 144 >= 80.
+        {"three down, 80 right", tile_num_in_direction(tile_num_in_direction(20100, 2, 3), 1, 1), 80, 36, false, false},
+        // (4/3) * 12 = 16 < 48; 4 * 12 = 48 would hold.
+        {"down, 48 right", tile_num_in_direction(down_right, 1, 1), 48, 12, false, false},
+        // 1.3333333333333335 * -12 rounds to -16 exactly: -16 >= -16.
+        {"up-left", tile_num_in_direction(20100, 5, 1), -16, -12, true, true},
+        // 1.3333333333333335 * -36 is -48.00000000000001, below -48, where the exact third (or
+        // 4 * dy >= 3 * dx in integers) gives -48 >= -48: the stated double factor says no.
+        {"three up-left", tile_num_in_direction(20100, 5, 3), -48, -36, true, false},
+        // -4 * -12 = 48 >= 16, while (4/3) * -12 = -16 < 16.
+        {"up-right", up_right, 16, -12, true, false},
+    };
+    int cx, cy;
+    ASSERT_EQ(tile_coord(20100, &cx, &cy, 0), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int x, y;
+        ASSERT_EQ(tile_coord(c.b, &x, &y, 0), 0);
+        ASSERT_EQ(x - cx, c.dx);
+        ASSERT_EQ(y - cy, c.dy);
+        EXPECT_EQ(tile_in_front_of(20100, c.b), c.in_front);
+        EXPECT_EQ(tile_to_right_of(20100, c.b), c.to_right);
+    }
 }
 
 TEST_F(TileTest, RayBeyondTheTarget)

@@ -74,6 +74,9 @@ __attribute__((weak)) int proto_update_init(Object* object)
     }
     object->inventory = Inventory{0, 0, nullptr};
     std::memset(&object->data, 0, sizeof(object->data));
+    if (pid_type(object->pid) == OBJ_TYPE_CRITTER) {
+        object->data.critter.combat.whoHitMeCid = -1;
+    }
     if (object->pid >= PID_EXIT_GRID_FIRST && object->pid <= PID_EXIT_GRID_LAST) {
         object->data.exitGrid.map = -1;
         object->data.exitGrid.tile = -1;

@@ -66,7 +66,8 @@ struct Inventory {
 
 // A critter's combat state. A file holds the last attacker as a combat identifier: reading keeps that
 // number in whoHitMeCid with the pointer null, until the combat module or the map loader resolves it, so
-// a pointer is never made from a number.
+// a pointer is never made from a number. While the pointer is null the number is what is written back;
+// whoever clears the attacker sets the number to -1 too.
 struct CombatData {
     int maneuver;
     int ap;

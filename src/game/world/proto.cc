@@ -634,9 +634,10 @@ char* proto_name(int pid)
     return proto_message_text(pid, 0);
 }
 
+// The player's description is the message of the player prototype's own number, not the one after it.
 char* proto_description(int pid)
 {
-    return proto_message_text(pid, 1);
+    return proto_message_text(pid, pid == PROTO_PLAYER_PID ? 0 : 1);
 }
 
 int proto_action_can_look_at(int pid)
@@ -733,6 +734,7 @@ int proto_update_init(Object* obj)
         obj->data.critter.combat.ap = stat_level(obj, STAT_MAXIMUM_ACTION_POINTS);
         stat_recalc_derived(obj);
         obj->data.critter.combat.whoHitMe = nullptr;
+        obj->data.critter.combat.whoHitMeCid = -1;
         Proto* proto;
         if (proto_ptr(obj->pid, &proto) != -1) {
             obj->data.critter.combat.aiPacket = proto->critter.aiPacket;
