@@ -24,6 +24,7 @@
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "plib/db/db.h"
+#include "platform.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/win.h"
 #include "support/map_writer.h"
@@ -97,7 +98,7 @@ struct Setup {
             return;
         }
         queue_init();
-        input_set_tick_source([]() -> uint32_t { return bench_now; });
+        platform_set_clock([]() -> uint32_t { return bench_now; }, [](uint32_t) {});
         ok = map_load("BENCH.MAP") == 0;
     }
 };

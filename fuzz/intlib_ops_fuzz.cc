@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "int/dialog.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
@@ -131,8 +131,7 @@ void start()
     harness.cwd = std::make_unique<ScopedCwd>(harness.dir->path());
     write_test_font();
     write_file("busy.ani", std::string("anim 2 1.0\nx.pcx 0 0\nx.pcx 1 1\n"));
-    input_set_tick_source(fuzzClock);
-    fpsLimiterSetTimeFuncs(fuzzClock, noDelay);
+    platform_set_clock(fuzzClock, noDelay);
     initWindow(1, 0);
     // The dummy window never gains focus; the input loop would wait for it.
     VXW95_isActive = true;

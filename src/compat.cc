@@ -8,14 +8,14 @@
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+
+#include "platform.h"
 
 namespace drovane {
 
 namespace {
 
-CompatTimeFunc time_source = nullptr;
 
 // Copies a path into a COMPAT_MAX_PATH buffer with slashes; false when too long.
 bool copy_native_path(const char* path, char* out)
@@ -417,17 +417,7 @@ void compat_stderr_restore(int saved)
 
 unsigned int compat_timeGetTime()
 {
-    if (time_source != nullptr) {
-        return time_source();
-    }
-    static const auto origin = std::chrono::steady_clock::now();
-    auto elapsed = std::chrono::steady_clock::now() - origin;
-    return static_cast<unsigned int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
-void compat_set_time_source(CompatTimeFunc func)
-{
-    time_source = func;
+    return platform_ticks();
 }
 
 } // namespace drovane

@@ -47,11 +47,7 @@ char* compat_strdup(const char* text);
 int compat_stderr_silence();
 void compat_stderr_restore(int saved);
 
-// Whole milliseconds of a steady clock since its first call (which returns 0).
+// Whole milliseconds of the platform clock (platform_ticks).
 unsigned int compat_timeGetTime();
-
-// Test seam: a replacement clock for compat_timeGetTime; null restores the steady clock.
-using CompatTimeFunc = unsigned int (*)();
-void compat_set_time_source(CompatTimeFunc func);
 
 } // namespace drovane

@@ -11,6 +11,7 @@
 #include "audio_engine.h"
 #include "compat.h"
 #include "movie_lib_video.h"
+#include "platform.h"
 
 namespace drovane {
 
@@ -101,7 +102,6 @@ MovieLibFreeFunc gMovieLibFreeProc = defaultFree;
 MovieLibReadFunc gMovieLibReadProc = nullptr;
 MovieLibPaletteEntriesFunc gMovieLibPaletteProc = nullptr;
 MovieLibShowFrameFunc _sf_ShowFrame = noShowFrame;
-MovieLibWaitFunc gMovieLibWaitProc = nullptr;
 
 uint16_t rd16(const uint8_t* p)
 {
@@ -127,10 +127,9 @@ int64_t nowMicros()
 
 void waitUntil(int64_t deadline)
 {
+    // A millisecond at a time: the clock counts whole milliseconds.
     while (nowMicros() < deadline) {
-        if (gMovieLibWaitProc != nullptr) {
-            gMovieLibWaitProc();
-        }
+        platform_delay(1);
     }
 }
 
@@ -384,9 +383,7 @@ void audioStartRecord()
             break;
         }
         waited = true;
-        if (gMovieLibWaitProc != nullptr) {
-            gMovieLibWaitProc();
-        }
+        platform_delay(1);
         if (!pollAudio(&status, &play)) {
             return;
         }
@@ -644,11 +641,6 @@ void _MVE_sfSVGA(int screenWidth, int screenHeight, int, int paletteFlag)
 void movieLibSetWidthMode(int mode)
 {
     _sf_WidthMode = mode == 3 ? 3 : 4;
-}
-
-void movieLibSetWaitProc(MovieLibWaitFunc proc)
-{
-    gMovieLibWaitProc = proc;
 }
 
 int movieLibSetVolume(int volume)

@@ -35,8 +35,6 @@ using MovieLibReadFunc = bool (*)(void* handle, void* buffer, int count);
 using MovieLibPaletteEntriesFunc = void (*)(unsigned char* palette, int first, int count);
 using MovieLibShowFrameFunc = void (*)(SDL_Surface* surface, int rowBytes, int height, int left, int top,
     int width, int regionHeight, int x, int y);
-// Called on every pass of a wait (timer deadlines, audio synchronisation); tests move their clock here.
-using MovieLibWaitFunc = void (*)();
 
 void movieLibSetMemoryProcs(MovieLibMallocFunc mallocProc, MovieLibFreeFunc freeProc);
 void movieLibSetReadProc(MovieLibReadFunc proc);
@@ -49,8 +47,6 @@ void _MVE_rmCallbacks(void* proc);
 void _MVE_sfSVGA(int screenWidth, int screenHeight, int rowBytes, int paletteFlag);
 // Width mode 3 (pictures stretched 4:3 by the caller) for 3, mode 4 for any other value.
 void movieLibSetWidthMode(int mode);
-// Null restores a plain busy wait.
-void movieLibSetWaitProc(MovieLibWaitFunc proc);
 
 // Volume 0 to 128: stored, and applied to the movie's buffer when there is one. 0 when applied, -1
 // without a buffer or when the engine refuses.

@@ -13,20 +13,21 @@ namespace {
 int perk_rank = 0;
 int display_refreshes = 0;
 
-} // namespace
+// Stand-ins for the perk table and the map view's redraw, through their hooks.
+const TileTestHooks tile_hooks = {.set_center = nullptr, .refresh_display = [] { display_refreshes++; }, .fill_roof = nullptr};
 
-// Stand-ins for the perk table and the map view.
-int drovane::perk_level(int perk)
-{
-    return perk == 9 ? perk_rank : 0;
-}
-
-void drovane::tile_refresh_display()
-{
-    display_refreshes++;
-}
-
-namespace {
+const struct StandIns {
+    StandIns()
+    {
+        perk_set_level_hook([](int perk) { return perk == 9 ? perk_rank : 0; });
+        tile_set_test_hooks(&tile_hooks);
+    }
+    ~StandIns()
+    {
+        tile_set_test_hooks(nullptr);
+        perk_set_level_hook(nullptr);
+    }
+} stand_ins;
 
 class LightGrid : public ::testing::Test {
 protected:

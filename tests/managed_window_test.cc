@@ -9,10 +9,12 @@
 
 #include "game/shell/game_main.h"
 #include "int/window.h"
+#include "platform.h"
 #include "plib/vxw/win.h"
 #include "support/input_driver.h"
 #include "support/managed_win.h"
 #include "support/scratch.h"
+#include "game/shell/game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -75,10 +77,10 @@ TEST_F(Managed, StartsInTheModeAsked)
     static std::vector<std::string> boxes;
     static std::vector<int> exits;
     win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-    windowSetExitFunc([](int status) { exits.push_back(status); });
+    platform_set_exit([](int status) { exits.push_back(status); });
     initWindow(1, 0);
     win_set_system_error_box(nullptr);
-    windowSetExitFunc(nullptr);
+    platform_set_exit(nullptr);
     EXPECT_EQ(boxes, std::vector<std::string>{"Attempt to initialize window system twice\n"});
     EXPECT_EQ(exits, std::vector<int>{1});
 }
@@ -251,6 +253,7 @@ TEST_F(Managed, QueriesOfTheCurrentWindow)
 
 TEST_F(Managed, GetInputQuitsAndInputFunctions)
 {
+    game_register_platform_hooks();
     game_user_wants_to_quit = 2;
     std::vector<int> codes;
     for (int i = 0; i < 4; i++) {
@@ -258,6 +261,11 @@ TEST_F(Managed, GetInputQuitsAndInputFunctions)
     }
     game_user_wants_to_quit = 0;
     EXPECT_EQ(codes, (std::vector<int>{27, -1, 27, -1}));
+    // Without the game's question nothing quits.
+    windowSetQuitFunc(nullptr);
+    game_user_wants_to_quit = 2;
+    EXPECT_NE(getInput(), 27);
+    game_user_wants_to_quit = 0;
 
     windowAddInputFunc([](int key) { return key == 'a'; });
     m.sys.input().key_tap(SDL_SCANCODE_A);
@@ -288,19 +296,19 @@ TEST(ManagedModes, ResolutionOfEachMode)
         InputDriver input;
         write_test_font();
         boxes.clear();
-        exits.clear();
         win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-        windowSetExitFunc([](int status) { exits.push_back(status); });
         initWindow(c.mode, 0);
         win_set_system_error_box(nullptr);
-        windowSetExitFunc(nullptr);
         EXPECT_EQ(windowGetXres(), c.width) << c.mode;
         EXPECT_EQ(windowGetYres(), c.height) << c.mode;
         if (c.failure != nullptr) {
             EXPECT_EQ(boxes, std::vector<std::string>{c.failure});
-            EXPECT_EQ(exits, std::vector<int>{1});
+            // The input driver stands in for the process end.
+            EXPECT_EQ(input.quit_count(), 1);
+            EXPECT_EQ(input.last_exit_status(), 1);
             EXPECT_FALSE(win_active());
         } else {
+            EXPECT_EQ(input.quit_count(), 0);
             EXPECT_TRUE(boxes.empty()) << c.mode;
             EXPECT_TRUE(win_active()) << c.mode;
         }

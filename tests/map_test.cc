@@ -22,6 +22,7 @@
 #include "int/intrpret.h"
 #include "plib/db/db.h"
 #include "support/debug_capture.h"
+#include "platform.h"
 #include "plib/vxw/input.h"
 #include "support/map_world.h"
 #include "game/world/proto.h"
@@ -35,23 +36,33 @@ namespace {
 int unjam_calls = 0;
 std::vector<int> healed_hours;
 
+// Stand-ins for the locks and the critter rules, through their hooks.
+const ProtinstTestHooks lock_hooks = {.unjam_all_locks = [] { unjam_calls++; }, .use_door = nullptr};
+const CritterTestHooks critter_hooks = {
+    .kill_count_type = [](Object* /*critter*/) { return 0; },
+    .heal_hours =
+        [](Object* /*critter*/, int hours) {
+            healed_hours.push_back(hours);
+            return 0;
+        },
+    .is_pc_flag = nullptr,
+    .pc_flag_off = nullptr,
+};
+
+const struct StandIns {
+    StandIns()
+    {
+        protinst_set_test_hooks(&lock_hooks);
+        critter_set_test_hooks(&critter_hooks);
+    }
+    ~StandIns()
+    {
+        critter_set_test_hooks(nullptr);
+        protinst_set_test_hooks(nullptr);
+    }
+} stand_ins;
+
 } // namespace
-
-void drovane::obj_unjam_all_locks()
-{
-    unjam_calls++;
-}
-
-int drovane::critter_heal_hours(Object* /*critter*/, int hours)
-{
-    healed_hours.push_back(hours);
-    return 0;
-}
-
-int drovane::critter_kill_count_type(Object* /*critter*/)
-{
-    return 0;
-}
 
 namespace {
 
@@ -504,7 +515,7 @@ TEST_F(MapTest, ElevationsAndVariableIndexesAreCheckedAtBothEnds)
 TEST_F(MapTest, ScrollingMovesThePixelsAndRedrawsOnlyTheUncoveredStrip)
 {
     static unsigned int now = 1000;
-    input_set_tick_source([]() -> uint32_t { return now; });
+    platform_set_clock([]() -> uint32_t { return now; }, [](uint32_t) {});
     ASSERT_TRUE(world.put_map("TEST.MAP", test_map()));
     ASSERT_EQ(map_load("TEST.MAP"), 0);
     tile_disable_scroll_limiting();
@@ -565,7 +576,7 @@ TEST_F(MapTest, ScrollingMovesThePixelsAndRedrawsOnlyTheUncoveredStrip)
         EXPECT_EQ(map_scroll(step.dx, step.dy), -2);
     }
     tile_enable_scroll_limiting();
-    input_set_tick_source(nullptr);
+    platform_set_clock(nullptr, nullptr);
 }
 
 } // namespace

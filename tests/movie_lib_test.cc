@@ -71,10 +71,6 @@ void recordPalette(unsigned char* palette, int first, int count)
 }
 
 FakeClock* clock_ = nullptr;
-void tickOneMs()
-{
-    clock_->advance(1);
-}
 
 class MovieLibTest : public testing::Test {
 protected:
@@ -88,7 +84,6 @@ protected:
         paletteCalls.clear();
         movieLibSetReadProc(readMem);
         movieLibSetPaletteEntriesProc(recordPalette);
-        movieLibSetWaitProc(tickOneMs);
         _MVE_sfCallbacks(recordShow);
         _MVE_sfSVGA(640, 480, 0, 0);
         movieLibSetWidthMode(4);
@@ -97,7 +92,6 @@ protected:
     void TearDown() override
     {
         _MVE_ReleaseMem();
-        movieLibSetWaitProc(nullptr);
         clock_ = nullptr;
     }
 

@@ -32,21 +32,43 @@ int centers_set = -1;
 Script known_script{.sid = 0x3000007, .flags = 0, .index = 42, .ownerId = 0, .localVarsOffset = 0,
     .localVarsCount = 0, .returnValue = 0, .owner = nullptr, .action = 0, .scriptOverrides = 0};
 
-} // namespace
+// Stand-ins for the script lists and the map view's centring, through their hooks.
+const ScriptsTestHooks script_hooks = {
+    .exec_script_proc = nullptr,
+    .scr_ptr =
+        [](int sid, Script** out) {
+            *out = sid == known_script.sid ? &known_script : nullptr;
+            return *out == nullptr ? -1 : 0;
+        },
+    .scr_remove = nullptr,
+    .scr_remove_all = nullptr,
+};
+const TileTestHooks tile_hooks = {
+    .set_center =
+        [](int tile, int flags) {
+            if (flags == 3) {
+                centers_set = tile;
+            }
+            return tile_set_reference(tile, 640, 380);
+        },
+    .refresh_display = nullptr,
+    .fill_roof = nullptr,
+};
 
-int drovane::scr_ptr(int sid, Script** out)
-{
-    *out = sid == known_script.sid ? &known_script : nullptr;
-    return *out == nullptr ? -1 : 0;
-}
-
-int drovane::tile_set_center(int tile, int flags)
-{
-    if (flags == 3) {
-        centers_set = tile;
+const struct StandIns {
+    StandIns()
+    {
+        scr_set_test_hooks(&script_hooks);
+        tile_set_test_hooks(&tile_hooks);
     }
-    return tile_set_reference(tile, 640, 380);
-}
+    ~StandIns()
+    {
+        tile_set_test_hooks(nullptr);
+        scr_set_test_hooks(nullptr);
+    }
+} stand_ins;
+
+} // namespace
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "game/scripts/scripts.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
+#include "platform.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/vxw95.h"
 #include "support/debug_capture.h"
@@ -49,69 +50,83 @@ struct Calls {
 
 Calls calls;
 
-} // namespace
+// Stand-ins for the map, the map view, combat, the script lists and the party, through their hooks.
+const MapTestHooks map_hooks = {
+    .leave_map =
+        [](MapTransition* transition) {
+            calls.transitions.push_back(*transition);
+            return 0;
+        },
+    .set_elevation =
+        [](int elevation) {
+            calls.elevations.push_back(elevation);
+            map_elevation = elevation;
+            return 0;
+        },
+};
 
-int drovane::map_leave_map(MapTransition* transition)
-{
-    calls.transitions.push_back(*transition);
-    return 0;
-}
+const TileTestHooks tile_hooks = {
+    .set_center =
+        [](int tile, int flags) {
+            if (flags == 3) {
+                calls.centers.push_back(tile);
+            }
+            return tile_set_reference(tile, 640, 380);
+        },
+    .refresh_display = nullptr,
+    .fill_roof = [](int x, int y, int elevation, bool on) { calls.roofs.push_back({x, y, elevation, on}); },
+};
 
-int drovane::map_set_elevation(int elevation)
-{
-    calls.elevations.push_back(elevation);
-    map_elevation = elevation;
-    return 0;
-}
+const CombatTestHooks combat_hooks = {
+    .delete_critter = [](Object* critter) { calls.left_combat.push_back(critter); },
+    .anim_begin = nullptr,
+    .anim_finished = nullptr,
+};
 
-int drovane::tile_set_center(int tile, int flags)
-{
-    if (flags == 3) {
-        calls.centers.push_back(tile);
-    }
-    return tile_set_reference(tile, 640, 380);
-}
+const ScriptsTestHooks script_hooks = {
+    .exec_script_proc = [](int sid, int proc) { calls.procs.push_back({sid, proc}); },
+    .scr_ptr = nullptr,
+    .scr_remove =
+        [](int sid) {
+            calls.removed_scripts.push_back(sid);
+            return 0;
+        },
+    .scr_remove_all =
+        [] {
+            calls.remove_all_scripts++;
+            return 0;
+        },
+};
 
-void drovane::tile_fill_roof(int x, int y, int elevation, bool on)
-{
-    calls.roofs.push_back({x, y, elevation, on});
-}
-
-void drovane::combat_delete_critter(Object* critter)
-{
-    calls.left_combat.push_back(critter);
-}
-
-void drovane::exec_script_proc(int sid, int proc)
-{
-    calls.procs.push_back({sid, proc});
-}
-
-int drovane::scr_remove(int sid)
-{
-    calls.removed_scripts.push_back(sid);
-    return 0;
-}
-
-int drovane::scr_remove_all()
-{
-    calls.remove_all_scripts++;
-    return 0;
-}
-
-int drovane::obj_new_sid(Object* object, int* sid)
+int new_sid(Object* /*object*/, int* sid)
 {
     calls.new_sids++;
     *sid = -1;
-    (void)object;
     return -1;
 }
 
-int drovane::partyMemberAdd(Object* object)
-{
-    (void)object;
-    return calls.party_fails ? -1 : 0;
-}
+const struct StandIns {
+    StandIns()
+    {
+        map_set_test_hooks(&map_hooks);
+        tile_set_test_hooks(&tile_hooks);
+        combat_set_test_hooks(&combat_hooks);
+        scr_set_test_hooks(&script_hooks);
+        obj_set_new_sid_hook(new_sid);
+        party_set_member_add_hook([](Object* /*object*/) { return calls.party_fails ? -1 : 0; });
+    }
+    ~StandIns()
+    {
+        party_set_member_add_hook(nullptr);
+        obj_set_new_sid_hook(nullptr);
+        scr_set_test_hooks(nullptr);
+        combat_set_test_hooks(nullptr);
+        tile_set_test_hooks(nullptr);
+        map_set_test_hooks(nullptr);
+    }
+} stand_ins;
+
+} // namespace
 
 namespace {
 
@@ -738,13 +753,13 @@ TEST_F(ObjectTest, APlayerWhoCannotJoinThePartyEndsTheProgram)
     world.close();
     static int exit_status;
     exit_status = -1;
-    obj_set_exit_func([](int status) { exit_status = status; });
+    platform_set_exit([](int status) { exit_status = status; });
     calls.party_fails = true;
     DebugCapture log;
     EXPECT_FALSE(world.open());
     EXPECT_EQ(exit_status, 1);
     EXPECT_NE(log.text().find("\n  Error: Can't add Player into party!"), std::string::npos);
-    obj_set_exit_func(nullptr);
+    platform_set_exit(nullptr);
     calls.party_fails = false;
     obj_exit();
     art_exit();

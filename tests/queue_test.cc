@@ -26,14 +26,19 @@ namespace {
 int explode_answer = 0;
 std::vector<bool> explode_animated;
 
-} // namespace
-
-int drovane::action_explode(int /*tile*/, int /*elevation*/, int /*minDamage*/, int /*maxDamage*/, Object* /*source*/,
-    bool animated)
+// Stands in for explosions through their hook.
+int explode(int /*tile*/, int /*elevation*/, int /*minDamage*/, int /*maxDamage*/, Object* /*source*/, bool animated)
 {
     explode_animated.push_back(animated);
     return animated ? explode_answer : 0;
 }
+
+const struct StandIns {
+    StandIns() { action_set_explode_hook(explode); }
+    ~StandIns() { action_set_explode_hook(nullptr); }
+} stand_ins;
+
+} // namespace
 
 namespace {
 

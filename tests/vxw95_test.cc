@@ -10,6 +10,7 @@
 
 #include "plib/vxw/rect.h"
 #include "support/scratch.h"
+#include "game/shell/game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -18,11 +19,17 @@ namespace {
 
 class Video : public ::testing::Test {
 protected:
-    void SetUp() override { cwd = std::make_unique<ScopedCwd>(dir.path()); }
+    // "d1_res.ini" is read by the game's settings reader, registered as at start-up.
+    void SetUp() override
+    {
+        cwd = std::make_unique<ScopedCwd>(dir.path());
+        game_register_platform_hooks();
+    }
 
     void TearDown() override
     {
         VXW95_close_window();
+        VXW95_set_mode_settings_func(nullptr);
         cwd.reset();
     }
 

@@ -650,7 +650,6 @@ static int intArith(int a, int b, ArithOp op)
     case AR_DIV:
         if (b == 0) {
             interpretError("Division (DIV) by zero");
-            return 0;
         }
         if (b == -1) {
             return (int)(0u - (uint32_t)a);
@@ -670,7 +669,6 @@ static float mixedArith(long double a, long double b, ArithOp op)
     case AR_DIV:
         if (b == 0) {
             interpretError("Division (DIV) by zero");
-            return 0.0f;
         }
         return (float)(a / b);
     }

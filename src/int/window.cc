@@ -7,8 +7,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/shell/game.h"
-#include "game/shell/game_main.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
 #include "int/memdbg.h"
@@ -16,6 +14,7 @@
 #include "int/movie.h"
 #include "int/widget.h"
 #include "int/window_local.h"
+#include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/text.h"
@@ -54,13 +53,7 @@ WindowDeleteFunc deleteWindowFunc = nullptr;
 
 int checkRegionEnable = 1;
 int said_quit = 1;
-
-void default_exit(int status)
-{
-    std::exit(status);
-}
-
-WindowExitFunc exit_func = default_exit;
+WindowQuitFunc quitFunc = nullptr;
 
 } // namespace
 
@@ -156,7 +149,7 @@ void initWindow(int mode_index, int flags)
         windowInitErrorText(rc, xres, yres, text, sizeof(text));
         VXWSystemError(text);
     }
-    exit_func(1);
+    platform_exit(1);
 }
 
 int windowClose()
@@ -505,13 +498,16 @@ void windowAddInputFunc(WindowInputFunc func)
     inputFunc[numInputFunc++] = func;
 }
 
+void windowSetQuitFunc(WindowQuitFunc func)
+{
+    quitFunc = func;
+}
+
 int getInput()
 {
     int code = get_input();
-    if (code == 17 || code == 24 || code == 324) {
-        game_quit_with_confirm();
-    }
-    if (game_user_wants_to_quit != 0) {
+    bool confirm = code == 17 || code == 24 || code == 324;
+    if (quitFunc != nullptr && quitFunc(confirm)) {
         said_quit = 1 - said_quit;
         return said_quit != 0 ? -1 : 27;
     }
@@ -581,11 +577,6 @@ int windowMoviePlaying()
 void windowStopMovie()
 {
     movieStop();
-}
-
-void windowSetExitFunc(WindowExitFunc func)
-{
-    exit_func = func != nullptr ? func : default_exit;
 }
 
 } // namespace drovane

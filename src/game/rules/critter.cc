@@ -134,15 +134,26 @@ int critter_sneak_clear(Object* /*critter*/, void* /*data*/)
     return 1;
 }
 
-// pending: the kill type from the critter's prototype.
-__attribute__((weak)) int critter_kill_count_type(Object* /*critter*/)
+static const CritterTestHooks* test_hooks = nullptr;
+
+void critter_set_test_hooks(const CritterTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+// pending: the kill type from the critter's prototype.
+int critter_kill_count_type(Object* critter)
+{
+    if (test_hooks != nullptr && test_hooks->kill_count_type != nullptr)
+        return test_hooks->kill_count_type(critter);
     return -1;
 }
 
 // pending: adds the healing rate for each hour.
-__attribute__((weak)) int critter_heal_hours(Object* /*critter*/, int /*hours*/)
+int critter_heal_hours(Object* critter, int hours)
 {
+    if (test_hooks != nullptr && test_hooks->heal_hours != nullptr)
+        return test_hooks->heal_hours(critter, hours);
     return 0;
 }
 
@@ -176,14 +187,18 @@ int critter_compute_ap_from_distance(Object* /*critter*/, int distance)
 }
 
 // pending: the bit of the player prototype's flags word.
-__attribute__((weak)) bool is_pc_flag(int /*flag*/)
+bool is_pc_flag(int flag)
 {
+    if (test_hooks != nullptr && test_hooks->is_pc_flag != nullptr)
+        return test_hooks->is_pc_flag(flag);
     return false;
 }
 
 // pending: clears the bit of the player prototype's flags word.
-__attribute__((weak)) void pc_flag_off(int /*flag*/)
+void pc_flag_off(int flag)
 {
+    if (test_hooks != nullptr && test_hooks->pc_flag_off != nullptr)
+        test_hooks->pc_flag_off(flag);
 }
 
 } // namespace drovane

@@ -63,4 +63,15 @@ int critter_compute_ap_from_distance(Object* critter, int distance);
 bool is_pc_flag(int flag);
 void pc_flag_off(int flag);
 
+// Test seam until these critter rules land: the pending bodies of the kill type, healing and the
+// player's flags answer through these (null members, or a null table, keep the pending answers).
+// Tests set it and reset it to null.
+struct CritterTestHooks {
+    int (*kill_count_type)(Object* critter);
+    int (*heal_hours)(Object* critter, int hours);
+    bool (*is_pc_flag)(int flag);
+    void (*pc_flag_off)(int flag);
+};
+void critter_set_test_hooks(const CritterTestHooks* hooks);
+
 } // namespace drovane

@@ -17,10 +17,18 @@ char* perk_name(int perk)
     return unnamed;
 }
 
-// Weak until the perk module lands, so tests can stand in for it.
-// pending: the player's rank in the perk from the perk table.
-__attribute__((weak)) int perk_level(int /*perk*/)
+static PerkLevelFunc level_hook = nullptr;
+
+void perk_set_level_hook(PerkLevelFunc func)
 {
+    level_hook = func;
+}
+
+// pending: the player's rank in the perk from the perk table.
+int perk_level(int perk)
+{
+    if (level_hook != nullptr)
+        return level_hook(perk);
     return 0;
 }
 

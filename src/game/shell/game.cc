@@ -36,6 +36,7 @@
 #include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 
 namespace drovane {
@@ -69,8 +70,48 @@ static int init_failed(const char* step)
     return -1;
 }
 
+// "d1_res.ini" in the current directory; a missing file gives no settings.
+static void read_video_settings(VideoModeSettings* settings)
+{
+    Config config;
+    if (!config_init(&config)) {
+        return;
+    }
+    config_load(&config, "d1_res.ini", false);
+    int value;
+    if (config_get_value(&config, "MAIN", "SCR_WIDTH", &value)) {
+        settings->width = value;
+    }
+    if (config_get_value(&config, "MAIN", "SCR_HEIGHT", &value)) {
+        settings->height = value;
+    }
+    bool windowed;
+    if (configGetBool(&config, "MAIN", "WINDOWED", &windowed)) {
+        settings->windowed = windowed ? 1 : 0;
+    }
+    if (config_get_value(&config, "MAIN", "SCALE_2X", &value)) {
+        settings->scale_2x = value;
+    }
+    config_exit(&config);
+}
+
+static bool wants_quit(bool confirm)
+{
+    if (confirm) {
+        game_quit_with_confirm();
+    }
+    return game_user_wants_to_quit != 0;
+}
+
+void game_register_platform_hooks()
+{
+    VXW95_set_mode_settings_func(read_video_settings);
+    windowSetQuitFunc(wants_quit);
+}
+
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv)
 {
+    game_register_platform_hooks();
     if (gmemory_init() == -1) {
         return -1;
     }

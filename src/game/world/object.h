@@ -152,9 +152,6 @@ extern Object* obj_egg;
 int obj_init(unsigned char* buffer, int width, int height, int pitch);
 void obj_reset();
 void obj_exit();
-// Test seam: what ends the program when the player cannot join the party; null restores exit().
-using ObjExitFunc = void (*)(int status);
-void obj_set_exit_func(ObjExitFunc func);
 // Empties the world but for objects that cannot be removed (the player, the mask, party members).
 void obj_remove_all();
 

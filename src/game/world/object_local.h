@@ -53,7 +53,7 @@ void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous);
 void obj_destroy(Object* object);
 // The wedge tables of the light spread, from the current view centre; 0 or -1.
 int obj_light_table_init();
-// Ends the program for the module's fatal errors, through the exit seam when one is set.
+// Ends the program for the module's fatal errors (platform_exit).
 void obj_end_program(int status);
 
 // The violence level kept while a map's objects are read (obj_load writes it), -1 at all other times.

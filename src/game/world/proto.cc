@@ -443,11 +443,28 @@ void proto_exit()
     proto_none_str = none_text;
 }
 
+static ProtoLookupFunc lookup_hook = nullptr;
+
+void proto_set_lookup_hook(ProtoLookupFunc func)
+{
+    lookup_hook = func;
+}
+
+// Records in hand, from the files or from a test's lookup.
+static bool proto_ready()
+{
+    return proto_inited || lookup_hook != nullptr;
+}
+
 int proto_ptr(int pid, Proto** out)
 {
     *out = nullptr;
     if (pid == -1)
         return -1;
+    if (lookup_hook != nullptr) {
+        *out = lookup_hook(pid);
+        return *out != nullptr ? 0 : -1;
+    }
     if (pid == PROTO_PLAYER_PID) {
         *out = reinterpret_cast<Proto*>(&pc_proto);
         return 0;
@@ -725,7 +742,7 @@ int clear_pupdate_data(Object* obj)
 
 int proto_update_init(Object* obj)
 {
-    if (!proto_inited || obj == nullptr || obj->pid == -1)
+    if (!proto_ready() || obj == nullptr || obj->pid == -1)
         return -1;
     clear_pupdate_data(obj);
     if (pid_type(obj->pid) == OBJ_TYPE_CRITTER) {
@@ -747,7 +764,7 @@ int proto_update_init(Object* obj)
 
 int proto_update_gen(Object* obj)
 {
-    if (!proto_inited || obj == nullptr || obj->pid == -1)
+    if (!proto_ready() || obj == nullptr || obj->pid == -1)
         return -1;
     std::memset(&obj->inventory, 0, sizeof(obj->inventory));
     if (pid_type(obj->pid) == OBJ_TYPE_CRITTER)

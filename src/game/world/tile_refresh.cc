@@ -398,9 +398,17 @@ void tile_get_border(int* left, int* right, int* top, int* bottom)
     *bottom = tile_border[3];
 }
 
-// Weak so that tests of the object module can stand in for it.
-__attribute__((weak)) int tile_set_center(int tile, int flags)
+static const TileTestHooks* test_hooks = nullptr;
+
+void tile_set_test_hooks(const TileTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+int tile_set_center(int tile, int flags)
+{
+    if (test_hooks != nullptr && test_hooks->set_center != nullptr)
+        return test_hooks->set_center(tile, flags);
     if (!tile_center_allowed(tile, (flags & 2) == 0)) {
         return -1;
     }
@@ -483,9 +491,12 @@ void tile_refresh_rect(Rect* rect, int elevation)
     }
 }
 
-// Weak so that tests of the object module can stand in for it.
-__attribute__((weak)) void tile_refresh_display()
+void tile_refresh_display()
 {
+    if (test_hooks != nullptr && test_hooks->refresh_display != nullptr) {
+        test_hooks->refresh_display();
+        return;
+    }
     if (refresh_enabled) {
         tile_refresh(&buf_rect, map_elevation);
     }
@@ -709,9 +720,12 @@ bool square_roof_intersect(int x, int y, int elevation)
     return hit;
 }
 
-// Weak so that tests of the object module can stand in for it.
-__attribute__((weak)) void tile_fill_roof(int x, int y, int elevation, bool on)
+void tile_fill_roof(int x, int y, int elevation, bool on)
 {
+    if (test_hooks != nullptr && test_hooks->fill_roof != nullptr) {
+        test_hooks->fill_roof(x, y, elevation, on);
+        return;
+    }
     if (squares == nullptr || elevation < 0 || elevation > 2) {
         return;
     }

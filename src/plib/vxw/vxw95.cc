@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "compat.h"
-#include "game/base/config.h"
 #include "plib/vxw/rect.h"
 
 namespace drovane {
@@ -55,37 +54,37 @@ VideoModeFunc gfx_init[12] = {
     init_mode_1280_1024,
 };
 
+static VideoModeSettingsFunc mode_settings_func = nullptr;
+
+void VXW95_set_mode_settings_func(VideoModeSettingsFunc func)
+{
+    mode_settings_func = func;
+}
+
 VideoModeRequest VXW95_read_mode_request(int width, int height)
 {
     bool fullscreen = true;
     int scale = 1;
 
-    // Without even an empty configuration the defaults apply: full screen, no scaling.
-    Config config;
-    if (config_init(&config)) {
-        // A host file in the current directory; a missing one leaves the configuration empty.
-        config_load(&config, "d1_res.ini", false);
-
-        int value;
-        if (config_get_value(&config, "MAIN", "SCR_WIDTH", &value) && value > 0 && value <= kMaxScreenSide) {
-            width = value;
+    // Without settings the defaults apply: full screen, no scaling.
+    VideoModeSettings settings;
+    if (mode_settings_func != nullptr) {
+        mode_settings_func(&settings);
+    }
+    if (settings.width > 0 && settings.width <= kMaxScreenSide) {
+        width = settings.width;
+    }
+    if (settings.height > 0 && settings.height <= kMaxScreenSide) {
+        height = settings.height;
+    }
+    if (settings.windowed != -1) {
+        fullscreen = settings.windowed == 0;
+    }
+    if (settings.scale_2x >= 0 && settings.scale_2x < kMaxScaleValue) {
+        int factor = settings.scale_2x + 1;
+        if (width / factor >= 640 && height / factor >= 480) {
+            scale = factor;
         }
-        if (config_get_value(&config, "MAIN", "SCR_HEIGHT", &value) && value > 0 && value <= kMaxScreenSide) {
-            height = value;
-        }
-
-        bool windowed;
-        if (configGetBool(&config, "MAIN", "WINDOWED", &windowed)) {
-            fullscreen = !windowed;
-        }
-
-        if (config_get_value(&config, "MAIN", "SCALE_2X", &value) && value >= 0 && value < kMaxScaleValue) {
-            int factor = value + 1;
-            if (width / factor >= 640 && height / factor >= 480) {
-                scale = factor;
-            }
-        }
-        config_exit(&config);
     }
 
     VideoModeRequest request;

@@ -92,7 +92,7 @@ int screenGetVisibleHeight();
 void renderPresent();
 void handleWindowSizeChanged();
 
-// What a mode start asks of the platform after reading "d1_res.ini".
+// What a mode start asks of the platform after reading the host settings.
 struct VideoModeRequest {
     int logical_width;
     int logical_height;
@@ -102,8 +102,21 @@ struct VideoModeRequest {
     bool fullscreen;
 };
 
-// Applies "d1_res.ini" in the current directory to a default size. Values that are missing or make no
-// sense (sizes not above 0, a negative scale) leave the defaults.
+// The host's screen settings, -1 where not given: the size, windowed (0 or 1), and the doubling value
+// (the scale less one).
+struct VideoModeSettings {
+    int width = -1;
+    int height = -1;
+    int windowed = -1;
+    int scale_2x = -1;
+};
+// Fills in the settings it has. The game registers its reader at start-up; without one every mode opens
+// full screen at its own size. Null removes the reader.
+using VideoModeSettingsFunc = void (*)(VideoModeSettings* settings);
+void VXW95_set_mode_settings_func(VideoModeSettingsFunc func);
+
+// Applies the host settings to a default size. Values that are missing or make no sense (sizes not above
+// 0, a negative scale) leave the defaults.
 VideoModeRequest VXW95_read_mode_request(int width, int height);
 
 } // namespace drovane
