@@ -29,6 +29,11 @@ void intface_update_move_points(int /*points*/)
 {
 }
 
+// pending: redraws the hit-point counter of the bar.
+void intface_update_hit_points(bool /*animate*/)
+{
+}
+
 // pending: the hit mode of the bar's active hand.
 __attribute__((weak)) int intface_get_attack(int* /*hit_mode*/, bool* /*aimed*/)
 {
