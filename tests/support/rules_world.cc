@@ -74,8 +74,10 @@ bool RulesWorld::open()
             return false;
         }
     }
-    std::vector<std::string> lists[6] = {{}, {"guard.pro", "trader.pro"}, {}, {}, {}, {}};
-    if (!write_proto_lists(db, lists) || !write_proto(db, "guard.pro", critter_proto(rules_guard_numbers()))
+    std::vector<std::string> lists[6] = {{"flask.pro"}, {"guard.pro", "trader.pro"}, {}, {}, {}, {}};
+    ProtoFile flask = item_proto(RULES_FLASK_PID, 5);
+    flask.size = 3;
+    if (!write_proto_lists(db, lists) || !write_proto(db, "flask.pro", flask) || !write_proto(db, "guard.pro", critter_proto(rules_guard_numbers()))
         || !write_proto(db, "trader.pro", critter_proto(rules_trader_numbers()))) {
         return false;
     }

@@ -15,6 +15,9 @@ CritterNumbers rules_player_numbers();
 CritterNumbers rules_guard_numbers();
 CritterNumbers rules_trader_numbers();
 
+// A misc item of size 3.
+constexpr int RULES_FLASK_PID = 0x0000001;
+
 class RulesWorld {
 public:
     RulesWorld() = default;
