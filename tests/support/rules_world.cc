@@ -15,35 +15,6 @@
 
 namespace drovane::test {
 
-CritterNumbers rules_player_numbers()
-{
-    CritterNumbers numbers;
-    numbers.pid = PROTO_PLAYER_PID;
-    numbers.primaries = {6, 7, 5, 5, 8, 5, 6};
-    numbers.skills[0] = 3;
-    return numbers;
-}
-
-CritterNumbers rules_guard_numbers()
-{
-    CritterNumbers numbers;
-    numbers.pid = 0x1000001;
-    numbers.primaries = {8, 4, 7, 3, 4, 4, 5};
-    numbers.skills = {40, 20, 0, 30, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    return numbers;
-}
-
-CritterNumbers rules_trader_numbers()
-{
-    CritterNumbers numbers;
-    numbers.pid = 0x1000002;
-    numbers.primaries = {4, 7, 4, 8, 7, 6, 8};
-    numbers.skills = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0, 0, 10, 30, 0, 0};
-    numbers.gender = 1;
-    numbers.age = 34;
-    return numbers;
-}
-
 namespace {
 
 void place(Object& object, int pid, int tile)
@@ -120,3 +91,4 @@ void RulesWorld::close()
 }
 
 } // namespace drovane::test
+

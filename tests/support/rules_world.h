@@ -8,13 +8,6 @@
 
 namespace drovane::test {
 
-// The player: primaries ST 6, PE 7, EN 5, CH 5, IN 8, AG 5, LK 6; 3 points on skill 0.
-CritterNumbers rules_player_numbers();
-// A guard (0x1000001): strong and slow, points on the weapon skills; a trader (0x1000002): sharp and lucky,
-// points on barter and steal.
-CritterNumbers rules_guard_numbers();
-CritterNumbers rules_trader_numbers();
-
 // A misc item of size 3.
 constexpr int RULES_FLASK_PID = 0x0000001;
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "game/world/proto.h"
+#include "support/bytes.h"
 #include "support/message_writer.h"
 
 namespace drovane::test {
@@ -148,6 +150,63 @@ ProtoFile critter_proto(const CritterNumbers& numbers)
     proto.fid = 0x1000000;
     proto.critter_block = critter_block(numbers);
     return proto;
+}
+
+std::vector<uint8_t> character_file_bytes(const std::vector<int>& block, const std::string& name,
+    const std::array<int, 4>& tags, const std::array<int, 2>& traits, int points)
+{
+    std::vector<uint8_t> bytes;
+    for (int word : block) {
+        put_be32(bytes, static_cast<uint32_t>(word));
+    }
+    for (size_t i = 0; i < 32; i++) {
+        bytes.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+    }
+    for (int tag : tags) {
+        put_be32(bytes, static_cast<uint32_t>(tag));
+    }
+    for (int trait : traits) {
+        put_be32(bytes, static_cast<uint32_t>(trait));
+    }
+    put_be32(bytes, static_cast<uint32_t>(points));
+    return bytes;
+}
+
+CritterNumbers rules_player_numbers()
+{
+    CritterNumbers numbers;
+    numbers.pid = PROTO_PLAYER_PID;
+    numbers.primaries = {6, 7, 5, 5, 8, 5, 6};
+    numbers.skills[0] = 3;
+    return numbers;
+}
+
+CritterNumbers rules_guard_numbers()
+{
+    CritterNumbers numbers;
+    numbers.pid = 0x1000001;
+    numbers.primaries = {8, 4, 7, 3, 4, 4, 5};
+    numbers.skills = {40, 20, 0, 30, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return numbers;
+}
+
+CritterNumbers rules_trader_numbers()
+{
+    CritterNumbers numbers;
+    numbers.pid = 0x1000002;
+    numbers.primaries = {4, 7, 4, 8, 7, 6, 8};
+    numbers.skills = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0, 0, 10, 30, 0, 0};
+    numbers.gender = 1;
+    numbers.age = 34;
+    return numbers;
+}
+
+std::vector<uint8_t> sample_player_character()
+{
+    std::vector<int> block = critter_block(rules_player_numbers());
+    // Two ranks of perk 2: +2 melee damage each, kept as a bonus.
+    block[1 + 35 + 11] = 4;
+    return character_file_bytes(block, "Sample", {0, 8, 10, -1}, {2, 13}, 5);
 }
 
 } // namespace drovane::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,5 +38,21 @@ struct CritterNumbers {
 std::vector<int> critter_block(const CritterNumbers& numbers);
 // A critter prototype file of those numbers.
 ProtoFile critter_proto(const CritterNumbers& numbers);
+
+// A character file (".gcd", 428 big-endian bytes): the block, the name in 32 bytes, four tagged skills,
+// two traits and the unspent character points.
+std::vector<uint8_t> character_file_bytes(const std::vector<int>& block, const std::string& name,
+    const std::array<int, 4>& tags, const std::array<int, 2>& traits, int points);
+
+// The player: primaries ST 6, PE 7, EN 5, CH 5, IN 8, AG 5, LK 6; 3 points on skill 0.
+CritterNumbers rules_player_numbers();
+// A guard (0x1000001): strong and slow, points on the weapon skills; a trader (0x1000002): sharp and lucky,
+// points on barter and steal.
+CritterNumbers rules_guard_numbers();
+CritterNumbers rules_trader_numbers();
+
+// The sample player: the player's numbers with tags 0, 8, 10 (and none), traits 2 and 13, and the bonus of
+// two ranks of perk 2 (+4 melee damage) in the block, where perks keep their statistic changes.
+std::vector<uint8_t> sample_player_character();
 
 } // namespace drovane::test

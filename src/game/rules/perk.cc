@@ -118,11 +118,15 @@ bool perk_is_valid(int perk)
 
 void perk_clear_texts()
 {
-    std::fill(perk_names, perk_names + PERK_COUNT, static_cast<char*>(no_text));
-    std::fill(perk_descriptions, perk_descriptions + PERK_COUNT, static_cast<char*>(no_text));
+    std::fill(perk_names, perk_names + PERK_COUNT, nullptr);
+    std::fill(perk_descriptions, perk_descriptions + PERK_COUNT, nullptr);
 }
 
-bool perk_texts_ready = (perk_clear_texts(), true);
+// Texts exist from perk_init to perk_exit; an empty text stands in outside that time.
+char* text_or_empty(char* text)
+{
+    return text != nullptr ? text : no_text;
+}
 
 char* perk_text(int num)
 {
@@ -272,12 +276,12 @@ int perk_level(int perk)
 
 char* perk_name(int perk)
 {
-    return perk_is_valid(perk) ? perk_names[perk] : nullptr;
+    return perk_is_valid(perk) ? text_or_empty(perk_names[perk]) : nullptr;
 }
 
 char* perk_description(int perk)
 {
-    return perk_is_valid(perk) ? perk_descriptions[perk] : nullptr;
+    return perk_is_valid(perk) ? text_or_empty(perk_descriptions[perk]) : nullptr;
 }
 
 void perk_add_effect(Object* critter, int perk)

@@ -106,12 +106,16 @@ int clamp_int(long long value)
 
 void skill_clear_texts()
 {
-    std::fill(skill_names, skill_names + SKILL_COUNT, static_cast<char*>(no_text));
-    std::fill(skill_descriptions, skill_descriptions + SKILL_COUNT, static_cast<char*>(no_text));
-    std::fill(skill_attributes, skill_attributes + SKILL_COUNT, static_cast<char*>(no_text));
+    std::fill(skill_names, skill_names + SKILL_COUNT, nullptr);
+    std::fill(skill_descriptions, skill_descriptions + SKILL_COUNT, nullptr);
+    std::fill(skill_attributes, skill_attributes + SKILL_COUNT, nullptr);
 }
 
-bool skill_texts_ready = (skill_clear_texts(), true);
+// Texts exist from skill_init to skill_exit; an empty text stands in outside that time.
+char* text_or_empty(char* text)
+{
+    return text != nullptr ? text : no_text;
+}
 
 // The message's text, or null when the list has none of that number.
 char* skill_message(int num)
@@ -359,12 +363,9 @@ int skill_init()
     }
     skill_messages_loaded = true;
     for (int skill = 0; skill < SKILL_COUNT; skill++) {
-        char* text = skill_message(100 + skill);
-        skill_names[skill] = text != nullptr ? text : no_text;
-        text = skill_message(200 + skill);
-        skill_descriptions[skill] = text != nullptr ? text : no_text;
-        text = skill_message(300 + skill);
-        skill_attributes[skill] = text != nullptr ? text : no_text;
+        skill_names[skill] = skill_message(100 + skill);
+        skill_descriptions[skill] = skill_message(200 + skill);
+        skill_attributes[skill] = skill_message(300 + skill);
     }
     return 0;
 }
@@ -573,17 +574,17 @@ int skill_contest(Object* attacker, Object* defender, int skill, int attacker_mo
 
 char* skill_name(int skill)
 {
-    return skill_is_valid(skill) ? skill_names[skill] : nullptr;
+    return skill_is_valid(skill) ? text_or_empty(skill_names[skill]) : nullptr;
 }
 
 char* skill_description(int skill)
 {
-    return skill_is_valid(skill) ? skill_descriptions[skill] : nullptr;
+    return skill_is_valid(skill) ? text_or_empty(skill_descriptions[skill]) : nullptr;
 }
 
 char* skill_attribute(int skill)
 {
-    return skill_is_valid(skill) ? skill_attributes[skill] : nullptr;
+    return skill_is_valid(skill) ? text_or_empty(skill_attributes[skill]) : nullptr;
 }
 
 int skill_pic(int skill)

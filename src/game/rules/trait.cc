@@ -13,10 +13,10 @@ namespace drovane {
 
 namespace {
 
+// Texts exist from trait_init to trait_exit; null (an empty text to callers) outside that time.
 struct TraitDescription {
     char* name;
     char* description;
-    int picture;
 };
 
 char no_text[] = "";
@@ -42,12 +42,15 @@ enum {
 
 void trait_clear_texts()
 {
-    for (int trait = 0; trait < TRAIT_COUNT; trait++) {
-        trait_data[trait] = TraitDescription{no_text, no_text, 55 + trait};
+    for (TraitDescription& row : trait_data) {
+        row = TraitDescription{nullptr, nullptr};
     }
 }
 
-bool trait_texts_ready = (trait_clear_texts(), true);
+char* text_or_empty(char* text)
+{
+    return text != nullptr ? text : no_text;
+}
 
 char* trait_text(int num)
 {
@@ -195,17 +198,18 @@ void trait_get(int* first, int* second)
 
 char* trait_name(int trait)
 {
-    return trait_is_valid(trait) ? trait_data[trait].name : nullptr;
+    return trait_is_valid(trait) ? text_or_empty(trait_data[trait].name) : nullptr;
 }
 
 char* trait_description(int trait)
 {
-    return trait_is_valid(trait) ? trait_data[trait].description : nullptr;
+    return trait_is_valid(trait) ? text_or_empty(trait_data[trait].description) : nullptr;
 }
 
 int trait_pic(int trait)
 {
-    return trait_is_valid(trait) ? trait_data[trait].picture : 0;
+    // Pictures 55 to 70 of the skill panel art.
+    return trait_is_valid(trait) ? 55 + trait : 0;
 }
 
 int trait_level(int trait)
