@@ -302,6 +302,35 @@ TEST_F(SkillTest, DoctorTreatsEachCrippledLimbForAnHour)
     EXPECT_EQ(stat_pc_get(PC_STAT_EXPERIENCE), 150);
 }
 
+TEST_F(SkillTest, HealingRollsTakeTheCriticalChanceWhereTheRulesPutIt)
+{
+    // The guard (not the player: rank 0, no experience, no time) heals the trader. First aid rolls at value +
+    // critical chance + modifier; the doctor's hit point roll has the value alone and critical chance + modifier
+    // as its critical chance. From day two on critical outcomes count, so both places show.
+    Object& guard = world.guard;
+    Object& trader = world.trader;
+    int critical = stat_level(&guard, STAT_CRITICAL_CHANCE);
+    for (int seed = 1; seed <= 40; seed++) {
+        for (int skill : {6, 7}) {
+            skill_reset();
+            set_game_time(1000000);
+            trader.data.critter.hp = 1;
+            roll_set_seed(seed);
+            int value = skill_level(&guard, skill);
+            int outcome = skill == 6 ? roll_check(value + critical - 7, critical, nullptr)
+                                     : roll_check(value, critical - 7, nullptr);
+            int hp = 1;
+            if (outcome >= ROLL_SUCCESS) {
+                hp += skill == 6 ? roll_random(1, 5) : roll_random(4, 10);
+            }
+            roll_set_seed(seed);
+            ASSERT_EQ(skill_use(&guard, &trader, skill, -7), 0);
+            EXPECT_EQ(trader.data.critter.hp, hp) << seed << " " << skill;
+            EXPECT_EQ(game_time(), 1000000);
+        }
+    }
+}
+
 TEST_F(SkillTest, StealingChanceAndPlantingOnTheParty)
 {
     Object& guard = world.guard;
