@@ -258,6 +258,18 @@ TEST_F(SkillTest, FirstAidHasThreeUsesIn25Hours)
     set_game_time(100 + 900000 + 100);
     guard.data.critter.hp = 5;
     EXPECT_EQ(skill_use(&player, &guard, 6, 0), -1);
+    // Stamps from a hostile section are compared in a wide type: the oldest at INT_MIN is long past.
+    std::vector<uint8_t> hostile(54 * 4, 0);
+    for (int slot = 0; slot < 3; slot++) {
+        hostile[(6 * 3 + slot) * 4] = 0x80;
+    }
+    ASSERT_TRUE(world.db.patch("uses.sav", hostile));
+    in = db_fopen("uses.sav", "rb");
+    ASSERT_EQ(skill_use_slot_load(in), 0);
+    db_fclose(in);
+    set_game_time(INT_MAX - 100000);
+    EXPECT_EQ(skill_use(&player, &guard, 6, 0), 0);
+    EXPECT_GT(guard.data.critter.hp, 5);
 }
 
 TEST_F(SkillTest, HealingRefusesTheDeadAndTheHealthy)
