@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "fps_limiter.h"
+#include "game/rules/perk.h"
+#include "game/rules/skill.h"
+#include "game/rules/stat.h"
+#include "game/rules/trait.h"
 #include "game/base/fontmgr.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -191,7 +195,13 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_NE(display_buf, nullptr);
     EXPECT_NE(obj_dude, nullptr);
     EXPECT_STREQ(proto_none_str, "nothing");
-    EXPECT_EQ(proto_msg_files[1].count, 2);
+    // The rat, the guard and the trader, a name and a description each.
+    EXPECT_EQ(proto_msg_files[1].count, 6);
+    // The rules' message files are loaded at start-up.
+    EXPECT_STREQ(stat_name(STAT_STRENGTH), "Strength");
+    EXPECT_STREQ(skill_name(17), "Outdoor Travel");
+    EXPECT_STREQ(perk_name(0), "Perk 0");
+    EXPECT_STREQ(trait_name(15), "Trait 15");
     Proto* rat = nullptr;
     EXPECT_EQ(proto_ptr(0x1000001, &rat), 0);
     EXPECT_NE(rat, nullptr);

@@ -28,6 +28,12 @@ void combat_delete_critter(Object* critter)
         test_hooks->delete_critter(critter);
 }
 
+// pending: the critter of the current turn from the combat list.
+Object* combat_whose_turn()
+{
+    return nullptr;
+}
+
 int find_cid(int start, int cid, Object** list, int count)
 {
     int index = start < 0 ? 0 : start;

@@ -9,6 +9,8 @@ void combat_data_init(Object* critter);
 
 // Bit 0x1: combat is running. Written by combat only.
 extern int combat_state;
+// The critter whose turn it is while combat runs; null otherwise.
+Object* combat_whose_turn();
 // Takes a critter out of the running combat (it left the elevation or was destroyed).
 void combat_delete_critter(Object* critter);
 // The first index from `start` whose object has the combat identifier; `count` when none has.

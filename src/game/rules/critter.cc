@@ -1,6 +1,10 @@
 // Critters (only the critter data block is in place so far).
 #include "game/rules/critter.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "game/rules/stat.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -66,12 +70,60 @@ char* critter_name(Object* critter)
     return none;
 }
 
-// pending: adjusts hit points within the maximum, killing a critter that reaches 0.
+// pending: a critter that reaches 0 hit points dies (critter_kill); until then only the stored value changes.
 int critter_adjust_hits(Object* critter, int amount)
 {
-    (void)critter;
-    (void)amount;
+    if (critter == nullptr) {
+        return 0;
+    }
+    long long hits = static_cast<long long>(critter->data.critter.hp) + amount;
+    long long maximum = stat_level(critter, STAT_MAXIMUM_HIT_POINTS);
+    critter->data.critter.hp = static_cast<int>(std::clamp<long long>(std::min(hits, maximum), INT_MIN, INT_MAX));
     return 0;
+}
+
+int critter_get_hits(Object* critter)
+{
+    return critter != nullptr ? critter->data.critter.hp : 0;
+}
+
+int critter_get_poison(Object* critter)
+{
+    return critter != nullptr ? critter->data.critter.poison : 0;
+}
+
+int critter_get_rads(Object* critter)
+{
+    return critter != nullptr ? critter->data.critter.radiation : 0;
+}
+
+// pending: a positive amount is cut by the poison resistance, and the poison events and messages follow.
+int critter_adjust_poison(Object* critter, int amount)
+{
+    if (critter == nullptr || critter != obj_dude) {
+        return -1;
+    }
+    long long level = static_cast<long long>(critter->data.critter.poison) + amount;
+    critter->data.critter.poison = static_cast<int>(std::clamp<long long>(level, 0, INT_MAX));
+    return 0;
+}
+
+// pending: a positive amount is cut by the radiation resistance; the check flag, the counter and the
+// messages follow.
+int critter_adjust_rads(Object* critter, int amount)
+{
+    if (critter == nullptr || critter != obj_dude) {
+        return -1;
+    }
+    long long level = static_cast<long long>(critter->data.critter.radiation) + amount;
+    critter->data.critter.radiation = static_cast<int>(std::clamp<long long>(level, 0, INT_MAX));
+    return 0;
+}
+
+bool critter_is_crippled(Object* critter)
+{
+    constexpr int crippled = 0x4 | 0x8 | 0x10 | 0x20 | 0x40;
+    return critter != nullptr && (critter->data.critter.combat.results & crippled) != 0;
 }
 
 int critter_is_active(Object* critter)
@@ -192,6 +244,16 @@ bool is_pc_flag(int flag)
     if (test_hooks != nullptr && test_hooks->is_pc_flag != nullptr)
         return test_hooks->is_pc_flag(flag);
     return false;
+}
+
+// pending: sneaking (bit 0) also rolls the sneak skill and queues the sneak check; the indicator boxes are
+// redrawn. Until then only the bit is set.
+void pc_flag_on(int flag)
+{
+    Proto* proto;
+    if (static_cast<unsigned>(flag) < 32 && proto_ptr(PROTO_PLAYER_PID, &proto) != -1) {
+        proto->critter.data.flags |= 1 << flag;
+    }
 }
 
 // pending: clears the bit of the player prototype's flags word.

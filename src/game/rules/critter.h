@@ -33,6 +33,15 @@ int critter_reset();
 char* critter_name(Object* critter);
 // Changes the critter's hit points by the amount, within its maximum; 0 or -1.
 int critter_adjust_hits(Object* critter, int amount);
+// The stored current hit points, poison level and radiation level; 0 for null.
+int critter_get_hits(Object* critter);
+int critter_get_poison(Object* critter);
+int critter_get_rads(Object* critter);
+// The player's poison and radiation levels change by the amount; 0, or -1 for any other object.
+int critter_adjust_poison(Object* critter, int amount);
+int critter_adjust_rads(Object* critter, int amount);
+// A crippled limb or blinded (results bits 0x4 to 0x40).
+bool critter_is_crippled(Object* critter);
 
 // Non-zero unless dead, knocked out or losing its next turn.
 int critter_is_active(Object* critter);
@@ -61,6 +70,7 @@ bool critter_is_prone(Object* critter);
 int critter_compute_ap_from_distance(Object* critter, int distance);
 // Player flags by bit number: 0 sneaking, 1 radiation check pending, 3 level-up, 4 addicted.
 bool is_pc_flag(int flag);
+void pc_flag_on(int flag);
 void pc_flag_off(int flag);
 
 // Test seam until these critter rules land: the pending bodies of the kill type, healing and the

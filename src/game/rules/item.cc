@@ -1,6 +1,7 @@
 // Items and inventories (still to come).
 #include "game/rules/item.h"
 
+#include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 
@@ -45,6 +46,15 @@ Object* inven_worn(Object* critter)
 char* item_name(Object* item)
 {
     return proto_name(item != nullptr ? item->pid : -1);
+}
+
+int item_size(Object* item)
+{
+    Proto* proto;
+    if (item == nullptr || pid_type(item->pid) != OBJ_TYPE_ITEM || proto_ptr(item->pid, &proto) == -1) {
+        return 0;
+    }
+    return proto->item.data.size;
 }
 
 // pending: the prototype's description.

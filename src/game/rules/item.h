@@ -12,6 +12,8 @@ Object* inven_left_hand(Object* critter);
 Object* inven_worn(Object* critter);
 
 char* item_name(Object* item);
+// The size of the item's prototype; 0 for null.
+int item_size(Object* item);
 char* item_description(Object* item);
 
 // Timed events of drugs, withdrawal and powered items (the event queue's handlers and payloads).

@@ -1,6 +1,10 @@
 // Game scripts.
 #include "game/scripts/scripts.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "game/world/map.h"
 #include "plib/db/db.h"
 
 namespace drovane {
@@ -20,6 +24,18 @@ int game_time()
 void set_game_time(int ticks)
 {
     game_ticks = ticks == 0 ? 1 : ticks;
+}
+
+int game_time_hour()
+{
+    int ticks = game_ticks;
+    return (ticks / 36000) % 24 * 100 + (ticks / 600) % 60;
+}
+
+void inc_game_time_in_seconds(int seconds)
+{
+    long long ticks = game_ticks + 10LL * seconds;
+    set_game_time(static_cast<int>(std::clamp<long long>(ticks, INT_MIN, INT_MAX)));
 }
 
 // The script bodies below are pending until the script system lands.
@@ -220,6 +236,40 @@ int scr_exec_map_exit_scripts()
 
 // pending: finds the spatial scripts whose area holds the tile and runs their spatial procedure.
 void scr_chk_spatials_in(Object* /*object*/, int /*tile*/, int /*elevation*/)
+{
+}
+
+namespace {
+
+// A script's local variables sit in the map's block from its offset on, allocated on first use.
+int scr_local_var_slot(int sid, int index)
+{
+    Script* script;
+    if (scr_ptr(sid, &script) == -1 || index < 0 || index >= script->localVarsCount) {
+        return -1;
+    }
+    if (script->localVarsOffset == -1) {
+        script->localVarsOffset = map_malloc_local_var(script->localVarsCount);
+    }
+    return script->localVarsOffset + index;
+}
+
+} // namespace
+
+int scr_get_local_var(int sid, int index, ProgramValue& value)
+{
+    int slot = scr_local_var_slot(sid, index);
+    return slot == -1 ? -1 : map_get_local_var(slot, value);
+}
+
+int scr_set_local_var(int sid, int index, ProgramValue& value)
+{
+    int slot = scr_local_var_slot(sid, index);
+    return slot == -1 ? -1 : map_set_local_var(slot, value);
+}
+
+// pending: records the request for the game loop's next request check.
+void scripts_request_steal_container(Object* /*thief*/, Object* /*target*/)
 {
 }
 

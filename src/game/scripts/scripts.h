@@ -6,6 +6,7 @@ namespace drovane {
 struct DB_FILE;
 
 struct Object;
+class ProgramValue;
 
 // Ticks of a tenth of a second: 10 a second, 864000 a day.
 constexpr int GAME_TIME_TICKS_PER_DAY = 864000;
@@ -13,6 +14,10 @@ constexpr int GAME_TIME_TICKS_PER_DAY = 864000;
 int game_time();
 // 0 is stored as 1: the clock is never 0 once set.
 void set_game_time(int ticks);
+// The time of day as hours x 100 + minutes.
+int game_time_hour();
+// Adds seconds x 10 ticks to the game time.
+void inc_game_time_in_seconds(int seconds);
 
 // Script procedures the world model runs.
 constexpr int SCRIPT_PROC_DESTROY = 18;
@@ -72,6 +77,13 @@ int scr_load_all_scripts();
 int scr_exec_map_enter_scripts();
 int scr_exec_map_update_scripts();
 int scr_exec_map_exit_scripts();
+
+// A local variable of the script: 0, or -1 when the script has no such variable. Setting allocates the
+// script's block of map local variables on first use.
+int scr_get_local_var(int sid, int index, ProgramValue& value);
+int scr_set_local_var(int sid, int index, ProgramValue& value);
+// Asks the game loop to open the steal screen between thief and target on its next request check.
+void scripts_request_steal_container(Object* thief, Object* target);
 
 // Runs the spatial procedure of every spatial script whose area holds the tile, the object as source.
 void scr_chk_spatials_in(Object* object, int tile, int elevation);

@@ -26,6 +26,7 @@
 #include "game/rules/roll.h"
 #include "game/scripts/scripts.h"
 #include "game/rules/skill.h"
+#include "game/rules/stat.h"
 #include "game/world/tile_refresh.h"
 #include "game/rules/trait.h"
 #include "int/movie.h"
@@ -159,7 +160,11 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
 
     roll_init();
     init_message();
-    // pending: skill_init, stat_init, perk_init, trait_init, item_init.
+    skill_init();
+    stat_init();
+    perk_init();
+    trait_init();
+    // pending: item_init.
     queue_init();
     // pending: critter_init, combat_ai_init.
     inven_reset_dude();
@@ -217,7 +222,7 @@ int game_reset()
     palette_reset();
     roll_reset();
     skill_reset();
-    // pending: stat_reset.
+    stat_reset();
     perk_reset();
     trait_reset();
     // pending: item_reset.
@@ -256,7 +261,10 @@ bool game_exit()
     gsound_exit();
     // pending: combat_ai_exit, critter_exit, item_exit.
     queue_exit();
-    // pending: perk_exit, stat_exit, skill_exit, trait_exit.
+    perk_exit();
+    stat_exit();
+    skill_exit();
+    trait_exit();
     roll_exit();
     exit_message();
     // pending: automap_exit.

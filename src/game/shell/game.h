@@ -31,6 +31,12 @@ void game_register_platform_hooks();
 
 // Reads the values after the line holding the tag from a "name=value;" file into a new array that replaces
 // *values, with their number in *count; 0, or -1 when the file cannot be read.
+// The game global variables, indexed by number; loaded from the game's variable file.
+extern int num_game_global_vars;
+extern int* game_global_vars;
+// The variable's value; an index out of range is logged and gives 0.
+int game_get_global_var(int index);
+
 int game_load_info_vars(const char* path, const char* tag, int* count, int** values);
 
 } // namespace drovane

@@ -29,6 +29,11 @@ void intface_update_move_points(int /*points*/)
 {
 }
 
+// pending: redraws the hit-point counter of the bar.
+void intface_update_hit_points(bool /*animate*/)
+{
+}
+
 static IntfaceGetAttackFunc get_attack_hook = nullptr;
 
 void intface_set_get_attack_hook(IntfaceGetAttackFunc func)

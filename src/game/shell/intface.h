@@ -10,6 +10,8 @@ void intface_show();
 
 // Up to 10 green action-point lights (all red for -1); nothing while the bar is closed.
 void intface_update_move_points(int points);
+// Redraws the player's hit-point counter, rolling the digits when animate is true.
+void intface_update_hit_points(bool animate);
 // The hit mode of the active hand and whether it is aimed; 0, or -1 (nothing stored) without an attack.
 int intface_get_attack(int* hit_mode, bool* aimed);
 
