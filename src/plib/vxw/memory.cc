@@ -18,6 +18,7 @@
 #endif
 #ifdef DROVANE_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace drovane {
@@ -197,8 +198,18 @@ struct BlockCache {
     // Set once the thread's cache is gone: blocks freed later go straight back to the host.
     bool closed = false;
 
+#ifdef DROVANE_ASAN
+    // The leak checker does not look into thread-local storage: the kept blocks are reachable from here.
+    BlockCache() { __lsan_register_root_region(this, sizeof(*this)); }
+#else
+    BlockCache() = default;
+#endif
+
     ~BlockCache()
     {
+#ifdef DROVANE_ASAN
+        __lsan_unregister_root_region(this, sizeof(*this));
+#endif
         closed = true;
         for (size_t cls = 0; cls < kClasses; cls++) {
             while (head[cls] != nullptr) {
@@ -261,7 +272,8 @@ bool cache_keep(unsigned char* host, uint32_t total)
     cache.head[cls] = host;
     cache.count[cls]++;
 #ifdef DROVANE_ASAN
-    ASAN_POISON_MEMORY_REGION(host, cls * kClassBytes);
+    // The link stays readable so that the leak checker follows the chain.
+    ASAN_POISON_MEMORY_REGION(host + sizeof(void*), cls * kClassBytes - sizeof(void*));
 #endif
     return true;
 }
