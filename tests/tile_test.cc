@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 using namespace drovane;
 
@@ -117,28 +120,70 @@ TEST_F(TileTest, DirectionStraightUpAndDown)
     EXPECT_EQ(tile_dir(20100, below), 2);
 }
 
-TEST_F(TileTest, DistanceMatchesCubeDistanceAndIsBoundedOffGrid)
+// The distance as a walk: from a, step in the direction of the bearing to b between the tiles'
+// top-left points, counting steps, through the virtual rows beside the grid where the walk cuts
+// through them. tile_dist answers in constant time and must agree with it everywhere.
+int walked_distance(int a, int b)
+{
+    auto point = [](int tile, int* x, int* y) {
+        int row = tile >= 0 ? tile / 200 : -((-tile + 199) / 200);
+        int column = tile - row * 200;
+        int j = 199 - column;
+        int half = j / 2;
+        *x = 48 * half + 32 * (j - 2 * half) + 16 * row;
+        *y = -12 * half + 12 * row;
+    };
+    int bx, by;
+    point(b, &bx, &by);
+    int steps = 0;
+    for (int current = a; current != b; steps++) {
+        if (steps > 1000)
+            return -1;
+        int x, y;
+        point(current, &x, &y);
+        int dx = bx - x;
+        int dy = by - y;
+        int direction;
+        if (dx == 0) {
+            direction = dy < 0 ? 0 : 2;
+        } else {
+            int theta = static_cast<int>(std::atan2(static_cast<double>(-dy), static_cast<double>(dx)) * 180.0 / M_PI);
+            int bearing = 90 - theta;
+            if (bearing < 0)
+                bearing = 450 - theta;
+            direction = bearing / 60 > 5 ? 5 : bearing / 60;
+        }
+        int column = ((current % 200) + 200) % 200;
+        current += dir_tile[column & 1][direction];
+    }
+    return steps;
+}
+
+TEST_F(TileTest, DistanceEqualsTheWalkAndIsBoundedOffGrid)
 {
     EXPECT_EQ(tile_dist(20100, 20100), 0);
-    // Cube coordinates of the grid: columns are the q axis, rows shift with the column's pair.
-    auto cube = [](int tile, int* q, int* r) {
-        int column = tile % 200;
-        int row = tile / 200;
-        *q = column;
-        *r = row - (column + (column & 1)) / 2;
-    };
-    srand(7);
-    for (int i = 0; i < 3000; i++) {
-        int a = rand() % 40000;
-        int b = rand() % 40000;
-        int qa, ra, qb, rb;
-        cube(a, &qa, &ra);
-        cube(b, &qb, &rb);
-        int dq = qa - qb;
-        int dr = ra - rb;
-        int expected = (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
-        ASSERT_EQ(tile_dist(a, b), expected) << a << " " << b;
+    std::mt19937 engine(7);
+    for (int i = 0; i < 100000; i++) {
+        int a = static_cast<int>(engine() % 40000);
+        int b = static_cast<int>(engine() % 40000);
+        ASSERT_EQ(tile_dist(a, b), walked_distance(a, b)) << a << " " << b;
     }
+
+    // Every pair of tiles on the grid's edges, the corners among them.
+    std::vector<int> ring;
+    for (int i = 0; i < 200; i++) {
+        ring.push_back(i);
+        ring.push_back(199 * 200 + i);
+        if (i > 0 && i < 199) {
+            ring.push_back(i * 200);
+            ring.push_back(i * 200 + 199);
+        }
+    }
+    for (int a : ring) {
+        for (int b : ring)
+            ASSERT_EQ(tile_dist(a, b), walked_distance(a, b)) << a << " " << b;
+    }
+
     EXPECT_GT(tile_dist(-1, 20100), 400);
     EXPECT_GT(tile_dist(20100, 40000), 400);
     EXPECT_GT(tile_dist(-5000000, 7), 400);

@@ -153,19 +153,46 @@ void floor_draw_art(Art* art, int x, int y, Rect* rect, int elevation)
         const Vertex& c = verticies[t[2]];
         fill_span_triangle(upside_down_table, a.offset, a.light, (b.light - a.light) / 13, (c.light - a.light) / 32);
     }
+    obj_render_observe_copy(pixels + sy * width + sx, cw, ch, width, clipped.left, clipped.top);
+    if (obj_render_plain_light()) {
+        for (int py = sy; py < sy + ch; py++) {
+            unsigned char* dst = buf + (y + py) * buf_full + x;
+            const unsigned char* src = pixels + py * width;
+            for (int px = sx; px < sx + cw; px++) {
+                unsigned char pixel = src[px];
+                if (pixel == 0) {
+                    continue;
+                }
+                int cell = (py + 2) * 80 + px;
+                int level = cell < INTENSITY_MAP_SIZE ? intensity_map[cell] >> 9 : 128;
+                dst[px] = intensityColorTable[pixel][std::clamp(level, 0, 255)];
+            }
+        }
+        return;
+    }
+    obj_render_light_rows_begin();
     for (int py = sy; py < sy + ch; py++) {
         unsigned char* dst = buf + (y + py) * buf_full + x;
         const unsigned char* src = pixels + py * width;
+        const int* cells = intensity_map + (py + 2) * 80;
+        // The level changes every few pixels along a row: its darkening row stays at hand between them.
+        int last_level = -1;
+        const unsigned char* row = nullptr;
         for (int px = sx; px < sx + cw; px++) {
             unsigned char pixel = src[px];
             if (pixel == 0) {
                 continue;
             }
             int cell = (py + 2) * 80 + px;
-            int level = cell < INTENSITY_MAP_SIZE ? intensity_map[cell] >> 9 : 128;
-            dst[px] = intensityColorTable[pixel][std::clamp(level, 0, 255)];
+            int level = std::clamp(cell < INTENSITY_MAP_SIZE ? cells[px] >> 9 : 128, 0, 255);
+            if (level != last_level) {
+                row = obj_render_light_row(level);
+                last_level = level;
+            }
+            dst[px] = row[pixel];
         }
     }
+    obj_render_light_rows_end();
 }
 
 // The square rows and columns that meet the rectangle, kept on the grid.
@@ -197,6 +224,7 @@ void refresh_common(Rect* rect, int elevation, bool grid)
     for (int y = clipped.top; y <= clipped.bottom; y++) {
         std::memset(buf + y * buf_full + clipped.left, 0, clipped.right - clipped.left + 1);
     }
+    obj_render_light_rows_begin();
     square_render_floor(&clipped, elevation);
     if (grid) {
         grid_render(&clipped, elevation);
@@ -206,6 +234,7 @@ void refresh_common(Rect* rect, int elevation, bool grid)
         square_render_roof(&clipped, elevation);
     }
     obj_render_post_roof(&clipped, elevation);
+    obj_render_light_rows_end();
     if (blit != nullptr) {
         blit(&clipped);
     }

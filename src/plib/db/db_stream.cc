@@ -295,6 +295,8 @@ void db_close_files(DB_DATABASE* db)
     }
 }
 
+constexpr size_t DB_HOST_READ_BUFFER = 64 * 1024;
+
 DB_FILE* db_fopen(const char* name, const char* mode)
 {
     DB_DATABASE* db = db_current();
@@ -356,6 +358,13 @@ DB_FILE* db_fopen(const char* name, const char* mode)
     if (FILE* host = db_open_patch_file(db, n, host_mode)) {
         DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | mode_bit);
         stream->host = host;
+        // A wider buffer than the C library's page: a frame file is read in hundreds of small pieces,
+        // each page of them a system call.
+        auto* buffer = static_cast<unsigned char*>(db_malloc(DB_HOST_READ_BUFFER));
+        if (buffer != nullptr && setvbuf(host, reinterpret_cast<char*>(buffer), _IOFBF, DB_HOST_READ_BUFFER) == 0)
+            stream->buffer = buffer;
+        else
+            db_free(buffer);
         return stream;
     }
 

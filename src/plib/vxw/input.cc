@@ -42,6 +42,7 @@ static IdleFunc idle_func = idleImpl;
 unsigned int VXW95_repeat_delay = 500;
 unsigned int VXW95_repeat_rate = 80;
 KeyRepeatStamp VXW95_key_time_stamps[KEY_STAMP_COUNT];
+int VXW95_keys_held = 0;
 
 int VXW_input_init(int ignored)
 {
@@ -267,6 +268,7 @@ void VXW95_clear_time_stamps()
         VXW95_key_time_stamps[i].tick = 0xFFFFFFFF;
         VXW95_key_time_stamps[i].count = 0;
     }
+    VXW95_keys_held = 0;
 }
 
 void VXW95_lost_focus()
