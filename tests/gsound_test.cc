@@ -312,6 +312,8 @@ TEST_F(GSoundTest, AtMostFourEffectsAndEndsFreeTheirPlaces)
 
 TEST_F(GSoundTest, CritterEffectsFallBackToGenericNames)
 {
+    ASSERT_TRUE(db.patch("sound/sfx/NMDAMG01.ACM", acm_invalid_band(400)));
+    ASSERT_TRUE(db.patch("sound/sfx/NMDAMG02.ACM", acm_invalid_band(400)));
     start();
     Object critter {};
     critter.fid = 1 << 24; // a critter; the rules give it statistic 0 (male) for now
@@ -329,6 +331,9 @@ TEST_F(GSoundTest, CritterEffectsFallBackToGenericNames)
         { "CRHULKAA", nullptr, true },   // the fixed alias table: its effects are CRBRUT's
         { "CRHUSKAA", &item, true },
         { "CRHULKAB", nullptr, false },
+        // An effect that cannot be decoded fails its load like a missing one, so the generic name is tried.
+        { "NMDAMG01", &critter, true },
+        { "NMDAMG02", &critter, false },
     };
     for (const Case& c : cases) {
         Sound* s = gsound_load_sound(c.name, c.object);
