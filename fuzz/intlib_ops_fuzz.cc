@@ -204,8 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     clearPrograms();
     quit_dialogs();
+    // Every slot once at most: the empty name always finds a slot (a free one has no name).
     for (const char* name : strings) {
-        while (deleteWindow(name)) {
+        for (int i = 0; i < 16 && deleteWindow(name); i++) {
         }
     }
     soundCloseInterpret();
