@@ -277,10 +277,8 @@ int preloadBuffer(Sound* sound)
     }
     if (!readBlock(sound, block, size) && (sound->type & SOUND_TYPE_MEMORY) != 0) {
         // A memory sound whose file cannot be read (a damaged effect) fails its load rather than playing
-        // silence, so the caller can try another file; the file is closed for that next load.
+        // silence, so the caller can try another file.
         freePtr(block);
-        sound->ioClose(sound->fileHandle);
-        sound->fileHandle = -1;
         return SOUND_ERROR;
     }
 
@@ -755,6 +753,11 @@ int soundLoad(Sound* sound, const char* name)
     }
     if (sound == nullptr) {
         return setError(SOUND_NO_SOUND);
+    }
+    if (sound->fileHandle != -1) {
+        // A file left by a failed load (callers try other names on the same sound) goes before the next opens.
+        sound->ioClose(sound->fileHandle);
+        sound->fileHandle = -1;
     }
     sound->fileHandle = sound->ioOpen(defaultMangler(name), 0x200);
     if (sound->fileHandle == -1) {
