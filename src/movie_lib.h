@@ -22,6 +22,9 @@ enum {
 constexpr int64_t kMveMaxTimerPeriod = 2000000;
 // The longest the audio synchronisation waits for the sound to catch up, in milliseconds.
 constexpr unsigned int kMveMaxAudioSyncWait = 1000;
+// The most one decoder step waits in all, in microseconds: a real step waits one frame period and the audio at
+// most, while a damaged chunk of many timer or audio-start records would otherwise wait for each of them.
+constexpr int64_t kMveMaxStepWait = 5000000;
 // Largest audio buffer created for a movie, in bytes; a larger request plays the movie silently.
 constexpr int64_t kMveMaxAudioBuffer = 8 * 1024 * 1024;
 // Largest frame side in pixels (per buffer slice).

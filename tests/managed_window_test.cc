@@ -141,6 +141,33 @@ TEST_F(Managed, FailedCreateKeepsNoName)
     EXPECT_EQ(windowGetDefined("a"), 0);
 }
 
+// The empty name is the name of a free slot: deleting by it takes the first slot named so, free or in use.
+TEST_F(Managed, DeletingByTheEmptyNameTakesTheFirstSlotWithoutOne)
+{
+    ASSERT_EQ(create("a"), 0);
+    ASSERT_EQ(create(""), 1);
+    ASSERT_EQ(create("b"), 2);
+    hooks.clear();
+    EXPECT_EQ(deleteWindow(""), 1); // the window at slot 1 is the first without a name
+    ASSERT_EQ(hooks.size(), 1u);
+    EXPECT_EQ(hooks[0].index, 1);
+    EXPECT_EQ(windowGetSpecificVXWID(1), -1);
+
+    ASSERT_EQ(create(""), 1);
+    ASSERT_EQ(deleteWindow("a"), 1);
+    hooks.clear();
+    EXPECT_EQ(deleteWindow(""), 1); // now the free slot 0 comes first: nothing but the hook happens
+    ASSERT_EQ(hooks.size(), 1u);
+    EXPECT_EQ(hooks[0].index, 0);
+    EXPECT_EQ(hooks[0].name, "");
+    EXPECT_NE(windowGetSpecificVXWID(1), -1);
+    EXPECT_NE(windowGetSpecificVXWID(2), -1);
+    // Closing deletes every window by its slot, the unnamed one behind a free slot included.
+    hooks.clear();
+    windowClose();
+    EXPECT_EQ(count("delete"), 2);
+}
+
 TEST_F(Managed, SelectCallsTheHookOnlyOnAChange)
 {
     create("a");
@@ -276,7 +303,7 @@ TEST_F(Managed, GetInputQuitsAndInputFunctions)
 }
 
 // The mode table sets the managed windows' resolution; the modes of the unsupported mode function keep their own
-// sizes, which name them in the failure text.
+// sizes, which name them in the failure text. A mode outside the table fails the same way, sized 0x0.
 TEST(ManagedModes, ResolutionOfEachMode)
 {
     static std::vector<std::string> boxes;
@@ -286,7 +313,10 @@ TEST(ManagedModes, ResolutionOfEachMode)
         const char* failure;
     } cases[] = {
         {0, 320, 200, nullptr},  {1, 640, 480, nullptr},
-        {7, 800, 600, nullptr},  {42, 640, 480, nullptr},
+        {7, 800, 600, nullptr},
+        {12, 0, 0, "Error initializing video mode 0x0\n"},
+        {42, 0, 0, "Error initializing video mode 0x0\n"},
+        {-1, 0, 0, "Error initializing video mode 0x0\n"},
         {4, 640, 200, "Error initializing video mode 640x200\n"},
         {8, 1024, 384, "Error initializing video mode 1024x384\n"},
     };

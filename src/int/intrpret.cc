@@ -905,6 +905,8 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
         }
         opTable[slot](program);
         ip = program->instructionPointer;
+        // A handler that restores saved flags clears the opcode half; the loop's last write keeps what it left.
+        lastOpcode = program->flags >> PROGRAM_OPCODE_SHIFT;
         if (program->exited) {
             break;
         }

@@ -68,8 +68,10 @@ static void checkProcedureIndex(Program* program, int index)
 
 static ProgramValue* frameEntry(Program* program, int base, int n)
 {
+    // A frame base may be negative (push_base with more values than the stack holds); only the entry it
+    // reaches must lie inside the stack.
     long long index = (long long)base + n;
-    if (base < 0 || index < 0 || index >= program->stack.count) {
+    if (index < 0 || index >= program->stack.count) {
         interpretError("Variable index %d out of range", n);
     }
     return &program->stack.values[index];
@@ -496,7 +498,7 @@ static void op_fetch(Program* program)
     int n = popInt(program);
     ProgramStack* stack = &program->stack;
     long long index = (long long)program->framePointer + n;
-    if (program->framePointer >= 0 && index >= 0 && index < stack->count) {
+    if (index >= 0 && index < stack->count) {
         pushValue(program, stack->values[index]);
         return;
     }

@@ -310,7 +310,8 @@ void game_splash_screen()
     // A short file shows what it holds; the rest stays black rather than whatever the memory held.
     std::memset(palette, 0, kSplashPaletteSize);
     std::memset(pixels, 0, kSplashWidth * kSplashHeight);
-    setBlackSystemPalette();
+    // Black on screen and as the fade's start, so the picture never shows in the previous palette's colours.
+    palette_set_to(black_palette);
     db_fseek(stream, 10, SEEK_SET);
     db_fread(palette, 1, kSplashPaletteSize, stream);
     db_fread(pixels, 1, kSplashWidth * kSplashHeight, stream);
