@@ -205,6 +205,74 @@ TEST_F(MapTest, SaveWritesOnlyElevationsWithSquaresOrLastingObjects)
     EXPECT_EQ(bytes.size(), 236u + 12 + 40000 + 20 + 16);
 }
 
+// The save fault seam: counts every step and fails the one numbered fail_at (from 1; 0 fails none).
+int save_steps = 0;
+int save_fail_at = 0;
+std::vector<DbSaveStep> save_step_kinds;
+
+bool fail_nth_save_step(DbSaveStep step)
+{
+    save_steps++;
+    save_step_kinds.push_back(step);
+    return save_steps == save_fail_at;
+}
+
+std::vector<uint8_t> stored_bytes(const char* name)
+{
+    DB_FILE* in = db_fopen(name, "rb");
+    if (in == nullptr) {
+        return {};
+    }
+    std::vector<uint8_t> bytes = read_all(in);
+    db_fclose(in);
+    return bytes;
+}
+
+TEST_F(MapTest, AFailureAtAnyStepOfASaveKeepsTheOldFile)
+{
+    MapSpec spec = test_map();
+    spec.globals = {7};
+    spec.objects[0].push_back(critter_at(60, 20305, false));
+    ASSERT_TRUE(world.put_map("TEST.MAP", spec));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    const std::vector<uint8_t> old = stored_bytes("MAPS\\TEST.MAP");
+    ASSERT_FALSE(old.empty());
+    // The map in memory differs from the file, so a save that got through would show.
+    map_global_vars[0] = 8;
+
+    // A run without faults counts the steps: open, the writes, flush, sync and rename, in that order.
+    save_steps = 0;
+    save_fail_at = 0;
+    save_step_kinds.clear();
+    db_set_save_fault(fail_nth_save_step);
+    ASSERT_EQ(map_save(), 0);
+    const int total = save_steps;
+    ASSERT_GE(total, 6);
+    EXPECT_EQ(save_step_kinds.front(), DB_SAVE_OPEN);
+    EXPECT_EQ(save_step_kinds[total - 3], DB_SAVE_FLUSH);
+    EXPECT_EQ(save_step_kinds[total - 2], DB_SAVE_SYNC);
+    EXPECT_EQ(save_step_kinds[total - 1], DB_SAVE_RENAME);
+    const std::vector<uint8_t> fresh = stored_bytes("MAPS\\TEST.MAP");
+    ASSERT_NE(fresh, old);
+
+    for (int n = 1; n <= total; n++) {
+        ASSERT_TRUE(world.objects.master.patch("MAPS/TEST.MAP", old));
+        save_steps = 0;
+        save_fail_at = n;
+        // A failed write inside the script or object records shows a message box for each; Escape closes it.
+        world.win->input().key_tap(SDL_SCANCODE_ESCAPE);
+        world.win->input().key_tap(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(map_save(), -1) << "step " << n;
+        EXPECT_EQ(stored_bytes("MAPS\\TEST.MAP"), old) << "step " << n;
+        EXPECT_FALSE(world.exists("TEST.MAP.tmp")) << "step " << n;
+        while (world.win->step() != -1 || world.win->input().pending_events() != 0) {
+        }
+    }
+    db_set_save_fault(nullptr);
+    ASSERT_EQ(map_save(), 0);
+    EXPECT_EQ(stored_bytes("MAPS\\TEST.MAP"), fresh);
+}
+
 TEST_F(MapTest, UntrustedFilesFailTheLoadAndLeaveAnEmptyMap)
 {
     struct Case {

@@ -1,7 +1,6 @@
 // Configuration files.
 #include "game/base/config.h"
 
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -120,24 +119,18 @@ bool write_all(Config* config, Print print)
 
 bool save_host(Config* config, const char* path)
 {
-    char temp[COMPAT_MAX_PATH];
-    if (std::snprintf(temp, sizeof(temp), "%s.tmp", path) >= static_cast<int>(sizeof(temp))) {
+    DbSaveFile save;
+    if (!db_save_begin(&save, path, true)) {
         return false;
     }
-    FILE* stream = compat_fopen(temp, "wt");
-    if (stream == nullptr) {
-        return false;
-    }
-    bool ok = write_all(config, [stream](const char* format, const char* a, const char* b) {
-        return std::fprintf(stream, format, a, b) >= 0;
+    bool ok = write_all(config, [&save](const char* format, const char* a, const char* b) {
+        return db_save_printf(&save, format, a, b);
     });
-    ok = ok && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-    ok = std::fclose(stream) == 0 && ok;
-    if (!ok || compat_rename(temp, path) != 0) {
-        compat_remove(temp);
+    if (!ok) {
+        db_save_abort(&save);
         return false;
     }
-    return true;
+    return db_save_commit(&save);
 }
 
 bool save_database(Config* config, const char* path)
@@ -145,14 +138,18 @@ bool save_database(Config* config, const char* path)
     if (!db_name_is_safe(path)) {
         return false;
     }
-    DB_FILE* stream = db_fopen(path, "wt");
+    DB_FILE* stream = db_fopen_save(path, "wt");
     if (stream == nullptr) {
         return false;
     }
     bool ok = write_all(config, [stream](const char* format, const char* a, const char* b) {
         return db_fprintf(stream, format, a, b) >= 0;
     });
-    return db_fclose(stream) == 0 && ok;
+    if (!ok) {
+        db_fclose(stream);
+        return false;
+    }
+    return db_fcommit(stream) == 0;
 }
 
 } // namespace

@@ -205,7 +205,7 @@ int save_frame(const char* path, unsigned char* data)
     if (data == nullptr)
         return -1;
     Art* art = reinterpret_cast<Art*>(data);
-    DB_FILE* stream = db_fopen(path, "wb");
+    DB_FILE* stream = db_fopen_save(path, "wb");
     if (stream == nullptr)
         return -1;
     bool ok = db_fwriteInt32(stream, art->version) == 0 && db_fwriteInt16(stream, art->framesPerSecond) == 0
@@ -224,8 +224,11 @@ int save_frame(const char* path, unsigned char* data)
                     == static_cast<size_t>(frame->size);
         }
     }
-    db_fclose(stream);
-    return ok ? 0 : -1;
+    if (!ok) {
+        db_fclose(stream);
+        return -1;
+    }
+    return db_fcommit(stream);
 }
 
 // The file name of fid in a buffer of the caller's, kept while later lookups reuse the name's own.

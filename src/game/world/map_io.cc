@@ -584,15 +584,18 @@ int map_save()
     if (path == nullptr) {
         debug_printf("\nError: map name %s refused as unsafe", map_data.name);
     }
-    DB_FILE* stream = path != nullptr ? db_fopen(path, "wb") : nullptr;
+    DB_FILE* stream = path != nullptr ? db_fopen_save(path, "wb") : nullptr;
     if (stream == nullptr) {
         debug_printf("Unable to open %s to write!", map_data.name);
         return -1;
     }
     scr_disable();
+    // A failed save keeps the last good copy on disk.
     int result = map_save_file(stream);
-    if (db_fclose(stream) != 0) {
-        result = -1;
+    if (result == 0) {
+        result = db_fcommit(stream);
+    } else {
+        db_fclose(stream);
     }
     if (result == 0) {
         debug_printf("%s saved.", map_data.name);

@@ -615,12 +615,14 @@ int proto_save_pid(int pid)
     char path[PROTO_PATH_MAX * 2];
     if (proto_file_path(pid, path, sizeof(path)) == -1)
         return -1;
-    DB_FILE* stream = db_fopen(path, "wb");
+    DB_FILE* stream = db_fopen_save(path, "wb");
     if (stream == nullptr)
         return -1;
-    int result = proto_write(proto, stream);
-    db_fclose(stream);
-    return result;
+    if (proto_write(proto, stream) == -1) {
+        db_fclose(stream);
+        return -1;
+    }
+    return db_fcommit(stream);
 }
 
 int proto_list_str(int pid, char* dst)
