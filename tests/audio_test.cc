@@ -50,6 +50,26 @@ std::vector<uint8_t> readBytes(int (*reader)(int, void*, unsigned int), int hand
     return out;
 }
 
+// The archive reader or the host-file reader, started with every file taken as compressed.
+struct Reader {
+    decltype(&audioOpen) open;
+    decltype(&audioRead) read;
+    decltype(&audioSeek) seek;
+    decltype(&audioTell) tell;
+    decltype(&audioFileSize) size;
+    decltype(&audioCloseFile) close;
+};
+
+Reader startReader(bool host)
+{
+    if (host) {
+        initAudiof(alwaysCompressed);
+        return {audiofOpen, audiofRead, audiofSeek, audiofTell, audiofFileSize, audiofCloseFile};
+    }
+    initAudio(alwaysCompressed);
+    return {audioOpen, audioRead, audioSeek, audioTell, audioFileSize, audioCloseFile};
+}
+
 class AudioReaders : public testing::Test {
 protected:
     void SetUp() override
@@ -118,17 +138,7 @@ TEST_F(AudioReaders, CompressedFilesReadDecodedAndSeekByDecoding)
 {
     for (bool host : {false, true}) {
         SCOPED_TRACE(host ? "audiof" : "audio");
-        auto open = host ? audiofOpen : audioOpen;
-        auto read = host ? audiofRead : audioRead;
-        auto seek = host ? audiofSeek : audioSeek;
-        auto tell = host ? audiofTell : audioTell;
-        auto size = host ? audiofFileSize : audioFileSize;
-        auto close = host ? audiofCloseFile : audioCloseFile;
-        if (host) {
-            initAudiof(alwaysCompressed);
-        } else {
-            initAudio(alwaysCompressed);
-        }
+        auto [open, read, seek, tell, size, close] = startReader(host);
         std::string name = host ? dir.join("patch/sound/music.acm") : "sound\\music.acm";
         int h = open(name.c_str(), 0x200);
         ASSERT_EQ(h, 1);
@@ -175,16 +185,7 @@ TEST_F(AudioReaders, ClaimsBeyondWhatTheFileHoldsAreCutToIt)
             std::vector<uint8_t> file = w.bytes();
             file.resize(236, 0);
             ASSERT_TRUE(write_file(dir.join("patch/sound/claim.acm"), file));
-            auto open = host ? audiofOpen : audioOpen;
-            auto read = host ? audiofRead : audioRead;
-            auto seek = host ? audiofSeek : audioSeek;
-            auto size = host ? audiofFileSize : audioFileSize;
-            auto close = host ? audiofCloseFile : audioCloseFile;
-            if (host) {
-                initAudiof(alwaysCompressed);
-            } else {
-                initAudio(alwaysCompressed);
-            }
+            [[maybe_unused]] auto [open, read, seek, tell, size, close] = startReader(host);
             std::string name = host ? dir.join("patch/sound/claim.acm") : "sound\\claim.acm";
             int h = open(name.c_str(), 0x200);
             ASSERT_GE(h, 1);
