@@ -28,17 +28,8 @@ using namespace drovane::test;
 namespace {
 
 int centers_set = -1;
-// The one script that exists.
-Script known_script{.sid = 0x3000007, .flags = 0, .index = 42, .ownerId = 0, .localVarsOffset = 0,
-    .localVarsCount = 0, .returnValue = 0, .owner = nullptr, .action = 0, .scriptOverrides = 0};
 
 } // namespace
-
-int drovane::scr_ptr(int sid, Script** out)
-{
-    *out = sid == known_script.sid ? &known_script : nullptr;
-    return *out == nullptr ? -1 : 0;
-}
 
 int drovane::tile_set_center(int tile, int flags)
 {
@@ -603,20 +594,28 @@ namespace {
 
 TEST_F(ObjectIoTest, ObjectsAreLinkedToTheirScriptsOrLoseThem)
 {
-    known_script.owner = nullptr;
+    // The one script that exists.
+    int sid;
+    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
+    Script* script;
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    script->index = 42;
+    // Protected, so that the load's clearing of the map leaves it.
+    script->flags |= SCRIPT_FLAG_NO_REMOVE;
     ObjSpec scripted = ObjSpec().with_tile(700).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1})
-        .with_sid(0x3000007).with_scriptIndex(3);
+        .with_sid(sid).with_scriptIndex(3);
     ObjSpec orphan = ObjSpec().with_tile(701).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1}).with_sid(99);
     std::vector<ObjSpec> block[3] = {{scripted, orphan}, {}, {}};
     ASSERT_EQ(load(object_block_bytes(block)), 0);
     std::vector<Object*> objects = world_objects();
     ASSERT_EQ(objects.size(), 2u);
-    EXPECT_EQ(known_script.owner, objects[0]);
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    EXPECT_EQ(script->owner, objects[0]);
     EXPECT_EQ(objects[0]->scriptIndex, 42);
     EXPECT_EQ(objects[1]->sid, -1);
     EXPECT_NE(log.text().find("\nError connecting object to script!"), std::string::npos);
     obj_remove_all();
-    known_script.owner = nullptr;
+    scr_remove_all_force();
 }
 
 } // namespace

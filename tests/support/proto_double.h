@@ -88,6 +88,11 @@ __attribute__((weak)) char* proto_name(int pid)
     return name;
 }
 
+__attribute__((weak)) char* proto_main_message(int /*num*/)
+{
+    return nullptr;
+}
+
 __attribute__((weak)) char* proto_description(int pid)
 {
     return proto_name(pid);

@@ -186,4 +186,11 @@ __attribute__((weak)) void pc_flag_off(int /*flag*/)
 {
 }
 
+
+// pending: the daily check of the player's radiation level and its effects.
+int critter_check_rads(Object* /*critter*/)
+{
+    return 0;
+}
+
 } // namespace drovane

@@ -63,4 +63,7 @@ int critter_compute_ap_from_distance(Object* critter, int distance);
 bool is_pc_flag(int flag);
 void pc_flag_off(int flag);
 
+// The player's daily radiation check; its result stops the queue's pass when nonzero.
+int critter_check_rads(Object* critter);
+
 } // namespace drovane

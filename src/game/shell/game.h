@@ -30,4 +30,14 @@ int game_quit_with_confirm();
 // *values, with their number in *count; 0, or -1 when the file cannot be read.
 int game_load_info_vars(const char* path, const char* tag, int* count, int** values);
 
+// The game global variables; written by their loader and the scripts.
+extern int* game_global_vars;
+extern int num_game_global_vars;
+// Variable index, or -1 (with nothing changed) for an index outside the table.
+int game_get_global_var(int index);
+int game_set_global_var(int index, int value);
+// The game-state machine: 0 play, 1 back to 0 pending, 2 play after a dialogue, 3 back to 2 pending,
+// 4 in dialogue, 5 dialogue requested.
+int game_state();
+
 } // namespace drovane

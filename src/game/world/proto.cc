@@ -634,6 +634,13 @@ char* proto_name(int pid)
     return proto_message_text(pid, 0);
 }
 
+char* proto_main_message(int num)
+{
+    MessageListItem item;
+    item.num = num;
+    return message_search(&proto_main_msg_file, &item) ? item.text : nullptr;
+}
+
 char* proto_description(int pid)
 {
     return proto_message_text(pid, 1);
