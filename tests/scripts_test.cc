@@ -10,11 +10,13 @@
 #include "game/rules/combat.h"
 #include "game/shell/gconfig.h"
 #include "game/scripts/scripts.h"
+#include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/art.h"
 #include "game/world/queue.h"
+#include "game/world/tile.h"
 #include "int/intrpret.h"
 #include "plib/vxw/memory.h"
 #include "support/db_fixture.h"
@@ -427,6 +429,89 @@ TEST_F(ScriptsTest, UntrustedBlocksAreRefusedAndLeaveTheListsAsTheyWere)
     EXPECT_EQ(load_block(script_block_bytes(lists)), 0);
     ASSERT_EQ(scr_ptr(0x3000001, &script), 0);
     EXPECT_EQ(script->local_vars_count, 0);
+}
+
+TEST_F(ScriptsTest, SpatialScriptsFireWithinTheirRadiusOnTheirElevation)
+{
+    // Scripts are off here, so a fired script keeps the mover as its source.
+    struct Trigger {
+        int tile, elevation, radius;
+    };
+    const Trigger triggers[] = {{20100, 0, 0}, {25100, 0, 2}, {25100, 1, 2}};
+    std::vector<int> spatials;
+    for (const Trigger& t : triggers) {
+        int sid;
+        Script* script = make(SCRIPT_TYPE_SPATIAL, &sid);
+        script->built_tile = builtTileCreate(t.tile, t.elevation);
+        script->radius = t.radius;
+        spatials.push_back(sid);
+    }
+    Object* mover;
+    ASSERT_EQ(obj_new(&mover, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0), -1), 0);
+    auto fired = [&](int tile, int elevation) {
+        std::vector<bool> out;
+        for (int sid : spatials) {
+            Script* script;
+            EXPECT_EQ(scr_ptr(sid, &script), 0);
+            script->source = nullptr;
+        }
+        scr_chk_spatials_in(mover, tile, elevation);
+        for (int sid : spatials) {
+            Script* script;
+            EXPECT_EQ(scr_ptr(sid, &script), 0);
+            out.push_back(script->source == mover);
+        }
+        return out;
+    };
+    EXPECT_EQ(fired(20100, 0), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(fired(20101, 0), (std::vector<bool>{false, false, false})) << "radius 0: the exact tile only";
+    int twoOut = tile_num_in_direction(25100, 1, 2);
+    int threeOut = tile_num_in_direction(25100, 1, 3);
+    EXPECT_EQ(fired(twoOut, 0), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(fired(twoOut, 1), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(fired(threeOut, 0), (std::vector<bool>{false, false, false})) << "three hexes out";
+    EXPECT_TRUE(scr_spatials_enabled());
+    // Hidden or flat movers and tiles of 9 or less fire nothing.
+    EXPECT_EQ(scr_chk_spatials_in(mover, 9, 0), 0);
+    mover->flags |= OBJECT_FLAT;
+    EXPECT_EQ(fired(20100, 0), (std::vector<bool>{false, false, false}));
+    mover->flags &= ~OBJECT_FLAT;
+    scr_spatials_disable();
+    EXPECT_EQ(scr_chk_spatials_in(mover, 20100, 0), 0);
+    scr_spatials_enable();
+    obj_erase_object(mover, nullptr);
+}
+
+TEST_F(ScriptsTest, GameGlobalsSaveAtBothPositionsAndOnlyTheFirstCounts)
+{
+    int globals[3] = {1, -2, 300};
+    game_global_vars = globals;
+    num_game_global_vars = 3;
+    water_movie_play_flag = 0x06;
+    DB_FILE* out = db_fopen("globals.dat", "wb");
+    ASSERT_EQ(scr_game_save(out), 0);
+    globals[0] = 9;
+    water_movie_play_flag = 0x02;
+    ASSERT_EQ(scr_game_save(out), 0);
+    db_fclose(out);
+    DB_FILE* in = db_fopen("globals.dat", "rb");
+    std::vector<uint8_t> bytes = read_all(in);
+    db_fclose(in);
+    ASSERT_EQ(bytes.size(), 2u * 13);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 13),
+        (std::vector<uint8_t>{0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 1, 0x2C, 0x06}));
+    std::fill(globals, globals + 3, 0);
+    water_movie_play_flag = 0;
+    in = db_fopen("globals.dat", "rb");
+    ASSERT_EQ(scr_game_load(in), 0);
+    ASSERT_EQ(scr_game_load2(in), 0);
+    EXPECT_EQ(scr_game_load2(in), -1) << "nothing left";
+    db_fclose(in);
+    EXPECT_EQ(globals[0], 1);
+    EXPECT_EQ(globals[2], 300);
+    EXPECT_EQ(water_movie_play_flag, 0x06);
+    game_global_vars = nullptr;
+    num_game_global_vars = 0;
 }
 
 struct DateCase {
