@@ -17,6 +17,7 @@
 #include "game/world/object.h"
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
+#include "support/script_writer.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "int/intrpret.h"
@@ -312,6 +313,80 @@ TEST_F(MapTest, LeavingWritesTheSavedCopyAndEnteringAgainPrefersIt)
     ASSERT_EQ(map_save_in_game(false), 0);
     EXPECT_STREQ(map_data.name, "OTHER.MAP");
     EXPECT_TRUE(world.exists("OTHER.SAV"));
+}
+
+TEST_F(MapTest, ScriptsOfTheMapKeepTheirLinksAndStateThroughTheSavedCopy)
+{
+    // A critter script with its slice of the map's local variables, a spatial trigger and a timed script.
+    std::vector<ScriptRec> lists[5];
+    ScriptRec critterScript;
+    critterScript.sid = 0x4000005;
+    critterScript.index = 1;
+    critterScript.ownerId = 60;
+    critterScript.fixedParam = 17;
+    critterScript.reserved1 = 0x1234;
+    critterScript.actionNum = 8;
+    lists[4].push_back(critterScript);
+    ScriptRec spatial;
+    spatial.sid = 0x1000003;
+    spatial.builtTile = builtTileCreate(20110, 0);
+    spatial.radius = 2;
+    lists[1].push_back(spatial);
+    ScriptRec timed;
+    timed.sid = 0x2000001;
+    timed.builtTile = 777;
+    lists[2].push_back(timed);
+    MapSpec spec = test_map();
+    spec.locals = {5, 6};
+    spec.scripts = script_block_bytes(lists);
+    ObjSpec critter = critter_at(60, 20305, false);
+    critter.sid = 0x4000005;
+    spec.objects[0].push_back(critter);
+    ASSERT_TRUE(world.put_map("TEST.MAP", spec));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+
+    Script* script;
+    ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
+    ASSERT_NE(script->owner, nullptr);
+    EXPECT_EQ(script->owner->sid, 0x4000005);
+    EXPECT_EQ(script->owner->id, 60);
+    // The saved copy keeps a local variable slice behind the map's own two variables.
+    ProgramValue value;
+    value.opcode = VALUE_TYPE_INT;
+    value.integerValue = 0;
+    script->local_vars_count = 2;
+    script->local_vars_offset = map_malloc_local_var(2);
+    ASSERT_EQ(script->local_vars_offset, 2);
+    value.integerValue = 41;
+    ASSERT_EQ(scr_set_local_var(0x4000005, 1, value), 0);
+    ASSERT_EQ(script_q_add(0x4000005, 50, 9), 0);
+
+    ASSERT_EQ(map_save_in_game(true), 0);
+    ASSERT_TRUE(world.exists("TEST.SAV"));
+    EXPECT_EQ(scr_ptr(0x4000005, &script), -1) << "leaving the map took its scripts";
+
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    EXPECT_STREQ(map_data.name, "TEST.SAV");
+    ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
+    ASSERT_NE(script->owner, nullptr);
+    EXPECT_EQ(script->owner->id, 60);
+    EXPECT_EQ(script->fixed_param, 17);
+    EXPECT_EQ(script->reserved_1, 0x1234);
+    EXPECT_EQ(script->action_num, 8);
+    EXPECT_EQ(script->local_vars_count, 2);
+    ASSERT_EQ(scr_get_local_var(0x4000005, 1, value), 0);
+    EXPECT_EQ(value.integerValue, 41);
+    ASSERT_EQ(scr_ptr(0x1000003, &script), 0);
+    EXPECT_EQ(script->radius, 2);
+    EXPECT_EQ(builtTileGetTile(script->built_tile), 20110);
+    ASSERT_EQ(scr_ptr(0x2000001, &script), 0);
+    EXPECT_EQ(script->built_tile, 777);
+
+    // Saved again unchanged, the copy's bytes are the same.
+    std::vector<uint8_t> first = saved_bytes();
+    std::vector<uint8_t> second = saved_bytes();
+    EXPECT_EQ(first, second);
+    scr_remove_all_force();
 }
 
 TEST_F(MapTest, EnteringASavedCopyAgesItByTheTimeAway)
