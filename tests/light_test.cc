@@ -5,38 +5,51 @@
 
 #include "game/rules/perk.h"
 #include "game/world/tile_refresh.h"
+#include "support/bytes.h"
+#include "support/db_fixture.h"
 
 using namespace drovane;
 
 namespace {
 
-int perk_rank = 0;
 int display_refreshes = 0;
 
-} // namespace
+// Stand-in for the map view's redraw, through its hook.
+const TileTestHooks tile_hooks = {.set_center = nullptr, .refresh_display = [] { display_refreshes++; }, .fill_roof = nullptr};
 
-// Stand-ins for the perk table and the map view.
-int drovane::perk_level(int perk)
+const struct StandIns {
+    StandIns() { tile_set_test_hooks(&tile_hooks); }
+    ~StandIns() { tile_set_test_hooks(nullptr); }
+} stand_ins;
+
+// The player's rank in the perk that brightens the ambient light, through a loaded perk section.
+void set_light_perk(const test::DbFixture& db, int rank)
 {
-    return perk == 9 ? perk_rank : 0;
+    std::vector<uint8_t> bytes;
+    for (int perk = 0; perk < PERK_COUNT; perk++) {
+        test::put_be32(bytes, perk == 9 ? rank : 0);
+    }
+    ASSERT_TRUE(db.patch("perks.sav", bytes));
+    DB_FILE* stream = db_fopen("perks.sav", "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(perk_load(stream), 0);
+    db_fclose(stream);
 }
-
-void drovane::tile_refresh_display()
-{
-    display_refreshes++;
-}
-
-namespace {
 
 class LightGrid : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        perk_rank = 0;
+        ASSERT_NE(db.open(), DB_INVALID);
+        perk_reset();
         display_refreshes = 0;
         light_init();
         light_set_ambient(LIGHT_AMBIENT_MAX, false);
     }
+
+    void TearDown() override { perk_reset(); }
+
+    test::DbFixture db;
 };
 
 TEST_F(LightGrid, EveryResetRestoresTheBaseLevel)
@@ -99,18 +112,18 @@ TEST_F(LightGrid, AmbientLevelIsLimitedAndTakesThePerkOnEverySet)
         {2, 10000, 23106},      {0, -2000000000, 16384}, {3, 2147483647, 65536},
     };
     for (const Case& c : cases) {
-        perk_rank = c.rank;
+        set_light_perk(db, c.rank);
         light_set_ambient(c.level, false);
         EXPECT_EQ(light_get_ambient(), c.expected) << c.rank << " " << c.level;
     }
-    perk_rank = 0;
+    set_light_perk(db, 0);
     light_set_ambient(30000, false);
     light_increase_ambient(1000, false);
     EXPECT_EQ(light_get_ambient(), 31000);
     light_decrease_ambient(2000, false);
     EXPECT_EQ(light_get_ambient(), 29000);
     // With the perk, lowering by nothing still raises the level by one rank's worth.
-    perk_rank = 1;
+    set_light_perk(db, 1);
     light_decrease_ambient(0, false);
     EXPECT_EQ(light_get_ambient(), 29000 + 6553);
     light_increase_ambient(0, false);

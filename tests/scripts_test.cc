@@ -10,6 +10,7 @@
 #include "game/rules/combat.h"
 #include "game/shell/gconfig.h"
 #include "game/scripts/scripts.h"
+#include "game/scripts/scripts_local.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/world/map.h"
@@ -357,9 +358,8 @@ TEST_F(ScriptsTest, BlockRoundTripsByteForByteWithRecordSizesByType)
     std::vector<uint8_t> packed = saved_block();
     EXPECT_EQ(packed.size(), bytes.size() - (16 * 64 + 8));
     ASSERT_EQ(scr_ptr(0x4000011, &script), 0);
-    Script* first;
-    ASSERT_EQ(scr_ptr(0x4000001, &first), 0);
-    EXPECT_LT(script, first) << "the last record now sits where the unsaved one was";
+    EXPECT_EQ(script, &scriptlists[SCRIPT_TYPE_CRITTER].head->scripts[0])
+        << "the last record now sits where the unsaved one was";
 }
 
 TEST_F(ScriptsTest, UntrustedBlocksAreRefusedAndLeaveTheListsAsTheyWere)

@@ -11,6 +11,10 @@
 #include "game/shell/gconfig.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "game/rules/perk.h"
+#include "game/rules/skill.h"
+#include "game/rules/stat.h"
+#include "game/rules/trait.h"
 #include "support/db_fixture.h"
 
 using namespace drovane;
@@ -63,7 +67,8 @@ TEST(WorldSample, StartsArtAndPrototypesAndEverythingLoads)
     EXPECT_EQ(art_frame_max_frame(walk), 8);
     art_ptr_unlock(handle);
 
-    const int pids[] = { 0x0000001, 0x0000002, 0x1000001, 0x2000001, 0x3000001, 0x4000001, 0x5000010 };
+    const int pids[] = { 0x0000001, 0x0000002, 0x1000001, 0x1000002, 0x1000003, 0x2000001, 0x3000001, 0x4000001,
+        0x5000010 };
     for (int pid : pids) {
         Proto* proto;
         ASSERT_EQ(proto_ptr(pid, &proto), 0) << std::hex << pid;
@@ -72,6 +77,28 @@ TEST(WorldSample, StartsArtAndPrototypesAndEverythingLoads)
     }
     EXPECT_STREQ(proto_name(0x0000002), "Chest");
     EXPECT_EQ(proto_action_can_use(0x0000002), 1);
+
+    // The rules' message files and the two chosen critters: the guard's bundle takes its strength to 11,
+    // clamped to 10; the trader's barter is 20 + 2 x 8 + 30.
+    ASSERT_EQ(stat_init(), 0);
+    ASSERT_EQ(skill_init(), 0);
+    ASSERT_EQ(perk_init(), 0);
+    ASSERT_EQ(trait_init(), 1);
+    EXPECT_STREQ(stat_name(STAT_STRENGTH), "Strength");
+    EXPECT_STREQ(skill_name(15), "Barter");
+    Object guard{};
+    guard.pid = 0x1000002;
+    Object trader{};
+    trader.pid = 0x1000003;
+    EXPECT_STREQ(proto_name(guard.pid), "Guard");
+    EXPECT_EQ(stat_level(&guard, STAT_STRENGTH), 10);
+    EXPECT_EQ(stat_level(&guard, STAT_RADIATION_RESISTANCE), 14 + 30);
+    EXPECT_EQ(skill_level(&trader, 15), 66);
+    EXPECT_EQ(stat_level(&trader, STAT_GENDER), 1);
+    trait_exit();
+    perk_exit();
+    skill_exit();
+    stat_exit();
 
     proto_exit();
     art_exit();

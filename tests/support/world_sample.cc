@@ -1,5 +1,7 @@
 #include "support/world_sample.h"
 
+#include "support/rules_writer.h"
+
 #include <algorithm>
 
 #include "support/art_writer.h"
@@ -101,7 +103,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
 
     // Prototypes: a sword and a container, a rat, a tree, a wall, a floor tile and an exit grid.
     std::vector<std::string> lists[6] = {
-        { "sword.pro", "chest.pro" }, { "rat.pro" }, { "tree.pro" }, { "wall.pro" }, { "floor.pro" }, {},
+        { "sword.pro", "chest.pro" }, { "rat.pro", "guard.pro", "trader.pro" }, { "tree.pro" }, { "wall.pro" }, { "floor.pro" }, {},
     };
     for (int i = 1; i <= 16; i++)
         lists[5].push_back("misc" + std::to_string(i) + ".pro");
@@ -128,6 +130,20 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     rat.ai_packet = 1;
     rat.team = 2;
     master("proto\\critters\\rat.pro", proto_bytes(rat));
+    // Two critters with chosen statistics and skills; the guard wears a bundle of perk 62 (+3 strength,
+    // +30 radiation resistance) in its bonuses.
+    ProtoFile guard = critter_proto(rules_guard_numbers());
+    guard.pid = 0x1000002;
+    guard.message_id = 200;
+    guard.fid = 0x1000002;
+    guard.critter_block[1 + 35 + 0] = 3;
+    guard.critter_block[1 + 35 + 31] = 30;
+    master("proto\\critters\\guard.pro", proto_bytes(guard));
+    ProtoFile trader = critter_proto(rules_trader_numbers());
+    trader.pid = 0x1000003;
+    trader.message_id = 300;
+    trader.fid = 0x1000002;
+    master("proto\\critters\\trader.pro", proto_bytes(trader));
     ProtoFile tree_proto;
     tree_proto.pid = 0x2000001;
     tree_proto.message_id = 100;
@@ -153,7 +169,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
 
     const std::vector<std::pair<int, std::string>> type_texts[6] = {
         { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." } },
-        { { 100, "Rat" }, { 101, "A big rat." } },
+        { { 100, "Rat" }, { 101, "A big rat." }, { 200, "Guard" }, { 201, "A watchful guard." }, { 300, "Trader" },
+            { 301, "A sharp trader." } },
         { { 100, "Tree" }, { 101, "A dry tree." } },
         { { 100, "Wall" }, { 101, "A stone wall." } },
         { { 100, "Floor" }, { 101, "Bare ground." } },
@@ -163,6 +180,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     master(text_dir + "proto.msg", bytes_of(proto_main_message_text("nothing", "name")));
     for (int type = 0; type < 6; type++)
         master(text_dir + proto_message_name(type), bytes_of(proto_type_message_text(type_texts[type])));
+    for (const auto& [name, text] : rules_message_files())
+        master(text_dir + name, bytes_of(text));
     return files;
 }
 

@@ -18,6 +18,7 @@ void sample_add_movies(SampleSet& set);
 void sample_add_world(SampleSet& set);
 void sample_add_scriptops(SampleSet& set);
 void sample_add_gsound(SampleSet& set);
+void sample_add_rules(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
 {
@@ -28,6 +29,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"world", sample_add_world},
         {"scriptops", sample_add_scriptops},
         {"gsound", sample_add_gsound},
+        {"rules", sample_add_rules},
     };
     return layers;
 }

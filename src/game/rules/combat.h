@@ -9,6 +9,8 @@ void combat_data_init(Object* critter);
 
 // Bit 0x1: combat is running. Written by combat only.
 extern int combat_state;
+// The critter whose turn it is while combat runs; null otherwise.
+Object* combat_whose_turn();
 // Takes a critter out of the running combat (it left the elevation or was destroyed).
 void combat_delete_critter(Object* critter);
 // The first index from `start` whose object has the combat identifier; `count` when none has.
@@ -38,5 +40,14 @@ struct STRUCT_664980 {
 void combat(STRUCT_664980* attack);
 // The team of the critter that knocked the player out in the last combat, -1 for nobody.
 int combat_player_knocked_out_by();
+
+// Test seam until combat lands: the pending bodies above report to these (null members, or a null
+// table, leave them doing nothing). Tests set it and reset it to null.
+struct CombatTestHooks {
+    void (*delete_critter)(Object* critter);
+    void (*anim_begin)();
+    void (*anim_finished)();
+};
+void combat_set_test_hooks(const CombatTestHooks* hooks);
 
 } // namespace drovane

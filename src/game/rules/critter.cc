@@ -1,6 +1,10 @@
 // Critters (only the critter data block is in place so far).
 #include "game/rules/critter.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "game/rules/stat.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -66,12 +70,60 @@ char* critter_name(Object* critter)
     return none;
 }
 
-// pending: adjusts hit points within the maximum, killing a critter that reaches 0.
+// pending: a critter that reaches 0 hit points dies (critter_kill); until then only the stored value changes.
 int critter_adjust_hits(Object* critter, int amount)
 {
-    (void)critter;
-    (void)amount;
+    if (critter == nullptr) {
+        return 0;
+    }
+    long long hits = static_cast<long long>(critter->data.critter.hp) + amount;
+    long long maximum = stat_level(critter, STAT_MAXIMUM_HIT_POINTS);
+    critter->data.critter.hp = static_cast<int>(std::clamp<long long>(std::min(hits, maximum), INT_MIN, INT_MAX));
     return 0;
+}
+
+int critter_get_hits(Object* critter)
+{
+    return critter != nullptr ? critter->data.critter.hp : 0;
+}
+
+int critter_get_poison(Object* critter)
+{
+    return critter != nullptr ? critter->data.critter.poison : 0;
+}
+
+int critter_get_rads(Object* critter)
+{
+    return critter != nullptr ? critter->data.critter.radiation : 0;
+}
+
+// pending: a positive amount is cut by the poison resistance, and the poison events and messages follow.
+int critter_adjust_poison(Object* critter, int amount)
+{
+    if (critter == nullptr || critter != obj_dude) {
+        return -1;
+    }
+    long long level = static_cast<long long>(critter->data.critter.poison) + amount;
+    critter->data.critter.poison = static_cast<int>(std::clamp<long long>(level, 0, INT_MAX));
+    return 0;
+}
+
+// pending: a positive amount is cut by the radiation resistance; the check flag, the counter and the
+// messages follow.
+int critter_adjust_rads(Object* critter, int amount)
+{
+    if (critter == nullptr || critter != obj_dude) {
+        return -1;
+    }
+    long long level = static_cast<long long>(critter->data.critter.radiation) + amount;
+    critter->data.critter.radiation = static_cast<int>(std::clamp<long long>(level, 0, INT_MAX));
+    return 0;
+}
+
+bool critter_is_crippled(Object* critter)
+{
+    constexpr int crippled = 0x4 | 0x8 | 0x10 | 0x20 | 0x40;
+    return critter != nullptr && (critter->data.critter.combat.results & crippled) != 0;
 }
 
 int critter_is_active(Object* critter)
@@ -134,15 +186,26 @@ int critter_sneak_clear(Object* /*critter*/, void* /*data*/)
     return 1;
 }
 
-// pending: the kill type from the critter's prototype.
-__attribute__((weak)) int critter_kill_count_type(Object* /*critter*/)
+static const CritterTestHooks* test_hooks = nullptr;
+
+void critter_set_test_hooks(const CritterTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+// pending: the kill type from the critter's prototype.
+int critter_kill_count_type(Object* critter)
+{
+    if (test_hooks != nullptr && test_hooks->kill_count_type != nullptr)
+        return test_hooks->kill_count_type(critter);
     return -1;
 }
 
 // pending: adds the healing rate for each hour.
-__attribute__((weak)) int critter_heal_hours(Object* /*critter*/, int /*hours*/)
+int critter_heal_hours(Object* critter, int hours)
 {
+    if (test_hooks != nullptr && test_hooks->heal_hours != nullptr)
+        return test_hooks->heal_hours(critter, hours);
     return 0;
 }
 
@@ -176,14 +239,28 @@ int critter_compute_ap_from_distance(Object* /*critter*/, int distance)
 }
 
 // pending: the bit of the player prototype's flags word.
-__attribute__((weak)) bool is_pc_flag(int /*flag*/)
+bool is_pc_flag(int flag)
 {
+    if (test_hooks != nullptr && test_hooks->is_pc_flag != nullptr)
+        return test_hooks->is_pc_flag(flag);
     return false;
 }
 
-// pending: clears the bit of the player prototype's flags word.
-__attribute__((weak)) void pc_flag_off(int /*flag*/)
+// pending: sneaking (bit 0) also rolls the sneak skill and queues the sneak check; the indicator boxes are
+// redrawn. Until then only the bit is set.
+void pc_flag_on(int flag)
 {
+    Proto* proto;
+    if (static_cast<unsigned>(flag) < 32 && proto_ptr(PROTO_PLAYER_PID, &proto) != -1) {
+        proto->critter.data.flags |= 1 << flag;
+    }
+}
+
+// pending: clears the bit of the player prototype's flags word.
+void pc_flag_off(int flag)
+{
+    if (test_hooks != nullptr && test_hooks->pc_flag_off != nullptr)
+        test_hooks->pc_flag_off(flag);
 }
 
 

@@ -33,6 +33,15 @@ int critter_reset();
 char* critter_name(Object* critter);
 // Changes the critter's hit points by the amount, within its maximum; 0 or -1.
 int critter_adjust_hits(Object* critter, int amount);
+// The stored current hit points, poison level and radiation level; 0 for null.
+int critter_get_hits(Object* critter);
+int critter_get_poison(Object* critter);
+int critter_get_rads(Object* critter);
+// The player's poison and radiation levels change by the amount; 0, or -1 for any other object.
+int critter_adjust_poison(Object* critter, int amount);
+int critter_adjust_rads(Object* critter, int amount);
+// A crippled limb or blinded (results bits 0x4 to 0x40).
+bool critter_is_crippled(Object* critter);
 
 // Non-zero unless dead, knocked out or losing its next turn.
 int critter_is_active(Object* critter);
@@ -61,9 +70,21 @@ bool critter_is_prone(Object* critter);
 int critter_compute_ap_from_distance(Object* critter, int distance);
 // Player flags by bit number: 0 sneaking, 1 radiation check pending, 3 level-up, 4 addicted.
 bool is_pc_flag(int flag);
+void pc_flag_on(int flag);
 void pc_flag_off(int flag);
 
 // The player's daily radiation check; its result stops the queue's pass when nonzero.
 int critter_check_rads(Object* critter);
+
+// Test seam until these critter rules land: the pending bodies of the kill type, healing and the
+// player's flags answer through these (null members, or a null table, keep the pending answers).
+// Tests set it and reset it to null.
+struct CritterTestHooks {
+    int (*kill_count_type)(Object* critter);
+    int (*heal_hours)(Object* critter, int hours);
+    bool (*is_pc_flag)(int flag);
+    void (*pc_flag_off)(int flag);
+};
+void critter_set_test_hooks(const CritterTestHooks* hooks);
 
 } // namespace drovane

@@ -1,6 +1,7 @@
 // Items and inventories (still to come).
 #include "game/rules/item.h"
 
+#include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 
@@ -45,6 +46,15 @@ Object* inven_worn(Object* critter)
 char* item_name(Object* item)
 {
     return proto_name(item != nullptr ? item->pid : -1);
+}
+
+int item_size(Object* item)
+{
+    Proto* proto;
+    if (item == nullptr || pid_type(item->pid) != OBJ_TYPE_ITEM || proto_ptr(item->pid, &proto) == -1) {
+        return 0;
+    }
+    return proto->item.data.size;
 }
 
 // pending: the prototype's description.
@@ -123,9 +133,18 @@ int item_drop_all(Object* /*critter*/, int /*tile*/)
     return 0;
 }
 
-// pending: the weapon's action point cost for the hit mode, one more when aimed.
-__attribute__((weak)) int item_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
+static ItemMpCostFunc mp_cost_hook = nullptr;
+
+void item_set_mp_cost_hook(ItemMpCostFunc func)
 {
+    mp_cost_hook = func;
+}
+
+// pending: the weapon's action point cost for the hit mode, one more when aimed.
+int item_mp_cost(Object* critter, int hit_mode, bool aimed)
+{
+    if (mp_cost_hook != nullptr)
+        return mp_cost_hook(critter, hit_mode, aimed);
     return 0;
 }
 

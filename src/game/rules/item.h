@@ -12,6 +12,8 @@ Object* inven_left_hand(Object* critter);
 Object* inven_worn(Object* critter);
 
 char* item_name(Object* item);
+// The size of the item's prototype; 0 for null.
+int item_size(Object* item);
 char* item_description(Object* item);
 
 // Timed events of drugs, withdrawal and powered items (the event queue's handlers and payloads).
@@ -36,5 +38,9 @@ int item_drop_all(Object* critter, int tile);
 
 // Action points an attack of this hit mode costs the critter.
 int item_mp_cost(Object* critter, int hit_mode, bool aimed);
+
+// Test seam until the item rules land: answers item_mp_cost in place of its pending body; null restores it.
+using ItemMpCostFunc = int (*)(Object* critter, int hit_mode, bool aimed);
+void item_set_mp_cost_hook(ItemMpCostFunc func);
 
 } // namespace drovane

@@ -6,9 +6,18 @@
 
 namespace drovane {
 
-// pending: clears the jammed flag of every locked door and container.
-__attribute__((weak)) void obj_unjam_all_locks()
+static const ProtinstTestHooks* test_hooks = nullptr;
+
+void protinst_set_test_hooks(const ProtinstTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+// pending: clears the jammed flag of every locked door and container.
+void obj_unjam_all_locks()
+{
+    if (test_hooks != nullptr && test_hooks->unjam_all_locks != nullptr)
+        test_hooks->unjam_all_locks();
 }
 
 // pending: the locked bit 0x2000000 of an item's flags word or a scenery door's flags.
@@ -26,8 +35,10 @@ bool obj_is_locked(Object* object)
 }
 
 // pending: offers the use to the door's script, then opens or closes it with its animation.
-__attribute__((weak)) int obj_use_door(Object* /*user*/, Object* /*door*/, int /*flags*/)
+int obj_use_door(Object* user, Object* door, int flags)
 {
+    if (test_hooks != nullptr && test_hooks->use_door != nullptr)
+        return test_hooks->use_door(user, door, flags);
     return -1;
 }
 

@@ -13,4 +13,12 @@ bool obj_is_locked(Object* object);
 // Opens or closes a door for the user; 0 or -1.
 int obj_use_door(Object* user, Object* door, int flags);
 
+// Test seam until doors and locks land: the pending bodies above report to these (null members, or a
+// null table, keep the pending answers). Tests set it and reset it to null.
+struct ProtinstTestHooks {
+    void (*unjam_all_locks)();
+    int (*use_door)(Object* user, Object* door, int flags);
+};
+void protinst_set_test_hooks(const ProtinstTestHooks* hooks);
+
 } // namespace drovane

@@ -25,16 +25,21 @@ void game_splash_screen();
 int game_screendump(int width, int height, unsigned char* pixels, unsigned char* palette);
 // Asks whether to quit; sets game_user_wants_to_quit to 2 on a yes. The dialogue's result.
 int game_quit_with_confirm();
+// Gives the platform layer and the script windows what they ask of the game: the screen settings from
+// "d1_res.ini" in the current directory, and the quit question. game_init does it first.
+void game_register_platform_hooks();
 
 // Reads the values after the line holding the tag from a "name=value;" file into a new array that replaces
 // *values, with their number in *count; 0, or -1 when the file cannot be read.
 int game_load_info_vars(const char* path, const char* tag, int* count, int** values);
 
-// The game global variables; written by their loader and the scripts.
-extern int* game_global_vars;
+// The game global variables, indexed by number; loaded from the game's variable file.
 extern int num_game_global_vars;
-// Variable index, or -1 (with nothing changed) for an index outside the table.
+extern int* game_global_vars;
+// The variable's value; an index out of range is logged and gives 0.
 int game_get_global_var(int index);
+
+// Sets a game global variable; -1 (with nothing changed) for an index outside the table.
 int game_set_global_var(int index, int value);
 // The game-state machine: 0 play, 1 back to 0 pending, 2 play after a dialogue, 3 back to 2 pending,
 // 4 in dialogue, 5 dialogue requested.

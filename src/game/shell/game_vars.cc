@@ -5,9 +5,22 @@
 #include "game/shell/game.h"
 #include "game/screens/inventry.h"
 #include "plib/db/db.h"
+#include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
 
 namespace drovane {
+
+int num_game_global_vars = 0;
+int* game_global_vars = nullptr;
+
+int game_get_global_var(int index)
+{
+    if (index < 0 || index >= num_game_global_vars || game_global_vars == nullptr) {
+        debug_printf("ERROR: attempt to reference global var out of range: %d", index);
+        return 0;
+    }
+    return game_global_vars[index];
+}
 
 // pending: the shell's reader ends the program when the array cannot grow; this one fails with -1.
 int game_load_info_vars(const char* path, const char* tag, int* count, int** values)
@@ -52,17 +65,6 @@ int game_load_info_vars(const char* path, const char* tag, int* count, int** val
     return 0;
 }
 
-
-int* game_global_vars = nullptr;
-int num_game_global_vars = 0;
-
-int game_get_global_var(int index)
-{
-    if (index < 0 || index >= num_game_global_vars) {
-        return -1;
-    }
-    return game_global_vars[index];
-}
 
 int game_set_global_var(int index, int value)
 {

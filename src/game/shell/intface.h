@@ -10,7 +10,13 @@ void intface_show();
 
 // Up to 10 green action-point lights (all red for -1); nothing while the bar is closed.
 void intface_update_move_points(int points);
+// Redraws the player's hit-point counter, rolling the digits when animate is true.
+void intface_update_hit_points(bool animate);
 // The hit mode of the active hand and whether it is aimed; 0, or -1 (nothing stored) without an attack.
 int intface_get_attack(int* hit_mode, bool* aimed);
+
+// Test seam until the bar lands: answers intface_get_attack in place of its pending body; null restores it.
+using IntfaceGetAttackFunc = int (*)(int* hit_mode, bool* aimed);
+void intface_set_get_attack_hook(IntfaceGetAttackFunc func);
 
 } // namespace drovane

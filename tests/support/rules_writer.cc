@@ -1,0 +1,212 @@
+// Message files of the statistics, skills, perks and traits, and critter prototypes with chosen numbers.
+#include "support/rules_writer.h"
+
+#include <algorithm>
+
+#include "game/world/proto.h"
+#include "support/bytes.h"
+#include "support/message_writer.h"
+
+namespace drovane::test {
+
+namespace {
+
+const char* const stat_names[38] = {"Strength", "Perception", "Endurance", "Charisma", "Intelligence", "Agility",
+    "Luck", "Hit Points", "Action Points", "Armor Class", "Unused", "Melee Damage", "Carry Weight", "Sequence",
+    "Healing Rate", "Critical Chance", "Critical Table", "Threshold 0", "Threshold 1", "Threshold 2",
+    "Threshold 3", "Threshold 4", "Threshold 5", "Threshold 6", "Resistance 0", "Resistance 1", "Resistance 2",
+    "Resistance 3", "Resistance 4", "Resistance 5", "Resistance 6", "Radiation Resistance", "Poison Resistance", "Age", "Gender", "Current Hit Points",
+    "Poison Level", "Radiation Level"};
+
+const char* const level_words[10] = {"Lowest", "Very Low", "Low", "Below Par", "Middling", "Above Par", "High",
+    "Very High", "Excellent", "Peak"};
+
+const char* const skill_names[18] = {"Pistols", "Long Guns", "Heavy Guns", "Unarmed", "Blades", "Throwing",
+    "First Aid", "Doctor", "Sneak", "Lockpick", "Steal", "Traps", "Science", "Repair", "Speech", "Barter",
+    "Games of Chance", "Outdoor Travel"};
+
+void add(std::vector<MessageEntry>& entries, int num, const std::string& text)
+{
+    entries.push_back({std::to_string(num), "", text});
+}
+
+} // namespace
+
+std::string stat_message_text()
+{
+    std::vector<MessageEntry> entries;
+    for (int i = 0; i < 38; i++) {
+        add(entries, 100 + i, stat_names[i]);
+    }
+    for (int i = 0; i < 38; i++) {
+        add(entries, 200 + i, std::string("About ") + stat_names[i] + ".");
+    }
+    for (int i = 0; i < 10; i++) {
+        add(entries, 301 + i, level_words[i]);
+    }
+    const char* const pc_names[5] = {"Skill Points", "Level", "Experience", "Standing", "Merit"};
+    for (int j = 0; j < 5; j++) {
+        add(entries, 400 + j, pc_names[j]);
+        add(entries, 500 + j, std::string("About ") + pc_names[j] + ".");
+    }
+    // A level-up line with a conversion in it: shown as it stands, never used as a format.
+    add(entries, 600, "You gained a level! (100%s)");
+    return message_text(entries);
+}
+
+std::string skill_message_text()
+{
+    std::vector<MessageEntry> entries;
+    for (int i = 0; i < 18; i++) {
+        add(entries, 100 + i, skill_names[i]);
+        add(entries, 200 + i, std::string("About ") + skill_names[i] + ".");
+        add(entries, 300 + i, "Attribute " + std::to_string(i));
+    }
+    add(entries, 500, "You heal %d hit points.");
+    add(entries, 501, "You look healthy already.");
+    add(entries, 502, "%s looks healthy already.");
+    add(entries, 503, "The treatment fails by %d.");
+    add(entries, 505, "You earn %d experience points for the skill.");
+    add(entries, 510, "That skill cannot be used.");
+    add(entries, 512, "Too late for the dead.");
+    add(entries, 513, "Nothing helps the dead.");
+    add(entries, 514, "The dead need no healing.");
+    add(entries, 520, "You mend your %s.");
+    add(entries, 521, "You mend the %s.");
+    add(entries, 525, "You fail to mend your %s.");
+    add(entries, 526, "You fail to mend the %s.");
+    const char* const limbs[5] = {"eyes", "left arm", "right arm", "right leg", "left leg"};
+    for (int i = 0; i < 5; i++) {
+        add(entries, 530 + i, limbs[i]);
+    }
+    add(entries, 551, "Use traps on a trap.");
+    add(entries, 552, "Use science on a machine.");
+    add(entries, 553, "Use repair on a machine.");
+    add(entries, 570, "You are caught taking the %s.");
+    add(entries, 571, "You take the %s.");
+    add(entries, 572, "You are caught planting the %s.");
+    add(entries, 573, "You plant the %s.");
+    add(entries, 590, "You are too tired to heal again.");
+    add(entries, 591, "Your hands need rest.");
+    add(entries, 592, "You have healed enough today.");
+    return message_text(entries);
+}
+
+std::string perk_message_text()
+{
+    std::vector<MessageEntry> entries;
+    for (int i = 0; i < 64; i++) {
+        add(entries, 101 + i, "Perk " + std::to_string(i));
+        add(entries, 201 + i, "What perk " + std::to_string(i) + " does.");
+    }
+    return message_text(entries);
+}
+
+std::string trait_message_text()
+{
+    std::vector<MessageEntry> entries;
+    for (int i = 0; i < 16; i++) {
+        add(entries, 100 + i, "Trait " + std::to_string(i));
+        add(entries, 200 + i, "What trait " + std::to_string(i) + " does.");
+    }
+    return message_text(entries);
+}
+
+std::vector<std::pair<std::string, std::string>> rules_message_files()
+{
+    return {{"stat.msg", stat_message_text()}, {"skill.msg", skill_message_text()},
+        {"perk.msg", perk_message_text()}, {"trait.msg", trait_message_text()}};
+}
+
+std::vector<int> critter_block(const CritterNumbers& numbers)
+{
+    std::vector<int> block(92, 0);
+    int* base = &block[1];
+    const auto& p = numbers.primaries;
+    std::copy(p.begin(), p.end(), base);
+    base[7] = 15 + p[0] + 2 * p[2];
+    base[8] = 5 + p[5] / 2;
+    base[9] = p[5];
+    base[11] = std::max(p[0] - 5, 1);
+    base[12] = 25 + 25 * p[0];
+    base[13] = 2 * p[1];
+    base[14] = std::max(p[2] / 3, 1);
+    base[15] = p[6];
+    base[31] = 2 * p[2];
+    base[32] = 5 * p[2];
+    base[33] = numbers.age;
+    base[34] = numbers.gender;
+    std::copy(numbers.skills.begin(), numbers.skills.end(), &block[1 + 35 + 35]);
+    block[1 + 35 + 35 + 18] = numbers.body_type;
+    block[91] = -1;
+    return block;
+}
+
+ProtoFile critter_proto(const CritterNumbers& numbers)
+{
+    ProtoFile proto;
+    proto.pid = numbers.pid;
+    proto.message_id = 100;
+    proto.fid = 0x1000000;
+    proto.critter_block = critter_block(numbers);
+    return proto;
+}
+
+std::vector<uint8_t> character_file_bytes(const std::vector<int>& block, const std::string& name,
+    const std::array<int, 4>& tags, const std::array<int, 2>& traits, int points)
+{
+    std::vector<uint8_t> bytes;
+    for (int word : block) {
+        put_be32(bytes, static_cast<uint32_t>(word));
+    }
+    for (size_t i = 0; i < 32; i++) {
+        bytes.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+    }
+    for (int tag : tags) {
+        put_be32(bytes, static_cast<uint32_t>(tag));
+    }
+    for (int trait : traits) {
+        put_be32(bytes, static_cast<uint32_t>(trait));
+    }
+    put_be32(bytes, static_cast<uint32_t>(points));
+    return bytes;
+}
+
+CritterNumbers rules_player_numbers()
+{
+    CritterNumbers numbers;
+    numbers.pid = PROTO_PLAYER_PID;
+    numbers.primaries = {6, 7, 5, 5, 8, 5, 6};
+    numbers.skills[0] = 3;
+    return numbers;
+}
+
+CritterNumbers rules_guard_numbers()
+{
+    CritterNumbers numbers;
+    numbers.pid = 0x1000001;
+    numbers.primaries = {8, 4, 7, 3, 4, 4, 5};
+    numbers.skills = {40, 20, 0, 30, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return numbers;
+}
+
+CritterNumbers rules_trader_numbers()
+{
+    CritterNumbers numbers;
+    numbers.pid = 0x1000002;
+    numbers.primaries = {4, 7, 4, 8, 7, 6, 8};
+    numbers.skills = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0, 0, 10, 30, 0, 0};
+    numbers.gender = 1;
+    numbers.age = 34;
+    return numbers;
+}
+
+std::vector<uint8_t> sample_player_character()
+{
+    std::vector<int> block = critter_block(rules_player_numbers());
+    // Two ranks of perk 2: +2 melee damage each, kept as a bonus.
+    block[1 + 35 + 11] = 4;
+    return character_file_bytes(block, "Sample", {0, 8, 10, -1}, {2, 13}, 5);
+}
+
+} // namespace drovane::test
