@@ -63,6 +63,24 @@ std::vector<uint8_t> empty_script_block()
     return std::vector<uint8_t>(20, 0);
 }
 
+std::vector<uint8_t> script_state_bytes(const std::vector<int>& globals, uint8_t warning)
+{
+    std::vector<uint8_t> out;
+    for (int value : globals) {
+        be32(out, value);
+    }
+    out.push_back(warning);
+    return out;
+}
+
+std::vector<uint8_t> script_timer_bytes(int sid, int fixedParam)
+{
+    std::vector<uint8_t> out;
+    be32(out, sid);
+    be32(out, fixedParam);
+    return out;
+}
+
 std::string script_list_line(const std::string& name, int localVars, bool mapInit, bool mapExit)
 {
     std::string line = name + ".int";

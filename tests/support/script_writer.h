@@ -36,6 +36,11 @@ std::vector<uint8_t> script_block_bytes(const std::vector<ScriptRec> (&lists)[5]
 // An empty block: five zero counts.
 std::vector<uint8_t> empty_script_block();
 
+// The scripts' section of a saved game: the game global variables as big-endian words, then the warning byte.
+std::vector<uint8_t> script_state_bytes(const std::vector<int>& globals, uint8_t warning);
+// A timed script event's payload: the script's identifier and its fixed parameter.
+std::vector<uint8_t> script_timer_bytes(int sid, int fixedParam);
+
 // A script list line: "name.int" and, when any are given, "# " with the run information.
 std::string script_list_line(const std::string& name, int localVars = 0, bool mapInit = false,
     bool mapExit = false);
