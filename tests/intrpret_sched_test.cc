@@ -543,10 +543,11 @@ TEST_F(Sched, SelfStartingScriptsAreBounded)
 TEST_F(Sched, ClearingProgramsFromInsideARunIsSafe)
 {
     static Program* self;
-    interpretAddFunc(0x8152, [](Program*) { clearPrograms(); });
+    // A library slot this test never runs, outside the game's opcodes.
+    interpretAddFunc(0x809E, [](Program*) { clearPrograms(); });
     ScriptAsm a;
     a.beginInit();
-    a.word(0x8152);
+    a.word(0x809E);
     a.pushInt(1);
     a.op(O_TEST_LOG);
     a.op(OP_EXIT_PROG);

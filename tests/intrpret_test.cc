@@ -831,7 +831,6 @@ TEST_P(Interp, ScriptErrorsEndTheRun)
         {[](ScriptAsm& a) { a.pushFloat(1); a.op(OP_BWNOT); }, "integer expected, got a001"},
         {[](ScriptAsm& a) { a.word(0x0005); }, "Bad opcode 5 \x05 5."},
         {[](ScriptAsm& a) { a.word(0x83FF); }, "Undefined opcode 83ff."},
-        {[](ScriptAsm& a) { a.word(0x807D); }, "Undefined opcode 807d."},
         {[](ScriptAsm& a) { a.pushString("start"); a.op(OP_LOOKUP_STRING_PROC); }, "Couldn't find string procedure start\n"},
         {[](ScriptAsm& a) { a.pushInt(0); a.op(OP_FETCH); }, "Variable index 0 out of range"},
         {[](ScriptAsm& a) { a.op(OP_SET_GLOBAL); a.pushInt(1); a.pushInt(1); a.op(OP_STORE_GLOBAL); }, "Variable index 1 out of range"},
@@ -1047,8 +1046,9 @@ struct Held {
     }
     ~Held() { unwindTrail.push_back(name.substr(0, name.find('.'))); }
 };
-constexpr uint16_t O_TEST_HOLD_AND_FAIL = 0x8152;
-constexpr uint16_t O_TEST_HOLD_AND_CALL = 0x8153;
+// Library slots that an interpreter-only test never runs, outside the game's opcodes.
+constexpr uint16_t O_TEST_HOLD_AND_FAIL = 0x809E;
+constexpr uint16_t O_TEST_HOLD_AND_CALL = 0x809F;
 } // namespace
 
 TEST_P(Interp, ScriptErrorsRunTheDestructorsOfTheFramesTheyLeave)

@@ -1,5 +1,6 @@
 // Maps: the file format written and read back, untrusted files and names, saved copies when a map is
-// left and entered again with their ageing, transitions, elevations, map variables and scrolling.
+// left and entered again with their ageing, transitions, elevations, map variables and scrolling, and the
+// scripts of a map and its objects started by the load.
 #include "game/world/map.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "game/base/config.h"
+#include "game/shell/gconfig.h"
 #include "game/world/art.h"
+#include "game/world/queue.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/shell/game_main.h"
@@ -17,6 +21,9 @@
 #include "game/world/object.h"
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
+#include "support/interp_env.h"
+#include "support/script_asm.h"
+#include "support/script_writer.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "int/intrpret.h"
@@ -393,6 +400,80 @@ TEST_F(MapTest, LeavingWritesTheSavedCopyAndEnteringAgainPrefersIt)
     EXPECT_TRUE(world.exists("OTHER.SAV"));
 }
 
+TEST_F(MapTest, ScriptsOfTheMapKeepTheirLinksAndStateThroughTheSavedCopy)
+{
+    // A critter script with its slice of the map's local variables, a spatial trigger and a timed script.
+    std::vector<ScriptRec> lists[5];
+    ScriptRec critterScript;
+    critterScript.sid = 0x4000005;
+    critterScript.index = 1;
+    critterScript.ownerId = 60;
+    critterScript.fixedParam = 17;
+    critterScript.reserved1 = 0x1234;
+    critterScript.actionNum = 8;
+    lists[4].push_back(critterScript);
+    ScriptRec spatial;
+    spatial.sid = 0x1000003;
+    spatial.builtTile = builtTileCreate(20110, 0);
+    spatial.radius = 2;
+    lists[1].push_back(spatial);
+    ScriptRec timed;
+    timed.sid = 0x2000001;
+    timed.builtTile = 777;
+    lists[2].push_back(timed);
+    MapSpec spec = test_map();
+    spec.locals = {5, 6};
+    spec.scripts = script_block_bytes(lists);
+    ObjSpec critter = critter_at(60, 20305, false);
+    critter.sid = 0x4000005;
+    spec.objects[0].push_back(critter);
+    ASSERT_TRUE(world.put_map("TEST.MAP", spec));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+
+    Script* script;
+    ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
+    ASSERT_NE(script->owner, nullptr);
+    EXPECT_EQ(script->owner->sid, 0x4000005);
+    EXPECT_EQ(script->owner->id, 60);
+    // The saved copy keeps a local variable slice behind the map's own two variables.
+    ProgramValue value;
+    value.opcode = VALUE_TYPE_INT;
+    value.integerValue = 0;
+    script->local_vars_count = 2;
+    script->local_vars_offset = map_malloc_local_var(2);
+    ASSERT_EQ(script->local_vars_offset, 2);
+    value.integerValue = 41;
+    ASSERT_EQ(scr_set_local_var(0x4000005, 1, value), 0);
+    ASSERT_EQ(script_q_add(0x4000005, 50, 9), 0);
+
+    ASSERT_EQ(map_save_in_game(true), 0);
+    ASSERT_TRUE(world.exists("TEST.SAV"));
+    EXPECT_EQ(scr_ptr(0x4000005, &script), -1) << "leaving the map took its scripts";
+
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    EXPECT_STREQ(map_data.name, "TEST.SAV");
+    ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
+    ASSERT_NE(script->owner, nullptr);
+    EXPECT_EQ(script->owner->id, 60);
+    EXPECT_EQ(script->fixed_param, 17);
+    EXPECT_EQ(script->reserved_1, 0x1234);
+    EXPECT_EQ(script->action_num, 8);
+    EXPECT_EQ(script->local_vars_count, 2);
+    ASSERT_EQ(scr_get_local_var(0x4000005, 1, value), 0);
+    EXPECT_EQ(value.integerValue, 41);
+    ASSERT_EQ(scr_ptr(0x1000003, &script), 0);
+    EXPECT_EQ(script->radius, 2);
+    EXPECT_EQ(builtTileGetTile(script->built_tile), 20110);
+    ASSERT_EQ(scr_ptr(0x2000001, &script), 0);
+    EXPECT_EQ(script->built_tile, 777);
+
+    // Saved again unchanged, the copy's bytes are the same.
+    std::vector<uint8_t> first = saved_bytes();
+    std::vector<uint8_t> second = saved_bytes();
+    EXPECT_EQ(first, second);
+    scr_remove_all_force();
+}
+
 TEST_F(MapTest, TheSavedCopysNameIsBuiltOneWayForTheProbeTheLoadAndTheSave)
 {
     // A name with two dots: the copy replaces the last extension only, so it is found and loaded.
@@ -645,6 +726,103 @@ TEST_F(MapTest, ScrollingMovesThePixelsAndRedrawsOnlyTheUncoveredStrip)
     }
     tile_enable_scroll_limiting();
     platform_set_clock(nullptr, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A program that logs `started` from its start code and `value` from the named procedure, and, when given,
+// `timed` from timed_event_p_proc. Its procedure 1, which stands in for procedures the program lacks, is silent.
+std::vector<uint8_t> logging_program(int started, const char* proc, int value, int timed = 0)
+{
+    ScriptAsm a;
+    int idle = a.procedure("talk_p_proc");
+    int enter = a.procedure(proc);
+    int wake = timed != 0 ? a.procedure("timed_event_p_proc") : -1;
+    a.beginInit();
+    a.pushInt(started);
+    a.op(O_TEST_LOG);
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(idle);
+    a.ret();
+    a.beginProc(enter);
+    a.pushInt(value);
+    a.op(O_TEST_LOG);
+    a.ret();
+    if (wake != -1) {
+        a.beginProc(wake);
+        a.pushInt(timed);
+        a.op(O_TEST_LOG);
+        a.ret();
+    }
+    return a.build();
+}
+
+std::vector<int> logged()
+{
+    std::vector<int> out;
+    for (const LoggedValue& v : interp_values()) {
+        out.push_back(v.value.integerValue);
+    }
+    interp_values().clear();
+    return out;
+}
+
+TEST_F(MapTest, LoadingAMapStartsItsScriptAndItsObjectsScriptsWhichThenAnswerTheirEvents)
+{
+    interp_env_start();
+    const DbFixture& db = world.objects.master;
+    ASSERT_TRUE(db.patch("scripts/scripts.lst",
+        script_list_text({script_list_line("town", 0, true), script_list_line("guard", 2)})));
+    ASSERT_TRUE(db.patch("scripts/town.int", logging_program(10, "map_update_p_proc", 23)));
+    ASSERT_TRUE(db.patch("scripts/guard.int", logging_program(20, "map_enter_p_proc", 25, 22)));
+    config_set_string(&game_config, "system", "language", "english");
+    ASSERT_TRUE(db.patch("text/english/game/script.msg", "{1}{}{script}\n"));
+    obj_dude->sid = -1;
+    ASSERT_EQ(scr_game_init(), 0);
+    logged();
+
+    // The map names script list line 0 (stored plus one); the critter carries script list line 1.
+    std::vector<ScriptRec> lists[5];
+    ScriptRec guard;
+    guard.sid = 0x4000005;
+    guard.index = 1;
+    guard.ownerId = 60;
+    lists[4].push_back(guard);
+    MapSpec spec = test_map();
+    spec.scriptIndex = 1;
+    spec.scripts = script_block_bytes(lists);
+    ObjSpec critter = critter_at(60, 20305, false);
+    critter.sid = 0x4000005;
+    spec.objects[0].push_back(critter);
+    ASSERT_TRUE(world.put_map("TOWN.MAP", spec));
+    ASSERT_EQ(map_load("TOWN.MAP"), 0);
+
+    // The map script's first request (its map_enter at the load) starts it; the objects' scripts start and
+    // enter the map; then the map script's update runs (the guard has none: its silent procedure 1 stands in).
+    EXPECT_EQ(logged(), (std::vector<int>{10, 20, 25, 23}));
+    ASSERT_NE(map_script_id, -1);
+    Script* town;
+    ASSERT_EQ(scr_ptr(map_script_id, &town), 0);
+    EXPECT_EQ(town->index, 0);
+    Script* script;
+    ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
+    ASSERT_NE(script->owner, nullptr);
+    EXPECT_EQ(script->owner->id, 60);
+
+    // A timed event of the critter's script wakes its timed procedure with the event's parameter.
+    ASSERT_EQ(script_q_add(0x4000005, 5, 3), 0);
+    set_game_time(game_time() + 5);
+    queue_process();
+    EXPECT_EQ(logged(), (std::vector<int>{22}));
+    ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
+    EXPECT_EQ(script->fixed_param, 3);
+
+    scr_game_exit();
+    interp_env_stop();
 }
 
 } // namespace

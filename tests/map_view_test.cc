@@ -69,6 +69,8 @@ protected:
             map_exit();
             map_new_map();
             iso_exit();
+            // The map load queued the game clock's events.
+            queue_exit();
         }
         critter_db_handle = DB_INVALID;
         config_exit(&game_config);

@@ -28,21 +28,8 @@ using namespace drovane::test;
 namespace {
 
 int centers_set = -1;
-// The one script that exists.
-Script known_script{.sid = 0x3000007, .flags = 0, .index = 42, .ownerId = 0, .localVarsOffset = 0,
-    .localVarsCount = 0, .returnValue = 0, .owner = nullptr, .action = 0, .scriptOverrides = 0};
 
-// Stand-ins for the script lists and the map view's centring, through their hooks.
-const ScriptsTestHooks script_hooks = {
-    .exec_script_proc = nullptr,
-    .scr_ptr =
-        [](int sid, Script** out) {
-            *out = sid == known_script.sid ? &known_script : nullptr;
-            return *out == nullptr ? -1 : 0;
-        },
-    .scr_remove = nullptr,
-    .scr_remove_all = nullptr,
-};
+// Stand-in for the map view's centring, through its hook.
 const TileTestHooks tile_hooks = {
     .set_center =
         [](int tile, int flags) {
@@ -58,13 +45,11 @@ const TileTestHooks tile_hooks = {
 const struct StandIns {
     StandIns()
     {
-        scr_set_test_hooks(&script_hooks);
         tile_set_test_hooks(&tile_hooks);
     }
     ~StandIns()
     {
         tile_set_test_hooks(nullptr);
-        scr_set_test_hooks(nullptr);
     }
 } stand_ins;
 
@@ -671,20 +656,28 @@ namespace {
 
 TEST_F(ObjectIoTest, ObjectsAreLinkedToTheirScriptsOrLoseThem)
 {
-    known_script.owner = nullptr;
+    // The one script that exists.
+    int sid;
+    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
+    Script* script;
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    script->index = 42;
+    // Protected, so that the load's clearing of the map leaves it.
+    script->flags |= SCRIPT_FLAG_NO_REMOVE;
     ObjSpec scripted = ObjSpec().with_tile(700).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1})
-        .with_sid(0x3000007).with_scriptIndex(3);
+        .with_sid(sid).with_scriptIndex(3);
     ObjSpec orphan = ObjSpec().with_tile(701).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1}).with_sid(99);
     std::vector<ObjSpec> block[3] = {{scripted, orphan}, {}, {}};
     ASSERT_EQ(load(object_block_bytes(block)), 0);
     std::vector<Object*> objects = world_objects();
     ASSERT_EQ(objects.size(), 2u);
-    EXPECT_EQ(known_script.owner, objects[0]);
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    EXPECT_EQ(script->owner, objects[0]);
     EXPECT_EQ(objects[0]->scriptIndex, 42);
     EXPECT_EQ(objects[1]->sid, -1);
     EXPECT_NE(log.text().find("\nError connecting object to script!"), std::string::npos);
     obj_remove_all();
-    known_script.owner = nullptr;
+    scr_remove_all_force();
 }
 
 } // namespace

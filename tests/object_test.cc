@@ -41,16 +41,12 @@ struct Calls {
     };
     std::vector<Roof> roofs;
     std::vector<Object*> left_combat;
-    std::vector<std::pair<int, int>> procs;
-    std::vector<int> removed_scripts;
-    int remove_all_scripts = 0;
-    int new_sids = 0;
     bool party_fails = false;
 };
 
 Calls calls;
 
-// Stand-ins for the map, the map view, combat, the script lists and the party, through their hooks.
+// Stand-ins for the map, the map view, combat and the party, through their hooks.
 const MapTestHooks map_hooks = {
     .leave_map =
         [](MapTransition* transition) {
@@ -83,43 +79,17 @@ const CombatTestHooks combat_hooks = {
     .anim_finished = nullptr,
 };
 
-const ScriptsTestHooks script_hooks = {
-    .exec_script_proc = [](int sid, int proc) { calls.procs.push_back({sid, proc}); },
-    .scr_ptr = nullptr,
-    .scr_remove =
-        [](int sid) {
-            calls.removed_scripts.push_back(sid);
-            return 0;
-        },
-    .scr_remove_all =
-        [] {
-            calls.remove_all_scripts++;
-            return 0;
-        },
-};
-
-int new_sid(Object* /*object*/, int* sid)
-{
-    calls.new_sids++;
-    *sid = -1;
-    return -1;
-}
-
 const struct StandIns {
     StandIns()
     {
         map_set_test_hooks(&map_hooks);
         tile_set_test_hooks(&tile_hooks);
         combat_set_test_hooks(&combat_hooks);
-        scr_set_test_hooks(&script_hooks);
-        obj_set_new_sid_hook(new_sid);
         party_set_member_add_hook([](Object* /*object*/) { return calls.party_fails ? -1 : 0; });
     }
     ~StandIns()
     {
         party_set_member_add_hook(nullptr);
-        obj_set_new_sid_hook(nullptr);
-        scr_set_test_hooks(nullptr);
         combat_set_test_hooks(nullptr);
         tile_set_test_hooks(nullptr);
         map_set_test_hooks(nullptr);
@@ -158,7 +128,11 @@ protected:
         ASSERT_TRUE(world.open());
         calls = Calls{};
     }
-    void TearDown() override { world.close(); }
+    void TearDown() override
+    {
+        world.close();
+        scr_remove_all_force();
+    }
 
     std::vector<Object*> list_at(int tile)
     {
@@ -218,7 +192,6 @@ TEST_F(ObjectTest, NewObjectsTakeLightFlatnessFlagsAndScriptFromThePrototype)
     // Only the first translucency bit in order (glass before red) and never hidden or not-removable.
     EXPECT_EQ(object->flags, OBJECT_LIGHTING | OBJECT_FLAT | OBJECT_NO_BLOCK | OBJECT_MULTIHEX | OBJECT_TRANS_GLASS
             | OBJECT_LIGHT_THRU | OBJECT_SHOOT_THRU | OBJECT_NO_HIGHLIGHT);
-    EXPECT_EQ(calls.new_sids, 1);
     EXPECT_EQ(object->sid, -1);
     EXPECT_EQ(object->cid, -1);
     EXPECT_EQ(object->scriptIndex, -1);
@@ -470,14 +443,14 @@ Object* give(Object* holder, Object* item, int quantity = 1)
 TEST_F(ObjectTest, DestructionTakesInventoriesAndScriptsAndRespectsNotRemovable)
 {
     Object* critter = place(critter_fid(), 300, 0, 0, 0x1000002);
-    critter->sid = 41;
+    ASSERT_EQ(scr_new(&critter->sid, SCRIPT_TYPE_CRITTER), 0);
     Object* bag;
     Object* box;
     Object* rock;
     ASSERT_EQ(obj_new(&bag, rock_fid(), 0x0000003), 0);
     ASSERT_EQ(obj_new(&box, rock_fid(), 0x0000004), 0);
     ASSERT_EQ(obj_new(&rock, rock_fid(), 0x0000005), 0);
-    rock->sid = 43;
+    ASSERT_EQ(scr_new(&rock->sid, SCRIPT_TYPE_ITEM), 0);
     rock->flags |= OBJECT_NO_REMOVE; // cleared for items of a destroyed holder
     give(critter, bag);
     give(bag, box);
@@ -497,8 +470,9 @@ TEST_F(ObjectTest, DestructionTakesInventoriesAndScriptsAndRespectsNotRemovable)
 
     ASSERT_EQ(obj_erase_object(critter, nullptr), 0);
     EXPECT_TRUE(list_at(300).empty());
-    EXPECT_EQ(calls.procs, (std::vector<std::pair<int, int>>{{43, SCRIPT_PROC_DESTROY}, {41, SCRIPT_PROC_DESTROY}}));
-    EXPECT_EQ(calls.removed_scripts, (std::vector<int>{43, 41}));
+    // Both scripts went with their objects.
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_CRITTER), 0);
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_ITEM), 0);
 
     Object* kept = place(rock_fid(), 301, 0, OBJECT_NO_REMOVE);
     EXPECT_EQ(obj_erase_object(kept, nullptr), -1);
@@ -530,14 +504,21 @@ TEST_F(ObjectTest, RemoveAllKeepsOnlyObjectsThatCannotBeRemoved)
     place(rock_fid(), 400);
     place(rock_fid(), 400, 1);
     Object* scripted = place(rock_fid(), 401);
-    scripted->sid = 77;
+    ASSERT_EQ(scr_new(&scripted->sid, SCRIPT_TYPE_ITEM), 0);
+    int kept_sid;
+    ASSERT_EQ(scr_new(&kept_sid, SCRIPT_TYPE_CRITTER), 0);
+    Script* kept_script;
+    ASSERT_EQ(scr_ptr(kept_sid, &kept_script), 0);
+    kept_script->flags |= SCRIPT_FLAG_NO_REMOVE;
     Object* floating;
     ASSERT_EQ(obj_new(&floating, rock_fid(), -1), 0);
     ASSERT_EQ(obj_move_to_tile(obj_dude, 402, 0, nullptr), 0);
 
     obj_remove_all();
-    EXPECT_EQ(calls.remove_all_scripts, 1);
-    EXPECT_EQ(calls.removed_scripts, (std::vector<int>{77}));
+    // Every unprotected script goes; a protected one stays.
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_ITEM), 0);
+    EXPECT_EQ(scr_ptr(kept_sid, &kept_script), 0);
+    scr_remove_all_force();
     EXPECT_EQ(list_at(400), (std::vector<Object*>{party}));
     EXPECT_TRUE(list_at(401).empty());
     EXPECT_EQ(list_at(402), (std::vector<Object*>{obj_dude, obj_egg}));
@@ -630,7 +611,6 @@ TEST_F(ObjectTest, CopiesGetANewIdentityAndAnEmptyInventory)
     EXPECT_NE(copy->id, lamp->id);
     EXPECT_EQ(copy->tile, 600);
     EXPECT_EQ(copy->inventory.length, 0);
-    EXPECT_EQ(calls.new_sids, 1);
     EXPECT_EQ(list_at(600), (std::vector<Object*>{lamp, copy}));
     // The copy's light is on the grid like the source's, so removing both restores the base level.
     EXPECT_EQ(light_get_tile_true(0, 600), LIGHT_BASE + 40000);

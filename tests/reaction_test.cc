@@ -20,37 +20,15 @@ using namespace drovane::test;
 
 namespace {
 
-// The guard's script: four local variables (three for the script that has too few).
-Script guard_script{.sid = 0x4000001, .flags = 0, .index = 1, .ownerId = 1, .localVarsOffset = -1,
-    .localVarsCount = 4, .returnValue = 0, .owner = nullptr, .action = 0, .scriptOverrides = 0};
-Script short_script{.sid = 0x4000002, .flags = 0, .index = 2, .ownerId = 2, .localVarsOffset = -1,
-    .localVarsCount = 3, .returnValue = 0, .owner = nullptr, .action = 0, .scriptOverrides = 0};
-
-// Stand-in for the script list while it is pending, through its hook.
-const ScriptsTestHooks script_hooks = {
-    .exec_script_proc = nullptr,
-    .scr_ptr =
-        [](int sid, Script** out) {
-            *out = sid == guard_script.sid ? &guard_script : sid == short_script.sid ? &short_script : nullptr;
-            return *out == nullptr ? -1 : 0;
-        },
-    .scr_remove = nullptr,
-    .scr_remove_all = nullptr,
-};
-
-const struct StandIns {
-    StandIns() { scr_set_test_hooks(&script_hooks); }
-    ~StandIns() { scr_set_test_hooks(nullptr); }
-} stand_ins;
-
 class ReactionTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(world.open());
-        guard_script.localVarsOffset = -1;
-        short_script.localVarsOffset = -1;
-        world.guard.sid = guard_script.sid;
+        // The guard's script has four local variables; the short one too few to keep a reaction.
+        guard_sid = new_script(4);
+        short_sid = new_script(3);
+        world.guard.sid = guard_sid;
         std::fill(globals, globals + 200, 0);
         game_global_vars = globals;
         num_game_global_vars = 200;
@@ -60,13 +38,26 @@ protected:
         game_global_vars = nullptr;
         num_game_global_vars = 0;
         perk_reset();
+        scr_remove_all_force();
         world.close();
+    }
+
+    static int new_script(int locals)
+    {
+        int sid = -1;
+        Script* script = nullptr;
+        EXPECT_EQ(scr_new(&sid, SCRIPT_TYPE_CRITTER), 0);
+        EXPECT_EQ(scr_ptr(sid, &script), 0);
+        if (script != nullptr) {
+            script->local_vars_count = locals;
+        }
+        return sid;
     }
 
     int local(int index)
     {
         ProgramValue value;
-        EXPECT_EQ(scr_get_local_var(guard_script.sid, index, value), 0);
+        EXPECT_EQ(scr_get_local_var(guard_sid, index, value), 0);
         return value.integerValue;
     }
 
@@ -75,7 +66,7 @@ protected:
         ProgramValue local;
         local.opcode = VALUE_TYPE_INT;
         local.integerValue = value;
-        ASSERT_EQ(scr_set_local_var(guard_script.sid, index, local), 0);
+        ASSERT_EQ(scr_set_local_var(guard_sid, index, local), 0);
     }
 
     void set_ranks(int perk10, int perk39)
@@ -101,6 +92,8 @@ protected:
     }
 
     int globals[200];
+    int guard_sid = -1;
+    int short_sid = -1;
     RulesWorld world;
 };
 
@@ -171,19 +164,19 @@ TEST_F(ReactionTest, LevelsAndScriptsWithoutTheirLocals)
     const int levels[] = {0, 0, 0, 1, 1, 2, 2};
     for (int i = 0; i < 7; i++) {
         EXPECT_EQ(reaction_to_level(values[i]), levels[i]) << values[i];
-        EXPECT_EQ(reaction_to_level_internal(guard_script.sid, values[i]), 0);
+        EXPECT_EQ(reaction_to_level_internal(guard_sid, values[i]), 0);
         EXPECT_EQ(local(1), levels[i] + 1);
     }
     EXPECT_EQ(reaction_set(&world.guard, 61), 0);
     EXPECT_EQ(local(0), 61);
 
     // Three locals: the first meeting writes what it can and the missing marker ends it with -1.
-    world.guard.sid = short_script.sid;
+    world.guard.sid = short_sid;
     EXPECT_EQ(reaction_get(&world.guard), -1);
-    world.guard.sid = 0x4000009;
+    world.guard.sid = 0x4000FFF;
     EXPECT_EQ(reaction_get(&world.guard), -1);
     EXPECT_EQ(reaction_set(&world.guard, 5), -1);
-    EXPECT_EQ(reaction_to_level_internal(0x4000009, 5), 0);
+    EXPECT_EQ(reaction_to_level_internal(0x4000FFF, 5), 0);
     EXPECT_EQ(level_to_reaction(), 0);
     EXPECT_EQ(reaction_roll(1, 2, 3), 0);
     EXPECT_EQ(reaction_influence(1, 2, 3), 0);

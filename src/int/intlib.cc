@@ -486,6 +486,7 @@ int initIntlib()
 int updateIntLib()
 {
     nevs_update();
+    updateIntExtra();
     return 0;
 }
 

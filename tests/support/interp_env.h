@@ -10,10 +10,12 @@
 
 namespace drovane::test {
 
+// The test opcodes take the two slots below the game's range that neither the interpreter nor its library
+// registers, so they never stand in for a game opcode.
 // Opcode of the test's logging instruction: pops one value and records it with the program's name.
-constexpr uint16_t O_TEST_LOG = 0x8150;
+constexpr uint16_t O_TEST_LOG = 0x807D;
 // Opcode that runs procedure (popped int) of the program registered with interp_env_set_target to its end.
-constexpr uint16_t O_TEST_CALL_TARGET = 0x8151;
+constexpr uint16_t O_TEST_CALL_TARGET = 0x807E;
 
 struct LoggedValue {
     std::string program;

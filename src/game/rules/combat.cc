@@ -58,4 +58,15 @@ void combat_anim_finished()
         test_hooks->anim_finished();
 }
 
+// pending: runs the turns of every critter until one side is left.
+void combat(STRUCT_664980* /*attack*/)
+{
+}
+
+// pending: the team remembered when the player was knocked out.
+int combat_player_knocked_out_by()
+{
+    return -1;
+}
+
 } // namespace drovane

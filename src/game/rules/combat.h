@@ -22,6 +22,25 @@ extern int combat_free_move;
 void combat_anim_begin();
 void combat_anim_finished();
 
+// A combat start request: attacker, defender, bonuses for the first turn, damage limits and result overrides.
+struct STRUCT_664980 {
+    Object* attacker;
+    Object* defender;
+    int actionPointsBonus;
+    int accuracyBonus;
+    int damageBonus;
+    int minDamage;
+    int maxDamage;
+    int overrideAttackResults;
+    int attackerResults;
+    int targetResults;
+};
+
+// Runs a combat to its end; null starts one with the player as attacker.
+void combat(STRUCT_664980* attack);
+// The team of the critter that knocked the player out in the last combat, -1 for nobody.
+int combat_player_knocked_out_by();
+
 // Test seam until combat lands: the pending bodies above report to these (null members, or a null
 // table, leave them doing nothing). Tests set it and reset it to null.
 struct CombatTestHooks {

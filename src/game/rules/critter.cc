@@ -263,4 +263,11 @@ void pc_flag_off(int flag)
         test_hooks->pc_flag_off(flag);
 }
 
+
+// pending: the daily check of the player's radiation level and its effects.
+int critter_check_rads(Object* /*critter*/)
+{
+    return 0;
+}
+
 } // namespace drovane

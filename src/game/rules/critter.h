@@ -73,6 +73,9 @@ bool is_pc_flag(int flag);
 void pc_flag_on(int flag);
 void pc_flag_off(int flag);
 
+// The player's daily radiation check; its result stops the queue's pass when nonzero.
+int critter_check_rads(Object* critter);
+
 // Test seam until these critter rules land: the pending bodies of the kill type, healing and the
 // player's flags answer through these (null members, or a null table, keep the pending answers).
 // Tests set it and reset it to null.

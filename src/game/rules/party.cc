@@ -44,6 +44,11 @@ int partyMemberSyncPosition()
     return 0;
 }
 
+// pending: empties the party list but for the player.
+void partyMemberClear()
+{
+}
+
 // pending: looks the object up in the party list.
 bool isPartyMember(Object* object)
 {

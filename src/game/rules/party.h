@@ -15,6 +15,9 @@ int partyMemberPrepItemSaveAll();
 // Places the members beside the player after a move or elevation change.
 int partyMemberSyncPosition();
 
+// Removes every member but the player.
+void partyMemberClear();
+
 // True for the player and the critters that follow the player.
 bool isPartyMember(Object* object);
 

@@ -36,4 +36,17 @@ Object* inven_find_id(Object* object, int id)
     return nullptr;
 }
 
+
+// pending: the loot screen.
+int loot_container(Object* /*looter*/, Object* /*container*/)
+{
+    return 0;
+}
+
+// pending: the steal screen.
+int inven_steal_container(Object* /*thief*/, Object* /*target*/)
+{
+    return 0;
+}
+
 } // namespace drovane

@@ -1,276 +1,435 @@
-// Game scripts.
+// Game scripts: script instances, their identifiers, the five per-type lists and the scripts' local variables.
 #include "game/scripts/scripts.h"
 
-#include <algorithm>
-#include <climits>
+#include <cstring>
 
+#include "game/scripts/scripts_local.h"
 #include "game/world/map.h"
-#include "plib/db/db.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "int/export.h"
+#include "int/intrpret.h"
+#include "plib/vxw/debug.h"
+#include "plib/vxw/memory.h"
 
 namespace drovane {
 
-namespace {
-
-// pending: the rest of the game clock (calendar, timed script events) comes with the script system.
-int game_ticks = 0;
-
-} // namespace
-
-int game_time()
-{
-    return game_ticks;
-}
-
-void set_game_time(int ticks)
-{
-    game_ticks = ticks == 0 ? 1 : ticks;
-}
-
-int game_time_hour()
-{
-    int ticks = game_ticks;
-    return (ticks / 36000) % 24 * 100 + (ticks / 600) % 60;
-}
-
-void inc_game_time_in_seconds(int seconds)
-{
-    long long ticks = game_ticks + 10LL * seconds;
-    set_game_time(static_cast<int>(std::clamp<long long>(ticks, INT_MIN, INT_MAX)));
-}
-
-// The script bodies below are pending until the script system lands.
-
-static const ScriptsTestHooks* test_hooks = nullptr;
-
-void scr_set_test_hooks(const ScriptsTestHooks* hooks)
-{
-    test_hooks = hooks;
-}
-
-// pending: finds the script, loads its program and runs the procedure with the script's objects.
-void exec_script_proc(int sid, int proc)
-{
-    if (test_hooks != nullptr && test_hooks->exec_script_proc != nullptr)
-        test_hooks->exec_script_proc(sid, proc);
-}
+ScriptList scriptlists[SCRIPT_TYPE_COUNT];
 
 namespace {
 
-int last_object_id = 4;
+// Serials live in the identifier's low 24 bits.
+constexpr int SCRIPT_SERIAL_MASK = 0xFFFFFF;
+// Identifiers of the party start here; generated ones stay below.
+constexpr int OBJ_ID_PARTY_FIRST = 18000;
+constexpr int OBJ_ID_FIRST = 4;
+
+int obj_id_counter = OBJ_ID_FIRST;
+
+// The sid of the ownerless script whose timers are being removed.
+int removing_sid = -1;
+
+int remove_own_timer(Object* /*object*/, void* data)
+{
+    ScriptTimerEvent* payload = static_cast<ScriptTimerEvent*>(data);
+    return payload != nullptr && payload->sid == removing_sid ? 1 : 0;
+}
+
+Script* scr_find(int sid)
+{
+    unsigned type = static_cast<unsigned>(sid) >> 24;
+    if (type >= SCRIPT_TYPE_COUNT) {
+        return nullptr;
+    }
+    for (ScriptListExtent* extent = scriptlists[type].head; extent != nullptr; extent = extent->next) {
+        for (int i = 0; i < extent->length; i++) {
+            if (extent->scripts[i].sid == sid) {
+                return &extent->scripts[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool inventory_holds_id(const Inventory& inventory, int id)
+{
+    for (int i = 0; i < inventory.length; i++) {
+        Object* item = inventory.items[i].item;
+        if (item != nullptr && (item->id == id || inventory_holds_id(item->inventory, id))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool obj_id_in_use(int id)
+{
+    if (obj_dude != nullptr && (obj_dude->id == id || inventory_holds_id(obj_dude->inventory, id))) {
+        return true;
+    }
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == id || inventory_holds_id(object->inventory, id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool extent_listed(const ScriptList& list, const ScriptListExtent* wanted)
+{
+    for (ScriptListExtent* extent = list.head; extent != nullptr; extent = extent->next) {
+        if (extent == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
-// pending: skips identifiers that an object of the world already holds.
-int new_obj_id()
+bool scr_sid_unset(int sid)
 {
-    return ++last_object_id;
+    if (sid == SCRIPT_SID_UNSET) {
+        debug_printf("\nERROR: scr_ptr called with UN-SET id #!!!!");
+        return true;
+    }
+    return false;
 }
 
-// pending: looks the identifier up in the script lists of its type.
 int scr_ptr(int sid, Script** out)
 {
-    if (test_hooks != nullptr && test_hooks->scr_ptr != nullptr)
-        return test_hooks->scr_ptr(sid, out);
     if (out != nullptr) {
         *out = nullptr;
     }
-    return -1;
+    if (sid == -1 || scr_sid_unset(sid)) {
+        return -1;
+    }
+    Script* script = scr_find(sid);
+    if (script == nullptr) {
+        return -1;
+    }
+    if (out != nullptr) {
+        *out = script;
+    }
+    return 0;
 }
 
-// pending: frees the script's record, local variables and timed events unless protected.
+int scr_count(int type)
+{
+    if (type < 0 || type >= SCRIPT_TYPE_COUNT) {
+        return 0;
+    }
+    int count = 0;
+    for (ScriptListExtent* extent = scriptlists[type].head; extent != nullptr; extent = extent->next) {
+        count += extent->length;
+    }
+    return count;
+}
+
+int scr_new(int* sidPtr, int type)
+{
+    if (sidPtr == nullptr || type < 0 || type >= SCRIPT_TYPE_COUNT) {
+        return -1;
+    }
+    ScriptList* list = &scriptlists[type];
+    ScriptListExtent* extent = list->tail;
+    if (extent == nullptr || extent->length == SCRIPT_LIST_EXTENT_SIZE) {
+        ScriptListExtent* fresh = static_cast<ScriptListExtent*>(mem_malloc(sizeof(ScriptListExtent)));
+        if (fresh == nullptr) {
+            return -1;
+        }
+        fresh->length = 0;
+        fresh->next = nullptr;
+        if (list->tail == nullptr) {
+            list->head = fresh;
+        } else {
+            list->tail->next = fresh;
+        }
+        list->tail = fresh;
+        list->length++;
+        extent = fresh;
+    }
+
+    // The probe walks the whole serial space, wrapping, so two scripts never share an identifier; a list holds
+    // far fewer scripts than there are serials.
+    int serial = list->next_serial & SCRIPT_SERIAL_MASK;
+    list->next_serial = (list->next_serial + 1) & SCRIPT_SERIAL_MASK;
+    while (scr_find(type << 24 | serial) != nullptr) {
+        serial = (serial + 1) & SCRIPT_SERIAL_MASK;
+    }
+
+    Script* script = &extent->scripts[extent->length];
+    std::memset(script, 0, sizeof(*script));
+    script->sid = type << 24 | serial;
+    script->built_tile = -1;
+    script->radius = -1;
+    script->index = -1;
+    script->owner_id = -1;
+    script->local_vars_offset = -1;
+    script->action_num = -1;
+    extent->length++;
+    *sidPtr = script->sid;
+    return 0;
+}
+
+int scr_remove_local_vars(Script* script)
+{
+    if (script == nullptr) {
+        return -1;
+    }
+    int count = script->local_vars_count;
+    int offset = script->local_vars_offset;
+    if (count <= 0 || num_map_local_vars == 0 || offset == -1) {
+        return 0;
+    }
+    if (offset < 0 || offset + count > num_map_local_vars) {
+        // A slice that does not lie in the block has nothing to give back.
+        script->local_vars_offset = -1;
+        return 0;
+    }
+    int total = num_map_local_vars - count;
+    if (offset + count != num_map_local_vars) {
+        int behind = num_map_local_vars - (offset + count);
+        std::memmove(map_local_vars + offset, map_local_vars + offset + count, sizeof(int) * (size_t)behind);
+        std::memmove(map_local_pointers + offset, map_local_pointers + offset + count,
+            sizeof(int32_t) * (size_t)behind);
+        for (ScriptList& list : scriptlists) {
+            for (ScriptListExtent* extent = list.head; extent != nullptr; extent = extent->next) {
+                for (int i = 0; i < extent->length; i++) {
+                    if (extent->scripts[i].local_vars_offset > offset) {
+                        extent->scripts[i].local_vars_offset -= count;
+                    }
+                }
+            }
+        }
+    }
+    num_map_local_vars = total;
+    script->local_vars_offset = -1;
+    if (total == 0) {
+        mem_free(map_local_vars);
+        mem_free(map_local_pointers);
+        map_local_vars = nullptr;
+        map_local_pointers = nullptr;
+        return 0;
+    }
+    int* values = static_cast<int*>(mem_realloc(map_local_vars, sizeof(int) * (size_t)total));
+    int32_t* pointers = static_cast<int32_t*>(mem_realloc(map_local_pointers, sizeof(int32_t) * (size_t)total));
+    if (values == nullptr || pointers == nullptr) {
+        debug_printf("\nError in mem_realloc in scr_remove_local_vars!\n");
+    }
+    if (values != nullptr) {
+        map_local_vars = values;
+    }
+    if (pointers != nullptr) {
+        map_local_pointers = pointers;
+    }
+    return 0;
+}
+
 int scr_remove(int sid)
 {
-    if (test_hooks != nullptr && test_hooks->scr_remove != nullptr)
-        return test_hooks->scr_remove(sid);
-    return 0;
-}
-
-// pending: removes every unprotected script of every type.
-int scr_remove_all()
-{
-    if (test_hooks != nullptr && test_hooks->scr_remove_all != nullptr)
-        return test_hooks->scr_remove_all();
-    return 0;
-}
-
-// pending: removes the player's script record and sets the player's sid to -1; -1 without a player.
-int scr_clear_dude_script()
-{
-    return 0;
-}
-
-// pending: creates the player prototype's script, protected and not saved.
-int scr_set_dude_script()
-{
-    return 0;
-}
-
-// Timed events of the scripts; pending until the script system lands.
-
-// pending: runs the timed procedure of the payload's script.
-int script_q_process(Object* /*object*/, void* /*data*/)
-{
-    return 0;
-}
-
-// pending: reads a script timer payload; refused until its record is known.
-int script_q_load(DB_FILE* /*stream*/, void** data)
-{
-    *data = nullptr;
-    return -1;
-}
-
-// pending: writes a script timer payload.
-int script_q_save(DB_FILE* /*stream*/, void* /*data*/)
-{
-    return -1;
-}
-
-// pending: the midnight work of the game clock, then the next midnight event.
-int gtime_q_process(Object* /*object*/, void* /*data*/)
-{
-    return 0;
-}
-
-// pending: runs the map update procedures and queues the next map update.
-int scr_map_q_process(Object* /*object*/, void* /*data*/)
-{
-    return 0;
-}
-
-// pending: queues the midnight event and the map update event.
-int gtime_q_add()
-{
-    return 0;
-}
-
-// pending: reads the scripts of the five types; until then only the empty block is understood.
-int scr_load(DB_FILE* stream)
-{
-    for (int type = 0; type < 5; type++) {
-        int count;
-        if (db_freadInt(stream, &count) == -1 || count != 0) {
-            return -1;
+    Script* script;
+    if (scr_ptr(sid, &script) == -1) {
+        return -1;
+    }
+    if ((script->flags & SCRIPT_FLAG_INACTIVE) != 0 && script->program != nullptr) {
+        script->program = nullptr;
+    }
+    if ((script->flags & SCRIPT_FLAG_NO_REMOVE) != 0) {
+        return 0;
+    }
+    scripts_clear_combat_requests(script);
+    if (scr_remove_local_vars(script) == -1) {
+        debug_printf("\nERROR Removing local vars on scr_remove!!\n");
+    }
+    if (script->owner != nullptr) {
+        if (queue_remove_this(script->owner, EVENT_TYPE_SCRIPT) == -1) {
+            debug_printf("\nERROR Removing Timed Events on scr_remove!!\n");
         }
+    } else {
+        // Only this script's own timers: other ownerless scripts' timers carry no object either.
+        removing_sid = sid;
+        queue_clear_type(EVENT_TYPE_SCRIPT, remove_own_timer);
+        removing_sid = -1;
+    }
+
+    ScriptList* list = &scriptlists[static_cast<unsigned>(sid) >> 24];
+    ScriptListExtent* tail = list->tail;
+    Script* last = &tail->scripts[tail->length - 1];
+    if (script != last) {
+        *script = *last;
+    }
+    tail->length--;
+    if (tail->length == 0) {
+        list->length--;
+        if (list->head == tail) {
+            list->head = nullptr;
+            list->tail = nullptr;
+        } else {
+            ScriptListExtent* previous = list->head;
+            while (previous->next != tail) {
+                previous = previous->next;
+            }
+            previous->next = nullptr;
+            list->tail = previous;
+        }
+        mem_free(tail);
     }
     return 0;
-}
-
-// pending: writes the saved scripts of the five types; until then the block is empty.
-int scr_save(DB_FILE* stream)
-{
-    for (int type = 0; type < 5; type++) {
-        if (db_fwriteInt(stream, 0) == -1) {
-            return -1;
-        }
-    }
-    return 0;
-}
-
-// pending: lets scripts run again.
-void scr_enable()
-{
-}
-
-// pending: stops scripts from running.
-void scr_disable()
-{
-}
-
-// pending: runs the critters' procedures again.
-void scr_enable_critters()
-{
-}
-
-// pending: stops the critters' procedures.
-void scr_disable_critters()
-{
-}
-
-// pending: lets spatial scripts fire again.
-void scr_spatials_enable()
-{
-}
-
-// pending: stops spatial scripts from firing.
-void scr_spatials_disable()
-{
-}
-
-// pending: allocates a script record of the type.
-int scr_new(int* sid, int /*type*/)
-{
-    *sid = -1;
-    return -1;
-}
-
-// pending: stores the script's fixed parameter.
-int scr_set_ext_param(int /*sid*/, int /*value*/)
-{
-    return 0;
-}
-
-// pending: loads the program of every script of the map.
-int scr_load_all_scripts()
-{
-    return 0;
-}
-
-// pending: runs map_enter_p_proc of every script.
-int scr_exec_map_enter_scripts()
-{
-    return 0;
-}
-
-// pending: runs map_update_p_proc of every script.
-int scr_exec_map_update_scripts()
-{
-    return 0;
-}
-
-// pending: runs map_exit_p_proc of every script.
-int scr_exec_map_exit_scripts()
-{
-    return 0;
-}
-
-// pending: finds the spatial scripts whose area holds the tile and runs their spatial procedure.
-void scr_chk_spatials_in(Object* /*object*/, int /*tile*/, int /*elevation*/)
-{
 }
 
 namespace {
 
-// A script's local variables sit in the map's block from its offset on, allocated on first use.
-int scr_local_var_slot(int sid, int index)
+// The script's slice, taken on first use; the count comes from its script list line when still 0. 0 with the
+// script ready, 1 when it has no local variables, -1 when it cannot be found.
+int scr_local_slice(int sid, Script** out)
 {
     Script* script;
-    if (scr_ptr(sid, &script) == -1 || index < 0 || index >= script->localVarsCount) {
+    if (scr_ptr(sid, &script) == -1) {
         return -1;
     }
-    if (script->localVarsOffset == -1) {
-        script->localVarsOffset = map_malloc_local_var(script->localVarsCount);
+    if (script->local_vars_count == 0) {
+        scr_find_str_run_info(script->index, &script->run_info_flags, sid);
     }
-    return script->localVarsOffset + index;
+    if (script->local_vars_count <= 0) {
+        return 1;
+    }
+    if (script->local_vars_offset == -1) {
+        int first = num_map_local_vars;
+        if (map_malloc_local_var(script->local_vars_count) != first || num_map_local_vars != first
+                + script->local_vars_count) {
+            return -1;
+        }
+        script->local_vars_offset = first;
+    }
+    *out = script;
+    return 0;
 }
 
 } // namespace
 
-int scr_get_local_var(int sid, int index, ProgramValue& value)
+int scr_get_local_var(int sid, int n, ProgramValue& value)
 {
-    int slot = scr_local_var_slot(sid, index);
-    return slot == -1 ? -1 : map_get_local_var(slot, value);
+    if (static_cast<unsigned>(sid) >> 24 == SCRIPT_TYPE_SYSTEM && sid != -1) {
+        debug_printf("\nError! System scripts/Map scripts not allowed local_vars!\n");
+        value.opcode = VALUE_TYPE_INT;
+        value.integerValue = -1;
+        return -1;
+    }
+    Script* script = nullptr;
+    int rc = scr_local_slice(sid, &script);
+    if (rc == 1) {
+        return 0;
+    }
+    // A script reaches only its own slice: neither the map's own variables nor another script's.
+    if (rc == -1 || n < 0 || n >= script->local_vars_count
+        || map_get_local_var(script->local_vars_offset + n, value) == -1) {
+        value.opcode = VALUE_TYPE_INT;
+        value.integerValue = -1;
+        return -1;
+    }
+    return 0;
 }
 
-int scr_set_local_var(int sid, int index, ProgramValue& value)
+int scr_set_local_var(int sid, int n, ProgramValue& value)
 {
-    int slot = scr_local_var_slot(sid, index);
-    return slot == -1 ? -1 : map_set_local_var(slot, value);
+    Script* script = nullptr;
+    if (scr_local_slice(sid, &script) != 0) {
+        return -1;
+    }
+    if (n < 0 || n >= script->local_vars_count) {
+        return -1;
+    }
+    // A write the map block refuses is reported, not passed off as done.
+    return map_set_local_var(script->local_vars_offset + n, value) == -1 ? -1 : 0;
 }
 
-// pending: records the request for the game loop's next request check.
-void scripts_request_steal_container(Object* /*thief*/, Object* /*target*/)
+void scr_remove_timed_events()
 {
+    queue_clear_type(EVENT_TYPE_SCRIPT, nullptr);
+}
+
+void scr_clear_after_removal()
+{
+    scr_find_first_at(0);
+    map_script_id = -1;
+    clearPrograms();
+    exportClearAllVariables();
+}
+
+int scr_remove_all()
+{
+    scr_remove_timed_events();
+    scr_message_free();
+    for (ScriptList& list : scriptlists) {
+        ScriptListExtent* extent = list.head;
+        while (extent != nullptr) {
+            int i = 0;
+            bool gone = false;
+            while (i < extent->length) {
+                Script* script = &extent->scripts[i];
+                if ((script->flags & SCRIPT_FLAG_NO_REMOVE) != 0) {
+                    i++;
+                    continue;
+                }
+                ScriptListExtent* next = extent->next;
+                scr_remove(script->sid);
+                // The tail's last record moved into the slot, or the extent (then the tail) went with its last
+                // record: go on after it.
+                if (!extent_listed(list, extent)) {
+                    extent = next;
+                    gone = true;
+                    break;
+                }
+            }
+            if (!gone) {
+                extent = extent->next;
+            }
+        }
+    }
+    scr_clear_after_removal();
+    return 0;
+}
+
+void scr_list_free(ScriptList* list)
+{
+    ScriptListExtent* extent = list->head;
+    while (extent != nullptr) {
+        ScriptListExtent* next = extent->next;
+        mem_free(extent);
+        extent = next;
+    }
+    list->head = nullptr;
+    list->tail = nullptr;
+    list->length = 0;
+}
+
+int scr_remove_all_force()
+{
+    scr_remove_timed_events();
+    scr_message_free();
+    for (ScriptList& list : scriptlists) {
+        scr_list_free(&list);
+    }
+    scr_clear_after_removal();
+    return 0;
+}
+
+int new_obj_id()
+{
+    // Bounded: at most one pass over the identifiers below the party's.
+    for (int tries = 0; tries < OBJ_ID_PARTY_FIRST; tries++) {
+        obj_id_counter++;
+        if (obj_id_counter >= OBJ_ID_PARTY_FIRST) {
+            debug_printf("\n    ERROR: new_obj_id() !!!! Picked PLAYER ID!!!!");
+            // Wrap below the party's identifiers rather than hand one of them out.
+            obj_id_counter = OBJ_ID_FIRST + 1;
+        }
+        if (!obj_id_in_use(obj_id_counter)) {
+            return obj_id_counter;
+        }
+    }
+    return obj_id_counter;
 }
 
 } // namespace drovane

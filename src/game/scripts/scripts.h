@@ -1,101 +1,270 @@
-// Game scripts: script instances, game time and the script queue.
+// Game scripts: script instances bound to objects, areas and maps, their procedures, game time, the timed
+// script events, the requests left for the game loop, the map's script block and the script message files.
 #pragma once
+
+#include "game/base/message.h"
+#include "game/rules/combat.h"
 
 namespace drovane {
 
 struct DB_FILE;
-
 struct Object;
+struct Program;
 class ProgramValue;
 
+// ---- instances, identifiers and lists ----
+
+enum ScriptType {
+    SCRIPT_TYPE_SYSTEM = 0,
+    SCRIPT_TYPE_SPATIAL = 1,
+    SCRIPT_TYPE_TIMED = 2,
+    SCRIPT_TYPE_ITEM = 3,
+    SCRIPT_TYPE_CRITTER = 4,
+    SCRIPT_TYPE_COUNT = 5,
+};
+
+enum ScriptFlags {
+    SCRIPT_FLAG_LOADED = 0x01,
+    SCRIPT_FLAG_INACTIVE = 0x02,
+    SCRIPT_FLAG_EXECUTED = 0x04,
+    SCRIPT_FLAG_NO_SAVE = 0x08,
+    SCRIPT_FLAG_NO_REMOVE = 0x10,
+};
+
+// Run-information flags from the script list.
+constexpr int SCRIPT_RUN_INFO_MAP_INIT = 0x01;
+constexpr int SCRIPT_RUN_INFO_MAP_EXIT = 0x02;
+
+// The never-set identifier: every lookup that meets it logs and fails.
+constexpr int SCRIPT_SID_UNSET = static_cast<int>(0xCCCCCCCCu);
+constexpr int SCRIPT_PROC_COUNT = 24;
+
+// Standard procedures.
+enum ScriptProc {
+    SCRIPT_PROC_NO = 0,
+    SCRIPT_PROC_START = 1,
+    SCRIPT_PROC_SPATIAL = 2,
+    SCRIPT_PROC_DESCRIPTION = 3,
+    SCRIPT_PROC_PICKUP = 4,
+    SCRIPT_PROC_DROP = 5,
+    SCRIPT_PROC_USE = 6,
+    SCRIPT_PROC_USE_OBJ_ON = 7,
+    SCRIPT_PROC_USE_SKILL_ON = 8,
+    SCRIPT_PROC_TALK = 11,
+    SCRIPT_PROC_CRITTER = 12,
+    SCRIPT_PROC_COMBAT = 13,
+    SCRIPT_PROC_DAMAGE = 14,
+    SCRIPT_PROC_MAP_ENTER = 15,
+    SCRIPT_PROC_MAP_EXIT = 16,
+    SCRIPT_PROC_CREATE = 17,
+    SCRIPT_PROC_DESTROY = 18,
+    SCRIPT_PROC_LOOK_AT = 21,
+    SCRIPT_PROC_TIMED = 22,
+    SCRIPT_PROC_MAP_UPDATE = 23,
+};
+
+// A script instance bound to an object, an area or the current map.
+struct Script {
+    int sid;
+    int reserved_1;
+    // Spatial: the trigger tile | elevation << 29; timed: a time word kept for saving.
+    int built_tile;
+    int radius;
+    int flags;
+    // Its line in the script list.
+    int index;
+    Program* program;
+    int owner_id;
+    int local_vars_offset;
+    int local_vars_count;
+    int return_value;
+    int action;
+    int fixed_param;
+    Object* owner;
+    Object* source;
+    Object* target;
+    int action_num;
+    int script_overrides;
+    int reserved_18;
+    int how_much;
+    int run_info_flags;
+    int procs[SCRIPT_PROC_COUNT];
+};
+
+constexpr int BUILT_TILE_TILE_MASK = 0x3FFFFFF;
+constexpr int BUILT_TILE_ELEVATION_SHIFT = 29;
+inline int builtTileCreate(int tile, int elevation)
+{
+    return static_cast<int>(static_cast<unsigned>(tile & BUILT_TILE_TILE_MASK)
+        | static_cast<unsigned>(elevation) << BUILT_TILE_ELEVATION_SHIFT);
+}
+inline int builtTileGetTile(int built) { return built & BUILT_TILE_TILE_MASK; }
+inline int builtTileGetElevation(int built) { return static_cast<int>(static_cast<unsigned>(built) >> 29); }
+
+// A new script of the type; 0 with its identifier, -1 when memory runs out or the type is not 0-4.
+int scr_new(int* sid, int type);
+// 0 with the record, -1 for -1, the unset value or an identifier no script has (*out null then).
+int scr_ptr(int sid, Script** out);
+// Deletes the script with its local variables and timed events; 0 also for a protected script, -1 when not found.
+int scr_remove(int sid);
+// Gives the script's slice of local variables back to the map block; -1 for a null script.
+int scr_remove_local_vars(Script* script);
+// Local variable n of a script, n below its own count; 0 or -1 (on -1 the value becomes the integer -1).
+int scr_get_local_var(int sid, int n, ProgramValue& value);
+int scr_set_local_var(int sid, int n, ProgramValue& value);
+// Removes every unprotected script of every list, with all timed script events and the dialogue files.
+int scr_remove_all();
+// Frees every list, protected scripts too.
+int scr_remove_all_force();
+// An object identifier below the party's that no object of the world holds.
+int new_obj_id();
+// Number of scripts of a type (for walks, tests and the benchmark).
+int scr_count(int type);
+
+// ---- running procedures ----
+
+// "scripts\\" into the buffer (at least 10 bytes).
+void script_make_path(char* path);
+// The program name of a script list line with the extension "int"; 0, or -1.
+int scr_index_to_name(int index, char* name, int size);
+int scr_list_str(int index, char* name, int size);
+// Reads the "#" part of a script list line into the flags and the script's local variable count; 0 or -1.
+int scr_find_str_run_info(int index, int* run_info_flags, int sid);
+// Loads "scripts\\<name>.int"; null on failure or for a name that is not plain.
+Program* loadProgram(const char* name);
+// Runs a standard procedure of a script, loading its program on first use; 0 when done or skipped, -1 on failure.
+int exec_script_proc(int sid, int proc);
+int scr_set_objs(int sid, Object* source, Object* target);
+void scr_set_ext_param(int sid, int value);
+int scr_set_action_num(int sid, int value);
+int scr_find_sid_from_program(Program* program);
+// The owner of the running program's script; a hidden marker object for a spatial script without owner.
+Object* scr_find_obj_from_program(Program* program);
+
+// ---- game time and timed script events ----
+
 // Ticks of a tenth of a second: 10 a second, 864000 a day.
+constexpr int GAME_TIME_TICKS_PER_SECOND = 10;
+constexpr int GAME_TIME_TICKS_PER_MINUTE = 600;
+constexpr int GAME_TIME_TICKS_PER_HOUR = 36000;
 constexpr int GAME_TIME_TICKS_PER_DAY = 864000;
+constexpr int GAME_TIME_START = 264600;
+
+// Payload of a timed script event.
+struct ScriptTimerEvent {
+    int sid;
+    int fixed_param;
+};
 
 int game_time();
 // 0 is stored as 1: the clock is never 0 once set.
 void set_game_time(int ticks);
-// The time of day as hours x 100 + minutes.
+void set_game_time_in_seconds(int seconds);
+// Adds ticks; the clock stops at its largest value rather than turning negative.
+void inc_game_time(int ticks);
+int inc_game_time_in_seconds(int seconds);
+void game_time_date(int* month, int* day, int* year);
+// Hours times 100 plus minutes.
 int game_time_hour();
-// Adds seconds x 10 ticks to the game time.
-void inc_game_time_in_seconds(int seconds);
-
-// Script procedures the world model runs.
-constexpr int SCRIPT_PROC_DESTROY = 18;
-
-// A script instance bound to an object or a map.
-struct Script {
-    int sid;
-    int flags;
-    // Its line in the script list.
-    int index;
-    int ownerId;
-    int localVarsOffset;
-    int localVarsCount;
-    int returnValue;
-    Object* owner;
-    int action;
-    int scriptOverrides;
-};
-
-// Runs one procedure of a script, loading its program on first use.
-void exec_script_proc(int sid, int proc);
-// An object identifier no object in the world uses.
-int new_obj_id();
-// 0 with the record, -1 for sid -1 or a script that does not exist (*out null then).
-int scr_ptr(int sid, Script** out);
-// Deletes the script with its local variables and timed events unless it is protected.
-int scr_remove(int sid);
-// Removes every unprotected script with its timed events.
-int scr_remove_all();
-// Removes the player's script and sets the player's sid to -1; -1 without a player.
-int scr_clear_dude_script();
-// Gives the player the player prototype's script, protected and not saved.
-int scr_set_dude_script();
-
-// Timed events of the scripts (the event queue's handlers and payloads).
-int script_q_process(Object* object, void* data);
-int script_q_load(DB_FILE* stream, void** data);
-int script_q_save(DB_FILE* stream, void* data);
-int gtime_q_process(Object* object, void* data);
-int scr_map_q_process(Object* object, void* data);
+// "%d:%02d" in a static buffer that every call overwrites.
+char* game_time_hour_str();
 // Queues the midnight event and, with a map loaded, the map update event.
 int gtime_q_add();
+int script_q_add(int sid, int delay, int param);
+int script_q_save(DB_FILE* stream, void* data);
+int script_q_load(DB_FILE* stream, void** data);
+int script_q_process(Object* object, void* data);
+int gtime_q_process(Object* object, void* data);
+int scr_map_q_process(Object* object, void* data);
+// The countdown warnings shown: 0x02 the first, 0x04 the second; saved with the game global variables.
+extern unsigned char water_movie_play_flag;
 
-// The scripts block of a map file; 0 or -1.
-int scr_load(DB_FILE* stream);
-int scr_save(DB_FILE* stream);
-void scr_enable();
-void scr_disable();
-void scr_enable_critters();
-void scr_disable_critters();
+// ---- requests to the game loop ----
+
+enum ScriptRequests {
+    SCRIPT_REQUEST_COMBAT = 0x01,
+    SCRIPT_REQUEST_TOWN_MAP = 0x02,
+    SCRIPT_REQUEST_WORLD_MAP = 0x04,
+    SCRIPT_REQUEST_ELEVATOR = 0x08,
+    SCRIPT_REQUEST_EXPLOSION = 0x10,
+    SCRIPT_REQUEST_DIALOG = 0x20,
+    SCRIPT_REQUEST_COMBAT_NO_RECORD = 0x40,
+    SCRIPT_REQUEST_ENDGAME = 0x80,
+    SCRIPT_REQUEST_LOOT = 0x100,
+    SCRIPT_REQUEST_STEAL = 0x200,
+};
+
+int scripts_request_combat(STRUCT_664980* attack);
+void scripts_request_townmap();
+void scripts_request_worldmap();
+int scripts_request_elevator(int kind);
+int scripts_request_explosion(int tile, int elevation, int minDamage, int maxDamage);
+void scripts_request_dialog(Object* object);
+void scripts_request_endgame_slideshow();
+int scripts_request_loot_container(Object* looter, Object* container);
+int scripts_request_steal_container(Object* thief, Object* target);
+int scripts_clear_state();
+int scripts_clear_combat_requests(Script* script);
+int scripts_check_state();
+int scripts_check_state_in_combat();
+// The pending request bits (for the game loop's tests and the save screen).
+int scripts_request_flags();
+// The pending combat start record.
+const STRUCT_664980* scripts_request_combat_record();
+
+// ---- background process, map scripts and area triggers ----
+
+void doBkProcesses();
+int scr_load_all_scripts();
+void scr_exec_map_enter_scripts();
+void scr_exec_map_update_scripts();
+int scr_exec_map_exit_scripts();
+// Runs the spatial procedures whose area holds the tile, the object as source; 1 when the scan ran.
+int scr_chk_spatials_in(Object* object, int tile, int elevation);
 void scr_spatials_enable();
 void scr_spatials_disable();
-// A new script of the type; 0 with its SID, or -1.
-int scr_new(int* sid, int type);
-int scr_set_ext_param(int sid, int value);
-int scr_load_all_scripts();
-int scr_exec_map_enter_scripts();
-int scr_exec_map_update_scripts();
-int scr_exec_map_exit_scripts();
+bool scr_spatials_enabled();
+Script* scr_find_first_at(int elevation);
+Script* scr_find_next_at();
+bool tile_in_tile_bound(int tile, int radius, int otherTile);
+int scr_explode_scenery(Object* object, int tile, int radius, int elevation);
+int scr_end_combat();
 
-// A local variable of the script: 0, or -1 when the script has no such variable. Setting allocates the
-// script's block of map local variables on first use.
-int scr_get_local_var(int sid, int index, ProgramValue& value);
-int scr_set_local_var(int sid, int index, ProgramValue& value);
-// Asks the game loop to open the steal screen between thief and target on its next request check.
-void scripts_request_steal_container(Object* thief, Object* target);
+// ---- script block and saved script state ----
 
-// Runs the spatial procedure of every spatial script whose area holds the tile, the object as source.
-void scr_chk_spatials_in(Object* object, int tile, int elevation);
+int scr_save(DB_FILE* stream);
+// Replaces the lists with the block read; on -1 the lists are as they were.
+int scr_load(DB_FILE* stream);
+int scr_game_save(DB_FILE* stream);
+int scr_game_load(DB_FILE* stream);
+int scr_game_load2(DB_FILE* stream);
 
-// Test seam until the script system lands: the pending bodies of these four answer through the hooks
-// (null members, or a null table, keep the pending answers). Tests set it and reset it to null.
-struct ScriptsTestHooks {
-    void (*exec_script_proc)(int sid, int proc);
-    int (*scr_ptr)(int sid, Script** out);
-    int (*scr_remove)(int sid);
-    int (*scr_remove_all)();
-};
-void scr_set_test_hooks(const ScriptsTestHooks* hooks);
+// ---- dialogue message files ----
+
+constexpr int SCRIPT_DIALOG_MESSAGE_LIST_CAPACITY = 1000;
+
+int scr_get_dialog_msg_file(int list, MessageList** out);
+// The message's text; "" for the pairs (0, 0) and (-1, -1), null when the list has no file, "Error" for a
+// number the file lacks.
+char* scr_get_msg_str(int list, int number);
+char* scr_get_msg_str_speech(int list, int number, int speak);
+int scr_message_free();
+
+// ---- life cycle ----
+
+int scr_init();
+int scr_game_init();
+int scr_reset();
+int scr_game_reset();
+int scr_game_exit();
+int scr_exit();
+int scr_enable();
+int scr_disable();
+void scr_enable_critters();
+void scr_disable_critters();
+int scr_set_dude_script();
+int scr_clear_dude_script();
+// True while scripts execute.
+bool scr_running();
 
 } // namespace drovane

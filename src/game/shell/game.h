@@ -31,12 +31,18 @@ void game_register_platform_hooks();
 
 // Reads the values after the line holding the tag from a "name=value;" file into a new array that replaces
 // *values, with their number in *count; 0, or -1 when the file cannot be read.
+int game_load_info_vars(const char* path, const char* tag, int* count, int** values);
+
 // The game global variables, indexed by number; loaded from the game's variable file.
 extern int num_game_global_vars;
 extern int* game_global_vars;
 // The variable's value; an index out of range is logged and gives 0.
 int game_get_global_var(int index);
 
-int game_load_info_vars(const char* path, const char* tag, int* count, int** values);
+// Sets a game global variable; -1 (with nothing changed) for an index outside the table.
+int game_set_global_var(int index, int value);
+// The game-state machine: 0 play, 1 back to 0 pending, 2 play after a dialogue, 3 back to 2 pending,
+// 4 in dialogue, 5 dialogue requested.
+int game_state();
 
 } // namespace drovane

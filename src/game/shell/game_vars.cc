@@ -65,4 +65,20 @@ int game_load_info_vars(const char* path, const char* tag, int* count, int** val
     return 0;
 }
 
+
+int game_set_global_var(int index, int value)
+{
+    if (index < 0 || index >= num_game_global_vars) {
+        return -1;
+    }
+    game_global_vars[index] = value;
+    return 0;
+}
+
+// pending: the state that the game loop and the dialogue step through.
+int game_state()
+{
+    return 0;
+}
+
 } // namespace drovane

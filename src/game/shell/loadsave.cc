@@ -34,4 +34,11 @@ int MapDirEraseFile(const char* dir, const char* file)
     return compat_remove(path) == 0 ? 0 : -1;
 }
 
+
+// pending: set from the start to the end of LoadGame.
+bool isLoadingGame()
+{
+    return false;
+}
+
 } // namespace drovane

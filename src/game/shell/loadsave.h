@@ -8,4 +8,7 @@ namespace drovane {
 // saved games. 0 or -1.
 int MapDirEraseFile(const char* dir, const char* file);
 
+// True while a saved game is being loaded.
+bool isLoadingGame();
+
 } // namespace drovane

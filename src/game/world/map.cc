@@ -43,7 +43,6 @@ int square_grids[3][MAP_SQUARES];
 
 // Pointer values that scripts stored in map variables, beside the integer arrays (never saved).
 int32_t* map_global_pointers = nullptr;
-int32_t* map_local_pointers = nullptr;
 
 MessageList map_msg_file;
 bool map_msg_loaded = false;
@@ -178,6 +177,7 @@ int num_map_global_vars = 0;
 int* map_global_vars = nullptr;
 int num_map_local_vars = 0;
 int* map_local_vars = nullptr;
+int32_t* map_local_pointers = nullptr;
 int display_win = -1;
 unsigned char* display_buf = nullptr;
 

@@ -60,6 +60,8 @@ extern int num_map_global_vars;
 extern int* map_global_vars;
 extern int num_map_local_vars;
 extern int* map_local_vars;
+// Beside each local variable its pointer value (a pointer handle; a slot holds one or the other).
+extern int32_t* map_local_pointers;
 // The map view window, its buffer and rectangle.
 extern int display_win;
 extern unsigned char* display_buf;

@@ -285,7 +285,7 @@ const char* map_enter_loaded()
         script->flags |= 8;
         script->index = map_data.scriptIndex - 1;
         owner->id = new_obj_id();
-        script->ownerId = owner->id;
+        script->owner_id = owner->id;
         script->owner = owner;
         map_script_id = sid;
         scr_spatials_disable();

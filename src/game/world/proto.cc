@@ -753,6 +753,13 @@ char* proto_name(int pid)
     return proto_message_text(pid, 0);
 }
 
+char* proto_main_message(int num)
+{
+    MessageListItem item;
+    item.num = num;
+    return message_search(&proto_main_msg_file, &item) ? item.text : nullptr;
+}
+
 // The player's description is the message of the player prototype's own number, not the one after it.
 char* proto_description(int pid)
 {

@@ -291,6 +291,8 @@ int proto_undo_new_id(int type);
 int proto_find_free_subnode(int type, Proto** out);
 void proto_remove_all();
 char* proto_name(int pid);
+// Message num of the prototype message file "proto.msg"; null when it has none.
+char* proto_main_message(int num);
 char* proto_description(int pid);
 int proto_action_can_look_at(int pid);
 int proto_action_can_talk_to(int pid);

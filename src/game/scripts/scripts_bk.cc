@@ -1,0 +1,339 @@
+// Game scripts: the background process, the map-wide procedure runs, spatial triggers, explosions and the end of
+// combat.
+#include <vector>
+
+#include "game/rules/combat.h"
+#include "game/screens/gdialog.h"
+#include "game/scripts/scripts_local.h"
+#include "game/shell/game.h"
+#include "game/shell/gmouse.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "game/world/tile.h"
+#include "int/intrpret.h"
+#include "int/window.h"
+#include "plib/vxw/input.h"
+
+namespace drovane {
+
+namespace {
+
+// Background clock times of the last game-clock tick and the last periodic map update.
+uint32_t last_time = 0;
+uint32_t last_light_time = 0;
+// Position in the critter list of the last critter that had its turn.
+int script_engine_critter_index = 0;
+bool scrSpatialsEnabled = true;
+
+// The spatial scan cursor.
+int scr_find_elev = 0;
+ScriptListExtent* scr_find_extent = nullptr;
+int scr_find_index = 0;
+
+constexpr uint32_t CLOCK_TICK_MS = 100;
+constexpr uint32_t MAP_UPDATE_MS = 30000;
+constexpr int GAME_STATE_DIALOG = 4;
+constexpr unsigned OBJECT_HIDDEN_FLAG = 0x01;
+constexpr unsigned OBJECT_FLAT_FLAG = 0x08;
+
+// A procedure may remove scripts and so free extents: a walk goes on only while its extent is still listed.
+bool extent_listed(const ScriptList& list, const ScriptListExtent* wanted)
+{
+    for (ScriptListExtent* extent = list.head; extent != nullptr; extent = extent->next) {
+        if (extent == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool combat_running()
+{
+    return (combat_state & 1) != 0;
+}
+
+// Runs a procedure on every script that has it, but the map script; the count is read again after each run.
+void scr_exec_all(int proc, bool setFirstVisit)
+{
+    for (ScriptList& list : scriptlists) {
+        ScriptListExtent* extent = list.head;
+        while (extent != nullptr) {
+            for (int i = 0; i < extent->length; i++) {
+                Script* script = &extent->scripts[i];
+                if (script->procs[proc] <= 0 || script->sid == map_script_id) {
+                    continue;
+                }
+                if (setFirstVisit) {
+                    script->fixed_param = (map_data.flags & MAP_SAVED_COPY) == 0 ? 1 : 0;
+                }
+                exec_script_proc(script->sid, proc);
+                if (!extent_listed(list, extent)) {
+                    return;
+                }
+            }
+            extent = extent->next;
+        }
+    }
+}
+
+// Returns the record the cursor stands on when it is active and on the cursor's elevation, else moves on.
+Script* scr_cursor_scan()
+{
+    while (scr_find_extent != nullptr) {
+        while (scr_find_index < scr_find_extent->length) {
+            Script* script = &scr_find_extent->scripts[scr_find_index];
+            if ((script->flags & SCRIPT_FLAG_INACTIVE) == 0
+                && builtTileGetElevation(script->built_tile) == scr_find_elev) {
+                return script;
+            }
+            scr_find_index++;
+        }
+        scr_find_extent = scr_find_extent->next;
+        scr_find_index = 0;
+    }
+    return nullptr;
+}
+
+bool extent_alive(ScriptListExtent* wanted)
+{
+    return extent_listed(scriptlists[SCRIPT_TYPE_SPATIAL], wanted);
+}
+
+} // namespace
+
+void doBkProcesses()
+{
+    if (script_engine_running) {
+        updatePrograms();
+    }
+    updateWindows();
+    if (!script_engine_running || !script_engine_run_critters) {
+        return;
+    }
+    if (dialog_active()) {
+        return;
+    }
+
+    if (!combat_running()) {
+        int count = scr_count(SCRIPT_TYPE_CRITTER);
+        if (count == 0) {
+            script_engine_critter_index = 0;
+        } else {
+            script_engine_critter_index++;
+            if (script_engine_critter_index >= count) {
+                script_engine_critter_index = 0;
+            }
+            ScriptListExtent* extent = scriptlists[SCRIPT_TYPE_CRITTER].head;
+            int position = script_engine_critter_index;
+            while (extent != nullptr && position >= SCRIPT_LIST_EXTENT_SIZE) {
+                extent = extent->next;
+                position -= SCRIPT_LIST_EXTENT_SIZE;
+            }
+            if (extent != nullptr && position < extent->length) {
+                exec_script_proc(extent->scripts[position].sid, SCRIPT_PROC_CRITTER);
+            }
+        }
+    }
+
+    uint32_t now = get_bk_time();
+    bool combatAtStart = combat_running();
+    if (game_state() == GAME_STATE_DIALOG) {
+        if (now - last_time < CLOCK_TICK_MS) {
+            return;
+        }
+        last_time = now;
+        if (!combat_running()) {
+            inc_game_time(1);
+        }
+        queue_process();
+        return;
+    }
+    if (now - last_light_time >= MAP_UPDATE_MS) {
+        last_light_time = now;
+        scr_exec_map_update_scripts();
+    }
+    if (now - last_time >= CLOCK_TICK_MS) {
+        last_time = now;
+        if (!combat_running()) {
+            inc_game_time(1);
+        }
+        queue_process();
+    } else if (!combatAtStart) {
+        queue_process();
+    }
+}
+
+int scr_load_all_scripts()
+{
+    for (ScriptList& list : scriptlists) {
+        ScriptListExtent* extent = list.head;
+        while (extent != nullptr) {
+            for (int i = 0; i < extent->length; i++) {
+                exec_script_proc(extent->scripts[i].sid, SCRIPT_PROC_START);
+                if (!extent_listed(list, extent)) {
+                    return 0;
+                }
+            }
+            extent = extent->next;
+        }
+    }
+    return 0;
+}
+
+void scr_exec_map_enter_scripts()
+{
+    scr_spatials_disable();
+    scr_exec_all(SCRIPT_PROC_MAP_ENTER, true);
+    scr_spatials_enable();
+}
+
+void scr_exec_map_update_scripts()
+{
+    scr_spatials_disable();
+    exec_script_proc(map_script_id, SCRIPT_PROC_MAP_UPDATE);
+    scr_exec_all(SCRIPT_PROC_MAP_UPDATE, false);
+    scr_spatials_enable();
+}
+
+int scr_exec_map_exit_scripts()
+{
+    return exec_script_proc(map_script_id, SCRIPT_PROC_MAP_EXIT);
+}
+
+void scr_spatials_enable()
+{
+    scrSpatialsEnabled = true;
+}
+
+void scr_spatials_disable()
+{
+    scrSpatialsEnabled = false;
+}
+
+bool scr_spatials_enabled()
+{
+    return scrSpatialsEnabled;
+}
+
+Script* scr_find_first_at(int elevation)
+{
+    scr_find_elev = elevation;
+    scr_find_extent = scriptlists[SCRIPT_TYPE_SPATIAL].head;
+    scr_find_index = 0;
+    return scr_cursor_scan();
+}
+
+Script* scr_find_next_at()
+{
+    // A procedure run in between may have freed the cursor's extent.
+    if (scr_find_extent == nullptr || !extent_alive(scr_find_extent)) {
+        scr_find_extent = nullptr;
+        return nullptr;
+    }
+    scr_find_index++;
+    return scr_cursor_scan();
+}
+
+bool tile_in_tile_bound(int tile, int radius, int otherTile)
+{
+    return tile_dist(tile, otherTile) <= radius;
+}
+
+int scr_chk_spatials_in(Object* object, int tile, int elevation)
+{
+    if (object == nullptr || object == obj_mouse || object == obj_mouse_flat) {
+        return 0;
+    }
+    if ((object->flags & (OBJECT_HIDDEN_FLAG | OBJECT_FLAT_FLAG)) != 0 || tile <= 9 || !scrSpatialsEnabled) {
+        return 0;
+    }
+    scr_spatials_disable();
+    int target = builtTileCreate(tile, elevation);
+    for (Script* script = scr_find_first_at(elevation); script != nullptr; script = scr_find_next_at()) {
+        bool fires = script->built_tile == target;
+        if (!fires && script->radius > 0) {
+            fires = tile_in_tile_bound(builtTileGetTile(script->built_tile), script->radius, tile);
+        }
+        if (fires) {
+            script->source = object;
+            script->target = nullptr;
+            exec_script_proc(script->sid, SCRIPT_PROC_SPATIAL);
+        }
+    }
+    scr_spatials_enable();
+    return 1;
+}
+
+int scr_explode_scenery(Object* /*object*/, int tile, int radius, int elevation)
+{
+    if (scriptlists[SCRIPT_TYPE_ITEM].length == 0 && scriptlists[SCRIPT_TYPE_SPATIAL].length == 0) {
+        return 0;
+    }
+    std::vector<int> sids;
+    scr_spatials_disable();
+    for (int type : {SCRIPT_TYPE_ITEM, SCRIPT_TYPE_SPATIAL}) {
+        ScriptListExtent* extent = scriptlists[type].head;
+        bool lost = false;
+        while (extent != nullptr && !lost) {
+            for (int i = 0; i < extent->length; i++) {
+                Script* script = &extent->scripts[i];
+                if (script->procs[SCRIPT_PROC_DAMAGE] <= 0) {
+                    if (script->program != nullptr) {
+                        continue;
+                    }
+                    int sid = script->sid;
+                    exec_script_proc(sid, SCRIPT_PROC_START);
+                    if (!extent_listed(scriptlists[type], extent)) {
+                        lost = true;
+                        break;
+                    }
+                    if (scr_ptr(sid, &script) == -1 || script->procs[SCRIPT_PROC_DAMAGE] <= 0) {
+                        continue;
+                    }
+                }
+                if (type == SCRIPT_TYPE_ITEM) {
+                    Object* owner = script->owner;
+                    if (owner != nullptr && owner->elevation == elevation && tile_dist(owner->tile, tile) <= radius) {
+                        sids.push_back(script->sid);
+                    }
+                } else if (builtTileGetElevation(script->built_tile) == elevation
+                    && tile_dist(builtTileGetTile(script->built_tile), tile) <= radius) {
+                    sids.push_back(script->sid);
+                }
+            }
+            if (!lost) {
+                extent = extent->next;
+            }
+        }
+    }
+    for (int sid : sids) {
+        exec_script_proc(sid, SCRIPT_PROC_DAMAGE);
+    }
+    scr_spatials_enable();
+    return 0;
+}
+
+int scr_end_combat()
+{
+    // The first map script of a run has identifier 0: only -1 means there is none.
+    if (map_script_id == -1) {
+        return 0;
+    }
+    int team = combat_player_knocked_out_by();
+    if (team == -1) {
+        return 0;
+    }
+    Script* script;
+    if (scr_ptr(map_script_id, &script) == -1) {
+        return 0;
+    }
+    script->fixed_param = team;
+    exec_script_proc(map_script_id, SCRIPT_PROC_COMBAT);
+    if (scr_ptr(map_script_id, &script) == -1) {
+        return 0;
+    }
+    return script->script_overrides != 0 ? 1 : 0;
+}
+
+} // namespace drovane

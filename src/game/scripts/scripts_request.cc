@@ -1,0 +1,284 @@
+// Game scripts: the requests that scripts and game actions leave for the game loop, and their service.
+#include <cstring>
+
+#include "game/rules/actions.h"
+#include "game/rules/combat.h"
+#include "game/scripts/scripts_local.h"
+#include "game/screens/automap.h"
+#include "game/screens/elevator.h"
+#include "game/screens/gdialog.h"
+#include "game/screens/inventry.h"
+#include "game/screens/worldmap.h"
+#include "game/shell/endgame.h"
+#include "game/shell/game_main.h"
+#include "game/world/anim.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/tile.h"
+#include "plib/vxw/debug.h"
+
+namespace drovane {
+
+namespace {
+
+struct ScriptState {
+    int flags;
+    STRUCT_664980 combat;
+    STRUCT_664980 combatCopy;
+    int elevatorKind;
+    int explosionTile;
+    int explosionElevation;
+    int explosionMinDamage;
+    int explosionMaxDamage;
+    Object* dialogTarget;
+    Object* looter;
+    Object* lootTarget;
+    Object* thief;
+    Object* stealTarget;
+};
+
+ScriptState scriptState;
+
+// Prototypes of the elevator doors that close behind the player.
+constexpr int ELEVATOR_DOOR_PIDS[3] = {0x2000099, 0x20001A5, 0x20001D6};
+constexpr int ELEVATOR_DOOR_RANGE = 4;
+constexpr unsigned DOOR_CLOSED_CLEAR_FLAGS = 0x10 | 0x20000000 | 0x80000000;
+
+Object* elevator_find_door()
+{
+    for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr; object = obj_find_next_at()) {
+        if ((object->pid >> 24) != OBJ_TYPE_SCENERY) {
+            continue;
+        }
+        for (int pid : ELEVATOR_DOOR_PIDS) {
+            if (object->pid == pid && tile_dist(object->tile, obj_dude->tile) <= ELEVATOR_DOOR_RANGE) {
+                return object;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void elevator_close_door(Object* door)
+{
+    obj_set_frame(door, 0, nullptr);
+    obj_move_to_tile(door, door->tile, door->elevation, nullptr);
+    door->flags &= ~DOOR_CLOSED_CLEAR_FLAGS;
+    door->data.door.openFlags &= ~0x01;
+    obj_rebuild_all_light();
+}
+
+void elevator_move_dude(int elevation, int tile)
+{
+    register_clear(obj_dude);
+    obj_set_rotation(obj_dude, 2, nullptr);
+    obj_move_to_tile(obj_dude, tile, elevation, nullptr);
+}
+
+// The elevator request; inCombat leaves for another map at once, without the doors.
+void scripts_serve_elevator(bool inCombat)
+{
+    if (obj_dude == nullptr) {
+        return;
+    }
+    int map = map_data.index;
+    int elevation = map_elevation;
+    int tile = -1;
+    if (elevator_select(scriptState.elevatorKind, &map, &elevation, &tile) == -1) {
+        return;
+    }
+    automap_wrx_save();
+    if (map == map_data.index) {
+        if (elevation == obj_dude->elevation) {
+            elevator_move_dude(elevation, tile);
+            return;
+        }
+        Object* door = elevator_find_door();
+        elevator_move_dude(elevation, tile);
+        if (door != nullptr) {
+            elevator_close_door(door);
+        } else {
+            debug_printf("\nWarning: Elevator: Couldn't find old elevator doors!");
+        }
+        return;
+    }
+    if (!inCombat) {
+        Object* door = elevator_find_door();
+        if (door != nullptr) {
+            elevator_close_door(door);
+        } else {
+            debug_printf("\nWarning: Elevator: Couldn't find old elevator doors!");
+        }
+    }
+    MapTransition transition{map, elevation, tile, 2};
+    map_leave_map(&transition);
+}
+
+} // namespace
+
+int scripts_request_combat(STRUCT_664980* attack)
+{
+    if (attack != nullptr) {
+        scriptState.combat = *attack;
+    } else {
+        scriptState.flags |= SCRIPT_REQUEST_COMBAT_NO_RECORD;
+    }
+    scriptState.flags |= SCRIPT_REQUEST_COMBAT;
+    return 0;
+}
+
+void scripts_request_townmap()
+{
+    if ((combat_state & 1) != 0) {
+        game_user_wants_to_quit = 1;
+    }
+    scriptState.flags |= SCRIPT_REQUEST_TOWN_MAP;
+}
+
+void scripts_request_worldmap()
+{
+    if ((combat_state & 1) != 0) {
+        game_user_wants_to_quit = 1;
+    }
+    scriptState.flags |= SCRIPT_REQUEST_WORLD_MAP;
+}
+
+int scripts_request_elevator(int kind)
+{
+    scriptState.elevatorKind = kind;
+    scriptState.flags |= SCRIPT_REQUEST_ELEVATOR;
+    return 0;
+}
+
+int scripts_request_explosion(int tile, int elevation, int minDamage, int maxDamage)
+{
+    scriptState.explosionTile = tile;
+    scriptState.explosionElevation = elevation;
+    scriptState.explosionMinDamage = minDamage;
+    scriptState.explosionMaxDamage = maxDamage;
+    scriptState.flags |= SCRIPT_REQUEST_EXPLOSION;
+    return 0;
+}
+
+void scripts_request_dialog(Object* object)
+{
+    scriptState.dialogTarget = object;
+    scriptState.flags |= SCRIPT_REQUEST_DIALOG;
+}
+
+void scripts_request_endgame_slideshow()
+{
+    scriptState.flags |= SCRIPT_REQUEST_ENDGAME;
+}
+
+int scripts_request_loot_container(Object* looter, Object* container)
+{
+    scriptState.looter = looter;
+    scriptState.lootTarget = container;
+    scriptState.flags |= SCRIPT_REQUEST_LOOT;
+    return 0;
+}
+
+int scripts_request_steal_container(Object* thief, Object* target)
+{
+    scriptState.thief = thief;
+    scriptState.stealTarget = target;
+    scriptState.flags |= SCRIPT_REQUEST_STEAL;
+    return 0;
+}
+
+int scripts_clear_state()
+{
+    scriptState.flags = 0;
+    return 0;
+}
+
+int scripts_clear_combat_requests(Script* script)
+{
+    if (script != nullptr && (scriptState.flags & SCRIPT_REQUEST_COMBAT) != 0
+        && scriptState.combat.attacker == script->owner) {
+        scriptState.flags &= ~SCRIPT_REQUEST_COMBAT;
+    }
+    return 0;
+}
+
+int scripts_request_flags()
+{
+    return scriptState.flags;
+}
+
+const STRUCT_664980* scripts_request_combat_record()
+{
+    return &scriptState.combat;
+}
+
+int scripts_check_state()
+{
+    if (scriptState.flags == 0) {
+        return 0;
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_COMBAT) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_COMBAT;
+        scriptState.combatCopy = scriptState.combat;
+        if ((scriptState.flags & SCRIPT_REQUEST_COMBAT_NO_RECORD) != 0) {
+            scriptState.flags &= ~SCRIPT_REQUEST_COMBAT_NO_RECORD;
+            combat(nullptr);
+        } else {
+            combat(&scriptState.combatCopy);
+            std::memset(&scriptState.combatCopy, 0, sizeof(scriptState.combatCopy));
+        }
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_TOWN_MAP) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_TOWN_MAP;
+        world_map(WorldMapResult{0, 0});
+        KillWorldWin();
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_WORLD_MAP) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_WORLD_MAP;
+        WorldMapResult next = town_map(WorldMapResult{0, our_town});
+        world_map(next);
+        KillWorldWin();
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_ELEVATOR) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_ELEVATOR;
+        scripts_serve_elevator(false);
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_EXPLOSION) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_EXPLOSION;
+        action_explode(scriptState.explosionTile, scriptState.explosionElevation, scriptState.explosionMinDamage,
+            scriptState.explosionMaxDamage, nullptr, true);
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_DIALOG) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_DIALOG;
+        gdialog_enter(scriptState.dialogTarget, 0);
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_ENDGAME) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_ENDGAME;
+        endgame_slideshow();
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_LOOT) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_LOOT;
+        loot_container(scriptState.looter, scriptState.lootTarget);
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_STEAL) != 0) {
+        scriptState.flags &= ~SCRIPT_REQUEST_STEAL;
+        inven_steal_container(scriptState.thief, scriptState.stealTarget);
+    }
+    return 0;
+}
+
+int scripts_check_state_in_combat()
+{
+    if ((scriptState.flags & SCRIPT_REQUEST_ELEVATOR) != 0) {
+        scripts_serve_elevator(true);
+    }
+    if ((scriptState.flags & SCRIPT_REQUEST_LOOT) != 0) {
+        loot_container(scriptState.looter, scriptState.lootTarget);
+    }
+    // Everything else asked for during combat is dropped.
+    scriptState.flags = 0;
+    return 0;
+}
+
+} // namespace drovane

@@ -1,0 +1,283 @@
+// Game scripts: the game clock, its calendar, and the timed script, midnight and map-update events.
+#include <climits>
+#include <cstdio>
+
+#include "game/rules/critter.h"
+#include "game/rules/protinst.h"
+#include "game/screens/gdialog.h"
+#include "game/scripts/scripts_local.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/sound/gmovie.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "game/world/tile_refresh.h"
+#include "plib/db/db.h"
+#include "plib/vxw/debug.h"
+#include "plib/vxw/memory.h"
+
+namespace drovane {
+
+unsigned char water_movie_play_flag = 0;
+
+namespace {
+
+int game_ticks = 0;
+
+const int month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The countdown's game global variables and movies.
+constexpr int GVAR_COUNTDOWN_DAYS = 10;
+constexpr int GVAR_COUNTDOWN_STOP = 101;
+constexpr int COUNTDOWN_STOPPED = 2;
+constexpr int MOVIE_COUNTDOWN_END = 6;
+constexpr int MOVIE_COUNTDOWN_FIRST = 11;
+constexpr int MOVIE_COUNTDOWN_SECOND = 12;
+constexpr unsigned char WARNING_FIRST = 0x02;
+constexpr unsigned char WARNING_SECOND = 0x04;
+
+// Set while the midnight handler's movie plays: a midnight inside it does nothing.
+bool midnight_movie_playing = false;
+
+bool map_is_loaded()
+{
+    return map_data.name[0] != '\0';
+}
+
+int delay_to_midnight()
+{
+    int minutes = (game_ticks / GAME_TIME_TICKS_PER_MINUTE) % (24 * 60);
+    return GAME_TIME_TICKS_PER_DAY - GAME_TIME_TICKS_PER_MINUTE * minutes;
+}
+
+void midnight_movie(int movie, int flags)
+{
+    midnight_movie_playing = true;
+    if (gmovie_play(movie, flags) == -1) {
+        debug_printf("\nError playing movie!");
+    }
+    midnight_movie_playing = false;
+    tile_refresh_display();
+}
+
+} // namespace
+
+int game_time()
+{
+    return game_ticks;
+}
+
+void set_game_time(int ticks)
+{
+    game_ticks = ticks == 0 ? 1 : ticks;
+}
+
+void set_game_time_in_seconds(int seconds)
+{
+    long long ticks = static_cast<long long>(seconds) * GAME_TIME_TICKS_PER_SECOND;
+    if (ticks > INT_MAX) {
+        ticks = INT_MAX;
+    } else if (ticks < INT_MIN) {
+        ticks = INT_MIN;
+    }
+    set_game_time(static_cast<int>(ticks));
+}
+
+void inc_game_time(int ticks)
+{
+    // The clock stops at its largest value instead of turning negative, which would put every due event in the
+    // far future.
+    long long next = static_cast<long long>(game_ticks) + ticks;
+    if (next > INT_MAX) {
+        next = INT_MAX;
+    } else if (next < 1) {
+        next = 1;
+    }
+    game_ticks = static_cast<int>(next);
+}
+
+int inc_game_time_in_seconds(int seconds)
+{
+    long long ticks = static_cast<long long>(seconds) * GAME_TIME_TICKS_PER_SECOND;
+    if (ticks > INT_MAX) {
+        ticks = INT_MAX;
+    } else if (ticks < INT_MIN) {
+        ticks = INT_MIN;
+    }
+    inc_game_time(static_cast<int>(ticks));
+    return static_cast<int>(ticks);
+}
+
+void game_time_date(int* monthPtr, int* dayPtr, int* yearPtr)
+{
+    // Whole days since 1 December 2161; a clock below 0 counts as day 0.
+    int days = (game_ticks < 0 ? 0 : game_ticks / GAME_TIME_TICKS_PER_DAY) + 4;
+    int year = 2161 + days / 365;
+    int d = days % 365;
+    int month = 11;
+    while (d >= month_days[month]) {
+        d -= month_days[month];
+        month++;
+        if (month == 12) {
+            month = 0;
+            year++;
+        }
+    }
+    if (monthPtr != nullptr) {
+        *monthPtr = month + 1;
+    }
+    if (dayPtr != nullptr) {
+        *dayPtr = d + 1;
+    }
+    if (yearPtr != nullptr) {
+        *yearPtr = year;
+    }
+}
+
+int game_time_hour()
+{
+    int t = game_ticks < 0 ? 0 : game_ticks;
+    return (t / GAME_TIME_TICKS_PER_HOUR) % 24 * 100 + (t / GAME_TIME_TICKS_PER_MINUTE) % 60;
+}
+
+char* game_time_hour_str()
+{
+    static char text[7];
+    unsigned hour = static_cast<unsigned>(game_time_hour());
+    std::snprintf(text, sizeof(text), "%u:%02u", hour / 100 % 24, hour % 100 % 60);
+    return text;
+}
+
+int gtime_q_add()
+{
+    if (queue_add(delay_to_midnight(), nullptr, nullptr, EVENT_TYPE_GAME_TIME) == -1) {
+        return -1;
+    }
+    if (map_is_loaded()) {
+        if (queue_add(GAME_TIME_TICKS_PER_MINUTE, nullptr, nullptr, EVENT_TYPE_MAP_UPDATE) == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int script_q_add(int sid, int delay, int param)
+{
+    ScriptTimerEvent* payload = static_cast<ScriptTimerEvent*>(mem_malloc(sizeof(ScriptTimerEvent)));
+    if (payload == nullptr) {
+        return -1;
+    }
+    payload->sid = sid;
+    payload->fixed_param = param;
+    Script* script;
+    if (scr_ptr(sid, &script) == -1) {
+        mem_free(payload);
+        return -1;
+    }
+    if (queue_add(delay, script->owner, payload, EVENT_TYPE_SCRIPT) == -1) {
+        mem_free(payload);
+        return -1;
+    }
+    return 0;
+}
+
+int script_q_save(DB_FILE* stream, void* data)
+{
+    ScriptTimerEvent* payload = static_cast<ScriptTimerEvent*>(data);
+    if (payload == nullptr || db_fwriteInt(stream, payload->sid) == -1
+        || db_fwriteInt(stream, payload->fixed_param) == -1) {
+        return -1;
+    }
+    return 0;
+}
+
+int script_q_load(DB_FILE* stream, void** data)
+{
+    *data = nullptr;
+    ScriptTimerEvent* payload = static_cast<ScriptTimerEvent*>(mem_malloc(sizeof(ScriptTimerEvent)));
+    if (payload == nullptr) {
+        return -1;
+    }
+    if (db_freadInt(stream, &payload->sid) == -1 || db_freadInt(stream, &payload->fixed_param) == -1) {
+        mem_free(payload);
+        return -1;
+    }
+    *data = payload;
+    return 0;
+}
+
+int script_q_process(Object* /*object*/, void* data)
+{
+    ScriptTimerEvent* payload = static_cast<ScriptTimerEvent*>(data);
+    if (payload == nullptr || payload->sid == -1) {
+        return 0;
+    }
+    Script* script;
+    if (scr_ptr(payload->sid, &script) == -1) {
+        return 0;
+    }
+    script->fixed_param = payload->fixed_param;
+    exec_script_proc(payload->sid, SCRIPT_PROC_TIMED);
+    return 0;
+}
+
+int scr_map_q_process(Object* /*object*/, void* /*data*/)
+{
+    scr_exec_map_update_scripts();
+    queue_clear_type(EVENT_TYPE_MAP_UPDATE, nullptr);
+    if (map_is_loaded()) {
+        if (queue_add(GAME_TIME_TICKS_PER_MINUTE, nullptr, nullptr, EVENT_TYPE_MAP_UPDATE) == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int gtime_q_process(Object* /*object*/, void* /*data*/)
+{
+    debug_printf("\nQUEUE PROCESS: Midnight!");
+    if (midnight_movie_playing) {
+        return 0;
+    }
+    obj_unjam_all_locks();
+
+    int result = 0;
+    // A game without the countdown's variables has no countdown.
+    if (num_game_global_vars > GVAR_COUNTDOWN_STOP
+        && game_get_global_var(GVAR_COUNTDOWN_STOP) != COUNTDOWN_STOPPED) {
+        int days = game_get_global_var(GVAR_COUNTDOWN_DAYS);
+        if (days > 0) {
+            days--;
+            game_set_global_var(GVAR_COUNTDOWN_DAYS, days);
+        }
+        if (!dialog_active()) {
+            if (days <= 100 && (water_movie_play_flag & WARNING_FIRST) == 0) {
+                water_movie_play_flag |= WARNING_FIRST;
+                if (!gmovie_has_been_played(MOVIE_COUNTDOWN_FIRST)) {
+                    midnight_movie(MOVIE_COUNTDOWN_FIRST, 7);
+                }
+            } else if (days <= 50 && (water_movie_play_flag & WARNING_SECOND) == 0) {
+                water_movie_play_flag |= WARNING_SECOND;
+                midnight_movie(MOVIE_COUNTDOWN_SECOND, 7);
+            } else if (days == 0 && !gmovie_has_been_played(MOVIE_COUNTDOWN_END)) {
+                midnight_movie(MOVIE_COUNTDOWN_END, 5);
+                game_user_wants_to_quit = 2;
+                result = 1;
+            }
+        }
+    }
+
+    int rads = critter_check_rads(obj_dude);
+    if (result != 1) {
+        result = rads;
+    }
+
+    queue_clear_type(EVENT_TYPE_GAME_TIME, nullptr);
+    if (queue_add(delay_to_midnight(), nullptr, nullptr, EVENT_TYPE_GAME_TIME) != -1 && map_is_loaded()) {
+        queue_add(GAME_TIME_TICKS_PER_MINUTE, nullptr, nullptr, EVENT_TYPE_MAP_UPDATE);
+    }
+    return result;
+}
+
+} // namespace drovane

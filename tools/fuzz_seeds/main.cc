@@ -1,0 +1,122 @@
+// Seeds of the fuzz targets built with the file writers: `fuzz_seeds DIR` writes them under DIR (the
+// corpus directory, one folder per target); `fuzz_seeds --check DIR` fails when a seed there differs.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/scripts/scripts.h"
+#include "support/script_writer.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+struct Seed {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+// A block of every record size: a spatial trigger, a timed script, two item scripts and enough critter
+// scripts for a second extent. A saved copy gives the critters slices of the map's local variables.
+std::vector<uint8_t> mixed_block(bool savedCopy)
+{
+    std::vector<ScriptRec> lists[5];
+    ScriptRec spatial;
+    spatial.sid = 0x1000002;
+    spatial.builtTile = builtTileCreate(20100, 1);
+    spatial.radius = 2;
+    spatial.index = 2;
+    lists[1].push_back(spatial);
+    ScriptRec timed;
+    timed.sid = 0x2000000;
+    timed.builtTile = 1234;
+    timed.howMuch = 9;
+    lists[2].push_back(timed);
+    for (int i = 0; i < 2; i++) {
+        ScriptRec item;
+        item.sid = 0x3000000 | (i + 1);
+        item.index = 3 + i;
+        item.ownerId = 50 + i;
+        lists[3].push_back(item);
+    }
+    for (int i = 0; i < 17; i++) {
+        ScriptRec critter;
+        critter.sid = 0x4000000 | (i + 1);
+        critter.ownerId = 100 + i;
+        critter.actionNum = i;
+        if (savedCopy && i < 4) {
+            critter.localVarsOffset = 2 * i;
+            critter.localVarsCount = 2;
+        }
+        lists[4].push_back(critter);
+    }
+    // The first byte picks a game map (even) or a saved copy (odd).
+    std::vector<uint8_t> out{static_cast<uint8_t>(savedCopy ? 1 : 0)};
+    std::vector<uint8_t> block = script_block_bytes(lists);
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
+std::vector<Seed> seeds()
+{
+    std::vector<Seed> out;
+    std::vector<uint8_t> empty{0};
+    std::vector<uint8_t> block = empty_script_block();
+    empty.insert(empty.end(), block.begin(), block.end());
+    out.push_back({"script_block_fuzz/empty.dat", empty});
+    out.push_back({"script_block_fuzz/mixed.dat", mixed_block(false)});
+    out.push_back({"script_block_fuzz/saved_copy.dat", mixed_block(true)});
+
+    // The section at both positions (12 variables, the target's count), then two timed event payloads.
+    std::vector<int> globals;
+    for (int i = 0; i < 12; i++) {
+        globals.push_back(i);
+    }
+    std::vector<uint8_t> state = script_state_bytes(globals, 2);
+    std::vector<uint8_t> second = script_state_bytes(globals, 6);
+    state.insert(state.end(), second.begin(), second.end());
+    for (const auto& payload : {script_timer_bytes(0x2000003, -5), script_timer_bytes(0x4000001, 7)}) {
+        state.insert(state.end(), payload.begin(), payload.end());
+    }
+    out.push_back({"script_state_fuzz/globals.dat", state});
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: fuzz_seeds [--check] CORPUS_DIR\n");
+        return 2;
+    }
+    std::string dir = argv[argc - 1];
+    int failures = 0;
+    for (const Seed& seed : seeds()) {
+        std::string path = dir + "/" + seed.path;
+        if (check) {
+            std::ifstream in(path, std::ios::binary);
+            // A missing file reads as empty and so differs.
+            std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (stored != seed.bytes) {
+                std::fprintf(stderr, "%s differs from its writer's output; run fuzz_seeds %s\n", path.c_str(),
+                    dir.c_str());
+                failures++;
+            }
+            continue;
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            failures++;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
