@@ -81,6 +81,9 @@ __attribute__((weak)) int proto_update_init(Object* object)
     return 0;
 }
 
+// The rules' messages of prototypes: an empty list, so that using it does not bring in the prototype module.
+__attribute__((weak)) MessageList proto_main_msg_file{};
+
 __attribute__((weak)) char* proto_name(int pid)
 {
     static char name[32];

@@ -40,6 +40,13 @@ void inc_game_time_in_seconds(int seconds)
 
 // The script bodies below are pending until the script system lands.
 
+// pending: records the source and target objects in the script for its next procedure.
+int scr_set_objs(int sid, Object* /*source*/, Object* /*target*/)
+{
+    Script* script;
+    return scr_ptr(sid, &script);
+}
+
 // pending: finds the script, loads its program and runs the procedure with the script's objects.
 __attribute__((weak)) void exec_script_proc(int /*sid*/, int /*proc*/)
 {

@@ -21,6 +21,7 @@ void inc_game_time_in_seconds(int seconds);
 
 // Script procedures the world model runs.
 constexpr int SCRIPT_PROC_DESTROY = 18;
+constexpr int SCRIPT_PROC_USE = 6;
 
 // A script instance bound to an object or a map.
 struct Script {
@@ -43,6 +44,8 @@ void exec_script_proc(int sid, int proc);
 int new_obj_id();
 // 0 with the record, -1 for sid -1 or a script that does not exist (*out null then).
 int scr_ptr(int sid, Script** out);
+// The acting object and the object acted on that the next procedure of the script sees; 0 or -1.
+int scr_set_objs(int sid, Object* source, Object* target);
 // Deletes the script with its local variables and timed events unless it is protected.
 int scr_remove(int sid);
 // Removes every unprotected script with its timed events.
