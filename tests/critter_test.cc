@@ -591,3 +591,28 @@ TEST_F(CharacterFileTest, DataBlockFilesRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CritterTest, SavedQueueWithARadiationEventLoads)
+{
+    RadiationEvent* event = static_cast<RadiationEvent*>(mem_malloc(sizeof(RadiationEvent)));
+    *event = {2, 1};
+    ASSERT_EQ(queue_add(100, nullptr, event, EVENT_TYPE_RADIATION), 0);
+    DB_FILE* out = db_fopen("queue.sav", "wb");
+    ASSERT_EQ(queue_save(out), 0);
+    db_fclose(out);
+    DB_FILE* in = db_fopen("queue.sav", "rb");
+    std::vector<uint8_t> bytes = read_all(in);
+    db_fclose(in);
+    // Count, time, type, no object (-2), then the payload's level and undo flag.
+    ASSERT_EQ(bytes.size(), 4u + 12u + 8u);
+    EXPECT_EQ(get_be32(bytes, 8), 6u);
+    EXPECT_EQ(get_be32(bytes, 16), 2u);
+    EXPECT_EQ(get_be32(bytes, 20), 1u);
+    in = db_fopen("queue.sav", "rb");
+    EXPECT_EQ(queue_load(in), 0);
+    db_fclose(in);
+}
+
+} // namespace
