@@ -118,3 +118,60 @@ TEST_F(ProtinstTest, LocksOfItemsAndJamsOfContainersOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProtinstTest, DoorAndContainerLocksJamsAndStates)
+{
+    Object door{};
+    door.pid = RULES_DOOR_PID;
+    door.fid = 0x2000000;
+    door.sid = -1;
+    Object chest{};
+    chest.pid = RULES_CHEST_PID;
+    chest.sid = -1;
+    for (Object* object : {&door, &chest}) {
+        EXPECT_TRUE(obj_is_lockable(object));
+        EXPECT_TRUE(obj_is_openable(object));
+    }
+    EXPECT_TRUE(obj_is_a_portal(&door));
+
+    // The door keeps its bits in the door flags, the container in its updated flags.
+    EXPECT_EQ(obj_lock(&door), 0);
+    EXPECT_EQ(door.data.door.openFlags, LOCK_LOCKED);
+    EXPECT_EQ(door.data.flags, 0);
+    EXPECT_EQ(obj_jam_lock(&chest), 0);
+    EXPECT_EQ(chest.data.flags, LOCK_JAMMED);
+    EXPECT_EQ(obj_lock_is_jammed(&chest), 1);
+    EXPECT_EQ(obj_unjam_lock(&chest), 0);
+    EXPECT_EQ(obj_lock_is_jammed(&chest), 0);
+    EXPECT_EQ(obj_jam_lock(&door), 0);
+    EXPECT_EQ(door.data.door.openFlags, LOCK_LOCKED | LOCK_JAMMED);
+
+    // A locked door: the script operations leave it shut, the toggle says no.
+    EXPECT_EQ(obj_open(&door), 0);
+    EXPECT_EQ(obj_toggle_open(&door), -1);
+    EXPECT_EQ(door.frame, 0);
+    EXPECT_EQ(door.data.door.openFlags & LOCK_JAMMED, LOCK_JAMMED);
+    EXPECT_FALSE(obj_is_open(&door));
+
+    // A locked container is never opened by a use.
+    EXPECT_EQ(obj_lock(&chest), 0);
+    EXPECT_EQ(obj_use_container(&world.player, &chest), -1);
+    EXPECT_EQ(chest.frame, 0);
+    EXPECT_EQ(obj_use_container(&world.player, &door), -1);
+
+    // The sequence steps set and clear only the open bit.
+    EXPECT_EQ(set_door_state_open(&door, nullptr), 0);
+    EXPECT_EQ(door.data.door.openFlags, LOCK_LOCKED | LOCK_JAMMED | DOOR_OPEN);
+    EXPECT_EQ(set_door_state_closed(&door, nullptr), 0);
+    EXPECT_EQ(door.data.door.openFlags, LOCK_LOCKED | LOCK_JAMMED);
+
+    // A wall has no lock; a non-door scenery object would still take the bit (not a portal check).
+    Object wall{};
+    wall.pid = 0x3000001;
+    EXPECT_EQ(obj_lock(&wall), -1);
+    EXPECT_FALSE(obj_is_lockable(&wall));
+}
+
+} // namespace
