@@ -15,6 +15,7 @@
 #include "game/world/object.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
+#include "platform.h"
 #include "plib/vxw/input.h"
 #include "support/art_writer.h"
 #include "support/map_world.h"
@@ -53,7 +54,7 @@ struct Setup {
         if (!world.put_map("TEST.MAP", spec) || map_load(name) != 0) {
             return;
         }
-        input_set_tick_source(bench_tick);
+        platform_set_clock(bench_tick, [](uint32_t) {});
         anim_init();
         // Two rows of eight critters in the middle of the view.
         for (int i = 0; i < kWalkers; i++) {

@@ -1,5 +1,7 @@
 // The script interpreter beside Lua 5.4 on the same two loops: counting to N, and calling a one-argument
-// procedure N times, each once over a global and once over a procedure's local (a Lua `local`). Reported: loop
+// procedure N times, each once over a global and once over a procedure's local (a Lua `local`). The script
+// calls its procedure by its index in the program's table, so Lua's f is a local function too (an upvalue,
+// not a global looked up by name on every call). Reported: loop
 // iterations per second (items) and the interpreter's instructions per second.
 #include <benchmark/benchmark.h>
 
@@ -206,7 +208,7 @@ void BM_InterpCallLoop(benchmark::State& state)
 
 void BM_LuaCallLoop(benchmark::State& state)
 {
-    runLua(state, "function f(x) return x + 1 end\n"
+    runLua(state, "local function f(x) return x + 1 end\n"
                   "function run(n) i = 0 while i < n do i = f(i) end return i end");
 }
 
@@ -227,7 +229,7 @@ void BM_InterpLocalCallLoop(benchmark::State& state)
 
 void BM_LuaLocalCallLoop(benchmark::State& state)
 {
-    runLua(state, "function f(x) return x + 1 end\n"
+    runLua(state, "local function f(x) return x + 1 end\n"
                   "function run(n) local i = 0 while i < n do i = f(i) end return i end");
 }
 

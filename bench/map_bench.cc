@@ -2,6 +2,10 @@
 // - a full redraw of floors and roofs at 640 x 380 and 1280 x 720 beside SDL_BlitSurface of the same
 //   area (the budget is one 60 Hz frame, 16.7 ms);
 // - one scroll step (moving the view's pixels and drawing the uncovered strip) beside a full redraw;
+// - a full redraw of a dense 640 x 380 view (floors, objects, roofs and 120 lights, lit by them over a
+//   dark ambient and at full light) beside SDL's colour-keyed RLE blits of the same source rectangles to
+//   the same places after the same clearing; the darkened copies must give the pixels of the plain
+//   per-pixel loops before timing;
 // - map_load of a three-elevation map with 2000 objects beside fread of the same bytes.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,8 @@
 #include <vector>
 
 #include "game/world/art.h"
+#include "game/world/light.h"
+#include "game/world/obj_render.h"
 #include "game/base/config.h"
 #include "game/shell/gconfig.h"
 #include "game/world/map.h"
@@ -24,6 +30,7 @@
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "plib/db/db.h"
+#include "platform.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/win.h"
 #include "support/map_writer.h"
@@ -97,7 +104,7 @@ struct Setup {
             return;
         }
         queue_init();
-        input_set_tick_source([]() -> uint32_t { return bench_now; });
+        platform_set_clock([]() -> uint32_t { return bench_now; }, [](uint32_t) {});
         ok = map_load("BENCH.MAP") == 0;
     }
 };
@@ -235,6 +242,146 @@ void BM_FullRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
+
+// The dense view: the map loaded afresh, the view centred, 120 lit trees over it and the ambient level.
+// Each run builds it and leaves the map as loaded, so that no other run sees its objects.
+bool dense_view(int ambient)
+{
+    map_data.name[0] = '\0';
+    if (map_load("BENCH.MAP") != 0) {
+        return false;
+    }
+    view_size(640, 380);
+    int lights = 0;
+    for (int row = 0; row < 10; row++) {
+        for (int column = 0; column < 12; column++) {
+            int tile = tile_num(30 + column * 52, 40 + row * 34, map_elevation);
+            Object* tree = nullptr;
+            if (tile == -1 || obj_new(&tree, art_id(OBJ_TYPE_SCENERY, WORLD_SCENERY_TREE, 0, 0, 0), -1) != 0
+                || obj_move_to_tile(tree, tile, map_elevation, nullptr) != 0
+                || obj_set_light(tree, 8, LIGHT_FULL, nullptr) != 0) {
+                return false;
+            }
+            lights++;
+        }
+    }
+    light_set_ambient(ambient, false);
+    return lights == 120;
+}
+
+void leave_dense_view()
+{
+    light_set_ambient(LIGHT_FULL, false);
+    map_data.name[0] = '\0';
+    map_load("BENCH.MAP");
+    view_size(640, 380);
+}
+
+struct Copy {
+    const unsigned char* src;
+    int width;
+    int height;
+    int pitch;
+    int x;
+    int y;
+};
+
+std::vector<Copy> copies;
+
+void record_copy(const unsigned char* src, int width, int height, int pitch, int x, int y)
+{
+    copies.push_back({src, width, height, pitch, x, y});
+}
+
+// One redraw through the wide paths gives the plain loops' pixels.
+bool dense_redraw_matches_plain()
+{
+    obj_render_set_plain_light(true);
+    tile_refresh_display();
+    std::vector<unsigned char> plain(display_buf, display_buf + 640 * 380);
+    obj_render_set_plain_light(false);
+    std::memset(display_buf, 0x55, 640 * 380);
+    tile_refresh_display();
+    return std::memcmp(plain.data(), display_buf, plain.size()) == 0;
+}
+
+// Argument: the ambient level (a dark night lit by the trees, or full light).
+void BM_DenseViewRedraw(benchmark::State& state)
+{
+    if (!setup().ok || !dense_view(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the dense view did not build");
+        return;
+    }
+    if (!dense_redraw_matches_plain()) {
+        state.SkipWithError("the wide darkened copies differ from the plain loops");
+    } else {
+        for (auto _ : state) {
+            tile_refresh_display();
+            benchmark::ClobberMemory();
+        }
+    }
+    leave_dense_view();
+}
+BENCHMARK(BM_DenseViewRedraw)->Arg(LIGHT_AMBIENT_MIN)->Arg(LIGHT_FULL)->Unit(benchmark::kMicrosecond);
+
+// The same redraw through the plain per-pixel loops the wide paths replaced, for comparison.
+void BM_DenseViewRedrawPlainLoops(benchmark::State& state)
+{
+    if (!setup().ok || !dense_view(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the dense view did not build");
+        return;
+    }
+    obj_render_set_plain_light(true);
+    for (auto _ : state) {
+        tile_refresh_display();
+        benchmark::ClobberMemory();
+    }
+    obj_render_set_plain_light(false);
+    leave_dense_view();
+}
+BENCHMARK(BM_DenseViewRedrawPlainLoops)->Arg(LIGHT_AMBIENT_MIN)->Arg(LIGHT_FULL)->Unit(benchmark::kMicrosecond);
+
+void BM_SdlRleBlitsOfDenseView(benchmark::State& state)
+{
+    if (!setup().ok || !dense_view(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the dense view did not build");
+        return;
+    }
+    copies.clear();
+    obj_render_set_copy_observer(record_copy);
+    tile_refresh_display();
+    obj_render_set_copy_observer(nullptr);
+    std::vector<SDL_Surface*> sprites;
+    for (const Copy& copy : copies) {
+        SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, copy.width, copy.height, 8, SDL_PIXELFORMAT_INDEX8);
+        for (int y = 0; y < copy.height; y++) {
+            std::memcpy(static_cast<Uint8*>(sprite->pixels) + y * sprite->pitch, copy.src + y * copy.pitch, copy.width);
+        }
+        SDL_SetColorKey(sprite, SDL_TRUE, 0);
+        SDL_SetSurfaceRLE(sprite, 1);
+        sprites.push_back(sprite);
+    }
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormat(0, 640, 380, 8, SDL_PIXELFORMAT_INDEX8);
+    auto draw = [&]() {
+        SDL_FillRect(view, nullptr, 0);
+        for (size_t i = 0; i < sprites.size(); i++) {
+            SDL_Rect at{copies[i].x, copies[i].y, copies[i].width, copies[i].height};
+            SDL_BlitSurface(sprites[i], nullptr, view, &at);
+        }
+    };
+    draw();
+    state.counters["copies"] = static_cast<double>(sprites.size());
+    for (auto _ : state) {
+        draw();
+        benchmark::ClobberMemory();
+    }
+    for (SDL_Surface* sprite : sprites) {
+        SDL_FreeSurface(sprite);
+    }
+    SDL_FreeSurface(view);
+    leave_dense_view();
+}
+BENCHMARK(BM_SdlRleBlitsOfDenseView)->Arg(LIGHT_AMBIENT_MIN)->Arg(LIGHT_FULL)->Unit(benchmark::kMicrosecond);
 
 void BM_MapLoad(benchmark::State& state)
 {

@@ -42,6 +42,15 @@ ObjectWorld& world()
     return *w;
 }
 
+// Each run starts from an empty, unlit map with the world's own map flags, whatever ran before it.
+void fresh_world()
+{
+    static const int flags = (world(), map_data.flags);
+    map_data.flags = flags;
+    obj_remove_all();
+    light_reset_tiles();
+}
+
 // The reference spread: the cells within the radius at their distance, with no shadow tests.
 struct PlainLight {
     std::vector<int> offsets[2];
@@ -97,8 +106,7 @@ struct Node {
 
 void BM_MoveLitCritter(benchmark::State& state)
 {
-    world();
-    obj_remove_all();
+    fresh_world();
     Object* critter;
     obj_new(&critter, art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0), 0x1000002);
     obj_move_to_tile(critter, ROW_START, 0, nullptr);
@@ -171,8 +179,7 @@ std::vector<int> light_tiles()
 
 void BM_RebuildAllLight(benchmark::State& state)
 {
-    world();
-    obj_remove_all();
+    fresh_world();
     for (int tile : light_tiles()) {
         Object* lamp;
         obj_new(&lamp, art_id(OBJ_TYPE_MISC, 0, 0, 0, 0), -1);
@@ -238,10 +245,9 @@ const std::vector<uint8_t>& block()
 
 void BM_ObjLoad2000(benchmark::State& state)
 {
-    world();
+    fresh_world();
     map_data.flags = MAP_SAVED_COPY;
     world().master.patch("block.dat", block());
-    obj_remove_all();
     // Same bytes out as in: the objects read write back to the block that was read.
     DB_FILE* in = db_fopen("block.dat", "rb");
     int rc = obj_load(in);

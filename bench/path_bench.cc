@@ -1,32 +1,50 @@
 // Hexagon path finding beside a textbook A* (a binary heap of open nodes, cost and closed arrays over
-// the whole grid) searching the same 200 x 200 grid with the same neighbours, blockers, step cost and
-// pixel estimate. Both run with every step costing 50 (as in combat), so both give shortest paths and
-// their lengths must agree before timing. Two maps:
+// the whole grid, kept between searches so that a search allocates nothing) searching the same 200 x 200
+// grid with the same neighbours, blockers, step cost and pixel estimate. Both run with every step costing
+// 50 (as in combat), so both give shortest paths and their lengths must agree before timing. The world is
+// up as on a loaded map: art, the prototype lists and their messages, a few prototypes cached, and a mover
+// whose critter prototype the list does not name (as a map's critters may not), so each search asks for
+// it. Reported beside the time: the distinct tiles each side's searches reach, per second. Two maps:
 // - open ground, goals 6 to 20 hexes away in all directions;
 // - a maze of walls with gaps, goals behind one to three walls.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <functional>
-#include <queue>
+#include <string>
 #include <vector>
 
-#include "game/world/art.h"
+#include "game/base/config.h"
 #include "game/rules/combat.h"
+#include "game/shell/gconfig.h"
+#include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/path.h"
+#include "game/world/proto.h"
 #include "game/world/tile.h"
+#include "support/object_world.h"
+#include "support/proto_writer.h"
 
 using namespace drovane;
+using namespace drovane::test;
 
 namespace {
 
 Object wall_object;
 std::vector<uint8_t> walls(OBJ_GRID_TILES);
+// While counting: the tiles a search has tested for blockers, each once.
+bool counting = false;
+std::vector<uint8_t> tested_tiles(OBJ_GRID_TILES);
+int64_t tested = 0;
 
 Object* blocking(Object* /*mover*/, int tile, int /*elevation*/)
 {
+    if (counting && tile >= 0 && tile < OBJ_GRID_TILES && tested_tiles[tile] == 0) {
+        tested_tiles[tile] = 1;
+        tested++;
+    }
     return tile >= 0 && tile < OBJ_GRID_TILES && walls[tile] != 0 ? &wall_object : nullptr;
 }
 
@@ -38,40 +56,57 @@ int pixel_estimate(int tile, int goal_x, int goal_y)
     return idist(x, y, goal_x, goal_y);
 }
 
-// Textbook A*: g-costs for every tile, a closed flag, and a priority queue ordered by g + h.
+// Textbook A*: g-costs for every tile, a closed flag, and a priority queue ordered by g + h. The arrays
+// carry the number of the search that wrote them, so none is cleared or allocated per search.
+struct AStar {
+    std::vector<int> cost = std::vector<int>(OBJ_GRID_TILES, 0);
+    std::vector<unsigned> cost_stamp = std::vector<unsigned>(OBJ_GRID_TILES, 0);
+    std::vector<unsigned> closed_stamp = std::vector<unsigned>(OBJ_GRID_TILES, 0);
+    std::vector<std::pair<int, int>> heap;
+    unsigned search = 0;
+    AStar() { heap.reserve(4 * OBJ_GRID_TILES); }
+};
+
 int textbook_astar(int from, int to)
 {
+    static AStar a;
     if (from == to) {
         return 0;
     }
-    std::vector<int> cost(OBJ_GRID_TILES, INT32_MAX);
-    std::vector<uint8_t> closed(OBJ_GRID_TILES, 0);
-    using Entry = std::pair<int, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    a.search++;
+    a.heap.clear();
+    auto cost_of = [&](int tile) { return a.cost_stamp[tile] == a.search ? a.cost[tile] : INT32_MAX; };
+    auto push = [&](int sum, int tile) {
+        a.heap.push_back({sum, tile});
+        std::push_heap(a.heap.begin(), a.heap.end(), std::greater<>());
+    };
     int goal_x = 0;
     int goal_y = 0;
     tile_coord(to, &goal_x, &goal_y, 0);
-    cost[from] = 0;
-    open.push({pixel_estimate(from, goal_x, goal_y), from});
-    while (!open.empty()) {
-        int tile = open.top().second;
-        open.pop();
-        if (closed[tile]) {
+    a.cost[from] = 0;
+    a.cost_stamp[from] = a.search;
+    push(pixel_estimate(from, goal_x, goal_y), from);
+    while (!a.heap.empty()) {
+        std::pop_heap(a.heap.begin(), a.heap.end(), std::greater<>());
+        int tile = a.heap.back().second;
+        a.heap.pop_back();
+        if (a.closed_stamp[tile] == a.search) {
             continue;
         }
         if (tile == to) {
-            return cost[tile] / 50;
+            return a.cost[tile] / 50;
         }
-        closed[tile] = 1;
+        a.closed_stamp[tile] = a.search;
         for (int direction = 0; direction < 6; direction++) {
             int next = tile_num_in_direction(tile, direction, 1);
-            if (closed[next] || (next != to && blocking(nullptr, next, 0) != nullptr)) {
+            if (a.closed_stamp[next] == a.search || (next != to && blocking(nullptr, next, 0) != nullptr)) {
                 continue;
             }
-            int g = cost[tile] + 50;
-            if (g < cost[next]) {
-                cost[next] = g;
-                open.push({g + pixel_estimate(next, goal_x, goal_y), next});
+            int g = a.cost[tile] + 50;
+            if (g < cost_of(next)) {
+                a.cost[next] = g;
+                a.cost_stamp[next] = a.search;
+                push(g + pixel_estimate(next, goal_x, goal_y), next);
             }
         }
     }
@@ -90,8 +125,29 @@ struct Maps {
     std::vector<Query> open_queries;
     std::vector<Query> maze_queries;
 
+    ObjectWorld world;
+    bool ok = false;
+
     Maps()
     {
+        std::vector<std::string> lists[6];
+        lists[0] = {"rock.pro", "sword.pro"};
+        lists[1] = {"crit1.pro"};
+        lists[2] = {"door.pro"};
+        std::vector<std::pair<int, std::string>> texts[6];
+        ProtoFile rock = item_proto(0x0000001, 5);
+        ProtoFile critter;
+        critter.pid = 0x1000001;
+        ProtoFile door;
+        door.pid = 0x2000001;
+        door.scenery_data = {0, 0};
+        Proto* loaded = nullptr;
+        ok = world.open() && config_set_string(&game_config, "system", "language", "english")
+            && config_set_string(&game_config, "system", "master_patches", world.master.patch_path().c_str())
+            && write_proto_lists(world.master, lists) && write_proto_messages(world.master, "english", texts)
+            && write_proto(world.master, "rock.pro", rock) && write_proto(world.master, "crit1.pro", critter)
+            && write_proto(world.master, "door.pro", door) && proto_init() == 0 && proto_ptr(0x0000001, &loaded) == 0
+            && proto_ptr(0x1000001, &loaded) == 0 && proto_ptr(0x2000001, &loaded) == 0;
         tile_geometry_init(100, 100, 200, 200);
         tile_set_reference(20100, 640, 380);
         std::memset(&mover, 0, sizeof(mover));
@@ -135,6 +191,10 @@ void run_queries(benchmark::State& state, const std::vector<uint8_t>& grid, cons
     bool textbook)
 {
     Maps& m = maps();
+    if (!m.ok) {
+        state.SkipWithError("the world did not open");
+        return;
+    }
     walls = grid;
     combat_state = 1;
     std::vector<uint8_t> directions(PATH_MAX_STEPS);
@@ -146,6 +206,19 @@ void run_queries(benchmark::State& state, const std::vector<uint8_t>& grid, cons
             return;
         }
     }
+    // The distinct tiles each search reaches (tested for blockers), counted once outside the timing.
+    tested = 0;
+    counting = true;
+    for (const Query& q : queries) {
+        std::fill(tested_tiles.begin(), tested_tiles.end(), 0);
+        if (textbook) {
+            textbook_astar(q.from, q.to);
+        } else {
+            make_path_func(&m.mover, q.from, q.to, directions.data(), 0, blocking);
+        }
+    }
+    counting = false;
+    const int64_t reached = tested;
     int64_t steps = 0;
     for (auto _ : state) {
         for (const Query& q : queries) {
@@ -157,6 +230,8 @@ void run_queries(benchmark::State& state, const std::vector<uint8_t>& grid, cons
     }
     state.counters["searches"] = benchmark::Counter(static_cast<double>(state.iterations() * queries.size()),
         benchmark::Counter::kIsRate);
+    state.counters["tiles_reached"]
+        = benchmark::Counter(static_cast<double>(state.iterations() * reached), benchmark::Counter::kIsRate);
     benchmark::DoNotOptimize(steps);
     combat_state = 0;
 }

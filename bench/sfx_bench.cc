@@ -58,6 +58,8 @@ Setup& setup()
 void BM_EffectListBuild(benchmark::State& state)
 {
     setup();
+    // The effect cache keeps a list of its own directory: it goes, so this run starts with no list.
+    sfxc_exit();
     if (sfxl_init("sound\\sfx\\", 1, 1) != 0) {
         state.SkipWithError("the effect list did not build");
         return;
@@ -137,10 +139,13 @@ std::vector<uint8_t> decode_plain(const std::vector<uint8_t>& bytes)
     return out;
 }
 
+// A fresh cache over the long effect's directory, whatever an earlier run left.
 bool start_cache()
 {
     setup();
-    return sfxc_is_initialized() || sfxc_init(1 << 20, "sound\\long\\") == 0;
+    sfxc_exit();
+    sfxl_exit();
+    return sfxc_init(1 << 20, "sound\\long\\") == 0;
 }
 
 void BM_EffectReadWhole(benchmark::State& state)

@@ -1,5 +1,5 @@
-// tile_dist, which walks hex by hex towards the goal, beside a closed-form distance in cube
-// coordinates over the same pairs of tiles.
+// tile_dist beside a closed-form distance in cube coordinates over the same pairs of tiles (both must give
+// the same answers before timing).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

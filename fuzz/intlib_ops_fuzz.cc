@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "int/dialog.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
@@ -17,10 +17,13 @@
 #include "int/window.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/vxw95.h"
+#include "support/font_writer.h"
+#include "support/fuzz_scratch.h"
 #include "support/intlib_ops.h"
+#include "support/palette_writer.h"
+#include "support/pcx_writer.h"
 #include "support/scratch.h"
 #include "support/script_asm.h"
-#include "support/win_fixture.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -117,22 +120,33 @@ void emitOpcode(ScriptAsm& a, Reader& in)
     a.op((uint16_t)(0x804C + index));
 }
 
-struct Harness {
-    std::unique_ptr<ScratchDir> dir;
-    std::unique_ptr<ScopedCwd> cwd;
-};
+// Every picture, palette, font and cursor description the strings name, in the scratch patch directory (the
+// working directory stays where libFuzzer was started, so relative corpus paths keep working). The cursor
+// description names its frames with hot spots of every sort, far ones included.
+bool writeFiles()
+{
+    const ScratchDir& dir = fuzz_dir();
+    std::vector<std::pair<int, int>> widths;
+    for (int c = 0; c < 256; c++) {
+        widths.emplace_back(c, 6);
+    }
+    PcxImage picture = pcx_test_image(12, 9);
+    std::vector<uint8_t> pcx = pcx_file(picture);
+    return write_file(dir.join("font0.fon"), font_file(solid_font(256, 8, 0, widths)))
+        && write_file(dir.join("x.pcx"), pcx) && write_file(dir.join("hand.mou"), pcx)
+        && write_file(dir.join("color.pal"), color_table_file(test_palette()))
+        && write_file(dir.join("busy.ani"),
+            std::string("anim 3 1.0\nx.pcx 0 0\nhand.mou 11 8\nx.pcx 2147483647 -2147483648\n"));
+}
 
 void start()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    static Harness harness;
-    harness.dir = std::make_unique<ScratchDir>();
-    harness.cwd = std::make_unique<ScopedCwd>(harness.dir->path());
-    write_test_font();
-    write_file("busy.ani", std::string("anim 2 1.0\nx.pcx 0 0\nx.pcx 1 1\n"));
-    input_set_tick_source(fuzzClock);
-    fpsLimiterSetTimeFuncs(fuzzClock, noDelay);
+    if (!writeFiles() || !fuzz_db_open()) {
+        std::abort();
+    }
+    platform_set_clock(fuzzClock, noDelay);
     initWindow(1, 0);
     // The dummy window never gains focus; the input loop would wait for it.
     VXW95_isActive = true;
@@ -189,8 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     clearPrograms();
     quit_dialogs();
+    // Every slot once at most: the empty name always finds a slot (a free one has no name).
     for (const char* name : strings) {
-        while (deleteWindow(name)) {
+        for (int i = 0; i < 16 && deleteWindow(name); i++) {
         }
     }
     soundCloseInterpret();

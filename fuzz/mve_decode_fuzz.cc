@@ -1,7 +1,7 @@
 // Plays arbitrary bytes as a movie: every record kind, with sound on a dummy device and a clock that
 // moves on every reading, for a bounded number of frames.
 #include "audio_engine.h"
-#include "compat.h"
+#include "platform.h"
 #include "movie_lib.h"
 
 #include <SDL.h>
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (drovane::audioEngineInit()) {
             drovane::audioEnginePause();
         }
-        drovane::compat_set_time_source(tick);
+        drovane::platform_set_clock(tick, [](uint32_t) {});
         drovane::movieLibSetReadProc(readInput);
         drovane::movieLibSetPaletteEntriesProc(palette);
         drovane::_MVE_sfCallbacks(showFrame);

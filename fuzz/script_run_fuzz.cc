@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "int/export.h"
 #include "int/intrpret.h"
 #include "plib/vxw/input.h"
@@ -28,9 +28,8 @@ void noDelay(uint32_t)
 
 void start()
 {
-    input_set_tick_source(fuzzClock);
     // Script errors restore the palette through the frame limiter; it must not sleep here.
-    fpsLimiterSetTimeFuncs(fuzzClock, noDelay);
+    platform_set_clock(fuzzClock, noDelay);
     initInterpreter();
     // Every run, critical sections and runs without budget included, stops after this many passes.
     interpretSetRunLimit(5000);

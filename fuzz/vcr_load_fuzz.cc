@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plib/db/db.h"
+#include "platform.h"
 #include "plib/vxw/vcr.h"
 #include "support/scratch.h"
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     dir = new test::ScratchDir();
     db_init(nullptr, nullptr, dir->path().c_str(), 0);
-    vcr_set_wait_func([](uint32_t) {});
+    platform_set_clock(nullptr, [](uint32_t) {});
     return 0;
 }
 

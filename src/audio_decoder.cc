@@ -534,6 +534,15 @@ size_t AudioDecoder_Read(AudioDecoder* d, void* buffer, size_t size)
     return written;
 }
 
+long long AudioDecoder_MaxSamples(const AudioDecoder* d, long long streamBytes)
+{
+    constexpr long long kHeaderBytes = 14;
+    long long bits = (streamBytes > kHeaderBytes ? streamBytes - kHeaderBytes : 0) * 8;
+    // 4 bits of scale size, 16 of scale step, then 5 bits of coding for each column (coding 0 reads no more).
+    long long blockBits = 20 + 5LL * d->columns;
+    return (bits / blockBits + 1) * d->blockSize;
+}
+
 void AudioDecoder_Close(AudioDecoder* decoder)
 {
     if (decoder != nullptr) {

@@ -24,6 +24,11 @@ AudioDecoder* Create_AudioDecoder(AudioDecoderReadFunc readFunc, void* data, int
 // fewer than asked at the end of the stream or when an invalid column coding stops the block.
 size_t AudioDecoder_Read(AudioDecoder* decoder, void* buffer, size_t size);
 
+// The most samples a stream of streamBytes bytes (header included) can hold with this decoder's block shape:
+// every block spends at least its scale and a coding per column, and one more block may come from the
+// zero padding past the end. A header claiming more describes a damaged file.
+long long AudioDecoder_MaxSamples(const AudioDecoder* decoder, long long streamBytes);
+
 // Releases the decoder (null is ignored).
 void AudioDecoder_Close(AudioDecoder* decoder);
 

@@ -3,10 +3,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "compat.h"
 #include "plib/vxw/vxw95.h"
 
 namespace drovane {
@@ -120,20 +122,30 @@ void audioEngineMix(uint8_t* stream, int length)
 
 bool audioEngineInit()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return false;
+    // Probing the drivers on a machine without a sound device prints a page of driver messages (ALSA's among
+    // them); the player gets one line instead, once.
+    static bool told_no_sound = false;
+    int saved_stderr = compat_stderr_silence();
+    SDL_AudioDeviceID device = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want;
+        SDL_zero(want);
+        want.freq = 22050;
+        want.format = AUDIO_S16LSB;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = audioEngineCallback;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &gAudioEngineSpec,
+            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     }
-    SDL_AudioSpec want;
-    SDL_zero(want);
-    want.freq = 22050;
-    want.format = AUDIO_S16LSB;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = audioEngineCallback;
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &gAudioEngineSpec,
-        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    compat_stderr_restore(saved_stderr);
     if (device == 0) {
         gAudioEngineDevice = -1;
+        if (!told_no_sound) {
+            told_no_sound = true;
+            std::fprintf(stderr, "drovane: no sound device could be opened (%s); running without sound\n",
+                SDL_GetError());
+        }
         return false;
     }
     gAudioEngineDevice = static_cast<int>(device);

@@ -2,19 +2,20 @@
 #include "compat.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+
+#include "platform.h"
 
 namespace drovane {
 
 namespace {
 
-CompatTimeFunc time_source = nullptr;
 
 // Copies a path into a COMPAT_MAX_PATH buffer with slashes; false when too long.
 bool copy_native_path(const char* path, char* out)
@@ -388,19 +389,35 @@ char* compat_strdup(const char* text)
     return strdup(text);
 }
 
-unsigned int compat_timeGetTime()
+int compat_stderr_silence()
 {
-    if (time_source != nullptr) {
-        return time_source();
+    std::fflush(stderr);
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd < 0) {
+        return -1;
     }
-    static const auto origin = std::chrono::steady_clock::now();
-    auto elapsed = std::chrono::steady_clock::now() - origin;
-    return static_cast<unsigned int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    int saved = dup(STDERR_FILENO);
+    if (saved >= 0 && dup2(null_fd, STDERR_FILENO) < 0) {
+        close(saved);
+        saved = -1;
+    }
+    close(null_fd);
+    return saved;
 }
 
-void compat_set_time_source(CompatTimeFunc func)
+void compat_stderr_restore(int saved)
 {
-    time_source = func;
+    if (saved < 0) {
+        return;
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
+
+unsigned int compat_timeGetTime()
+{
+    return platform_ticks();
 }
 
 } // namespace drovane

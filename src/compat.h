@@ -41,11 +41,13 @@ char* compat_strlwr(char* text);
 char* compat_itoa(int value, char* buffer, int radix);
 char* compat_strdup(const char* text);
 
-// Whole milliseconds of a steady clock since its first call (which returns 0).
-unsigned int compat_timeGetTime();
+// Sends standard error to the null device until compat_stderr_restore, for libraries that print pages of
+// messages while probing for devices; the caller reports the outcome in one line of its own. Returns the saved
+// descriptor for compat_stderr_restore, or -1 (standard error left as it was).
+int compat_stderr_silence();
+void compat_stderr_restore(int saved);
 
-// Test seam: a replacement clock for compat_timeGetTime; null restores the steady clock.
-using CompatTimeFunc = unsigned int (*)();
-void compat_set_time_source(CompatTimeFunc func);
+// Whole milliseconds of the platform clock (platform_ticks).
+unsigned int compat_timeGetTime();
 
 } // namespace drovane

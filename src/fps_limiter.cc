@@ -1,30 +1,11 @@
 // Frame limiter on the platform's millisecond tick.
 #include "fps_limiter.h"
 
-#include <SDL.h>
+#include "platform.h"
 
 namespace drovane {
 
-static uint32_t platform_ticks()
-{
-    return SDL_GetTicks();
-}
-
-static void platform_delay(uint32_t ms)
-{
-    SDL_Delay(ms);
-}
-
-static FpsTickFunc tick_func = platform_ticks;
-static FpsDelayFunc delay_func = platform_delay;
-
 FpsLimiter sharedFpsLimiter(60);
-
-void fpsLimiterSetTimeFuncs(FpsTickFunc tick, FpsDelayFunc delay)
-{
-    tick_func = tick != nullptr ? tick : platform_ticks;
-    delay_func = delay != nullptr ? delay : platform_delay;
-}
 
 FpsLimiter::FpsLimiter(uint32_t fps)
     : fps_(fps)
@@ -34,7 +15,7 @@ FpsLimiter::FpsLimiter(uint32_t fps)
 
 void FpsLimiter::mark()
 {
-    ticks_ = tick_func();
+    ticks_ = platform_ticks();
 }
 
 void FpsLimiter::throttle() const
@@ -45,12 +26,12 @@ void FpsLimiter::throttle() const
     }
     uint32_t frame = 1000 / fps_;
     // Unsigned arithmetic keeps the difference right across a wrap of the tick counter.
-    if (tick_func() - ticks_ >= frame) {
+    if (platform_ticks() - ticks_ >= frame) {
         return;
     }
-    uint32_t elapsed = tick_func() - ticks_;
+    uint32_t elapsed = platform_ticks() - ticks_;
     if (elapsed < frame) {
-        delay_func(frame - elapsed);
+        platform_delay(frame - elapsed);
     }
 }
 

@@ -22,11 +22,4 @@ private:
 // The limiter of the game loop and of every modal screen, 60 frames a second.
 extern FpsLimiter sharedFpsLimiter;
 
-using FpsTickFunc = uint32_t (*)();
-using FpsDelayFunc = void (*)(uint32_t ms);
-
-// Replaces the clock and the sleep of every limiter (tests drive frames without sleeping).
-// Null restores the platform's tick counter and delay.
-void fpsLimiterSetTimeFuncs(FpsTickFunc tick, FpsDelayFunc delay);
-
 } // namespace drovane

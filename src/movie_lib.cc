@@ -11,6 +11,7 @@
 #include "audio_engine.h"
 #include "compat.h"
 #include "movie_lib_video.h"
+#include "platform.h"
 
 namespace drovane {
 
@@ -51,6 +52,7 @@ int64_t _sync_wait_quanta = 0; // the period
 int64_t _sync_time = 0; // the deadline
 bool _sync_late = false;
 bool _sync_FrameDropped = false;
+int64_t _sync_wait_left = kMveMaxStepWait; // waiting left to the current step
 
 // Audio.
 int gMveSoundBuffer = -1;
@@ -101,7 +103,6 @@ MovieLibFreeFunc gMovieLibFreeProc = defaultFree;
 MovieLibReadFunc gMovieLibReadProc = nullptr;
 MovieLibPaletteEntriesFunc gMovieLibPaletteProc = nullptr;
 MovieLibShowFrameFunc _sf_ShowFrame = noShowFrame;
-MovieLibWaitFunc gMovieLibWaitProc = nullptr;
 
 uint16_t rd16(const uint8_t* p)
 {
@@ -125,13 +126,21 @@ int64_t nowMicros()
     return static_cast<int64_t>(compat_timeGetTime()) * 1000;
 }
 
+// Takes what was waited since start from the step's waiting budget.
+void spendWait(int64_t start)
+{
+    _sync_wait_left = std::max<int64_t>(0, _sync_wait_left - std::max<int64_t>(0, nowMicros() - start));
+}
+
 void waitUntil(int64_t deadline)
 {
+    // A millisecond at a time: the clock counts whole milliseconds.
+    int64_t start = nowMicros();
+    deadline = std::min(deadline, start + _sync_wait_left);
     while (nowMicros() < deadline) {
-        if (gMovieLibWaitProc != nullptr) {
-            gMovieLibWaitProc();
-        }
+        platform_delay(1);
     }
+    spendWait(start);
 }
 
 bool readBytes(void* buffer, int count)
@@ -187,6 +196,7 @@ void soundRelease()
 
 void stopMovie()
 {
+    _sync_wait_left = kMveMaxStepWait;
     syncStop();
     soundRelease();
     _rm_active = false;
@@ -363,7 +373,8 @@ void audioStartRecord()
         int64_t due = _sync_time + _sync_wait_quanta / 4;
         waitUntil(due);
         int64_t lateness = nowMicros() - due;
-        _sync_time += _sync_wait_quanta;
+        // A wait the step's budget cut short starts the timer afresh rather than owing the rest to later steps.
+        _sync_time = lateness < 0 ? nowMicros() + _sync_wait_quanta : _sync_time + _sync_wait_quanta;
         _sync_late = lateness > _sync_wait_quanta / 2 && !_sync_FrameDropped;
         _sync_FrameDropped = false;
     }
@@ -379,18 +390,19 @@ void audioStartRecord()
     unsigned int target = (_snd_ring[_snd_ring_read] + size - _gSoundTimeBase % size) % size;
     bool waited = false;
     unsigned int started = compat_timeGetTime();
+    int64_t startedMicros = nowMicros();
     while ((status & AUDIO_ENGINE_SOUND_BUFFER_STATUS_PLAYING) != 0 && inRange(target, play, _snd_write_pos)) {
-        if (compat_timeGetTime() - started >= kMveMaxAudioSyncWait) {
+        if (compat_timeGetTime() - started >= kMveMaxAudioSyncWait || nowMicros() - startedMicros >= _sync_wait_left) {
             break;
         }
         waited = true;
-        if (gMovieLibWaitProc != nullptr) {
-            gMovieLibWaitProc();
-        }
+        platform_delay(1);
         if (!pollAudio(&status, &play)) {
+            spendWait(startedMicros);
             return;
         }
     }
+    spendWait(startedMicros);
     if (waited) {
         _sync_time = nowMicros() + _sync_wait_quanta * 5 / 4;
     }
@@ -646,11 +658,6 @@ void movieLibSetWidthMode(int mode)
     _sf_WidthMode = mode == 3 ? 3 : 4;
 }
 
-void movieLibSetWaitProc(MovieLibWaitFunc proc)
-{
-    gMovieLibWaitProc = proc;
-}
-
 int movieLibSetVolume(int volume)
 {
     gMovieLibVolume = volume;
@@ -703,6 +710,7 @@ int _MVE_rmStepMovie()
     if (!_rm_active) {
         return MVE_NOT_PREPARED;
     }
+    _sync_wait_left = kMveMaxStepWait;
     for (;;) {
         if (_rm_chunk_len - _rm_len < 4) {
             // A chunk must end with an end record; running off it is damage.

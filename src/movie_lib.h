@@ -22,6 +22,9 @@ enum {
 constexpr int64_t kMveMaxTimerPeriod = 2000000;
 // The longest the audio synchronisation waits for the sound to catch up, in milliseconds.
 constexpr unsigned int kMveMaxAudioSyncWait = 1000;
+// The most one decoder step waits in all, in microseconds: a real step waits one frame period and the audio at
+// most, while a damaged chunk of many timer or audio-start records would otherwise wait for each of them.
+constexpr int64_t kMveMaxStepWait = 5000000;
 // Largest audio buffer created for a movie, in bytes; a larger request plays the movie silently.
 constexpr int64_t kMveMaxAudioBuffer = 8 * 1024 * 1024;
 // Largest frame side in pixels (per buffer slice).
@@ -35,8 +38,6 @@ using MovieLibReadFunc = bool (*)(void* handle, void* buffer, int count);
 using MovieLibPaletteEntriesFunc = void (*)(unsigned char* palette, int first, int count);
 using MovieLibShowFrameFunc = void (*)(SDL_Surface* surface, int rowBytes, int height, int left, int top,
     int width, int regionHeight, int x, int y);
-// Called on every pass of a wait (timer deadlines, audio synchronisation); tests move their clock here.
-using MovieLibWaitFunc = void (*)();
 
 void movieLibSetMemoryProcs(MovieLibMallocFunc mallocProc, MovieLibFreeFunc freeProc);
 void movieLibSetReadProc(MovieLibReadFunc proc);
@@ -49,8 +50,6 @@ void _MVE_rmCallbacks(void* proc);
 void _MVE_sfSVGA(int screenWidth, int screenHeight, int rowBytes, int paletteFlag);
 // Width mode 3 (pictures stretched 4:3 by the caller) for 3, mode 4 for any other value.
 void movieLibSetWidthMode(int mode);
-// Null restores a plain busy wait.
-void movieLibSetWaitProc(MovieLibWaitFunc proc);
 
 // Volume 0 to 128: stored, and applied to the movie's buffer when there is one. 0 when applied, -1
 // without a buffer or when the engine refuses.

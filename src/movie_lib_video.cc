@@ -204,10 +204,11 @@ struct BlockDecoder {
             for (int i = 0; i < 4; i++) {
                 c[i] = next();
             }
+            // After the colours: 16 bytes of values a pixel, 4 a square, or 8 a pixel pair.
+            if (!need(c[0] <= c[1] ? (c[2] <= c[3] ? 16 : 4) : 8)) {
+                return false;
+            }
             if (c[0] <= c[1] && c[2] <= c[3]) {
-                if (!need(16)) {
-                    return false;
-                }
                 std::memcpy(bits, data + pos, 16);
                 pos += 16;
                 fourColourArea(off, 0, 0, 8, 8, c, bits);
@@ -352,9 +353,10 @@ bool mveDecodeBlocks(const MveVideoBuffers& buffers, const uint8_t* map, size_t 
             for (int half = 0; half < 2; half++) {
                 int op = half == 0 ? (m & 15) : (m >> 4);
                 if (op == 6) {
-                    // The rest of this pair and the next (low half-byte + 1) pairs stay as they are.
+                    // This block and the next (low half-byte + 1) pairs stay as they are; the other block of the
+                    // pair still takes its own opcode and stream bytes when it comes after.
                     skipPairs = (m & 15) + 1;
-                    break;
+                    continue;
                 }
                 if (!dec.block(op, rowOff + static_cast<size_t>(pair * 2 + half) * 8)) {
                     return false;

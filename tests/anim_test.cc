@@ -24,6 +24,7 @@
 #include "game/world/proto.h"
 #include "game/rules/protinst.h"
 #include "game/world/tile.h"
+#include "platform.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
@@ -60,43 +61,51 @@ uint32_t tick()
 
 } // namespace
 
-void drovane::combat_anim_begin()
-{
-    calls.anim_begin++;
-}
+namespace {
 
-void drovane::combat_anim_finished()
-{
-    calls.anim_finished++;
-}
+// Stand-ins for combat, sound, the player's flags, the bar, the item rules and doors, in place for the
+// whole program through the hooks those modules offer.
+const CombatTestHooks combat_hooks = {
+    .delete_critter = nullptr,
+    .anim_begin = [] { calls.anim_begin++; },
+    .anim_finished = [] { calls.anim_finished++; },
+};
 
-Sound* drovane::gsound_load_sound_volume(const char* name, Object* /*object*/, int /*volume*/)
-{
-    if (name == nullptr || std::strcmp(name, "missing") == 0) {
-        return nullptr;
-    }
-    calls.sounds_loaded++;
-    return fake_sound;
-}
+const GsoundSfxTestHooks sound_hooks = {
+    .load_sound_volume = [](const char* name, Object* /*object*/, int /*volume*/) -> Sound* {
+        if (name == nullptr || std::strcmp(name, "missing") == 0) {
+            return nullptr;
+        }
+        calls.sounds_loaded++;
+        return fake_sound;
+    },
+    .delete_sfx = [](Sound* /*sound*/) { calls.sounds_deleted++; },
+};
 
-void drovane::gsound_delete_sfx(Sound* /*sound*/)
-{
-    calls.sounds_deleted++;
-}
+const CritterTestHooks critter_hooks = {
+    .kill_count_type = nullptr,
+    .heal_hours = nullptr,
+    .is_pc_flag = [](int flag) { return flag == 0 && calls.sneaking; },
+    .pc_flag_off =
+        [](int flag) {
+            if (flag == 0) {
+                calls.sneak_cleared++;
+            }
+        },
+};
 
-bool drovane::is_pc_flag(int flag)
-{
-    return flag == 0 && calls.sneaking;
-}
+// Opening a door lets walkers through it.
+const ProtinstTestHooks door_hooks = {
+    .unjam_all_locks = nullptr,
+    .use_door =
+        [](Object* /*user*/, Object* door, int /*flags*/) {
+            calls.doors_used++;
+            door->flags |= OBJECT_NO_BLOCK;
+            return 0;
+        },
+};
 
-void drovane::pc_flag_off(int flag)
-{
-    if (flag == 0) {
-        calls.sneak_cleared++;
-    }
-}
-
-int drovane::intface_get_attack(int* hit_mode, bool* aimed)
+int get_attack(int* hit_mode, bool* aimed)
 {
     if (!calls.has_attack) {
         return -1;
@@ -106,18 +115,28 @@ int drovane::intface_get_attack(int* hit_mode, bool* aimed)
     return 0;
 }
 
-int drovane::item_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
-{
-    return calls.attack_cost;
-}
+const struct StandIns {
+    StandIns()
+    {
+        combat_set_test_hooks(&combat_hooks);
+        gsound_set_sfx_test_hooks(&sound_hooks);
+        critter_set_test_hooks(&critter_hooks);
+        protinst_set_test_hooks(&door_hooks);
+        intface_set_get_attack_hook(get_attack);
+        item_set_mp_cost_hook([](Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/) { return calls.attack_cost; });
+    }
+    ~StandIns()
+    {
+        item_set_mp_cost_hook(nullptr);
+        intface_set_get_attack_hook(nullptr);
+        protinst_set_test_hooks(nullptr);
+        critter_set_test_hooks(nullptr);
+        gsound_set_sfx_test_hooks(nullptr);
+        combat_set_test_hooks(nullptr);
+    }
+} stand_ins;
 
-// Opening a door lets walkers through it.
-int drovane::obj_use_door(Object* /*user*/, Object* door, int /*flags*/)
-{
-    calls.doors_used++;
-    door->flags |= OBJECT_NO_BLOCK;
-    return 0;
-}
+} // namespace
 
 namespace {
 
@@ -184,7 +203,7 @@ protected:
     {
         calls = Calls{};
         now = 100000;
-        input_set_tick_source(tick);
+        platform_set_clock(tick, [](uint32_t) {});
         combat_state = 0;
         combat_free_move = 0;
         game_user_wants_to_quit = 0;
@@ -204,7 +223,7 @@ protected:
         anim_reset();
         proto_remove_all();
         world.close();
-        input_set_tick_source(nullptr);
+        platform_set_clock(nullptr, nullptr);
         combat_state = 0;
     }
 
@@ -1054,6 +1073,23 @@ TEST_F(PlayerMoves, FidgetIntervalShrinksWithMoreCandidates)
     obj_dude->flags |= OBJECT_HIDDEN;
     EXPECT_FALSE(decide_at(start + 100000));
     obj_dude->flags &= ~OBJECT_HIDDEN;
+}
+
+TEST_F(PlayerMoves, AFidgetOfArtPastTheListIsSilent)
+{
+    // The one candidate is a critter whose art index lies past the critter list: it has no base name to
+    // read, so no voice, and no art to play, so nothing is registered.
+    Object* stranger = critter(tile_num_in_direction(CENTER, 1, 2));
+    stranger->fid = art_id(OBJ_TYPE_CRITTER, 4000, 0, 0, 1);
+    obj_dude->fid = art_id(OBJ_TYPE_CRITTER, 0, 5, 0, 1);  // not standing: no candidate
+    anim_reset();
+    now += 60000;
+    process_bk();
+    dude_fidget();
+    EXPECT_EQ(0, calls.sounds_loaded);
+    for (AnimationSequence& seq : anim_set) {
+        EXPECT_EQ(ANIMATION_STEP_NONE, seq.currentStep);
+    }
 }
 
 TEST_F(PlayerMoves, StandUpPicksItsAnimationAndAlwaysClearsKnockedDown)

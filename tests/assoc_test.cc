@@ -322,10 +322,12 @@ TEST(Assoc, KeysInAnotherOrderAreSortedOnLoad)
         EXPECT_LT(compat_stricmp(t.a.entries[i - 1].key, t.a.entries[i].key), 0);
     }
 
-    // Keys equal but for case are kept (one of them is found); the file order is kept for readers that ask.
-    ASSERT_EQ(load_bytes(assoc_file_bytes(0, {{"b", {}}, {"a", {}}, {"B", {}}}), &t.a), 0);
-    EXPECT_EQ(keys(t.a), (std::vector<std::string>{"a", "b", "B"}));
-    EXPECT_GE(assoc_search(&t.a, "B"), 1);
+    // Keys equal but for case are damage, next to each other or apart, in order or not; the file order is
+    // kept for readers that ask.
+    EXPECT_EQ(load_bytes(assoc_file_bytes(0, {{"b", {}}, {"a", {}}, {"B", {}}}), &t.a), -1);
+    EXPECT_EQ(load_bytes(assoc_file_bytes(0, {{"a", {}}, {"b", {}}, {"B", {}}}), &t.a), -1);
+    EXPECT_EQ(load_bytes(assoc_file_bytes(0, {{"A", {}}, {"b", {}}, {"a", {}}}), &t.a), -1);
+    EXPECT_EQ(load_bytes(assoc_file_bytes(0, {{"a", {}}, {"B", {}}, {"c", {}}}), &t.a), 0);
     std::vector<uint8_t> bytes = assoc_file_bytes(0, {{"b", {}}, {"a", {}}, {"c", {}}});
     FILE* f = open_bytes(bytes);
     ASSERT_EQ(assoc_load_file_order(f, &t.a, 0), 0);

@@ -6,8 +6,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +84,26 @@ TEST(AudioEngineClosed, EveryOperationFailsWithoutADevice)
     EXPECT_FALSE(audioEngineSoundBufferPlay(0, 0));
     EXPECT_FALSE(audioEngineSoundBufferGetStatus(0, &st));
     audioEnginePause(); // no device: nothing to do, no crash
+}
+
+TEST(AudioEngineClosed, NoDeviceIsToldOnceInOneLine)
+{
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = driver != nullptr ? driver : "";
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(audioEngineInit());
+    EXPECT_FALSE(audioEngineInit());
+    std::string err = testing::internal::GetCapturedStderr();
+    saved.empty() ? unsetenv("SDL_AUDIODRIVER") : setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    EXPECT_EQ(err.rfind("drovane: no sound device could be opened (", 0), 0u) << err;
+    EXPECT_NE(err.find("running without sound\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    audioEngineExit();
+    // Standard error is back: later messages reach it.
+    testing::internal::CaptureStderr();
+    std::fprintf(stderr, "after\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after\n");
 }
 
 TEST_F(AudioEngineTest, OpensWithTheWishedFormatOnTheDummyDriver)

@@ -151,6 +151,54 @@ TEST_F(AudioReaders, CompressedFilesReadDecodedAndSeekByDecoding)
     }
 }
 
+// Damaged headers that claim far more samples than their files hold: the size, seeks and reads stop at what
+// the file can hold (each block takes at least 20 bits and 5 a column; one more block may come from padding).
+TEST_F(AudioReaders, ClaimsBeyondWhatTheFileHoldsAreCutToIt)
+{
+    struct Claim {
+        const char* name;
+        int levels;
+        int rows;
+        long size; // bytes the reader gives
+    };
+    const Claim claims[] = {
+        // 236 bytes: 222 after the header, 1776 bits; 25-bit blocks: 71 + 1 blocks of 16 samples.
+        { "one column", 0, 16, 72 * 16 * 2 },
+        // 1300-bit blocks of 256 x 4095 samples: 1 + 1.
+        { "wide blocks", 8, 4095, 2L * 256 * 4095 * 2 },
+    };
+    for (const Claim& c : claims) {
+        for (bool host : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (host ? " audiof" : " audio"));
+            AcmBitWriter w;
+            acm_put_header(w, 1000000000u, 1, 22050, c.levels, c.rows);
+            std::vector<uint8_t> file = w.bytes();
+            file.resize(236, 0);
+            ASSERT_TRUE(write_file(dir.join("patch/sound/claim.acm"), file));
+            auto open = host ? audiofOpen : audioOpen;
+            auto read = host ? audiofRead : audioRead;
+            auto seek = host ? audiofSeek : audioSeek;
+            auto size = host ? audiofFileSize : audioFileSize;
+            auto close = host ? audiofCloseFile : audioCloseFile;
+            if (host) {
+                initAudiof(alwaysCompressed);
+            } else {
+                initAudio(alwaysCompressed);
+            }
+            std::string name = host ? dir.join("patch/sound/claim.acm") : "sound\\claim.acm";
+            int h = open(name.c_str(), 0x200);
+            ASSERT_GE(h, 1);
+            EXPECT_EQ(size(h), c.size);
+            EXPECT_EQ(seek(h, c.size / 2, SEEK_SET), c.size / 2);
+            EXPECT_EQ(seek(h, 1000000000L, SEEK_SET), c.size); // the claimed middle
+            EXPECT_EQ(readBytes(read, h, 100).size(), 0u);
+            EXPECT_EQ(seek(h, -10, SEEK_CUR), c.size - 10);
+            EXPECT_EQ(readBytes(read, h, 100), std::vector<uint8_t>(10, 0));
+            EXPECT_EQ(close(h), 0);
+        }
+    }
+}
+
 TEST_F(AudioReaders, OpenFailuresAndWritesLogOnlyWhereTheyShould)
 {
     DebugCapture capture;

@@ -8,6 +8,8 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
+#include "support/palette_writer.h"
+#include "support/scratch.h"
 #include "support/win_fixture.h"
 
 namespace drovane {
@@ -439,6 +441,9 @@ TEST(ButtonRegister, ButtonsReachingOutOfTheWindowDrawOnlyInside)
 TEST(ButtonRegister, TextButtonsAreBevelledImagesOfTheText)
 {
     Panel p;
+    // A colour table in which the text's grey and the outline's black differ.
+    ASSERT_TRUE(test::write_file("color.pal", test::color_table_file(test::test_palette())));
+    ASSERT_TRUE(loadColorTable("color.pal"));
     int b = win_register_text_button(p.win, 10, 20, ENTER, EXIT, DOWN, UP, "OK", 0);
     ASSERT_NE(b, -1);
     Button* button = VXW_find_button(b, nullptr);
@@ -449,9 +454,9 @@ TEST(ButtonRegister, TextButtonsAreBevelledImagesOfTheText)
     EXPECT_EQ(button->rect.bottom, 20 + th + 6);
 
     unsigned char* buf = win_get_buf(p.win);
-    int text_color = colorTable[0x5294];
-    EXPECT_EQ(buf[(20 + 3) * 200 + 10 + 8], text_color);
-    EXPECT_EQ(buf[(20 + 0) * 200 + 10 + 5], colorTable[0]);
+    // The text's (20, 20, 20) is the test palette's grey 40, entry 5 + 20; the outline black, entry 0.
+    EXPECT_EQ(buf[(20 + 3) * 200 + 10 + 8], 25);
+    EXPECT_EQ(buf[(20 + 0) * 200 + 10 + 5], 0);
     EXPECT_EQ(button->flags & BUTTON_CALLER_IMAGES, 0);
 
     // Pressed, the text moves one pixel right and down.
@@ -459,7 +464,7 @@ TEST(ButtonRegister, TextButtonsAreBevelledImagesOfTheText)
     EXPECT_EQ(p.sys.click(115, 125), std::vector<int>({ENTER, DOWN, UP}));
     button->flags |= BUTTON_TOGGLE | BUTTON_CHECKED;
     win_draw(p.win);
-    EXPECT_EQ(buf[(20 + 4) * 200 + 10 + 9], text_color);
+    EXPECT_EQ(buf[(20 + 4) * 200 + 10 + 9], 25);
 }
 
 } // namespace

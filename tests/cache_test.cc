@@ -276,6 +276,40 @@ TEST_F(CacheTest, KeyListsAndStatistics)
     EXPECT_EQ(cache_size(&cache, nullptr), 0);
 }
 
+// Hits come through an index beside the sorted array: after loads, evictions, discards and flushes it
+// must find exactly the entries the array holds, each as itself (a load is a read, a hit is not).
+TEST_F(CacheTest, HitsFindTheArraysEntriesThroughLoadsEvictionsDiscardsAndFlushes)
+{
+    for (int key = -300; key < 300; key += 3)
+        item_sizes[key] = 48;
+    unsigned seed = 11;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % 200) * 3 - 300;
+    };
+    for (int round = 0; round < 4000; round++) {
+        int key = next();
+        std::set<int> before = keys();
+        if (round % 97 == 0) {
+            ASSERT_EQ(cache_flush(&cache), 1);
+            ASSERT_TRUE(keys().empty());
+            continue;
+        }
+        if (round % 7 == 0) {
+            EXPECT_EQ(cache_discard(&cache, key), before.count(key) != 0 ? 1 : 0) << key;
+            ASSERT_EQ(keys().count(key), 0u);
+            continue;
+        }
+        int reads = read_calls;
+        CacheEntry* entry = lock(key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->key, key);
+        EXPECT_EQ(read_calls - reads, before.count(key) != 0 ? 0 : 1) << key;
+        EXPECT_EQ(cache_query(&cache, key), 1);
+        cache_unlock(&cache, entry);
+    }
+}
+
 TEST_F(CacheTest, ExitReleasesLockedEntries)
 {
     item_sizes[1] = 100;

@@ -11,6 +11,7 @@
 #include "plib/vxw/vxw95.h"
 #include "support/palette_writer.h"
 #include "support/scratch.h"
+#include "game/shell/game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -69,6 +70,7 @@ TEST(ColorInit, LoadsOnceAndShowsThePalette)
 {
     ScratchDir dir;
     ScopedCwd cwd(dir.path());
+    game_register_platform_hooks();
     ASSERT_TRUE(write_file(dir.join("d1_res.ini"), std::string("[MAIN]\nWINDOWED=1\n")));
     ASSERT_EQ(0, init_mode_640_480());
 

@@ -8,9 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "plib/vxw/vxw95.h"
 #include "support/scratch.h"
+#include "game/shell/game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -37,9 +38,10 @@ protected:
     void SetUp() override
     {
         cwd = std::make_unique<ScopedCwd>(dir.path());
+        game_register_platform_hooks();
         ASSERT_TRUE(write_file(dir.join("d1_res.ini"), std::string("[MAIN]\nWINDOWED=1\n")));
         ASSERT_EQ(0, init_mode_640_480());
-        fpsLimiterSetTimeFuncs(frozenTick, captureFrame);
+        platform_set_clock(frozenTick, captureFrame);
         frames.clear();
         fade_callbacks = 0;
         colorGamma(1.0);
@@ -49,7 +51,7 @@ protected:
     {
         colorSetFadeBkFunc(nullptr);
         colorGamma(1.0);
-        fpsLimiterSetTimeFuncs(nullptr, nullptr);
+        platform_set_clock(nullptr, nullptr);
         VXW95_close_window();
         cwd.reset();
     }

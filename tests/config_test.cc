@@ -302,6 +302,13 @@ TEST(Config, CommandLineOverrides)
     // The arguments are left as they were.
     EXPECT_EQ(args[1], "xx[sound] music_volume = 22000 ");
     EXPECT_TRUE(config_cmd_line_parse(&cfg.c, 0, nullptr));
+    // The test the game reports ignored arguments by agrees with the parse, argument by argument.
+    const bool applied[] = {false, true, true, false, false, false, true, false, true};
+    ASSERT_EQ(std::size(applied), args.size());
+    for (size_t i = 0; i < args.size(); i++) {
+        EXPECT_EQ(config_cmd_line_is_setting(args[i].c_str()), applied[i]) << args[i];
+    }
+    EXPECT_FALSE(config_cmd_line_is_setting(nullptr));
 }
 
 TEST(Config, ReleasesEveryValueText)

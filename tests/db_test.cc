@@ -118,6 +118,21 @@ TEST_F(Db, ArchivesSortedByAnotherToolOpenAndFindEveryMember)
     }
 }
 
+TEST_F(Db, ArchiveWithTwoDirectoriesOrTwoMembersEqualButForCaseIsRefused)
+{
+    // Either of the two could be found for a name; the archive is damaged.
+    fx.archive.keep_case_twins(true);
+    fx.archive.add("ART\\X.FRM", "upper");
+    fx.archive.add("art\\Y.FRM", "lower");
+    EXPECT_EQ(fx.open(false), DB_INVALID);
+    db_exit();
+    fx.archive = {};
+    fx.archive.keep_case_twins(true);
+    fx.archive.add("ART\\X.FRM", "upper");
+    fx.archive.add("ART\\x.frm", "lower");
+    EXPECT_EQ(fx.open(false), DB_INVALID);
+}
+
 TEST_F(Db, DirectoryEntriesReportTheirSourceAndForm)
 {
     fx.archive.add("A\\ZERO.BIN", "zero flags", MemberForm::LzssZero);

@@ -1,6 +1,8 @@
 // Frame pacing on a clock the test drives.
 #include "fps_limiter.h"
 
+#include "platform.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -34,9 +36,9 @@ protected:
     {
         ticks.clear();
         delays.clear();
-        fpsLimiterSetTimeFuncs(fakeTick, fakeDelay);
+        platform_set_clock(fakeTick, fakeDelay);
     }
-    void TearDown() override { fpsLimiterSetTimeFuncs(nullptr, nullptr); }
+    void TearDown() override { platform_set_clock(nullptr, nullptr); }
 };
 
 TEST_F(Limiter, WaitsForTheRestOfTheFrame)

@@ -1,6 +1,8 @@
 // The main configuration: defaults, the file beside the program, command-line settings and saving.
 #include "game/shell/gconfig.h"
 
+#include "platform.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,10 +164,10 @@ std::vector<int> ended;
 TEST(FatalError, ShowsTheFormattedMessageAndEndsWithOne)
 {
     win_set_system_error_box([](const char* text) { shown.emplace_back(text); });
-    gconfig_set_exit_func([](int status) { ended.push_back(status); });
+    platform_set_exit([](int status) { ended.push_back(status); });
     fatal_error("%s missing from %s (%d)", "art", "master.dat", 7);
     win_set_system_error_box(nullptr);
-    gconfig_set_exit_func(nullptr);
+    platform_set_exit(nullptr);
     EXPECT_EQ(shown, std::vector<std::string>{"art missing from master.dat (7)"});
     EXPECT_EQ(ended, std::vector<int>{1});
 }

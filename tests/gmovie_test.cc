@@ -6,8 +6,12 @@
 #include "game/base/config.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
+#include "game/sound/gsound.h"
 #include "game/world/palette.h"
 #include "int/movie.h"
+#include "int/sound.h"
+#include "plib/color/color.h"
+#include "support/acm_writer.h"
 #include "int/window.h"
 #include "plib/db/db.h"
 #include "support/debug_capture.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +216,126 @@ TEST_F(GMovieTest, MoviesPlayToTheirEndWithSubtitlesByEntry)
     DebugCapture log;
     EXPECT_EQ(gmovie_play(3, 0), 0);
     EXPECT_NE(log.text().find("Read 1 subtitles"), std::string::npos);
+}
+
+// Frames the movie has shown (counted by the capture hook) and what to do at each.
+int shownFrames = 0;
+std::function<void(int)> atFrame;
+
+void countFrame(unsigned char*, int, int, int, int, int, int, int)
+{
+    shownFrames++;
+    if (atFrame) {
+        atFrame(shownFrames);
+    }
+}
+
+// A key, a mouse click (press and release) or a finger lifted ends the movie at the next pass; a movie nobody
+// touches plays all its 30 frames.
+TEST_F(GMovieTest, AKeyAClickOrATouchEndsTheMovie)
+{
+    file("art/cuts/vault.mve", small_movie(30));
+    InputDriver& input = win->sys.input();
+    struct Case {
+        const char* name;
+        std::function<void(int)> act;
+        int frames;
+    };
+    const Case cases[] = {
+        { "untouched", nullptr, 30 },
+        { "key", [&](int f) { if (f == 3) input.key_tap(SDL_SCANCODE_SPACE); }, 3 },
+        { "click", [&](int f) { if (f == 3) input.mouse_left(true); if (f == 5) input.mouse_left(false); }, 5 },
+        { "press held", [&](int f) { if (f == 3) input.mouse_left(true); }, 30 },
+        { "touch", [&](int f) { if (f == 3) input.finger_down(1, 0.5f, 0.5f); if (f == 4) input.finger_up(1, 0.5f, 0.5f); }, 4 },
+    };
+    movieSetCaptureFrameFunc(countFrame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shownFrames = 0;
+        atFrame = c.act;
+        EXPECT_EQ(gmovie_play(2, 0), 0);
+        EXPECT_EQ(shownFrames, c.frames);
+        EXPECT_FALSE(moviePlaying());
+        input.mouse_left(false);
+        input.run(2);
+    }
+    atFrame = nullptr;
+    movieSetCaptureFrameFunc(nullptr);
+}
+
+std::vector<unsigned char> paletteAtStart;
+void recordStartPalette(int)
+{
+    unsigned char* p = getSystemPalette();
+    paletteAtStart.assign(p, p + 768);
+}
+
+// Fading in goes to black before the movie's window appears, fading out back to the game's colours after it;
+// the music stops, or pauses for the movie and plays on after it.
+TEST_F(GMovieTest, FlagsFadeAroundTheMovieAndStopOrPauseTheMusic)
+{
+    config_set_string(&game_config, "sound", "initialize", "1");
+    config_set_string(&game_config, "sound", "music", "1");
+    config_set_string(&game_config, "sound", "music_path1", "sound\\music\\");
+    config_set_string(&game_config, "sound", "music_path2", "sound\\music\\");
+    std::vector<int16_t> pcm(4000, 300);
+    AcmOptions options;
+    options.coding = 16;
+    file("sound/music/tune.ACM", acm_encode(pcm, options));
+    file("art/cuts/vault.mve", small_movie(3));
+    ASSERT_EQ(gsound_init(), 0);
+    gsound_background_fade_set(0);
+
+    const std::vector<unsigned char> game = source_colours();
+    std::vector<unsigned char> black(768, 0);
+    std::vector<unsigned char> colours(cmap, cmap + 768);
+    ASSERT_NE(colours, black);
+    struct Case {
+        int flags;
+        bool black_at_start;
+        bool colours_after;
+        const char* music_during; // "playing", "paused" or "none"
+    };
+    const Case cases[] = {
+        { 0, false, false, "playing" },
+        { GAME_MOVIE_FADE_IN, true, false, "playing" },
+        { GAME_MOVIE_FADE_OUT, false, true, "playing" },
+        { GAME_MOVIE_PAUSE_MUSIC, false, false, "paused" },
+        { GAME_MOVIE_STOP_MUSIC | GAME_MOVIE_PAUSE_MUSIC, false, false, "none" },
+    };
+    movieSetFunc(recordStartPalette, nullptr);
+    movieSetCaptureFrameFunc(countFrame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ASSERT_EQ(gsound_background_play("tune", 12, 13, 16), 0);
+        ASSERT_NE(gsound_background_sound(), nullptr);
+        palette_set_to(game.data());
+        shownFrames = 0;
+        std::string during;
+        atFrame = [&](int f) {
+            if (f == 1) {
+                Sound* music = gsound_background_sound();
+                during = music == nullptr ? "none" : soundPaused(music) ? "paused" : "playing";
+            }
+        };
+        ASSERT_EQ(gmovie_play(2, c.flags), 0);
+        EXPECT_EQ(paletteAtStart, c.black_at_start ? black : game);
+        std::vector<unsigned char> after(getSystemPalette(), getSystemPalette() + 768);
+        EXPECT_EQ(after, c.colours_after ? colours : black);
+        EXPECT_EQ(during, c.music_during);
+        Sound* music = gsound_background_sound();
+        if (std::string(c.music_during) == "none") {
+            EXPECT_EQ(music, nullptr);
+        } else {
+            ASSERT_NE(music, nullptr);
+            EXPECT_FALSE(soundPaused(music));
+        }
+        gsound_background_stop();
+    }
+    atFrame = nullptr;
+    movieSetFunc(nullptr, nullptr);
+    movieSetCaptureFrameFunc(nullptr);
+    gsound_exit();
 }
 
 } // namespace

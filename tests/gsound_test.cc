@@ -312,6 +312,10 @@ TEST_F(GSoundTest, AtMostFourEffectsAndEndsFreeTheirPlaces)
 
 TEST_F(GSoundTest, CritterEffectsFallBackToGenericNames)
 {
+    ASSERT_TRUE(db.patch("sound/sfx/NMDAMG01.ACM", acm_invalid_band(400)));
+    ASSERT_TRUE(db.patch("sound/sfx/NMDAMG02.ACM", acm_invalid_band(400)));
+    // A header of no samples opens through the cache but cannot be loaded; each try gives its handle back.
+    ASSERT_TRUE(db.patch("sound/sfx/NMEMPT02.ACM", acm_invalid_band(0)));
     start();
     Object critter {};
     critter.fid = 1 << 24; // a critter; the rules give it statistic 0 (male) for now
@@ -329,6 +333,12 @@ TEST_F(GSoundTest, CritterEffectsFallBackToGenericNames)
         { "CRHULKAA", nullptr, true },   // the fixed alias table: its effects are CRBRUT's
         { "CRHUSKAA", &item, true },
         { "CRHULKAB", nullptr, false },
+        // An effect that cannot be decoded fails its load like a missing one, so the generic name is tried.
+        { "NMDAMG01", &critter, true },
+        { "NMDAMG02", &critter, false },
+        { "NMEMPT02", &critter, false }, { "NMEMPT02", &critter, false }, { "NMEMPT02", &critter, false },
+        { "NMEMPT02", &critter, false }, { "NMEMPT02", &critter, false },
+        { "HAXXXX01", &critter, true }, // the cache still has its four handles
     };
     for (const Case& c : cases) {
         Sound* s = gsound_load_sound(c.name, c.object);

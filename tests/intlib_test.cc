@@ -82,6 +82,56 @@ TEST_F(Intlib, EveryLibraryOpcodeIsRegisteredButTheTwoEmptySlots)
     EXPECT_EQ(error(), "Undefined opcode 807d.");
 }
 
+// Each slot holds the handler of its own opcode: given sixteen floats, a handler pops its arguments last first
+// and stops at the first one that must be an int or a string, so the values left tell how its argument list
+// ends. The kinds come from the opcode tables: i int, s string, v any value, R a region (its count, an int,
+// comes off first). Handlers that push a result on this path add one.
+TEST_F(Intlib, EachLibraryOpcodeTakesItsOwnArguments)
+{
+    static const char* const kinds[85] = {
+        "", "", "", "i", "v", "v", "vv", "vv", "vv", "iiiiv", "iiiiv", "ii", "iivvvv", "iivvvv", "i", "vvv", "vvv",
+        "", "", "i", "i", "v", // say
+        "siiii", "s", "s", "siiii", "siiii", "", "vvv", "iiiivvv", "s", "s", "siiii", "s", "s", "i", "i", "ii", "v",
+        "siiiii", "vii", "i", "i", "vvv", "vvv", // windows, text
+        "", "s", "i", "siiii", "", "", // movies, empty slots
+        "R", "si", "siiii", "sii", "v", "si", "s", "siiii", "ss", "si", "svvv", "siiii", "sii", "v", // regions, buttons
+        "", "", "sii", "i", "", "si", "si", "s", "s", // mouse, events
+        "ii", "i", "si", "i", "i", "i", "i", "i", // keys, sounds
+        "i", "ss", "svi", // misc
+    };
+    const std::map<int, int> pushes = {
+        {0x805E, 1}, // saygetlastpos
+    };
+    constexpr int kFloats = 16;
+    for (int index = 0; index < 85; index++) {
+        int opcode = 0x804C + index;
+        if (opcode == 0x807D || opcode == 0x807E) {
+            continue;
+        }
+        std::string kind = kinds[index];
+        size_t length = kind == "R" ? 1 : kind.size();
+        size_t trailing = 0;
+        while (trailing < length && kind[length - 1 - trailing] == 'v') {
+            trailing++;
+        }
+        int popped = static_cast<int>(std::min(length, trailing + 1));
+        int pushed = popped == static_cast<int>(length) && pushes.count(opcode) != 0 ? pushes.at(opcode) : 0;
+
+        interp_log().clear();
+        ScriptAsm a;
+        a.beginInit();
+        for (int i = 0; i < kFloats; i++) {
+            a.pushFloat(0.5f);
+        }
+        a.op(static_cast<uint16_t>(opcode));
+        a.op(L_END_PROG);
+        Program* program = run(a);
+        EXPECT_EQ(program->stack.count, kFloats - popped + pushed) << std::hex << opcode << " " << error();
+        quit_dialogs();
+        clearPrograms();
+    }
+}
+
 TEST_F(Intlib, KeyHandlersRunTheirProcedureAndRefuseKeysOutOfRange)
 {
     struct Case {

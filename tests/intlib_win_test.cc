@@ -252,8 +252,9 @@ TEST_F(ScriptWin, FillsTakeTheIntsOneAndZeroAsComponents)
     windowFill(1.0f, 0.0f, 1.0f);
     int a = win_pixel(windowGetSpecificVXWID(0), 5, 5);
     int b = win_pixel(windowGetSpecificVXWID(1), 5, 5);
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, 0) << "magenta is not the black the window starts with";
+    // Magenta (31, 0, 31) is the test palette's cube entry r 5, g 0, b 5: 37 + 5 x 36 + 5.
+    EXPECT_EQ(a, 222);
+    EXPECT_EQ(b, 222);
 
     EXPECT_EQ(run([](ScriptAsm& a) {
         selectWin(a, "a");

@@ -885,6 +885,105 @@ TEST_P(Interp, ScriptErrorsEndTheRun)
     }
 }
 
+// push_base with more values than the stack holds leaves a negative frame base; entries it reaches inside the
+// stack are fetched and stored, only an index outside the stack is refused.
+TEST_P(Interp, NegativeFrameBaseReachesEntriesInsideTheStack)
+{
+    auto script = [](int fetch_after) {
+        ScriptAsm a;
+        a.beginInit();
+        a.pushInt(10);
+        a.pushInt(20);
+        a.pushInt(30);
+        a.pushInt(5);
+        a.op(OP_PUSH_BASE); // base = 3 - 5 = -2
+        a.pushInt(2);
+        a.op(OP_FETCH); // entry 0
+        a.op(O_TEST_LOG);
+        a.pushInt(99);
+        a.pushInt(3);
+        a.op(OP_STORE); // entry 1
+        a.pushInt(3);
+        a.op(OP_FETCH);
+        a.op(O_TEST_LOG);
+        a.pushInt(fetch_after);
+        a.op(OP_FETCH);
+        a.op(O_TEST_LOG);
+        a.op(OP_EXIT_PROG);
+        return a;
+    };
+    struct Case {
+        int n;
+        bool refused;
+    };
+    for (Case c : {Case{4, false}, Case{5, true}, Case{1, true}}) {
+        SCOPED_TRACE(c.n);
+        interp_log().clear();
+        interp_values().clear();
+        ScriptAsm a = script(c.n);
+        Program* program = run(a);
+        EXPECT_EQ(failed(program), c.refused) << interp_log();
+        ASSERT_EQ(interp_values().size(), c.refused ? 2u : 3u) << interp_log();
+        EXPECT_EQ(program->framePointer, -2);
+        EXPECT_EQ(interp_values()[0].value.integerValue, 10);
+        EXPECT_EQ(interp_values()[1].value.integerValue, 99);
+        if (!c.refused) {
+            EXPECT_EQ(interp_values()[2].value.integerValue, 30);
+        } else {
+            EXPECT_NE(interp_log().find("Variable index " + std::to_string(c.n) + " out of range"), std::string::npos);
+        }
+    }
+    // The globals' base takes the same rule: a store just past the stack is refused.
+    ScriptAsm g;
+    g.beginInit();
+    g.pushInt(7);
+    g.op(OP_SET_GLOBAL); // gp = 1
+    g.pushInt(-1);
+    g.op(OP_FETCH_GLOBAL); // entry 0
+    g.op(O_TEST_LOG);
+    g.op(OP_EXIT_PROG);
+    interp_values().clear();
+    Program* program = run(g);
+    EXPECT_FALSE(failed(program)) << interp_log();
+    ASSERT_EQ(interp_values().size(), 1u);
+    EXPECT_EQ(interp_values()[0].value.integerValue, 7);
+}
+
+// Restoring saved flags leaves the opcode half of the flags word empty, also when the run stops right there.
+TEST_P(Interp, PoppedFlagsLeaveNoOpcodeInTheUpperHalf)
+{
+    struct Case {
+        uint16_t op;
+        int saved_flags;
+        unsigned expected;
+    };
+    for (Case c : {Case{OP_POP_FLAGS, PROGRAM_FLAG_EXITED, PROGRAM_FLAG_EXITED}, Case{OP_POP_FLAGS_EXIT, 0, 0u},
+             Case{OP_POP_FLAGS_RETURN, PROGRAM_FLAG_STOPPED, PROGRAM_FLAG_STOPPED}}) {
+        SCOPED_TRACE(c.op);
+        ScriptAsm a;
+        a.beginInit();
+        ScriptAsm::Label end = a.label();
+        a.pushLabel(end);
+        a.op(OP_D_TO_A);
+        a.pushInt(c.saved_flags);
+        a.pushInt(0); // no wait function
+        a.pushInt(0); // window
+        a.op(c.op);
+        a.bind(end);
+        a.op(OP_EXIT_PROG);
+        Program* program = run(a);
+        EXPECT_EQ(program->flags & PROGRAM_FLAG_ERROR, 0u) << interp_log();
+        if (c.op == OP_POP_FLAGS_EXIT) {
+            // The yield flag is cleared as the run returns; the next run carries on at the popped address.
+            EXPECT_EQ(program->flags, 0u);
+            interpret(program, -1);
+            EXPECT_TRUE(program->flags & PROGRAM_FLAG_EXITED);
+        } else {
+            EXPECT_EQ(program->flags, c.expected);
+        }
+    }
+}
+
 TEST_P(Interp, ErrorMessageNamesTheProcedure)
 {
     ScriptAsm a;

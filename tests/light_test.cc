@@ -14,15 +14,13 @@ namespace {
 
 int display_refreshes = 0;
 
-} // namespace
+// Stand-in for the map view's redraw, through its hook.
+const TileTestHooks tile_hooks = {.set_center = nullptr, .refresh_display = [] { display_refreshes++; }, .fill_roof = nullptr};
 
-// Stand-in for the map view.
-void drovane::tile_refresh_display()
-{
-    display_refreshes++;
-}
-
-namespace {
+const struct StandIns {
+    StandIns() { tile_set_test_hooks(&tile_hooks); }
+    ~StandIns() { tile_set_test_hooks(nullptr); }
+} stand_ins;
 
 // The player's rank in the perk that brightens the ambient light, through a loaded perk section.
 void set_light_perk(const test::DbFixture& db, int rank)

@@ -9,6 +9,7 @@
 #include "support/acm_writer.h"
 #include "support/db_fixture.h"
 #include "support/debug_capture.h"
+#include "platform.h"
 #include "plib/vxw/input.h"
 #include "support/lip_writer.h"
 
@@ -95,10 +96,10 @@ TEST_F(LipsTest, NamesAreCutToEightCharactersAndFindBothFiles)
 TEST_F(LipsTest, MouthFollowsTheSpeechPositionFrameByFrame)
 {
     files(six_markers());
-    input_set_tick_source([]() -> uint32_t { return 5000; });
+    platform_set_clock([]() -> uint32_t { return 5000; }, [](uint32_t) {});
     ASSERT_EQ(lips_load_file("ab123456", "HEAD"), 0);
     ASSERT_EQ(lips_play_speech(), 0);
-    input_set_tick_source(nullptr);
+    platform_set_clock(nullptr, nullptr);
     EXPECT_EQ(speechStartTime, 5000u);
     EXPECT_NE(lip_info.flags & LIPS_FLAG_RUNNING, 0);
 

@@ -98,13 +98,12 @@ using Ints = std::vector<int>;
 TEST_F(ManagedButtons, DefaultBevelImages)
 {
     ASSERT_EQ(windowAddButton("b", 10, 10, 20, 10, 0), 1);
-    int black = colorTable[0];
-    int white = colorTable[0x7FFF];
-    int light = intensityColorTable[white][89];
-    int dark = intensityColorTable[white][44];
-    ASSERT_EQ(std::vector<int>({black, white, light, dark}).size(), 4u);
-    ASSERT_NE(light, dark);
-    ASSERT_NE(white, light);
+    // In the test palette: black is entry 0; white (31, 31, 31) is the grey 62 of entry 5 + 31; the light shade
+    // 31 x 89 / 128 = 21 is the grey 42 of entry 26, the dark one 31 x 44 / 128 = 10 the grey 20 of entry 15.
+    const int black = 0;
+    const int white = 36;
+    const int light = 26;
+    const int dark = 15;
 
     // Up image, 20 x 10. Horizontal lines stop one short of their right end.
     unsigned char* up = button()->up;
@@ -249,20 +248,24 @@ TEST_F(ManagedButtons, TransparentButtonsReactOnlyToDrawnPixels)
 
 TEST_F(ManagedButtons, ImagesFromFilesAreScaledToTheButton)
 {
-    // Two 2 x 1 pictures: entries 1 and 2, and 3 and 4 of the test palette.
+    // Two 2 x 1 pictures: entries 1 and 2, and 3 and 4 of their palette, greys of 8 x 3, 7, 12 and 20: the
+    // test palette's greys 2i of entries 5 + i.
     PcxImage pressed_file;
     pressed_file.width = 2;
     pressed_file.height = 1;
     pressed_file.pixels = {1, 2};
     pressed_file.palette = pcx_test_palette();
+    const int grey[5] = {0, 3, 7, 12, 20};
+    for (int i = 1; i <= 4; i++) {
+        for (int c = 0; c < 3; c++) {
+            pressed_file.palette[static_cast<size_t>(i * 3 + c)] = static_cast<uint8_t>(8 * grey[i]);
+        }
+    }
     PcxImage up_file = pressed_file;
     up_file.pixels = {3, 4};
     ASSERT_TRUE(write_file("pressed.pcx", pcx_file(pressed_file)));
     ASSERT_TRUE(write_file("up.pcx", pcx_file(up_file)));
-    auto mapped = [&](int i) {
-        const std::vector<uint8_t>& p = pressed_file.palette;
-        return colorTable[(p[i * 3] >> 3) << 10 | (p[i * 3 + 1] >> 3) << 5 | (p[i * 3 + 2] >> 3)];
-    };
+    auto mapped = [&](int i) { return 5 + grey[i]; };
 
     ASSERT_EQ(windowAddButton("b", 10, 10, 4, 2, 0), 1);
     // The pressed image comes first in this call.

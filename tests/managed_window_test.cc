@@ -9,10 +9,12 @@
 
 #include "game/shell/game_main.h"
 #include "int/window.h"
+#include "platform.h"
 #include "plib/vxw/win.h"
 #include "support/input_driver.h"
 #include "support/managed_win.h"
 #include "support/scratch.h"
+#include "game/shell/game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -75,10 +77,10 @@ TEST_F(Managed, StartsInTheModeAsked)
     static std::vector<std::string> boxes;
     static std::vector<int> exits;
     win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-    windowSetExitFunc([](int status) { exits.push_back(status); });
+    platform_set_exit([](int status) { exits.push_back(status); });
     initWindow(1, 0);
     win_set_system_error_box(nullptr);
-    windowSetExitFunc(nullptr);
+    platform_set_exit(nullptr);
     EXPECT_EQ(boxes, std::vector<std::string>{"Attempt to initialize window system twice\n"});
     EXPECT_EQ(exits, std::vector<int>{1});
 }
@@ -137,6 +139,33 @@ TEST_F(Managed, FailedCreateKeepsNoName)
     EXPECT_EQ(deleteWindow("a"), 1);
     EXPECT_EQ(windowGetSpecificVXWID(3), -1);
     EXPECT_EQ(windowGetDefined("a"), 0);
+}
+
+// The empty name is the name of a free slot: deleting by it takes the first slot named so, free or in use.
+TEST_F(Managed, DeletingByTheEmptyNameTakesTheFirstSlotWithoutOne)
+{
+    ASSERT_EQ(create("a"), 0);
+    ASSERT_EQ(create(""), 1);
+    ASSERT_EQ(create("b"), 2);
+    hooks.clear();
+    EXPECT_EQ(deleteWindow(""), 1); // the window at slot 1 is the first without a name
+    ASSERT_EQ(hooks.size(), 1u);
+    EXPECT_EQ(hooks[0].index, 1);
+    EXPECT_EQ(windowGetSpecificVXWID(1), -1);
+
+    ASSERT_EQ(create(""), 1);
+    ASSERT_EQ(deleteWindow("a"), 1);
+    hooks.clear();
+    EXPECT_EQ(deleteWindow(""), 1); // now the free slot 0 comes first: nothing but the hook happens
+    ASSERT_EQ(hooks.size(), 1u);
+    EXPECT_EQ(hooks[0].index, 0);
+    EXPECT_EQ(hooks[0].name, "");
+    EXPECT_NE(windowGetSpecificVXWID(1), -1);
+    EXPECT_NE(windowGetSpecificVXWID(2), -1);
+    // Closing deletes every window by its slot, the unnamed one behind a free slot included.
+    hooks.clear();
+    windowClose();
+    EXPECT_EQ(count("delete"), 2);
 }
 
 TEST_F(Managed, SelectCallsTheHookOnlyOnAChange)
@@ -251,6 +280,7 @@ TEST_F(Managed, QueriesOfTheCurrentWindow)
 
 TEST_F(Managed, GetInputQuitsAndInputFunctions)
 {
+    game_register_platform_hooks();
     game_user_wants_to_quit = 2;
     std::vector<int> codes;
     for (int i = 0; i < 4; i++) {
@@ -258,6 +288,11 @@ TEST_F(Managed, GetInputQuitsAndInputFunctions)
     }
     game_user_wants_to_quit = 0;
     EXPECT_EQ(codes, (std::vector<int>{27, -1, 27, -1}));
+    // Without the game's question nothing quits.
+    windowSetQuitFunc(nullptr);
+    game_user_wants_to_quit = 2;
+    EXPECT_NE(getInput(), 27);
+    game_user_wants_to_quit = 0;
 
     windowAddInputFunc([](int key) { return key == 'a'; });
     m.sys.input().key_tap(SDL_SCANCODE_A);
@@ -268,7 +303,7 @@ TEST_F(Managed, GetInputQuitsAndInputFunctions)
 }
 
 // The mode table sets the managed windows' resolution; the modes of the unsupported mode function keep their own
-// sizes, which name them in the failure text.
+// sizes, which name them in the failure text. A mode outside the table fails the same way, sized 0x0.
 TEST(ManagedModes, ResolutionOfEachMode)
 {
     static std::vector<std::string> boxes;
@@ -278,7 +313,10 @@ TEST(ManagedModes, ResolutionOfEachMode)
         const char* failure;
     } cases[] = {
         {0, 320, 200, nullptr},  {1, 640, 480, nullptr},
-        {7, 800, 600, nullptr},  {42, 640, 480, nullptr},
+        {7, 800, 600, nullptr},
+        {12, 0, 0, "Error initializing video mode 0x0\n"},
+        {42, 0, 0, "Error initializing video mode 0x0\n"},
+        {-1, 0, 0, "Error initializing video mode 0x0\n"},
         {4, 640, 200, "Error initializing video mode 640x200\n"},
         {8, 1024, 384, "Error initializing video mode 1024x384\n"},
     };
@@ -288,19 +326,19 @@ TEST(ManagedModes, ResolutionOfEachMode)
         InputDriver input;
         write_test_font();
         boxes.clear();
-        exits.clear();
         win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-        windowSetExitFunc([](int status) { exits.push_back(status); });
         initWindow(c.mode, 0);
         win_set_system_error_box(nullptr);
-        windowSetExitFunc(nullptr);
         EXPECT_EQ(windowGetXres(), c.width) << c.mode;
         EXPECT_EQ(windowGetYres(), c.height) << c.mode;
         if (c.failure != nullptr) {
             EXPECT_EQ(boxes, std::vector<std::string>{c.failure});
-            EXPECT_EQ(exits, std::vector<int>{1});
+            // The input driver stands in for the process end.
+            EXPECT_EQ(input.quit_count(), 1);
+            EXPECT_EQ(input.last_exit_status(), 1);
             EXPECT_FALSE(win_active());
         } else {
+            EXPECT_EQ(input.quit_count(), 0);
             EXPECT_TRUE(boxes.empty()) << c.mode;
             EXPECT_TRUE(win_active()) << c.mode;
         }

@@ -22,6 +22,7 @@
 #include "int/intrpret.h"
 #include "plib/db/db.h"
 #include "support/debug_capture.h"
+#include "platform.h"
 #include "plib/vxw/input.h"
 #include "support/map_world.h"
 #include "game/world/proto.h"
@@ -35,23 +36,37 @@ namespace {
 int unjam_calls = 0;
 std::vector<int> healed_hours;
 
+// Stand-ins for the locks and the critter rules, through their hooks.
+const ProtinstTestHooks lock_hooks = {.unjam_all_locks =
+                                               [] {
+                                                   unjam_calls++;
+                                                   return 0;
+                                               }, .use_door = nullptr};
+const CritterTestHooks critter_hooks = {
+    .kill_count_type = [](Object* /*critter*/) { return 0; },
+    .heal_hours =
+        [](Object* /*critter*/, int hours) {
+            healed_hours.push_back(hours);
+            return 0;
+        },
+    .is_pc_flag = nullptr,
+    .pc_flag_off = nullptr,
+};
+
+const struct StandIns {
+    StandIns()
+    {
+        protinst_set_test_hooks(&lock_hooks);
+        critter_set_test_hooks(&critter_hooks);
+    }
+    ~StandIns()
+    {
+        critter_set_test_hooks(nullptr);
+        protinst_set_test_hooks(nullptr);
+    }
+} stand_ins;
+
 } // namespace
-
-void drovane::obj_unjam_all_locks()
-{
-    unjam_calls++;
-}
-
-int drovane::critter_heal_hours(Object* /*critter*/, int hours)
-{
-    healed_hours.push_back(hours);
-    return 0;
-}
-
-int drovane::critter_kill_count_type(Object* /*critter*/)
-{
-    return 0;
-}
 
 namespace {
 
@@ -194,6 +209,74 @@ TEST_F(MapTest, SaveWritesOnlyElevationsWithSquaresOrLastingObjects)
     EXPECT_EQ(bytes.size(), 236u + 12 + 40000 + 20 + 16);
 }
 
+// The save fault seam: counts every step and fails the one numbered fail_at (from 1; 0 fails none).
+int save_steps = 0;
+int save_fail_at = 0;
+std::vector<DbSaveStep> save_step_kinds;
+
+bool fail_nth_save_step(DbSaveStep step)
+{
+    save_steps++;
+    save_step_kinds.push_back(step);
+    return save_steps == save_fail_at;
+}
+
+std::vector<uint8_t> stored_bytes(const char* name)
+{
+    DB_FILE* in = db_fopen(name, "rb");
+    if (in == nullptr) {
+        return {};
+    }
+    std::vector<uint8_t> bytes = read_all(in);
+    db_fclose(in);
+    return bytes;
+}
+
+TEST_F(MapTest, AFailureAtAnyStepOfASaveKeepsTheOldFile)
+{
+    MapSpec spec = test_map();
+    spec.globals = {7};
+    spec.objects[0].push_back(critter_at(60, 20305, false));
+    ASSERT_TRUE(world.put_map("TEST.MAP", spec));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    const std::vector<uint8_t> old = stored_bytes("MAPS\\TEST.MAP");
+    ASSERT_FALSE(old.empty());
+    // The map in memory differs from the file, so a save that got through would show.
+    map_global_vars[0] = 8;
+
+    // A run without faults counts the steps: open, the writes, flush, sync and rename, in that order.
+    save_steps = 0;
+    save_fail_at = 0;
+    save_step_kinds.clear();
+    db_set_save_fault(fail_nth_save_step);
+    ASSERT_EQ(map_save(), 0);
+    const int total = save_steps;
+    ASSERT_GE(total, 6);
+    EXPECT_EQ(save_step_kinds.front(), DB_SAVE_OPEN);
+    EXPECT_EQ(save_step_kinds[total - 3], DB_SAVE_FLUSH);
+    EXPECT_EQ(save_step_kinds[total - 2], DB_SAVE_SYNC);
+    EXPECT_EQ(save_step_kinds[total - 1], DB_SAVE_RENAME);
+    const std::vector<uint8_t> fresh = stored_bytes("MAPS\\TEST.MAP");
+    ASSERT_NE(fresh, old);
+
+    for (int n = 1; n <= total; n++) {
+        ASSERT_TRUE(world.objects.master.patch("MAPS/TEST.MAP", old));
+        save_steps = 0;
+        save_fail_at = n;
+        // A failed write inside the script or object records shows a message box for each; Escape closes it.
+        world.win->input().key_tap(SDL_SCANCODE_ESCAPE);
+        world.win->input().key_tap(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(map_save(), -1) << "step " << n;
+        EXPECT_EQ(stored_bytes("MAPS\\TEST.MAP"), old) << "step " << n;
+        EXPECT_FALSE(world.exists("TEST.MAP.tmp")) << "step " << n;
+        while (world.win->step() != -1 || world.win->input().pending_events() != 0) {
+        }
+    }
+    db_set_save_fault(nullptr);
+    ASSERT_EQ(map_save(), 0);
+    EXPECT_EQ(stored_bytes("MAPS\\TEST.MAP"), fresh);
+}
+
 TEST_F(MapTest, UntrustedFilesFailTheLoadAndLeaveAnEmptyMap)
 {
     struct Case {
@@ -312,6 +395,44 @@ TEST_F(MapTest, LeavingWritesTheSavedCopyAndEnteringAgainPrefersIt)
     ASSERT_EQ(map_save_in_game(false), 0);
     EXPECT_STREQ(map_data.name, "OTHER.MAP");
     EXPECT_TRUE(world.exists("OTHER.SAV"));
+}
+
+TEST_F(MapTest, TheSavedCopysNameIsBuiltOneWayForTheProbeTheLoadAndTheSave)
+{
+    // A name with two dots: the copy replaces the last extension only, so it is found and loaded.
+    // (Saved as for a saved game: a map missing from the map list leaves no copy when it is left.)
+    MapSpec spec = test_map();
+    spec.name = "A.B.MAP";
+    ASSERT_TRUE(world.put_map("A.B.MAP", spec));
+    ASSERT_EQ(map_load("A.B.MAP"), 0);
+    ASSERT_EQ(map_save_in_game(false), 0);
+    EXPECT_TRUE(world.exists("A.B.SAV"));
+    EXPECT_FALSE(world.exists("A.SAV"));
+    ASSERT_EQ(map_load("A.B.MAP"), 0);
+    EXPECT_STREQ(map_data.name, "A.B.SAV");
+    EXPECT_EQ(map_data.flags & MAP_SAVED_COPY, MAP_SAVED_COPY);
+
+    // A name whose copy name would not fit: the copy is refused, and says so, rather than cut back to
+    // the map's own name and written over it.
+    MapSpec full = test_map();
+    full.name = "ABCDEFGHIJKLMNO";
+    ASSERT_TRUE(world.put_map("ABCDEFGHIJKLMNO", full));
+    ASSERT_EQ(map_load("ABCDEFGHIJKLMNO"), 0);
+    DebugCapture log;
+    EXPECT_EQ(map_save_in_game(false), -1);
+    EXPECT_NE(log.text().find("\nError: saved copy name of map ABCDEFGHIJKLMNO refused as unsafe"), std::string::npos)
+        << log.text();
+    DB_FILE* in = db_fopen("MAPS\\ABCDEFGHIJKLMNO", "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<uint8_t> bytes = read_all(in);
+    db_fclose(in);
+    EXPECT_EQ(bytes, map_bytes(full));
+
+    // A name refused as unsafe when the map is saved says so too.
+    std::strcpy(map_data.name, "..\\X.MAP");
+    log.clear();
+    EXPECT_EQ(map_save(), -1);
+    EXPECT_NE(log.text().find("\nError: map name ..\\X.MAP refused as unsafe"), std::string::npos) << log.text();
 }
 
 TEST_F(MapTest, EnteringASavedCopyAgesItByTheTimeAway)
@@ -466,7 +587,7 @@ TEST_F(MapTest, ElevationsAndVariableIndexesAreCheckedAtBothEnds)
 TEST_F(MapTest, ScrollingMovesThePixelsAndRedrawsOnlyTheUncoveredStrip)
 {
     static unsigned int now = 1000;
-    input_set_tick_source([]() -> uint32_t { return now; });
+    platform_set_clock([]() -> uint32_t { return now; }, [](uint32_t) {});
     ASSERT_TRUE(world.put_map("TEST.MAP", test_map()));
     ASSERT_EQ(map_load("TEST.MAP"), 0);
     tile_disable_scroll_limiting();
@@ -527,7 +648,7 @@ TEST_F(MapTest, ScrollingMovesThePixelsAndRedrawsOnlyTheUncoveredStrip)
         EXPECT_EQ(map_scroll(step.dx, step.dy), -2);
     }
     tile_enable_scroll_limiting();
-    input_set_tick_source(nullptr);
+    platform_set_clock(nullptr, nullptr);
 }
 
 } // namespace

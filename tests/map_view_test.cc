@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,18 @@ TEST_F(MapViewTest, FloorLightingLeavesCyclingColoursAloneOnlyWhenEven)
     light_set_tile(0, 19902 + 400, LIGHT_FULL);
     tile_refresh_display();
     EXPECT_NE(world.pixel(x + 40, y + 20), 230);
+
+    // The uneven square's rows of darkening give the plain loop's pixels.
+    std::vector<int> wide;
+    for (int py = 0; py < 380; py++)
+        for (int px = 0; px < 640; px++)
+            wide.push_back(world.pixel(px, py));
+    obj_render_set_plain_light(true);
+    tile_refresh_display();
+    obj_render_set_plain_light(false);
+    for (int py = 0; py < 380; py++)
+        for (int px = 0; px < 640; px++)
+            ASSERT_EQ(world.pixel(px, py), wide[py * 640 + px]) << px << " " << py;
 }
 
 TEST_F(MapViewTest, Blitters)
@@ -404,6 +417,54 @@ TEST_F(MapViewTest, Blitters)
     EXPECT_EQ(back[0], 50);
     EXPECT_EQ(back[1], colorMixAddTable[intensityColorTable[50][128]][intensityColorTable[80][0]]);
     EXPECT_EQ(back[2], 80);
+}
+
+// The darkened copy goes through a row of its level (a transparent copy when the level keeps every
+// colour) and must give the plain loop's pixels for every level, width and transparency pattern; a row
+// kept inside a redraw's bracket is read again after the bracket when the table changed.
+TEST_F(MapViewTest, WideDarkenedCopiesMatchThePlainLoop)
+{
+    std::vector<unsigned char> saved(&intensityColorTable[0][0], &intensityColorTable[0][0] + 65536);
+    // Level 200 keeps every colour below the cycling ones, as full light may.
+    for (int pixel = 0; pixel < 256; pixel++)
+        intensityColorTable[pixel][200] = static_cast<unsigned char>(pixel);
+    unsigned seed = 3;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int width : {1, 7, 8, 9, 33, 63, 64, 65, 80, 130}) {
+        for (int level : {0, 32, 128, 200, 255}) {
+            const int height = 5;
+            std::vector<unsigned char> src(width * height);
+            for (unsigned char& pixel : src)
+                pixel = next() % 3 == 0 ? 0 : static_cast<unsigned char>(next());
+            std::vector<unsigned char> plain((height + 1) * (width + 2), 9);
+            std::vector<unsigned char> wide = plain;
+            obj_render_set_plain_light(true);
+            dark_trans_buf_to_buf(src.data(), width, height, width, plain.data(), 2, 1, width + 2, level << 9);
+            obj_render_set_plain_light(false);
+            dark_trans_buf_to_buf(src.data(), width, height, width, wide.data(), 2, 1, width + 2, level << 9);
+            ASSERT_EQ(plain, wide) << width << " " << level;
+            std::vector<unsigned char> rows = plain;
+            std::fill(rows.begin(), rows.end(), 9);
+            obj_render_set_widest_dark(false);
+            dark_trans_buf_to_buf(src.data(), width, height, width, rows.data(), 2, 1, width + 2, level << 9);
+            obj_render_set_widest_dark(true);
+            ASSERT_EQ(plain, rows) << width << " " << level;
+        }
+    }
+
+    unsigned char src[2] = {5, 6};
+    unsigned char dst[2] = {0, 0};
+    obj_render_light_rows_begin();
+    dark_trans_buf_to_buf(src, 2, 1, 2, dst, 0, 0, 2, 64 << 9);
+    EXPECT_EQ(obj_render_light_row(64)[5], intensityColorTable[5][64]);
+    obj_render_light_rows_end();
+    intensityColorTable[5][64] = static_cast<unsigned char>(intensityColorTable[5][64] + 1);
+    dark_trans_buf_to_buf(src, 2, 1, 2, dst, 0, 0, 2, 64 << 9);
+    EXPECT_EQ(dst[0], intensityColorTable[5][64]);
+    std::copy(saved.begin(), saved.end(), &intensityColorTable[0][0]);
 }
 
 TEST_F(MapViewTest, TranslucencyKindsSeeThroughWallsOutlinesAndHits)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -297,6 +298,53 @@ extern bool VXW_win_init_flag;
 }
 
 namespace {
+
+int host_calls = 0;
+
+void* counted_malloc(size_t size)
+{
+    host_calls++;
+    return std::malloc(size);
+}
+
+// Freed small blocks are kept per thread and handed out again by size class, only while the C library
+// is the host; the statistics count what is in use, not what is kept.
+TEST(Memory, FreedSmallBlocksAreReusedWhileTheHostIsTheCLibrary)
+{
+    MemStats start = mem_get_stats();
+    for (size_t size : { size_t{1}, size_t{24}, size_t{1000}, size_t{1024}, size_t{4096} }) {
+        void* p = mem_malloc(size);
+        ASSERT_NE(p, nullptr);
+        mem_free(p);
+        EXPECT_EQ(mem_get_stats().num_blocks, start.num_blocks);
+        EXPECT_EQ(mem_get_stats().mem_allocated, start.mem_allocated);
+        void* q = mem_malloc(size);
+        EXPECT_EQ(q, p) << size;
+        std::memset(q, 0x5A, size);
+        EXPECT_EQ(mem_get_stats().mem_allocated, start.mem_allocated + mem_block_size(size));
+        mem_free(q);
+    }
+
+    // A block grown and shrunk across classes keeps its bytes.
+    auto* text = static_cast<char*>(mem_malloc(20));
+    std::memcpy(text, "kept across classes", 20);
+    text = static_cast<char*>(mem_realloc(text, 3000));
+    ASSERT_NE(text, nullptr);
+    text = static_cast<char*>(mem_realloc(text, 20));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "kept across classes");
+    mem_free(text);
+
+    // Another host sees every request.
+    mem_set_host_allocator(counted_malloc, nullptr, nullptr);
+    host_calls = 0;
+    for (int i = 0; i < 3; i++)
+        mem_free(mem_malloc(1000));
+    mem_set_host_allocator(nullptr, nullptr, nullptr);
+    EXPECT_EQ(host_calls, 3);
+    EXPECT_EQ(mem_get_stats().num_blocks, start.num_blocks);
+    EXPECT_EQ(mem_get_stats().mem_allocated, start.mem_allocated);
+}
 
 TEST(Memory, HooksAreFrozenOnceTheWindowSystemIsUp)
 {

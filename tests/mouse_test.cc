@@ -1,6 +1,8 @@
 // Mouse: event bits and their repeat, the hot spot on the screen, sensitivity, wheel, touch and the cursor.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <vector>
 
 #include "plib/vxw/input.h"
@@ -361,6 +363,44 @@ TEST_F(MouseTest, NewHotSpotKeepsTheScreenPosition)
     mouse_get_rect(&rect);
     EXPECT_EQ(rect.left, 95);
     EXPECT_EQ(rect.top, 44);
+}
+
+// Hot spots of any int (from scripts and cursor files) are cut to MOUSE_MAX_HOT_SPOT on entry; the hot spot
+// keeps its place on the screen.
+TEST_F(MouseTest, HotSpotsOfAnyIntAreCut)
+{
+    static unsigned char shape[4] = { 1, 1, 1, 1 };
+    struct Case {
+        int hotx, hoty;
+        int cutx, cuty;
+    };
+    for (Case c : { Case { INT_MIN, INT_MAX, -65536, 65536 }, Case { 65537, -65537, 65536, -65536 },
+             Case { 65536, -65536, 65536, -65536 }, Case { 3, -4, 3, -4 } }) {
+        SCOPED_TRACE(c.hotx);
+        mouse_set_position(100, 50);
+        ASSERT_EQ(mouse_set_shape(shape, 2, 2, 2, c.hotx, c.hoty, 0), 0);
+        int x;
+        int y;
+        mouse_get_hotspot(&x, &y);
+        EXPECT_EQ(x, c.cutx);
+        EXPECT_EQ(y, c.cuty);
+        mouse_get_position(&x, &y);
+        EXPECT_EQ(x, 100);
+        EXPECT_EQ(y, 50);
+        Rect rect;
+        mouse_get_rect(&rect);
+        EXPECT_EQ(rect.left, 100 - c.cutx);
+        EXPECT_EQ(rect.top, 50 - c.cuty);
+
+        mouse_set_hotspot(c.hoty, c.hotx);
+        mouse_get_hotspot(&x, &y);
+        EXPECT_EQ(x, c.cuty);
+        EXPECT_EQ(y, c.cutx);
+        mouse_get_position(&x, &y);
+        EXPECT_EQ(x, 100);
+        EXPECT_EQ(y, 50);
+    }
+    ASSERT_EQ(mouse_set_shape(nullptr, 0, 0, 0, 0, 0, 0), 0);
 }
 
 TEST_F(MouseTest, PositionsRelativeToAWindow)

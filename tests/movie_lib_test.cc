@@ -71,10 +71,6 @@ void recordPalette(unsigned char* palette, int first, int count)
 }
 
 FakeClock* clock_ = nullptr;
-void tickOneMs()
-{
-    clock_->advance(1);
-}
 
 class MovieLibTest : public testing::Test {
 protected:
@@ -88,7 +84,6 @@ protected:
         paletteCalls.clear();
         movieLibSetReadProc(readMem);
         movieLibSetPaletteEntriesProc(recordPalette);
-        movieLibSetWaitProc(tickOneMs);
         _MVE_sfCallbacks(recordShow);
         _MVE_sfSVGA(640, 480, 0, 0);
         movieLibSetWidthMode(4);
@@ -97,7 +92,6 @@ protected:
     void TearDown() override
     {
         _MVE_ReleaseMem();
-        movieLibSetWaitProc(nullptr);
         clock_ = nullptr;
     }
 
@@ -473,6 +467,52 @@ TEST_F(MovieLibTest, TimerPeriodUsesTheLowSixteenBitsOfTheRateAndIsCapped)
         ASSERT_EQ(prep(timedMovie(c.rate, c.subdivision, {}, 1)), 0);
         ASSERT_EQ(_MVE_rmStepMovie(), 0);
         EXPECT_EQ(clock.now(), c.waitEnds);
+    }
+}
+
+// A chunk of a few kilobytes holding a thousand records that each wait a period: one step waits no longer
+// than its budget, and the next step gets a budget of its own.
+TEST_F(MovieLibTest, WaitingOfOneStepIsBounded)
+{
+    struct Hostile {
+        const char* name;
+        bool timers; // alternating periods, else audio-start records
+    };
+    for (Hostile c : { Hostile { "period changes", true }, Hostile { "audio starts", false } }) {
+        SCOPED_TRACE(c.name);
+        MveWriter w;
+        w.beginChunk();
+        w.timer(20000, 100); // 2 s
+        w.videoSetup(2, 1);
+        for (int i = 0; i < 1000; i++) {
+            if (c.timers) {
+                w.timer(i % 2 == 0 ? 10000 : 20000, 100);
+            } else {
+                w.audioStart();
+            }
+        }
+        w.showFrame();
+        w.endChunk();
+        w.beginChunk();
+        w.audioStart();
+        w.showFrame();
+        w.endChunk();
+        w.beginChunk();
+        w.endMovie();
+        w.endChunk();
+        ASSERT_LT(w.bytes().size(), 12000u);
+        _MVE_ReleaseMem();
+        clock.set(1000);
+        ASSERT_EQ(prep(w.bytes()), 0);
+        ASSERT_EQ(_MVE_rmStepMovie(), 0);
+        unsigned int waited = clock.now() - 1000;
+        EXPECT_GE(waited, static_cast<unsigned int>(kMveMaxStepWait / 1000));
+        EXPECT_LE(waited, static_cast<unsigned int>(kMveMaxStepWait / 1000) + 50);
+        // The next frame waits again (its audio start a period at most, its budget its own).
+        unsigned int before = clock.now();
+        ASSERT_EQ(_MVE_rmStepMovie(), 0);
+        EXPECT_GT(clock.now(), before);
+        EXPECT_LE(clock.now() - before, 2550u);
     }
 }
 

@@ -230,12 +230,28 @@ TEST(MovieVideo, OpcodeOneLeavesTheFrameAndTheRegionIsWhereTheRecordSays)
 
 TEST(MovieVideo, SkipLeavesPairsAcrossRowsWithoutReadingTheMap)
 {
+    // Low half-byte 6 gives 8 pairs counting its own: its block and the next 7 pairs stay, without using the
+    // other map bytes, while the high half-byte's block takes its own opcode (0: the previous frame's block).
     Frame f(4, 3);
     std::vector<uint8_t> map = { 0x06, 0xEE, 0xEE };
     std::vector<uint8_t> data = { 1, 2, 3, 4 };
-    // Low half-byte 6 gives 8 pairs: all 6 pairs of a 4x3 frame, without using the other map bytes.
     EXPECT_TRUE(mveDecodeBlocks(f.buffers(), map.data(), map.size(), data.data(), data.size(), 0, 0, 4, 3));
-    EXPECT_EQ(f.block(3, 2), std::vector<std::string>(8, "????????"));
+    EXPECT_EQ(f.at(8, 0), 0xDD);
+    EXPECT_EQ(f.at(15, 7), 0xDD);
+    EXPECT_EQ(f.at(0, 0), 0xEE);
+    EXPECT_EQ(f.at(31, 23), 0xEE);
+
+    // A high half-byte that reads the stream takes its bytes before the skip, so the blocks after it are
+    // painted from the right bytes: pairs 1 to 7 stay, pairs 8 and 9 (the last block row) are painted.
+    Frame e(4, 5);
+    map = { 0xE6, 0xEE, 0xEE };
+    data = { 5, 6, 7, 8, 9 };
+    EXPECT_TRUE(mveDecodeBlocks(e.buffers(), map.data(), map.size(), data.data(), data.size(), 0, 0, 4, 5));
+    EXPECT_EQ(e.block(0, 0)[0], "????????");
+    EXPECT_EQ(e.block(1, 0)[0], "55555555");
+    EXPECT_EQ(e.block(3, 3)[0], "????????");
+    EXPECT_EQ(e.block(0, 4)[0], "66666666");
+    EXPECT_EQ(e.block(3, 4)[0], "99999999");
 
     // Opcode 6 in the high half-byte with a low half-byte of 14: the left block is painted, then the
     // right block and the next 14 + 1 pairs stay. A 4x9 frame has 18 pairs: the last block row is painted.
@@ -248,6 +264,69 @@ TEST(MovieVideo, SkipLeavesPairsAcrossRowsWithoutReadingTheMap)
     EXPECT_EQ(g.block(3, 7)[0], "????????");
     EXPECT_EQ(g.block(0, 8)[0], "66666666");
     EXPECT_EQ(g.block(3, 8)[0], "99999999");
+}
+
+// Each opcode in each of its forms decodes from a stream of exactly its size, on exact-size buffers so the
+// sanitizer sees any read past them, and one byte less is refused.
+TEST(MovieVideo, EveryOpcodeFormReadsExactlyItsBytes)
+{
+    struct Form {
+        const char* name;
+        int op;
+        std::vector<uint8_t> head; // the bytes that choose the form; the rest of the stream is filler
+        size_t size;
+    };
+    const Form forms[] = {
+        { "0 previous", 0, {}, 0 },
+        { "1 keep", 1, {}, 0 },
+        { "2 near copy", 2, { 0 }, 1 },
+        { "3 near copy back", 3, { 0 }, 1 },
+        { "4 previous moved", 4, { 0x88 }, 1 },
+        { "5 previous moved far", 5, { 0, 0 }, 2 },
+        { "7 rows", 7, { 1, 2 }, 10 },
+        { "7 squares", 7, { 2, 1 }, 4 },
+        { "8 quadrants", 8, { 1, 2 }, 16 },
+        { "8 left and right", 8, { 2, 1, 0, 0, 0, 0, 1, 2 }, 12 },
+        { "8 top and bottom", 8, { 2, 1, 0, 0, 0, 0, 2, 1 }, 12 },
+        { "9 pixels", 9, { 1, 2, 3, 4 }, 20 },
+        { "9 squares", 9, { 1, 2, 4, 3 }, 8 },
+        { "9 pairs across", 9, { 2, 1, 3, 4 }, 12 },
+        { "9 pairs down", 9, { 2, 1, 4, 3 }, 12 },
+        { "10 quadrants", 10, { 1, 2 }, 32 },
+        { "10 left and right", 10, { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2 }, 24 },
+        { "10 top and bottom", 10, { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1 }, 24 },
+        { "11 pixels", 11, {}, 64 },
+        { "12 squares", 12, {}, 16 },
+        { "13 quadrants", 13, {}, 4 },
+        { "14 one colour", 14, {}, 1 },
+        { "15 checkerboard", 15, {}, 2 },
+    };
+    for (const Form& form : forms) {
+        for (size_t size : { form.size, form.size - 1 }) {
+            if (size > form.size) {
+                continue; // no shorter stream for an opcode that reads none
+            }
+            SCOPED_TRACE(std::string(form.name) + (size == form.size ? " exact" : " short"));
+            // The block sits at (2, 1) of a 4x2 frame so every copy has its source inside.
+            Frame f(4, 2);
+            auto* cur = new uint8_t[f.cur.size()];
+            auto* prev = new uint8_t[f.prev.size()];
+            std::fill(cur, cur + f.cur.size(), 0xEE);
+            std::fill(prev, prev + f.prev.size(), 0xDD);
+            // The second block of the pair keeps itself (opcode 1) and reads nothing.
+            uint8_t* map = new uint8_t[1] { static_cast<uint8_t>(0x10 | form.op) };
+            auto* data = new uint8_t[size == 0 ? 1 : size];
+            for (size_t i = 0; i < size; i++) {
+                data[i] = i < form.head.size() ? form.head[i] : 0x5A;
+            }
+            MveVideoBuffers b { cur, prev, f.cur.size(), 32, 4, 2, 1 };
+            EXPECT_EQ(mveDecodeBlocks(b, map, 1, data, size, 2, 1, 2, 1), size == form.size);
+            delete[] cur;
+            delete[] prev;
+            delete[] map;
+            delete[] data;
+        }
+    }
 }
 
 TEST(MovieVideo, HostileRecordsStayInsideTheirBuffers)

@@ -553,8 +553,8 @@ TEST_F(MovieTest, PaletteAndVolumeReachTheirTargets)
     movieSetVolume(16383);
     int volume = -1;
     ASSERT_TRUE(audioEngineSoundBufferGetVolume(movieLibSoundBuffer(), &volume));
-    EXPECT_EQ(volume, soundVolumeHMItoDirectSound(16383));
-    EXPECT_GT(volume, 0);
+    // Half the mixer's scale is half the decoder's 0 to 128: 16383 x 128 / 32767, truncated.
+    EXPECT_EQ(volume, 63);
     movieClose();
     EXPECT_EQ(movieLibSoundBuffer(), -1);
     audioEngineExit();

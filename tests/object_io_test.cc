@@ -32,21 +32,43 @@ int centers_set = -1;
 Script known_script{.sid = 0x3000007, .flags = 0, .index = 42, .ownerId = 0, .localVarsOffset = 0,
     .localVarsCount = 0, .returnValue = 0, .owner = nullptr, .action = 0, .scriptOverrides = 0};
 
-} // namespace
+// Stand-ins for the script lists and the map view's centring, through their hooks.
+const ScriptsTestHooks script_hooks = {
+    .exec_script_proc = nullptr,
+    .scr_ptr =
+        [](int sid, Script** out) {
+            *out = sid == known_script.sid ? &known_script : nullptr;
+            return *out == nullptr ? -1 : 0;
+        },
+    .scr_remove = nullptr,
+    .scr_remove_all = nullptr,
+};
+const TileTestHooks tile_hooks = {
+    .set_center =
+        [](int tile, int flags) {
+            if (flags == 3) {
+                centers_set = tile;
+            }
+            return tile_set_reference(tile, 640, 380);
+        },
+    .refresh_display = nullptr,
+    .fill_roof = nullptr,
+};
 
-int drovane::scr_ptr(int sid, Script** out)
-{
-    *out = sid == known_script.sid ? &known_script : nullptr;
-    return *out == nullptr ? -1 : 0;
-}
-
-int drovane::tile_set_center(int tile, int flags)
-{
-    if (flags == 3) {
-        centers_set = tile;
+const struct StandIns {
+    StandIns()
+    {
+        scr_set_test_hooks(&script_hooks);
+        tile_set_test_hooks(&tile_hooks);
     }
-    return tile_set_reference(tile, 640, 380);
-}
+    ~StandIns()
+    {
+        tile_set_test_hooks(nullptr);
+        scr_set_test_hooks(nullptr);
+    }
+} stand_ins;
+
+} // namespace
 
 namespace {
 
@@ -256,11 +278,20 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
     }
     EXPECT_EQ(relit, lit_grid);
 
-    // Saving again before combat has resolved the identifiers never turns a number into a pointer.
+    // Saving again before combat has resolved the identifiers never turns a number into a pointer, and
+    // writes the numbers as they were read: the same bytes as the first save.
     DB_FILE* again = db_fopen("again.dat", "wb");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(obj_save(again), 0);
     db_fclose(again);
+    EXPECT_EQ(v->data.critter.combat.whoHitMe, nullptr);
+    auto bytes_of = [](const char* name) {
+        DB_FILE* stream = db_fopen(name, "rb");
+        std::vector<uint8_t> bytes = read_all(stream);
+        db_fclose(stream);
+        return bytes;
+    };
+    EXPECT_EQ(bytes_of("again.dat"), bytes_of("saved.dat"));
 }
 
 TEST_F(ObjectIoTest, ShippedMapsGetFullMagazinesAndChargesSavedCopiesKeepTheirs)
@@ -423,9 +454,10 @@ TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
         {"length the file cannot hold", with([&](ObjSpec& s) { s.length = 1000; s.capacity = 1000; })},
         {"tile past the grid", with([](ObjSpec& s) { s.tile = 40000; })},
         {"tile below -1", with([](ObjSpec& s) { s.tile = -7; })},
-        {"rotation 6", with([](ObjSpec& s) { s.rotation = 6; })},
         {"rotation -1", with([](ObjSpec& s) { s.rotation = -1; })},
         {"missing prototype", with([](ObjSpec& s) { s.pid = 0x0000077; })},
+        {"prototype type 11", with([](ObjSpec& s) { s.pid = 0x0B000001; s.typeWords.clear(); })},
+        {"prototype type 255", with([](ObjSpec& s) { s.pid = static_cast<int>(0xFF000001u); s.typeWords.clear(); })},
         {"nesting too deep", [&] { std::vector<ObjSpec> b[3] = {{nested}, {}, {}}; return object_block_bytes(b); }()},
         {"count the file cannot hold", [&] { auto b = with([](ObjSpec&) {}); b[7] = 0x7F; return b; }()},
         {"negative count", [&] { auto b = with([](ObjSpec&) {}); b[4] = 0xFF; return b; }()},
@@ -436,8 +468,11 @@ TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.bytes), -1) << c.what;
     }
+    // Types 6 to 10 have (empty) cache rows and read; -1 is the object without a prototype.
+    EXPECT_EQ(load(with([](ObjSpec& s) { s.pid = 0x0A000001; s.typeWords.clear(); })), 0);
+    EXPECT_EQ(load(with([](ObjSpec& s) { s.pid = -1; s.typeWords.clear(); })), 0);
     // What was read before the failure stays in the world, whole.
-    EXPECT_EQ(load(with([](ObjSpec& s) { s.rotation = 9; })), -1);
+    EXPECT_EQ(load(with([](ObjSpec& s) { s.tile = 40000; })), -1);
     ASSERT_EQ(world_objects().size(), 1u);
     EXPECT_EQ(world_objects()[0]->tile, 100);
     // A nesting at the limit still reads.
@@ -450,6 +485,39 @@ TEST_F(ObjectIoTest, UntrustedBlocksAreRefusedWithoutWritingPastAnything)
     deep.tile = 100;
     std::vector<ObjSpec> fine[3] = {{deep}, {}, {}};
     EXPECT_EQ(load(object_block_bytes(fine)), 0);
+}
+
+TEST_F(ObjectIoTest, StoredRotationsAboveFiveAreKeptAndOnlyTheSettersRefuseThem)
+{
+    ObjSpec key = ObjSpec().with_tile(100).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1});
+    std::vector<ObjSpec> block[3] = {{key, key, key}, {}, {}};
+    block[0][0].rotation = 6;
+    block[0][1].rotation = 7;
+    block[0][2].rotation = 0x7FFFFFFF;
+    ASSERT_EQ(load(object_block_bytes(block)), 0);
+    std::vector<Object*> objects = world_objects();
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]->rotation, 6);
+    EXPECT_EQ(objects[1]->rotation, 7);
+    EXPECT_EQ(objects[2]->rotation, 0x7FFFFFFF);
+
+    // Saved again as stored.
+    DB_FILE* out = db_fopen("rotations.dat", "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(obj_save(out), 0);
+    db_fclose(out);
+    DB_FILE* in = db_fopen("rotations.dat", "rb");
+    EXPECT_EQ(read_all(in), object_block_bytes(block));
+    db_fclose(in);
+
+    // Stepping down from 7 would give 6: refused. Stepping up wraps to 0, from the largest int too.
+    EXPECT_EQ(obj_dec_rotation(objects[1], nullptr), -1);
+    EXPECT_EQ(objects[1]->rotation, 7);
+    EXPECT_EQ(obj_dec_rotation(objects[0], nullptr), 0);
+    EXPECT_EQ(objects[0]->rotation, 5);
+    EXPECT_EQ(obj_inc_rotation(objects[2], nullptr), 0);
+    EXPECT_EQ(objects[2]->rotation, 0);
+    EXPECT_EQ(obj_set_rotation(objects[1], 6, nullptr), -1);
 }
 
 TEST_F(ObjectIoTest, PlayerRecordKeepsIdentityAndLeavesClosingToTheCaller)
@@ -507,7 +575,7 @@ TEST_F(ObjectIoTest, PlayerRecordKeepsIdentityAndLeavesClosingToTheCaller)
 
     // A record that cannot be read leaves the player as it was.
     ObjSpec broken = dude;
-    broken.rotation = 8;
+    broken.rotation = -1;
     DB_FILE* bad = open_bytes(dude_record_bytes(broken, 20100));
     EXPECT_EQ(obj_load_dude(bad), -1);
     EXPECT_EQ(db_fclose(bad), 0);

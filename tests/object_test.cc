@@ -17,6 +17,7 @@
 #include "game/scripts/scripts.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
+#include "platform.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/vxw95.h"
 #include "support/debug_capture.h"
@@ -49,69 +50,83 @@ struct Calls {
 
 Calls calls;
 
-} // namespace
+// Stand-ins for the map, the map view, combat, the script lists and the party, through their hooks.
+const MapTestHooks map_hooks = {
+    .leave_map =
+        [](MapTransition* transition) {
+            calls.transitions.push_back(*transition);
+            return 0;
+        },
+    .set_elevation =
+        [](int elevation) {
+            calls.elevations.push_back(elevation);
+            map_elevation = elevation;
+            return 0;
+        },
+};
 
-int drovane::map_leave_map(MapTransition* transition)
-{
-    calls.transitions.push_back(*transition);
-    return 0;
-}
+const TileTestHooks tile_hooks = {
+    .set_center =
+        [](int tile, int flags) {
+            if (flags == 3) {
+                calls.centers.push_back(tile);
+            }
+            return tile_set_reference(tile, 640, 380);
+        },
+    .refresh_display = nullptr,
+    .fill_roof = [](int x, int y, int elevation, bool on) { calls.roofs.push_back({x, y, elevation, on}); },
+};
 
-int drovane::map_set_elevation(int elevation)
-{
-    calls.elevations.push_back(elevation);
-    map_elevation = elevation;
-    return 0;
-}
+const CombatTestHooks combat_hooks = {
+    .delete_critter = [](Object* critter) { calls.left_combat.push_back(critter); },
+    .anim_begin = nullptr,
+    .anim_finished = nullptr,
+};
 
-int drovane::tile_set_center(int tile, int flags)
-{
-    if (flags == 3) {
-        calls.centers.push_back(tile);
-    }
-    return tile_set_reference(tile, 640, 380);
-}
+const ScriptsTestHooks script_hooks = {
+    .exec_script_proc = [](int sid, int proc) { calls.procs.push_back({sid, proc}); },
+    .scr_ptr = nullptr,
+    .scr_remove =
+        [](int sid) {
+            calls.removed_scripts.push_back(sid);
+            return 0;
+        },
+    .scr_remove_all =
+        [] {
+            calls.remove_all_scripts++;
+            return 0;
+        },
+};
 
-void drovane::tile_fill_roof(int x, int y, int elevation, bool on)
-{
-    calls.roofs.push_back({x, y, elevation, on});
-}
-
-void drovane::combat_delete_critter(Object* critter)
-{
-    calls.left_combat.push_back(critter);
-}
-
-void drovane::exec_script_proc(int sid, int proc)
-{
-    calls.procs.push_back({sid, proc});
-}
-
-int drovane::scr_remove(int sid)
-{
-    calls.removed_scripts.push_back(sid);
-    return 0;
-}
-
-int drovane::scr_remove_all()
-{
-    calls.remove_all_scripts++;
-    return 0;
-}
-
-int drovane::obj_new_sid(Object* object, int* sid)
+int new_sid(Object* /*object*/, int* sid)
 {
     calls.new_sids++;
     *sid = -1;
-    (void)object;
     return -1;
 }
 
-int drovane::partyMemberAdd(Object* object)
-{
-    (void)object;
-    return calls.party_fails ? -1 : 0;
-}
+const struct StandIns {
+    StandIns()
+    {
+        map_set_test_hooks(&map_hooks);
+        tile_set_test_hooks(&tile_hooks);
+        combat_set_test_hooks(&combat_hooks);
+        scr_set_test_hooks(&script_hooks);
+        obj_set_new_sid_hook(new_sid);
+        party_set_member_add_hook([](Object* /*object*/) { return calls.party_fails ? -1 : 0; });
+    }
+    ~StandIns()
+    {
+        party_set_member_add_hook(nullptr);
+        obj_set_new_sid_hook(nullptr);
+        scr_set_test_hooks(nullptr);
+        combat_set_test_hooks(nullptr);
+        tile_set_test_hooks(nullptr);
+        map_set_test_hooks(nullptr);
+    }
+} stand_ins;
+
+} // namespace
 
 namespace {
 
@@ -658,6 +673,8 @@ TEST_F(ObjectTest, StartUpBuildsTheDrawingTablesOnceAndMakesThePlayerAndTheMask)
     }
     EXPECT_EQ(offsetDivTable[41], 1);
     EXPECT_EQ(offsetModTable[41], 0);
+    EXPECT_EQ(offsetDivTable[41 * 72 - 1], 71);
+    EXPECT_EQ(offsetModTable[41 * 72 - 1], 40);
     // Palette 0 black, 1 white, 2 pure red.
     EXPECT_EQ(glassGrayTable[0], 0);
     EXPECT_EQ(glassGrayTable[1], 7);
@@ -679,18 +696,70 @@ TEST_F(ObjectTest, StartUpBuildsTheDrawingTablesOnceAndMakesThePlayerAndTheMask)
     EXPECT_EQ(list_at(77), (std::vector<Object*>{rock}));
 }
 
+// The offset tables worked from the grid's geometry. The view is 640 x 380 centred on tile 20100 (table 0)
+// and then 20101 (table 1); the update area's corner (-320, -240) lies 640 pixels left of and 430 above
+// the centre's middle point (320, 190): in the hex 37 rows up whose middle point is (-320, -242), column
+// 102 for the first centre and 103 for the second. Cells are 32 pixels apart along a row; odd rows start
+// 16 pixels right of that hex's middle and 12 pixels further down each, even rows from 2 on 16 pixels
+// left of it, on the left edge of the hex straight below.
+TEST_F(ObjectTest, OffsetTablesFollowTheHexStepsFromTheCorner)
+{
+    // Offsets of a step by column parity: right (+32, 0), down-right (+16, +12), down-left (-16, +12).
+    auto right = [](bool odd) { return odd ? -1 : 199; };
+    const int down_right = 200;
+    auto down_left = [](bool odd) { return odd ? 1 : 201; };
+    for (int p = 0; p < 2; p++) {
+        SCOPED_TRACE(p);
+        bool corner_odd = p == 1;
+        int base = 0;
+        bool base_odd = corner_odd;
+        int mismatches = 0;
+        for (int row = 0; row < 72; row++) {
+            int offset;
+            bool odd;
+            if (row % 2 == 0) {
+                if (row > 0) {
+                    // Straight down two rows: down-right, then down-left from the same column.
+                    base += down_right + down_left(base_odd);
+                    base_odd = !base_odd;
+                }
+                offset = base;
+                odd = base_odd;
+            } else {
+                offset = base + down_right;
+                odd = base_odd;
+            }
+            for (int column = 0; column < 41; column++) {
+                mismatches += offsetTable[p][row * 41 + column] != offset;
+                offset += right(odd);
+                odd = !odd;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    // A few cells by hand: the right neighbour, the row below, the second row, the far corner.
+    EXPECT_EQ(offsetTable[0][1], 199);
+    EXPECT_EQ(offsetTable[1][1], -1);
+    EXPECT_EQ(offsetTable[0][41], 200);
+    EXPECT_EQ(offsetTable[0][82], 401);
+    EXPECT_EQ(offsetTable[1][82], 201);
+    // Row 70 is 35 double rows down (18 from the even column, 17 from the odd: 18 * 401 + 17 * 201), row
+    // 71 one more down-right, and column 40 twenty pairs of right steps of 198.
+    EXPECT_EQ(offsetTable[0][71 * 41 + 40], 18 * 401 + 17 * 201 + 200 + 20 * 198);
+}
+
 TEST_F(ObjectTest, APlayerWhoCannotJoinThePartyEndsTheProgram)
 {
     world.close();
     static int exit_status;
     exit_status = -1;
-    obj_set_exit_func([](int status) { exit_status = status; });
+    platform_set_exit([](int status) { exit_status = status; });
     calls.party_fails = true;
     DebugCapture log;
     EXPECT_FALSE(world.open());
     EXPECT_EQ(exit_status, 1);
     EXPECT_NE(log.text().find("\n  Error: Can't add Player into party!"), std::string::npos);
-    obj_set_exit_func(nullptr);
+    platform_set_exit(nullptr);
     calls.party_fails = false;
     obj_exit();
     art_exit();

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "game/base/config.h"
 #include "game/world/cycle.h"
 #include "game/shell/gconfig.h"
@@ -19,6 +19,7 @@
 #include "plib/vxw/vxw95.h"
 #include "support/debug_capture.h"
 #include "support/scratch.h"
+#include "game/shell/game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -52,22 +53,21 @@ protected:
     void SetUp() override
     {
         cwd = std::make_unique<ScopedCwd>(dir.path());
+        game_register_platform_hooks();
         ASSERT_TRUE(write_file(dir.join("d1_res.ini"), std::string("[MAIN]\nWINDOWED=1\n")));
         ASSERT_EQ(0, init_mode_640_480());
         ASSERT_TRUE(config_init(&game_config));
         now = 100000;
         frame_ms = 16;
         frames = 0;
-        input_set_tick_source(tick);
-        // The limiter reads a tick that never moves on its own, so every throttle waits a whole frame.
-        fpsLimiterSetTimeFuncs(tick, frame_delay);
+        // The clock never moves on its own, so every throttle of the frame limiter waits a whole frame.
+        platform_set_clock(tick, frame_delay);
     }
 
     void TearDown() override
     {
         cycle_exit();
-        fpsLimiterSetTimeFuncs(nullptr, nullptr);
-        input_set_tick_source(nullptr);
+        platform_set_clock(nullptr, nullptr);
         config_exit(&game_config);
         VXW95_close_window();
         cwd.reset();

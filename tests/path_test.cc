@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -281,6 +283,60 @@ TEST_F(PathFinding, LongRouteKeepsItsFirstEightHundredStepsFromTheStart)
     }
 }
 
+// A one-hex corridor through walls, given by the direction of each step from its first tile: legs of
+// `leg` steps across the screen (right, then left), joined by two steps `down` (or up) the screen.
+std::vector<int> snake(int start, int cells, int leg, bool first_right, bool down)
+{
+    std::vector<int> tiles = {start};
+    bool right = first_right;
+    while (static_cast<int>(tiles.size()) < cells) {
+        for (int i = 0; i < leg && static_cast<int>(tiles.size()) < cells; i++) {
+            tiles.push_back(tile_num_in_direction(tiles.back(), right ? 1 : 4, 1));
+        }
+        // Down the screen: down-right then down-left after a leg to the right, the other way round after
+        // one to the left; up the screen likewise with up-right and up-left.
+        int turn[2] = {down ? (right ? 2 : 3) : (right ? 0 : 5), down ? (right ? 3 : 2) : (right ? 5 : 0)};
+        for (int i = 0; i < 2 && static_cast<int>(tiles.size()) < cells; i++) {
+            tiles.push_back(tile_num_in_direction(tiles.back(), turn[i], 1));
+        }
+        right = !right;
+    }
+    return tiles;
+}
+
+// The search's own arithmetic, worked from the rules rather than taken from the code: a step costs 50,
+// or 60 outside combat when its direction differs from the step before (the start counts as facing 0);
+// the estimate is the pixel distance dx + dy - min(dx, dy) / 2 between the hexes' screen points.
+struct RouteCosts {
+    std::vector<int> cost;  // to each tile of the route
+    std::vector<int> estimate;
+};
+
+RouteCosts route_costs(const std::vector<int>& route, int goal, bool combat, int step = 50, int turn = 60)
+{
+    RouteCosts out;
+    int gx;
+    int gy;
+    tile_coord(goal, &gx, &gy, 0);
+    int facing = 0;
+    int cost = 0;
+    for (size_t i = 0; i < route.size(); i++) {
+        if (i > 0) {
+            int direction = tile_dir(route[i - 1], route[i]);
+            cost += !combat && direction != facing ? turn : step;
+            facing = direction;
+        }
+        int x;
+        int y;
+        tile_coord(route[i], &x, &y, 0);
+        int dx = std::abs(gx - x);
+        int dy = std::abs(gy - y);
+        out.cost.push_back(cost);
+        out.estimate.push_back(dx + dy - std::min(dx, dy) / 2);
+    }
+    return out;
+}
+
 TEST_F(PathFinding, StraightLineNodesAtTheirSpacing)
 {
     const int from = 20100;
@@ -342,6 +398,104 @@ TEST_F(PathFinding, StraightLineStopsAtTheFirstBlocker)
     blocker = nullptr;
     EXPECT_EQ(0, make_straight_path_func(&mover, from, to, nullptr, &blocker, 16, table_blocking));
     EXPECT_EQ(&mover, blocker);
+}
+
+// A long route to the goal, and dead ends whose tips lie just below or just above the goal's cost plus
+// estimate: the search closes a tip before it reaches the goal exactly when the tip's cost plus estimate is
+// the smaller. A filler corridor brings the number closed up to the limit.
+struct LimitWorld {
+    std::vector<int> main_route;
+    std::vector<std::vector<int>> branches;  // each from its root on the main route, root first
+    std::vector<int> filler;                 // from the start
+};
+
+// The tail of the route runs straight right into the goal; the dead ends leave it `back` steps before the
+// goal and go `steps` up the screen, either straight up-right or zig-zagging (every step a turn).
+LimitWorld limit_world(int route_cells, int filler_cells)
+{
+    LimitWorld w;
+    const int start = 100 * 200 + 115;
+    w.main_route = snake(start, route_cells, 80, true, false);
+    int goal_index = static_cast<int>(w.main_route.size()) - 1;
+    struct Branch {
+        int back;
+        int steps;
+        bool zigzag;
+    };
+    for (Branch b : {Branch{9, 4, false}, Branch{11, 5, false}, Branch{25, 7, true}, Branch{32, 9, true}}) {
+        std::vector<int> tiles = {w.main_route[goal_index - b.back]};
+        for (int k = 0; k < b.steps; k++) {
+            tiles.push_back(tile_num_in_direction(tiles.back(), b.zigzag && k % 2 == 1 ? 5 : 0, 1));
+        }
+        w.branches.push_back(tiles);
+    }
+    w.filler = snake(start, filler_cells + 1, 40, false, true);
+    return w;
+}
+
+// The number of nodes the search closes before it takes the goal, by the rules: every tile of the route,
+// every filler tile and every dead-end tile whose cost plus estimate is below the goal's cost.
+int closed_before_goal(const LimitWorld& w, bool combat)
+{
+    int goal = w.main_route.back();
+    int goal_cost = route_costs(w.main_route, goal, combat).cost.back();
+    int closed = static_cast<int>(w.main_route.size()) - 1;
+    RouteCosts filler = route_costs(w.filler, goal, combat);
+    for (size_t k = 1; k < w.filler.size(); k++) {
+        closed += filler.cost[k] + filler.estimate[k] < goal_cost;
+    }
+    for (const std::vector<int>& branch : w.branches) {
+        size_t root = std::find(w.main_route.begin(), w.main_route.end(), branch[0]) - w.main_route.begin();
+        std::vector<int> route(w.main_route.begin(), w.main_route.begin() + static_cast<long>(root) + 1);
+        route.insert(route.end(), branch.begin() + 1, branch.end());
+        RouteCosts costs = route_costs(route, goal, combat);
+        for (size_t k = root + 1; k < route.size(); k++) {
+            closed += costs.cost[k] + costs.estimate[k] < goal_cost;
+        }
+    }
+    return closed;
+}
+
+TEST_F(PathFinding, TheTwoThousandthClosedNodeFailsTheSearchAtTheStepAndTurnCosts)
+{
+    // The dead-end tips, against the goal's cost, by cost + estimate - goal cost: in combat (steps of 50)
+    // 200 + 248 - 450 = -2 and 250 + 302 - 550 = 2, outside combat (turns 60) 7 * 60 + 826 - 1250 = -4
+    // and 9 * 60 + 1062 - 1600 = 2; a step or turn cost one more or less turns one tip over, which moves
+    // the count across the limit in one of these rows.
+    struct Row {
+        bool combat;
+        int filler;
+        int closed;
+        int steps;
+    };
+    const Row rows[] = {
+        {true, 946, 1999, PATH_MAX_STEPS},
+        {true, 947, 2000, 0},
+        {false, 948, 1999, PATH_MAX_STEPS},
+        {false, 949, 2000, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.filler);
+        LimitWorld w = limit_world(1030, row.filler);
+        for (int tile = 0; tile < OBJ_GRID_TILES; tile++) {
+            blockers[tile] = &wall;
+        }
+        auto open = [](const std::vector<int>& tiles) {
+            for (int tile : tiles) {
+                // Off the outer ring: a step from the ring goes nowhere.
+                ASSERT_TRUE(tile >= 200 && tile < 39800 && tile % 200 != 0 && tile % 200 != 199) << tile;
+                blockers[tile] = nullptr;
+            }
+        };
+        open(w.main_route);
+        open(w.filler);
+        for (const std::vector<int>& branch : w.branches) {
+            open(branch);
+        }
+        combat_state = row.combat ? 1 : 0;
+        EXPECT_EQ(row.closed, closed_before_goal(w, row.combat));
+        EXPECT_EQ(row.steps, make_path_func(&mover, w.main_route.front(), w.main_route.back(), nullptr, 0, table_blocking));
+    }
 }
 
 } // namespace

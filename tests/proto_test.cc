@@ -367,6 +367,57 @@ TEST_F(ProtoTest, CacheGrowsByExtentsOfSixteen)
     EXPECT_EQ(cached(0), 0);
 }
 
+TEST_F(ProtoTest, MissingPrototypesAreRememberedUntilTheCacheIsEmptied)
+{
+    write_all();
+    ASSERT_TRUE(write_proto(db, "item1.pro", item_proto(ITEM | 1, 6)));
+    open();
+    ASSERT_EQ(proto_init(), 0);
+    EXPECT_EQ(ptr(ITEM | 21), nullptr); // beyond the list
+    EXPECT_EQ(ptr(ITEM | 2), nullptr); // named, no file
+    Proto* first = ptr(ITEM | 1);
+    ASSERT_NE(first, nullptr);
+
+    // The list and the files appear afterwards: the misses stand, and a found record stays the one.
+    std::vector<std::string> longer = lists[0];
+    longer.push_back("item21.pro");
+    ASSERT_TRUE(db.patch("proto/items/items.lst", [&] {
+        std::string text;
+        for (const std::string& line : longer)
+            text += line + "\n";
+        return text;
+    }()));
+    ASSERT_TRUE(write_proto(db, "item21.pro", item_proto(ITEM | 21, 6)));
+    ASSERT_TRUE(write_proto(db, "item2.pro", item_proto(ITEM | 2, 6)));
+    EXPECT_EQ(ptr(ITEM | 21), nullptr);
+    EXPECT_EQ(ptr(ITEM | 2), nullptr);
+    EXPECT_EQ(ptr(ITEM | 1), first);
+    EXPECT_EQ(cached(0), 1);
+
+    // A second record of the same PID goes behind the first, which look-ups keep finding.
+    Proto* again = nullptr;
+    ASSERT_EQ(proto_load_pid(ITEM | 1, &again), 0);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(ptr(ITEM | 1), first);
+
+    // A record whose pid word a caller rewrites is found by the walk, not by what was indexed.
+    first->header.pid = ITEM | 7;
+    EXPECT_EQ(ptr(ITEM | 7), first);
+    EXPECT_EQ(ptr(ITEM | 1), again);
+
+    // A free record takes a pid after the fact, ahead of a file with the same pid.
+    Proto* fresh;
+    ASSERT_EQ(proto_find_free_subnode(0, &fresh), 0);
+    fresh->header.pid = ITEM | 2;
+    EXPECT_EQ(ptr(ITEM | 2), fresh);
+
+    proto_remove_all();
+    Proto* found = ptr(ITEM | 21);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->header.pid, ITEM | 21);
+    ASSERT_NE(ptr(ITEM | 2), nullptr);
+}
+
 TEST_F(ProtoTest, NamesAndDescriptions)
 {
     write_all();
@@ -388,6 +439,13 @@ TEST_F(ProtoTest, NamesAndDescriptions)
     EXPECT_STREQ(proto_description(ITEM | 1), "A blade.");
     EXPECT_STREQ(proto_name(CRITTER | 1), "Rat");
     EXPECT_STREQ(proto_description(CRITTER | 1), "none");
+    // The player's description is the message of the player prototype's own number (here the rat's
+    // name), not the one after it.
+    Proto* player = reinterpret_cast<Proto*>(&pc_proto);
+    player->header.messageId = 200;
+    EXPECT_STREQ(proto_description(CRITTER), "Rat");
+    player->header.messageId = -1;
+    EXPECT_STREQ(proto_description(CRITTER), "none");
     for (int pid : { ITEM | 2, ITEM | 3, ITEM | 9, -1 }) {
         EXPECT_STREQ(proto_name(pid), "none") << pid;
         EXPECT_STREQ(proto_description(pid), "none") << pid;

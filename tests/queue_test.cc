@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules/actions.h"
@@ -25,14 +26,19 @@ namespace {
 int explode_answer = 0;
 std::vector<bool> explode_animated;
 
-} // namespace
-
-int drovane::action_explode(int /*tile*/, int /*elevation*/, int /*minDamage*/, int /*maxDamage*/, Object* /*source*/,
-    bool animated)
+// Stands in for explosions through their hook.
+int explode(int /*tile*/, int /*elevation*/, int /*minDamage*/, int /*maxDamage*/, Object* /*source*/, bool animated)
 {
     explode_animated.push_back(animated);
     return animated ? explode_answer : 0;
 }
+
+const struct StandIns {
+    StandIns() { action_set_explode_hook(explode); }
+    ~StandIns() { action_set_explode_hook(nullptr); }
+} stand_ins;
+
+} // namespace
 
 namespace {
 
@@ -365,13 +371,56 @@ TEST_F(QueueTest, UntrustedQueuesAreRefusedOrLeftWithoutTheirMissingObjects)
         EXPECT_EQ(queue_next_time(), 0);
     }
 
-    // An event whose object is not on the map loads without it and never reaches its handler; one that
-    // needs no object stays.
-    ASSERT_EQ(load(file({2, 10, 5, 999, 11, 4, -2})), 0);
+    // An event whose object is not on the map loads without it; one whose handler needs the object is
+    // dropped, one that needs none stays.
+    ASSERT_EQ(load(file({3, 10, 7, 999, 11, 5, 999, 12, 4, -2})), 0);
     EXPECT_EQ(queue_next_time(), 11);
     set_game_time(20);
     queue_process();
-    EXPECT_EQ(ran, (std::vector<std::string>{"4:-1"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"5:-1", "4:-1"}));
+}
+
+template <int type>
+int handle_any(Object* object, void* data)
+{
+    return recording_handler(type, object, data);
+}
+
+template <int... types>
+void describe_without_payloads(std::integer_sequence<int, types...>)
+{
+    QueueEventTypeDescription descriptions[] = {{handle_any<types>, no_free, nullptr, nullptr, true, nullptr}...};
+    for (int type = 0; type < EVENT_TYPE_COUNT; type++) {
+        queue_set_type_description(type, &descriptions[type]);
+    }
+}
+
+TEST_F(QueueTest, EventsSavedWithoutAnObjectSurviveWhereTheirHandlerNeedsNone)
+{
+    describe_without_payloads(std::make_integer_sequence<int, EVENT_TYPE_COUNT>{});
+    for (int type = 0; type < EVENT_TYPE_COUNT; type++) {
+        ASSERT_EQ(queue_add(type, nullptr, nullptr, type), 0);
+    }
+    std::vector<uint8_t> bytes = saved();
+    ASSERT_EQ(load(bytes), 0);
+
+    // Script timers, the clock and map updates use no object; poison passes over anyone but the player
+    // and the sneak check rolls the player's skill. Every other handler acts on its object.
+    struct Row {
+        int type;
+        bool kept;
+    };
+    const Row rows[] = {{EVENT_TYPE_DRUG, false}, {EVENT_TYPE_KNOCKOUT, false}, {EVENT_TYPE_WITHDRAWAL, false},
+        {EVENT_TYPE_SCRIPT, true}, {EVENT_TYPE_GAME_TIME, true}, {EVENT_TYPE_POISON, true},
+        {EVENT_TYPE_RADIATION, false}, {EVENT_TYPE_FLARE, false}, {EVENT_TYPE_EXPLOSION, false},
+        {EVENT_TYPE_ITEM_TRICKLE, false}, {EVENT_TYPE_SNEAK, true}, {EVENT_TYPE_EXPLOSION_FAILURE, false},
+        {EVENT_TYPE_MAP_UPDATE, true}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(queue_find(nullptr, row.type), row.kept ? 1 : 0) << row.type;
+    }
+    set_game_time(1000 + EVENT_TYPE_COUNT);
+    queue_process();
+    EXPECT_EQ(ran, (std::vector<std::string>{"3:-1", "4:-1", "5:-1", "10:-1", "12:-1"}));
 }
 
 } // namespace

@@ -26,16 +26,22 @@ Script guard_script{.sid = 0x4000001, .flags = 0, .index = 1, .ownerId = 1, .loc
 Script short_script{.sid = 0x4000002, .flags = 0, .index = 2, .ownerId = 2, .localVarsOffset = -1,
     .localVarsCount = 3, .returnValue = 0, .owner = nullptr, .action = 0, .scriptOverrides = 0};
 
-} // namespace
+// Stand-in for the script list while it is pending, through its hook.
+const ScriptsTestHooks script_hooks = {
+    .exec_script_proc = nullptr,
+    .scr_ptr =
+        [](int sid, Script** out) {
+            *out = sid == guard_script.sid ? &guard_script : sid == short_script.sid ? &short_script : nullptr;
+            return *out == nullptr ? -1 : 0;
+        },
+    .scr_remove = nullptr,
+    .scr_remove_all = nullptr,
+};
 
-// Stand-in for the script list while it is pending.
-int drovane::scr_ptr(int sid, Script** out)
-{
-    *out = sid == guard_script.sid ? &guard_script : sid == short_script.sid ? &short_script : nullptr;
-    return *out == nullptr ? -1 : 0;
-}
-
-namespace {
+const struct StandIns {
+    StandIns() { scr_set_test_hooks(&script_hooks); }
+    ~StandIns() { scr_set_test_hooks(nullptr); }
+} stand_ins;
 
 class ReactionTest : public testing::Test {
 protected:

@@ -40,12 +40,13 @@ TEST(Roll, KnownSequenceAfterSeedingWithOne)
     EXPECT_EQ(roll_random(0, 2147483646), 16531729);
 }
 
-TEST(Roll, SeedsBelowOneCountAsOneAndReseedingRepeats)
+TEST(Roll, SeedsOutOfRangeCountAsOneAndReseedingRepeats)
 {
     std::vector<int> one = draws(1, 50);
     EXPECT_EQ(draws(0, 50), one);
     EXPECT_EQ(draws(ROLL_DEMO_SEED, 50), one);
     EXPECT_EQ(draws(-12345, 50), one);
+    EXPECT_EQ(draws(2147483647, 50), one);
     std::vector<int> other = draws(987654, 50);
     EXPECT_NE(other, one);
     draws(5, 17);

@@ -20,11 +20,6 @@ using namespace drovane::test;
 
 namespace {
 
-FakeClock* movieClock = nullptr;
-void advanceClock()
-{
-    movieClock->advance(1);
-}
 
 int framesGrabbed = 0;
 void countFrame(unsigned char*, int width, int height, int)
@@ -52,8 +47,6 @@ TEST(SampleMovie, PlaysToItsEndWithSubtitles)
     initMovie();
 
     FakeClock clock(1000);
-    movieClock = &clock;
-    movieLibSetWaitProc(advanceClock);
     DebugCapture log;
     int win = win_add(0, 0, 640, 480, 0, 0);
     movieSetFrameGrabFunc(countFrame);
@@ -74,8 +67,6 @@ TEST(SampleMovie, PlaysToItsEndWithSubtitles)
 
     movieSetFrameGrabFunc(nullptr);
     movieSetSubtitleFunc(nullptr);
-    movieLibSetWaitProc(nullptr);
-    movieClock = nullptr;
     win_delete(win);
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);

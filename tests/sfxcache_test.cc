@@ -156,7 +156,9 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
     EXPECT_EQ(sfxc_cached_read(h, out, 10), 0) << "nothing remains";
     EXPECT_EQ(sfxc_cached_read(h, out, 0), 0);
 
-    // Back to an earlier point: the decoder starts again and skips to it.
+    // Back to an earlier point: the decoder starts again and skips to it. From the end, a seek from the start
+    // goes no further than what is left (nothing), so the start comes first.
+    EXPECT_EQ(sfxc_cached_seek(h, 400, SEEK_SET), 0);
     EXPECT_EQ(sfxc_cached_seek(h, 400, SEEK_SET), 400);
     int16_t two[2] = {};
     EXPECT_EQ(sfxc_cached_read(h, two, 4), 4);
@@ -169,8 +171,11 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
         int whence;
         long expect;
     } seeks[] = {
-        { 1000, 1500, SEEK_SET, 1500 }, // absolute targets are clamped by the end, not by what is left
-        { 1000, 5000, SEEK_SET, 2000 },
+        // Seeks from the start move at most what is left from the current position.
+        { 1000, 1500, SEEK_SET, 1000 },
+        { 1000, 5000, SEEK_SET, 1000 },
+        { 1000, 999, SEEK_SET, 999 },
+        { 600, 1500, SEEK_SET, 1400 },
         { 1000, 300, SEEK_CUR, 1300 },
         { 1000, 2000, SEEK_CUR, 2000 },
         { 1000, -300, SEEK_CUR, 700 },
@@ -179,6 +184,7 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
         { 1000, 0, SEEK_END, 2000 },
     };
     for (const Seek& s : seeks) {
+        ASSERT_EQ(sfxc_cached_seek(h, 0, SEEK_SET), 0);
         ASSERT_EQ(sfxc_cached_seek(h, s.from, SEEK_SET), s.from);
         EXPECT_EQ(sfxc_cached_seek(h, s.offset, s.whence), s.expect) << s.offset << " " << s.whence;
     }
@@ -191,6 +197,25 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
         EXPECT_EQ(sfxc_cached_close(bad), -1);
     }
     EXPECT_EQ(sfxc_cached_open("sound\\sfx\\missing.acm", 0), -1);
+}
+
+// An effect that decodes short of its header's size reads -1, whole or after a seek, and gives its
+// handle back on close.
+TEST_F(SfxCacheTest, DamagedEffectReadsFail)
+{
+    ASSERT_TRUE(db.patch("sound/sfx/bad.ACM", acm_invalid_band(400)));
+    ASSERT_NE(db.open(), DB_INVALID);
+    ASSERT_EQ(sfxc_init(0x100000, "sound\\sfx\\"), 0);
+    for (long at : { 0L, 100L }) {
+        int h = sfxc_cached_open("sound\\sfx\\bad.acm", 0);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(sfxc_cached_file_size(h), 800);
+        EXPECT_EQ(sfxc_cached_seek(h, at, SEEK_SET), at);
+        std::vector<uint8_t> out(800);
+        EXPECT_EQ(sfxc_cached_read(h, out.data(), 800), -1) << at;
+        EXPECT_EQ(sfxc_cached_tell(h), at);
+        EXPECT_EQ(sfxc_cached_close(h), 0);
+    }
 }
 
 TEST_F(SfxCacheTest, FourHandlesAndLockedEffectsSurviveFlush)

@@ -258,6 +258,18 @@ TEST_F(SkillTest, FirstAidHasThreeUsesIn25Hours)
     set_game_time(100 + 900000 + 100);
     guard.data.critter.hp = 5;
     EXPECT_EQ(skill_use(&player, &guard, 6, 0), -1);
+    // Stamps from a hostile section are compared in a wide type: the oldest at INT_MIN is long past.
+    std::vector<uint8_t> hostile(54 * 4, 0);
+    for (int slot = 0; slot < 3; slot++) {
+        hostile[(6 * 3 + slot) * 4] = 0x80;
+    }
+    ASSERT_TRUE(world.db.patch("uses.sav", hostile));
+    in = db_fopen("uses.sav", "rb");
+    ASSERT_EQ(skill_use_slot_load(in), 0);
+    db_fclose(in);
+    set_game_time(INT_MAX - 100000);
+    EXPECT_EQ(skill_use(&player, &guard, 6, 0), 0);
+    EXPECT_GT(guard.data.critter.hp, 5);
 }
 
 TEST_F(SkillTest, HealingRefusesTheDeadAndTheHealthy)
@@ -300,6 +312,35 @@ TEST_F(SkillTest, DoctorTreatsEachCrippledLimbForAnHour)
     EXPECT_LT(eyes, leg);
     // Experience for the first mended limb, the next one, and the hit points: 3 x 50.
     EXPECT_EQ(stat_pc_get(PC_STAT_EXPERIENCE), 150);
+}
+
+TEST_F(SkillTest, HealingRollsTakeTheCriticalChanceWhereTheRulesPutIt)
+{
+    // The guard (not the player: rank 0, no experience, no time) heals the trader. First aid rolls at value +
+    // critical chance + modifier; the doctor's hit point roll has the value alone and critical chance + modifier
+    // as its critical chance. From day two on critical outcomes count, so both places show.
+    Object& guard = world.guard;
+    Object& trader = world.trader;
+    int critical = stat_level(&guard, STAT_CRITICAL_CHANCE);
+    for (int seed = 1; seed <= 40; seed++) {
+        for (int skill : {6, 7}) {
+            skill_reset();
+            set_game_time(1000000);
+            trader.data.critter.hp = 1;
+            roll_set_seed(seed);
+            int value = skill_level(&guard, skill);
+            int outcome = skill == 6 ? roll_check(value + critical - 7, critical, nullptr)
+                                     : roll_check(value, critical - 7, nullptr);
+            int hp = 1;
+            if (outcome >= ROLL_SUCCESS) {
+                hp += skill == 6 ? roll_random(1, 5) : roll_random(4, 10);
+            }
+            roll_set_seed(seed);
+            ASSERT_EQ(skill_use(&guard, &trader, skill, -7), 0);
+            EXPECT_EQ(trader.data.critter.hp, hp) << seed << " " << skill;
+            EXPECT_EQ(game_time(), 1000000);
+        }
+    }
 }
 
 TEST_F(SkillTest, StealingChanceAndPlantingOnTheParty)

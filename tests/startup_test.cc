@@ -2,14 +2,17 @@
 // "d1_res.ini", the interface fonts, and the program's exit status with and without its data.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
@@ -263,6 +266,61 @@ TEST_F(GameInit, SplashTriesOnwardFromTheStoredIndexAndWrapsAfterNine)
     EXPECT_EQ(getSystemPalette()[3], 40);
     game_exit();
     EXPECT_NE(read_text(dir.join("drovane.cfg")).find("splash=6"), std::string::npos);
+    text_remove_manager(100);
+}
+
+// The colour the screen shows at its centre, as presented.
+struct Shown {
+    uint8_t r, g, b;
+    bool operator==(const Shown& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::vector<Shown> presented;
+
+Shown centre_colour()
+{
+    SDL_Surface* s = gSdlTextureSurface;
+    SDL_LockSurface(s);
+    const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + (s->h / 2) * s->pitch;
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, row + (s->w / 2) * s->format->BytesPerPixel, s->format->BytesPerPixel);
+    SDL_UnlockSurface(s);
+    Shown c {};
+    SDL_GetRGB(pixel, s->format, &c.r, &c.g, &c.b);
+    return c;
+}
+
+// A splash after another picture fades in from black: the first frame presented with it is black, never the
+// picture in the previous palette's colours, and the colours only rise to the picture's own.
+TEST_F(GameInit, SplashFadesInFromBlack)
+{
+    ArchiveWriter master;
+    master.add("FONT0.FON", text_font_file());
+    std::vector<uint8_t> first = splash_file(60);
+    std::vector<uint8_t> second = splash_file(40);
+    std::fill(second.begin() + 10 + 768, second.end(), 1); // every pixel colour 1: (40, 20, 63)
+    master.add("ART\\SPLASH\\SPLASH0.RIX", first);
+    master.add("ART\\SPLASH\\SPLASH1.RIX", second);
+    add_misc_msg(master);
+    ArchiveWriter critter;
+    add_world(master, critter);
+    ASSERT_TRUE(master.write(dir.join("master.dat")));
+    ASSERT_TRUE(critter.write(dir.join("critter.dat")));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    // Picture 0 left its palette; picture 1 comes next. Each frame's wait records what was presented.
+    presented.clear();
+    platform_set_clock([] { return fade_tick; }, [](uint32_t ms) {
+        presented.push_back(centre_colour());
+        fade_tick += ms;
+    });
+    game_splash_screen();
+    ASSERT_GE(presented.size(), 3u);
+    EXPECT_EQ(presented.front(), (Shown { 0, 0, 0 }));
+    EXPECT_EQ(presented.back(), (Shown { 160, 80, 252 }));
+    for (size_t i = 1; i < presented.size(); i++) {
+        EXPECT_LE(presented[i - 1].r, presented[i].r) << i;
+        EXPECT_LE(presented[i - 1].b, presented[i].b) << i;
+    }
+    game_exit();
     text_remove_manager(100);
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 using namespace drovane;
 
@@ -117,28 +120,70 @@ TEST_F(TileTest, DirectionStraightUpAndDown)
     EXPECT_EQ(tile_dir(20100, below), 2);
 }
 
-TEST_F(TileTest, DistanceMatchesCubeDistanceAndIsBoundedOffGrid)
+// The distance as a walk: from a, step in the direction of the bearing to b between the tiles'
+// top-left points, counting steps, through the virtual rows beside the grid where the walk cuts
+// through them. tile_dist answers in constant time and must agree with it everywhere.
+int walked_distance(int a, int b)
+{
+    auto point = [](int tile, int* x, int* y) {
+        int row = tile >= 0 ? tile / 200 : -((-tile + 199) / 200);
+        int column = tile - row * 200;
+        int j = 199 - column;
+        int half = j / 2;
+        *x = 48 * half + 32 * (j - 2 * half) + 16 * row;
+        *y = -12 * half + 12 * row;
+    };
+    int bx, by;
+    point(b, &bx, &by);
+    int steps = 0;
+    for (int current = a; current != b; steps++) {
+        if (steps > 1000)
+            return -1;
+        int x, y;
+        point(current, &x, &y);
+        int dx = bx - x;
+        int dy = by - y;
+        int direction;
+        if (dx == 0) {
+            direction = dy < 0 ? 0 : 2;
+        } else {
+            int theta = static_cast<int>(std::atan2(static_cast<double>(-dy), static_cast<double>(dx)) * 180.0 / M_PI);
+            int bearing = 90 - theta;
+            if (bearing < 0)
+                bearing = 450 - theta;
+            direction = bearing / 60 > 5 ? 5 : bearing / 60;
+        }
+        int column = ((current % 200) + 200) % 200;
+        current += dir_tile[column & 1][direction];
+    }
+    return steps;
+}
+
+TEST_F(TileTest, DistanceEqualsTheWalkAndIsBoundedOffGrid)
 {
     EXPECT_EQ(tile_dist(20100, 20100), 0);
-    // Cube coordinates of the grid: columns are the q axis, rows shift with the column's pair.
-    auto cube = [](int tile, int* q, int* r) {
-        int column = tile % 200;
-        int row = tile / 200;
-        *q = column;
-        *r = row - (column + (column & 1)) / 2;
-    };
-    srand(7);
-    for (int i = 0; i < 3000; i++) {
-        int a = rand() % 40000;
-        int b = rand() % 40000;
-        int qa, ra, qb, rb;
-        cube(a, &qa, &ra);
-        cube(b, &qb, &rb);
-        int dq = qa - qb;
-        int dr = ra - rb;
-        int expected = (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
-        ASSERT_EQ(tile_dist(a, b), expected) << a << " " << b;
+    std::mt19937 engine(7);
+    for (int i = 0; i < 100000; i++) {
+        int a = static_cast<int>(engine() % 40000);
+        int b = static_cast<int>(engine() % 40000);
+        ASSERT_EQ(tile_dist(a, b), walked_distance(a, b)) << a << " " << b;
     }
+
+    // Every pair of tiles on the grid's edges, the corners among them.
+    std::vector<int> ring;
+    for (int i = 0; i < 200; i++) {
+        ring.push_back(i);
+        ring.push_back(199 * 200 + i);
+        if (i > 0 && i < 199) {
+            ring.push_back(i * 200);
+            ring.push_back(i * 200 + 199);
+        }
+    }
+    for (int a : ring) {
+        for (int b : ring)
+            ASSERT_EQ(tile_dist(a, b), walked_distance(a, b)) << a << " " << b;
+    }
+
     EXPECT_GT(tile_dist(-1, 20100), 400);
     EXPECT_GT(tile_dist(20100, 40000), 400);
     EXPECT_GT(tile_dist(-5000000, 7), 400);
@@ -194,6 +239,52 @@ TEST_F(TileTest, RelativePosition)
     // Down-right: dy 12, dx 16: 16 >= 16 holds with the exact factor.
     EXPECT_TRUE(tile_to_right_of(20100, 20300));
     EXPECT_FALSE(tile_in_front_of(20100, 20300));
+
+    // Rows on each test's own boundary, where its factor (4 in front, the double 1.3333333333333335 to
+    // the right) decides: swapping the two factors, moving either to the next whole or third, or using
+    // the exact third turns one of them over.
+    struct Case {
+        const char* what;
+        int b;
+        int dx, dy;
+        bool in_front;
+        bool to_right;
+    };
+    const int up_right = tile_num_in_direction(20100, 0, 1);
+    const int down_right = tile_num_in_direction(20100, 2, 1);
+    const Case cases[] = {
+        // -4 * -12 = 48 >= 48; (4/3) * -12 = -16 < 48.
+        {"up, 48 right", tile_num_in_direction(up_right, 1, 1), 48, -12, true, false},
+        // 48 < 80.
+        {"up, 80 right", tile_num_in_direction(up_right, 1, 2), 80, -12, false, false},
+        // -4 * -36 = 144 >= 144; 176 is beyond.
+        {"three up, 144 right", tile_num_in_direction(tile_num_in_direction(20100, 0, 3), 1, 3), 144, -36, true, false},
+        {"three up, 176 right", tile_num_in_direction(tile_num_in_direction(20100, 0, 3), 1, 4), 176, -36, false, false},
+        // (4/3) * 36 = 48 >= 48; -4 * 36 = -144 < 48.
+        {"three down, 48 right", tile_num_in_direction(20100, 2, 3), 48, 36, false, true},
+        // 48 < 80; a factor of 4 would give 144 >= 80.
+        {"three down, 80 right", tile_num_in_direction(tile_num_in_direction(20100, 2, 3), 1, 1), 80, 36, false, false},
+        // (4/3) * 12 = 16 < 48; 4 * 12 = 48 would hold.
+        {"down, 48 right", tile_num_in_direction(down_right, 1, 1), 48, 12, false, false},
+        // 1.3333333333333335 * -12 rounds to -16 exactly: -16 >= -16.
+        {"up-left", tile_num_in_direction(20100, 5, 1), -16, -12, true, true},
+        // 1.3333333333333335 * -36 is -48.00000000000001, below -48, where the exact third (or
+        // 4 * dy >= 3 * dx in integers) gives -48 >= -48: the stated double factor says no.
+        {"three up-left", tile_num_in_direction(20100, 5, 3), -48, -36, true, false},
+        // -4 * -12 = 48 >= 16, while (4/3) * -12 = -16 < 16.
+        {"up-right", up_right, 16, -12, true, false},
+    };
+    int cx, cy;
+    ASSERT_EQ(tile_coord(20100, &cx, &cy, 0), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int x, y;
+        ASSERT_EQ(tile_coord(c.b, &x, &y, 0), 0);
+        ASSERT_EQ(x - cx, c.dx);
+        ASSERT_EQ(y - cy, c.dy);
+        EXPECT_EQ(tile_in_front_of(20100, c.b), c.in_front);
+        EXPECT_EQ(tile_to_right_of(20100, c.b), c.to_right);
+    }
 }
 
 TEST_F(TileTest, RayBeyondTheTarget)

@@ -24,19 +24,10 @@ using test::VcrWriter;
 using test::WinSystem;
 
 std::vector<int> conditions;
-std::vector<uint32_t> waits;
-test::InputDriver* clock_driver;
 
 void note_condition(int condition)
 {
     conditions.push_back(condition);
-}
-
-// Paced waits jump the test clock to the wanted tick.
-void jump_wait(uint32_t until)
-{
-    waits.push_back(until);
-    clock_driver->set_time(until);
 }
 
 class Vcr : public ::testing::Test {
@@ -46,15 +37,11 @@ protected:
     {
         ASSERT_EQ(sys.init_result(), 0);
         conditions.clear();
-        waits.clear();
-        clock_driver = &sys.input();
-        vcr_set_wait_func(jump_wait);
     }
     void TearDown() override
     {
         vcr_stop();
         vcr_update();
-        vcr_set_wait_func(nullptr);
     }
     // Frames until the state is idle again (at most n).
     int run_until_idle(int n)
@@ -292,10 +279,10 @@ uint32_t paced_wait(WinSystem& sys, uint32_t recorded, uint32_t late)
     sys.input().advance(late);
     sys.step();  // replays counter 1
     sys.step();
-    waits.clear();
+    sys.input().clear_waits();
     sys.step();
-    EXPECT_EQ(waits.size(), 1u);
-    return waits.empty() ? 0 : waits[0] - start;
+    EXPECT_EQ(sys.input().waits().size(), 1u);
+    return sys.input().waits().empty() ? 0 : sys.input().waits()[0] - start;
 }
 
 TEST_F(Vcr, DriftAboveFiveMillisecondsMovesTheStart)
@@ -312,12 +299,12 @@ TEST_F(Vcr, HugeRecordedGapWaitsAtMostASecondPerFrame)
     VcrWriter().start(0, 0, 10, 10).mouse(0xF0000000u, 2, 0, 0, 0).write("gap.vcr");
     ASSERT_TRUE(vcr_play("gap.vcr", 0, nullptr));
     sys.step();
-    waits.clear();
+    sys.input().clear_waits();
     uint32_t before = sys.input().now();
     sys.step();
     sys.step();
-    ASSERT_EQ(waits.size(), 1u);
-    EXPECT_EQ(waits[0] - before, VCR_MAX_FRAME_WAIT);
+    ASSERT_EQ(sys.input().waits().size(), 1u);
+    EXPECT_EQ(sys.input().waits()[0] - before, VCR_MAX_FRAME_WAIT);
 }
 
 TEST_F(Vcr, DamagedRecordsEndThePlaybackEarly)

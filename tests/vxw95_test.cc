@@ -10,6 +10,7 @@
 
 #include "plib/vxw/rect.h"
 #include "support/scratch.h"
+#include "game/shell/game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -18,11 +19,17 @@ namespace {
 
 class Video : public ::testing::Test {
 protected:
-    void SetUp() override { cwd = std::make_unique<ScopedCwd>(dir.path()); }
+    // "d1_res.ini" is read by the game's settings reader, registered as at start-up.
+    void SetUp() override
+    {
+        cwd = std::make_unique<ScopedCwd>(dir.path());
+        game_register_platform_hooks();
+    }
 
     void TearDown() override
     {
         VXW95_close_window();
+        VXW95_set_mode_settings_func(nullptr);
         cwd.reset();
     }
 
@@ -56,6 +63,42 @@ protected:
     ScratchDir dir;
     std::unique_ptr<ScopedCwd> cwd;
 };
+
+// SDL starts its driver without a screen when the display drivers fail; only that one, unasked for, is a problem.
+TEST(VideoDriver, ADisplayThatDoesNotAnswerIsNamedInPlainWords)
+{
+    struct Case {
+        const char* driver;
+        const char* requested;
+        const char* display;
+        const char* wayland;
+        const char* says;  // null: no problem
+    } cases[] = {
+        {"x11", nullptr, ":0", nullptr, nullptr},
+        {"wayland", nullptr, nullptr, "wayland-0", nullptr},
+        {"KMSDRM", nullptr, nullptr, nullptr, nullptr},
+        {"dummy", "dummy", nullptr, nullptr, nullptr},
+        {"offscreen", "x11,offscreen", ":0", nullptr, nullptr},
+        {"offscreen", nullptr, ":7", nullptr, "the display \":7\" that DISPLAY names does not answer"},
+        {"dummy", "", ":7", "wayland-1", "the display \":7\" that DISPLAY names does not answer"},
+        {"offscreen", nullptr, "", "wayland-1", "the Wayland display \"wayland-1\" that WAYLAND_DISPLAY names"},
+        {"offscreen", "x11", nullptr, nullptr, "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)"},
+        {nullptr, nullptr, ":7", nullptr, "the display \":7\" that DISPLAY names does not answer"},
+        {nullptr, "x11", ":7", nullptr, "SDL_VIDEODRIVER=x11 asks for could not start (x11 not available)"},
+    };
+    for (const Case& c : cases) {
+        char out[512] = "unchanged";
+        const char* got = VXW95_display_problem(c.driver, c.requested, c.display, c.wayland, "x11 not available",
+                                                out, sizeof(out));
+        std::string label = std::string(c.driver ? c.driver : "(none)") + " " + (c.requested ? c.requested : "-");
+        if (c.says == nullptr) {
+            EXPECT_EQ(got, nullptr) << label << ": " << out;
+        } else {
+            ASSERT_EQ(got, out) << label;
+            EXPECT_NE(std::string(out).find(c.says), std::string::npos) << label << ": " << out;
+        }
+    }
+}
 
 TEST_F(Video, ResolutionFileRules)
 {

@@ -241,5 +241,35 @@ TEST(WinSystemError, ShowsTheTextAndReturnsOne)
     win_set_system_error_box(nullptr);
 }
 
+TEST(WinSystemError, BoxTextIsWrappedToTheColumnsOfTheScreen)
+{
+    struct Case {
+        const char* text;
+        int columns;
+        const char* lines;
+    } cases[] = {
+        {"", 10, ""},
+        {"aaa bbb ccc", 7, "aaa bbb\nccc"},  // a line of exactly the width fits
+        {"aaa bbb ccc", 6, "aaa\nbbb\nccc"},
+        {"aaa   bbb", 5, "aaa\nbbb"},        // the blanks at a break go
+        {"abcdefghij", 4, "abcd\nefgh\nij"},  // a word longer than a line is cut
+        {"x abcdefghij", 4, "x\nabcd\nefgh\nij"},
+        {"one\ntwo three", 8, "one\ntwo\nthree"},  // the text's own breaks stay and restart the count
+        {"\n  Error!: a b", 12, "\n  Error!: a\nb"},  // leading blanks are an indent
+        {"end   \nnext  ", 20, "end\nnext"},
+        {"a b", 0, "a\nb"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win_wrap_text(c.text, c.columns), c.lines) << c.text << " / " << c.columns;
+    }
+    EXPECT_EQ(win_wrap_text(nullptr, 10), "");
+
+    EXPECT_EQ(win_error_box_columns(640), 60);
+    EXPECT_EQ(win_error_box_columns(800), 75);
+    EXPECT_EQ(win_error_box_columns(1920), 80);
+    EXPECT_EQ(win_error_box_columns(200), 20);
+    EXPECT_EQ(win_error_box_columns(0), 60);
+}
+
 } // namespace
 } // namespace drovane

@@ -55,7 +55,11 @@ bool makeDecoder(AudioReader* reader, AudioFileRecord* record)
     }
     record->channels = channels;
     record->sampleRate = rate;
-    record->size = samples * 2;
+    // A damaged header may claim far more samples than the file holds; reads and seeks stop at what it can hold,
+    // so that they never decode silence for minutes.
+    long length = reader->ops->length(record->file);
+    long long most = length >= 0 ? AudioDecoder_MaxSamples(record->decoder, length) : samples;
+    record->size = static_cast<int>(std::min<long long>(samples, most) * 2);
     return true;
 }
 
@@ -197,6 +201,8 @@ int audioReaderRead(AudioReader* reader, int handle, void* buffer, unsigned int 
     }
     int got;
     if ((record->flags & AUDIO_FILE_COMPRESSED) != 0) {
+        unsigned int left = static_cast<unsigned int>(std::max(0, record->size - record->position));
+        size = std::min(size, left);
         got = record->decoder != nullptr ? static_cast<int>(AudioDecoder_Read(record->decoder, buffer, size)) : 0;
     } else {
         got = reader->ops->read(record->file, buffer, size);
@@ -239,7 +245,7 @@ long audioReaderSeek(AudioReader* reader, int handle, long offset, int whence)
         return reader->ops->seek(record->file, offset, whence);
     }
 
-    target = std::clamp<long>(target, 0, 0x7FFFFFFF);
+    target = std::clamp<long>(target, 0, record->size);
     if (target < record->position) {
         AudioDecoder_Close(record->decoder);
         record->decoder = nullptr;

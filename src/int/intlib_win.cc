@@ -141,7 +141,6 @@ static void op_fillwin3x3(Program* program)
     unsigned char* image = loadDataFile(name, &width, &height);
     if (image == nullptr) {
         interpretError("cannot load 3x3 file '%s'", name);
-        return;
     }
     unsigned char* buffer = windowGetBuffer();
     if (buffer != nullptr) {

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "compat.h"
+#include "platform.h"
 #include "int/export.h"
 #include "int/intlib.h"
 #include "int/intrpret_fuse.h"
@@ -168,7 +169,7 @@ static Program* programFromImage(const char* name, unsigned char* data, int size
     int count, ids, idsLength, strings, stringsLength;
     if (!programLayout(data, size, &count, &ids, &idsLength, &strings, &stringsLength)) {
         myfree(data, __FILE__, __LINE__);
-        interpretError("Invalid program file %s\n", name);
+        interpretReportError("Invalid program file %s\n", name);
         return nullptr;
     }
 
@@ -196,7 +197,7 @@ static Program* programFromImage(const char* name, unsigned char* data, int size
 Program* allocateProgramFromMemory(const char* name, const unsigned char* bytes, int size)
 {
     if (bytes == nullptr || size < 0) {
-        interpretError("Invalid program file %s\n", name);
+        interpretReportError("Invalid program file %s\n", name);
         return nullptr;
     }
     unsigned char* data = static_cast<unsigned char*>(mymalloc((size_t)size, __FILE__, __LINE__));
@@ -210,13 +211,13 @@ Program* allocateProgram(const char* path)
 {
     DB_FILE* stream = db_fopen(path, "rb");
     if (stream == nullptr) {
-        interpretError("Couldn't open %s for read\n", path);
+        interpretReportError("Couldn't open %s for read\n", path);
         return nullptr;
     }
     long length = db_filelength(stream);
     if (length < 0 || length > MAX_PROGRAM_SIZE) {
         db_fclose(stream);
-        interpretError("Couldn't open %s for read\n", path);
+        interpretReportError("Couldn't open %s for read\n", path);
         return nullptr;
     }
     unsigned char* data = static_cast<unsigned char*>(mymalloc((size_t)length, __FILE__, __LINE__));
@@ -224,7 +225,7 @@ Program* allocateProgram(const char* path)
     db_fclose(stream);
     if (read != (size_t)length) {
         myfree(data, __FILE__, __LINE__);
-        interpretError("Couldn't open %s for read\n", path);
+        interpretReportError("Couldn't open %s for read\n", path);
         return nullptr;
     }
     return programFromImage(path, data, (int)length);
@@ -361,7 +362,8 @@ int interpretAddFunc(int opcode, OpcodeHandler handler)
     if (slot >= OPCODE_TABLE_SIZE) {
         printf("Too many opcodes!\n");
         fflush(stdout);
-        exit(1);
+        platform_exit(1);
+        return -1;
     }
     opTable[slot] = handler;
     fastSlot[slot] = false;
@@ -903,6 +905,8 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
         }
         opTable[slot](program);
         ip = program->instructionPointer;
+        // A handler that restores saved flags clears the opcode half; the loop's last write keeps what it left.
+        lastOpcode = program->flags >> PROGRAM_OPCODE_SHIFT;
         if (program->exited) {
             break;
         }
@@ -961,26 +965,45 @@ void interpret(Program* program, int budget)
     }
 }
 
-void interpretError(const char* format, ...)
+// Logs the error with the running script's name; true when a program runs (and the error must unwind it).
+static bool logError(const char* format, va_list args)
 {
     fadeSystemPalette(cmap, cmap, 0);
     mouse_show();
 
     char buffer[260];
-    va_list args;
-    va_start(args, format);
     vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
 
     debug_printf("\nError during execution: %s\n", buffer);
 
     if (currentProgram == nullptr) {
         debug_printf("No current script");
-        return;
+        return false;
     }
 
     debug_printf("Current script: %s, procedure %s", currentProgram->name, interpretFindCurrentProcName(currentProgram));
+    return true;
+}
+
+void interpretError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logError(format, args);
+    va_end(args);
+    // Outside a run this reaches no handler: only code that runs scripts raises it.
     throw InterpretUnwind{currentProgram};
+}
+
+void interpretReportError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    bool running = logError(format, args);
+    va_end(args);
+    if (running) {
+        throw InterpretUnwind{currentProgram};
+    }
 }
 
 void interpretOutputFunc(InterpretOutputFunc func)

@@ -176,9 +176,13 @@ void* interpretHandleToPointer(int handle);
 // Runs the program for a budget of instructions (-1 for no limit).
 void interpret(Program* program, int budget);
 int interpretAddFunc(int opcode, OpcodeHandler handler);
-// Reports a script error. While a program runs this does not return: it throws InterpretUnwind, which the
-// interpret call running the current program catches, and that run ends there.
-void interpretError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Reports a script error and never returns: it throws InterpretUnwind, which the interpret call running the
+// current program catches, and that run ends there. For opcodes and what only they call; outside a run
+// nothing catches it.
+[[noreturn]] void interpretError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for code that also serves callers outside a run (the loader, the value stacks): inside a run it
+// unwinds as interpretError; outside one it only logs, and the caller goes on with its failure value.
+void interpretReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Thrown by interpretError; only interpret catches it.
 struct InterpretUnwind {
     Program* program;

@@ -68,8 +68,10 @@ static void checkProcedureIndex(Program* program, int index)
 
 static ProgramValue* frameEntry(Program* program, int base, int n)
 {
+    // A frame base may be negative (push_base with more values than the stack holds); only the entry it
+    // reaches must lie inside the stack.
     long long index = (long long)base + n;
-    if (base < 0 || index < 0 || index >= program->stack.count) {
+    if (index < 0 || index >= program->stack.count) {
         interpretError("Variable index %d out of range", n);
     }
     return &program->stack.values[index];
@@ -496,7 +498,7 @@ static void op_fetch(Program* program)
     int n = popInt(program);
     ProgramStack* stack = &program->stack;
     long long index = (long long)program->framePointer + n;
-    if (program->framePointer >= 0 && index >= 0 && index < stack->count) {
+    if (index >= 0 && index < stack->count) {
         pushValue(program, stack->values[index]);
         return;
     }
@@ -650,7 +652,6 @@ static int intArith(int a, int b, ArithOp op)
     case AR_DIV:
         if (b == 0) {
             interpretError("Division (DIV) by zero");
-            return 0;
         }
         if (b == -1) {
             return (int)(0u - (uint32_t)a);
@@ -670,7 +671,6 @@ static float mixedArith(long double a, long double b, ArithOp op)
     case AR_DIV:
         if (b == 0) {
             interpretError("Division (DIV) by zero");
-            return 0.0f;
         }
         return (float)(a / b);
     }

@@ -468,7 +468,6 @@ void op_fork(Program* program)
     Program* started = loadStarted(program, name);
     if (started == nullptr) {
         interpretError("couldn't fork script '%s'", name);
-        return;
     }
     startLoaded(program, started);
 }
@@ -479,7 +478,6 @@ void op_exec(Program* program)
     Program* started = loadStarted(program, name);
     if (started == nullptr) {
         interpretError("couldn't fork script '%s'", name);
-        return;
     }
     started = startLoaded(program, started);
     if (started != nullptr) {
@@ -500,14 +498,12 @@ static void startChild(Program* program, unsigned waitFlag)
     const char* name = programStackPopString(program);
     if (program->child != nullptr) {
         interpretError("Error, already have a child process\n");
-        return;
     }
     program->flags |= waitFlag;
     Program* started = loadStarted(program, name);
     if (started == nullptr) {
         program->child = nullptr;
         interpretError("Error spawning child %s", name);
-        return;
     }
     started = startLoaded(program, started);
     if (started == nullptr) {

@@ -41,18 +41,18 @@ void interpretStackGrow(ProgramStack* stack)
 void interpretStackOverflow(Program* program, ProgramStack* stack)
 {
     if (stack == &program->stack) {
-        interpretError("programStackPushValue: Stack overflow.");
+        interpretReportError("programStackPushValue: Stack overflow.");
     } else {
-        interpretError("programReturnStackPushValue: Stack overflow.");
+        interpretReportError("programReturnStackPushValue: Stack overflow.");
     }
 }
 
 ProgramValue interpretStackUnderflow(Program* program, ProgramStack* stack)
 {
     if (stack == &program->stack) {
-        interpretError("programStackPopValue: Stack underflow.");
+        interpretReportError("programStackPopValue: Stack underflow.");
     } else {
-        interpretError("programReturnStackPopValue: Stack underflow.");
+        interpretReportError("programReturnStackPopValue: Stack underflow.");
     }
     return makeValue(VALUE_TYPE_INT, 0);
 }
@@ -95,7 +95,7 @@ int programStackPopInteger(Program* program)
 {
     ProgramValue value = stackPop(program, &program->stack);
     if (value.opcode != VALUE_TYPE_INT) {
-        interpretError("integer expected, got %x", value.opcode);
+        interpretReportError("integer expected, got %x", value.opcode);
         return 0;
     }
     return value.integerValue;
@@ -105,7 +105,7 @@ float programStackPopFloat(Program* program)
 {
     ProgramValue value = stackPop(program, &program->stack);
     if (value.opcode != VALUE_TYPE_FLOAT) {
-        interpretError("float expected, got %x", value.opcode);
+        interpretReportError("float expected, got %x", value.opcode);
         return 0.0f;
     }
     return value.floatValue;
@@ -115,7 +115,7 @@ const char* programStackPopString(Program* program)
 {
     ProgramValue value = stackPop(program, &program->stack);
     if (!valueIsString(value.opcode)) {
-        interpretError("string expected, got %x", value.opcode);
+        interpretReportError("string expected, got %x", value.opcode);
         return "";
     }
     return interpretGetString(program, value.opcode, value.integerValue);
@@ -130,7 +130,7 @@ void* programStackPopPointer(Program* program)
     if (value.opcode == VALUE_TYPE_INT && value.integerValue == 0) {
         return nullptr;
     }
-    interpretError("pointer expected, got %x", value.opcode);
+    interpretReportError("pointer expected, got %x", value.opcode);
     return nullptr;
 }
 
@@ -205,7 +205,7 @@ int interpretAddString(Program* program, const char* text)
 
     size_t textLength = strlen(text);
     if (textLength > (size_t)MAX_DYNAMIC_STRING) {
-        interpretError("String too long (%zu characters)", textLength);
+        interpretReportError("String too long (%zu characters)", textLength);
         return 0;
     }
     int length = (textLength & 1) != 0 ? (int)textLength + 1 : (int)textLength + 2;
@@ -246,7 +246,7 @@ int interpretAddString(Program* program, const char* text)
     }
 
     if (used + length + 12 > MAX_DYNAMIC_HEAP) {
-        interpretError("String table full");
+        interpretReportError("String table full");
         return 0;
     }
 
@@ -267,7 +267,7 @@ int interpretAddString(Program* program, const char* text)
 
     unsigned char* end = heap + 4 + used;
     if (heapShort(end) != (int16_t)0x8000 || heapShort(end + 2) != 1) {
-        interpretError("Internal consistancy error, string table mangled");
+        interpretReportError("Internal consistancy error, string table mangled");
         return 0;
     }
 
@@ -290,7 +290,7 @@ const char* interpretGetString(Program* program, uint16_t tag, int payload)
                 return reinterpret_cast<const char*>(text);
             }
         }
-        interpretError("Invalid dynamic string offset %d", payload);
+        interpretReportError("Invalid dynamic string offset %d", payload);
         return "";
     }
     if ((tag & VALUE_TYPE_STATIC_STRING_BIT) != 0) {
@@ -301,7 +301,7 @@ const char* interpretGetString(Program* program, uint16_t tag, int payload)
                 return reinterpret_cast<const char*>(text);
             }
         }
-        interpretError("Invalid string offset %d", payload);
+        interpretReportError("Invalid string offset %d", payload);
         return "";
     }
     return nullptr;

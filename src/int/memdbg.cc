@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform.h"
+
 namespace drovane {
 
 static MemoryAllocFunc mallocPtr = defaultMalloc;
@@ -52,7 +54,9 @@ static void debug_out(const char* format, ...)
 [[noreturn]] static void error(const char* operation, size_t size, const char* file, int line)
 {
     debug_out("%s: Error allocating block of size %ld (%x), %s %d\n", operation, (long)size, (unsigned)size, file, line);
-    exit(1);
+    platform_exit(1);
+    // A test's end that returns cannot resume here.
+    std::abort();
 }
 
 void* mymalloc(size_t size, const char* file, int line)
@@ -81,7 +85,8 @@ void myfree(void* ptr, const char* file, int line)
 {
     if (ptr == nullptr) {
         debug_out("free: free of a null ptr, %s %d\n", file, line);
-        exit(1);
+        platform_exit(1);
+        return;
     }
     freePtr(ptr);
 }

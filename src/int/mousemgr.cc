@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compat.h"
+#include "platform.h"
 #include "int/datafile.h"
 #include "int/memdbg.h"
 #include "plib/db/db.h"
@@ -198,7 +199,9 @@ static int cacheInsert(void* data, int type, const unsigned char* palette, const
     }
     if (slot == -1) {
         debug_printf("Mouse cache overflow!!!!\n");
-        exit(1);
+        platform_exit(1);
+        // A test's end that returns cannot resume here.
+        std::abort();
     }
 
     MouseManagerCacheEntry* entry = &Cache[slot];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compat.h"
+#include "platform.h"
 #include "int/intlib.h"
 #include "int/memdbg.h"
 #include "plib/vxw/debug.h"
@@ -35,7 +36,8 @@ void nevs_initonce()
     nevs = static_cast<Nevs*>(calloc(NEVS_COUNT, sizeof(Nevs)));
     if (nevs == nullptr) {
         debug_printf("nevs_initonce(): out of memory");
-        exit(99);
+        platform_exit(99);
+        return;
     }
     anyhits = 0;
 }
@@ -52,7 +54,9 @@ void nevs_close()
 [[noreturn]] static void notInitialised()
 {
     debug_printf("nevs_find(): nevs_initonce() not called!");
-    exit(99);
+    platform_exit(99);
+    // A test's end that returns cannot resume here.
+    std::abort();
 }
 
 static Nevs* nevs_find(const char* name)

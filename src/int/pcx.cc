@@ -5,6 +5,7 @@
 #include "int/datafile.h"
 #include "int/memdbg.h"
 #include "plib/db/db.h"
+#include "plib/db/db_reader.h"
 
 namespace drovane {
 
@@ -18,9 +19,12 @@ constexpr long PCX_MAX_FILE = 256L * 1024 * 1024;
 // One run of two bytes gives at most 63 pixels.
 constexpr int64_t PCX_MAX_RUN = 63;
 
-int read16(const unsigned char* p)
+int read16_at(DbReader* r, size_t at)
 {
-    return p[0] | (p[1] << 8);
+    uint16_t v = 0;
+    db_read_seek(r, at);
+    db_read_le_uint16(r, &v);
+    return v;
 }
 
 } // namespace
@@ -30,11 +34,12 @@ unsigned char* pcxDecode(const unsigned char* data, size_t size, int* width, int
     if (data == nullptr || size < PCX_HEADER_SIZE) {
         return nullptr;
     }
+    DbReader r = db_reader(data, size);
     int version = data[1];
-    int w = read16(data + 8) - read16(data + 4) + 1;
-    int h = read16(data + 10) - read16(data + 6) + 1;
+    int w = read16_at(&r, 8) - read16_at(&r, 4) + 1;
+    int h = read16_at(&r, 10) - read16_at(&r, 6) + 1;
     int planes = data[65];
-    int bytes_per_line = read16(data + 66);
+    int bytes_per_line = read16_at(&r, 66);
     int64_t line_length = static_cast<int64_t>(planes) * bytes_per_line;
     if (w <= 0 || h <= 0 || planes < 1 || planes > 4 || line_length < w) {
         return nullptr;
@@ -45,27 +50,26 @@ unsigned char* pcxDecode(const unsigned char* data, size_t size, int* width, int
     }
 
     unsigned char* pixels = static_cast<unsigned char*>(mycalloc(static_cast<size_t>(total), 1, __FILE__, __LINE__));
-    size_t pos = PCX_HEADER_SIZE;
+    db_read_seek(&r, PCX_HEADER_SIZE);
     int runcount = 0;
-    unsigned char runvalue = 0;
+    uint8_t runvalue = 0;
     bool ended = false;
     // Rows start width bytes apart: each row's padding is overwritten by the next row.
     for (int row = 0; row < h && !ended; row++) {
         unsigned char* dst = pixels + static_cast<int64_t>(row) * w;
         for (int64_t k = 0; k < line_length; k++) {
             while (runcount == 0) {
-                if (pos >= size) {
+                uint8_t b = 0;
+                if (!db_read_uint8(&r, &b)) {
                     ended = true;
                     break;
                 }
-                unsigned char b = data[pos++];
                 if ((b & 0xC0) == 0xC0) {
-                    if (pos >= size) {
+                    if (!db_read_uint8(&r, &runvalue)) {
                         ended = true;
                         break;
                     }
                     runcount = b & 0x3F;
-                    runvalue = data[pos++];
                 } else {
                     runcount = 1;
                     runvalue = b;
@@ -79,8 +83,12 @@ unsigned char* pcxDecode(const unsigned char* data, size_t size, int* width, int
         }
     }
 
-    if (version == 5 && palette != nullptr && size >= PCX_PALETTE_TAIL && data[size - PCX_PALETTE_TAIL] == 12) {
-        std::memcpy(palette, data + size - PCX_PALETTE_TAIL + 1, 768);
+    if (version == 5 && palette != nullptr && size >= PCX_PALETTE_TAIL) {
+        DbReader tail = db_reader(data, size);
+        uint8_t marker = 0;
+        if (db_read_seek(&tail, size - PCX_PALETTE_TAIL) && db_read_uint8(&tail, &marker) && marker == 12) {
+            db_read_bytes(&tail, palette, 768);
+        }
     }
     *width = w;
     *height = h;

@@ -193,10 +193,11 @@ int frameBytes(const Sound* sound)
 }
 
 // Reads size bytes of the sound's file into block. A looping sound repeats what it got from its start;
-// anything else, or a file that yields nothing, is padded with silence.
-void readBlock(Sound* sound, unsigned char* block, int size)
+// anything else, or a file that yields nothing, is padded with silence. False when the read failed (-1).
+bool readBlock(Sound* sound, unsigned char* block, int size)
 {
     int got = sound->ioRead(sound->fileHandle, block, static_cast<unsigned int>(size));
+    bool read = got >= 0;
     if (got < 0) {
         got = 0;
     }
@@ -213,6 +214,7 @@ void readBlock(Sound* sound, unsigned char* block, int size)
             std::memset(block + got, 0, static_cast<size_t>(size - got));
         }
     }
+    return read;
 }
 
 // Copies a block into the engine buffer at offset (flags as for the engine's lock).
@@ -273,7 +275,12 @@ int preloadBuffer(Sound* sound)
     if (block == nullptr) {
         return SOUND_NO_MEMORY;
     }
-    readBlock(sound, block, size);
+    if (!readBlock(sound, block, size) && (sound->type & SOUND_TYPE_MEMORY) != 0) {
+        // A memory sound whose file cannot be read (a damaged effect) fails its load rather than playing
+        // silence, so the caller can try another file.
+        freePtr(block);
+        return SOUND_ERROR;
+    }
 
     if (sound->engineBuffer == -1) {
         sound->engineBuffer = audioEngineCreateSoundBuffer(static_cast<unsigned int>(size), sound->bitsPerSample,
@@ -746,6 +753,11 @@ int soundLoad(Sound* sound, const char* name)
     }
     if (sound == nullptr) {
         return setError(SOUND_NO_SOUND);
+    }
+    if (sound->fileHandle != -1) {
+        // A file left by a failed load (callers try other names on the same sound) goes before the next opens.
+        sound->ioClose(sound->fileHandle);
+        sound->fileHandle = -1;
     }
     sound->fileHandle = sound->ioOpen(defaultMangler(name), 0x200);
     if (sound->fileHandle == -1) {

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/shell/game.h"
-#include "game/shell/game_main.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
 #include "int/memdbg.h"
@@ -16,6 +14,7 @@
 #include "int/movie.h"
 #include "int/widget.h"
 #include "int/window_local.h"
+#include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/text.h"
@@ -54,13 +53,9 @@ WindowDeleteFunc deleteWindowFunc = nullptr;
 
 int checkRegionEnable = 1;
 int said_quit = 1;
+WindowQuitFunc quitFunc = nullptr;
 
-void default_exit(int status)
-{
-    std::exit(status);
-}
-
-WindowExitFunc exit_func = default_exit;
+void deleteWindowAt(int index);
 
 } // namespace
 
@@ -131,19 +126,19 @@ ManagedWindow* windowCurrent()
 void initWindow(int mode_index, int flags)
 {
     interpretRegisterProgramDeleteCallback(windowRemoveProgramReferences);
-    // The game passes 1; anything outside the table would read past it.
-    if (mode_index < 0 || mode_index >= 12) {
-        mode_index = 1;
-    }
-    xres = sizes[mode_index].width;
-    yres = sizes[mode_index].height;
+    // The game passes 1. A mode outside the table has no size nor function: it cannot be started, and fails as a
+    // mode that the video layer refuses (named 0x0).
+    bool known = mode_index >= 0 && mode_index < 12;
+    xres = known ? sizes[mode_index].width : 0;
+    yres = known ? sizes[mode_index].height : 0;
     windowInitTextAttributes();
 
     for (ManagedWindow& mw : windows) {
         mw.windowId = -1;
+        mw.name[0] = '\0';
     }
 
-    int rc = win_init(sizes[mode_index].mode, VXW95_reset_mode, flags);
+    int rc = known ? win_init(sizes[mode_index].mode, VXW95_reset_mode, flags) : 1;
     if (rc == 0) {
         windowSetFont(100);
         initMousemgr();
@@ -156,16 +151,15 @@ void initWindow(int mode_index, int flags)
         windowInitErrorText(rc, xres, yres, text, sizeof(text));
         VXWSystemError(text);
     }
-    exit_func(1);
+    platform_exit(1);
 }
 
 int windowClose()
 {
-    for (ManagedWindow& mw : windows) {
-        if (mw.windowId != -1) {
-            char name[32];
-            std::memcpy(name, mw.name, sizeof(name));
-            deleteWindow(name);
+    // By slot, not by name: a window named "" would find an earlier slot freed here first.
+    for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+        if (windows[i].windowId != -1) {
+            deleteWindowAt(i);
         }
     }
     if (inputFunc != nullptr) {
@@ -253,8 +247,9 @@ int createWindow(const char* name, int x, int y, int width, int height, int colo
 int deleteWindow(const char* name)
 {
     int index = -1;
+    // Free slots count too: their names are empty, so the empty name finds the first slot that has none.
     for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
-        if (windows[i].windowId != -1 && windowNameEquals(windows[i].name, name)) {
+        if (windowNameEquals(windows[i].name, name)) {
             index = i;
             break;
         }
@@ -262,19 +257,30 @@ int deleteWindow(const char* name)
     if (index == -1) {
         return 0;
     }
+    deleteWindowAt(index);
+    return 1;
+}
+
+namespace {
+
+void deleteWindowAt(int index)
+{
     ManagedWindow* mw = &windows[index];
     if (deleteWindowFunc != nullptr) {
         deleteWindowFunc(index, mw->name);
     }
     int id = mw->windowId;
-    win_delete_widgets(id);
-    win_delete(id);
+    if (id != -1) {
+        win_delete_widgets(id);
+        win_delete(id);
+    }
     mw->windowId = -1;
     mw->name[0] = '\0';
     windowFreeButtons(mw);
     windowFreeRegions(mw);
-    return 1;
 }
+
+} // namespace
 
 int selectWindowID(int index)
 {
@@ -505,13 +511,16 @@ void windowAddInputFunc(WindowInputFunc func)
     inputFunc[numInputFunc++] = func;
 }
 
+void windowSetQuitFunc(WindowQuitFunc func)
+{
+    quitFunc = func;
+}
+
 int getInput()
 {
     int code = get_input();
-    if (code == 17 || code == 24 || code == 324) {
-        game_quit_with_confirm();
-    }
-    if (game_user_wants_to_quit != 0) {
+    bool confirm = code == 17 || code == 24 || code == 324;
+    if (quitFunc != nullptr && quitFunc(confirm)) {
         said_quit = 1 - said_quit;
         return said_quit != 0 ? -1 : 27;
     }
@@ -581,11 +590,6 @@ int windowMoviePlaying()
 void windowStopMovie()
 {
     movieStop();
-}
-
-void windowSetExitFunc(WindowExitFunc func)
-{
-    exit_func = func != nullptr ? func : default_exit;
 }
 
 } // namespace drovane

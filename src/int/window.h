@@ -31,12 +31,14 @@ using WindowDisplayFunc = void (*)(int index, const char* name, unsigned char* p
 void windowSetWindowFuncs(WindowCreateFunc create, WindowSelectFunc select, WindowDeleteFunc del,
                           WindowDisplayFunc display);
 
+// Whether the player wants to quit, asked by getInput on every input; `confirm` is set after a quit key
+// (Ctrl-Q, Ctrl-X, Alt-X), when it may ask the player first. The game registers it at start-up; without
+// one nothing quits. Null removes it.
+using WindowQuitFunc = bool (*)(bool confirm);
+void windowSetQuitFunc(WindowQuitFunc func);
+
 // The text initWindow shows for a win_init result (empty for 0 and 8).
 void windowInitErrorText(int result, int xres, int yres, char* out, int size);
-
-// Test seam: what ends the process when the window system cannot start; null restores exit().
-using WindowExitFunc = void (*)(int status);
-void windowSetExitFunc(WindowExitFunc func);
 
 // Windows.
 

@@ -428,4 +428,14 @@ std::vector<uint8_t> acm_encode(const std::vector<int16_t>& samples, const AcmOp
     return w.bytes();
 }
 
+std::vector<uint8_t> acm_invalid_band(uint32_t totalSamples)
+{
+    AcmBitWriter w;
+    acm_put_header(w, totalSamples, 1, 22050, 0, 16);
+    w.put(0, 4); // scale bits
+    w.put(1, 16); // scale step
+    w.put(1, 5); // coding 1 is not one
+    return w.bytes();
+}
+
 } // namespace drovane::test

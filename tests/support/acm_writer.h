@@ -43,6 +43,10 @@ std::vector<uint8_t> acm_encode(const std::vector<int16_t>& samples, const AcmOp
 std::vector<uint8_t> acm_encode_bands(const std::vector<int>& bands, uint32_t totalSamples,
     const AcmOptions& options, std::vector<int16_t>* expected);
 
+// A stream whose header claims totalSamples but whose first block holds a band coding that does not exist, so
+// that it decodes nothing.
+std::vector<uint8_t> acm_invalid_band(uint32_t totalSamples);
+
 // Writes the rows of one column with coding k (a valid one) into w. False when a value does not fit.
 bool acm_put_column(AcmBitWriter& w, int k, const std::vector<int>& values);
 

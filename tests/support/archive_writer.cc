@@ -14,15 +14,27 @@ namespace drovane::test {
 namespace {
 
 // The reader's order, or the order of a tool that folds names to upper case before comparing.
+// With twins, names equal but for case stay apart (in byte order), as in a damaged archive.
 struct NoCase {
     bool upper = false;
+    bool twins = false;
     bool operator()(const std::string& a, const std::string& b) const
     {
-        if (!upper)
-            return compat_stricmp(a.c_str(), b.c_str()) < 0;
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
-        });
+        bool before;
+        if (!upper) {
+            int c = compat_stricmp(a.c_str(), b.c_str());
+            if (c != 0 || !twins)
+                return c < 0;
+            before = false;
+        } else {
+            auto fold = [](char x, char y) {
+                return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+            };
+            before = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), fold);
+            if (before || !twins || std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), fold))
+                return before;
+        }
+        return a < b;
     }
 };
 
@@ -118,11 +130,11 @@ std::vector<uint8_t> ArchiveWriter::build() const
 {
     // Directory name -> file name -> member index; the root "." sorts first.
     using Files = std::map<std::string, size_t, NoCase>;
-    std::map<std::string, Files, NoCase> dirs(NoCase{upper_order_});
-    dirs.emplace(".", Files(NoCase{upper_order_}));
+    std::map<std::string, Files, NoCase> dirs(NoCase{upper_order_, case_twins_});
+    dirs.emplace(".", Files(NoCase{upper_order_, case_twins_}));
     std::vector<std::vector<uint8_t>> payloads(members_.size());
     for (size_t i = 0; i < members_.size(); i++) {
-        auto dir = dirs.emplace(members_[i].dir, Files(NoCase{upper_order_})).first;
+        auto dir = dirs.emplace(members_[i].dir, Files(NoCase{upper_order_, case_twins_})).first;
         dir->second[members_[i].file] = i;
         const Member& m = members_[i];
         if (m.raw) {

@@ -35,6 +35,8 @@ public:
     // Directory and file names in the order of a tool that folds them to upper case: names holding one of
     // [ \\ ] ^ _ or a backtick then sort apart from the reader's own (lower-case) order.
     void fold_upper_order(bool on) { upper_order_ = on; }
+    // Directory or file names equal but for case are written as two entries, as no sound archive holds them.
+    void keep_case_twins(bool on) { case_twins_ = on; }
     // The whole archive file.
     std::vector<uint8_t> build() const;
     bool write(const std::string& path) const;
@@ -52,6 +54,7 @@ private:
     };
     std::vector<Member> members_;
     bool upper_order_ = false;
+    bool case_twins_ = false;
 };
 
 // Bytes of a string.

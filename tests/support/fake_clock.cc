@@ -1,7 +1,7 @@
 // Fake clock for tests.
 #include "support/fake_clock.h"
 
-#include "compat.h"
+#include "platform.h"
 
 namespace drovane::test {
 
@@ -9,9 +9,15 @@ namespace {
 
 unsigned int fake_now = 0;
 
-unsigned int read_fake()
+uint32_t read_fake()
 {
     return fake_now;
+}
+
+// Waits let the time pass at once.
+void pass_fake(uint32_t ms)
+{
+    fake_now += ms;
 }
 
 } // namespace
@@ -19,12 +25,12 @@ unsigned int read_fake()
 FakeClock::FakeClock(unsigned int start)
 {
     fake_now = start;
-    compat_set_time_source(read_fake);
+    platform_set_clock(read_fake, pass_fake);
 }
 
 FakeClock::~FakeClock()
 {
-    compat_set_time_source(nullptr);
+    platform_set_clock(nullptr, nullptr);
 }
 
 void FakeClock::set(unsigned int now)

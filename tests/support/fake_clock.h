@@ -1,4 +1,5 @@
-// A settable millisecond clock installed in place of the steady clock while the object lives.
+// A settable millisecond clock installed in place of the platform clock while the object lives; a wait
+// moves it on by the time waited.
 #pragma once
 
 namespace drovane::test {

@@ -1,6 +1,18 @@
 // Fuzz target set-up.
 #include "support/fuzz_scratch.h"
 
+#include <SDL.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform.h"
+#include "int/window.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
+#include "support/font_writer.h"
+
 #include <vector>
 
 #include "plib/db/db.h"
@@ -21,6 +33,41 @@ bool fuzz_db_open()
 bool fuzz_write_input(const std::string& relative, const uint8_t* data, size_t size)
 {
     return write_file(fuzz_dir().join(relative), std::vector<uint8_t>(data, data + size));
+}
+
+namespace {
+
+uint32_t fuzz_now = 1000;
+
+// Every reading moves the clock on, so that waits and fades of any length end.
+uint32_t fuzz_clock()
+{
+    fuzz_now += 1u << 16;
+    return fuzz_now;
+}
+
+void fuzz_no_delay(uint32_t)
+{
+}
+
+} // namespace
+
+bool fuzz_windows_open()
+{
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::vector<std::pair<int, int>> widths;
+    for (int c = 0; c < 256; c++) {
+        widths.emplace_back(c, 6);
+    }
+    if (!write_file(fuzz_dir().join("font0.fon"), font_file(solid_font(256, 8, 0, widths))) || !fuzz_db_open()) {
+        return false;
+    }
+    platform_set_clock(fuzz_clock, fuzz_no_delay);
+    initWindow(1, 0);
+    // The dummy window never gains focus; the input loop would wait for it.
+    VXW95_isActive = true;
+    return win_active();
 }
 
 ObjectWorld& fuzz_object_world()

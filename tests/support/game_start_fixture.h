@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "game/sound/moviefx.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
@@ -32,19 +32,17 @@ protected:
         boxes.clear();
         exits.clear();
         win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-        windowSetExitFunc([](int status) { exits.push_back(status); });
+        platform_set_exit([](int status) { exits.push_back(status); });
         // The movie effects stay started after shut-down; each test starts the game afresh.
         moviefx_forget();
         // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
-        fpsLimiterSetTimeFuncs([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
-        input_set_tick_source([] { return fade_tick; });
+        platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     }
     void TearDown() override
     {
         win_set_system_error_box(nullptr);
-        windowSetExitFunc(nullptr);
-        fpsLimiterSetTimeFuncs(nullptr, nullptr);
-        input_set_tick_source(nullptr);
+        platform_set_exit(nullptr);
+        platform_set_clock(nullptr, nullptr);
     }
     static inline uint32_t fade_tick = 0;
 };

@@ -3,7 +3,7 @@
 
 #include <cassert>
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/rect.h"
@@ -73,29 +73,29 @@ struct InputDriverAccess {
         return now;
     }
 
+    // Waits let the time pass at once. While the window is inactive a wait is the idle function's sleep:
+    // queued events arrive, and with nothing left to deliver the window is made active again, so a test
+    // cannot hang there.
     static void delay(uint32_t ms)
     {
         active->time_ += ms;
-    }
-
-    static void exit_func(int status)
-    {
-        active->quit_count_++;
-        active->exit_status_ = status;
-    }
-
-    // Stands in for the idle function's sleep while the window is inactive: time passes and queued events arrive. With
-    // nothing left to deliver the window is made active again, so a test cannot hang here.
-    static void idle(uint32_t ms)
-    {
+        active->waits_.push_back(active->time_);
+        if (VXW95_isActive) {
+            return;
+        }
         active->idle_calls_++;
-        active->time_ += ms;
         if (!active->idle_events_.empty()) {
             active->events_.push_back(active->idle_events_.front());
             active->idle_events_.pop_front();
         } else {
             VXW95_isActive = true;
         }
+    }
+
+    static void exit_func(int status)
+    {
+        active->quit_count_++;
+        active->exit_status_ = status;
     }
 };
 
@@ -115,10 +115,8 @@ InputDriver::InputDriver(uint32_t start_time)
     assert(active == nullptr);
     active = this;
     dxinput_set_platform(&fake_platform);
-    input_set_tick_source(InputDriverAccess::tick);
-    input_set_exit_func(InputDriverAccess::exit_func);
-    fpsLimiterSetTimeFuncs(InputDriverAccess::tick, InputDriverAccess::delay);
-    input_set_delay_func(InputDriverAccess::idle);
+    platform_set_clock(InputDriverAccess::tick, InputDriverAccess::delay);
+    platform_set_exit(InputDriverAccess::exit_func);
     saved_active_ = VXW95_isActive;
     VXW95_isActive = true;
     if (scr_size.right <= 0 || scr_size.bottom <= 0) {
@@ -133,10 +131,8 @@ InputDriver::~InputDriver()
         scr_size = Rect { 0, 0, 0, 0 };
     }
     VXW95_isActive = saved_active_;
-    input_set_delay_func(nullptr);
-    fpsLimiterSetTimeFuncs(nullptr, nullptr);
-    input_set_exit_func(nullptr);
-    input_set_tick_source(nullptr);
+    platform_set_exit(nullptr);
+    platform_set_clock(nullptr, nullptr);
     dxinput_set_platform(nullptr);
     active = nullptr;
 }

@@ -10,8 +10,8 @@
 
 namespace drovane::test {
 
-// Installs the fake platform, clock, frame-limiter clock, exit function and idle sleep for its
-// lifetime and puts the previous ones back afterwards. Only one may exist at a time. It does not start
+// Installs the fake input platform, and the platform clock, waits and process end, for its lifetime and
+// restores the real ones afterwards. Only one may exist at a time. It does not start
 // the input layer: call VXW_input_init (or win_init) after constructing it.
 class InputDriver {
 public:
@@ -26,6 +26,9 @@ public:
     void set_time(uint32_t ms) { time_ = ms; }
     // Every read of the clock moves it on by ms, for code that waits on the clock itself.
     void set_tick_step(uint32_t ms) { tick_step_ = ms; }
+    // The clock as each wait through the platform ended (waits move the clock on at once).
+    const std::vector<uint32_t>& waits() const { return waits_; }
+    void clear_waits() { waits_.clear(); }
 
     // Platform events, queued in order for the next pump. Key arguments are platform scan codes.
     void push(const SDL_Event& event);
@@ -82,6 +85,7 @@ private:
     int quit_count_ = 0;
     int exit_status_ = -1;
     int idle_calls_ = 0;
+    std::vector<uint32_t> waits_;
     bool started_ = false;
     int text_input_calls_ = 0;
     bool text_input_on_ = false;

@@ -1,7 +1,7 @@
 // Test environment for the interpreter.
 #include "support/interp_env.h"
 
-#include "fps_limiter.h"
+#include "platform.h"
 #include "int/export.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/debug.h"
@@ -57,9 +57,8 @@ void interp_env_start()
     clockStep = 0;
     target = nullptr;
     debug_register_func(capture);
-    input_set_tick_source(fakeClock);
     // A script error restores the palette through the frame limiter, which must not sleep in tests.
-    fpsLimiterSetTimeFuncs(fakeClock, noDelay);
+    platform_set_clock(fakeClock, noDelay);
     initInterpreter();
     interpretAddFunc(O_TEST_LOG, op_test_log);
     interpretAddFunc(O_TEST_CALL_TARGET, op_test_call_target);
@@ -71,8 +70,7 @@ void interp_env_stop()
     clearPrograms();
     exportClearAllVariables();
     interpretClose();
-    input_set_tick_source(nullptr);
-    fpsLimiterSetTimeFuncs(nullptr, nullptr);
+    platform_set_clock(nullptr, nullptr);
     debug_register_func(nullptr);
     interpretSetRunLimit(0);
     interpretSetFilenameFunc(defaultFilename);

@@ -12,7 +12,8 @@
 
 namespace drovane::test {
 
-ProgramRun run_built_program(const std::string& name, const std::string& dir, std::vector<std::string> args)
+ProgramRun run_built_program(const std::string& name, const std::string& dir, std::vector<std::string> args,
+                             const std::vector<std::string>& env)
 {
     char self[PATH_MAX] = {0};
     ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
@@ -39,6 +40,14 @@ ProgramRun run_built_program(const std::string& name, const std::string& dir, st
         dup2(err, 2);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const std::string& e : env) {
+            size_t equals = e.find('=');
+            if (equals == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                setenv(e.substr(0, equals).c_str(), e.c_str() + equals + 1, 1);
+            }
+        }
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());

@@ -13,7 +13,9 @@ struct ProgramRun {
 };
 
 // Starts the program `name` from the test binary's directory with `name` as its argv[0] (a bare name,
-// so "drovane.cfg" is kept in dir), in dir, on SDL's dummy drivers; waits for it to end.
-ProgramRun run_built_program(const std::string& name, const std::string& dir, std::vector<std::string> args = {});
+// so "drovane.cfg" is kept in dir), in dir, on SDL's dummy drivers; waits for it to end. Each `env` entry
+// "NAME=value" then sets a variable and a bare "NAME" removes one.
+ProgramRun run_built_program(const std::string& name, const std::string& dir, std::vector<std::string> args = {},
+                             const std::vector<std::string>& env = {});
 
 } // namespace drovane::test

@@ -1,6 +1,5 @@
-// Prototypes built in memory for object tests: a table of records by PID that stands in for the
-// prototype files. Include it in exactly one file of a test program; the definitions are weak, so the
-// prototype module's own take their place once it is linked in.
+// Prototypes built in memory for object tests: a table of records by PID that the prototype module
+// serves through its lookup seam in place of the prototype files, from program start to end.
 #pragma once
 
 #include <cstring>
@@ -14,7 +13,11 @@ namespace drovane::test {
 
 struct ProtoDouble {
     std::map<int, std::unique_ptr<Proto>> records;
-    int talk_calls = 0;
+
+    ProtoDouble() { proto_set_lookup_hook(lookup); }
+    ~ProtoDouble() { proto_set_lookup_hook(nullptr); }
+    ProtoDouble(const ProtoDouble&) = delete;
+    ProtoDouble& operator=(const ProtoDouble&) = delete;
 
     Proto* add(int pid, int fid)
     {
@@ -46,6 +49,8 @@ struct ProtoDouble {
         return proto;
     }
     void clear() { records.clear(); }
+
+    static Proto* lookup(int pid);
 };
 
 inline ProtoDouble& protos()
@@ -54,56 +59,14 @@ inline ProtoDouble& protos()
     return table;
 }
 
-} // namespace drovane::test
-
-namespace drovane {
-
-__attribute__((weak)) int proto_ptr(int pid, Proto** out)
+inline Proto* ProtoDouble::lookup(int pid)
 {
-    auto& records = test::protos().records;
+    auto& records = protos().records;
     auto it = records.find(pid);
-    *out = it == records.end() ? nullptr : it->second.get();
-    return *out == nullptr ? -1 : 0;
+    return it == records.end() ? nullptr : it->second.get();
 }
 
-// New objects start empty; exit grids point nowhere, as the prototype module sets them.
-__attribute__((weak)) int proto_update_init(Object* object)
-{
-    if (object == nullptr || object->pid == -1) {
-        return -1;
-    }
-    object->inventory = Inventory{0, 0, nullptr};
-    std::memset(&object->data, 0, sizeof(object->data));
-    if (object->pid >= PID_EXIT_GRID_FIRST && object->pid <= PID_EXIT_GRID_LAST) {
-        object->data.exitGrid.map = -1;
-        object->data.exitGrid.tile = -1;
-    }
-    return 0;
-}
+// Installed before any test runs, as the prototype files would be.
+inline ProtoDouble& proto_double_installed = protos();
 
-// The rules' messages of prototypes: an empty list, so that using it does not bring in the prototype module.
-__attribute__((weak)) MessageList proto_main_msg_file{};
-
-__attribute__((weak)) char* proto_name(int pid)
-{
-    static char name[32];
-    std::snprintf(name, sizeof(name), "proto %x", static_cast<unsigned>(pid));
-    return name;
-}
-
-__attribute__((weak)) char* proto_description(int pid)
-{
-    return proto_name(pid);
-}
-
-__attribute__((weak)) int proto_action_can_talk_to(int pid)
-{
-    test::protos().talk_calls++;
-    Proto* proto;
-    if (proto_ptr(pid, &proto) == -1) {
-        return 0;
-    }
-    return pid_type(pid) == 1 || (proto->item.extendedFlags & 0x4000) != 0 ? 1 : 0;
-}
-
-} // namespace drovane
+} // namespace drovane::test

@@ -1,7 +1,6 @@
 // Configuration files.
 #include "game/base/config.h"
 
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -120,24 +119,18 @@ bool write_all(Config* config, Print print)
 
 bool save_host(Config* config, const char* path)
 {
-    char temp[COMPAT_MAX_PATH];
-    if (std::snprintf(temp, sizeof(temp), "%s.tmp", path) >= static_cast<int>(sizeof(temp))) {
+    DbSaveFile save;
+    if (!db_save_begin(&save, path, true)) {
         return false;
     }
-    FILE* stream = compat_fopen(temp, "wt");
-    if (stream == nullptr) {
-        return false;
-    }
-    bool ok = write_all(config, [stream](const char* format, const char* a, const char* b) {
-        return std::fprintf(stream, format, a, b) >= 0;
+    bool ok = write_all(config, [&save](const char* format, const char* a, const char* b) {
+        return db_save_printf(&save, format, a, b);
     });
-    ok = ok && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-    ok = std::fclose(stream) == 0 && ok;
-    if (!ok || compat_rename(temp, path) != 0) {
-        compat_remove(temp);
+    if (!ok) {
+        db_save_abort(&save);
         return false;
     }
-    return true;
+    return db_save_commit(&save);
 }
 
 bool save_database(Config* config, const char* path)
@@ -145,14 +138,18 @@ bool save_database(Config* config, const char* path)
     if (!db_name_is_safe(path)) {
         return false;
     }
-    DB_FILE* stream = db_fopen(path, "wt");
+    DB_FILE* stream = db_fopen_save(path, "wt");
     if (stream == nullptr) {
         return false;
     }
     bool ok = write_all(config, [stream](const char* format, const char* a, const char* b) {
         return db_fprintf(stream, format, a, b) >= 0;
     });
-    return db_fclose(stream) == 0 && ok;
+    if (!ok) {
+        db_fclose(stream);
+        return false;
+    }
+    return db_fcommit(stream) == 0;
 }
 
 } // namespace
@@ -248,40 +245,46 @@ bool config_save(Config* config, const char* path, bool through_database)
     return through_database ? save_database(config, path) : save_host(config, path);
 }
 
+// Splits one "[section]key=value" argument; false when it is not one.
+static bool split_argument(const char* arg, char (&section_name)[kLineSize], char (&key)[kMaxArgumentPart + 1],
+                           char (&value)[kMaxArgumentPart + 1])
+{
+    if (arg == nullptr) {
+        return false;
+    }
+    const char* open = std::strchr(arg, '[');
+    if (open == nullptr) {
+        return false;
+    }
+    const char* close = std::strchr(open + 1, ']');
+    if (close == nullptr) {
+        return false;
+    }
+    const char* equals = std::strchr(close + 1, '=');
+    if (equals == nullptr) {
+        return false;
+    }
+    size_t section_length = static_cast<size_t>(close - open - 1);
+    if (section_length >= sizeof(section_name)) {
+        return false;
+    }
+    std::memcpy(section_name, open + 1, section_length);
+    section_name[section_length] = '\0';
+    // Outside input: an over-long key or value is skipped, not cut into another key.
+    return copy_trimmed(close + 1, equals, key, sizeof(key))
+        && copy_trimmed(equals + 1, equals + 1 + std::strlen(equals + 1), value, sizeof(value));
+}
+
 bool config_cmd_line_parse(Config* config, int argc, char** argv)
 {
     if (config == nullptr || (argc > 0 && argv == nullptr)) {
         return false;
     }
     for (int i = 0; i < argc; i++) {
-        const char* arg = argv[i];
-        if (arg == nullptr) {
-            continue;
-        }
-        const char* open = std::strchr(arg, '[');
-        if (open == nullptr) {
-            continue;
-        }
-        const char* close = std::strchr(open + 1, ']');
-        if (close == nullptr) {
-            continue;
-        }
-        const char* equals = std::strchr(close + 1, '=');
-        if (equals == nullptr) {
-            continue;
-        }
         char section_name[kLineSize];
-        size_t section_length = static_cast<size_t>(close - open - 1);
-        if (section_length >= sizeof(section_name)) {
-            continue;
-        }
-        std::memcpy(section_name, open + 1, section_length);
-        section_name[section_length] = '\0';
-        // Outside input: an over-long key or value is skipped, not cut into another key.
         char key[kMaxArgumentPart + 1];
         char value[kMaxArgumentPart + 1];
-        if (!copy_trimmed(close + 1, equals, key, sizeof(key))
-            || !copy_trimmed(equals + 1, equals + 1 + std::strlen(equals + 1), value, sizeof(value))) {
+        if (!split_argument(argv[i], section_name, key, value)) {
             continue;
         }
         if (!config_set_string(config, section_name, key, value)) {
@@ -289,6 +292,14 @@ bool config_cmd_line_parse(Config* config, int argc, char** argv)
         }
     }
     return true;
+}
+
+bool config_cmd_line_is_setting(const char* arg)
+{
+    char section_name[kLineSize];
+    char key[kMaxArgumentPart + 1];
+    char value[kMaxArgumentPart + 1];
+    return split_argument(arg, section_name, key, value);
 }
 
 bool config_get_string(Config* config, const char* section_name, const char* key, char** value)

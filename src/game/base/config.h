@@ -17,6 +17,8 @@ bool config_load(Config* config, const char* path, bool through_database);
 bool config_save(Config* config, const char* path, bool through_database);
 // Applies every "[section]key=value" argument; false when a setting cannot be stored.
 bool config_cmd_line_parse(Config* config, int argc, char** argv);
+// True when the parse above would apply the argument; the others it skips.
+bool config_cmd_line_is_setting(const char* arg);
 
 // The stored text itself, valid until the key is set again or the configuration is released.
 bool config_get_string(Config* config, const char* section, const char* key, char** value);

@@ -9,6 +9,7 @@
 #include "int/memdbg.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
+#include "plib/db/db_reader.h"
 
 namespace drovane {
 
@@ -23,41 +24,32 @@ FontMgr alias_mgr = {
     FMtext_spacing,    FMtext_size,       FMtext_max,
 };
 
-static int16_t read16(const unsigned char* p)
-{
-    return static_cast<int16_t>((p[0] << 8) | p[1]);
-}
-
-static int32_t read32(const unsigned char* p)
-{
-    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
-}
-
 int FMParseFont(const unsigned char* bytes, size_t size, InterfaceFontDescriptor* font)
 {
     if (font == nullptr) {
         return -1;
     }
     std::memset(font, 0, sizeof(*font));
-    if (bytes == nullptr || size < FM_HEADER_SIZE || std::memcmp(bytes, "AAFF", 4) != 0) {
+    DbReader r = db_reader(bytes, size);
+    const unsigned char* magic = db_read_span(&r, 4);
+    if (size < FM_HEADER_SIZE || magic == nullptr || std::memcmp(magic, "AAFF", 4) != 0) {
         return -1;
     }
     InterfaceFontDescriptor f{};
-    f.maxHeight = read16(bytes + 4);
-    f.letterSpacing = read16(bytes + 6);
-    f.wordSpacing = read16(bytes + 8);
-    f.lineSpacing = read16(bytes + 10);
+    db_read_be_int16(&r, &f.maxHeight);
+    db_read_be_int16(&r, &f.letterSpacing);
+    db_read_be_int16(&r, &f.wordSpacing);
+    db_read_be_int16(&r, &f.lineSpacing);
     // Negative advances would walk left of where the text starts.
     if (f.maxHeight < 0 || f.letterSpacing < 0 || f.wordSpacing < 0) {
         return -1;
     }
     size_t data_size = size - FM_HEADER_SIZE;
     for (int c = 0; c < 256; c++) {
-        const unsigned char* p = bytes + 12 + c * 8;
         InterfaceFontGlyph* g = &f.glyphs[c];
-        g->width = read16(p);
-        g->height = read16(p + 2);
-        g->offset = read32(p + 4);
+        db_read_be_int16(&r, &g->width);
+        db_read_be_int16(&r, &g->height);
+        db_read_be_int32(&r, &g->offset);
         if (g->width < 0 || g->height < 0 || g->height > f.maxHeight || g->offset < 0) {
             return -1;
         }
@@ -66,12 +58,16 @@ int FMParseFont(const unsigned char* bytes, size_t size, InterfaceFontDescriptor
             return -1;
         }
     }
+    const unsigned char* pixels = db_read_span(&r, data_size);
+    if (pixels == nullptr) {
+        return -1;
+    }
     f.data = static_cast<unsigned char*>(mymalloc(data_size > 0 ? data_size : 1, "src/game/base/fontmgr", __LINE__));
     if (f.data == nullptr) {
         return -1;
     }
     for (size_t i = 0; i < data_size; i++) {
-        unsigned char v = bytes[FM_HEADER_SIZE + i];
+        unsigned char v = pixels[i];
         f.data[i] = v > FM_MAX_PIXEL ? FM_MAX_PIXEL : v;
     }
     *font = f;

@@ -12,4 +12,8 @@ bool is_hit_from_front(Object* attacker, Object* defender);
 // explosion is already being shown (only when animated), else 0.
 int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
 
+// Test seam until explosions land: answers action_explode in place of its pending body; null restores it.
+using ActionExplodeFunc = int (*)(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
+void action_set_explode_hook(ActionExplodeFunc func);
+
 } // namespace drovane

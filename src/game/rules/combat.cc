@@ -14,11 +14,18 @@ void combat_data_init(Object* critter)
 
 int combat_state = 0;
 
-// Weak until the combat loop lands, so tests can stand in for it.
-// pending: removes the critter from the combat list and its turn order.
-__attribute__((weak)) void combat_delete_critter(Object* critter)
+static const CombatTestHooks* test_hooks = nullptr;
+
+void combat_set_test_hooks(const CombatTestHooks* hooks)
 {
-    (void)critter;
+    test_hooks = hooks;
+}
+
+// pending: removes the critter from the combat list and its turn order.
+void combat_delete_critter(Object* critter)
+{
+    if (test_hooks != nullptr && test_hooks->delete_critter != nullptr)
+        test_hooks->delete_critter(critter);
 }
 
 // pending: the critter of the current turn from the combat list.
@@ -38,13 +45,17 @@ int find_cid(int start, int cid, Object** list, int count)
 int combat_free_move = 0;
 
 // pending: counts a running combat animation.
-__attribute__((weak)) void combat_anim_begin()
+void combat_anim_begin()
 {
+    if (test_hooks != nullptr && test_hooks->anim_begin != nullptr)
+        test_hooks->anim_begin();
 }
 
 // pending: counts one down; at zero prints the attack's messages and applies its damage.
-__attribute__((weak)) void combat_anim_finished()
+void combat_anim_finished()
 {
+    if (test_hooks != nullptr && test_hooks->anim_finished != nullptr)
+        test_hooks->anim_finished();
 }
 
 } // namespace drovane

@@ -22,4 +22,13 @@ extern int combat_free_move;
 void combat_anim_begin();
 void combat_anim_finished();
 
+// Test seam until combat lands: the pending bodies above report to these (null members, or a null
+// table, leave them doing nothing). Tests set it and reset it to null.
+struct CombatTestHooks {
+    void (*delete_critter)(Object* critter);
+    void (*anim_begin)();
+    void (*anim_finished)();
+};
+void combat_set_test_hooks(const CombatTestHooks* hooks);
+
 } // namespace drovane

@@ -40,6 +40,7 @@ int pc_kill_counts[KILL_TYPE_COUNT];
 int sneak_working = 0;
 MessageList critter_scrmsg_file;
 bool scrmsg_open = false;
+const CritterTestHooks* test_hooks = nullptr;
 
 constexpr int RESULT_KNOCKED_OUT = 0x1;
 constexpr int RESULT_KNOCKED_DOWN = 0x2;
@@ -325,9 +326,15 @@ int critter_kill_count(int type)
     return pc_kill_counts[type];
 }
 
-// Weak while a test still stands in for it.
-__attribute__((weak)) int critter_kill_count_type(Object* critter)
+void critter_set_test_hooks(const CritterTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+int critter_kill_count_type(Object* critter)
+{
+    if (test_hooks != nullptr && test_hooks->kill_count_type != nullptr)
+        return test_hooks->kill_count_type(critter);
     if (critter == obj_dude && critter != nullptr)
         return stat_level(critter, STAT_GENDER) == 1 ? 1 : 0;
     if (!is_critter(critter))
@@ -361,9 +368,10 @@ char* critter_kill_info(int type)
     return proto_message(465 + type);
 }
 
-// Weak while a test still stands in for it.
-__attribute__((weak)) int critter_heal_hours(Object* critter, int hours)
+int critter_heal_hours(Object* critter, int hours)
 {
+    if (test_hooks != nullptr && test_hooks->heal_hours != nullptr)
+        return test_hooks->heal_hours(critter, hours);
     if (!is_critter(critter))
         return -1;
     int maximum = stat_level(critter, STAT_MAXIMUM_HIT_POINTS);
@@ -445,9 +453,12 @@ void pc_flag_on(int flag)
     refresh_boxes();
 }
 
-// Weak while a test still stands in for it.
-__attribute__((weak)) void pc_flag_off(int flag)
+void pc_flag_off(int flag)
 {
+    if (test_hooks != nullptr && test_hooks->pc_flag_off != nullptr) {
+        test_hooks->pc_flag_off(flag);
+        return;
+    }
     CritterProtoData* data = pc_data();
     if (data == nullptr || static_cast<unsigned>(flag) >= 32)
         return;
@@ -465,9 +476,10 @@ void pc_flag_toggle(int flag)
         pc_flag_on(flag);
 }
 
-// Weak while a test still stands in for it.
-__attribute__((weak)) bool is_pc_flag(int flag)
+bool is_pc_flag(int flag)
 {
+    if (test_hooks != nullptr && test_hooks->is_pc_flag != nullptr)
+        return test_hooks->is_pc_flag(flag);
     CritterProtoData* data = pc_data();
     if (data == nullptr || static_cast<unsigned>(flag) >= 32)
         return false;

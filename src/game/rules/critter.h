@@ -144,4 +144,14 @@ int critter_save_rads(DB_FILE* stream, void* data);
 int critter_sneak_check(Object* critter, void* data);
 int critter_sneak_clear(Object* critter, void* data);
 
+// Test seam: tests that observe or stand in for the kill type, healing and the player's flags set these;
+// a non-null member answers in place of the rule. Tests set it and reset it to null.
+struct CritterTestHooks {
+    int (*kill_count_type)(Object* critter);
+    int (*heal_hours)(Object* critter, int hours);
+    bool (*is_pc_flag)(int flag);
+    void (*pc_flag_off)(int flag);
+};
+void critter_set_test_hooks(const CritterTestHooks* hooks);
+
 } // namespace drovane

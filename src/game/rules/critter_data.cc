@@ -172,17 +172,17 @@ int pc_save_data(const char* path)
     Proto* proto;
     if (path == nullptr || proto_ptr(PROTO_PLAYER_PID, &proto) == -1)
         return -1;
-    DB_FILE* stream = db_fopen(path, "wb");
+    // Written aside and renamed over the old file only when whole, so a failed save keeps the old one.
+    DB_FILE* stream = db_fopen_save(path, "wb");
     if (stream == nullptr)
         return -1;
-    int result = 0;
     if (critter_write_data(stream, &proto->critter.data) == -1
         || db_fwrite(pc_name, 1, PC_NAME_SIZE, stream) != static_cast<size_t>(PC_NAME_SIZE)
-        || skill_save(stream) == -1 || trait_save(stream) == -1 || db_fwriteInt(stream, character_points) == -1)
-        result = -1;
-    if (db_fclose(stream) != 0)
-        result = -1;
-    return result;
+        || skill_save(stream) == -1 || trait_save(stream) == -1 || db_fwriteInt(stream, character_points) == -1) {
+        db_fclose(stream);
+        return -1;
+    }
+    return db_fcommit(stream);
 }
 
 } // namespace drovane

@@ -133,9 +133,18 @@ int item_drop_all(Object* /*critter*/, int /*tile*/)
     return 0;
 }
 
-// pending: the weapon's action point cost for the hit mode, one more when aimed.
-__attribute__((weak)) int item_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
+static ItemMpCostFunc mp_cost_hook = nullptr;
+
+void item_set_mp_cost_hook(ItemMpCostFunc func)
 {
+    mp_cost_hook = func;
+}
+
+// pending: the weapon's action point cost for the hit mode, one more when aimed.
+int item_mp_cost(Object* critter, int hit_mode, bool aimed)
+{
+    if (mp_cost_hook != nullptr)
+        return mp_cost_hook(critter, hit_mode, aimed);
     return 0;
 }
 

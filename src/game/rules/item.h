@@ -43,4 +43,8 @@ int item_drop_all(Object* critter, int tile);
 // Action points an attack of this hit mode costs the critter.
 int item_mp_cost(Object* critter, int hit_mode, bool aimed);
 
+// Test seam until the item rules land: answers item_mp_cost in place of its pending body; null restores it.
+using ItemMpCostFunc = int (*)(Object* critter, int hit_mode, bool aimed);
+void item_set_mp_cost_hook(ItemMpCostFunc func);
+
 } // namespace drovane

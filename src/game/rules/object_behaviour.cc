@@ -14,10 +14,18 @@
 
 namespace drovane {
 
-// Weak until the behaviour module lands, so tests can stand in for it.
-// pending: creates a script of the prototype's script type and index and binds it to the object.
-__attribute__((weak)) int obj_new_sid(Object* /*object*/, int* sid)
+static ObjNewSidFunc new_sid_hook = nullptr;
+
+void obj_set_new_sid_hook(ObjNewSidFunc func)
 {
+    new_sid_hook = func;
+}
+
+// pending: creates a script of the prototype's script type and index and binds it to the object.
+int obj_new_sid(Object* object, int* sid)
+{
+    if (new_sid_hook != nullptr)
+        return new_sid_hook(object, sid);
     if (sid != nullptr) {
         *sid = -1;
     }

@@ -18,4 +18,8 @@ int obj_destroy(Object* object);
 // The acting critter's cost of using scenery in combat (a sequence step); 0 or -1.
 int check_scenery_ap_cost(Object* user, Object* object);
 
+// Test seam until this behaviour lands: answers obj_new_sid in place of its pending body; null restores it.
+using ObjNewSidFunc = int (*)(Object* object, int* sid);
+void obj_set_new_sid_hook(ObjNewSidFunc func);
+
 } // namespace drovane

@@ -5,10 +5,18 @@
 
 namespace drovane {
 
-// Weak until the party module lands, so tests can stand in for it.
-// pending: records the member with its script and marks it temporary and not removable.
-__attribute__((weak)) int partyMemberAdd(Object* /*object*/)
+static PartyMemberAddFunc member_add_hook = nullptr;
+
+void party_set_member_add_hook(PartyMemberAddFunc func)
 {
+    member_add_hook = func;
+}
+
+// pending: records the member with its script and marks it temporary and not removable.
+int partyMemberAdd(Object* object)
+{
+    if (member_add_hook != nullptr)
+        return member_add_hook(object);
     return 0;
 }
 

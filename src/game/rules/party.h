@@ -20,4 +20,8 @@ int partyMemberSyncPosition();
 // True for the player and the critters that follow the player.
 bool isPartyMember(Object* object);
 
+// Test seam until the party lands: answers partyMemberAdd in place of its pending body; null restores it.
+using PartyMemberAddFunc = int (*)(Object* object);
+void party_set_member_add_hook(PartyMemberAddFunc func);
+
 } // namespace drovane

@@ -20,6 +20,8 @@ namespace drovane {
 
 namespace {
 
+const ProtinstTestHooks* test_hooks = nullptr;
+
 constexpr unsigned int OPEN_OBJECT_FLAGS = OBJECT_NO_BLOCK | OBJECT_LIGHT_THRU | OBJECT_SHOOT_THRU;
 
 bool is_container(Object* object, Proto* proto)
@@ -123,6 +125,11 @@ bool print_proto_message(int number, const char* name)
 
 } // namespace
 
+void protinst_set_test_hooks(const ProtinstTestHooks* hooks)
+{
+    test_hooks = hooks;
+}
+
 bool obj_is_lockable(Object* object)
 {
     return jam_word(object) != nullptr;
@@ -197,11 +204,13 @@ int obj_unjam_lock(Object* object)
     return 0;
 }
 
-// Weak while a test still stands in for it.
-__attribute__((weak)) void obj_unjam_all_locks()
+int obj_unjam_all_locks()
 {
+    if (test_hooks != nullptr && test_hooks->unjam_all_locks != nullptr)
+        return test_hooks->unjam_all_locks();
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next())
         obj_unjam_lock(object);
+    return 0;
 }
 
 int obj_toggle_open(Object* object)
@@ -236,9 +245,10 @@ int obj_close(Object* object)
     return 0;
 }
 
-// Weak while a test still stands in for it.
-__attribute__((weak)) int obj_use_door(Object* user, Object* door, int passThrough)
+int obj_use_door(Object* user, Object* door, int passThrough)
 {
+    if (test_hooks != nullptr && test_hooks->use_door != nullptr)
+        return test_hooks->use_door(user, door, passThrough);
     if (door == nullptr)
         return -1;
     if (obj_is_locked(door))

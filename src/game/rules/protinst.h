@@ -25,8 +25,8 @@ bool obj_is_open(Object* object);
 int obj_lock_is_jammed(Object* object);
 int obj_jam_lock(Object* object);
 int obj_unjam_lock(Object* object);
-// Frees every jammed lock of the map.
-void obj_unjam_all_locks();
+// Frees every jammed lock of the map; 0.
+int obj_unjam_all_locks();
 // Script operations: 0, or -1 (obj_toggle_open only) for null, not openable or locked.
 int obj_toggle_open(Object* object);
 int obj_open(Object* object);
@@ -40,5 +40,13 @@ int set_door_state_open(Object* object, Object* unused);
 int set_door_state_closed(Object* object, Object* unused);
 // Brings the object to the end state of its door flags; 0, -1 when its art cannot be locked.
 int check_door_state(Object* object, Object* unused);
+
+// Test seam: tests that count or stand in for unjamming and door use set these; a non-null member answers
+// in place of the rule. Tests set it and reset it to null.
+struct ProtinstTestHooks {
+    int (*unjam_all_locks)();
+    int (*use_door)(Object* user, Object* door, int flags);
+};
+void protinst_set_test_hooks(const ProtinstTestHooks* hooks);
 
 } // namespace drovane

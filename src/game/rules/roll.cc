@@ -130,7 +130,8 @@ void roll_set_seed(int seed)
     if (seed == -1) {
         seed = std::rand();
     }
-    if (seed < 1) {
+    // The modulus itself (which rand may return) would pin the generator at 0 for ever.
+    if (seed < 1 || seed >= kModulus) {
         seed = 1;
     }
     int32_t s = seed;

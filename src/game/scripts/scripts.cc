@@ -47,9 +47,18 @@ int scr_set_objs(int sid, Object* /*source*/, Object* /*target*/)
     return scr_ptr(sid, &script);
 }
 
-// pending: finds the script, loads its program and runs the procedure with the script's objects.
-__attribute__((weak)) void exec_script_proc(int /*sid*/, int /*proc*/)
+static const ScriptsTestHooks* test_hooks = nullptr;
+
+void scr_set_test_hooks(const ScriptsTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+// pending: finds the script, loads its program and runs the procedure with the script's objects.
+void exec_script_proc(int sid, int proc)
+{
+    if (test_hooks != nullptr && test_hooks->exec_script_proc != nullptr)
+        test_hooks->exec_script_proc(sid, proc);
 }
 
 namespace {
@@ -65,8 +74,10 @@ int new_obj_id()
 }
 
 // pending: looks the identifier up in the script lists of its type.
-__attribute__((weak)) int scr_ptr(int /*sid*/, Script** out)
+int scr_ptr(int sid, Script** out)
 {
+    if (test_hooks != nullptr && test_hooks->scr_ptr != nullptr)
+        return test_hooks->scr_ptr(sid, out);
     if (out != nullptr) {
         *out = nullptr;
     }
@@ -74,14 +85,18 @@ __attribute__((weak)) int scr_ptr(int /*sid*/, Script** out)
 }
 
 // pending: frees the script's record, local variables and timed events unless protected.
-__attribute__((weak)) int scr_remove(int /*sid*/)
+int scr_remove(int sid)
 {
+    if (test_hooks != nullptr && test_hooks->scr_remove != nullptr)
+        return test_hooks->scr_remove(sid);
     return 0;
 }
 
 // pending: removes every unprotected script of every type.
-__attribute__((weak)) int scr_remove_all()
+int scr_remove_all()
 {
+    if (test_hooks != nullptr && test_hooks->scr_remove_all != nullptr)
+        return test_hooks->scr_remove_all();
     return 0;
 }
 

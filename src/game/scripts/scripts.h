@@ -91,4 +91,14 @@ void scripts_request_steal_container(Object* thief, Object* target);
 // Runs the spatial procedure of every spatial script whose area holds the tile, the object as source.
 void scr_chk_spatials_in(Object* object, int tile, int elevation);
 
+// Test seam until the script system lands: the pending bodies of these four answer through the hooks
+// (null members, or a null table, keep the pending answers). Tests set it and reset it to null.
+struct ScriptsTestHooks {
+    void (*exec_script_proc)(int sid, int proc);
+    int (*scr_ptr)(int sid, Script** out);
+    int (*scr_remove)(int sid);
+    int (*scr_remove_all)();
+};
+void scr_set_test_hooks(const ScriptsTestHooks* hooks);
+
 } // namespace drovane

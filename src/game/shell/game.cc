@@ -37,6 +37,7 @@
 #include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 
 namespace drovane {
@@ -70,8 +71,48 @@ static int init_failed(const char* step)
     return -1;
 }
 
+// "d1_res.ini" in the current directory; a missing file gives no settings.
+static void read_video_settings(VideoModeSettings* settings)
+{
+    Config config;
+    if (!config_init(&config)) {
+        return;
+    }
+    config_load(&config, "d1_res.ini", false);
+    int value;
+    if (config_get_value(&config, "MAIN", "SCR_WIDTH", &value)) {
+        settings->width = value;
+    }
+    if (config_get_value(&config, "MAIN", "SCR_HEIGHT", &value)) {
+        settings->height = value;
+    }
+    bool windowed;
+    if (configGetBool(&config, "MAIN", "WINDOWED", &windowed)) {
+        settings->windowed = windowed ? 1 : 0;
+    }
+    if (config_get_value(&config, "MAIN", "SCALE_2X", &value)) {
+        settings->scale_2x = value;
+    }
+    config_exit(&config);
+}
+
+static bool wants_quit(bool confirm)
+{
+    if (confirm) {
+        game_quit_with_confirm();
+    }
+    return game_user_wants_to_quit != 0;
+}
+
+void game_register_platform_hooks()
+{
+    VXW95_set_mode_settings_func(read_video_settings);
+    windowSetQuitFunc(wants_quit);
+}
+
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv)
 {
+    game_register_platform_hooks();
     if (gmemory_init() == -1) {
         return -1;
     }
@@ -271,7 +312,8 @@ void game_splash_screen()
     // A short file shows what it holds; the rest stays black rather than whatever the memory held.
     std::memset(palette, 0, kSplashPaletteSize);
     std::memset(pixels, 0, kSplashWidth * kSplashHeight);
-    setBlackSystemPalette();
+    // Black on screen and as the fade's start, so the picture never shows in the previous palette's colours.
+    palette_set_to(black_palette);
     db_fseek(stream, 10, SEEK_SET);
     db_fread(palette, 1, kSplashPaletteSize, stream);
     db_fread(pixels, 1, kSplashWidth * kSplashHeight, stream);

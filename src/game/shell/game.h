@@ -25,6 +25,9 @@ void game_splash_screen();
 int game_screendump(int width, int height, unsigned char* pixels, unsigned char* palette);
 // Asks whether to quit; sets game_user_wants_to_quit to 2 on a yes. The dialogue's result.
 int game_quit_with_confirm();
+// Gives the platform layer and the script windows what they ask of the game: the screen settings from
+// "d1_res.ini" in the current directory, and the quit question. game_init does it first.
+void game_register_platform_hooks();
 
 // Reads the values after the line holding the tag from a "name=value;" file into a new array that replaces
 // *values, with their number in *count; 0, or -1 when the file cannot be read.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
@@ -22,13 +23,6 @@ constexpr size_t kFileNameSize = 260;
 
 bool initialised;
 char file_name[kFileNameSize];
-
-void default_exit(int status)
-{
-    std::exit(status);
-}
-
-GConfigExitFunc exit_func = default_exit;
 
 // A setting the command line made: what it set and what it replaced (absent when there was no key).
 struct Override {
@@ -167,6 +161,14 @@ void apply_command_line(int argc, char** argv)
         return;
     }
     config_cmd_line_parse(&line, argc, argv);
+    // The parse skips what it does not understand; the player hears of it, since a mistyped setting would
+    // otherwise pass unnoticed.
+    for (int i = 1; i < argc && argv != nullptr; i++) {
+        if (argv[i] != nullptr && !config_cmd_line_is_setting(argv[i])) {
+            std::fprintf(stderr, "drovane: ignoring the argument \"%s\": a setting is given as [section]key=value\n",
+                         argv[i]);
+        }
+    }
     for (int s = 0; s < line.count; s++) {
         const char* section = line.entries[s].key;
         auto* keys = static_cast<assoc_array*>(line.entries[s].value);
@@ -317,12 +319,7 @@ void fatal_error(const char* format, const char* a, const char* b, int number)
     win_exit();
     std::printf("\n\n\n\n\n   %s\n\n\n\n\n", message);
     VXWSystemError(message);
-    exit_func(1);
-}
-
-void gconfig_set_exit_func(GConfigExitFunc func)
-{
-    exit_func = func != nullptr ? func : default_exit;
+    platform_exit(1);
 }
 
 } // namespace drovane

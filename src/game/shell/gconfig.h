@@ -22,11 +22,7 @@ bool gconfig_exit(bool save);
 const char* gconfig_file_name();
 
 // Logs and prints the message, closes the window system, shows the error box and ends the program
-// with status 1 (through the exit seam below).
+// with status 1 (platform_exit).
 void fatal_error(const char* format, const char* a, const char* b, int number);
-
-// Test seam: what ends the process; null restores exit().
-using GConfigExitFunc = void (*)(int status);
-void gconfig_set_exit_func(GConfigExitFunc func);
 
 } // namespace drovane

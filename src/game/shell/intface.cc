@@ -34,9 +34,18 @@ void intface_update_hit_points(bool /*animate*/)
 {
 }
 
-// pending: the hit mode of the bar's active hand.
-__attribute__((weak)) int intface_get_attack(int* /*hit_mode*/, bool* /*aimed*/)
+static IntfaceGetAttackFunc get_attack_hook = nullptr;
+
+void intface_set_get_attack_hook(IntfaceGetAttackFunc func)
 {
+    get_attack_hook = func;
+}
+
+// pending: the hit mode of the bar's active hand.
+int intface_get_attack(int* hit_mode, bool* aimed)
+{
+    if (get_attack_hook != nullptr)
+        return get_attack_hook(hit_mode, aimed);
     return -1;
 }
 

@@ -21,4 +21,8 @@ int intface_is_item_right_hand();
 // Redraws the items of the bar's hands.
 void intface_update_items(bool animate);
 
+// Test seam until the bar lands: answers intface_get_attack in place of its pending body; null restores it.
+using IntfaceGetAttackFunc = int (*)(int* hit_mode, bool* aimed);
+void intface_set_get_attack_hook(IntfaceGetAttackFunc func);
+
 } // namespace drovane

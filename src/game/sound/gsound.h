@@ -126,4 +126,12 @@ void gsound_med_butt_release(int button, int key);
 void gsound_lrg_butt_press(int button, int key);
 void gsound_lrg_butt_release(int button, int key);
 
+// Test seam: stand-ins for the loading and deleting of effects by name, so the animation player's tests
+// can count them without a sound device (null members, or a null table, restore the real ones).
+struct GsoundSfxTestHooks {
+    Sound* (*load_sound_volume)(const char* name, Object* object, int volume);
+    void (*delete_sfx)(Sound* sound);
+};
+void gsound_set_sfx_test_hooks(const GsoundSfxTestHooks* hooks);
+
 } // namespace drovane

@@ -189,9 +189,17 @@ Sound* gsound_load_sound(const char* name, Object* object)
     return gsound_load_effect(name, object);
 }
 
-// Weak, like the other calls the animation sequencer makes across modules, so its tests can count them.
-__attribute__((weak)) Sound* gsound_load_sound_volume(const char* name, Object* object, int volume)
+static const GsoundSfxTestHooks* sfx_test_hooks = nullptr;
+
+void gsound_set_sfx_test_hooks(const GsoundSfxTestHooks* hooks)
 {
+    sfx_test_hooks = hooks;
+}
+
+Sound* gsound_load_sound_volume(const char* name, Object* object, int volume)
+{
+    if (sfx_test_hooks != nullptr && sfx_test_hooks->load_sound_volume != nullptr)
+        return sfx_test_hooks->load_sound_volume(name, object, volume);
     Sound* sound = gsound_load_sound(name, object);
     if (sound != nullptr) {
         soundVolume(sound, volume * sndfx_volume / 32767);
@@ -235,8 +243,12 @@ int gsnd_anim_sound(void* sound, void* /*unused*/)
     return 0;
 }
 
-__attribute__((weak)) void gsound_delete_sfx(Sound* sound)
+void gsound_delete_sfx(Sound* sound)
 {
+    if (sfx_test_hooks != nullptr && sfx_test_hooks->delete_sfx != nullptr) {
+        sfx_test_hooks->delete_sfx(sound);
+        return;
+    }
     if (!gsound_initialized || !gsound_sfx_enabled || sound == nullptr) {
         return;
     }

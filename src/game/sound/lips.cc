@@ -5,6 +5,7 @@
 #include "int/audio.h"
 #include "int/sound.h"
 #include "plib/db/db.h"
+#include "plib/db/db_reader.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/memory.h"
@@ -29,41 +30,6 @@ uint32_t speechStartTime = 0;
 char lips_subdir_name[16];
 
 namespace {
-
-// Big-endian reads over the file's bytes; a read past the end fails.
-struct LipCursor {
-    const unsigned char* data;
-    size_t size;
-    size_t pos;
-
-    bool int32(int* out)
-    {
-        if (size - pos < 4) {
-            return false;
-        }
-        const unsigned char* p = data + pos;
-        *out = static_cast<int>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
-        pos += 4;
-        return true;
-    }
-    bool bytes(void* out, size_t n)
-    {
-        if (size - pos < n) {
-            return false;
-        }
-        std::memcpy(out, data + pos, n);
-        pos += n;
-        return true;
-    }
-    bool skip(size_t n)
-    {
-        if (size - pos < n) {
-            return false;
-        }
-        pos += n;
-        return true;
-    }
-};
 
 void lips_free_arrays()
 {
@@ -103,26 +69,36 @@ void lips_release_sound()
     }
 }
 
-bool lips_read_v1_header(LipCursor& c)
+bool lips_read_v1_header(DbReader* c)
 {
     int ignored = 0;
-    return c.int32(&lip_info.version) && c.int32(&lip_info.word1) && c.int32(&lip_info.flags) && c.int32(&ignored)
-        && c.int32(&lip_info.word4) && c.int32(&ignored) && c.int32(&ignored) && c.int32(&lip_info.length)
-        && c.int32(&lip_info.startOffset) && c.int32(&lip_info.phonemeCount) && c.int32(&lip_info.word10)
-        && c.int32(&lip_info.markerCount) && c.int32(&ignored) && c.int32(&lip_info.spacing)
-        && c.int32(&lip_info.words14to19[0]) && c.int32(&lip_info.words14to19[1])
-        && c.int32(&lip_info.words14to19[2]) && c.int32(&lip_info.words14to19[3])
-        && c.int32(&lip_info.words14to19[4]) && c.int32(&lip_info.words14to19[5])
-        && c.bytes(lip_info.name, 8) && c.bytes(lip_info.ext1, 4) && c.bytes(lip_info.ext2, 4)
-        && c.bytes(lip_info.ext3, 4) && c.bytes(lip_info.path, sizeof(lip_info.path));
+    int* fields[] = {
+        &lip_info.version, &lip_info.word1, &lip_info.flags, &ignored, &lip_info.word4, &ignored, &ignored,
+        &lip_info.length, &lip_info.startOffset, &lip_info.phonemeCount, &lip_info.word10, &lip_info.markerCount,
+        &ignored, &lip_info.spacing, &lip_info.words14to19[0], &lip_info.words14to19[1],
+        &lip_info.words14to19[2], &lip_info.words14to19[3], &lip_info.words14to19[4], &lip_info.words14to19[5],
+    };
+    for (int* field : fields) {
+        db_read_be_int32(c, field);
+    }
+    db_read_bytes(c, lip_info.name, 8);
+    db_read_bytes(c, lip_info.ext1, 4);
+    db_read_bytes(c, lip_info.ext2, 4);
+    db_read_bytes(c, lip_info.ext3, 4);
+    return db_read_bytes(c, lip_info.path, sizeof(lip_info.path));
 }
 
-bool lips_read_v2_header(LipCursor& c)
+bool lips_read_v2_header(DbReader* c)
 {
-    return c.int32(&lip_info.version) && c.int32(&lip_info.word1) && c.int32(&lip_info.flags)
-        && c.int32(&lip_info.word4) && c.int32(&lip_info.length) && c.int32(&lip_info.phonemeCount)
-        && c.int32(&lip_info.word10) && c.int32(&lip_info.markerCount) && c.bytes(lip_info.name, 8)
-        && c.bytes(lip_info.ext1, 4);
+    int* fields[] = {
+        &lip_info.version, &lip_info.word1, &lip_info.flags, &lip_info.word4,
+        &lip_info.length, &lip_info.phonemeCount, &lip_info.word10, &lip_info.markerCount,
+    };
+    for (int* field : fields) {
+        db_read_be_int32(c, field);
+    }
+    db_read_bytes(c, lip_info.name, 8);
+    return db_read_bytes(c, lip_info.ext1, 4);
 }
 
 // Arrays for the record's counts; false when a count is negative or memory runs out.
@@ -247,22 +223,23 @@ void lips_reached_end(int* m)
 int lips_read_bytes(const unsigned char* bytes, size_t size)
 {
     lips_free_arrays();
-    LipCursor c { bytes, size, 0 };
+    DbReader reader = db_reader(bytes, size);
+    DbReader* c = &reader;
     int version = 0;
-    if (!c.int32(&version)) {
+    if (!db_read_be_int32(c, &version)) {
         debug_printf("lips_load_file: Error reading phoneme type.\n");
         return -1;
     }
     if (version == 1) {
         debug_printf("\nLoading old save-file version (1)");
-        c.pos = 0;
+        db_read_seek(c, 0);
         if (!lips_read_v1_header(c)) {
             debug_printf("lips_load_file: Error reading phoneme type.\n");
             return -1;
         }
     } else if (version == 2) {
         debug_printf("\nLoading current save-file version (2)");
-        c.pos = 0;
+        db_read_seek(c, 0);
         if (!lips_read_v2_header(c)) {
             debug_printf("lips_load_file: Error reading phoneme type.\n");
             return -1;
@@ -273,7 +250,7 @@ int lips_read_bytes(const unsigned char* bytes, size_t size)
     }
 
     // Counts beyond what the file holds fail as a short read would, before anything is allocated.
-    size_t left = size - c.pos;
+    size_t left = db_reader_left(c);
     if (lip_info.phonemeCount < 0 || lip_info.markerCount < 0
         || static_cast<size_t>(lip_info.phonemeCount) > left) {
         debug_printf("lips_load_file: Error reading phoneme type.\n");
@@ -287,15 +264,15 @@ int lips_read_bytes(const unsigned char* bytes, size_t size)
         debug_printf("Out of memory in lips_load_file.'\n");
         return -1;
     }
-    c.bytes(lip_info.phonemes, static_cast<size_t>(lip_info.phonemeCount));
+    db_read_bytes(c, lip_info.phonemes, static_cast<size_t>(lip_info.phonemeCount));
     for (int i = 0; i < lip_info.phonemeCount; i++) {
         if (lip_info.phonemes[i] > LIPS_PHONEME_MAX) {
             debug_printf("\nLoad error: Speech phoneme %d is invalid (%d)!", i, lip_info.phonemes[i]);
         }
     }
     for (int i = 0; i < lip_info.markerCount; i++) {
-        c.int32(&lip_info.markers[i].type);
-        c.int32(&lip_info.markers[i].position);
+        db_read_be_int32(c, &lip_info.markers[i].type);
+        db_read_be_int32(c, &lip_info.markers[i].position);
     }
     lips_check_markers();
     return 0;

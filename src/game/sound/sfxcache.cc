@@ -74,10 +74,14 @@ bool sfxc_decoder_seek(SfxHandle* h)
     while (h->decodedPosition < h->position) {
         size_t want = std::min<size_t>(sizeof(scratch), static_cast<size_t>(h->position - h->decodedPosition));
         size_t got = AudioDecoder_Read(h->decoder, scratch, want);
-        if (got == 0) {
+        h->decodedPosition += static_cast<int>(got);
+        if (got < (want & ~static_cast<size_t>(1))) {
+            // A damaged effect decodes short of the size its header gives (whole samples: an odd byte stays).
+            return false;
+        }
+        if (got < want) {
             break;
         }
-        h->decodedPosition += static_cast<int>(got);
     }
     return true;
 }
@@ -277,6 +281,10 @@ int sfxc_cached_read(int handle, void* buffer, unsigned int count)
     }
     size_t got = AudioDecoder_Read(h->decoder, buffer, static_cast<size_t>(want));
     h->decodedPosition += static_cast<int>(got);
+    if (got < (static_cast<size_t>(want) & ~static_cast<size_t>(1))) {
+        // Short of what the header promised: the effect is damaged, and its load fails so others are tried.
+        return -1;
+    }
     h->position += static_cast<int>(got);
     return static_cast<int>(got);
 }
@@ -309,8 +317,11 @@ long sfxc_cached_seek(int handle, long offset, int whence)
             return -1;
         }
         h->position = static_cast<int>(base + offset);
+    } else if (whence != 2) {
+        // Forward by at most what is left from the current position.
+        h->position = static_cast<int>(base + std::min<long>(offset, h->fullSize - h->position));
     } else {
-        // Clamped at the end of the effect: a target past it stops there.
+        // From the end: never past it, where the handle could no longer even be closed.
         h->position = static_cast<int>(std::min<long>(base + offset, h->fullSize));
     }
     return h->position;

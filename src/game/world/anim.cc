@@ -273,7 +273,8 @@ int anim_step_commit(int fid)
 
 int anim_object_fid(Object* object, int anim, int weapon)
 {
-    return art_id(fid_type(object->fid), fid_index(object->fid), anim, weapon, object->rotation + 1);
+    // The direction file is kept to three bits: masking first gives the same file for any stored rotation.
+    return art_id(fid_type(object->fid), fid_index(object->fid), anim, weapon, (object->rotation & 7) + 1);
 }
 
 int anim_object_fid(Object* object, int anim)

@@ -165,9 +165,10 @@ void dude_fidget()
     if (register_begin(0x201) == 0) {
         bool voiced = object == obj_dude;
         if (!voiced) {
+            // Art past the end of the list has no name, and so no voice.
             char name[16];
-            art_get_base_name(OBJ_TYPE_CRITTER, fid_index(object->fid), name);
-            voiced = (name[0] == 'm' || name[0] == 'M') && obj_dist(object, obj_dude) < 2 * stat_level(obj_dude, 1);
+            voiced = art_get_base_name(OBJ_TYPE_CRITTER, fid_index(object->fid), name) == 0
+                && (name[0] == 'm' || name[0] == 'M') && obj_dist(object, obj_dude) < 2 * stat_level(obj_dude, 1);
         }
         if (voiced) {
             register_object_play_sfx(object, gsnd_build_character_sfx_name(object, 0, 0), 0);

@@ -430,12 +430,12 @@ int anim_step_start(int slot, AnimationStep* step)
         return 0;
     case ANIM_KIND_INC_ROTATION:
         if (!critter_is_prone(object)) {
-            dude_stand(object, (object->rotation + 1) % 6, -1);
+            dude_stand(object, (object->rotation % 6 + 1) % 6, -1);
         }
         return 0;
     case ANIM_KIND_DEC_ROTATION:
         if (!critter_is_prone(object)) {
-            dude_stand(object, (object->rotation + 5) % 6, -1);
+            dude_stand(object, (object->rotation % 6 + 5) % 6, -1);
         }
         return 0;
     case ANIM_KIND_ERASE:

@@ -172,19 +172,28 @@ int load_frame_into(const char* path, unsigned char* buffer)
 
 Art* load_frame(const char* path)
 {
+    // One open: the header sizes the block, and the frames follow from the same stream.
     DB_FILE* stream = db_fopen(path, "rb");
     if (stream == nullptr)
         return nullptr;
+    // Cleared whole, the gaps between its fields included: the header is copied into the block.
     Art header;
+    std::memset(&header, 0, sizeof(header));
     bool ok = art_readFrameData(&header, stream) == 0 && art_header_sane(&header) && art_header_fits(&header, stream);
-    db_fclose(stream);
-    if (!ok)
+    if (!ok) {
+        db_fclose(stream);
         return nullptr;
+    }
     int size = art_memory_size(&header);
     unsigned char* data = static_cast<unsigned char*>(mem_malloc(size));
-    if (data == nullptr)
+    if (data == nullptr) {
+        db_fclose(stream);
         return nullptr;
-    if (load_frame_into(path, data, size) != 0) {
+    }
+    std::memcpy(data, &header, sizeof(header));
+    int result = art_read_frames(reinterpret_cast<Art*>(data), stream, data, size);
+    db_fclose(stream);
+    if (result != 0) {
         mem_free(data);
         return nullptr;
     }
@@ -196,7 +205,7 @@ int save_frame(const char* path, unsigned char* data)
     if (data == nullptr)
         return -1;
     Art* art = reinterpret_cast<Art*>(data);
-    DB_FILE* stream = db_fopen(path, "wb");
+    DB_FILE* stream = db_fopen_save(path, "wb");
     if (stream == nullptr)
         return -1;
     bool ok = db_fwriteInt32(stream, art->version) == 0 && db_fwriteInt16(stream, art->framesPerSecond) == 0
@@ -215,8 +224,11 @@ int save_frame(const char* path, unsigned char* data)
                     == static_cast<size_t>(frame->size);
         }
     }
-    db_fclose(stream);
-    return ok ? 0 : -1;
+    if (!ok) {
+        db_fclose(stream);
+        return -1;
+    }
+    return db_fcommit(stream);
 }
 
 // The file name of fid in a buffer of the caller's, kept while later lookups reuse the name's own.

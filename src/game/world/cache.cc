@@ -42,6 +42,73 @@ bool cache_find(Cache* cache, int key, int* index)
     return false;
 }
 
+unsigned cache_index_slot(int key, int capacity)
+{
+    return (static_cast<unsigned>(key) * 0x9E3779B1u >> 7) & static_cast<unsigned>(capacity - 1);
+}
+
+void cache_index_put(Cache* cache, CacheEntry* entry)
+{
+    unsigned slot = cache_index_slot(entry->key, cache->indexCapacity);
+    while (cache->index[slot] != nullptr)
+        slot = (slot + 1) & static_cast<unsigned>(cache->indexCapacity - 1);
+    cache->index[slot] = entry;
+}
+
+// Builds the index from the array for at least `count` entries; false (the index left stale) when
+// the table cannot be allocated.
+bool cache_index_build(Cache* cache, int count)
+{
+    int capacity = 64;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    if (capacity != cache->indexCapacity) {
+        CacheEntry** table = static_cast<CacheEntry**>(mem_malloc(sizeof(CacheEntry*) * capacity));
+        if (table == nullptr) {
+            cache->indexStale = 1;
+            return false;
+        }
+        mem_free(cache->index);
+        cache->index = table;
+        cache->indexCapacity = capacity;
+    }
+    std::memset(cache->index, 0, sizeof(CacheEntry*) * cache->indexCapacity);
+    for (int i = 0; i < cache->entriesLength; i++)
+        cache_index_put(cache, cache->entries[i]);
+    cache->indexStale = 0;
+    return true;
+}
+
+// The entry with the key through the index; null when absent or the index cannot be had.
+CacheEntry* cache_index_find(Cache* cache, int key, bool* known)
+{
+    *known = false;
+    if (cache->entries == nullptr)
+        return nullptr;
+    if ((cache->indexStale || cache->index == nullptr) && !cache_index_build(cache, cache->entriesLength))
+        return nullptr;
+    *known = true;
+    unsigned slot = cache_index_slot(key, cache->indexCapacity);
+    for (CacheEntry* entry = cache->index[slot]; entry != nullptr; entry = cache->index[slot]) {
+        if (entry->key == key)
+            return entry;
+        slot = (slot + 1) & static_cast<unsigned>(cache->indexCapacity - 1);
+    }
+    return nullptr;
+}
+
+// A new entry in the array goes into the index too, which grows to stay at most half full.
+void cache_index_add(Cache* cache, CacheEntry* entry)
+{
+    if (cache->indexStale || cache->index == nullptr)
+        return;
+    if (2 * cache->entriesLength > cache->indexCapacity) {
+        cache_index_build(cache, cache->entriesLength);
+        return;
+    }
+    cache_index_put(cache, entry);
+}
+
 void cache_free_entry(Cache* cache, CacheEntry* entry)
 {
     if (entry->heapHandleIndex != -1)
@@ -62,6 +129,8 @@ void cache_purge(Cache* cache)
         entry->flags &= ~CACHE_ENTRY_MARKED_FOR_EVICTION;
         cache->entries[kept++] = entry;
     }
+    if (kept != cache->entriesLength)
+        cache->indexStale = 1;
     cache->entriesLength = kept;
 }
 
@@ -255,6 +324,7 @@ CacheEntry* cache_load(Cache* cache, int key, int index)
     cache->entries[index] = entry;
     cache->entriesLength++;
     cache->size += entry->size;
+    cache_index_add(cache, entry);
 
     cache_new_entries++;
     if (cache_new_entries >= 4) {
@@ -292,6 +362,7 @@ int cache_init(Cache* cache, CacheSizeProc size_proc, CacheReadProc read_proc, C
     cache->sizeProc = size_proc;
     cache->readProc = read_proc;
     cache->freeProc = free_proc;
+    cache->indexStale = 1;
     return 1;
 }
 
@@ -310,6 +381,7 @@ int cache_exit(Cache* cache)
     cache_purge(cache);
     heap_exit(&cache->heap);
     mem_free(cache->entries);
+    mem_free(cache->index);
     std::memset(cache, 0, sizeof(*cache));
     return 1;
 }
@@ -328,12 +400,16 @@ int cache_lock(Cache* cache, int key, void** data, CacheEntry** entry_out)
         return 0;
     *entry_out = nullptr;
 
-    int index;
-    CacheEntry* entry;
-    if (cache_find(cache, key, &index)) {
+    int index = 0;
+    bool known;
+    CacheEntry* entry = cache_index_find(cache, key, &known);
+    if (entry == nullptr && !known && cache_find(cache, key, &index))
         entry = cache->entries[index];
+    if (entry != nullptr) {
         entry->hits++;
     } else {
+        if (known)
+            cache_find(cache, key, &index);
         entry = cache_load(cache, key, index);
         if (entry == nullptr)
             return 0;
@@ -369,6 +445,7 @@ int cache_discard(Cache* cache, int key)
     cache_free_entry(cache, entry);
     std::memmove(&cache->entries[index], &cache->entries[index + 1], sizeof(CacheEntry*) * (cache->entriesLength - index - 1));
     cache->entriesLength--;
+    cache->indexStale = 1;
     return 1;
 }
 

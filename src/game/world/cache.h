@@ -42,6 +42,11 @@ struct Cache {
     CacheReadProc readProc;
     CacheFreeProc freeProc;
     Heap heap;
+    // A hash index from key to entry beside the sorted array, so a hit needs no search: open addressing
+    // over a power-of-two table, rebuilt from the array after entries leave (stale until then).
+    CacheEntry** index;
+    int indexCapacity;
+    int indexStale;
 };
 
 int cache_init(Cache* cache, CacheSizeProc size_proc, CacheReadProc read_proc, CacheFreeProc free_proc, int max_size);

@@ -368,9 +368,17 @@ void map_fix_critter_combat_data()
 
 // ---- transitions and elevation ----
 
-// Weak so that tests of the object module can stand in for it.
-__attribute__((weak)) int map_leave_map(MapTransition* transition)
+static const MapTestHooks* test_hooks = nullptr;
+
+void map_set_test_hooks(const MapTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+int map_leave_map(MapTransition* transition)
+{
+    if (test_hooks != nullptr && test_hooks->leave_map != nullptr)
+        return test_hooks->leave_map(transition);
     if (transition == nullptr) {
         return -1;
     }
@@ -384,9 +392,10 @@ __attribute__((weak)) int map_leave_map(MapTransition* transition)
     return 0;
 }
 
-// Weak so that tests of the object module can stand in for it.
-__attribute__((weak)) int map_set_elevation(int elevation)
+int map_set_elevation(int elevation)
 {
+    if (test_hooks != nullptr && test_hooks->set_elevation != nullptr)
+        return test_hooks->set_elevation(elevation);
     // A negative elevation would index before the square and light grids.
     if (elevation < 0 || elevation > 2) {
         return -1;

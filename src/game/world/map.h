@@ -130,4 +130,12 @@ int map_scroll(int dx, int dy);
 void map_enable_bk_processes();
 int map_disable_bk_processes();
 
+// Test seam: stand-ins for leaving the map and changing elevation, for the tests of the object lists
+// that call them (null members, or a null table, restore the real ones).
+struct MapTestHooks {
+    int (*leave_map)(MapTransition* transition);
+    int (*set_elevation)(int elevation);
+};
+void map_set_test_hooks(const MapTestHooks* hooks);
+
 } // namespace drovane

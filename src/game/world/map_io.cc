@@ -54,16 +54,24 @@ void map_clear_squares()
     }
 }
 
-// The name with its extension replaced: cut at the first dot, then the extension appended.
-void map_name_with_ext(char* out, size_t size, const char* name, const char* ext)
+// The name of a map's ".SAV" copy: the name cut at its last dot, then ".SAV". Every user of the copy
+// builds it here, so the probe, the load and the save agree. A result that is not a plain map name
+// (it would not fit, or is unsafe) is refused with a note in the log rather than cut short.
+bool map_saved_name(char* out, size_t size, const char* name)
 {
-    std::snprintf(out, size, "%s", name);
-    char* dot = strchr(out, '.');
+    char stem[MAP_NAME_SIZE * 2];
+    std::snprintf(stem, sizeof(stem), "%s", name);
+    char* dot = strrchr(stem, '.');
     if (dot != nullptr) {
         *dot = '\0';
     }
-    size_t length = strlen(out);
-    std::snprintf(out + length, size - length, ".%s", ext);
+    int length = std::snprintf(out, size, "%s.SAV", stem);
+    if (length < 0 || static_cast<size_t>(length) >= size || !map_name_is_plain(out)) {
+        debug_printf("\nError: saved copy name of map %s refused as unsafe", name);
+        out[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 void map_place_dude_and_mouse()
@@ -72,7 +80,7 @@ void map_place_dude_and_mouse()
         int fid = obj_dude->fid;
         if (((fid >> 16) & 0xFF) != 0) {
             obj_set_frame(obj_dude, 0, nullptr);
-            int direction = obj_dude->rotation + 1;
+            int direction = (obj_dude->rotation & 7) + 1;
             obj_dude->fid = art_id(OBJ_TYPE_CRITTER, fid & 0xFFF, 0, (fid >> 12) & 0xF, direction);
         }
         if (obj_dude->tile == -1) {
@@ -430,11 +438,8 @@ int map_load(const char* name)
     for (char* p = upper; *p != '\0'; p++) {
         *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
     }
-    char* ext = strstr(upper, ".MAP");
-    if (ext != nullptr) {
-        char saved[MAP_NAME_SIZE];
-        std::snprintf(saved, sizeof(saved), "%s", upper);
-        std::memcpy(saved + (ext - upper), ".SAV", 4);
+    char saved[MAP_NAME_SIZE];
+    if (strstr(upper, ".MAP") != nullptr && map_saved_name(saved, sizeof(saved), upper)) {
         char* path = map_file_path(saved);
         DB_FILE* probe = path != nullptr ? db_fopen(path, "rb") : nullptr;
         if (probe != nullptr) {
@@ -457,6 +462,7 @@ int map_load(const char* name)
         std::strcpy(map_data.name, upper);
         if (obj_dude != nullptr) {
             obj_dude->data.critter.combat.whoHitMe = nullptr;
+            obj_dude->data.critter.combat.whoHitMeCid = -1;
         }
     }
     return result;
@@ -529,7 +535,9 @@ int map_load_in_game(const char* name)
 {
     debug_printf("\nMAP: Loading SAVED map.");
     char saved[MAP_NAME_SIZE];
-    map_name_with_ext(saved, sizeof(saved), name, "SAV");
+    if (!map_saved_name(saved, sizeof(saved), name)) {
+        return -1;
+    }
     int result = map_load(saved);
     if (result == -1) {
         return -1;
@@ -573,15 +581,21 @@ int map_save()
         return -1;
     }
     char* path = map_file_path(map_data.name);
-    DB_FILE* stream = path != nullptr ? db_fopen(path, "wb") : nullptr;
+    if (path == nullptr) {
+        debug_printf("\nError: map name %s refused as unsafe", map_data.name);
+    }
+    DB_FILE* stream = path != nullptr ? db_fopen_save(path, "wb") : nullptr;
     if (stream == nullptr) {
         debug_printf("Unable to open %s to write!", map_data.name);
         return -1;
     }
     scr_disable();
+    // A failed save keeps the last good copy on disk.
     int result = map_save_file(stream);
-    if (db_fclose(stream) != 0) {
-        result = -1;
+    if (result == 0) {
+        result = db_fcommit(stream);
+    } else {
+        db_fclose(stream);
     }
     if (result == 0) {
         debug_printf("%s saved.", map_data.name);
@@ -657,7 +671,9 @@ int map_save_in_game(bool leaving)
     char name[MAP_NAME_SIZE];
     std::memcpy(name, map_data.name, MAP_NAME_SIZE);
     char saved[MAP_NAME_SIZE];
-    map_name_with_ext(saved, sizeof(saved), name, "SAV");
+    if (!map_saved_name(saved, sizeof(saved), name)) {
+        return -1;
+    }
 
     if (!leaving) {
         map_data.flags |= MAP_SAVED_COPY;

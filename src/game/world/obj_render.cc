@@ -2,6 +2,12 @@
 #include "game/world/obj_render.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <vector>
 
 #include "game/world/art.h"
@@ -302,11 +308,205 @@ void translucent_trans_buf_to_buf(unsigned char* src, int width, int height, int
     }
 }
 
+namespace {
+
+// Rows of the intensity table by level, built on first use inside a bracket. `identity` says the level
+// leaves every colour below the cycling ones as it is, so a darkened copy is a transparent copy.
+struct LightRows {
+    unsigned char row[256][256];
+    bool built[256];
+    bool identity[256];
+};
+
+LightRows light_rows;
+int light_rows_depth = 0;
+bool plain_light = false;
+ObjRenderCopyObserver copy_observer = nullptr;
+
+constexpr int CYCLING_FIRST = 229;
+
+const unsigned char* light_row(int level)
+{
+    if (light_rows_depth == 0 || !light_rows.built[level]) {
+        unsigned char* row = light_rows.row[level];
+        bool identity = true;
+        for (int pixel = 0; pixel < 256; pixel++) {
+            row[pixel] = intensityColorTable[pixel][level];
+            if (pixel != 0 && pixel < CYCLING_FIRST && row[pixel] != pixel) {
+                identity = false;
+            }
+        }
+        light_rows.identity[level] = identity;
+        light_rows.built[level] = light_rows_depth > 0;
+    }
+    return light_rows.row[level];
+}
+
+// One row of a darkened transparent copy through the level's row; eight source bytes at a time are
+// tested for being all clear, the common case around a sprite.
+void dark_row(const unsigned char* s, unsigned char* d, int width, const unsigned char* row)
+{
+    int column = 0;
+    for (; column + 8 <= width; column += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, s + column, sizeof(eight));
+        if (eight == 0) {
+            continue;
+        }
+        for (int k = column; k < column + 8; k++) {
+            unsigned char pixel = s[k];
+            if (pixel != 0) {
+                d[k] = pixel >= CYCLING_FIRST ? pixel : row[pixel];
+            }
+        }
+    }
+    for (; column < width; column++) {
+        unsigned char pixel = s[column];
+        if (pixel != 0) {
+            d[column] = pixel >= CYCLING_FIRST ? pixel : row[pixel];
+        }
+    }
+}
+
+using DarkRectFunc = void (*)(const unsigned char* src, int width, int height, int srcPitch, unsigned char* dst,
+    int dstPitch, const unsigned char* row);
+
+void dark_rect_plain(const unsigned char* src, int width, int height, int srcPitch, unsigned char* dst, int dstPitch,
+    const unsigned char* row)
+{
+    for (int line = 0; line < height; line++) {
+        dark_row(src + line * srcPitch, dst + line * dstPitch, width, row);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define OBJ_RENDER_HAVE_VBMI 1
+// 64 pixels at a time: two 128-entry permutes look the darkened colour up in the level's row, the high bit
+// picks between them, the cycling colours keep their own, and a masked store writes the ink only.
+struct DarkTables {
+    __m512i t0;
+    __m512i t1;
+    __m512i t2;
+    __m512i t3;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void dark_64(const DarkTables& tables, __m512i pixels,
+    unsigned char* d)
+{
+    const __mmask64 ink = _mm512_test_epi8_mask(pixels, pixels);
+    if (ink == 0) {
+        return;
+    }
+    const __m512i low = _mm512_permutex2var_epi8(tables.t0, pixels, tables.t1);
+    const __m512i high = _mm512_permutex2var_epi8(tables.t2, pixels, tables.t3);
+    __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(pixels), low, high);
+    const __m512i cycling = _mm512_set1_epi8(static_cast<char>(CYCLING_FIRST));
+    out = _mm512_mask_blend_epi8(_mm512_cmpge_epu8_mask(pixels, cycling), out, pixels);
+    _mm512_mask_storeu_epi8(d, ink, out);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void dark_rect_vbmi(const unsigned char* src, int width,
+    int height, int srcPitch, unsigned char* dst, int dstPitch, const unsigned char* row)
+{
+    DarkTables tables;
+    tables.t0 = _mm512_loadu_si512(row);
+    tables.t1 = _mm512_loadu_si512(row + 64);
+    tables.t2 = _mm512_loadu_si512(row + 128);
+    tables.t3 = _mm512_loadu_si512(row + 192);
+    const int tail = width % 64;
+    const __mmask64 tail_mask = tail == 0 ? ~__mmask64{0} : (__mmask64{1} << tail) - 1;
+    const int whole = width - tail;
+    for (int line = 0; line < height; line++) {
+        const unsigned char* s = src + line * srcPitch;
+        unsigned char* d = dst + line * dstPitch;
+        for (int x = 0; x < whole; x += 64) {
+            dark_64(tables, _mm512_loadu_si512(s + x), d + x);
+        }
+        if (tail != 0) {
+            dark_64(tables, _mm512_maskz_loadu_epi8(tail_mask, s + whole), d + whole);
+        }
+    }
+}
+#endif
+
+DarkRectFunc widest_dark_rect()
+{
+#if defined(OBJ_RENDER_HAVE_VBMI)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) {
+        return dark_rect_vbmi;
+    }
+#endif
+    return dark_rect_plain;
+}
+
+DarkRectFunc dark_rect = widest_dark_rect();
+
+} // namespace
+
+void obj_render_light_rows_begin()
+{
+    if (light_rows_depth++ == 0) {
+        std::memset(light_rows.built, 0, sizeof(light_rows.built));
+    }
+}
+
+void obj_render_light_rows_end()
+{
+    if (light_rows_depth > 0) {
+        light_rows_depth--;
+    }
+}
+
+const unsigned char* obj_render_light_row(int level)
+{
+    return light_row(std::clamp(level, 0, 255));
+}
+
+void obj_render_set_plain_light(bool plain)
+{
+    plain_light = plain;
+}
+
+bool obj_render_plain_light()
+{
+    return plain_light;
+}
+
+void obj_render_set_widest_dark(bool widest)
+{
+    dark_rect = widest ? widest_dark_rect() : dark_rect_plain;
+}
+
+void obj_render_set_copy_observer(ObjRenderCopyObserver observer)
+{
+    copy_observer = observer;
+}
+
+void obj_render_observe_copy(const unsigned char* src, int width, int height, int srcPitch, int x, int y)
+{
+    if (copy_observer != nullptr && width > 0 && height > 0) {
+        copy_observer(src, width, height, srcPitch, x, y);
+    }
+}
+
 void dark_trans_buf_to_buf(unsigned char* src, int width, int height, int srcPitch, unsigned char* dst, int x, int y,
     int dstPitch, int light)
 {
     int level = std::clamp(light >> 9, 0, 255);
     unsigned char* out = dst + y * dstPitch + x;
+    obj_render_observe_copy(src, width, height, srcPitch, x, y);
+    if (!plain_light) {
+        const unsigned char* row = light_row(level);
+        if (light_rows.identity[level]) {
+            trans_buf_to_buf(src, width, height, srcPitch, out, dstPitch);
+            return;
+        }
+        if (width > 0 && height > 0) {
+            dark_rect(src, width, height, srcPitch, out, dstPitch, row);
+        }
+        return;
+    }
     for (int row = 0; row < height; row++) {
         const unsigned char* s = src + row * srcPitch;
         unsigned char* d = out + row * dstPitch;

@@ -34,6 +34,26 @@ void dark_translucent_trans_buf_to_buf(unsigned char* src, int width, int height
 void intensity_mask_buf_to_buf(unsigned char* src, int width, int height, int srcPitch, unsigned char* dst,
     int dstPitch, unsigned char* mask, int maskPitch, int light);
 
+// Between begin and end (nested calls count), the darkening of each light level is read once from the
+// intensity table into a row of its own and kept: the table must not change meanwhile. A redraw brackets
+// itself with them; outside, each copy reads the rows afresh.
+void obj_render_light_rows_begin();
+void obj_render_light_rows_end();
+// The darkening of one light level for every colour (raw, the cycling colours included), as the intensity
+// table holds it: row[pixel] == intensityColorTable[pixel][level].
+const unsigned char* obj_render_light_row(int level);
+// True makes the darkened copies take the plain per-pixel path, for checking the wide one against it.
+void obj_render_set_plain_light(bool plain);
+bool obj_render_plain_light();
+// False keeps the darkened copies off the processor's widest instructions (the portable row loop).
+void obj_render_set_widest_dark(bool widest);
+
+// Called with each source rectangle the map view copies into the view (floors, objects, roofs), for
+// benchmarks that replay the same copies; null for none.
+using ObjRenderCopyObserver = void (*)(const unsigned char* src, int width, int height, int srcPitch, int x, int y);
+void obj_render_set_copy_observer(ObjRenderCopyObserver observer);
+void obj_render_observe_copy(const unsigned char* src, int width, int height, int srcPitch, int x, int y);
+
 // The screen box of the object's current frame of the art; stores its top-left as the object's screen
 // position. The art must be locked by the caller.
 void obj_render_box(Object* object, Art* art, Rect* out);

@@ -199,6 +199,8 @@ void obj_set_defaults(Object* object)
     object->pid = -1;
     object->sid = -1;
     object->scriptIndex = -1;
+    // A critter's stored attacker number: none.
+    object->data.critter.combat.whoHitMeCid = -1;
 }
 
 void obj_insert(ObjectListNode* node)

@@ -66,7 +66,8 @@ struct Inventory {
 
 // A critter's combat state. A file holds the last attacker as a combat identifier: reading keeps that
 // number in whoHitMeCid with the pointer null, until the combat module or the map loader resolves it, so
-// a pointer is never made from a number.
+// a pointer is never made from a number. While the pointer is null the number is what is written back;
+// whoever clears the attacker sets the number to -1 too.
 struct CombatData {
     int maneuver;
     int ap;
@@ -151,9 +152,6 @@ extern Object* obj_egg;
 int obj_init(unsigned char* buffer, int width, int height, int pitch);
 void obj_reset();
 void obj_exit();
-// Test seam: what ends the program when the player cannot join the party; null restores exit().
-using ObjExitFunc = void (*)(int status);
-void obj_set_exit_func(ObjExitFunc func);
 // Empties the world but for objects that cannot be removed (the player, the mask, party members).
 void obj_remove_all();
 

@@ -12,6 +12,7 @@
 #include "game/shell/text_object.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
+#include "platform.h"
 #include "plib/color/color.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
@@ -37,7 +38,6 @@ unsigned char glassGrayTable[256];
 namespace {
 
 bool objInitialized = false;
-ObjExitFunc obj_exit_func = nullptr;
 
 // The colours mixed into translucent objects, as 15-bit colours looked up in the colour table.
 constexpr int WALL_BLEND_RGB = 0x635F;
@@ -149,16 +149,7 @@ void obj_build_gray_tables()
 
 void obj_end_program(int status)
 {
-    if (obj_exit_func != nullptr) {
-        obj_exit_func(status);
-        return;
-    }
-    std::exit(status);
-}
-
-void obj_set_exit_func(ObjExitFunc func)
-{
-    obj_exit_func = func;
+    platform_exit(status);
 }
 
 int obj_init(unsigned char* buffer, int width, int height, int pitch)

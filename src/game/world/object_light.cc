@@ -384,8 +384,8 @@ int obj_inc_rotation(Object* object, Rect* rect)
         return -1;
     }
     return obj_change_look(object, rect, [&] {
-        int next = object->rotation + 1;
-        object->rotation = next >= 6 ? 0 : next;
+        // A stored rotation above 5 wraps to 0 like 5 does, without adding past the largest int.
+        object->rotation = object->rotation >= 5 ? 0 : object->rotation + 1;
         return 0;
     });
 }

@@ -53,8 +53,15 @@ void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous);
 void obj_free_object(Object* object);
 // The wedge tables of the light spread, from the current view centre; 0 or -1.
 int obj_light_table_init();
-// Ends the program for the module's fatal errors, through the exit seam when one is set.
+// Ends the program for the module's fatal errors (platform_exit).
 void obj_end_program(int status);
+
+// The violence level kept while a map's objects are read (obj_load writes it), -1 at all other times.
+extern int fix_violence_level;
+// Starts a new preload list with room for that many FIDs (0: none), dropping the old one; false when
+// memory runs out. Then each top-level object read adds its FID, past the room ignored.
+bool obj_preload_start(int room);
+void obj_preload_add(int fid);
 
 inline bool obj_pid_is_exit_grid(int pid)
 {

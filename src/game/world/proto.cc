@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "game/world/art.h"
 #include "game/rules/combat.h"
@@ -63,8 +64,103 @@ bool proto_name_is_plain(const char* name)
     return std::strpbrk(name, "\\/:") == nullptr;
 }
 
+Proto* proto_find_cached(int pid)
+{
+    for (ProtoListExtent* extent = protolists[pid_type(pid)].head; extent != nullptr; extent = extent->next) {
+        for (int i = 0; i < extent->length; i++) {
+            if (extent->proto[i]->header.pid == pid)
+                return extent->proto[i];
+        }
+    }
+    return nullptr;
+}
+
+// A per-type index over the cache: PID to the record that the walk of the extents in load order
+// would find first, or to nothing when the list names no file for it or the file cannot be opened,
+// so repeated look-ups neither walk the extents nor reopen the list file until the cache is emptied. A row holding a record from
+// proto_find_free_subnode is not indexed: its caller sets the record's pid after the fact.
+struct ProtoIndexSlot {
+    int pid; // -1: empty
+    Proto* proto; // null: missing
+};
+
+struct ProtoIndex {
+    std::vector<ProtoIndexSlot> slots;
+    int used = 0;
+    bool bypass = false;
+};
+
+ProtoIndex proto_index[PROTO_TYPE_COUNT];
+
+unsigned proto_index_hash(int pid)
+{
+    return static_cast<unsigned>(pid) * 0x9E3779B1u;
+}
+
+// The slot for pid: its own, or the empty one where it would go.
+ProtoIndexSlot* proto_index_slot(ProtoIndex* index, int pid)
+{
+    size_t mask = index->slots.size() - 1;
+    for (size_t at = proto_index_hash(pid) & mask;; at = (at + 1) & mask) {
+        ProtoIndexSlot* slot = &index->slots[at];
+        if (slot->pid == pid || slot->pid == -1)
+            return slot;
+    }
+}
+
+// The index's answer for pid: 1 with *out set (null for missing), 0 when it does not know.
+int proto_index_find(int pid, Proto** out)
+{
+    ProtoIndex* index = &proto_index[pid_type(pid)];
+    if (index->bypass || index->used == 0)
+        return 0;
+    ProtoIndexSlot* slot = proto_index_slot(index, pid);
+    if (slot->pid == -1)
+        return 0;
+    // A caller may have rewritten a record's pid word; then only the walk knows.
+    if (slot->proto != nullptr && slot->proto->header.pid != pid)
+        return 0;
+    *out = slot->proto;
+    return 1;
+}
+
+void proto_index_put(int pid, Proto* proto)
+{
+    ProtoIndex* index = &proto_index[pid_type(pid)];
+    if (index->bypass)
+        return;
+    if (2 * (index->used + 1) > static_cast<int>(index->slots.size())) {
+        std::vector<ProtoIndexSlot> old = std::move(index->slots);
+        index->slots.assign(old.empty() ? 64 : old.size() * 2, ProtoIndexSlot{-1, nullptr});
+        for (const ProtoIndexSlot& slot : old) {
+            if (slot.pid != -1)
+                *proto_index_slot(index, slot.pid) = slot;
+        }
+    }
+    ProtoIndexSlot* slot = proto_index_slot(index, pid);
+    if (slot->pid == -1)
+        index->used++;
+    *slot = ProtoIndexSlot{pid, proto};
+}
+
+// What the walk finds for pid now, a missing record included.
+void proto_index_remember(int pid)
+{
+    proto_index_put(pid, proto_find_cached(pid));
+}
+
+void proto_index_clear(int type)
+{
+    if (type < 0 || type >= PROTO_TYPE_COUNT)
+        return;
+    proto_index[type].slots.clear();
+    proto_index[type].used = 0;
+    proto_index[type].bypass = false;
+}
+
 void proto_free_row(ProtoList* row)
 {
+    proto_index_clear(static_cast<int>(row - protolists));
     ProtoListExtent* extent = row->head;
     while (extent != nullptr) {
         for (int i = 0; i < extent->length; i++)
@@ -97,17 +193,6 @@ int proto_append(int type, Proto* proto)
     }
     extent->proto[extent->length++] = proto;
     return 0;
-}
-
-Proto* proto_find_cached(int pid)
-{
-    for (ProtoListExtent* extent = protolists[pid_type(pid)].head; extent != nullptr; extent = extent->next) {
-        for (int i = 0; i < extent->length; i++) {
-            if (extent->proto[i]->header.pid == pid)
-                return extent->proto[i];
-        }
-    }
-    return nullptr;
 }
 
 int read_common(DB_FILE* stream, ItemProto* p)
@@ -443,11 +528,28 @@ void proto_exit()
     proto_none_str = none_text;
 }
 
+static ProtoLookupFunc lookup_hook = nullptr;
+
+void proto_set_lookup_hook(ProtoLookupFunc func)
+{
+    lookup_hook = func;
+}
+
+// Records in hand, from the files or from a test's lookup.
+static bool proto_ready()
+{
+    return proto_inited || lookup_hook != nullptr;
+}
+
 int proto_ptr(int pid, Proto** out)
 {
     *out = nullptr;
     if (pid == -1)
         return -1;
+    if (lookup_hook != nullptr) {
+        *out = lookup_hook(pid);
+        return *out != nullptr ? 0 : -1;
+    }
     if (pid == PROTO_PLAYER_PID) {
         *out = reinterpret_cast<Proto*>(&pc_proto);
         return 0;
@@ -455,8 +557,14 @@ int proto_ptr(int pid, Proto** out)
     // Only types 0 to 5 have list files and record sizes.
     if (!proto_pid_type_ok(pid))
         return -1;
+    Proto* indexed;
+    if (proto_index_find(pid, &indexed)) {
+        *out = indexed;
+        return indexed != nullptr ? 0 : -1;
+    }
     Proto* cached = proto_find_cached(pid);
     if (cached != nullptr) {
+        proto_index_put(pid, cached);
         *out = cached;
         return 0;
     }
@@ -469,11 +577,14 @@ int proto_load_pid(int pid, Proto** out)
     if (!proto_pid_type_ok(pid))
         return -1;
     char path[PROTO_PATH_MAX * 2];
-    if (proto_file_path(pid, path, sizeof(path)) == -1)
+    if (proto_file_path(pid, path, sizeof(path)) == -1) {
+        proto_index_remember(pid);
         return -1;
+    }
     DB_FILE* stream = db_fopen(path, "rb");
     if (stream == nullptr) {
         debug_printf("\nError: Can't fopen proto!\n");
+        proto_index_remember(pid);
         return -1;
     }
     int type = pid_type(pid);
@@ -487,9 +598,11 @@ int proto_load_pid(int pid, Proto** out)
     int result = proto_read(proto, stream, pid);
     db_fclose(stream);
     if (result == -1 || proto_append(type, proto) == -1) {
+        // A damaged file is tried again: it may be mended in the patch directory.
         mem_free(proto);
         return -1;
     }
+    proto_index_remember(pid);
     *out = proto;
     return 0;
 }
@@ -502,12 +615,14 @@ int proto_save_pid(int pid)
     char path[PROTO_PATH_MAX * 2];
     if (proto_file_path(pid, path, sizeof(path)) == -1)
         return -1;
-    DB_FILE* stream = db_fopen(path, "wb");
+    DB_FILE* stream = db_fopen_save(path, "wb");
     if (stream == nullptr)
         return -1;
-    int result = proto_write(proto, stream);
-    db_fclose(stream);
-    return result;
+    if (proto_write(proto, stream) == -1) {
+        db_fclose(stream);
+        return -1;
+    }
+    return db_fcommit(stream);
 }
 
 int proto_list_str(int pid, char* dst)
@@ -604,6 +719,10 @@ int proto_find_free_subnode(int type, Proto** out)
         mem_free(proto);
         return -1;
     }
+    if (type < PROTO_TYPE_COUNT) {
+        proto_index_clear(type);
+        proto_index[type].bypass = true;
+    }
     *out = proto;
     return 0;
 }
@@ -634,9 +753,10 @@ char* proto_name(int pid)
     return proto_message_text(pid, 0);
 }
 
+// The player's description is the message of the player prototype's own number, not the one after it.
 char* proto_description(int pid)
 {
-    return proto_message_text(pid, 1);
+    return proto_message_text(pid, pid == PROTO_PLAYER_PID ? 0 : 1);
 }
 
 int proto_action_can_look_at(int pid)
@@ -724,7 +844,7 @@ int clear_pupdate_data(Object* obj)
 
 int proto_update_init(Object* obj)
 {
-    if (!proto_inited || obj == nullptr || obj->pid == -1)
+    if (!proto_ready() || obj == nullptr || obj->pid == -1)
         return -1;
     clear_pupdate_data(obj);
     if (pid_type(obj->pid) == OBJ_TYPE_CRITTER) {
@@ -733,6 +853,7 @@ int proto_update_init(Object* obj)
         obj->data.critter.combat.ap = stat_level(obj, STAT_MAXIMUM_ACTION_POINTS);
         stat_recalc_derived(obj);
         obj->data.critter.combat.whoHitMe = nullptr;
+        obj->data.critter.combat.whoHitMeCid = -1;
         Proto* proto;
         if (proto_ptr(obj->pid, &proto) != -1) {
             obj->data.critter.combat.aiPacket = proto->critter.aiPacket;
@@ -745,7 +866,7 @@ int proto_update_init(Object* obj)
 
 int proto_update_gen(Object* obj)
 {
-    if (!proto_inited || obj == nullptr || obj->pid == -1)
+    if (!proto_ready() || obj == nullptr || obj->pid == -1)
         return -1;
     std::memset(&obj->inventory, 0, sizeof(obj->inventory));
     if (pid_type(obj->pid) == OBJ_TYPE_CRITTER)

@@ -306,4 +306,9 @@ int proto_dude_update_gender();
 int ResetPlayer();
 int proto_data_member(int pid, int member, ProtoDataMemberValue* value);
 
+// Test seam: while set, proto_ptr answers every PID from the lookup alone (null for none) and objects can
+// be set up from those records without the prototype files; null restores the files.
+using ProtoLookupFunc = Proto* (*)(int pid);
+void proto_set_lookup_hook(ProtoLookupFunc func);
+
 } // namespace drovane

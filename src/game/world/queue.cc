@@ -57,10 +57,22 @@ QueueEvent* queue = nullptr;
 // The event queue_find_next goes on from; dropped when that event is freed.
 QueueEvent* find_cursor = nullptr;
 
-// Script timers, the game clock and map updates work without an object; every other handler uses it.
+// Events whose handler acts on the event's object: drug effects, waking, withdrawal, radiation, destroying,
+// explosions and power trickles. Script timers, the game clock and map updates use no object; the poison
+// check passes over any object but the player and the sneak check rolls the player's skill, so without an
+// object they run as they would for someone else and are kept.
 bool queue_type_needs_object(int type)
 {
-    return type != EVENT_TYPE_SCRIPT && type != EVENT_TYPE_GAME_TIME && type != EVENT_TYPE_MAP_UPDATE;
+    switch (type) {
+    case EVENT_TYPE_SCRIPT:
+    case EVENT_TYPE_GAME_TIME:
+    case EVENT_TYPE_POISON:
+    case EVENT_TYPE_SNEAK:
+    case EVENT_TYPE_MAP_UPDATE:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void queue_free_data_of(int type, void* data)

@@ -29,8 +29,6 @@ unsigned char tile_mask[12 * 32];
 
 namespace {
 
-// Longest walk a distance can take on the grid; a walk past it cannot reach its goal.
-constexpr int TILE_DIST_MAX_STEPS = 1000;
 // Distance reported for a tile off the grid: farther than anything on it.
 constexpr int TILE_DIST_OFF_GRID = 9999;
 // A ray never needs more pixels than this to cross the whole grid.
@@ -269,22 +267,15 @@ int tile_dist(int a, int b)
 {
     if (a == b)
         return 0;
-    int x2, y2;
-    if (!tile_on_grid(a) || tile_coord(b, &x2, &y2, 0) == -1)
+    if (!tile_on_grid(a) || !tile_on_grid(b))
         return TILE_DIST_OFF_GRID;
-    int current = a;
-    int steps = 0;
-    while (current != b) {
-        // The walk may cut through rows beside the grid, where the screen points go on as on it.
-        if (steps >= TILE_DIST_MAX_STEPS)
-            return TILE_DIST_OFF_GRID;
-        int x1, y1;
-        tile_coord_unchecked(current, &x1, &y1);
-        int column = current - floor_div(current, grid_width) * grid_width;
-        current += dir_tile[column & 1][tile_dir_from_points(x1, y1, x2, y2)];
-        steps++;
-    }
-    return steps;
+    // The walk towards b by bearing takes a shortest hex route, so its step count is the hex
+    // distance: columns are one axis, and each column's rows shift down by half the column.
+    int column_a = a % grid_width;
+    int column_b = b % grid_width;
+    int dq = column_a - column_b;
+    int dr = (a / grid_width - (column_a + 1) / 2) - (b / grid_width - (column_b + 1) / 2);
+    return (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
 }
 
 bool tile_in_front_of(int a, int b)

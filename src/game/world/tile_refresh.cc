@@ -153,19 +153,46 @@ void floor_draw_art(Art* art, int x, int y, Rect* rect, int elevation)
         const Vertex& c = verticies[t[2]];
         fill_span_triangle(upside_down_table, a.offset, a.light, (b.light - a.light) / 13, (c.light - a.light) / 32);
     }
+    obj_render_observe_copy(pixels + sy * width + sx, cw, ch, width, clipped.left, clipped.top);
+    if (obj_render_plain_light()) {
+        for (int py = sy; py < sy + ch; py++) {
+            unsigned char* dst = buf + (y + py) * buf_full + x;
+            const unsigned char* src = pixels + py * width;
+            for (int px = sx; px < sx + cw; px++) {
+                unsigned char pixel = src[px];
+                if (pixel == 0) {
+                    continue;
+                }
+                int cell = (py + 2) * 80 + px;
+                int level = cell < INTENSITY_MAP_SIZE ? intensity_map[cell] >> 9 : 128;
+                dst[px] = intensityColorTable[pixel][std::clamp(level, 0, 255)];
+            }
+        }
+        return;
+    }
+    obj_render_light_rows_begin();
     for (int py = sy; py < sy + ch; py++) {
         unsigned char* dst = buf + (y + py) * buf_full + x;
         const unsigned char* src = pixels + py * width;
+        const int* cells = intensity_map + (py + 2) * 80;
+        // The level changes every few pixels along a row: its darkening row stays at hand between them.
+        int last_level = -1;
+        const unsigned char* row = nullptr;
         for (int px = sx; px < sx + cw; px++) {
             unsigned char pixel = src[px];
             if (pixel == 0) {
                 continue;
             }
             int cell = (py + 2) * 80 + px;
-            int level = cell < INTENSITY_MAP_SIZE ? intensity_map[cell] >> 9 : 128;
-            dst[px] = intensityColorTable[pixel][std::clamp(level, 0, 255)];
+            int level = std::clamp(cell < INTENSITY_MAP_SIZE ? cells[px] >> 9 : 128, 0, 255);
+            if (level != last_level) {
+                row = obj_render_light_row(level);
+                last_level = level;
+            }
+            dst[px] = row[pixel];
         }
     }
+    obj_render_light_rows_end();
 }
 
 // The square rows and columns that meet the rectangle, kept on the grid.
@@ -197,6 +224,7 @@ void refresh_common(Rect* rect, int elevation, bool grid)
     for (int y = clipped.top; y <= clipped.bottom; y++) {
         std::memset(buf + y * buf_full + clipped.left, 0, clipped.right - clipped.left + 1);
     }
+    obj_render_light_rows_begin();
     square_render_floor(&clipped, elevation);
     if (grid) {
         grid_render(&clipped, elevation);
@@ -206,6 +234,7 @@ void refresh_common(Rect* rect, int elevation, bool grid)
         square_render_roof(&clipped, elevation);
     }
     obj_render_post_roof(&clipped, elevation);
+    obj_render_light_rows_end();
     if (blit != nullptr) {
         blit(&clipped);
     }
@@ -398,9 +427,17 @@ void tile_get_border(int* left, int* right, int* top, int* bottom)
     *bottom = tile_border[3];
 }
 
-// Weak so that tests of the object module can stand in for it.
-__attribute__((weak)) int tile_set_center(int tile, int flags)
+static const TileTestHooks* test_hooks = nullptr;
+
+void tile_set_test_hooks(const TileTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+int tile_set_center(int tile, int flags)
+{
+    if (test_hooks != nullptr && test_hooks->set_center != nullptr)
+        return test_hooks->set_center(tile, flags);
     if (!tile_center_allowed(tile, (flags & 2) == 0)) {
         return -1;
     }
@@ -483,9 +520,12 @@ void tile_refresh_rect(Rect* rect, int elevation)
     }
 }
 
-// Weak so that tests of the object module can stand in for it.
-__attribute__((weak)) void tile_refresh_display()
+void tile_refresh_display()
 {
+    if (test_hooks != nullptr && test_hooks->refresh_display != nullptr) {
+        test_hooks->refresh_display();
+        return;
+    }
     if (refresh_enabled) {
         tile_refresh(&buf_rect, map_elevation);
     }
@@ -709,9 +749,12 @@ bool square_roof_intersect(int x, int y, int elevation)
     return hit;
 }
 
-// Weak so that tests of the object module can stand in for it.
-__attribute__((weak)) void tile_fill_roof(int x, int y, int elevation, bool on)
+void tile_fill_roof(int x, int y, int elevation, bool on)
 {
+    if (test_hooks != nullptr && test_hooks->fill_roof != nullptr) {
+        test_hooks->fill_roof(x, y, elevation, on);
+        return;
+    }
     if (squares == nullptr || elevation < 0 || elevation > 2) {
         return;
     }

@@ -61,4 +61,13 @@ int grid_draw(int tile, int elevation);
 // Draws one floor art at a screen point, lit like a floor square of the map's elevation.
 void floor_draw(int fid, int x, int y, Rect* clip);
 
+// Test seam: stand-ins for centring, redrawing and roof filling, for the tests of the object lists and
+// light that call them (null members, or a null table, restore the real ones).
+struct TileTestHooks {
+    int (*set_center)(int tile, int flags);
+    void (*refresh_display)();
+    void (*fill_roof)(int x, int y, int elevation, bool on);
+};
+void tile_set_test_hooks(const TileTestHooks* hooks);
+
 } // namespace drovane

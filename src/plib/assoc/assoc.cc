@@ -391,8 +391,17 @@ int assoc_sort(assoc_array* table, int* order)
     if (order != nullptr) {
         std::iota(order, order + count, 0);
     }
+    // Two keys equal but for case are damage: look-up would find either, and insert and delete disagree.
+    auto has_twins = [&] {
+        for (int i = 1; i < count; i++) {
+            if (compat_stricmp(table->entries[i - 1].key, table->entries[i].key) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     if (sorted) {
-        return 0;
+        return has_twins() ? -1 : 0;
     }
     std::vector<int> index(static_cast<size_t>(count));
     std::iota(index.begin(), index.end(), 0);
@@ -405,7 +414,7 @@ int assoc_sort(assoc_array* table, int* order)
             order[i] = index[static_cast<size_t>(i)];
         }
     }
-    return 0;
+    return has_twins() ? -1 : 0;
 }
 
 int assoc_load(FILE* stream, assoc_array* table, int flags)

@@ -52,13 +52,13 @@ int assoc_delete(assoc_array* table, const char* key);
 int assoc_copy(assoc_array* dst, assoc_array* src);
 // Replaces the table's contents with the file's; the function list is kept. After a failure the
 // table only needs assoc_free. Files written by other tools may hold their keys in another order (folded to
-// upper case, say): the entries are put in lookup order.
+// upper case, say): the entries are put in lookup order. Two keys equal but for case fail the load.
 int assoc_load(FILE* stream, assoc_array* table, int flags);
 // As assoc_load, but the entries stay in file order and must be sorted with assoc_sort before any lookup;
 // for readers that pair entries with data that follows them in the file.
 int assoc_load_file_order(FILE* stream, assoc_array* table, int flags);
-// Puts the entries in lookup order (stable, so of two keys that compare equal the earlier stays first). When
-// order is given it receives, for each entry, the position it had before (count ints).
+// Puts the entries in lookup order (stable). When order is given it receives, for each entry, the position it
+// had before (count ints). -1 when two keys compare equal: such a table is damaged and must not be searched.
 int assoc_sort(assoc_array* table, int* order);
 int assoc_save(FILE* stream, assoc_array* table, int flags);
 // Installs the allocator hooks; any null restores the C library's three.

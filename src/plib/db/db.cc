@@ -230,11 +230,12 @@ bool load_directory(DB_DATABASE* db)
             return false;
     }
     std::vector<int> order(static_cast<size_t>(count));
-    assoc_sort(&db->root, order.data());
+    int sorted = assoc_sort(&db->root, order.data());
+    // The tables follow the root's new order even when it is refused, so closing frees each once.
     std::vector<assoc_array> tables(db->entries, db->entries + count);
     for (int i = 0; i < count; i++)
         db->entries[i] = tables[static_cast<size_t>(order[static_cast<size_t>(i)])];
-    return true;
+    return sorted == 0;
 }
 
 } // namespace

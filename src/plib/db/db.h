@@ -100,6 +100,42 @@ int db_read_to_buf(const char* name, unsigned char* buf, size_t size);
 // Bytes read since the progress callback last ran (read by tests and loaders).
 unsigned int db_read_count();
 
+// --- Saving: every stored file is written to a temporary name beside it, flushed, synced and renamed
+// over the old one, so that a failure at any point leaves the old file as it was ---
+
+// The steps of a save, for the fault seam below.
+enum DbSaveStep { DB_SAVE_OPEN, DB_SAVE_WRITE, DB_SAVE_FLUSH, DB_SAVE_SYNC, DB_SAVE_RENAME };
+// Test seam: called before every step of every save; returning true makes that step fail as the system
+// call would. Null (the default) lets every step run.
+using db_save_fault_func = bool (*)(DbSaveStep step);
+void db_set_save_fault(db_save_fault_func func);
+
+// A save of a host file (a slash path). Writes go to `stream`; any failed write leaves `failed` set.
+struct DbSaveFile {
+    FILE* stream;
+    bool failed;
+    char path[DB_MAX_PATH];
+    char temp[DB_MAX_PATH];
+};
+// Opens the temporary file beside path ("wb", or "wt" when text); false when it cannot be made.
+bool db_save_begin(DbSaveFile* save, const char* path, bool text);
+// Writes size bytes; false (and the save failed) when they are not all written.
+bool db_save_write(DbSaveFile* save, const void* data, size_t size);
+// The same through a format; false (and the save failed) when the write fails.
+bool db_save_printf(DbSaveFile* save, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Flushes, syncs and closes the temporary file, then renames it over path. False when any step failed
+// (this one or an earlier write); the temporary file is then removed and the old file left untouched.
+bool db_save_commit(DbSaveFile* save);
+// Closes and removes the temporary file; the old file is left untouched.
+void db_save_abort(DbSaveFile* save);
+
+// A stream that writes name in the patch directory ("wb" or "wt"). The file appears, replacing the old
+// one, only when db_fcommit succeeds; db_fclose without it discards what was written.
+DB_FILE* db_fopen_save(const char* name, const char* mode);
+// Commits and closes a save stream: 0 when the new file replaced the old one, -1 when any write or step
+// failed (the old file kept). The stream is closed either way.
+int db_fcommit(DB_FILE* stream);
+
 // --- Typed big-endian values: 0 on success, -1 on failure ---
 
 int db_freadByte(DB_FILE* stream, unsigned char* c);

@@ -22,6 +22,8 @@ struct DB_FILE {
     int32_t current_offset;
     unsigned char* buffer;
     unsigned char* cursor;
+    // A save stream's temporary file (host is its stream), or null.
+    DbSaveFile* save;
 };
 
 struct DB_DATABASE {
@@ -84,6 +86,13 @@ int db_assoc_load_dir_entry(FILE* stream, void* value, size_t size, int flags);
 int db_assoc_save_dir_entry(FILE* stream, void* value, size_t size, int flags);
 // Whether a member's entry describes data that lies within the archive and can be decoded.
 bool db_entry_is_sane(DB_DATABASE* db, const dir_entry_s* entry);
+// Whether a write may go to a host stream: false for a save stream that has already failed or whose
+// fault seam fails this write (the save then fails). Always true for other streams (db_save.cc).
+bool db_write_allowed(DB_FILE* stream);
+// Records the outcome of a write to a host stream: a failed one fails a save stream.
+void db_write_done(DB_FILE* stream, bool ok);
+// Discards a save stream's temporary file, when the stream has one (db_save.cc).
+void db_save_discard(DB_FILE* stream);
 // Releases the open file records of a database (db_stream.cc).
 void db_close_files(DB_DATABASE* db);
 

@@ -295,6 +295,8 @@ void db_close_files(DB_DATABASE* db)
     }
 }
 
+constexpr size_t DB_HOST_READ_BUFFER = 64 * 1024;
+
 DB_FILE* db_fopen(const char* name, const char* mode)
 {
     DB_DATABASE* db = db_current();
@@ -356,6 +358,13 @@ DB_FILE* db_fopen(const char* name, const char* mode)
     if (FILE* host = db_open_patch_file(db, n, host_mode)) {
         DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | mode_bit);
         stream->host = host;
+        // A wider buffer than the C library's page: a frame file is read in hundreds of small pieces,
+        // each page of them a system call.
+        auto* buffer = static_cast<unsigned char*>(db_malloc(DB_HOST_READ_BUFFER));
+        if (buffer != nullptr && setvbuf(host, reinterpret_cast<char*>(buffer), _IOFBF, DB_HOST_READ_BUFFER) == 0)
+            stream->buffer = buffer;
+        else
+            db_free(buffer);
         return stream;
     }
 
@@ -407,10 +416,57 @@ DB_FILE* db_fopen(const char* name, const char* mode)
     return stream;
 }
 
+DB_FILE* db_fopen_save(const char* name, const char* mode)
+{
+    DB_DATABASE* db = db_current();
+    if (db == DB_INVALID || name == nullptr || mode == nullptr || db->files_open >= DB_MAX_OPEN_FILES
+        || db->patches_path == nullptr)
+        return nullptr;
+    bool text;
+    if (strcmp(mode, "wb") == 0)
+        text = false;
+    else if (strcmp(mode, "wt") == 0 || strcmp(mode, "w") == 0)
+        text = true;
+    else
+        return nullptr;
+    DbName n;
+    if (!db_make_name(db, name, &n) || !n.has_host_path)
+        return nullptr;
+    auto* save = static_cast<DbSaveFile*>(db_malloc(sizeof(DbSaveFile)));
+    if (save == nullptr)
+        return nullptr;
+    if (!db_save_begin(save, n.host_path, text)) {
+        db_free(save);
+        return nullptr;
+    }
+    db_add_hash_entry_to_database(db, n.host_path, '/');
+    DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | (text ? DB_FLAG_TEXT : DB_FLAG_BINARY));
+    stream->host = save->stream;
+    stream->save = save;
+    return stream;
+}
+
+int db_fcommit(DB_FILE* stream)
+{
+    if (stream == nullptr || !stream->in_use)
+        return -1;
+    if (stream->save == nullptr) {
+        db_fclose(stream);
+        return -1;
+    }
+    bool ok = db_save_commit(stream->save);
+    db_free(stream->save);
+    stream->save = nullptr;
+    stream->host = nullptr;
+    db_fclose(stream);
+    return ok ? 0 : -1;
+}
+
 int db_fclose(DB_FILE* stream)
 {
     if (stream == nullptr || !stream->in_use)
         return -1;
+    db_save_discard(stream);
     if (is_host(stream) && stream->host != nullptr)
         fclose(stream->host);
     db_free(stream->buffer);
@@ -661,33 +717,40 @@ long db_filelength(DB_FILE* stream)
 
 size_t db_fwrite(const void* buf, size_t size, size_t count, DB_FILE* stream)
 {
-    if (stream == nullptr || !is_host(stream))
+    if (stream == nullptr || !is_host(stream) || !db_write_allowed(stream))
         return count - 1;
-    return fwrite(buf, size, count, stream->host);
+    size_t written = fwrite(buf, size, count, stream->host);
+    db_write_done(stream, written == count);
+    return written;
 }
 
 int db_fputc(int ch, DB_FILE* stream)
 {
-    if (stream == nullptr || !is_host(stream))
+    if (stream == nullptr || !is_host(stream) || !db_write_allowed(stream))
         return -1;
-    return fputc(ch, stream->host);
+    int result = fputc(ch, stream->host);
+    db_write_done(stream, result != EOF);
+    return result;
 }
 
 int db_fputs(const char* string, DB_FILE* stream)
 {
-    if (stream == nullptr || !is_host(stream))
+    if (stream == nullptr || !is_host(stream) || !db_write_allowed(stream))
         return -1;
-    return fputs(string, stream->host);
+    int result = fputs(string, stream->host);
+    db_write_done(stream, result != EOF);
+    return result;
 }
 
 int db_fprintf(DB_FILE* stream, const char* format, ...)
 {
-    if (stream == nullptr || !is_host(stream))
+    if (stream == nullptr || !is_host(stream) || !db_write_allowed(stream))
         return -1;
     va_list args;
     va_start(args, format);
     int result = vfprintf(stream->host, format, args);
     va_end(args);
+    db_write_done(stream, result >= 0);
     return result;
 }
 

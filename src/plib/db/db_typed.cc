@@ -24,15 +24,27 @@ int read_be(DB_FILE* stream, int width, uint32_t* value)
     return 0;
 }
 
+// Writes the bytes of a value or of a chunk of a list as one write (one step of a save).
+int write_bytes(DB_FILE* stream, const unsigned char* bytes, size_t size)
+{
+    if (stream == nullptr || (stream->flags & DB_FLAG_HOST) == 0 || !db_write_allowed(stream))
+        return -1;
+    bool ok = fwrite(bytes, 1, size, stream->host) == size;
+    db_write_done(stream, ok);
+    return ok ? 0 : -1;
+}
+
+void put_be(unsigned char* out, int width, uint32_t value)
+{
+    for (int i = 0; i < width; i++)
+        out[i] = static_cast<unsigned char>(value >> ((width - 1 - i) * 8));
+}
+
 int write_be(DB_FILE* stream, int width, uint32_t value)
 {
-    if (stream == nullptr || (stream->flags & DB_FLAG_HOST) == 0)
-        return -1;
-    for (int i = width - 1; i >= 0; i--) {
-        if (fputc(static_cast<int>((value >> (i * 8)) & 0xFF), stream->host) == EOF)
-            return -1;
-    }
-    return 0;
+    unsigned char bytes[4];
+    put_be(bytes, width, value);
+    return write_bytes(stream, bytes, static_cast<size_t>(width));
 }
 
 template <typename T, int Width>
@@ -58,9 +70,17 @@ int read_list(DB_FILE* stream, T* arr, int count)
 template <typename T, int Width>
 int write_list(DB_FILE* stream, const T* arr, int count)
 {
+    // A chunk at a time: a whole map's squares are ten thousand values an elevation.
+    unsigned char chunk[4096];
+    size_t used = 0;
     for (int i = 0; i < count; i++) {
-        if (write_be(stream, Width, static_cast<uint32_t>(arr[i])) != 0)
-            return -1;
+        put_be(chunk + used, Width, static_cast<uint32_t>(arr[i]));
+        used += Width;
+        if (used + Width > sizeof(chunk) || i == count - 1) {
+            if (write_bytes(stream, chunk, used) != 0)
+                return -1;
+            used = 0;
+        }
     }
     return 0;
 }

@@ -423,11 +423,19 @@ static void scale(unsigned char* src, int src_width, int src_height, int src_pit
         case ScaleMode::kDouble:
             scale_row_double(s, src_width, row);
             break;
-        case ScaleMode::kMap:
-            for (int j = 0; j < span; j++) {
+        case ScaleMode::kMap: {
+            // Four gathered pixels go out as one word: fewer stores when shrinking, where every row is
+            // gathered afresh.
+            int j = 0;
+            for (; j + 4 <= span; j += 4) {
+                const unsigned char four[4] = {s[map[j]], s[map[j + 1]], s[map[j + 2]], s[map[j + 3]]};
+                std::memcpy(row + j, four, sizeof(four));
+            }
+            for (; j < span; j++) {
                 row[j] = s[map[j]];
             }
             break;
+        }
         case ScaleMode::kRuns:
             scale_row_runs(s, src_width, h_step, row);
             break;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "fps_limiter.h"
+#include "platform.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
@@ -38,13 +39,10 @@ static ScreenDumpFunc screendump_func = default_screendump;
 static FocusFunc focus_func = nullptr;
 static IdleFunc idle_func = idleImpl;
 
-static TickSourceFunc tick_source = nullptr;
-static ExitFunc exit_func = nullptr;
-static DelayFunc delay_func = nullptr;
-
 unsigned int VXW95_repeat_delay = 500;
 unsigned int VXW95_repeat_rate = 80;
 KeyRepeatStamp VXW95_key_time_stamps[KEY_STAMP_COUNT];
+int VXW95_keys_held = 0;
 
 int VXW_input_init(int ignored)
 {
@@ -270,6 +268,7 @@ void VXW95_clear_time_stamps()
         VXW95_key_time_stamps[i].tick = 0xFFFFFFFF;
         VXW95_key_time_stamps[i].count = 0;
     }
+    VXW95_keys_held = 0;
 }
 
 void VXW95_lost_focus()
@@ -366,7 +365,7 @@ ScreenDumpFunc input_screendump_func()
 
 uint32_t get_time()
 {
-    return tick_source != nullptr ? tick_source() : SDL_GetTicks();
+    return platform_ticks();
 }
 
 uint32_t elapsed_time(uint32_t start)
@@ -385,7 +384,8 @@ uint32_t elapsed_tocks(uint32_t end, uint32_t start)
 void block_for_tocks(uint32_t ms)
 {
     uint32_t start = get_time();
-    while (elapsed_time(start) < ms) {
+    for (uint32_t elapsed = elapsed_time(start); elapsed < ms; elapsed = elapsed_time(start)) {
+        platform_delay(ms - elapsed);
     }
 }
 
@@ -440,35 +440,12 @@ IdleFunc get_idle_func()
 
 void idleImpl()
 {
-    if (delay_func != nullptr) {
-        delay_func(125);
-    } else {
-        SDL_Delay(125);
-    }
-}
-
-void input_set_tick_source(TickSourceFunc func)
-{
-    tick_source = func;
-}
-
-void input_set_exit_func(ExitFunc func)
-{
-    exit_func = func;
-}
-
-void input_set_delay_func(DelayFunc func)
-{
-    delay_func = func;
+    platform_delay(125);
 }
 
 void input_quit()
 {
-    if (exit_func != nullptr) {
-        exit_func(0);
-        return;
-    }
-    exit(0);
+    platform_exit(0);
 }
 
 } // namespace drovane

@@ -91,13 +91,4 @@ IdleFunc get_idle_func();
 // The default idle function: sleeps 125 ms so an inactive window does not spin.
 void idleImpl();
 
-// Seams. Tests replace the tick source and what the quit event does; null restores the platform's.
-using TickSourceFunc = uint32_t (*)();
-using ExitFunc = void (*)(int status);
-using DelayFunc = void (*)(uint32_t ms);
-void input_set_tick_source(TickSourceFunc func);
-void input_set_exit_func(ExitFunc func);
-// How idleImpl sleeps.
-void input_set_delay_func(DelayFunc func);
-
 } // namespace drovane

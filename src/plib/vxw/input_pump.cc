@@ -46,9 +46,15 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
     bool down = event->type == SDL_KEYDOWN;
     KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
     if (down) {
+        if (stamp->tick == 0xFFFFFFFF) {
+            VXW95_keys_held++;
+        }
         stamp->tick = get_time();
         stamp->count = 0;
     } else {
+        if (stamp->tick != 0xFFFFFFFF) {
+            VXW95_keys_held--;
+        }
         stamp->tick = 0xFFFFFFFF;
     }
 
@@ -84,12 +90,17 @@ static void handle_window_event(const SDL_WindowEvent* event)
 
 static void repeat_held_keys()
 {
+    if (VXW95_keys_held <= 0) {
+        return;
+    }
     uint32_t now = get_time();
-    for (int scancode = 0; scancode < KEY_STAMP_COUNT; scancode++) {
+    int left = VXW95_keys_held;
+    for (int scancode = 0; scancode < KEY_STAMP_COUNT && left > 0; scancode++) {
         KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
         if (stamp->tick == 0xFFFFFFFF) {
             continue;
         }
+        left--;
 
         uint32_t threshold = stamp->count == 0 ? VXW95_repeat_delay : VXW95_repeat_rate;
         if (elapsed_tocks(now, stamp->tick) <= threshold) {

@@ -1,6 +1,7 @@
 // The software mouse cursor and the mouse state.
 #include "plib/vxw/mouse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "plib/color/color.h"
@@ -86,6 +87,11 @@ static void clamp_hotspot()
     } else if (hy > scr_size.bottom) {
         mouse_y = scr_size.bottom - mouse_hoty;
     }
+}
+
+static int clamp_hot(int value)
+{
+    return std::clamp(value, -MOUSE_MAX_HOT_SPOT, MOUSE_MAX_HOT_SPOT);
 }
 
 static void mouse_colorize()
@@ -190,6 +196,8 @@ int mouse_set_shape(unsigned char* buf, int width, int length, int full, int hot
     // Keep the hot spot where it was on the screen.
     int hx = mouse_x + mouse_hotx;
     int hy = mouse_y + mouse_hoty;
+    hotx = clamp_hot(hotx);
+    hoty = clamp_hot(hoty);
     mouse_hotx = hotx;
     mouse_hoty = hoty;
     mouse_x = hx - hotx;
@@ -559,6 +567,8 @@ void mouse_set_hotspot(int x, int y)
         mouse_hide();
     }
 
+    x = clamp_hot(x);
+    y = clamp_hot(y);
     mouse_x += mouse_hotx - x;
     mouse_y += mouse_hoty - y;
     mouse_hotx = x;

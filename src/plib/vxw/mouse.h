@@ -17,6 +17,10 @@ constexpr int MOUSE_EVENT_RIGHT_BUTTON_UP = 0x20;
 constexpr int MOUSE_EVENT_WHEEL = 0x40;
 
 // Platform button bits of a sample.
+// Hot spots come from scripts and cursor files as any int; they are cut to this far from the picture's corner,
+// well past any screen, so that the position arithmetic cannot overflow.
+constexpr int MOUSE_MAX_HOT_SPOT = 65536;
+
 constexpr int MOUSE_STATE_LEFT_BUTTON_DOWN = 0x01;
 constexpr int MOUSE_STATE_RIGHT_BUTTON_DOWN = 0x02;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
@@ -35,19 +36,6 @@ static bool vcr_file_done;
 // Recording: entries before vcr_written are in the file already.
 static int vcr_written;
 static bool vcr_key_down[256];
-
-static void vcr_spin_wait(uint32_t until_tick)
-{
-    while (static_cast<int32_t>(get_time() - until_tick) < 0) {
-    }
-}
-
-static VcrWaitFunc vcr_wait = vcr_spin_wait;
-
-void vcr_set_wait_func(VcrWaitFunc func)
-{
-    vcr_wait = func != nullptr ? func : vcr_spin_wait;
-}
 
 static uint32_t read_u32(const unsigned char* p)
 {
@@ -420,7 +408,7 @@ static void vcr_pace()
     if (wait > VCR_MAX_FRAME_WAIT) {
         wait = VCR_MAX_FRAME_WAIT;
     }
-    vcr_wait(now + static_cast<uint32_t>(wait));
+    platform_delay(static_cast<uint32_t>(wait));
 }
 
 static void vcr_replay_start(const VcrEntry* e)

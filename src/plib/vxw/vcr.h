@@ -97,8 +97,4 @@ bool vcr_decode_record(const unsigned char* data, size_t size, VcrEntry* entry, 
 // Encodes one record into out (VCR_RECORD_MAX_SIZE bytes); its size, or 0 for a bad type.
 size_t vcr_encode_record(const VcrEntry* entry, unsigned char* out);
 
-// Test seam: the paced wait until a tick (get_time) is reached; null restores the spinning wait.
-using VcrWaitFunc = void (*)(uint32_t until_tick);
-void vcr_set_wait_func(VcrWaitFunc func);
-
 } // namespace drovane

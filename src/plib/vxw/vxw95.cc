@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "game/base/config.h"
+#include "compat.h"
 #include "plib/vxw/rect.h"
 
 namespace drovane {
@@ -52,37 +54,37 @@ VideoModeFunc gfx_init[12] = {
     init_mode_1280_1024,
 };
 
+static VideoModeSettingsFunc mode_settings_func = nullptr;
+
+void VXW95_set_mode_settings_func(VideoModeSettingsFunc func)
+{
+    mode_settings_func = func;
+}
+
 VideoModeRequest VXW95_read_mode_request(int width, int height)
 {
     bool fullscreen = true;
     int scale = 1;
 
-    // Without even an empty configuration the defaults apply: full screen, no scaling.
-    Config config;
-    if (config_init(&config)) {
-        // A host file in the current directory; a missing one leaves the configuration empty.
-        config_load(&config, "d1_res.ini", false);
-
-        int value;
-        if (config_get_value(&config, "MAIN", "SCR_WIDTH", &value) && value > 0 && value <= kMaxScreenSide) {
-            width = value;
+    // Without settings the defaults apply: full screen, no scaling.
+    VideoModeSettings settings;
+    if (mode_settings_func != nullptr) {
+        mode_settings_func(&settings);
+    }
+    if (settings.width > 0 && settings.width <= kMaxScreenSide) {
+        width = settings.width;
+    }
+    if (settings.height > 0 && settings.height <= kMaxScreenSide) {
+        height = settings.height;
+    }
+    if (settings.windowed != -1) {
+        fullscreen = settings.windowed == 0;
+    }
+    if (settings.scale_2x >= 0 && settings.scale_2x < kMaxScaleValue) {
+        int factor = settings.scale_2x + 1;
+        if (width / factor >= 640 && height / factor >= 480) {
+            scale = factor;
         }
-        if (config_get_value(&config, "MAIN", "SCR_HEIGHT", &value) && value > 0 && value <= kMaxScreenSide) {
-            height = value;
-        }
-
-        bool windowed;
-        if (configGetBool(&config, "MAIN", "WINDOWED", &windowed)) {
-            fullscreen = !windowed;
-        }
-
-        if (config_get_value(&config, "MAIN", "SCALE_2X", &value) && value >= 0 && value < kMaxScaleValue) {
-            int factor = value + 1;
-            if (width / factor >= 640 && height / factor >= 480) {
-                scale = factor;
-            }
-        }
-        config_exit(&config);
     }
 
     VideoModeRequest request;
@@ -174,7 +176,19 @@ int VXW95_init_window(int width, int height, bool fullscreen, int scale)
     }
 
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The drivers tried on the way to a working one may print their own complaints; one plain line says
+    // what went wrong instead.
+    int saved_stderr = compat_stderr_silence();
+    bool video_up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    compat_stderr_restore(saved_stderr);
+    char problem[512];
+    if (VXW95_display_problem(video_up ? SDL_GetCurrentVideoDriver() : nullptr, SDL_GetHint(SDL_HINT_VIDEODRIVER),
+            std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), SDL_GetError(), problem, sizeof(problem))
+        != nullptr) {
+        std::fprintf(stderr, "drovane: %s\n", problem);
+        if (video_up) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
         return -1;
     }
 
@@ -205,6 +219,40 @@ int VXW95_init_window(int width, int height, bool fullscreen, int scale)
     // The entry hid the cursor before video was up; hide it again now that there is a window.
     SDL_ShowCursor(SDL_DISABLE);
     return 0;
+}
+
+const char* VXW95_display_problem(const char* driver, const char* requested, const char* display,
+                                  const char* wayland, const char* sdl_error, char* out, size_t size)
+{
+    if (out == nullptr || size == 0) {
+        return nullptr;
+    }
+    bool headless = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    // The variable may list several drivers.
+    bool asked_for = driver != nullptr && requested != nullptr && std::strstr(requested, driver) != nullptr;
+    if (driver != nullptr && (!headless || asked_for)) {
+        return nullptr;
+    }
+    bool has_display = display != nullptr && display[0] != '\0';
+    bool has_wayland = wayland != nullptr && wayland[0] != '\0';
+    if (requested != nullptr && requested[0] != '\0' && driver == nullptr) {
+        std::snprintf(out, size, "the video driver SDL_VIDEODRIVER=%s asks for could not start (%s)", requested,
+                      sdl_error != nullptr ? sdl_error : "no reason given");
+    } else if (has_display) {
+        std::snprintf(out, size,
+                      "cannot open a window: the display \"%s\" that DISPLAY names does not answer (is its X server "
+                      "running, and may this user use it?)",
+                      display);
+    } else if (has_wayland) {
+        std::snprintf(out, size,
+                      "cannot open a window: the Wayland display \"%s\" that WAYLAND_DISPLAY names does not answer",
+                      wayland);
+    } else {
+        std::snprintf(out, size,
+                      "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                      "SDL_VIDEODRIVER=dummy runs the program without one");
+    }
+    return out;
 }
 
 int VXW95_init_DirectDraw(int width, int height, int /*bits*/)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -61,8 +62,15 @@ void reset_mode();
 // Frees the 8-bit screen surface; its palette is kept for the next mode start.
 void VXW95_reset_mode();
 
-// Creates window, renderer, streaming texture and texture surface unless a window exists.
+// Creates window, renderer, streaming texture and texture surface unless a window exists. When no display can
+// be reached it says why on standard error, in plain words, and fails.
 int VXW95_init_window(int width, int height, bool fullscreen, int scale);
+// Why the video driver SDL started (null when none started) shows nothing, in plain words for the player, or
+// null when it is a real display or the one asked for. SDL falls back on its driver without a screen when the
+// display drivers fail. requested is SDL_VIDEODRIVER, display and wayland DISPLAY and WAYLAND_DISPLAY (any null),
+// sdl_error SDL's own reason.
+const char* VXW95_display_problem(const char* driver, const char* requested, const char* display,
+                                  const char* wayland, const char* sdl_error, char* out, size_t size);
 // Creates the 8-bit screen surface, carrying over the palette of a previous one.
 int VXW95_init_DirectDraw(int width, int height, int bits);
 void destroyRenderer();
@@ -84,7 +92,7 @@ int screenGetVisibleHeight();
 void renderPresent();
 void handleWindowSizeChanged();
 
-// What a mode start asks of the platform after reading "d1_res.ini".
+// What a mode start asks of the platform after reading the host settings.
 struct VideoModeRequest {
     int logical_width;
     int logical_height;
@@ -94,8 +102,21 @@ struct VideoModeRequest {
     bool fullscreen;
 };
 
-// Applies "d1_res.ini" in the current directory to a default size. Values that are missing or make no
-// sense (sizes not above 0, a negative scale) leave the defaults.
+// The host's screen settings, -1 where not given: the size, windowed (0 or 1), and the doubling value
+// (the scale less one).
+struct VideoModeSettings {
+    int width = -1;
+    int height = -1;
+    int windowed = -1;
+    int scale_2x = -1;
+};
+// Fills in the settings it has. The game registers its reader at start-up; without one every mode opens
+// full screen at its own size. Null removes the reader.
+using VideoModeSettingsFunc = void (*)(VideoModeSettings* settings);
+void VXW95_set_mode_settings_func(VideoModeSettingsFunc func);
+
+// Applies the host settings to a default size. Values that are missing or make no sense (sizes not above
+// 0, a negative scale) leave the defaults.
 VideoModeRequest VXW95_read_mode_request(int width, int height);
 
 } // namespace drovane

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compat.h"
 #include "plib/vxw/button.h"
 #include "plib/vxw/win_internal.h"
 #include "plib/vxw/win_menu.h"
@@ -28,10 +29,38 @@ static VideoResetFunc video_reset;
 static bool in_win_exit;
 static bool exit_registered;
 
+// Width in pixels of the screen the box shows on: the window's, else the first; 0 when unknown.
+static int error_box_screen_width()
+{
+    // Before the window system is up video may not be started yet; it is started for the question only.
+    bool started_here = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    if (started_here) {
+        // Drivers tried on the way may complain; the box (or standard error) says what matters.
+        int saved_stderr = compat_stderr_silence();
+        int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        compat_stderr_restore(saved_stderr);
+        if (rc != 0) {
+            return 0;
+        }
+    }
+    int display = gSdlWindow != nullptr ? SDL_GetWindowDisplayIndex(gSdlWindow) : 0;
+    SDL_Rect bounds{};
+    int width = 0;
+    if (display >= 0
+        && (SDL_GetDisplayUsableBounds(display, &bounds) == 0 || SDL_GetDisplayBounds(display, &bounds) == 0)) {
+        width = bounds.w;
+    }
+    if (started_here) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return width;
+}
+
 // Where no message box can be shown (no display), the text still reaches the player on standard error.
 static void default_error_box(const char* text)
 {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, nullptr, text, nullptr) != 0)
+    std::string lines = win_wrap_text(text, win_error_box_columns(error_box_screen_width()));
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, nullptr, lines.c_str(), nullptr) != 0)
         std::fprintf(stderr, "%s\n", text);
 }
 
@@ -564,6 +593,68 @@ int VXWSystemError(const char* text)
 void win_set_system_error_box(SystemErrorBoxFunc func)
 {
     error_box = func != nullptr ? func : default_error_box;
+}
+
+std::string win_wrap_text(const char* text, int columns)
+{
+    std::string out;
+    if (text == nullptr) {
+        return out;
+    }
+    if (columns < 1) {
+        columns = 1;
+    }
+    int line = 0;
+    const char* p = text;
+    while (*p != '\0') {
+        if (*p == '\n') {
+            out += '\n';
+            line = 0;
+            p++;
+            continue;
+        }
+        if (*p == ' ') {
+            const char* word = p;
+            while (*word == ' ') {
+                word++;
+            }
+            const char* end = word;
+            while (*end != '\0' && *end != ' ' && *end != '\n') {
+                end++;
+            }
+            int blanks = static_cast<int>(word - p);
+            if (end == word) {
+                // Blanks before a line break or the end show nothing.
+            } else if (line > 0 && line + blanks + static_cast<int>(end - word) > columns) {
+                out += '\n';
+                line = 0;
+            } else {
+                // Blanks that start a line are its indent.
+                out.append(p, static_cast<size_t>(blanks));
+                line += blanks;
+            }
+            p = word;
+            continue;
+        }
+        if (line >= columns) {
+            out += '\n';
+            line = 0;
+        }
+        out += *p++;
+        line++;
+    }
+    return out;
+}
+
+int win_error_box_columns(int screen_width)
+{
+    // The platform's box font is about 6 pixels a character; 8 leaves room for wider fonts and the box's margins.
+    constexpr int kPixelsPerColumn = 8;
+    if (screen_width <= 0) {
+        return 60;
+    }
+    int columns = screen_width * 3 / 4 / kPixelsPerColumn;
+    return columns < 20 ? 20 : columns > 80 ? 80 : columns;
 }
 
 } // namespace drovane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "plib/vxw/rect.h"
 #include "plib/vxw/vxw95.h"
@@ -101,6 +102,13 @@ int VXWSystemError(const char* text);
 // Replaces the platform message box (tests, headless runs); null restores it.
 using SystemErrorBoxFunc = void (*)(const char* text);
 void win_set_system_error_box(SystemErrorBoxFunc func);
+// The platform box does not wrap its text: the default box breaks it into lines that fit the screen it shows on.
+// The text broken at blanks into lines of at most `columns` characters (a longer word is cut), keeping its own
+// line breaks and dropping blanks at the end of a line.
+std::string win_wrap_text(const char* text, int columns);
+// Columns of box text that fit in three quarters of a screen `screen_width` pixels wide, 20 to 80
+// (60 for an unknown width).
+int win_error_box_columns(int screen_width);
 
 // Refresh. `dest`, when given, is a buffer exactly as large as `rect` (pitch = its width).
 void VXW_win_refresh(Window* w, const Rect* rect, unsigned char* dest);
