@@ -44,7 +44,11 @@ int unjam_calls = 0;
 std::vector<int> healed_hours;
 
 // Stand-ins for the locks and the critter rules, through their hooks.
-const ProtinstTestHooks lock_hooks = {.unjam_all_locks = [] { unjam_calls++; }, .use_door = nullptr};
+const ProtinstTestHooks lock_hooks = {.unjam_all_locks =
+                                               [] {
+                                                   unjam_calls++;
+                                                   return 0;
+                                               }, .use_door = nullptr};
 const CritterTestHooks critter_hooks = {
     .kill_count_type = [](Object* /*critter*/) { return 0; },
     .heal_hours =

@@ -154,8 +154,9 @@ TEST_F(StatTest, IndicesAreUnsignedAndSettersAnswerWithTheirCodes)
     EXPECT_EQ(stat_level(&guard, STAT_CURRENT_HIT_POINTS), 15);
     EXPECT_EQ(stat_set_base(&guard, STAT_CURRENT_HIT_POINTS, 7), 0);
     EXPECT_EQ(stat_level(&guard, STAT_CURRENT_HIT_POINTS), 7);
+    // A dose is cut by the radiation resistance of 10: 40 - 4.
     EXPECT_EQ(stat_set_base(&world.player, STAT_CURRENT_RADIATION_LEVEL, 40), 0);
-    EXPECT_EQ(stat_level(&world.player, STAT_CURRENT_RADIATION_LEVEL), 40);
+    EXPECT_EQ(stat_level(&world.player, STAT_CURRENT_RADIATION_LEVEL), 36);
 }
 
 TEST_F(StatTest, SituationalTermsOfArmourClassAgeAndPerception)

@@ -45,9 +45,17 @@ bool RulesWorld::open()
             return false;
         }
     }
-    std::vector<std::string> lists[6] = {{"flask.pro"}, {"guard.pro", "trader.pro"}, {}, {}, {}, {}};
+    std::vector<std::string> lists[6] = {{"flask.pro", "chest.pro"}, {"guard.pro", "trader.pro"}, {"door.pro"}, {}, {}, {}};
     ProtoFile flask = item_proto(RULES_FLASK_PID, 5);
     flask.size = 3;
+    ProtoFile door;
+    door.pid = RULES_DOOR_PID;
+    door.fid = 0x2000000;
+    door.scenery_type = 0;
+    door.scenery_data = {0, 0};
+    if (!write_proto(db, "chest.pro", item_proto(RULES_CHEST_PID, 1)) || !write_proto(db, "door.pro", door)) {
+        return false;
+    }
     if (!write_proto_lists(db, lists) || !write_proto(db, "flask.pro", flask) || !write_proto(db, "guard.pro", critter_proto(rules_guard_numbers()))
         || !write_proto(db, "trader.pro", critter_proto(rules_trader_numbers()))) {
         return false;

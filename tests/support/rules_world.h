@@ -10,6 +10,9 @@ namespace drovane::test {
 
 // A misc item of size 3.
 constexpr int RULES_FLASK_PID = 0x0000001;
+// A container (item type 1) and a door (scenery subtype 0).
+constexpr int RULES_CHEST_PID = 0x0000002;
+constexpr int RULES_DOOR_PID = 0x2000001;
 
 class RulesWorld {
 public:

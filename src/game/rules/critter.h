@@ -9,6 +9,17 @@ struct Object;
 
 constexpr int SAVEABLE_STAT_COUNT = 35;
 constexpr int SKILL_COUNT = 18;
+constexpr int KILL_TYPE_COUNT = 15;
+// The player's name field: 32 bytes on disk, kept with a terminator in memory.
+constexpr int PC_NAME_SIZE = 32;
+
+// Player flags by bit number.
+enum PcFlag {
+    PC_FLAG_SNEAKING = 0,
+    PC_FLAG_RADIATION_CHECK = 1,
+    PC_FLAG_LEVEL_UP = 3,
+    PC_FLAG_ADDICTED = 4,
+};
 
 // 92 signed 32-bit words, in this order in memory and on disk.
 struct CritterProtoData {
@@ -22,16 +33,52 @@ struct CritterProtoData {
 };
 static_assert(sizeof(CritterProtoData) == 368);
 
+// Payload of a radiation event: the sickness level and whether it wears off (1) or takes effect (0).
+struct RadiationEvent {
+    int level;
+    int undo;
+};
+
+extern char pc_name[PC_NAME_SIZE + 1];
+
+// ---- the data block and character files ----
+
 // 0, or -1 when a read or write fails (fields read before it keep their new values).
 int critter_read_data(DB_FILE* stream, CritterProtoData* data);
 int critter_write_data(DB_FILE* stream, CritterProtoData* data);
-// Loads a character file into the player's prototype and module state; 0 or -1.
+int critter_load_data(CritterProtoData* data, const char* path);
+int critter_save_data(CritterProtoData* data, const char* path);
+void critter_copy(CritterProtoData* to, CritterProtoData* from);
+// Loads a character file into the player's prototype and module state; 0, or -1 with the player's block,
+// name, tagged skills, traits and character points as they were.
 int pc_load_data(const char* path);
+// Writes the player as a character file; 0 or -1.
+int pc_save_data(const char* path);
+// True for a character file name the player may type: a plain name inside the patch directory.
+bool critter_is_plain_file_name(const char* name);
 
+// ---- module ----
+
+int critter_init();
 int critter_reset();
+void critter_exit();
+// Save sections 6 (critter state) and 7 (kill counts); 0 or -1.
+int critter_save(DB_FILE* stream);
+int critter_load(DB_FILE* stream);
+int critter_kill_count_save(DB_FILE* stream);
+int critter_kill_count_load(DB_FILE* stream);
+
+// ---- names ----
+
 // The display name of a critter; the player's own name for the player.
 char* critter_name(Object* critter);
-// Changes the critter's hit points by the amount, within its maximum; 0 or -1.
+// 0, or -1 for a name longer than 32 characters (the name is then unchanged).
+int critter_pc_set_name(const char* name);
+void critter_pc_reset_name();
+
+// ---- hit points, poison, radiation ----
+
+// Changes the critter's hit points by the amount, at most its maximum; at 0 or less it dies. 0.
 int critter_adjust_hits(Object* critter, int amount);
 // The stored current hit points, poison level and radiation level; 0 for null.
 int critter_get_hits(Object* critter);
@@ -40,45 +87,65 @@ int critter_get_rads(Object* critter);
 // The player's poison and radiation levels change by the amount; 0, or -1 for any other object.
 int critter_adjust_poison(Object* critter, int amount);
 int critter_adjust_rads(Object* critter, int amount);
-// A crippled limb or blinded (results bits 0x4 to 0x40).
-bool critter_is_crippled(Object* critter);
+// The daily radiation check of the player; 0.
+int critter_check_rads(Object* critter);
+// Heals a critter for a number of hours of rest; 0, -1 for an object that is not a critter.
+int critter_heal_hours(Object* critter, int hours);
+
+// ---- death and kills ----
+
+void critter_kill(Object* critter, int death_anim, bool refresh);
+int critter_kill_exps(Object* critter);
+// 0, or -1 for a type outside 0 to 14.
+int critter_kill_count_inc(int type);
+int critter_kill_count(int type);
+// Kill type of a critter (its kill count line), -1 for none.
+int critter_kill_count_type(Object* critter);
+char* critter_kill_name(int type);
+char* critter_kill_info(int type);
+
+// ---- state tests (false for null and for objects that are not critters) ----
 
 // Non-zero unless dead, knocked out or losing its next turn.
 int critter_is_active(Object* critter);
+bool critter_is_dead(Object* critter);
+// A crippled limb or blinded (results bits 0x4 to 0x40).
+bool critter_is_crippled(Object* critter);
+// Knocked out or down, or in a fall or death animation.
+bool critter_is_prone(Object* critter);
+// Body type of the critter's prototype: 0 biped, 1 quadruped, 2 robotic.
+int critter_body_type(Object* critter);
 
-// Timed events of critters (the event queue's handlers and payloads).
+// ---- player flags ----
+
+bool is_pc_flag(int flag);
+void pc_flag_on(int flag);
+void pc_flag_off(int flag);
+void pc_flag_toggle(int flag);
+int is_pc_sneak_working();
+
+// ---- other ----
+
+// 0, or -1 when the attacker is not null and not critter art.
+int critter_set_who_hit_me(Object* critter, Object* attacker);
+bool critter_can_obj_dude_rest();
+// Action points a critter pays to walk that many hexes.
+int critter_compute_ap_from_distance(Object* critter, int distance);
+
+// ---- timed events (the event queue's handlers and payloads) ----
+
 int critter_wake_up(Object* critter, void* data);
 int critter_wake_clear(Object* critter, void* data);
 int critter_check_poison(Object* critter, void* data);
 int critter_process_rads(Object* critter, void* data);
+int clear_rad_damage(Object* critter, void* data);
 int critter_load_rads(DB_FILE* stream, void** data);
 int critter_save_rads(DB_FILE* stream, void* data);
 int critter_sneak_check(Object* critter, void* data);
 int critter_sneak_clear(Object* critter, void* data);
 
-// Kill type of a critter (its kill count line), -1 for none.
-int critter_kill_count_type(Object* critter);
-// Heals a critter for a number of hours of rest.
-int critter_heal_hours(Object* critter, int hours);
-bool critter_is_dead(Object* critter);
-
-// Body type of the critter's prototype: 0 biped, 1 quadruped, 2 robotic.
-int critter_body_type(Object* critter);
-// Knocked down or lying dead.
-bool critter_is_prone(Object* critter);
-// Action points a critter pays to walk that many hexes.
-int critter_compute_ap_from_distance(Object* critter, int distance);
-// Player flags by bit number: 0 sneaking, 1 radiation check pending, 3 level-up, 4 addicted.
-bool is_pc_flag(int flag);
-void pc_flag_on(int flag);
-void pc_flag_off(int flag);
-
-// The player's daily radiation check; its result stops the queue's pass when nonzero.
-int critter_check_rads(Object* critter);
-
-// Test seam until these critter rules land: the pending bodies of the kill type, healing and the
-// player's flags answer through these (null members, or a null table, keep the pending answers).
-// Tests set it and reset it to null.
+// Test seam: tests that observe or stand in for the kill type, healing and the player's flags set these;
+// a non-null member answers in place of the rule. Tests set it and reset it to null.
 struct CritterTestHooks {
     int (*kill_count_type)(Object* critter);
     int (*heal_hours)(Object* critter, int hours);

@@ -168,4 +168,54 @@ int item_w_sound_id(Object* weapon)
     return proto->item.data.weapon.soundId;
 }
 
+// pending: switches the device on with its trickle event and message.
+int item_m_on(Object* /*item*/)
+{
+    return -1;
+}
+
+namespace {
+
+int remove_from(Inventory* inventory, Object* item, int quantity)
+{
+    for (int i = 0; i < inventory->length; i++) {
+        InventoryItem* slot = &inventory->items[i];
+        if (slot->item != item) {
+            if (slot->item != nullptr && remove_from(&slot->item->inventory, item, quantity) == 0)
+                return 0;
+            continue;
+        }
+        if (quantity > slot->quantity || quantity < 1)
+            return -1;
+        if (quantity == slot->quantity) {
+            for (int j = i; j < inventory->length - 1; j++)
+                inventory->items[j] = inventory->items[j + 1];
+            inventory->length--;
+        } else {
+            // The rest of the stack stays as a copy, so the removed object is free to go.
+            Object* copy;
+            if (obj_copy(&copy, item) == -1)
+                return -1;
+            obj_disconnect(copy, nullptr);
+            copy->owner = item->owner;
+            slot->item = copy;
+            slot->quantity -= quantity;
+        }
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
+// pending: the ammunition pack size of a partial stack and the stealth device's translucency.
+int item_remove_mult(Object* owner, Object* item, int quantity)
+{
+    if (owner == nullptr || item == nullptr || remove_from(&owner->inventory, item, quantity) == -1)
+        return -1;
+    item->flags &= ~(OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND | OBJECT_WORN);
+    item->owner = nullptr;
+    return 0;
+}
+
 } // namespace drovane

@@ -26,6 +26,10 @@ int item_wd_clear(Object* critter, void* data);
 int item_wd_load(DB_FILE* stream, void** data);
 int item_wd_save(DB_FILE* stream, void* data);
 int item_m_trickle(Object* item, void* data);
+// Switches a charged device on; 0 or -1.
+int item_m_on(Object* item);
+// Takes a quantity of the very object out of the owner's inventory (containers searched too); 0 or -1.
+int item_remove_mult(Object* owner, Object* item, int quantity);
 int item_m_turn_off_from_queue(Object* item, void* data);
 
 // The weapon's damage type; 0 for null.

@@ -1,9 +1,17 @@
-// What object instances do: their scripts, use, pick-up, examining.
+// What object instances do: their scripts, use, pick-up, dropping and destroying.
 #include "game/rules/object_behaviour.h"
 
+#include "game/base/message.h"
+#include "game/rules/combat.h"
+#include "game/rules/item.h"
 #include "game/scripts/scripts.h"
+#include "game/shell/display.h"
+#include "game/shell/intface.h"
+#include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "game/world/queue.h"
+#include "game/world/tile_refresh.h"
 
 namespace drovane {
 
@@ -66,6 +74,88 @@ int obj_new_sid(Object* object, int* sid)
         script->radius = 3;
     }
     scr_find_str_run_info(script->index, &script->run_info_flags, *sid);
+    return 0;
+}
+
+int obj_sid(Object* object, int* sid)
+{
+    if (sid == nullptr)
+        return -1;
+    *sid = object != nullptr ? object->sid : -1;
+    return *sid == -1 ? -1 : 0;
+}
+
+int obj_remove_from_inven(Object* critter, Object* item)
+{
+    if (critter == nullptr || item == nullptr)
+        return -1;
+    Rect rect;
+    bool armour = false;
+    bool right = (item->flags & OBJECT_IN_RIGHT_HAND) != 0;
+    bool left = (item->flags & OBJECT_IN_LEFT_HAND) != 0;
+    bool active_right = critter == obj_dude && intface_is_item_right_hand() == 1;
+    if (fid_type(critter->fid) == OBJ_TYPE_CRITTER
+        && ((right && (critter != obj_dude || active_right)) || (left && critter == obj_dude && !active_right))) {
+        // The hand that shows the weapon lets it go.
+        int fid = art_id(OBJ_TYPE_CRITTER, fid_index(critter->fid), fid_anim_code(critter->fid), 0,
+            critter->rotation + 1);
+        obj_change_fid(critter, fid, &rect);
+    } else if (critter == obj_dude && (item->flags & OBJECT_WORN) != 0) {
+        armour = true;
+        Proto* proto;
+        int index = proto_ptr(PROTO_PLAYER_PID, &proto) == -1 ? 1 : fid_index(proto->critter.fid);
+        int fid = art_id(OBJ_TYPE_CRITTER, index, fid_anim_code(critter->fid), fid_weapon_code(critter->fid),
+            critter->rotation + 1);
+        obj_change_fid(critter, fid, &rect);
+    }
+    int result = item_remove_mult(critter, item, 1);
+    if (critter->tile != -1) {
+        obj_bound(critter, &rect);
+        tile_refresh_rect(&rect, critter->elevation);
+    }
+    if (critter == obj_dude && !armour)
+        intface_update_items(false);
+    return result;
+}
+
+int obj_destroy(Object* object)
+{
+    if (object == nullptr)
+        return -1;
+    Object* owner = object->owner;
+    if (owner != nullptr) {
+        // An item still listed in its holder's inventory must never be freed.
+        if (obj_remove_from_inven(owner, object) == -1)
+            return -1;
+        queue_remove(object);
+        Rect rect;
+        obj_erase_object(object, &rect);
+        return 0;
+    }
+    queue_remove(object);
+    int elevation = object->elevation;
+    Rect rect;
+    if (obj_erase_object(object, &rect) == 0)
+        tile_refresh_rect(&rect, elevation);
+    return 0;
+}
+
+int check_scenery_ap_cost(Object* user, Object* /*object*/)
+{
+    if ((combat_state & 1) == 0 || user == nullptr)
+        return 0;
+    if (user->data.critter.combat.ap <= 2) {
+        if (user == obj_dude) {
+            MessageListItem item;
+            item.num = 700;
+            if (message_search(&proto_main_msg_file, &item))
+                display_print(item.text);
+        }
+        return -1;
+    }
+    user->data.critter.combat.ap -= 3;
+    if (user == obj_dude)
+        intface_update_move_points(obj_dude->data.critter.combat.ap);
     return 0;
 }
 

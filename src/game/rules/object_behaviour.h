@@ -1,4 +1,4 @@
-// What object instances do: their scripts, use, pick-up, examining.
+// What object instances do: their scripts, use, pick-up, dropping and destroying.
 #pragma once
 
 namespace drovane {
@@ -7,5 +7,15 @@ struct Object;
 
 // Creates the script that the object's prototype names; 0 with *sid set, or -1.
 int obj_new_sid(Object* object, int* sid);
+// The object's script identifier; 0, or -1 when it has none.
+int obj_sid(Object* object, int* sid);
+// One unit of the item leaves the critter's inventory, with the art of a hand or armour that leaves; the
+// result of item_remove_mult.
+int obj_remove_from_inven(Object* critter, Object* item);
+// Ends an object's life: an item leaves whatever inventory holds it, its events go, it is erased. 0, -1
+// for null or an item its holder does not give up.
+int obj_destroy(Object* object);
+// The acting critter's cost of using scenery in combat (a sequence step); 0 or -1.
+int check_scenery_ap_cost(Object* user, Object* object);
 
 } // namespace drovane

@@ -20,6 +20,12 @@ int partyMemberAdd(Object* object)
     return 0;
 }
 
+// pending: takes the object out of the party list with its script marks.
+int partyMemberRemove(Object* /*object*/)
+{
+    return -1;
+}
+
 // pending: takes the members and their scripts off the map being left.
 int partyMemberPrepLoad()
 {

@@ -7,6 +7,8 @@ struct Object;
 
 // 0, or -1 when the party is full or the object already in it.
 int partyMemberAdd(Object* object);
+// 0, or -1 when the object is not a member.
+int partyMemberRemove(Object* object);
 
 // Map changes: members leave with the map and come back on the next one.
 int partyMemberPrepLoad();

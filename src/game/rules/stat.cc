@@ -98,7 +98,6 @@ bool stat_messages_loaded = false;
 
 constexpr int PERK_FASTER_LEVELS = 50;
 constexpr int PERK_MORE_HIT_POINTS = 28;
-constexpr int PC_FLAG_LEVEL_UP = 3;
 // Results bit of a blinded critter.
 constexpr int RESULT_BLINDED = 0x40;
 constexpr int GAME_TIME_TICKS_PER_YEAR = 315360000;
@@ -346,6 +345,11 @@ void stat_recalc_derived(Object* critter)
     data->baseStats[STAT_BETTER_CRITICALS] = 0;
     data->baseStats[STAT_RADIATION_RESISTANCE] = 2 * endurance;
     data->baseStats[STAT_POISON_RESISTANCE] = 5 * endurance;
+}
+
+bool stat_in_range(int stat, int value)
+{
+    return stat >= 0 && stat < STAT_COUNT && value >= stat_data[stat].minimum && value <= stat_data[stat].maximum;
 }
 
 int stat_set_base(Object* critter, int stat, int value)

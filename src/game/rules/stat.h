@@ -70,6 +70,8 @@ void stat_set_defaults(CritterProtoData* data);
 void stat_recalc_derived(Object* critter);
 // 0; -1 derived statistic (7 to 32); -2 below the minimum; -3 above the maximum; -5 no such statistic.
 int stat_set_base(Object* critter, int stat, int value);
+// True when the value lies within the statistic's limits; false for an index outside 0 to 37.
+bool stat_in_range(int stat, int value);
 int stat_set_bonus(Object* critter, int stat, int value);
 int inc_stat(Object* critter, int stat);
 int dec_stat(Object* critter, int stat);

@@ -166,7 +166,8 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     trait_init();
     // pending: item_init.
     queue_init();
-    // pending: critter_init, combat_ai_init.
+    critter_init();
+    // pending: combat_ai_init.
     inven_reset_dude();
 
     // The game runs without sound.
@@ -259,7 +260,8 @@ bool game_exit()
     gmovie_exit();
     movieClose();
     gsound_exit();
-    // pending: combat_ai_exit, critter_exit, item_exit.
+    // pending: combat_ai_exit, item_exit.
+    critter_exit();
     queue_exit();
     perk_exit();
     stat_exit();

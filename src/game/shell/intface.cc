@@ -49,4 +49,20 @@ int intface_get_attack(int* hit_mode, bool* aimed)
     return -1;
 }
 
+// pending: rebuilds the indicator boxes from the player flags while the bar is shown.
+void refresh_box_bar_win()
+{
+}
+
+// pending: the bar's active hand.
+int intface_is_item_right_hand()
+{
+    return 0;
+}
+
+// pending: redraws the hand buttons from the player's hands.
+void intface_update_items(bool /*animate*/)
+{
+}
+
 } // namespace drovane

@@ -14,6 +14,12 @@ void intface_update_move_points(int points);
 void intface_update_hit_points(bool animate);
 // The hit mode of the active hand and whether it is aimed; 0, or -1 (nothing stored) without an attack.
 int intface_get_attack(int* hit_mode, bool* aimed);
+// Rebuilds the indicator boxes above the bar (sneaking, level-up, addicted).
+void refresh_box_bar_win();
+// 1 when the bar's active hand is the right one, 0 for the left.
+int intface_is_item_right_hand();
+// Redraws the items of the bar's hands.
+void intface_update_items(bool animate);
 
 // Test seam until the bar lands: answers intface_get_attack in place of its pending body; null restores it.
 using IntfaceGetAttackFunc = int (*)(int* hit_mode, bool* aimed);

@@ -248,6 +248,9 @@ bool cache_lock_entry(Cache* cache, CacheEntry* entry)
 // Loads a missing item into a new entry; null on any failure, with nothing left behind.
 CacheEntry* cache_load(Cache* cache, int key, int index)
 {
+    // A cache that was never set up (art not started) has nothing to load from.
+    if (cache->sizeProc == nullptr || cache->readProc == nullptr)
+        return nullptr;
     CacheEntry* entry = static_cast<CacheEntry*>(mem_malloc(sizeof(CacheEntry)));
     if (entry == nullptr)
         return nullptr;

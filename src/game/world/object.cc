@@ -256,7 +256,7 @@ void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous)
     node->next = nullptr;
 }
 
-void obj_destroy(Object* object)
+void obj_free_object(Object* object)
 {
     obj_inven_free(&object->inventory);
     if (object->sid != -1) {
@@ -284,7 +284,7 @@ void obj_remove_all()
                 } else {
                     objectTable[tile] = next;
                 }
-                obj_destroy(node->object);
+                obj_free_object(node->object);
                 mem_free(node);
             }
             node = next;
@@ -302,7 +302,7 @@ void obj_remove_all()
             } else {
                 floatingObjects = next;
             }
-            obj_destroy(node->object);
+            obj_free_object(node->object);
             mem_free(node);
         }
         node = next;
@@ -449,11 +449,11 @@ int obj_erase_object(Object* object, Rect* rect)
     if (obj_find_node(object, &node, &previous) == 0) {
         obj_light_or_bound(object, true, rect);
         obj_unlink(object, node, previous);
-        obj_destroy(object);
+        obj_free_object(object);
         mem_free(node);
         return 0;
     }
-    obj_destroy(object);
+    obj_free_object(object);
     return 0;
 }
 
@@ -466,7 +466,7 @@ int obj_inven_free(Inventory* inventory)
         Object* item = inventory->items[i].item;
         if (item != nullptr) {
             item->flags &= ~OBJECT_NO_REMOVE;
-            obj_destroy(item);
+            obj_free_object(item);
         }
     }
     mem_free(inventory->items);

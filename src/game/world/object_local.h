@@ -50,7 +50,7 @@ int obj_find_node(Object* object, ObjectListNode** node, ObjectListNode** previo
 // Unlinks a node found with obj_find_node.
 void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous);
 // Destroys an object that is in no list: its items (at any depth), its script, then the record.
-void obj_destroy(Object* object);
+void obj_free_object(Object* object);
 // The wedge tables of the light spread, from the current view centre; 0 or -1.
 int obj_light_table_init();
 // Ends the program for the module's fatal errors (platform_exit).

@@ -9,6 +9,7 @@
 #include "game/shell/game.h"
 #include "game/screens/inventry.h"
 #include "game/rules/item.h"
+#include "game/rules/object_behaviour.h"
 #include "game/base/message.h"
 #include "game/world/object.h"
 #include "game/scripts/scripts.h"
@@ -53,6 +54,8 @@ QueueEventTypeDescription q_func[EVENT_TYPE_COUNT] = {
 };
 
 QueueEvent* queue = nullptr;
+// The event queue_find_next goes on from; dropped when that event is freed.
+QueueEvent* find_cursor = nullptr;
 
 // Events whose handler acts on the event's object: drug effects, waking, withdrawal, radiation, destroying,
 // explosions and power trickles. Script timers, the game clock and map updates use no object; the poison
@@ -81,6 +84,9 @@ void queue_free_data_of(int type, void* data)
 
 void queue_free_event(QueueEvent* event)
 {
+    if (event == find_cursor) {
+        find_cursor = nullptr;
+    }
     queue_free_data_of(event->type, event->data);
     mem_free(event);
 }
@@ -163,7 +169,7 @@ int queue_do_explosion(Object* object, bool animated)
         // An explosion is already being shown: try again in five seconds.
         queue_add(50, object, nullptr, EVENT_TYPE_EXPLOSION);
     } else {
-        queue_destroy(object, nullptr);
+        obj_destroy(object);
     }
     return 1;
 }
@@ -260,6 +266,29 @@ int queue_find(Object* object, int type)
         }
     }
     return 0;
+}
+
+void* queue_find_first(Object* object, int type)
+{
+    for (find_cursor = queue; find_cursor != nullptr; find_cursor = find_cursor->next) {
+        if (find_cursor->object == object && find_cursor->type == type) {
+            return find_cursor->data;
+        }
+    }
+    return nullptr;
+}
+
+void* queue_find_next(Object* object, int type)
+{
+    if (find_cursor == nullptr) {
+        return nullptr;
+    }
+    for (find_cursor = find_cursor->next; find_cursor != nullptr; find_cursor = find_cursor->next) {
+        if (find_cursor->object == object && find_cursor->type == type) {
+            return find_cursor->data;
+        }
+    }
+    return nullptr;
 }
 
 int queue_process()
@@ -397,13 +426,8 @@ int queue_load(DB_FILE* stream)
 
 int queue_destroy(Object* object, void* /*data*/)
 {
-    // Its other events go with it, so none reaches a handler after the object is gone.
-    queue_remove(object);
-    Rect rect;
-    int elevation = object->elevation;
-    if (obj_erase_object(object, &rect) == 0) {
-        tile_refresh_rect(&rect, elevation);
-    }
+    // Out of its holder's inventory first, and its other events with it: nothing points at it afterwards.
+    obj_destroy(object);
     return 1;
 }
 

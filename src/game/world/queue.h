@@ -55,6 +55,9 @@ int queue_add(int delay, Object* object, void* data, int type);
 void queue_remove(Object* object);
 int queue_remove_this(Object* object, int type);
 int queue_find(Object* object, int type);
+// Walks the events of an object and type in queue order; the payload of each, null after the last.
+void* queue_find_first(Object* object, int type);
+void* queue_find_next(Object* object, int type);
 // Runs the due events; the last handler's result, 0 when none ran.
 int queue_process();
 // Without a test removes every event of the type; with one, those it answers 1 for.
