@@ -32,6 +32,8 @@
 #include "platform.h"
 #include "plib/vxw/input.h"
 #include "support/map_world.h"
+#include "support/sample_world.h"
+#include "int/export.h"
 #include "game/world/proto.h"
 #include "support/proto_writer.h"
 
@@ -824,6 +826,36 @@ TEST_F(MapTest, LoadingAMapStartsItsScriptAndItsObjectsScriptsWhichThenAnswerThe
     EXPECT_EQ(logged(), (std::vector<int>{22}));
     ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
     EXPECT_EQ(script->fixed_param, 3);
+
+    scr_game_exit();
+    interp_env_stop();
+}
+
+TEST_F(MapTest, TheSampleSetsScriptedMapRunsItsMapAndGuardScripts)
+{
+    interp_env_start();
+    const DbFixture& db = world.objects.master;
+    for (const WorldFile& file : sample_world_scripts()) {
+        ASSERT_TRUE(db.patch(file.path, file.bytes));
+    }
+    config_set_string(&game_config, "system", "language", "english");
+    ASSERT_TRUE(db.patch("text/english/game/script.msg", "{1}{}{script}\n"));
+    obj_dude->sid = -1;
+    ASSERT_EQ(scr_game_init(), 0);
+    ASSERT_TRUE(db.patch("MAPS/TEST.MAP", sample_world_scripted_map()));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+
+    // The map script started and then had its update; the guard entered the map with its own script.
+    ProgramValue value;
+    ASSERT_EQ(exportFetchVariable(nullptr, "town_started", &value), 0);
+    EXPECT_EQ(value.integerValue, 2);
+    ASSERT_EQ(exportFetchVariable(nullptr, "guard_entered", &value), 0);
+    EXPECT_EQ(value.integerValue, 1);
+    Script* script;
+    ASSERT_EQ(scr_ptr(WORLD_GUARD_SID, &script), 0);
+    ASSERT_NE(script->owner, nullptr);
+    EXPECT_EQ(script->owner->id, WORLD_GUARD_ID);
+    EXPECT_EQ(script->owner->tile, WORLD_GUARD_TILE);
 
     scr_game_exit();
     interp_env_stop();

@@ -1,9 +1,13 @@
 // The smallest world a map loads and draws in.
 #include "support/sample_world.h"
 
+#include "int/intrpret_opcodes.h"
 #include "support/art_writer.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
+#include "support/object_writer.h"
+#include "support/script_asm.h"
+#include "support/script_writer.h"
 #include "support/world_sample.h"
 
 namespace drovane::test {
@@ -22,6 +26,89 @@ std::vector<uint8_t> solid_frame(int width, int height, uint8_t color)
 }
 
 } // namespace
+
+namespace {
+
+MapSpec sample_map()
+{
+    MapSpec map;
+    map.name = "TEST.MAP";
+    map.enteringTile = WORLD_ENTRANCE;
+    map.index = 0;
+    map.squares[0] = flat_squares(WORLD_FLOOR_INDEX);
+    for (int row = WORLD_ROOF_FIRST; row <= WORLD_ROOF_LAST; row++) {
+        for (int column = WORLD_ROOF_FIRST; column <= WORLD_ROOF_LAST; column++) {
+            map.squares[0][row * 100 + column] = square_word(WORLD_FLOOR_INDEX, WORLD_ROOF_INDEX);
+        }
+    }
+    return map;
+}
+
+// Logs nothing and changes nothing but the exported variable: start exports it (storing `started` when not 0)
+// and the named procedure stores `value` there. Procedure 1, which runs for procedures the program lacks, is
+// empty.
+std::vector<uint8_t> exporting_program(const char* variable, int started, const char* proc, int value)
+{
+    ScriptAsm a;
+    int idle = a.procedure("talk_p_proc");
+    int named = a.procedure(proc);
+    int name = a.identifier(variable);
+    a.beginInit();
+    a.pushInt(name);
+    a.op(OP_EXPORT_VAR);
+    if (started != 0) {
+        a.pushInt(started);
+        a.pushInt(name);
+        a.op(OP_STORE_EXTERNAL);
+    }
+    // A script's program stays on the list for its procedures: its start code stops, it does not exit.
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(idle);
+    a.ret();
+    a.beginProc(named);
+    a.pushInt(value);
+    a.pushInt(name);
+    a.op(OP_STORE_EXTERNAL);
+    a.ret();
+    return a.build();
+}
+
+} // namespace
+
+std::vector<WorldFile> sample_world_scripts()
+{
+    std::string list = script_list_text({script_list_line("town", 0, true), script_list_line("guard", 2)});
+    return {
+        {false, "scripts/scripts.lst", std::vector<uint8_t>(list.begin(), list.end())},
+        {false, "scripts/town.int", exporting_program("town_started", 1, "map_update_p_proc", 2)},
+        {false, "scripts/guard.int", exporting_program("guard_entered", 0, "map_enter_p_proc", 1)},
+    };
+}
+
+std::vector<uint8_t> sample_world_scripted_map()
+{
+    MapSpec map = sample_map();
+    map.scriptIndex = 1;
+    std::vector<ScriptRec> lists[5];
+    ScriptRec guard;
+    guard.sid = WORLD_GUARD_SID;
+    guard.index = 1;
+    guard.ownerId = WORLD_GUARD_ID;
+    lists[4].push_back(guard);
+    map.scripts = script_block_bytes(lists);
+    ObjSpec critter;
+    critter.id = WORLD_GUARD_ID;
+    critter.tile = WORLD_GUARD_TILE;
+    critter.fid = 0x1000002;
+    critter.pid = 0x1000002;
+    critter.sid = WORLD_GUARD_SID;
+    // Damage last turn, maneuver, action points, results, packet, team, attacker, hit points...
+    critter.typeWords = {0, 4, 0, 0, 0, 0, -1, 10, 0, 0};
+    map.objects[0].push_back(critter);
+    return map_bytes(map);
+}
 
 std::vector<WorldFile> sample_world_files()
 {
@@ -49,17 +136,7 @@ std::vector<WorldFile> sample_world_files()
     std::string messages = message_text(entries);
     files.push_back({false, "text/english/game/map.msg", std::vector<uint8_t>(messages.begin(), messages.end())});
 
-    MapSpec map;
-    map.name = "TEST.MAP";
-    map.enteringTile = WORLD_ENTRANCE;
-    map.index = 0;
-    map.squares[0] = flat_squares(WORLD_FLOOR_INDEX);
-    for (int row = WORLD_ROOF_FIRST; row <= WORLD_ROOF_LAST; row++) {
-        for (int column = WORLD_ROOF_FIRST; column <= WORLD_ROOF_LAST; column++) {
-            map.squares[0][row * 100 + column] = square_word(WORLD_FLOOR_INDEX, WORLD_ROOF_INDEX);
-        }
-    }
-    files.push_back({false, "MAPS/TEST.MAP", map_bytes(map)});
+    files.push_back({false, "MAPS/TEST.MAP", map_bytes(sample_map())});
     return files;
 }
 

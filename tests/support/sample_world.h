@@ -34,4 +34,16 @@ constexpr int WORLD_PLAYER_SEED = 10;
 // Every file of the world but the colour table.
 std::vector<WorldFile> sample_world_files();
 
+// The sample map's scripts, until game opcodes can show more: the map script "town.int" exports
+// "town_started" (1 from its start) and stores 2 there from its map_update_p_proc; the guard's "guard.int"
+// exports "guard_entered" and stores its own script list line (1) there from its map_enter_p_proc.
+constexpr int WORLD_GUARD_ID = 60;
+constexpr int WORLD_GUARD_TILE = 20305;
+constexpr int WORLD_GUARD_SID = 0x4000001;
+// "scripts/scripts.lst", "scripts/town.int" and "scripts/guard.int".
+std::vector<WorldFile> sample_world_scripts();
+// "TEST.MAP" as sample_world_files has it, with the map script (list line 0) and the guard (prototype
+// 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1).
+std::vector<uint8_t> sample_world_scripted_map();
+
 } // namespace drovane::test

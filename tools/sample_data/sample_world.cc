@@ -1,4 +1,5 @@
-// The smallest world: the art, "map.msg" and "TEST.MAP" that a map loads and draws with the player on.
+// The smallest world: the art, "map.msg" and "TEST.MAP" that a map loads and draws with the player on; the
+// set's map carries a map script and a guard with its script.
 #include <algorithm>
 #include <cctype>
 
@@ -9,7 +10,16 @@ namespace drovane::sample {
 
 void sample_add_world(SampleSet& set)
 {
-    for (const test::WorldFile& file : test::sample_world_files()) {
+    std::vector<test::WorldFile> files = test::sample_world_files();
+    for (test::WorldFile& file : files) {
+        if (file.path == "MAPS/TEST.MAP") {
+            file.bytes = test::sample_world_scripted_map();
+        }
+    }
+    for (const test::WorldFile& file : test::sample_world_scripts()) {
+        files.push_back(file);
+    }
+    for (const test::WorldFile& file : files) {
         // Archive members are named as the game asks for them: backslashes, upper case.
         std::string name = file.path;
         std::replace(name.begin(), name.end(), '/', '\\');
