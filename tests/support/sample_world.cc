@@ -3,6 +3,7 @@
 
 #include "support/art_writer.h"
 #include "support/map_writer.h"
+#include "support/object_writer.h"
 #include "support/message_writer.h"
 #include "support/world_sample.h"
 
@@ -23,7 +24,7 @@ std::vector<uint8_t> solid_frame(int width, int height, uint8_t color)
 
 } // namespace
 
-std::vector<WorldFile> sample_world_files()
+std::vector<WorldFile> sample_world_files(bool furnished)
 {
     std::vector<WorldFile> files;
     // The world model's sample files, with a grass floor and a roof added to the tile list.
@@ -58,6 +59,17 @@ std::vector<WorldFile> sample_world_files()
         for (int column = WORLD_ROOF_FIRST; column <= WORLD_ROOF_LAST; column++) {
             map.squares[0][row * 100 + column] = square_word(WORLD_FLOOR_INDEX, WORLD_ROOF_INDEX);
         }
+    }
+    // Furnished: a closed door and a chest west of the entrance, out of the first view.
+    if (furnished) {
+        map.objects[0].push_back(ObjSpec()
+                .with_id(WORLD_DOOR_ID)
+                .with_tile(WORLD_DOOR_TILE)
+                .with_fid(0x2000001)
+                .with_pid(0x2000002)
+                .with_typeWords({0}));
+        map.objects[0].push_back(
+            ObjSpec().with_id(WORLD_CHEST_ID).with_tile(WORLD_CHEST_TILE).with_fid(0x0000001).with_pid(0x0000002));
     }
     files.push_back({false, "MAPS/TEST.MAP", map_bytes(map)});
     return files;

@@ -26,12 +26,19 @@ constexpr int WORLD_ROOF_INDEX = 4;
 constexpr int WORLD_ROOF_FIRST = 57;
 constexpr int WORLD_ROOF_LAST = 59;
 constexpr int WORLD_ENTRANCE = 20100;
+// The furnished map's door (0x2000002) and chest (0x0000002) on elevation 0, west of the entrance and out of
+// the first view.
+constexpr int WORLD_DOOR_ID = 100;
+constexpr int WORLD_DOOR_TILE = 20088;
+constexpr int WORLD_CHEST_ID = 101;
+constexpr int WORLD_CHEST_TILE = 20086;
 // The player's standing frames: 24 x 48, pattern seed 10 + direction (art_writer's frame_of).
 constexpr int WORLD_PLAYER_WIDTH = 24;
 constexpr int WORLD_PLAYER_HEIGHT = 48;
 constexpr int WORLD_PLAYER_SEED = 10;
 
-// Every file of the world but the colour table.
-std::vector<WorldFile> sample_world_files();
+// Every file of the world but the colour table. A furnished map also holds a closed door and a chest; its
+// objects need the prototypes, which the bare map's readers do without.
+std::vector<WorldFile> sample_world_files(bool furnished = false);
 
 } // namespace drovane::test

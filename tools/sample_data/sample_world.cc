@@ -1,4 +1,5 @@
-// The smallest world: the art, "map.msg" and "TEST.MAP" that a map loads and draws with the player on.
+// The smallest world: the art, "map.msg" and "TEST.MAP" that a map loads and draws with the player on, and
+// a door and a chest on the map.
 #include <algorithm>
 #include <cctype>
 
@@ -9,7 +10,7 @@ namespace drovane::sample {
 
 void sample_add_world(SampleSet& set)
 {
-    for (const test::WorldFile& file : test::sample_world_files()) {
+    for (const test::WorldFile& file : test::sample_world_files(true)) {
         // Archive members are named as the game asks for them: backslashes, upper case.
         std::string name = file.path;
         std::replace(name.begin(), name.end(), '/', '\\');
