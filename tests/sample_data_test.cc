@@ -11,6 +11,7 @@
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/map.h"
+#include "game/world/object.h"
 #include "game/world/proto.h"
 #include "int/datafile.h"
 #include "int/memdbg.h"
@@ -26,6 +27,7 @@
 #include "support/palette_writer.h"
 #include "support/program_run.h"
 #include "support/game_start_fixture.h"
+#include "support/sample_world.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -118,6 +120,34 @@ TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
         EXPECT_EQ(text_char_width('A'), c.width_of_a) << c.font;
     }
     text_font(0);
+
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    char name[] = "test.map";
+    ASSERT_EQ(map_load(name), 0);
+    Object* door = nullptr;
+    Object* chest = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == test::WORLD_DOOR_ID)
+            door = object;
+        else if (object->id == test::WORLD_CHEST_ID)
+            chest = object;
+    }
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(door->pid, 0x2000002);
+    EXPECT_EQ(door->tile, test::WORLD_DOOR_TILE);
+    EXPECT_EQ(door->data.door.openFlags, 0);
+    EXPECT_STREQ(proto_name(door->pid), "Door");
+    EXPECT_EQ(chest->pid, 0x0000002);
+    EXPECT_EQ(chest->tile, test::WORLD_CHEST_TILE);
+    EXPECT_STREQ(proto_name(chest->pid), "Chest");
 
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);

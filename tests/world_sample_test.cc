@@ -60,14 +60,14 @@ TEST(WorldSample, StartsArtAndPrototypesAndEverythingLoads)
             frames++;
         }
     }
-    EXPECT_EQ(frames, 13);
+    EXPECT_EQ(frames, 14);
     CacheEntry* handle;
     Art* walk = art_ptr_lock(art_id(1, 1, 1, 0, 0), &handle);
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(art_frame_max_frame(walk), 8);
     art_ptr_unlock(handle);
 
-    const int pids[] = { 0x0000001, 0x0000002, 0x1000001, 0x1000002, 0x1000003, 0x2000001, 0x3000001, 0x4000001,
+    const int pids[] = { 0x0000001, 0x0000002, 0x1000001, 0x1000002, 0x1000003, 0x2000001, 0x2000002, 0x3000001, 0x4000001,
         0x5000010 };
     for (int pid : pids) {
         Proto* proto;
@@ -77,6 +77,10 @@ TEST(WorldSample, StartsArtAndPrototypesAndEverythingLoads)
     }
     EXPECT_STREQ(proto_name(0x0000002), "Chest");
     EXPECT_EQ(proto_action_can_use(0x0000002), 1);
+    EXPECT_STREQ(proto_name(0x2000002), "Door");
+    Proto* door;
+    ASSERT_EQ(proto_ptr(0x2000002, &door), 0);
+    EXPECT_EQ(door->scenery.data.type, 0);
 
     // The rules' message files and the two chosen critters: the guard's bundle takes its strength to 11,
     // clamped to 10; the trader's barter is 20 + 2 x 8 + 30.

@@ -29,7 +29,8 @@ std::vector<uint8_t> solid_frame(int width, int height, uint8_t color)
 
 namespace {
 
-MapSpec sample_map()
+// Furnished: a closed door and a chest west of the entrance, out of the first view.
+MapSpec sample_map(bool furnished)
 {
     MapSpec map;
     map.name = "TEST.MAP";
@@ -40,6 +41,16 @@ MapSpec sample_map()
         for (int column = WORLD_ROOF_FIRST; column <= WORLD_ROOF_LAST; column++) {
             map.squares[0][row * 100 + column] = square_word(WORLD_FLOOR_INDEX, WORLD_ROOF_INDEX);
         }
+    }
+    if (furnished) {
+        map.objects[0].push_back(ObjSpec()
+                .with_id(WORLD_DOOR_ID)
+                .with_tile(WORLD_DOOR_TILE)
+                .with_fid(0x2000001)
+                .with_pid(0x2000002)
+                .with_typeWords({0}));
+        map.objects[0].push_back(
+            ObjSpec().with_id(WORLD_CHEST_ID).with_tile(WORLD_CHEST_TILE).with_fid(0x0000001).with_pid(0x0000002));
     }
     return map;
 }
@@ -87,9 +98,9 @@ std::vector<WorldFile> sample_world_scripts()
     };
 }
 
-std::vector<uint8_t> sample_world_scripted_map()
+std::vector<uint8_t> sample_world_scripted_map(bool furnished)
 {
-    MapSpec map = sample_map();
+    MapSpec map = sample_map(furnished);
     map.scriptIndex = 1;
     std::vector<ScriptRec> lists[5];
     ScriptRec guard;
@@ -110,7 +121,7 @@ std::vector<uint8_t> sample_world_scripted_map()
     return map_bytes(map);
 }
 
-std::vector<WorldFile> sample_world_files()
+std::vector<WorldFile> sample_world_files(bool furnished)
 {
     std::vector<WorldFile> files;
     // The world model's sample files, with a grass floor and a roof added to the tile list.
@@ -136,7 +147,7 @@ std::vector<WorldFile> sample_world_files()
     std::string messages = message_text(entries);
     files.push_back({false, "text/english/game/map.msg", std::vector<uint8_t>(messages.begin(), messages.end())});
 
-    files.push_back({false, "MAPS/TEST.MAP", map_bytes(sample_map())});
+    files.push_back({false, "MAPS/TEST.MAP", map_bytes(sample_map(furnished))});
     return files;
 }
 

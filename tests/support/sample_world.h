@@ -26,13 +26,20 @@ constexpr int WORLD_ROOF_INDEX = 4;
 constexpr int WORLD_ROOF_FIRST = 57;
 constexpr int WORLD_ROOF_LAST = 59;
 constexpr int WORLD_ENTRANCE = 20100;
+// The furnished map's door (0x2000002) and chest (0x0000002) on elevation 0, west of the entrance and out of
+// the first view.
+constexpr int WORLD_DOOR_ID = 100;
+constexpr int WORLD_DOOR_TILE = 20088;
+constexpr int WORLD_CHEST_ID = 101;
+constexpr int WORLD_CHEST_TILE = 20086;
 // The player's standing frames: 24 x 48, pattern seed 10 + direction (art_writer's frame_of).
 constexpr int WORLD_PLAYER_WIDTH = 24;
 constexpr int WORLD_PLAYER_HEIGHT = 48;
 constexpr int WORLD_PLAYER_SEED = 10;
 
-// Every file of the world but the colour table.
-std::vector<WorldFile> sample_world_files();
+// Every file of the world but the colour table. A furnished map also holds a closed door and a chest; its
+// objects need the prototypes, which the bare map's readers do without.
+std::vector<WorldFile> sample_world_files(bool furnished = false);
 
 // The sample map's scripts, until game opcodes can show more: the map script "town.int" exports
 // "town_started" (1 from its start) and stores 2 there from its map_update_p_proc; the guard's "guard.int"
@@ -42,8 +49,8 @@ constexpr int WORLD_GUARD_TILE = 20305;
 constexpr int WORLD_GUARD_SID = 0x4000001;
 // "scripts/scripts.lst", "scripts/town.int" and "scripts/guard.int".
 std::vector<WorldFile> sample_world_scripts();
-// "TEST.MAP" as sample_world_files has it, with the map script (list line 0) and the guard (prototype
-// 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1).
-std::vector<uint8_t> sample_world_scripted_map();
+// "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0) and the
+// guard (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1).
+std::vector<uint8_t> sample_world_scripted_map(bool furnished = false);
 
 } // namespace drovane::test

@@ -76,6 +76,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
         tree.lists[5].push_back(i == 12 ? "scrblk.frm" : "misc" + std::to_string(i) + ".frm");
     tree.lists[5].push_back("exitgrid.frm");
     tree.lists[6] = { "iface.frm", "cursor.frm", "mask.frm" };
+    tree.lists[2] = { "tree.frm", "door.frm" };
     for (int type = 0; type < 11; type++) {
         std::string name = art_types[type];
         std::vector<uint8_t> list = bytes_of(art_list_text(tree.lists[type]));
@@ -98,12 +99,13 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     master("art\\items\\rock.frm", flat_frame(20, 20, 17));
     master("art\\inven\\isword.frm", flat_frame(60, 24, 8));
     master("art\\scenery\\tree.frm", flat_frame(40, 80, 9));
+    master("art\\scenery\\door.frm", flat_frame(36, 60, 15));
     master("art\\walls\\wall.frm", flat_frame(32, 64, 11));
     master("art\\misc\\exitgrid.frm", flat_frame(32, 16, 13));
 
-    // Prototypes: a sword and a container, a rat, a tree, a wall, a floor tile and an exit grid.
+    // Prototypes: a sword and a container, a rat, a tree and a door, a wall, a floor tile and an exit grid.
     std::vector<std::string> lists[6] = {
-        { "sword.pro", "chest.pro" }, { "rat.pro", "guard.pro", "trader.pro" }, { "tree.pro" }, { "wall.pro" }, { "floor.pro" }, {},
+        { "sword.pro", "chest.pro" }, { "rat.pro", "guard.pro", "trader.pro" }, { "tree.pro", "door.pro" }, { "wall.pro" }, { "floor.pro" }, {},
     };
     for (int i = 1; i <= 16; i++)
         lists[5].push_back("misc" + std::to_string(i) + ".pro");
@@ -151,6 +153,14 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     tree_proto.scenery_type = 5;
     tree_proto.scenery_data = { 0 };
     master("proto\\scenery\\tree.pro", proto_bytes(tree_proto));
+    // A door (scenery subtype 0): its data is the door flags and the key code.
+    ProtoFile door;
+    door.pid = 0x2000002;
+    door.message_id = 200;
+    door.fid = 0x2000001;
+    door.scenery_type = 0;
+    door.scenery_data = { 0, 0 };
+    master("proto\\scenery\\door.pro", proto_bytes(door));
     ProtoFile wall;
     wall.pid = 0x3000001;
     wall.message_id = 100;
@@ -171,7 +181,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
         { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." } },
         { { 100, "Rat" }, { 101, "A big rat." }, { 200, "Guard" }, { 201, "A watchful guard." }, { 300, "Trader" },
             { 301, "A sharp trader." } },
-        { { 100, "Tree" }, { 101, "A dry tree." } },
+        { { 100, "Tree" }, { 101, "A dry tree." }, { 200, "Door" }, { 201, "A plank door." } },
         { { 100, "Wall" }, { 101, "A stone wall." } },
         { { 100, "Floor" }, { 101, "Bare ground." } },
         { { 100, "Exit grid" }, { 101, "The way out." } },

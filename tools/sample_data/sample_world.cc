@@ -1,5 +1,5 @@
 // The smallest world: the art, "map.msg" and "TEST.MAP" that a map loads and draws with the player on; the
-// set's map carries a map script and a guard with its script.
+// set's map carries a map script, a guard with its script, a door and a chest.
 #include <algorithm>
 #include <cctype>
 
@@ -10,10 +10,10 @@ namespace drovane::sample {
 
 void sample_add_world(SampleSet& set)
 {
-    std::vector<test::WorldFile> files = test::sample_world_files();
+    std::vector<test::WorldFile> files = test::sample_world_files(true);
     for (test::WorldFile& file : files) {
         if (file.path == "MAPS/TEST.MAP") {
-            file.bytes = test::sample_world_scripted_map();
+            file.bytes = test::sample_world_scripted_map(true);
         }
     }
     for (const test::WorldFile& file : test::sample_world_scripts()) {
