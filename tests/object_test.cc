@@ -576,14 +576,17 @@ TEST_F(ObjectTest, RectanglesOnHexagonsAndOffTheMap)
 TEST_F(ObjectTest, TheMaskFollowsEveryMoveOfThePlayer)
 {
     ASSERT_EQ(obj_move_to_tile(obj_dude, CENTER, 0, nullptr), 0);
+    int tx;
+    int ty;
+    ASSERT_EQ(tile_coord(CENTER, &tx, &ty, 0), 0);
     Rect rect;
     ASSERT_EQ(obj_offset(obj_dude, 4, 2, &rect), 0);
     EXPECT_EQ(obj_egg->x, 4);
     EXPECT_EQ(obj_egg->y, 2);
+    // The refreshed area reaches the mask's 32 x 16 frame, centred on the hexagon's box and shifted by (4, 2).
+    EXPECT_EQ(rect.right, tx - 16 + 16 + 4 + 31);
+    EXPECT_EQ(rect.bottom, ty + 8 + 2);
     Rect egg;
-    obj_bound(obj_egg, &egg);
-    EXPECT_EQ(rect.right, egg.right);
-    EXPECT_EQ(rect.bottom, egg.bottom);
 
     ASSERT_EQ(obj_move(obj_dude, 200, 100, 2, nullptr), 0);
     EXPECT_EQ(obj_dude->tile, -1);
