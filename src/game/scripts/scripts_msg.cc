@@ -107,22 +107,7 @@ int scr_get_dialog_msg_file(int list, MessageList** out)
 
 char* scr_get_msg_str(int list, int number)
 {
-    char* text;
-    if (scr_special_msg(list, number, &text)) {
-        return text;
-    }
-    MessageList* file;
-    if (scr_get_dialog_msg_file(list, &file) == -1) {
-        debug_printf("\nERROR: message_str: can't find message file: List: %d!", list);
-        return nullptr;
-    }
-    MessageListItem item;
-    item.num = number;
-    if (!message_search(file, &item)) {
-        debug_printf("\nError: can't find message: List: %d, Num: %d!", list, number);
-        return error_text;
-    }
-    return item.text;
+    return scr_get_msg_str_speech(list, number, 0);
 }
 
 char* scr_get_msg_str_speech(int list, int number, int speak)
@@ -142,7 +127,7 @@ char* scr_get_msg_str_speech(int list, int number, int speak)
         debug_printf("\nError: can't find message: List: %d, Num: %d!", list, number);
         return error_text;
     }
-    if (gdialog_shows_talking_head() && speak != 0 && dialog_active()) {
+    if (speak != 0 && gdialog_shows_talking_head() && dialog_active()) {
         if (item.audio != nullptr && item.audio[0] != '\0') {
             gdialog_setup_speech(item.audio);
         } else {
