@@ -1,5 +1,6 @@
 // The game's opcode library: registration and the frame its handlers share.
 #include "int/intextra.h"
+#include "int/intextra_local.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -61,6 +62,18 @@ int initIntExtra()
     for (const OpcodeInfo& info : opcodeTable) {
         rc = interpretAddFunc(info.opcode, op_pending);
     }
+    intExtraRegisterContext();
+    intExtraRegisterSkill();
+    intExtraRegisterCritter();
+    intExtraRegisterQuery();
+    intExtraRegisterCreate();
+    intExtraRegisterInventory();
+    intExtraRegisterAnim();
+    intExtraRegisterDialogue();
+    intExtraRegisterTime();
+    intExtraRegisterMap();
+    intExtraRegisterScreen();
+    intExtraRegisterSound();
     return rc;
 }
 

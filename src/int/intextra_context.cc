@@ -1,0 +1,11 @@
+// Game opcodes: script context, variables and messages.
+#include "int/intextra_local.h"
+
+namespace drovane {
+
+// pending: registers this family's handlers with interpretAddFunc; until then its opcodes run the pending handler.
+void intExtraRegisterContext()
+{
+}
+
+} // namespace drovane

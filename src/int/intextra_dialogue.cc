@@ -1,0 +1,11 @@
+// Game opcodes: dialogue and barter.
+#include "int/intextra_local.h"
+
+namespace drovane {
+
+// pending: registers this family's handlers with interpretAddFunc; until then its opcodes run the pending handler.
+void intExtraRegisterDialogue()
+{
+}
+
+} // namespace drovane
