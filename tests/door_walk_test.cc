@@ -1,6 +1,6 @@
 // Walks against real doors: a hexagon walled in but for a door, a walk planned while the way was open, the
 // door shut after; the player and locked doors stop at it, people open it and go through, and the door's
-// own sequence leaves it open and passable.
+// own sequence leaves it open and passable. Using doors directly, and their state repair.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,6 +47,8 @@ protected:
         ASSERT_TRUE(world.critters.patch(std::string("art/critters/hmjmps") + first + second + ".frm",
             frm_bytes(frm_walking(8, 20, 40))));
         ASSERT_TRUE(world.open());
+        // The door art: four frames, each moving the hot spot.
+        ASSERT_TRUE(world.master.patch("art/scenery/tree.frm", frm_bytes(frm_walking(4, 30, 50))));
         anim_init();
 
         Proto* proto = nullptr;
@@ -90,6 +92,14 @@ protected:
         return door;
     }
 
+    void run()
+    {
+        for (int passes = 0; curr_sad > 0 && passes < 300; passes++) {
+            now += 100;
+            object_animate();
+        }
+    }
+
     // Plans the walk to the goal while the way is open, then shuts the door and lets every sequence run.
     Object* walk_into(Object* mover, bool locked)
     {
@@ -97,10 +107,7 @@ protected:
         EXPECT_EQ(register_object_move_to_tile(mover, GOAL, 0, -1, 0), 0);
         EXPECT_EQ(register_end(), 0);
         Object* door = shut_door(locked);
-        for (int passes = 0; curr_sad > 0 && passes < 300; passes++) {
-            now += 100;
-            object_animate();
-        }
+        run();
         return door;
     }
 
@@ -151,6 +158,70 @@ TEST_F(DoorWalk, PeopleOpenUnlockedDoorsAndStopAtLockedOnes)
         obj_erase_object(person, &rect);
         anim_reset();
     }
+}
+
+TEST_F(DoorWalk, UsingADoorOpensItEvenLockedAndPassingLeavesItAsItWas)
+{
+    Object* door = shut_door(true);
+    // No script keeps it shut: the lock only sounds.
+    EXPECT_EQ(obj_use_door(obj_dude, door, 0), 0);
+    run();
+    EXPECT_EQ(door->data.door.openFlags, LOCK_LOCKED | DOOR_OPEN);
+    EXPECT_EQ(door->frame, 3);
+    EXPECT_NE(door->flags & OBJECT_NO_BLOCK, 0u);
+    EXPECT_EQ(obj_use_door(obj_dude, door, 0), 0);
+    run();
+    EXPECT_EQ(door->data.door.openFlags, LOCK_LOCKED);
+    EXPECT_EQ(door->frame, 0);
+    EXPECT_EQ(door->flags & OBJECT_NO_BLOCK, 0u);
+
+    // Passing through swings it open and shut again without changing its state.
+    door->data.door.openFlags = 0;
+    EXPECT_EQ(obj_use_door(obj_dude, door, 1), 0);
+    run();
+    EXPECT_EQ(door->data.door.openFlags, 0);
+    EXPECT_EQ(door->frame, 0);
+    EXPECT_EQ(door->flags & OBJECT_NO_BLOCK, 0u);
+
+    // A closed door already on its way open is left alone.
+    door->data.door.openFlags = DOOR_OPEN;
+    EXPECT_EQ(obj_use_door(obj_dude, door, 0), -1);
+    EXPECT_EQ(obj_use_door(obj_dude, nullptr, 0), -1);
+}
+
+TEST_F(DoorWalk, DoorStateSnapsToTheEndFrameWithTheSkippedOffsets)
+{
+    Object* door = shut_door(false);
+    door->rotation = 2;
+    CacheEntry* handle;
+    Art* art = art_ptr_lock(door->fid, &handle);
+    ASSERT_NE(art, nullptr);
+    ASSERT_EQ(art_frame_max_frame(art), 4);
+    int hot_x[4];
+    int hot_y[4];
+    for (int frame = 0; frame < 4; frame++)
+        ASSERT_EQ(art_frame_hot(art, frame, door->rotation, &hot_x[frame], &hot_y[frame]), 0);
+    art_ptr_unlock(handle);
+
+    // Cut short on frame 1: frames 2 and 3 still move it.
+    ASSERT_EQ(obj_set_frame(door, 1, nullptr), 0);
+    door->data.door.openFlags = DOOR_OPEN;
+    EXPECT_EQ(check_door_state(door, nullptr), 0);
+    EXPECT_EQ(door->frame, 3);
+    EXPECT_EQ(door->x, hot_x[2] + hot_x[3]);
+    EXPECT_EQ(door->y, hot_y[2] + hot_y[3]);
+    EXPECT_EQ(door->flags & 0xA0000010u, 0xA0000010u);
+    // At the end already: nothing moves.
+    EXPECT_EQ(check_door_state(door, nullptr), 0);
+    EXPECT_EQ(door->x, hot_x[2] + hot_x[3]);
+
+    // Closing from the last frame takes back frames 2, 1 and 0.
+    door->data.door.openFlags = 0;
+    EXPECT_EQ(check_door_state(door, nullptr), 0);
+    EXPECT_EQ(door->frame, 0);
+    EXPECT_EQ(door->x, hot_x[3] - hot_x[1] - hot_x[0]);
+    EXPECT_EQ(door->y, hot_y[3] - hot_y[1] - hot_y[0]);
+    EXPECT_EQ(door->flags & 0xA0000010u, 0u);
 }
 
 } // namespace

@@ -549,6 +549,32 @@ TEST_F(ObjectBehaviour, SkillsOnJammedLocksAndScriptsThatTakeOver)
     EXPECT_EQ(obj_use_skill_on(&world.player, &unknown, SKILL_LOCKPICK), -1);
 }
 
+TEST_F(ObjectBehaviour, ContainersTellThePlayerWhatHappened)
+{
+    Object* chest = lay(RULES_CHEST_PID, 20300);
+    struct Case {
+        int frame;
+        bool locked;
+        int result;
+        const char* shown;
+    } cases[] = {{0, false, 0, "[485:"}, {1, false, 0, "[486:"}, {0, true, -1, "[487:"}};
+    for (const Case& c : cases) {
+        chest->frame = c.frame;
+        chest->data.flags = c.locked ? LOCK_LOCKED : 0;
+        DebugCapture log;
+        EXPECT_EQ(obj_use_container(&world.player, chest), c.result);
+        EXPECT_NE(log.text().find(c.shown), std::string::npos) << log.text();
+        // Others open containers silently.
+        log.clear();
+        obj_use_container(&world.guard, chest);
+        EXPECT_EQ(log.text().find("[48"), std::string::npos);
+    }
+    // A script that takes over refuses the use, so no loot follows.
+    chest->data.flags = 0;
+    script_for(chest, 1);
+    EXPECT_EQ(obj_use_container(&world.player, chest), -1);
+}
+
 TEST_F(ObjectBehaviour, UsingScenery)
 {
     Object* statue = nullptr;
