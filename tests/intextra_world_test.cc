@@ -192,6 +192,93 @@ protected:
     unsigned last_flags = 0;
 };
 
+// The registration rows of these families: number, name, argument kinds in push order, result, guard.
+TEST(IntExtraWorldRows, AnimationDialogueTimeMapScreenAndSoundRows)
+{
+    const OpcodeInfo rows[] = {
+    {0x80A3, "play_sfx", "s", '-', false},
+    {0x80A5, "sfx_build_open_name", "oi", 's', false},
+    {0x80A8, "set_map_start", "iiii", '-', false},
+    {0x80A9, "override_map_start", "iiii", '-', true},
+    {0x80CC, "animate_stand_obj", "o", '-', false},
+    {0x80CD, "animate_stand_reverse_obj", "o", '-', false},
+    {0x80CE, "animate_move_obj_to_tile", "ovi", '-', false},
+    {0x80CF, "animate_jump", "", '-', false},
+    {0x80D1, "make_daytime", "", '-', false},
+    {0x80DE, "start_gdialog", "ioiii", '-', false},
+    {0x80DF, "end_dialogue", "", '-', false},
+    {0x80E0, "dialogue_reaction", "i", '-', false},
+    {0x80E4, "load_map", "vi", '-', false},
+    {0x80E5, "barter_offer", "iii", '-', false},
+    {0x80E6, "barter_asking", "iii", '-', false},
+    {0x80E7, "anim_busy", "o", 'i', false},
+    {0x80EA, "game_time", "", 'i', false},
+    {0x80EB, "game_time_in_seconds", "", 'i', false},
+    {0x80F0, "add_timer_event", "oii", '-', false},
+    {0x80F1, "rm_timer_event", "o", '-', false},
+    {0x80F2, "game_ticks", "i", 'i', false},
+    {0x80F6, "game_time_hour", "", 'i', false},
+    {0x80F9, "dialogue_system_enter", "", '-', false},
+    {0x80FC, "game_time_advance", "i", '-', false},
+    {0x8101, "cur_map_index", "", 'i', false},
+    {0x8104, "proto_data", "ii", 'v', false},
+    {0x8108, "world_map", "", '-', false},
+    {0x8109, "town_map", "", '-', false},
+    {0x810B, "metarule", "iv", 'i', false},
+    {0x810C, "anim", "oii", '-', false},
+    {0x810E, "reg_anim_func", "iv", '-', false},
+    {0x810F, "reg_anim_animate", "oii", '-', false},
+    {0x8110, "reg_anim_animate_reverse", "oii", '-', false},
+    {0x8111, "reg_anim_obj_move_to_obj", "ooi", '-', false},
+    {0x8112, "reg_anim_obj_run_to_obj", "ooi", '-', false},
+    {0x8113, "reg_anim_obj_move_to_tile", "oii", '-', false},
+    {0x8114, "reg_anim_obj_run_to_tile", "oii", '-', false},
+    {0x8115, "play_gmovie", "i", '-', true},
+    {0x8118, "get_month", "", 'i', false},
+    {0x8119, "get_day", "", 'i', false},
+    {0x811B, "days_since_visited", "", 'i', false},
+    {0x811C, "gsay_start", "", '-', true},
+    {0x811D, "gsay_end", "", '-', true},
+    {0x811E, "gsay_reply", "iv", '-', true},
+    {0x811F, "gsay_option", "ivvi", '-', true},
+    {0x8120, "gsay_message", "ivi", '-', true},
+    {0x8121, "giq_option", "iivvi", '-', true},
+    {0x8124, "party_add", "o", '-', false},
+    {0x8125, "party_remove", "o", '-', false},
+    {0x8126, "reg_anim_animate_forever", "oi", '-', false},
+    {0x8129, "gdialog_barter", "i", '-', false},
+    {0x812A, "difficulty_level", "", 'i', false},
+    {0x812B, "running_burning_guy", "", 'i', false},
+    {0x8133, "game_ui_disable", "", '-', false},
+    {0x8134, "game_ui_enable", "", '-', false},
+    {0x8135, "game_ui_is_disabled", "", 'i', false},
+    {0x8136, "gfade_out", "i", '-', false},
+    {0x8137, "gfade_in", "i", '-', false},
+    {0x813A, "anim_action_frame", "oi", 'i', false},
+    {0x813B, "reg_anim_play_sfx", "osi", '-', false},
+    {0x813D, "sfx_build_char_name", "oii", 's', false},
+    {0x813E, "sfx_build_ambient_name", "s", 's', false},
+    {0x813F, "sfx_build_interface_name", "s", 's', false},
+    {0x8140, "sfx_build_item_name", "s", 's', false},
+    {0x8141, "sfx_build_weapon_name", "ioio", 's', false},
+    {0x8142, "sfx_build_scenery_name", "sii", 's', false},
+    {0x8146, "endgame_slideshow", "", '-', true},
+    {0x8148, "endgame_movie", "", '-', true},
+    {0x814B, "party_member_obj", "i", 'o', false},
+    {0x814E, "gdialog_set_barter_mod", "i", '-', false},
+    {0x814F, "combat_difficulty", "", 'i', false},
+    };
+    EXPECT_EQ(sizeof(rows) / sizeof(rows[0]), 71u);
+    for (const OpcodeInfo& row : rows) {
+        const OpcodeInfo* info = intExtraOpcodeInfo(row.opcode);
+        ASSERT_NE(info, nullptr) << row.name;
+        EXPECT_STREQ(info->name, row.name);
+        EXPECT_STREQ(info->args, row.args) << row.name;
+        EXPECT_EQ(info->result, row.result) << row.name;
+        EXPECT_EQ(info->guarded, row.guarded) << row.name;
+    }
+}
+
 // ---- game time and timers ----
 
 TEST_F(IntExtraWorldTest, ClockOpcodesReadAndConvertTheGameTime)
