@@ -984,6 +984,57 @@ TEST_F(IntExtraWorldTest, MapStartSetsTheEntranceAndOverridePlacesThePlayer)
     EXPECT_EQ(last_flags & OPCODE_GUARD_FLAG, 0u);
 }
 
+TEST_F(IntExtraWorldTest, OverrideMapStartEndsTheProcessWhenThePlayerFitsNowhere)
+{
+    static std::vector<int> exits;
+    exits.clear();
+    platform_set_exit([](int status) { exits.push_back(status); });
+    int tile = obj_dude->tile;
+    run([](ScriptAsm& a) {
+        a.pushInt(90);
+        a.pushInt(101);
+        a.pushInt(5); // no such elevation: neither the hexagon nor the old centre takes the player
+        a.pushInt(1);
+        a.op(0x80A9);
+    });
+    platform_set_exit(nullptr);
+    EXPECT_EQ(exits, std::vector<int>{1});
+    EXPECT_EQ(obj_dude->tile, tile);
+    EXPECT_TRUE(logged("\nError: guard.int: obj_move_to_tile failed in override_map_start!"));
+    EXPECT_TRUE(logged("\nError: guard.int: obj_move_to_tile RECOVERY Also failed!"));
+}
+
+TEST_F(IntExtraWorldTest, ProtoDataGivesIntegersTextsOrZero)
+{
+    EXPECT_EQ(value_of([](ScriptAsm& a) {
+        a.pushInt(GUARD_PID);
+        a.pushInt(0);
+        a.op(0x8104);
+    }),
+        GUARD_PID);
+    EXPECT_EQ(value_of([](ScriptAsm& a) {
+        a.pushInt(GUARD_PID);
+        a.pushInt(3);
+        a.op(0x8104);
+    }),
+        art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0));
+    EXPECT_EQ(text_of([](ScriptAsm& a) {
+        a.pushInt(GUARD_PID);
+        a.pushInt(1);
+        a.op(0x8104);
+    }),
+        proto_name(GUARD_PID));
+    std::vector<LoggedValue> values = run([](ScriptAsm& a) {
+        a.pushInt(-1);
+        a.pushInt(1);
+        a.op(0x8104);
+        a.op(O_TEST_LOG);
+    });
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].value.opcode, VALUE_TYPE_INT);
+    EXPECT_EQ(values[0].value.integerValue, 0);
+}
+
 // ---- screen, movies and preferences ----
 
 TEST_F(IntExtraWorldTest, PreferencesScreenSwitchesAndFades)
