@@ -92,7 +92,7 @@ protected:
         combat_state = 0;
         printed.clear();
 
-        for (int pid : {PID_MONEY, PID_FIRST_AID_KIT, PID_DOCTOR_KIT, PID_FLARE, PID_LIT_FLARE, PID_EXPLOSIVE_A,
+        for (int pid : {PID_MONEY, PID_FIRST_AID_KIT, PID_DOCTOR_KIT, PID_FLARE, PID_FLARE_LIT, PID_EXPLOSIVE_A,
                  PID_EXPLOSIVE_B, PID_ARMED_EXPLOSIVE_A, PID_ARMED_EXPLOSIVE_B, 73, 76, 80, 86, 102, ROCK_PID})
             item_proto(pid, ITEM_TYPE_MISC);
         Proto* weapon = item_proto(WEAPON_PID, ITEM_TYPE_WEAPON);
@@ -373,7 +373,7 @@ TEST_F(ObjectBehaviour, FlareBurnsTwoHoursWithRadiusEight)
     Object* flare = give(&world.player, PID_FLARE);
     DebugCapture log;
     EXPECT_EQ(protinst_use_item(&world.player, flare), 0);
-    EXPECT_EQ(flare->pid, PID_LIT_FLARE);
+    EXPECT_EQ(flare->pid, PID_FLARE_LIT);
     EXPECT_EQ(flare->lightDistance, 8);
     EXPECT_EQ(flare->lightIntensity, 0x10000);
     EXPECT_EQ(queue_find(flare, EVENT_TYPE_FLARE), 1);
