@@ -633,11 +633,26 @@ TEST_F(ObjectBehaviour, PickingUpMoneyTakesTheWholeStack)
         obj_inven_free(&world.player.inventory);
         world.player.inventory = Inventory{};
     }
+    // A critter that carries nothing refuses it: 905, and it stays where it lies.
+    Proto* guard_proto;
+    ASSERT_EQ(proto_ptr(world.guard.pid, &guard_proto), 0);
+    guard_proto->critter.data.bodyType = 1;
+    Object* money = lay(PID_MONEY, 20300);
+    money->data.misc.quantity = 5;
+    {
+        DebugCapture log;
+        EXPECT_EQ(obj_pickup(&world.guard, money), 0);
+        EXPECT_NE(log.text().find("[905]"), std::string::npos);
+    }
+    EXPECT_EQ(money->tile, 20300);
+    EXPECT_EQ(item_caps_get_amount(money), 5);
+    EXPECT_EQ(world.guard.inventory.length, 0);
+
     // A script that takes over leaves the item lying.
-    Object* rock = lay(ROCK_PID, 20300);
+    Object* rock = lay(ROCK_PID, 20302);
     script_for(rock, 1);
     EXPECT_EQ(obj_pickup(&world.player, rock), 0);
-    EXPECT_EQ(rock->tile, 20300);
+    EXPECT_EQ(rock->tile, 20302);
     EXPECT_EQ(world.player.inventory.length, 0);
 }
 
