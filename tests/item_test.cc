@@ -605,7 +605,7 @@ TEST_F(ItemDropTest, EverythingLandsOnTheTileOneObjectPerUnitAndMoneyAsOne)
     world.give(guard, ITEM_MONEY, 40);
     world.give(guard, ITEM_KNIFE)->flags |= OBJECT_IN_RIGHT_HAND;
     world.give(guard, ITEM_ARMOUR)->flags |= OBJECT_WORN;
-    guard->fid = 0x1003005; // index 5 holding a weapon of code 3
+    guard->fid = 0x31003005; // index 5 facing 3, holding a weapon of code 3
     EXPECT_EQ(item_drop_all(guard, 20110), 0);
     EXPECT_EQ(guard->inventory.length, 0);
     EXPECT_EQ(on_tile(20110), (std::vector<std::pair<int, int>>{ { ITEM_KNIFE, 0 }, { ITEM_ARMOUR, 0 }, { ITEM_STONE, 0 },
@@ -613,6 +613,7 @@ TEST_F(ItemDropTest, EverythingLandsOnTheTileOneObjectPerUnitAndMoneyAsOne)
     // The worn armour took the look back to the prototype's; the held weapon went with its code.
     EXPECT_EQ(fid_weapon_code(guard->fid), 0);
     EXPECT_EQ(fid_index(guard->fid), 0);
+    EXPECT_EQ(fid_direction(guard->fid), 3);
     // Nothing to drop: nothing happens.
     EXPECT_EQ(item_drop_all(guard, 20111), 0);
     EXPECT_EQ(obj_list_at(20111), nullptr);

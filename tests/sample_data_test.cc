@@ -12,6 +12,7 @@
 #include "game/rules/stat.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
+#include "game/world/anim.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -198,6 +199,40 @@ TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
     int strength = stat_level(obj_dude, STAT_STRENGTH);
     EXPECT_EQ(item_d_take_drug(obj_dude, inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID)), 1);
     EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength + 1);
+
+    // A weapon without critter art for its attack is refused, and no sequence is left open.
+    EXPECT_EQ(inven_wield(obj_dude, pistol, 0), -1);
+    EXPECT_EQ(pistol->flags & OBJECT_IN_LEFT_HAND, 0u);
+    ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
+    ASSERT_EQ(register_end(), 0);
+    // The vest is worn.
+    Object* vest = nullptr;
+    ASSERT_EQ(obj_pid_new(&vest, test::WORLD_VEST_PID), 0);
+    obj_disconnect(vest, nullptr);
+    ASSERT_EQ(item_add_force(obj_dude, vest, 1), 0);
+    EXPECT_EQ(inven_wield(obj_dude, vest, 1), 0);
+    EXPECT_EQ(inven_worn(obj_dude), vest);
+    // A lit flare in a hand lights the player at least as far as the flare; another item in that hand
+    // gives the player its own light back.
+    ASSERT_EQ(obj_dude->lightDistance, 4);
+    Object* flare = nullptr;
+    ASSERT_EQ(obj_pid_new(&flare, test::WORLD_FLARE_PID), 0);
+    obj_disconnect(flare, nullptr);
+    ASSERT_EQ(flare->lightDistance, 8);
+    ASSERT_EQ(item_add_force(obj_dude, flare, 1), 0);
+    EXPECT_EQ(inven_wield(obj_dude, flare, 0), 0);
+    EXPECT_EQ(inven_left_hand(obj_dude), flare);
+    EXPECT_EQ(obj_dude->lightDistance, 8);
+    EXPECT_EQ(obj_dude->lightIntensity, 0x10000);
+    Object* tonic = inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID);
+    EXPECT_EQ(inven_wield(obj_dude, tonic, 0), 0);
+    EXPECT_EQ(inven_left_hand(obj_dude), tonic);
+    EXPECT_EQ(flare->flags & OBJECT_IN_LEFT_HAND, 0u);
+    EXPECT_EQ(obj_dude->lightDistance, 4);
+    EXPECT_EQ(obj_dude->lightIntensity, 0x10000);
+    // Out of the hand that the bar does not have active: the mark goes and no sequence is needed.
+    EXPECT_EQ(inven_unwield(obj_dude, 0), 0);
+    EXPECT_EQ(inven_left_hand(obj_dude), nullptr);
 
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);

@@ -53,6 +53,8 @@ std::vector<uint8_t> sample_player_record()
                          .with_fid(0x1000000)
                          .with_pid(0x1000000)
                          .with_rotation(2)
+                         .with_lightDistance(4)
+                         .with_lightIntensity(0x10000)
                          .with_typeWords(critter_words(30))
                          .with_items({
                              { 1, carried(120, WORLD_PISTOL_PID, { 12, WORLD_BULLETS_PID }).with_flags(0x2000000) },

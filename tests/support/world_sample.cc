@@ -112,6 +112,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     // Money has a number of its own: the lines up to it name no file.
     lists[0].resize(WORLD_MONEY_PID - 1, "reserved.pro");
     lists[0].push_back("money.pro");
+    lists[0].resize(WORLD_FLARE_PID - 1, "reserved.pro");
+    lists[0].push_back("flare.pro");
     for (int i = 1; i <= 16; i++)
         lists[5].push_back("misc" + std::to_string(i) + ".pro");
     for (int type = 0; type < 6; type++) {
@@ -177,6 +179,12 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     money.message_id = 4100;
     money.inventory_fid = -1;
     master("proto\\items\\money.pro", proto_bytes(money));
+    ProtoFile flare = plain_item_proto(WORLD_FLARE_PID, 5, 1, 1, 5);
+    flare.message_id = 20500;
+    flare.inventory_fid = -1;
+    flare.light_distance = 8;
+    flare.light_intensity = 0x8000;
+    master("proto\\items\\flare.pro", proto_bytes(flare));
     ProtoFile rat;
     rat.pid = 0x1000001;
     rat.message_id = 100;
@@ -232,7 +240,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     const std::vector<std::pair<int, std::string>> type_texts[6] = {
         { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." }, { 300, "Pistol" },
             { 301, "A small pistol." }, { 400, "Bullets" }, { 401, "A box of bullets." }, { 500, "Vest" },
-            { 501, "A padded vest." }, { 600, "Tonic" }, { 601, "A bitter tonic." }, { 4100, "Money" }, { 4101, "Coins." } },
+            { 501, "A padded vest." }, { 600, "Tonic" }, { 601, "A bitter tonic." }, { 4100, "Money" }, { 4101, "Coins." },
+            { 20500, "Flare" }, { 20501, "A burning flare." } },
         { { 100, "Rat" }, { 101, "A big rat." }, { 200, "Guard" }, { 201, "A watchful guard." }, { 300, "Trader" },
             { 301, "A sharp trader." } },
         { { 100, "Tree" }, { 101, "A dry tree." }, { 200, "Door" }, { 201, "A plank door." } },
