@@ -317,8 +317,10 @@ TEST_F(ItemTest, ItemsTheOpenScreenHoldsCountForTheirCritterOnce)
 TEST_F(ItemTest, HeldWornAndQueuedItemsNeverMergeSoNoHolderIsLeftDangling)
 {
     // The holders of item pointers outside an inventory: the hands and armour (found by their marks, and
-    // by combat through item_hit_with), the event queue (marked queued) and the open screen (items out of
-    // the inventory). None of these items merges, so an add erases none of them.
+    // by combat through item_hit_with), the event queue (marked queued), the open screen (its held items are
+    // out of the inventory, and a container it has entered never merges). None of these items merges, so an
+    // add erases none of them; only the adding caller's own stale lookups could, and the added object is
+    // the one that survives.
     Object* held = world.give(guard, ITEM_KNIFE);
     held->flags |= OBJECT_IN_RIGHT_HAND;
     Object* worn = world.give(guard, ITEM_ARMOUR);
