@@ -156,6 +156,13 @@ TEST_F(ItemMiscTest, ChargeWordsAndTheirNullAnswers)
     EXPECT_EQ(item_m_on(nullptr), 0);
     EXPECT_EQ(item_m_turn_on(nullptr), -1);
     EXPECT_EQ(item_m_turn_off(nullptr), 0);
+    // Trickle events that reach a critter (as a loaded event resolved to the holder does) leave it alone.
+    int pid = guard->pid;
+    EXPECT_EQ(item_m_trickle(guard, nullptr), 0);
+    EXPECT_EQ(item_m_turn_off_from_queue(guard, nullptr), 1);
+    EXPECT_EQ(item_m_turn_off(guard), 0);
+    EXPECT_EQ(item_m_turn_on(guard), -1);
+    EXPECT_EQ(guard->pid, pid);
 }
 
 TEST_F(ItemMiscTest, MoneyIsTakenFromOwnStacksFirstThenFromContainers)

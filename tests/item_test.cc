@@ -2,6 +2,7 @@
 // lose or duplicate an item, weights and costs of nested containers, and the inventory queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <random>
@@ -11,6 +12,7 @@
 #include "game/rules/item.h"
 #include "game/rules/stat.h"
 #include "game/screens/inventry.h"
+#include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
@@ -315,8 +317,10 @@ TEST_F(ItemTest, ItemsTheOpenScreenHoldsCountForTheirCritterOnce)
 TEST_F(ItemTest, HeldWornAndQueuedItemsNeverMergeSoNoHolderIsLeftDangling)
 {
     // The holders of item pointers outside an inventory: the hands and armour (found by their marks, and
-    // by combat through item_hit_with), the event queue (marked queued) and the open screen (items out of
-    // the inventory). None of these items merges, so an add erases none of them.
+    // by combat through item_hit_with), the event queue (marked queued), the open screen (its held items are
+    // out of the inventory, and a container it has entered never merges). None of these items merges, so an
+    // add erases none of them; only the adding caller's own stale lookups could, and the added object is
+    // the one that survives.
     Object* held = world.give(guard, ITEM_KNIFE);
     held->flags |= OBJECT_IN_RIGHT_HAND;
     Object* worn = world.give(guard, ITEM_ARMOUR);
@@ -566,6 +570,64 @@ TEST_F(ItemTest, ArmourMovesThePlayersBonuses)
     adjust_ac(guard, nullptr, armour);
     EXPECT_EQ(stat_get_bonus(guard, STAT_ARMOR_CLASS), guard_ac);
     obj_erase_object(armour, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class ItemDropTest : public ItemTest {
+protected:
+    void TearDown() override
+    {
+        for (int tile : { 20110, 20111 }) {
+            while (obj_list_at(tile) != nullptr) {
+                obj_erase_object(obj_list_at(tile)->object, nullptr);
+            }
+        }
+        ItemTest::TearDown();
+    }
+
+    static std::vector<std::pair<int, int>> on_tile(int tile)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (ObjectListNode* node = obj_list_at(tile); node != nullptr; node = node->next) {
+            out.emplace_back(node->object->pid, node->object->data.misc.quantity);
+            EXPECT_EQ(node->object->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND | OBJECT_WORN), 0u);
+            EXPECT_EQ(node->object->owner, nullptr);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(ItemDropTest, EverythingLandsOnTheTileOneObjectPerUnitAndMoneyAsOne)
+{
+    world.give(guard, ITEM_STONE, 3);
+    world.give(guard, ITEM_MONEY, 40);
+    world.give(guard, ITEM_KNIFE)->flags |= OBJECT_IN_RIGHT_HAND;
+    world.give(guard, ITEM_ARMOUR)->flags |= OBJECT_WORN;
+    guard->fid = 0x31003005; // index 5 facing 3, holding a weapon of code 3
+    EXPECT_EQ(item_drop_all(guard, 20110), 0);
+    EXPECT_EQ(guard->inventory.length, 0);
+    EXPECT_EQ(on_tile(20110), (std::vector<std::pair<int, int>>{ { ITEM_KNIFE, 0 }, { ITEM_ARMOUR, 0 }, { ITEM_STONE, 0 },
+                                  { ITEM_STONE, 0 }, { ITEM_STONE, 0 }, { ITEM_MONEY, 40 } }));
+    // The worn armour took the look back to the prototype's; the held weapon went with its code.
+    EXPECT_EQ(fid_weapon_code(guard->fid), 0);
+    EXPECT_EQ(fid_index(guard->fid), 0);
+    EXPECT_EQ(fid_direction(guard->fid), 3);
+    // Nothing to drop: nothing happens.
+    EXPECT_EQ(item_drop_all(guard, 20111), 0);
+    EXPECT_EQ(obj_list_at(20111), nullptr);
+}
+
+TEST_F(ItemDropTest, AnItemThatCannotBePlacedGoesBackAndTheDropStops)
+{
+    world.give(guard, ITEM_STONE, 3);
+    world.give(guard, ITEM_CELL, 2);
+    EXPECT_EQ(item_drop_all(guard, -5), 0);
+    // The unit taken off the stack merged back into it, in its place.
+    EXPECT_EQ(slots(guard), (std::vector<std::pair<int, int>>{ { ITEM_STONE, 3 }, { ITEM_CELL, 2 } }));
 }
 
 } // namespace

@@ -506,7 +506,8 @@ int item_drop_all(Object* critter, int tile)
         }
     }
     if (dropped_held) {
-        int fid = art_id(OBJ_TYPE_CRITTER, index, fid_anim_code(critter->fid), 0, fid_direction(critter->fid));
+        int fid = art_id(OBJ_TYPE_CRITTER, index, fid_anim_code(critter->fid), 0, fid_direction(critter->fid))
+            | (critter->fid & 0x70000000);
         Rect rect;
         obj_change_fid(critter, fid, &rect);
         if (fid_anim_code(critter->fid) == 0) {

@@ -119,7 +119,7 @@ int item_m_on(Object* item)
 
 int item_m_turn_on(Object* item)
 {
-    if (item == nullptr) {
+    if (misc_data(item) == nullptr) {
         return -1;
     }
     Object* holder = obj_top_environment(item);
@@ -153,9 +153,11 @@ int item_m_turn_on(Object* item)
     return 0;
 }
 
+// Only a misc item switches: an event that reaches anything else (a loaded event resolved to the item's
+// holder) must not rename it.
 int item_m_turn_off(Object* item)
 {
-    if (item == nullptr) {
+    if (misc_data(item) == nullptr) {
         return 0;
     }
     return turn_off(item);
@@ -163,7 +165,7 @@ int item_m_turn_off(Object* item)
 
 int item_m_turn_off_from_queue(Object* item, void* /*data*/)
 {
-    if (item != nullptr) {
+    if (misc_data(item) != nullptr) {
         turn_off(item);
     }
     return 1;
@@ -171,7 +173,7 @@ int item_m_turn_off_from_queue(Object* item, void* /*data*/)
 
 int item_m_trickle(Object* item, void* /*data*/)
 {
-    if (item == nullptr) {
+    if (misc_data(item) == nullptr) {
         return 0;
     }
     if (item_m_dec_charges(item) == 0) {
