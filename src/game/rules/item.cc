@@ -1,6 +1,9 @@
 // Items and inventories (still to come).
 #include "game/rules/item.h"
 
+#include "game/rules/roll.h"
+#include "game/rules/skill.h"
+#include "game/rules/stat.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -216,6 +219,113 @@ int item_remove_mult(Object* owner, Object* item, int quantity)
     item->flags &= ~(OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND | OBJECT_WORN);
     item->owner = nullptr;
     return 0;
+}
+
+} // namespace drovane
+
+namespace drovane {
+
+// Weapons: until the weapon rules land every hit mode behaves as an unarmed one; the hands are the real ones.
+
+Object* item_hit_with(Object* critter, int hit_mode)
+{
+    switch (hit_mode) {
+    case 0:
+    case 1:
+    case 6:
+        return inven_left_hand(critter);
+    case 2:
+    case 3:
+    case 7:
+        return inven_right_hand(critter);
+    default:
+        return nullptr;
+    }
+}
+
+// pending: attack_subtype of the hit mode's attack type.
+int item_w_subtype(Object* /*weapon*/, int /*hit_mode*/)
+{
+    return 1;
+}
+
+// pending: the critter's level in the weapon's skill.
+int item_w_skill_level(Object* critter, int /*hit_mode*/)
+{
+    return skill_level(critter, 3);
+}
+
+// pending: a roll in the weapon's damage range, melee damage added for unarmed and melee weapons.
+int item_w_damage(Object* critter, int /*hit_mode*/)
+{
+    if (critter == nullptr)
+        return 0;
+    return roll_random(1, stat_level(critter, STAT_MELEE_DAMAGE) + 2);
+}
+
+// pending: attack_anim of the weapon's attack type.
+int item_w_anim(Object* /*critter*/, int hit_mode)
+{
+    return hit_mode == 5 ? 17 : 16;
+}
+
+// pending: the weapon's range for the hit mode, thrown weapons limited by strength.
+int item_w_range(Object* /*critter*/, int /*hit_mode*/)
+{
+    return 1;
+}
+
+// pending: extended flag 0x200 of the prototype.
+int item_w_is_2handed(Object* /*weapon*/)
+{
+    return 0;
+}
+
+// pending: the weapon code of the prototype.
+int item_w_anim_code(Object* /*weapon*/)
+{
+    return 0;
+}
+
+// pending: the prototype's minimum strength.
+int item_w_min_st(Object* /*weapon*/)
+{
+    return -1;
+}
+
+// pending: the prototype's critical failure table.
+int item_w_crit_fail(Object* /*weapon*/)
+{
+    return -1;
+}
+
+// pending: the prototype's perk.
+int item_w_perk(Object* /*weapon*/)
+{
+    return -1;
+}
+
+// pending: the prototype's rounds per burst.
+int item_w_rounds(Object* /*weapon*/)
+{
+    return -1;
+}
+
+// pending: the prototype's magazine size.
+int item_w_max_ammo(Object* /*weapon*/)
+{
+    return 0;
+}
+
+// pending: the rounds in the quantity word.
+int item_w_curr_ammo(Object* /*weapon*/)
+{
+    return 0;
+}
+
+// pending: the quantity word becomes the rounds, at most the magazine size.
+void item_w_set_curr_ammo(Object* /*weapon*/, int /*rounds*/)
+{
 }
 
 } // namespace drovane
