@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/object_writer.h"
+
 namespace drovane::test {
 
 struct WorldFile {
@@ -50,6 +52,12 @@ constexpr int WORLD_GUARD_SID = 0x4000001;
 // A raider (prototype 0x1000004, team 1) stands a few hexes from the guard, hostile to the player's team.
 constexpr int WORLD_RAIDER_ID = 61;
 constexpr int WORLD_RAIDER_TILE = 20309;
+// The furnished chest's contents: a vest, three packs of bullets and 75 in money.
+std::vector<ObjSlot> sample_chest_items();
+// The player's record as a saved game holds it (the object tree with its inventory, then the view's
+// centre): a loaded pistol in the right hand, a partial pack of bullets, two tonics and 25 in money.
+constexpr int WORLD_PLAYER_RECORD_ID = 18000;
+std::vector<uint8_t> sample_player_record();
 // "scripts/scripts.lst", "scripts/town.int" and "scripts/guard.int".
 std::vector<WorldFile> sample_world_scripts();
 // "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0) and the

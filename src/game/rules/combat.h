@@ -3,6 +3,8 @@
 #pragma once
 
 #include "game/base/message.h"
+// Hit modes and attack classes are the weapon rules'.
+#include "game/rules/item.h"
 
 namespace drovane {
 
@@ -10,17 +12,6 @@ struct DB_FILE;
 struct Object;
 
 // ---- attacks ----
-
-enum HitMode {
-    HIT_MODE_LEFT_WEAPON_PRIMARY = 0,
-    HIT_MODE_LEFT_WEAPON_SECONDARY = 1,
-    HIT_MODE_RIGHT_WEAPON_PRIMARY = 2,
-    HIT_MODE_RIGHT_WEAPON_SECONDARY = 3,
-    HIT_MODE_PUNCH = 4,
-    HIT_MODE_KICK = 5,
-    HIT_MODE_LEFT_WEAPON_RELOAD = 6,
-    HIT_MODE_RIGHT_WEAPON_RELOAD = 7,
-};
 
 enum HitLocation {
     HIT_LOCATION_HEAD = 0,
@@ -64,15 +55,6 @@ enum DamageFlags {
 // The bits an attack leaves in a critter's results word.
 constexpr int DAM_RESULTS_MASK = 0x80FF;
 constexpr int DAM_CRIP_ARMS = DAM_CRIP_ARM_LEFT | DAM_CRIP_ARM_RIGHT;
-
-// Attack classes of a weapon's attack type.
-enum AttackClass {
-    ATTACK_CLASS_NONE = 0,
-    ATTACK_CLASS_UNARMED = 1,
-    ATTACK_CLASS_MELEE = 2,
-    ATTACK_CLASS_THROWN = 3,
-    ATTACK_CLASS_GUN = 4,
-};
 
 // Attack animation codes the resolution looks at.
 constexpr int ANIM_THROW = 18;
