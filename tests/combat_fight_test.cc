@@ -12,18 +12,24 @@
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/roll.h"
+#include "game/rules/skill.h"
 #include "game/rules/stat.h"
+#include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/shell/gconfig.h"
+#include "game/base/config.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/proto.h"
 #include "plib/db/db.h"
 #include "plib/vxw/text.h"
 #include "sample_data/sample_set.h"
 #include "support/debug_capture.h"
 #include "support/game_start_fixture.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -142,6 +148,26 @@ protected:
         EXPECT_TRUE(game_exit());
         text_remove_manager(100);
         GameStartTest::TearDown();
+    }
+
+    // The sample pistol, loaded, in the critter's right hand; its prototype is handed back for changes.
+    ItemProto* arm(Object* critter, int rounds)
+    {
+        Object* pistol = nullptr;
+        EXPECT_EQ(obj_pid_new(&pistol, WORLD_PISTOL_PID), 0);
+        obj_disconnect(pistol, nullptr);
+        EXPECT_EQ(item_add_force(critter, pistol, 1), 0);
+        pistol->flags |= OBJECT_IN_RIGHT_HAND;
+        pistol->data.weapon.ammoQuantity = rounds;
+        Proto* proto = nullptr;
+        EXPECT_EQ(proto_ptr(WORLD_PISTOL_PID, &proto), 0);
+        return &proto->item;
+    }
+    // Stands the critter that many hexes east of the guard, along its row.
+    void place(Object* critter, int distance)
+    {
+        ASSERT_EQ(obj_move_to_tile(critter, fight.guard->tile + distance, fight.guard->elevation, nullptr), 0);
+        ASSERT_EQ(obj_dist(fight.guard, critter), distance);
     }
 
     STRUCT_664980 request(Object* attacker, Object* defender)
@@ -355,6 +381,145 @@ TEST_F(CombatFightTest, KnockedDownCritterPaysToStandUp)
     EXPECT_EQ(fight.turns[0].critter, fight.guard);
     EXPECT_EQ(fight.turns[0].ap, stat_level(fight.guard, STAT_MAXIMUM_ACTION_POINTS) - 3);
     EXPECT_EQ(fight.guard->data.critter.combat.results & DAM_KNOCKED_DOWN, 0);
+}
+
+TEST_F(CombatFightTest, GunToHitCountsDistancePerceptionAndTheLine)
+{
+    Object* guard = fight.guard;
+    Object* raider = fight.raider;
+    ItemProto* pistol = arm(guard, 12);
+    const int hit_mode = HIT_MODE_RIGHT_WEAPON_PRIMARY;
+    ASSERT_EQ(item_w_subtype(item_hit_with(guard, hit_mode), hit_mode), ATTACK_CLASS_GUN);
+    // The guard's perception of 4 makes 8 hexes the distance without a penalty.
+    const int perception = stat_level(guard, STAT_PERCEPTION);
+    ASSERT_EQ(perception, 4);
+    const int base = skill_level(guard, 0) - stat_level(raider, STAT_ARMOR_CLASS);
+    struct Case {
+        const char* what;
+        int distance;
+        int location;
+        int weapon_perk;
+        int blinded;
+        int min_strength;
+        int expected;
+    } cases[] = {
+        {"at twice perception", 8, HIT_LOCATION_TORSO, -1, 0, 0, base},
+        {"closer", 3, HIT_LOCATION_TORSO, -1, 0, 0, base + 4 * 5},
+        {"closest counts at most twice perception", 1, HIT_LOCATION_TORSO, -1, 0, 0, base + 4 * 7},
+        {"further", 10, HIT_LOCATION_TORSO, -1, 0, 0, base - 4 * 2},
+        {"at the range", 15, HIT_LOCATION_TORSO, -1, 0, 0, base - 4 * 7},
+        {"long-range weapon", 10, HIT_LOCATION_TORSO, 58, 0, 0, base + 4 * 6},
+        {"accurate weapon", 8, HIT_LOCATION_TORSO, 59, 0, 0, base + 20},
+        {"the head, whole for guns", 8, HIT_LOCATION_HEAD, -1, 0, 0, base - 40},
+        {"the eyes", 8, HIT_LOCATION_EYES, -1, 0, 0, base - 60},
+        {"two points short of strength", 8, HIT_LOCATION_TORSO, -1, 0, 2, base - 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(raider, c.distance);
+        pistol->data.weapon.perk = c.weapon_perk;
+        pistol->data.weapon.minStrength = c.min_strength == 0 ? 1 : stat_level(guard, STAT_STRENGTH) + c.min_strength;
+        guard->data.critter.combat.results = c.blinded;
+        int chance = determine_to_hit(guard, raider, c.location, hit_mode);
+        EXPECT_EQ(chance, std::min(c.expected, 95));
+        // Without the distance term the rest is the same.
+        if (c.weapon_perk != 58) {
+            int term = -4 * std::max(c.distance - 2 * perception, -2 * perception);
+            EXPECT_EQ(determine_to_hit_no_range(guard, raider, c.location, hit_mode), std::min(c.expected - term, 95));
+        }
+    }
+    pistol->data.weapon.perk = -1;
+    pistol->data.weapon.minStrength = 1;
+
+    // Blinded: each hex beyond the free distance costs 12 instead of 4, besides the 25 of blindness (the
+    // blinded guard's own perception and skill are read as they stand).
+    guard->data.critter.combat.results = DAM_BLIND;
+    const int blind_perception = stat_level(guard, STAT_PERCEPTION);
+    const int blind_base = skill_level(guard, 0) - stat_level(raider, STAT_ARMOR_CLASS) - 25;
+    for (int distance : {1, 2 * blind_perception, 2 * blind_perception + 3}) {
+        SCOPED_TRACE(distance);
+        place(raider, distance);
+        int d = std::max(distance - 2 * blind_perception, -2 * blind_perception);
+        EXPECT_EQ(determine_to_hit(guard, raider, HIT_LOCATION_TORSO, hit_mode),
+            std::min(blind_base + (d >= 0 ? -12 * d : -4 * d), 95));
+    }
+    guard->data.critter.combat.results = 0;
+    pistol->data.weapon.perk = -1;
+    pistol->data.weapon.minStrength = 1;
+
+    // Each critter on the line of fire costs 10.
+    place(raider, 8);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, guard->tile + 4, guard->elevation, nullptr), 0);
+    EXPECT_EQ(determine_to_hit(guard, raider, HIT_LOCATION_TORSO, hit_mode), base - 10);
+    int count = -1;
+    EXPECT_EQ(combat_is_shot_blocked(guard, guard->tile, raider->tile, raider, &count), 0);
+    EXPECT_EQ(count, 1);
+
+    // The gun reaches exactly its range.
+    obj_move_to_tile(obj_dude, guard->tile - 400, guard->elevation, nullptr);
+    guard->data.critter.combat.ap = 20;
+    place(raider, 16);
+    EXPECT_EQ(combat_attack(guard, raider, hit_mode, HIT_LOCATION_UNCALLED), -1);
+    EXPECT_EQ(guard->data.critter.combat.ap, 20);
+    EXPECT_EQ(combat_check_bad_shot(guard, raider, hit_mode, false), 2);
+    place(raider, 15);
+    EXPECT_EQ(combat_check_bad_shot(guard, raider, hit_mode, false), 0);
+    EXPECT_EQ(combat_attack(guard, raider, hit_mode, HIT_LOCATION_UNCALLED), 0);
+    EXPECT_EQ(main_ctd.ammoQuantity, 1);
+    combat_turn_run();
+    EXPECT_EQ(item_w_curr_ammo(item_hit_with(guard, hit_mode)), 11) << "the round is spent when the animation ends";
+}
+
+TEST_F(CombatFightTest, GunDamageOfTheWorkedNumbers)
+{
+    Object* guard = fight.guard;
+    Object* raider = fight.raider;
+    // A pistol that always does 10 against threshold 2 and resistance 20.
+    ItemProto* pistol = arm(guard, 12);
+    pistol->data.weapon.minDamage = 10;
+    pistol->data.weapon.maxDamage = 10;
+    stat_set_bonus(raider, STAT_DAMAGE_THRESHOLD, 2 - stat_get_base(raider, STAT_DAMAGE_THRESHOLD));
+    stat_set_bonus(raider, STAT_DAMAGE_RESISTANCE, 20 - stat_get_base(raider, STAT_DAMAGE_RESISTANCE));
+    struct Case {
+        const char* what;
+        int multiplier;
+        int team;
+        int difficulty;
+        int flags;
+        int expected;
+    } cases[] = {
+        {"normal", 2, 0, 1, 0, 7},
+        {"double", 4, 0, 1, 0, 15},
+        {"easy, another team", 2, 1, 0, 0, 4},
+        {"hard, another team", 2, 1, 2, 0, 8},
+        {"armour bypassed", 2, 0, 1, DAM_BYPASS, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        guard->data.critter.combat.team = c.team;
+        config_set_value(&game_config, "preferences", "combat_difficulty", c.difficulty);
+        Attack attack;
+        combat_ctd_init(&attack, guard, raider, HIT_MODE_RIGHT_WEAPON_PRIMARY, HIT_LOCATION_TORSO);
+        attack.attackerFlags = DAM_HIT;
+        attack.defenderFlags = c.flags;
+        compute_damage(&attack, 1, c.multiplier);
+        EXPECT_EQ(attack.defenderDamage, c.expected);
+        // A gun knocks nobody back.
+        EXPECT_EQ(attack.defenderKnockback, 0);
+        compute_damage(&attack, 3, c.multiplier);
+        EXPECT_EQ(attack.defenderDamage, 3 * c.expected);
+    }
+    guard->data.critter.combat.team = 0;
+
+    // The player's finesse adds 30 to the resistance: 8 - 8 x 50 / 100 = 4.
+    arm(obj_dude, 12);
+    trait_set(4, -1);
+    Attack attack;
+    combat_ctd_init(&attack, obj_dude, raider, HIT_MODE_RIGHT_WEAPON_PRIMARY, HIT_LOCATION_TORSO);
+    attack.attackerFlags = DAM_HIT;
+    compute_damage(&attack, 1, 2);
+    EXPECT_EQ(attack.defenderDamage, 4);
+    trait_set(-1, -1);
 }
 
 TEST_F(CombatFightTest, LocationLinesNameTheBodyPart)
