@@ -383,6 +383,36 @@ TEST_F(CombatFightTest, KnockedDownCritterPaysToStandUp)
     EXPECT_EQ(fight.guard->data.critter.combat.results & DAM_KNOCKED_DOWN, 0);
 }
 
+TEST_F(CombatFightTest, CritterLeavingTheMapLeavesTheCombat)
+{
+    static int combatants;
+    static int listed;
+    static Object* second;
+    fight.before = [](Object* critter) {
+        if (critter != obj_dude)
+            return;
+        fight.raider->data.critter.combat.ap = 5;
+        combat_delete_critter(fight.raider);
+        // A critter no longer listed is ignored.
+        combat_delete_critter(fight.raider);
+        combatants = combat_combatant_count();
+        listed = combat_list_count();
+        second = combat_list_at(1);
+        combat_end();
+    };
+    STRUCT_664980 start = request(fight.guard, fight.raider);
+    combat(&start);
+    ASSERT_EQ(fight.turns.size(), 3u);
+    EXPECT_EQ(fight.turns[2].combatants, 3);
+    // The raider's slot went to the list's last critter (the player), once.
+    EXPECT_EQ(combatants, 2);
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(second, obj_dude);
+    EXPECT_EQ(fight.raider->data.critter.combat.ap, 0);
+    EXPECT_EQ(fight.raider->data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(fight.raider->data.critter.combat.whoHitMeCid, -1);
+}
+
 TEST_F(CombatFightTest, GunToHitCountsDistancePerceptionAndTheLine)
 {
     Object* guard = fight.guard;

@@ -15,6 +15,7 @@
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/shell/gconfig.h"
+#include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/world/map.h"
 #include "game/world/art.h"
@@ -248,11 +249,22 @@ void combat_begin_extra(Object* critter)
     combat_highlight = combat_read_highlight();
 }
 
-// Outlines are shown only with the preference on and the crosshair cursor. The game mouse keeps no 3D mode
-// yet: the crosshair counts as chosen while combat runs.
+// Outlines are shown only with the preference on and the crosshair cursor.
 static bool outline_allowed()
 {
-    return combat_read_highlight() != 0 && (combat_state & 1) != 0;
+    return combat_read_highlight() != 0 && gmouse_3d_get_mode() == 2;
+}
+
+// Every living critter of the elevation but the player, for outlines outside combat.
+template <typename Each>
+static void each_elevation_critter(Each each)
+{
+    Object** list = nullptr;
+    int count = obj_create_list(-1, map_elevation, OBJ_TYPE_CRITTER, &list);
+    for (int i = 0; i < count; i++)
+        each(list[i]);
+    if (count > 0)
+        obj_delete_list(list);
 }
 
 void combat_outline_on()
@@ -264,14 +276,28 @@ void combat_outline_on()
             if (combat_list[i] != obj_dude && !critter_is_dead(combat_list[i]))
                 obj_turn_on_outline(combat_list[i], nullptr);
         }
+    } else {
+        each_elevation_critter([](Object* critter) {
+            if (critter == obj_dude || critter_is_dead(critter))
+                return;
+            obj_outline_object(critter, outline_colour(critter), nullptr);
+            obj_turn_on_outline(critter, nullptr);
+        });
     }
     tile_refresh_display();
 }
 
 void combat_outline_off()
 {
-    for (int i = 0; i < list_total; i++)
-        obj_turn_off_outline(combat_list[i], nullptr);
+    if ((combat_state & 1) != 0) {
+        for (int i = 0; i < list_total; i++)
+            obj_turn_off_outline(combat_list[i], nullptr);
+    } else {
+        each_elevation_critter([](Object* critter) {
+            obj_turn_off_outline(critter, nullptr);
+            obj_remove_outline(critter, nullptr);
+        });
+    }
     tile_refresh_display();
 }
 
