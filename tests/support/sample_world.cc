@@ -226,6 +226,14 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
     // Damage last turn, maneuver, action points, results, packet, team, attacker, hit points...
     critter.typeWords = {0, 4, 0, 0, 0, 0, -1, 10, 0, 0};
     map.objects[0].push_back(critter);
+    ObjSpec raider;
+    raider.id = WORLD_RAIDER_ID;
+    raider.tile = WORLD_RAIDER_TILE;
+    raider.fid = 0x1000001;
+    raider.pid = 0x1000004;
+    // Team 1, no attacker, 30 hit points.
+    raider.typeWords = {0, 0, 0, 0, 0, 1, -1, 30, 0, 0};
+    map.objects[0].push_back(raider);
     return map_bytes(map);
 }
 

@@ -54,6 +54,9 @@ constexpr int WORLD_GUARD_TILE = 20305;
 constexpr int WORLD_GUARD_SID = 0x4000001;
 constexpr int GUARD_TIMER_DELAY = 600;
 constexpr const char* GUARD_SOUND = "ib1p1xx1";
+// A raider (prototype 0x1000004, team 1) stands a few hexes from the guard, hostile to the player's team.
+constexpr int WORLD_RAIDER_ID = 61;
+constexpr int WORLD_RAIDER_TILE = 20309;
 // The furnished chest's contents: a vest, three packs of bullets and 75 in money.
 std::vector<ObjSlot> sample_chest_items();
 // The player's record as a saved game holds it (the object tree with its inventory, then the view's
@@ -63,7 +66,7 @@ std::vector<uint8_t> sample_player_record();
 // "scripts/scripts.lst", "scripts/town.int", "scripts/guard.int" and "text/english/game/script.msg".
 std::vector<WorldFile> sample_world_scripts();
 // "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0) and the
-// guard (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1).
+// guard (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1), and the raider.
 std::vector<uint8_t> sample_world_scripted_map(bool furnished = false);
 
 } // namespace drovane::test

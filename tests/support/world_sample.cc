@@ -106,8 +106,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
 
     // Prototypes: a sword and a container, a rat, a tree and a door, a wall, a floor tile and an exit grid.
     std::vector<std::string> lists[6] = {
-        { "sword.pro", "chest.pro", "pistol.pro", "bullets.pro", "vest.pro", "tonic.pro" }, { "rat.pro", "guard.pro", "trader.pro" },
-        { "tree.pro", "door.pro" }, { "wall.pro" }, { "floor.pro" }, {},
+        { "sword.pro", "chest.pro", "pistol.pro", "bullets.pro", "vest.pro", "tonic.pro" },
+        { "rat.pro", "guard.pro", "trader.pro", "raider.pro" }, { "tree.pro", "door.pro" }, { "wall.pro" }, { "floor.pro" }, {},
     };
     // Money has a number of its own: the lines up to it name no file.
     lists[0].resize(WORLD_MONEY_PID - 1, "reserved.pro");
@@ -206,6 +206,12 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     trader.message_id = 300;
     trader.fid = 0x1000002;
     master("proto\\critters\\trader.pro", proto_bytes(trader));
+    // A raider (0x1000004), hostile on the sample map: quick and a fair brawler.
+    ProtoFile raider = critter_proto(rules_raider_numbers());
+    raider.message_id = 400;
+    raider.fid = 0x1000001;
+    raider.team = 1;
+    master("proto\\critters\\raider.pro", proto_bytes(raider));
     ProtoFile tree_proto;
     tree_proto.pid = 0x2000001;
     tree_proto.message_id = 100;
@@ -243,7 +249,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
             { 501, "A padded vest." }, { 600, "Tonic" }, { 601, "A bitter tonic." }, { 4100, "Money" }, { 4101, "Coins." },
             { 20500, "Flare" }, { 20501, "A burning flare." } },
         { { 100, "Rat" }, { 101, "A big rat." }, { 200, "Guard" }, { 201, "A watchful guard." }, { 300, "Trader" },
-            { 301, "A sharp trader." } },
+            { 301, "A sharp trader." }, { 400, "Raider" }, { 401, "A hostile raider." } },
         { { 100, "Tree" }, { 101, "A dry tree." }, { 200, "Door" }, { 201, "A plank door." } },
         { { 100, "Wall" }, { 101, "A stone wall." } },
         { { 100, "Floor" }, { 101, "Bare ground." } },
