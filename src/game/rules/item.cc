@@ -219,3 +219,92 @@ int item_remove_mult(Object* owner, Object* item, int quantity)
 }
 
 } // namespace drovane
+
+namespace drovane {
+
+// pending: the item rules answer these from the prototype and the item's data; until then the type and
+// inventory art come straight from the prototype and everything else is the unarmed answer.
+int item_get_type(Object* item)
+{
+    Proto* proto = nullptr;
+    if (item == nullptr || pid_type(item->pid) != 0 || proto_ptr(item->pid, &proto) == -1 || proto == nullptr)
+        return -1;
+    return proto->item.data.type;
+}
+
+// pending: an item the player cannot use now.
+bool item_grey(Object* /*item*/)
+{
+    return false;
+}
+
+// pending: the item's inventory art.
+int item_inv_fid(Object* item)
+{
+    Proto* proto = nullptr;
+    if (item == nullptr || pid_type(item->pid) != 0 || proto_ptr(item->pid, &proto) == -1 || proto == nullptr)
+        return -1;
+    return proto->item.data.inventoryFid;
+}
+
+// pending: the weapon's animation code.
+int item_w_anim_code(Object* /*weapon*/)
+{
+    return 0;
+}
+
+// pending: the attack's action points.
+int item_w_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
+{
+    return 0;
+}
+
+// pending: the attack's animation.
+int item_w_anim(Object* /*critter*/, int /*hit_mode*/)
+{
+    return 0;
+}
+
+// pending: aimed shots of the hit mode.
+bool item_w_called_shot(Object* /*critter*/, int /*hit_mode*/)
+{
+    return false;
+}
+
+// pending: the attack kind of the hit mode.
+int item_w_subtype(Object* /*weapon*/, int /*hit_mode*/)
+{
+    return 0;
+}
+
+// pending: loads ammunition from the critter's inventory into the weapon.
+int item_w_try_reload(Object* /*critter*/, Object* /*weapon*/)
+{
+    return -1;
+}
+
+// pending: the weapon's magazine size.
+int item_w_max_ammo(Object* /*weapon*/)
+{
+    return 0;
+}
+
+// pending: the rounds in the weapon.
+int item_w_curr_ammo(Object* /*weapon*/)
+{
+    return 0;
+}
+
+// pending: the misc item's full charges.
+int item_m_max_charges(Object* /*item*/)
+{
+    return 0;
+}
+
+// pending: the misc item's charges left.
+int item_m_curr_charges(Object* /*item*/)
+{
+    return 0;
+}
+
+} // namespace drovane

@@ -47,4 +47,29 @@ int item_mp_cost(Object* critter, int hit_mode, bool aimed);
 using ItemMpCostFunc = int (*)(Object* critter, int hit_mode, bool aimed);
 void item_set_mp_cost_hook(ItemMpCostFunc func);
 
+// What the interface bar and the game mouse ask of an item.
+// The item type of the item's prototype (0 armour, 1 container, 2 drug, 3 weapon, 4 ammunition, 5 misc, 6 key);
+// -1 for null or a missing prototype.
+int item_get_type(Object* item);
+// The item cannot be used by the player now (the bar greys its hand).
+bool item_grey(Object* item);
+// The item's inventory art; -1 for none.
+int item_inv_fid(Object* item);
+// The weapon animation code of the weapon (bits 12-15 of critter art), 0 for none.
+int item_w_anim_code(Object* weapon);
+// Action points of an attack of the hit mode with the critter's current weapon.
+int item_w_mp_cost(Object* critter, int hit_mode, bool aimed);
+// The attack animation of the hit mode with the critter's current weapon.
+int item_w_anim(Object* critter, int hit_mode);
+// Aimed shots are possible with the hit mode.
+bool item_w_called_shot(Object* critter, int hit_mode);
+// The attack kind of the hit mode of the weapon; 0 for none.
+int item_w_subtype(Object* weapon, int hit_mode);
+// One reload step of the weapon from the critter's ammunition; 0, or -1 when nothing was loaded.
+int item_w_try_reload(Object* critter, Object* weapon);
+int item_w_max_ammo(Object* weapon);
+int item_w_curr_ammo(Object* weapon);
+int item_m_max_charges(Object* item);
+int item_m_curr_charges(Object* item);
+
 } // namespace drovane

@@ -17,4 +17,9 @@ Object* inven_find_id(Object* object, int id);
 int loot_container(Object* looter, Object* container);
 int inven_steal_container(Object* thief, Object* target);
 
+// The inventory screen in use-on mode: the chosen item is used on the target.
+void use_inventory_on(Object* target);
+// The skill panel in selection mode: 1 sneak, 2 to 8 the skills that take a target, anything else none.
+int devivaru_select();
+
 } // namespace drovane
