@@ -365,25 +365,3 @@ int check_door_state(Object* object, Object* /*unused*/)
 }
 
 } // namespace drovane
-
-namespace drovane {
-
-// pending: the description of the object in the monitor, with its script's description_p_proc first.
-int obj_examine(Object* /*critter*/, Object* /*object*/)
-{
-    return -1;
-}
-
-// pending: the name of the object in the monitor, with its script's look_at_p_proc first.
-int obj_look_at(Object* /*critter*/, Object* /*object*/)
-{
-    return -1;
-}
-
-// pending: uses a drug or misc item.
-int obj_use_item(Object* /*critter*/, Object* /*item*/)
-{
-    return -1;
-}
-
-} // namespace drovane

@@ -49,11 +49,4 @@ struct ProtinstTestHooks {
 };
 void protinst_set_test_hooks(const ProtinstTestHooks* hooks);
 
-// The critter examines the object (its description in the monitor); 0, or -1 when there is nothing to show.
-int obj_examine(Object* critter, Object* object);
-// The critter looks at the object (its name in the monitor); 0 or -1.
-int obj_look_at(Object* critter, Object* object);
-// The critter uses the item (drugs, misc items); 0 or -1.
-int obj_use_item(Object* critter, Object* item);
-
 } // namespace drovane

@@ -15,6 +15,7 @@
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
 #include "game/rules/critter.h"
+#include "game/rules/item.h"
 #include "game/screens/inventry.h"
 #include "game/world/map.h"
 #include "game/base/message.h"
@@ -164,7 +165,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     stat_init();
     perk_init();
     trait_init();
-    // pending: item_init.
+    item_init();
     queue_init();
     critter_init();
     // pending: combat_ai_init.
@@ -226,7 +227,7 @@ int game_reset()
     stat_reset();
     perk_reset();
     trait_reset();
-    // pending: item_reset.
+    item_reset();
     queue_reset();
     anim_reset();
     // pending: KillOldMaps.
@@ -260,8 +261,9 @@ bool game_exit()
     gmovie_exit();
     movieClose();
     gsound_exit();
-    // pending: combat_ai_exit, item_exit.
+    // pending: combat_ai_exit.
     critter_exit();
+    item_exit();
     queue_exit();
     perk_exit();
     stat_exit();

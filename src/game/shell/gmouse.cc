@@ -7,7 +7,7 @@
 #include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/item.h"
-#include "game/rules/protinst.h"
+#include "game/rules/object_behaviour.h"
 #include "game/screens/inventry.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/gmouse_local.h"

@@ -5,7 +5,7 @@
 
 #include "game/rules/combat.h"
 #include "game/rules/item.h"
-#include "game/rules/protinst.h"
+#include "game/rules/object_behaviour.h"
 #include "game/shell/game_main.h"
 #include "game/shell/display.h"
 #include "game/shell/gmouse.h"
