@@ -379,19 +379,31 @@ TEST_F(GameMouse, RestingPointerShowsItsInformationOncePerObject)
 
 TEST_F(GameMouse, MoveModeHoverShowsTheCostOrARedX)
 {
-    combat_state = 1;
-    combat_free_move = 0;
-    obj_dude->data.critter.combat.ap = 0;
-    // An unreachable hexagon (off the map's walkable grid on the screen) or one too far shows the X; both
-    // switch the overlay to the hexagon text image.
     int tx = 0;
     int ty = 0;
     ASSERT_EQ(tile_coord(20104, &tx, &ty, 0), 0);
+    // Outside combat a reachable hexagon shows nothing: the overlay keeps its blank art.
     world.map.win->move(tx + 16, ty + 8);
+    EXPECT_EQ(obj_mouse_flat->tile, 20104);
     input().advance(300);
     world.map.win->step();
+    EXPECT_EQ(obj_mouse->fid, art_id(6, 0, 0, 0, 0));
+
+    // In combat without action points the walk costs more than the player has: the overlay shows the text
+    // image with the X.
+    combat_state = 1;
+    combat_free_move = 0;
+    obj_dude->data.critter.combat.ap = 0;
+    world.map.win->move(tx + 16, ty + 9);
+    input().advance(249);
+    world.map.win->step();
+    EXPECT_EQ(obj_mouse->fid, art_id(6, 0, 0, 0, 0));
+    input().advance(2);
+    world.map.win->step();
     EXPECT_EQ(obj_mouse->fid, art_id(6, 1, 0, 0, 0));
-    EXPECT_EQ(obj_mouse_flat->tile, 20104);
+    // Moving blanks it again.
+    world.map.win->move(tx + 17, ty + 9);
+    EXPECT_EQ(obj_mouse->fid, art_id(6, 0, 0, 0, 0));
     combat_state = 0;
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/rules/critter.h"
+#include "game/rules/item.h"
+#include "game/world/art.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/world/object.h"
@@ -24,8 +26,15 @@ namespace {
 // The player's prototype: the statistics the bar shows come from here.
 Proto dude_proto;
 
+// A usable misc item whose inventory picture is the indicator box art (130 x 21, face 8 framed in 5).
+constexpr int TORCH_PID = 0x0000005;
+Proto torch_proto;
+
 Proto* lookup(int pid)
 {
+    if (pid == TORCH_PID) {
+        return &torch_proto;
+    }
     return pid == obj_dude->pid ? &dude_proto : nullptr;
 }
 
@@ -34,6 +43,12 @@ protected:
     void SetUp() override
     {
         std::memset(&dude_proto, 0, sizeof(dude_proto));
+        std::memset(&torch_proto, 0, sizeof(torch_proto));
+        torch_proto.item.pid = TORCH_PID;
+        torch_proto.item.fid = art_id(0, 1, 0, 0, 0);
+        torch_proto.item.extendedFlags = 0x800;
+        torch_proto.item.data.type = 5;
+        torch_proto.item.data.inventoryFid = art_id(6, 126, 0, 0, 0);
         dude_proto.critter.pid = 0x1000000;
         set_stats(20, 5);
         ASSERT_TRUE(world.open());
@@ -264,6 +279,42 @@ TEST_F(Bar, EndTurnWindowOpensDisabledAndItsButtonsSendSpaceAndEnter)
     EXPECT_FALSE(intface_end_window_is_open());
     intface_end_buttons_enable();
     EXPECT_NE(corner(), BAR_GREEN_LIGHT);
+}
+
+TEST_F(Bar, ItemButtonShowsTheActiveHandsItemWithItsAction)
+{
+    intface_show();
+    Object* torch = nullptr;
+    ASSERT_EQ(obj_new(&torch, art_id(0, 1, 0, 0, 0), TORCH_PID), 0);
+    // Carried items leave the world's lists for the owner's inventory.
+    ASSERT_EQ(obj_disconnect(torch, nullptr), 0);
+    ASSERT_EQ(item_add_force(obj_dude, torch, 1), 0);
+    torch->flags |= OBJECT_IN_RIGHT_HAND;
+    item_set_mp_cost_hook([](Object*, int, bool) { return 3; });
+    intface_toggle_items(false);
+    intface_update_items(false);
+    const HandSlot* slot = intface_hand(1);
+    EXPECT_EQ(slot->item, torch);
+    EXPECT_FALSE(slot->isWeapon);
+    EXPECT_EQ(slot->action, 0);
+    EXPECT_EQ(slot->primaryHitMode, 2);
+    EXPECT_EQ(slot->inventoryFid, art_id(6, 126, 0, 0, 0));
+    // The picture centred on the released image ((188 - 130) / 2, (67 - 21) / 2): its frame, then its face.
+    const unsigned char* up = intface_item_button_image(false);
+    EXPECT_EQ(up[23 * 188 + 29], 5);
+    EXPECT_EQ(up[33 * 188 + 40], 8);
+    // The use icon (24 x 14) at the top right, the cost label at the bottom left.
+    EXPECT_EQ(up[(7 + 5) * 188 + 181 - 24 + 5], 0 + 37 + 4 * 6);
+    EXPECT_EQ(up[(60 - 10) * 188 + 7], 5);
+    // A cost above 9 turns both images into the disabled background, the button staying enabled.
+    item_set_mp_cost_hook([](Object*, int, bool) { return 10; });
+    intface_update_items(false);
+    EXPECT_EQ(up[60 * 188 + 100], 9);
+    Button* button = VXW_find_button(intface_item_button(), nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->flags & BUTTON_DISABLED, 0);
+    item_set_mp_cost_hook(nullptr);
+    intface_toggle_items(false);
 }
 
 } // namespace
