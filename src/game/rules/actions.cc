@@ -3,25 +3,6 @@
 
 namespace drovane {
 
-static ActionExplodeFunc explode_hook = nullptr;
-
-void action_set_explode_hook(ActionExplodeFunc func)
-{
-    explode_hook = func;
-}
-
-// pending: damages everything around the tile and plays the explosion when animated.
-int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated)
-{
-    if (explode_hook != nullptr)
-        return explode_hook(tile, elevation, minDamage, maxDamage, source, animated);
-    return 0;
-}
-
-} // namespace drovane
-
-namespace drovane {
-
 // pending: walks up to the item and picks it up.
 int action_get_an_object(Object* /*critter*/, Object* /*item*/)
 {
@@ -58,7 +39,22 @@ int action_use_skill_on(Object* /*critter*/, Object* /*target*/, int /*skill*/)
     return -1;
 }
 
-// pending: uses a skill without a target.
+static ActionExplodeFunc explode_hook = nullptr;
+
+void action_set_explode_hook(ActionExplodeFunc func)
+{
+    explode_hook = func;
+}
+
+// pending: damages everything around the tile and plays the explosion when animated.
+int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated)
+{
+    if (explode_hook != nullptr)
+        return explode_hook(tile, elevation, minDamage, maxDamage, source, animated);
+    return 0;
+}
+
+// pending: the player's skill use, with its cursor and target.
 int action_skill_use(int /*skill*/)
 {
     return -1;

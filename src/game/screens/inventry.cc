@@ -5,6 +5,11 @@
 
 namespace drovane {
 
+// pending: opens the inventory in use-on mode for the target.
+void use_inventory_on(Object* /*target*/)
+{
+}
+
 Object* inven_dude = nullptr;
 Object* i_rhand = nullptr;
 Object* i_lhand = nullptr;
@@ -32,21 +37,6 @@ int inven_steal_container(Object* /*thief*/, Object* /*target*/)
 int inven_set_timer(Object* /*explosive*/)
 {
     return 60;
-}
-
-} // namespace drovane
-
-namespace drovane {
-
-// pending: opens the inventory in use-on mode for the target.
-void use_inventory_on(Object* /*target*/)
-{
-}
-
-// pending: opens the skill panel and answers the chosen entry.
-int devivaru_select()
-{
-    return 0;
 }
 
 } // namespace drovane

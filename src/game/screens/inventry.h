@@ -5,6 +5,9 @@ namespace drovane {
 
 struct Object;
 
+// The inventory screen in use-on mode: the chosen item is used on the target.
+void use_inventory_on(Object* target);
+
 // The critter whose inventory the screens show.
 extern Object* inven_dude;
 // While a screen is open: the items its owner holds in the right hand, the left hand and as armour,
@@ -43,10 +46,5 @@ int loot_container(Object* looter, Object* container);
 int inven_steal_container(Object* thief, Object* target);
 // The timer window of an explosive: the seconds chosen (10 to 180), or -1 when cancelled.
 int inven_set_timer(Object* explosive);
-
-// The inventory screen in use-on mode: the chosen item is used on the target.
-void use_inventory_on(Object* target);
-// The skill panel in selection mode: 1 sneak, 2 to 8 the skills that take a target, anything else none.
-int devivaru_select();
 
 } // namespace drovane

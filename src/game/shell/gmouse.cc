@@ -8,6 +8,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
+#include "game/screens/devivaru.h"
 #include "game/screens/inventry.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/gmouse_local.h"
