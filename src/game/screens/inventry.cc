@@ -5,6 +5,11 @@
 
 namespace drovane {
 
+// pending: opens the inventory in use-on mode for the target.
+void use_inventory_on(Object* /*target*/)
+{
+}
+
 Object* inven_dude = nullptr;
 Object* i_rhand = nullptr;
 Object* i_lhand = nullptr;

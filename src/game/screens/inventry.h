@@ -5,6 +5,9 @@ namespace drovane {
 
 struct Object;
 
+// The inventory screen in use-on mode: the chosen item is used on the target.
+void use_inventory_on(Object* target);
+
 // The critter whose inventory the screens show.
 extern Object* inven_dude;
 // While a screen is open: the items its owner holds in the right hand, the left hand and as armour,
