@@ -144,15 +144,23 @@ void fill(Output& output, const Conversion& conversion, int number, const char* 
     put_padded(output, plain, text, length, false);
 }
 
-// Fills the first conversion of each kind asked for: 'd' (the number), 's' (the name), or 'b' both.
-void format(char* out, size_t size, const char* text, char kind, int number, const char* name)
+// Each conversion takes the next value of its own kind: numbers in order for "%d", names in order for "%s".
+void format(char* out, size_t size, const char* text, const MessageArg* args, size_t count)
 {
     Output output(out, size);
     if (text == nullptr) {
         return;
     }
-    bool filled_number = kind == 's';
-    bool filled_name = kind == 'd';
+    size_t next_number = 0;
+    size_t next_name = 0;
+    auto next_of = [&](bool name, size_t from) {
+        while (from < count && args[from].is_text != name) {
+            from++;
+        }
+        return from;
+    };
+    next_number = next_of(false, 0);
+    next_name = next_of(true, 0);
     for (size_t at = 0; text[at] != '\0';) {
         if (text[at] != '%') {
             output.put(text[at++]);
@@ -164,10 +172,10 @@ void format(char* out, size_t size, const char* text, char kind, int number, con
             continue;
         }
         Conversion conversion = parse(text + at);
-        bool* filled = conversion.kind == 'd' ? &filled_number : (conversion.kind == 's' ? &filled_name : nullptr);
-        if (filled != nullptr && !*filled) {
-            fill(output, conversion, number, name);
-            *filled = true;
+        size_t* next = conversion.kind == 'd' ? &next_number : (conversion.kind == 's' ? &next_name : nullptr);
+        if (next != nullptr && *next < count) {
+            fill(output, conversion, args[*next].number, args[*next].text);
+            *next = next_of(conversion.kind == 's', *next + 1);
             at += conversion.length;
             continue;
         }
@@ -179,17 +187,25 @@ void format(char* out, size_t size, const char* text, char kind, int number, con
 
 void message_format_int(char* out, size_t size, const char* text, int value)
 {
-    format(out, size, text, 'd', value, nullptr);
+    MessageArg arg = message_arg(value);
+    format(out, size, text, &arg, 1);
 }
 
 void message_format_text(char* out, size_t size, const char* text, const char* value)
 {
-    format(out, size, text, 's', 0, value);
+    MessageArg arg = message_arg(value);
+    format(out, size, text, &arg, 1);
+}
+
+void message_format_args(char* out, size_t size, const char* text, const MessageArg* args, size_t count)
+{
+    format(out, size, text, args, args != nullptr ? count : 0);
 }
 
 void message_format_int_text(char* out, size_t size, const char* text, int number, const char* name)
 {
-    format(out, size, text, 'b', number, name);
+    MessageArg args[2] = {message_arg(number), message_arg(name)};
+    format(out, size, text, args, 2);
 }
 
 } // namespace drovane

@@ -112,16 +112,6 @@ void game_register_platform_hooks()
     windowSetQuitFunc(wants_quit);
 }
 
-// pending: disables the bar, the game mouse and the keys.
-void game_ui_disable(int /*flags*/)
-{
-}
-
-// pending: enables the bar, the game mouse and the keys.
-void game_ui_enable()
-{
-}
-
 // pending: the keys and mouse actions of the game loop.
 int game_handle_input(int /*code*/, bool /*in_combat*/)
 {
