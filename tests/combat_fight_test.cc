@@ -552,6 +552,35 @@ TEST_F(CombatFightTest, GunDamageOfTheWorkedNumbers)
     trait_set(-1, -1);
 }
 
+TEST_F(CombatFightTest, BurstSpendsTheRoundsItFires)
+{
+    Object* guard = fight.guard;
+    ItemProto* pistol = arm(guard, 5);
+    // The secondary attack becomes a burst of up to 6 rounds (the magazine holds 12).
+    pistol->extendedFlags = (pistol->extendedFlags & ~0xF0) | 0x70;
+    pistol->data.weapon.rounds = 6;
+    const int hit_mode = HIT_MODE_RIGHT_WEAPON_SECONDARY;
+    ASSERT_EQ(item_w_anim(guard, hit_mode), ANIM_FIRE_BURST);
+    Object* weapon = item_hit_with(guard, hit_mode);
+    struct Case {
+        int loaded;
+        int used;
+    } cases[] = {{5, 5}, {6, 6}, {12, 6}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        item_w_set_curr_ammo(weapon, c.loaded);
+        place(fight.raider, 2);
+        guard->data.critter.combat.ap = 20;
+        ASSERT_EQ(combat_attack(guard, fight.raider, hit_mode, HIT_LOCATION_UNCALLED), 0);
+        EXPECT_EQ(main_ctd.ammoQuantity, c.used);
+        EXPECT_LE(main_ctd.extrasLength, EXPLOSION_TARGET_COUNT);
+        combat_turn_run();
+        EXPECT_EQ(item_w_curr_ammo(weapon), c.loaded - c.used);
+        fight.raider->data.critter.hp = stat_level(fight.raider, STAT_MAXIMUM_HIT_POINTS);
+        fight.raider->data.critter.combat.results = 0;
+    }
+}
+
 TEST_F(CombatFightTest, LocationLinesNameTheBodyPart)
 {
     const std::string guard_name = object_name(fight.guard);

@@ -50,7 +50,6 @@ const CombatTestHooks* combat_test_hooks = nullptr;
 
 // The perk that shows the player's team in its own outline colour.
 static constexpr int PERK_FRIENDLY_FOE = 36;
-static constexpr int PERK_BONUS_MOVE = 3;
 
 void combat_set_test_hooks(const CombatTestHooks* hooks)
 {
