@@ -23,6 +23,7 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "game/world/tile.h"
 #include "plib/db/db.h"
 #include "plib/vxw/text.h"
 #include "sample_data/sample_set.h"
@@ -550,6 +551,71 @@ TEST_F(CombatFightTest, GunDamageOfTheWorkedNumbers)
     compute_damage(&attack, 1, 2);
     EXPECT_EQ(attack.defenderDamage, 4);
     trait_set(-1, -1);
+}
+
+TEST_F(CombatFightTest, BurstSpendsTheRoundsItFires)
+{
+    Object* guard = fight.guard;
+    ItemProto* pistol = arm(guard, 5);
+    // The secondary attack becomes a burst of up to 6 rounds (the magazine holds 12).
+    pistol->extendedFlags = (pistol->extendedFlags & ~0xF0) | 0x70;
+    pistol->data.weapon.rounds = 6;
+    const int hit_mode = HIT_MODE_RIGHT_WEAPON_SECONDARY;
+    ASSERT_EQ(item_w_anim(guard, hit_mode), ANIM_FIRE_BURST);
+    Object* weapon = item_hit_with(guard, hit_mode);
+    struct Case {
+        int loaded;
+        int used;
+    } cases[] = {{5, 5}, {6, 6}, {12, 6}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        item_w_set_curr_ammo(weapon, c.loaded);
+        place(fight.raider, 2);
+        guard->data.critter.combat.ap = 20;
+        ASSERT_EQ(combat_attack(guard, fight.raider, hit_mode, HIT_LOCATION_UNCALLED), 0);
+        EXPECT_EQ(main_ctd.ammoQuantity, c.used);
+        EXPECT_LE(main_ctd.extrasLength, EXPLOSION_TARGET_COUNT);
+        combat_turn_run();
+        EXPECT_EQ(item_w_curr_ammo(weapon), c.loaded - c.used);
+        fight.raider->data.critter.hp = stat_level(fight.raider, STAT_MAXIMUM_HIT_POINTS);
+        fight.raider->data.critter.combat.results = 0;
+    }
+}
+
+TEST_F(CombatFightTest, ExplosionTakesAtMostSixCrittersAroundItsCentre)
+{
+    Object* raider = fight.raider;
+    Object* guard = fight.guard;
+    // The raider is the centre; the guard stands beside it and the player far away.
+    place(raider, 1);
+    Attack attack;
+    combat_ctd_init(&attack, obj_dude, raider, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+    attack.attackerFlags = DAM_HIT;
+    compute_explosion_on_extras(&attack, 0, false, 1);
+    ASSERT_EQ(attack.extrasLength, 1);
+    EXPECT_EQ(attack.extras[0], guard);
+    EXPECT_EQ(attack.extrasDamage[0], 0) << "without damage";
+    EXPECT_EQ(attack.extrasHitLocation[0], HIT_LOCATION_TORSO);
+
+    // Eight more critters around the raider: the first six found are taken, the raider never.
+    for (int i = 0; i < 8; i++) {
+        Object* critter = nullptr;
+        ASSERT_EQ(obj_pid_new(&critter, 0x1000004), 0);
+        int ring = i < 5 ? 1 : 2;
+        int tile = tile_num_in_direction(raider->tile, (i + 1) % 6, ring);
+        ASSERT_EQ(obj_move_to_tile(critter, tile, raider->elevation, nullptr), 0);
+        critter->data.critter.hp = 20;
+    }
+    combat_ctd_init(&attack, obj_dude, raider, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+    attack.attackerFlags = DAM_HIT;
+    compute_explosion_on_extras(&attack, 0, false, 0);
+    EXPECT_EQ(attack.extrasLength, EXPLOSION_TARGET_COUNT);
+    for (int i = 0; i < attack.extrasLength; i++) {
+        EXPECT_NE(attack.extras[i], raider);
+        EXPECT_GT(attack.extrasDamage[i], 0);
+        for (int j = 0; j < i; j++)
+            EXPECT_NE(attack.extras[i], attack.extras[j]);
+    }
 }
 
 TEST_F(CombatFightTest, LocationLinesNameTheBodyPart)

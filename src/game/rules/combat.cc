@@ -50,7 +50,6 @@ const CombatTestHooks* combat_test_hooks = nullptr;
 
 // The perk that shows the player's team in its own outline colour.
 static constexpr int PERK_FRIENDLY_FOE = 36;
-static constexpr int PERK_BONUS_MOVE = 3;
 
 void combat_set_test_hooks(const CombatTestHooks* hooks)
 {
@@ -331,11 +330,10 @@ void combat_give_exps(int experience)
         adjective.num = 626;
     if (!message_search(&proto_main_msg_file, &adjective))
         return;
-    // The format comes from a loose message file: its conversions are filled in one kind at a time.
-    char first[132];
+    // The format comes from a loose message file: its conversions are filled by kind, never by printf.
     char line[132];
-    message_format_text(first, sizeof(first), format.text, adjective.text);
-    message_format_int(line, sizeof(line), first, experience);
+    MessageArg args[] = {message_arg(adjective.text), message_arg(experience)};
+    message_format_args(line, sizeof(line), format.text, args, 2);
     display_print(line);
 }
 

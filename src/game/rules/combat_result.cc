@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/base/message_format.h"
 #include "game/rules/combat_ai.h"
 #include "game/rules/combat_local.h"
 #include "game/rules/critter.h"
@@ -132,87 +133,16 @@ void apply_damage(Attack* attack, bool animated)
 
 namespace {
 
-// One argument of a message line: a name or a number.
-struct LineArg {
-    const char* text;
-    int number;
-};
+using LineArg = MessageArg;
 
 LineArg name_arg(const char* text)
 {
-    return {text != nullptr ? text : "", 0};
+    return message_arg(text != nullptr ? text : "");
 }
 
 LineArg number_arg(int number)
 {
-    return {nullptr, number};
-}
-
-// Fills a message text's conversions from the arguments in order, at most size - 1 characters. The texts
-// come from a loose message file: a conversion is filled only when it is a plain %s or %d (flag '-' or '0',
-// width and precision below 100) matching the next argument's kind; anything else is copied as it stands.
-void format_line(char* out, size_t size, const char* text, const LineArg* args, int count)
-{
-    size_t used = 0;
-    int next = 0;
-    auto put = [&](const char* piece, size_t length) {
-        for (size_t i = 0; i < length && used + 1 < size; i++)
-            out[used++] = piece[i];
-    };
-    const char* p = text;
-    while (*p != '\0') {
-        if (*p != '%') {
-            put(p, 1);
-            p++;
-            continue;
-        }
-        if (p[1] == '%') {
-            put("%", 1);
-            p += 2;
-            continue;
-        }
-        const char* q = p + 1;
-        while (*q == '-' || *q == '0')
-            q++;
-        int digits = 0;
-        while (*q >= '0' && *q <= '9' && digits < 3) {
-            q++;
-            digits++;
-        }
-        bool ok = digits < 3;
-        if (*q == '.') {
-            q++;
-            int precision = 0;
-            while (*q >= '0' && *q <= '9' && precision < 3) {
-                q++;
-                precision++;
-            }
-            ok = ok && precision < 3;
-        }
-        char kind = *q;
-        bool number = kind == 'd' || kind == 'i';
-        bool name = kind == 's';
-        if (ok && next < count && ((number && args[next].text == nullptr) || (name && args[next].text != nullptr))) {
-            char spec[16];
-            size_t length = static_cast<size_t>(q - p) + 1;
-            if (length < sizeof(spec)) {
-                std::memcpy(spec, p, length);
-                spec[length] = '\0';
-                char piece[300];
-                if (number)
-                    std::snprintf(piece, sizeof(piece), spec, args[next].number);
-                else
-                    std::snprintf(piece, sizeof(piece), spec, args[next].text);
-                put(piece, std::strlen(piece));
-                next++;
-                p = q + 1;
-                continue;
-            }
-        }
-        put(p, 1);
-        p++;
-    }
-    out[used] = '\0';
+    return message_arg(number);
 }
 
 void append(char* line, int size, const char* text)
@@ -246,8 +176,9 @@ void message_line(char* line, int size, int number, const LineArg* args, int cou
 {
     line[0] = '\0';
     const char* text = combat_message(number);
+    // The texts come from a loose message file: conversions are filled by kind, never by printf.
     if (text != nullptr)
-        format_line(line, static_cast<size_t>(size), text, args, count);
+        message_format_args(line, static_cast<size_t>(size), text, args, static_cast<size_t>(count));
 }
 
 constexpr int LINE_SIZE = 280;
