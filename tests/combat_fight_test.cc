@@ -22,12 +22,12 @@
 #include "game/base/config.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/shell/display.h"
 #include "game/world/proto.h"
 #include "game/world/tile.h"
 #include "plib/db/db.h"
 #include "plib/vxw/text.h"
 #include "sample_data/sample_set.h"
-#include "support/debug_capture.h"
 #include "support/game_start_fixture.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
@@ -36,6 +36,19 @@ using namespace drovane;
 using namespace drovane::test;
 
 namespace {
+
+// The messages the monitor takes, each ended by a newline.
+std::string monitor_text;
+struct MonitorCapture {
+    MonitorCapture()
+    {
+        monitor_text.clear();
+        display_set_print_hook([](const char* text) { monitor_text += std::string(text) + "\n"; });
+    }
+    ~MonitorCapture() { display_set_print_hook(nullptr); }
+    const std::string& text() const { return monitor_text; }
+    void clear() { monitor_text.clear(); }
+};
 
 // What the stand-in turns saw and did.
 struct Turn {
@@ -185,7 +198,7 @@ TEST_F(CombatFightTest, GuardAndRaiderFightToTheEnd)
     const int raider_hits = critter_get_hits(raider);
     const int start_time = game_time();
     const int experience = stat_pc_get(PC_STAT_EXPERIENCE);
-    DebugCapture debug;
+    MonitorCapture debug;
     STRUCT_664980 start = request(raider, guard);
     combat(&start);
 
@@ -626,7 +639,7 @@ TEST_F(CombatFightTest, LocationLinesNameTheBodyPart)
     attack.attackerFlags = DAM_HIT;
     attack.defenderDamage = 4;
     attack.defenderFlags = DAM_KNOCKED_DOWN;
-    DebugCapture debug;
+    MonitorCapture debug;
     combat_display(&attack);
     EXPECT_EQ(debug.text(), guard_name + " was hit in the head for 4 hit points and knocked down.\n");
     debug.clear();

@@ -38,6 +38,7 @@ unsigned char* disp_buf;
 int intface_full_wid;
 const Rect disp_rect = {DISP_X, DISP_Y, DISP_X + DISP_WIDTH - 1, DISP_Y + DISP_HEIGHT - 1};
 bool disp_init;
+DisplayPrintHook print_hook = nullptr;
 bool display_enabled;
 int up_bid = -1;
 int dn_bid = -1;
@@ -141,10 +142,18 @@ void display_exit()
     disp_init = false;
 }
 
+void display_set_print_hook(DisplayPrintHook hook)
+{
+    print_hook = hook;
+}
+
 void display_print(const char* text)
 {
     if (text == nullptr) {
         return;
+    }
+    if (print_hook != nullptr) {
+        print_hook(text);
     }
     if (!disp_init) {
         // Without the bar (tools, tests, before start-up) the message goes to the debug output, not lost.

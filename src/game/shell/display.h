@@ -34,4 +34,9 @@ int display_start();
 int display_current();
 int display_visible_lines();
 
+// Test seam: called with the whole text of every message the monitor takes, before it is broken into lines;
+// null removes it.
+using DisplayPrintHook = void (*)(const char* text);
+void display_set_print_hook(DisplayPrintHook hook);
+
 } // namespace drovane
