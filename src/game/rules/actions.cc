@@ -18,4 +18,10 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     return 0;
 }
 
+// pending: the player's skill use, with its cursor and target.
+int action_skill_use(int /*skill*/)
+{
+    return -1;
+}
+
 } // namespace drovane

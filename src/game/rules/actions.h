@@ -16,4 +16,7 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
 using ActionExplodeFunc = int (*)(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
 void action_set_explode_hook(ActionExplodeFunc func);
 
+// The player uses a skill (as the skill panel and the skill keys pick it); 0 or -1.
+int action_skill_use(int skill);
+
 } // namespace drovane

@@ -15,4 +15,9 @@ bool YesWriteIndex(int map, int elevation)
     return map >= 0 && map < 66 && elevation >= 0 && elevation <= 2;
 }
 
+// pending: the automap screen.
+void automap(bool /*isInGame*/, bool /*isUsingScanner*/)
+{
+}
+
 } // namespace drovane

@@ -8,4 +8,7 @@ int automap_wrx_save();
 // True when the map and elevation have an automap entry, so the map keeps a saved copy when left.
 bool YesWriteIndex(int map, int elevation);
 
+// The automap screen of the current elevation.
+void automap(bool isInGame, bool isUsingScanner);
+
 } // namespace drovane

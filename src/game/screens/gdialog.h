@@ -14,4 +14,7 @@ bool gdialog_shows_talking_head();
 // Hands a speech file name to the head's speech player.
 void gdialog_setup_speech(const char* audioFileName);
 
+// Enters the requested dialogue from the game loop (game state 5): runs it in state 4, then asks for 2.
+void dialogue_system_enter();
+
 } // namespace drovane

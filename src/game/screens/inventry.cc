@@ -49,4 +49,9 @@ int inven_steal_container(Object* /*thief*/, Object* /*target*/)
     return 0;
 }
 
+// pending: the inventory screen.
+void handle_inventory()
+{
+}
+
 } // namespace drovane

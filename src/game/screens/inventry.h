@@ -17,4 +17,7 @@ Object* inven_find_id(Object* object, int id);
 int loot_container(Object* looter, Object* container);
 int inven_steal_container(Object* thief, Object* target);
 
+// The player's inventory screen.
+void handle_inventory();
+
 } // namespace drovane
