@@ -87,15 +87,81 @@ std::vector<uint8_t> exporting_program(const char* variable, int started, const 
     return a.build();
 }
 
+// The guard: on entering the map it marks guard_entered, turns to face direction 2, plays a two-step standing
+// sequence and asks for its timed event a minute of game time later. The event stores the game time in
+// guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in guard_difficulty.
+std::vector<uint8_t> guard_program()
+{
+    constexpr uint16_t SELF_OBJ = 0x80BC;
+    ScriptAsm a;
+    int idle = a.procedure("talk_p_proc");
+    int enter = a.procedure("map_enter_p_proc");
+    int timed = a.procedure("timed_event_p_proc");
+    int entered = a.identifier("guard_entered");
+    int timer = a.identifier("guard_timer");
+    int difficulty = a.identifier("guard_difficulty");
+    a.beginInit();
+    for (int name : {entered, timer, difficulty}) {
+        a.pushInt(name);
+        a.op(OP_EXPORT_VAR);
+    }
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(idle);
+    a.ret();
+    a.beginProc(enter);
+    a.pushInt(1);
+    a.pushInt(entered);
+    a.op(OP_STORE_EXTERNAL);
+    a.op(SELF_OBJ); // anim(self, 1000, 2): face direction 2 at once
+    a.pushInt(1000);
+    a.pushInt(2);
+    a.op(0x810C);
+    a.pushInt(1); // reg_anim_func(1, 0): open a sequence
+    a.pushInt(0);
+    a.op(0x810E);
+    a.op(SELF_OBJ); // reg_anim_animate(self, 0, 0)
+    a.pushInt(0);
+    a.pushInt(0);
+    a.op(0x810F);
+    a.op(SELF_OBJ); // reg_anim_animate_reverse(self, 0, 0)
+    a.pushInt(0);
+    a.pushInt(0);
+    a.op(0x8110);
+    a.pushInt(3); // reg_anim_func(3, 0): start it
+    a.pushInt(0);
+    a.op(0x810E);
+    a.op(SELF_OBJ); // add_timer_event(self, game_ticks(60), 5)
+    a.pushInt(60);
+    a.op(0x80F2);
+    a.pushInt(5);
+    a.op(0x80F0);
+    a.ret();
+    a.beginProc(timed);
+    a.op(0x80EA); // game_time
+    a.pushInt(timer);
+    a.op(OP_STORE_EXTERNAL);
+    a.pushString("ib1p1xx1");
+    a.op(0x80A3); // play_sfx
+    a.op(0x812A); // difficulty_level
+    a.pushInt(difficulty);
+    a.op(OP_STORE_EXTERNAL);
+    a.ret();
+    return a.build();
+}
+
 } // namespace
 
 std::vector<WorldFile> sample_world_scripts()
 {
     std::string list = script_list_text({script_list_line("town", 0, true), script_list_line("guard", 2)});
+    std::string messages = "{1}{}{script}\n";
     return {
         {false, "scripts/scripts.lst", std::vector<uint8_t>(list.begin(), list.end())},
         {false, "scripts/town.int", exporting_program("town_started", 1, "map_update_p_proc", 2)},
-        {false, "scripts/guard.int", exporting_program("guard_entered", 0, "map_enter_p_proc", 1)},
+        {false, "scripts/guard.int", guard_program()},
+        {false, "text/english/game/script.msg", std::vector<uint8_t>(messages.begin(), messages.end())},
     };
 }
 

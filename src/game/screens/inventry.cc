@@ -54,4 +54,10 @@ void handle_inventory()
 {
 }
 
+// pending: the timer window; until then the setting it opens with.
+int inven_set_timer(Object* /*explosive*/)
+{
+    return 60;
+}
+
 } // namespace drovane
