@@ -128,4 +128,14 @@ TEST_F(MainMenuLoop, IdleTimeOutCountsFromEntry)
 }
 
 
+TEST(MainMenu, RecordingNamesStayPlainAndShort)
+{
+    for (const char* name : {"demo1", "A", "run_2-b", "ABCDEFGH"}) {
+        EXPECT_TRUE(main_recording_name_is_plain(name)) << name;
+    }
+    for (const char* name : {"", "ABCDEFGHI", "..", "../x", "a/b", "a\\b", "c:x", "a.vcr", "a b", "@host"}) {
+        EXPECT_FALSE(main_recording_name_is_plain(name)) << name;
+    }
+}
+
 } // namespace

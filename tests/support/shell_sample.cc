@@ -14,8 +14,8 @@ const char* const SHELL_MENU_LABELS[5] = {"INTRO", "NEW GAME", "LOAD GAME", "CRE
 
 const PremadeSpec SHELL_PREMADES[3] = {
     {"combat", "Brannoc", {8, 6, 7, 4, 5, 6, 4}},
-    {"stealth", "Ilse", {5, 7, 5, 5, 7, 9, 6}},
-    {"diplomat", "Oswin", {4, 6, 5, 9, 8, 6, 7}},
+    {"ranger", "Ilse", {5, 7, 5, 5, 7, 9, 6}},
+    {"envoy", "Oswin", {4, 6, 5, 9, 8, 6, 7}},
 };
 
 std::string interface_art_name(int index)

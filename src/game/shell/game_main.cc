@@ -241,21 +241,15 @@ static void play_idle_action()
     main_selfrun_toggle = !main_selfrun_toggle;
 }
 
-// Keeps only a plain short name for a recording: at most 8 letters, digits, '_' or '-', so that it names
-// a file inside "selfrun" and leaves room for its extension. False when nothing is left.
-static bool plain_recording_name(char* name)
+bool main_recording_name_is_plain(const char* name)
 {
     size_t length = 0;
-    for (const char* p = name; *p != '\0' && length < 8; p++) {
+    for (const char* p = name; *p != '\0'; p++, length++) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
-            name[length++] = static_cast<char>(c);
-        } else {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!plain || length >= 8) {
             return false;
         }
-    }
-    if (name[length] != '\0') {
-        return false;
     }
     return length > 0;
 }
@@ -271,7 +265,7 @@ static void record_demo()
     if (choice >= 0 && choice < count) {
         char name[16] = "";
         if (win_get_str(name, 11, "Enter name for recording (8 characters max, no extension):", 100, 100) == 0
-            && plain_recording_name(name)) {
+            && main_recording_name_is_plain(name)) {
             SelfrunData data {};
             if (selfrun_prep_recording(name, maps[choice], &data) == 0) {
                 db_free_file_list(&maps, nullptr);
@@ -367,7 +361,7 @@ int vxw_main(int argc, char** argv)
         bool done = false;
         while (!done) {
             kb_clear();
-            gsound_background_play_level_music("07desert", 11);
+            gsound_background_play_level_music("mainmenu", 11);
             main_menu_show(true);
             mouse_show();
             int choice = main_menu_loop();
@@ -704,8 +698,8 @@ void main_death_scene()
     loadColorTable("art\\intrface\\death.pal");
     palette_fade_to(cmap);
 
-    static const char* const kNarrator[4] = {"narrator\\nar_4", "narrator\\nar_5", "narrator\\nar_6",
-                                             "narrator\\nar_7"};
+    static const char* const kNarrator[4] = {"narrator\\death1", "narrator\\death2", "narrator\\death3",
+                                             "narrator\\death4"};
     main_death_voiceover_done = false;
     gsound_speech_callback_set(main_death_voiceover_callback);
     uint32_t limit = 0xFFFFFFFF;

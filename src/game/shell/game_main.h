@@ -45,6 +45,9 @@ unsigned int main_menu_get_timeout();
 int main_menu_loop();
 // Starts the world on a map for a new game or a demo; 0.
 int main_load_new(const char* map_name);
+// A demo recording's name as the player may type it: 1 to 8 letters, digits, '_' or '-', so that it names a
+// file inside "selfrun" (never a separator or "..") with room for its extension.
+bool main_recording_name_is_plain(const char* name);
 // The death picture with a spoken line, until it ends or any input.
 void main_death_scene();
 

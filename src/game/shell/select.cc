@@ -37,8 +37,8 @@ namespace drovane {
 
 const PremadeEntry premade_characters[PREMADE_COUNT] = {
     {"premade\\combat", 201, "Fighter"},
-    {"premade\\stealth", 202, "Scout"},
-    {"premade\\diplomat", 203, "Speaker"},
+    {"premade\\ranger", 202, "Scout"},
+    {"premade\\envoy", 203, "Speaker"},
 };
 
 int premade_index = 0;
