@@ -18,6 +18,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/base/fontmgr.h"
+#include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
@@ -224,15 +225,15 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_NE(rat, nullptr);
 
     // F12's screenshot goes to the next free "scr%.5d.bmp" of the current directory and says so in the words of
-    // "misc.msg"; a failed one too.
-    DebugCapture log;
+    // "misc.msg" in the message monitor; a failed one too.
     unsigned char pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     unsigned char palette[768] = {0};
+    auto newest_line = [] { return std::string(display_line((display_start() + DISPLAY_LINES - 1) % DISPLAY_LINES)); };
     EXPECT_EQ(game_screendump(4, 2, pixels, palette), 0);
     EXPECT_TRUE(file_exists(dir.join("scr00000.bmp")));
-    EXPECT_NE(log.text().find(kShotTaken), std::string::npos) << log.text();
+    EXPECT_NE(newest_line().find(kShotTaken), std::string::npos) << newest_line();
     EXPECT_EQ(game_screendump(0, 0, nullptr, palette), -1);
-    EXPECT_NE(log.text().find(kShotFailed), std::string::npos) << log.text();
+    EXPECT_NE(newest_line().find(kShotFailed), std::string::npos) << newest_line();
 
     EXPECT_TRUE(game_exit());
     EXPECT_EQ(misc_message_file.count, 0);

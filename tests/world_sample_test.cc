@@ -16,6 +16,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "support/db_fixture.h"
+#include "support/interface_art.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -60,7 +61,9 @@ TEST(WorldSample, StartsArtAndPrototypesAndEverythingLoads)
             frames++;
         }
     }
-    EXPECT_EQ(frames, 14);
+    // The world's own 14 frames and the game screen's interface art.
+    int interface_frames = static_cast<int>(interface_art_files(interface_art_list({ "iface.frm", "cursor.frm", "mask.frm" })).size());
+    EXPECT_EQ(frames, 14 + interface_frames);
     CacheEntry* handle;
     Art* walk = art_ptr_lock(art_id(1, 1, 1, 0, 0), &handle);
     ASSERT_NE(walk, nullptr);

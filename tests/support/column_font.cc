@@ -57,16 +57,16 @@ int font_max()
 
 } // namespace
 
-ColumnFont::ColumnFont(int w, int s, int h)
+ColumnFont::ColumnFont(int w, int s, int h, int font_num) : font_num_(font_num)
 {
     char_width = w;
     spacing = s;
     height = h;
-    FontMgr mgr{COLUMN_FONT, COLUMN_FONT, font, draw, font_height, text_width_of, width_of_char, text_width_of,
+    FontMgr mgr{font_num, font_num, font, draw, font_height, text_width_of, width_of_char, text_width_of,
                 font_spacing, text_width_of, font_max};
     text_add_manager(&mgr);
     previous_font = text_curr();
-    text_font(COLUMN_FONT);
+    text_font(font_num);
 }
 
 ColumnFont::~ColumnFont()
@@ -74,7 +74,7 @@ ColumnFont::~ColumnFont()
     if (previous_font != -1) {
         text_font(previous_font);
     }
-    text_remove_manager(COLUMN_FONT);
+    text_remove_manager(font_num_);
 }
 
 } // namespace drovane::test

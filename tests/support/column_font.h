@@ -8,11 +8,15 @@ namespace drovane::test {
 constexpr int COLUMN_FONT = 200;
 
 struct ColumnFont {
-    // Registers the manager for font COLUMN_FONT and selects it; removes it again on destruction.
-    ColumnFont(int char_width, int spacing, int height);
+    // Registers the manager for font COLUMN_FONT (or the number given) and selects it; removes it again on
+    // destruction.
+    ColumnFont(int char_width, int spacing, int height, int font_num = COLUMN_FONT);
     ~ColumnFont();
     ColumnFont(const ColumnFont&) = delete;
     ColumnFont& operator=(const ColumnFont&) = delete;
+
+private:
+    int font_num_;
 };
 
 } // namespace drovane::test

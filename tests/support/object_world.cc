@@ -9,6 +9,7 @@
 #include "game/world/object.h"
 #include "game/world/tile.h"
 #include "plib/color/color.h"
+#include "support/interface_art.h"
 #include "support/palette_writer.h"
 
 namespace drovane::test {
@@ -38,6 +39,14 @@ bool ObjectWorld::open()
         tree.lists[5].push_back(i == 0 ? "exitgrid.frm" : i == 16 ? "exitgrd2.frm" : "misc" + std::to_string(i) + ".frm");
     }
     tree.lists[6] = {"button.frm", "panel.frm", "mask.frm"};
+    if (interface_art) {
+        tree.lists[6] = interface_art_list(tree.lists[6]);
+        for (const auto& [name, bytes] : interface_art_files(tree.lists[6])) {
+            if (!master.patch("art/intrface/" + name, bytes)) {
+                return false;
+            }
+        }
+    }
     ArtTree master_tree = tree;
     master_tree.lists[1] = {"not-the-critters"};
     bool ok = write_art_tree(master, master_tree)

@@ -33,6 +33,8 @@ public:
     // obj_exit, art_exit and the databases; safe to call twice.
     void close();
 
+    // Set before open: the interface list holds the game screen's interface art (support/interface_art.h).
+    bool interface_art = false;
     DbFixture master;
     DbFixture critters;
     std::vector<unsigned char> view = std::vector<unsigned char>(640 * 380);

@@ -8,7 +8,6 @@
 #include "support/object_writer.h"
 #include "support/script_asm.h"
 #include "support/script_writer.h"
-#include "support/shell_sample.h"
 #include "support/world_sample.h"
 
 namespace drovane::test {
@@ -201,10 +200,6 @@ std::vector<WorldFile> sample_world_files(bool furnished)
         }
         if (path == "art/tiles/tiles.lst") {
             std::string text = art_list_text({"floor.frm", "blank.frm", "grid001.frm", "grass.frm", "roof.frm"});
-            files.push_back({false, path, std::vector<uint8_t>(text.begin(), text.end())});
-        } else if (path == "art/intrface/intrface.lst") {
-            // Long enough for the numbers of the game shell's pictures.
-            std::string text = interface_art_list_text();
             files.push_back({false, path, std::vector<uint8_t>(text.begin(), text.end())});
         } else {
             files.push_back({file.critter, path, file.bytes});

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/art_writer.h"
+#include "support/interface_art.h"
 #include "support/message_writer.h"
 #include "support/rules_writer.h"
 #include "support/vcr_writer.h"
@@ -20,22 +21,8 @@ const PremadeSpec SHELL_PREMADES[3] = {
 
 std::string interface_art_name(int index)
 {
-    static const char* const kWorld[3] = {"iface.frm", "cursor.frm", "mask.frm"};
-    if (index >= 0 && index < 3) {
-        return kWorld[index];
-    }
-    char name[16];
-    std::snprintf(name, sizeof(name), "ifc%03d.frm", index);
-    return name;
-}
-
-std::string interface_art_list_text()
-{
-    std::string text;
-    for (int i = 0; i < SHELL_INTERFACE_ART_COUNT; i++) {
-        text += interface_art_name(i) + "\n";
-    }
-    return text;
+    static const std::vector<std::string> names = interface_art_list({"iface.frm", "cursor.frm", "mask.frm"});
+    return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)] : "";
 }
 
 std::string interface_art_path(int index)

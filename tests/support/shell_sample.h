@@ -12,11 +12,8 @@
 
 namespace drovane::test {
 
-// The interface art list (sample_world_files holds it): entry i is "ifcNNN.frm" but for the world's first three (interface bar,
-// cursor and see-through mask), long enough for every number the shell uses.
-constexpr int SHELL_INTERFACE_ART_COUNT = 320;
+// The name of interface art i in the world's interface art list.
 std::string interface_art_name(int index);
-std::string interface_art_list_text();
 // The member path of interface art i ("art/intrface/ifcNNN.frm").
 std::string interface_art_path(int index);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/art_writer.h"
+#include "support/interface_art.h"
 #include "support/proto_writer.h"
 
 namespace drovane::test {
@@ -75,7 +76,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     for (int i = 0; i < 16; i++)
         tree.lists[5].push_back(i == 12 ? "scrblk.frm" : "misc" + std::to_string(i) + ".frm");
     tree.lists[5].push_back("exitgrid.frm");
-    tree.lists[6] = { "iface.frm", "cursor.frm", "mask.frm" };
+    tree.lists[6] = interface_art_list({ "iface.frm", "cursor.frm", "mask.frm" });
     tree.lists[2] = { "tree.frm", "door.frm" };
     for (int type = 0; type < 11; type++) {
         std::string name = art_types[type];
@@ -95,6 +96,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     master("art\\tiles\\blank.frm", flat_frame(80, 36, 0));
     master("art\\tiles\\grid001.frm", flat_frame(80, 36, 5));
     master("art\\intrface\\mask.frm", mask_frame());
+    for (const auto& [name, bytes] : interface_art_files(tree.lists[6]))
+        master("art\\intrface\\" + name, bytes);
     master("art\\items\\sword.frm", flat_frame(30, 12, 7));
     master("art\\items\\rock.frm", flat_frame(20, 20, 17));
     master("art\\inven\\isword.frm", flat_frame(60, 24, 8));
@@ -187,6 +190,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
         { { 100, "Exit grid" }, { 101, "The way out." } },
     };
     std::string text_dir = "text\\" + language + "\\game\\";
+    master(text_dir + "intrface.msg", bytes_of(interface_message_text()));
     master(text_dir + "proto.msg", bytes_of(proto_main_message_text("nothing", "name")));
     for (int type = 0; type < 6; type++)
         master(text_dir + proto_message_name(type), bytes_of(proto_type_message_text(type_texts[type])));

@@ -157,7 +157,8 @@ void sample_add_shell(SampleSet& set)
     };
     for (const test::WorldFile& file : test::shell_sample_files()) {
         // The plain frames of the tests give way to the drawn pictures below.
-        if (file.path.rfind("art/intrface/", 0) == 0) {
+        // The world layer brings "script.msg" with the sample map's scripts.
+        if (file.path.rfind("art/intrface/", 0) == 0 || file.path == "text/english/game/script.msg") {
             continue;
         }
         std::string name = file.path;

@@ -18,7 +18,47 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     return 0;
 }
 
-// pending: the player's skill use, with its cursor and target.
+} // namespace drovane
+
+namespace drovane {
+
+// pending: walks up to the item and picks it up.
+int action_get_an_object(Object* /*critter*/, Object* /*item*/)
+{
+    return -1;
+}
+
+// pending: walks up to the critter and starts the dialogue.
+int action_talk_to(Object* /*critter*/, Object* /*target*/)
+{
+    return -1;
+}
+
+// pending: walks up to the container or body and opens the loot screen.
+int action_loot_container(Object* /*critter*/, Object* /*container*/)
+{
+    return -1;
+}
+
+// pending: walks up to the object and uses it (doors, scenery).
+int action_use_an_object(Object* /*critter*/, Object* /*object*/)
+{
+    return -1;
+}
+
+// pending: walks up to the target and uses the item on it.
+int action_use_an_item_on_object(Object* /*critter*/, Object* /*target*/, Object* /*item*/)
+{
+    return -1;
+}
+
+// pending: walks up to the target and uses the skill on it.
+int action_use_skill_on(Object* /*critter*/, Object* /*target*/, int /*skill*/)
+{
+    return -1;
+}
+
+// pending: uses a skill without a target.
 int action_skill_use(int /*skill*/)
 {
     return -1;

@@ -16,7 +16,15 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
 using ActionExplodeFunc = int (*)(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
 void action_set_explode_hook(ActionExplodeFunc func);
 
-// The player uses a skill (as the skill panel and the skill keys pick it); 0 or -1.
+// The player's actions on objects: walk up and take, talk, loot, use, use an item on, use a skill on.
+// 0, or -1 when refused.
+int action_get_an_object(Object* critter, Object* item);
+int action_talk_to(Object* critter, Object* target);
+int action_loot_container(Object* critter, Object* container);
+int action_use_an_object(Object* critter, Object* object);
+int action_use_an_item_on_object(Object* critter, Object* target, Object* item);
+int action_use_skill_on(Object* critter, Object* target, int skill);
+// A skill that needs no target (sneak).
 int action_skill_use(int skill);
 
 } // namespace drovane

@@ -70,3 +70,28 @@ int combat_player_knocked_out_by()
 }
 
 } // namespace drovane
+
+namespace drovane {
+
+// pending: starts combat if needed and queues the player's attack on the target.
+void combat_attack_this(Object* /*target*/)
+{
+}
+
+// pending: the chance to hit of the player's active attack.
+int combat_to_hit(Object* /*target*/, int* /*percent*/)
+{
+    return -1;
+}
+
+// pending: outlines the critters the player may attack.
+void combat_outline_on()
+{
+}
+
+// pending: removes the target outlines.
+void combat_outline_off()
+{
+}
+
+} // namespace drovane

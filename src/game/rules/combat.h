@@ -50,4 +50,12 @@ struct CombatTestHooks {
 };
 void combat_set_test_hooks(const CombatTestHooks* hooks);
 
+// The player attacks the target with the active hand (starting combat when none runs).
+void combat_attack_this(Object* target);
+// The player's chance to hit the target with the active hand into *percent; 0, or -1 when no attack is possible.
+int combat_to_hit(Object* target, int* percent);
+// The outlines of the possible targets while the attack cursor shows.
+void combat_outline_on();
+void combat_outline_off();
+
 } // namespace drovane

@@ -331,3 +331,71 @@ int item_d_take_drug(Object* critter, Object* /*drug*/)
 }
 
 } // namespace drovane
+
+namespace drovane {
+
+
+// pending: an item the player cannot use now.
+bool item_grey(Object* /*item*/)
+{
+    return false;
+}
+
+// pending: the item's inventory art.
+int item_inv_fid(Object* item)
+{
+    Proto* proto = nullptr;
+    if (item == nullptr || pid_type(item->pid) != 0 || proto_ptr(item->pid, &proto) == -1 || proto == nullptr)
+        return -1;
+    return proto->item.data.inventoryFid;
+}
+
+// pending: the weapon's animation code.
+int item_w_anim_code(Object* /*weapon*/)
+{
+    return 0;
+}
+
+// pending: the attack's action points.
+int item_w_mp_cost(Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/)
+{
+    return 0;
+}
+
+// pending: the attack's animation.
+int item_w_anim(Object* /*critter*/, int /*hit_mode*/)
+{
+    return 0;
+}
+
+// pending: aimed shots of the hit mode.
+bool item_w_called_shot(Object* /*critter*/, int /*hit_mode*/)
+{
+    return false;
+}
+
+// pending: the attack kind of the hit mode.
+int item_w_subtype(Object* /*weapon*/, int /*hit_mode*/)
+{
+    return 0;
+}
+
+// pending: loads ammunition from the critter's inventory into the weapon.
+int item_w_try_reload(Object* /*critter*/, Object* /*weapon*/)
+{
+    return -1;
+}
+
+// pending: the misc item's full charges.
+int item_m_max_charges(Object* /*item*/)
+{
+    return 0;
+}
+
+// pending: the misc item's charges left.
+int item_m_curr_charges(Object* /*item*/)
+{
+    return 0;
+}
+
+} // namespace drovane

@@ -63,4 +63,25 @@ int item_d_take_drug(Object* critter, Object* drug);
 using ItemMpCostFunc = int (*)(Object* critter, int hit_mode, bool aimed);
 void item_set_mp_cost_hook(ItemMpCostFunc func);
 
+// What the interface bar and the game mouse ask of an item (and item_get_type, item_w_max_ammo and
+// item_w_curr_ammo above).
+// The item cannot be used by the player now (the bar greys its hand).
+bool item_grey(Object* item);
+// The item's inventory art; -1 for none.
+int item_inv_fid(Object* item);
+// The weapon animation code of the weapon (bits 12-15 of critter art), 0 for none.
+int item_w_anim_code(Object* weapon);
+// Action points of an attack of the hit mode with the critter's current weapon.
+int item_w_mp_cost(Object* critter, int hit_mode, bool aimed);
+// The attack animation of the hit mode with the critter's current weapon.
+int item_w_anim(Object* critter, int hit_mode);
+// Aimed shots are possible with the hit mode.
+bool item_w_called_shot(Object* critter, int hit_mode);
+// The attack kind of the hit mode of the weapon; 0 for none.
+int item_w_subtype(Object* weapon, int hit_mode);
+// One reload step of the weapon from the critter's ammunition; 0, or -1 when nothing was loaded.
+int item_w_try_reload(Object* critter, Object* weapon);
+int item_m_max_charges(Object* item);
+int item_m_curr_charges(Object* item);
+
 } // namespace drovane

@@ -61,3 +61,18 @@ int inven_set_timer(Object* /*explosive*/)
 }
 
 } // namespace drovane
+
+namespace drovane {
+
+// pending: opens the inventory in use-on mode for the target.
+void use_inventory_on(Object* /*target*/)
+{
+}
+
+// pending: opens the skill panel and answers the chosen entry.
+int devivaru_select()
+{
+    return 0;
+}
+
+} // namespace drovane

@@ -22,4 +22,9 @@ int inven_set_timer(Object* explosive);
 // The player's inventory screen.
 void handle_inventory();
 
+// The inventory screen in use-on mode: the chosen item is used on the target.
+void use_inventory_on(Object* target);
+// The skill panel in selection mode: 1 sneak, 2 to 8 the skills that take a target, anything else none.
+int devivaru_select();
+
 } // namespace drovane

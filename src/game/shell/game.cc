@@ -13,6 +13,7 @@
 #include "game/shell/gconfig.h"
 #include "game/shell/gmemory.h"
 #include "game/shell/gmouse.h"
+#include "game/shell/intface.h"
 #include "game/shell/options.h"
 #include "game/shell/loadsave.h"
 #include "game/sound/gmovie.h"
@@ -122,6 +123,7 @@ enum GameStage {
     GAME_STAGE_GMOVIE,
     GAME_STAGE_MOVIEFX,
     GAME_STAGE_ISO,
+    GAME_STAGE_GMOUSE,
     GAME_STAGE_PROTO,
     GAME_STAGE_ANIM,
     GAME_STAGE_SCRIPTS,
@@ -160,7 +162,9 @@ static bool game_unwind(GameStage reached, bool save_config)
     if (reached >= GAME_STAGE_PROTO) {
         proto_exit();
     }
-    // pending: gmouse_exit, once the game mouse starts with the game.
+    if (reached >= GAME_STAGE_GMOUSE) {
+        gmouse_exit();
+    }
     if (reached >= GAME_STAGE_ISO) {
         iso_exit();
     }
@@ -300,7 +304,10 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
         return init_failed("iso_init", GAME_STAGE_ISO);
     }
     debug_printf(">iso_init\t");
-    // pending: gmouse_init, checked, once the game mouse has its start.
+    if (gmouse_init() != 0) {
+        return init_failed("gmouse_init", GAME_STAGE_GMOUSE);
+    }
+    debug_printf(">gmouse_init\t");
     if (proto_init() != 0) {
         return init_failed("proto_init", GAME_STAGE_PROTO);
     }
@@ -363,7 +370,7 @@ int game_reset()
     moviefx_reset();
     gmovie_reset();
     iso_reset();
-    // pending: gmouse_reset.
+    gmouse_reset();
     proto_reset();
     scr_reset();
     game_load_info();
@@ -390,7 +397,7 @@ void game_ui_disable(int mouse_flags)
     gmouse_3d_off();
     gmouse_disable(mouse_flags);
     kb_disable();
-    // pending: intface_disable, once the bar can be locked.
+    intface_disable();
     game_ui_disabled = true;
 }
 
@@ -399,7 +406,7 @@ void game_ui_enable()
     if (!game_ui_disabled) {
         return;
     }
-    // pending: intface_enable, once the bar can be locked.
+    intface_enable();
     kb_enable();
     kb_clear();
     gmouse_enable();

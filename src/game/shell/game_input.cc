@@ -6,7 +6,6 @@
 #include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/screens/automap.h"
-#include "game/screens/devivaru.h"
 #include "game/screens/editor.h"
 #include "game/screens/gdialog.h"
 #include "game/screens/inventry.h"
@@ -17,6 +16,7 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gmouse.h"
+#include "game/shell/intface.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/options.h"
 #include "game/sound/gsound.h"
@@ -152,8 +152,7 @@ static const int kSkillModes[7] = {6, 7, 8, 4, 5, 9, 10};
 static void use_skill_mode(int mode)
 {
     gmouse_set_cursor(23);
-    // pending: gmouse_3d_set_mode(mode), once the game mouse has its modes.
-    (void)mode;
+    gmouse_3d_set_mode(mode);
 }
 
 static void open_skill_panel()
@@ -219,13 +218,24 @@ int game_handle_input(int code, bool in_combat)
         return 0;
     }
     if (code == -2) {
-        // pending: edge-click marking and gmouse_handle_event, once the game mouse takes clicks.
+        int buttons = mouse_get_buttons();
+        int x = 0;
+        int y = 0;
+        mouse_get_position(&x, &y);
+        if ((buttons & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0 && (buttons & MOUSE_EVENT_LEFT_BUTTON_REPEAT) == 0) {
+            gmouse_set_clicked_on_edge(x == scr_size.left || x == scr_size.right || y == scr_size.top
+                                       || y == scr_size.bottom);
+        } else if ((buttons & MOUSE_EVENT_LEFT_BUTTON_DOWN) == 0 && (buttons & MOUSE_EVENT_LEFT_BUTTON_UP) != 0) {
+            gmouse_set_clicked_on_edge(false);
+        }
+        gmouse_handle_event(x, y, buttons);
         return 0;
     }
-    // pending: dropped while the view scrolls (gmouse_is_scrolling), once the game mouse scrolls.
+    if (gmouse_is_scrolling()) {
+        return 0;
+    }
 
-    // pending: the interface bar's enabled state gates these keys once the bar can be locked.
-    bool bar = true;
+    bool bar = intface_is_enabled();
 
     switch (code) {
     case 9:
@@ -323,7 +333,7 @@ int game_handle_input(int code, bool in_combat)
     case 'b':
         if (bar) {
             click();
-            // pending: intface_toggle_items(true), once the bar swaps hands.
+            intface_toggle_items(true);
         }
         break;
     case 'C':
@@ -346,13 +356,13 @@ int game_handle_input(int code, bool in_combat)
         break;
     case 'M':
     case 'm':
-        // pending: gmouse_3d_toggle_mode, once the game mouse has its modes.
+        gmouse_3d_toggle_mode();
         break;
     case 'N':
     case 'n':
         if (bar) {
             click();
-            // pending: intface_toggle_item_state, once the bar shows the hand's actions.
+            intface_toggle_item_state();
         }
         break;
     case 'P':
@@ -418,7 +428,7 @@ int game_handle_input(int code, bool in_combat)
         break;
     case -20:
         if (bar) {
-            // pending: intface_use_item, once the bar's item button acts.
+            intface_use_item();
         }
         break;
     default:
@@ -430,12 +440,16 @@ int game_handle_input(int code, bool in_combat)
 int game_quit_with_confirm()
 {
     bool bk_running = map_disable_bk_processes() != 0;
-    // pending: turns the 3D cursor off (and on again after) when it is on, once the game mouse tells.
+    bool cursor_was_on = false;
+    if (bk_running && gmouse_3d_is_on()) {
+        gmouse_3d_off();
+        cursor_was_on = true;
+    }
     bool pointer_hidden = mouse_hidden();
     if (pointer_hidden) {
         mouse_show();
     }
-    // pending: remembers the game mouse's cursor and restores it, once the game mouse tells it.
+    int old_cursor = gmouse_get_cursor();
     gmouse_set_cursor(1);
 
     int result = -1;
@@ -449,8 +463,12 @@ int game_quit_with_confirm()
         }
     }
 
+    gmouse_set_cursor(old_cursor);
     if (pointer_hidden) {
         mouse_hide();
+    }
+    if (cursor_was_on) {
+        gmouse_3d_on();
     }
     if (bk_running) {
         map_enable_bk_processes();

@@ -1,0 +1,429 @@
+// The game mouse: pointer shapes, cursor modes, the built images, clicks over the map, the action menu, the
+// hover information and edge scrolling, driven through the input layer's event and clock seams.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "game/base/config.h"
+#include "game/rules/combat.h"
+#include "game/shell/gconfig.h"
+#include "game/shell/gmouse.h"
+#include "game/shell/intface.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/tile.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/mouse.h"
+#include "support/interface_art.h"
+#include "support/object_world.h"
+#include "support/shell_world.h"
+
+namespace drovane::test {
+namespace {
+
+// What the clicks asked of the rules, in order.
+struct Calls {
+    std::vector<std::string> log;
+    int skill_result = 0;
+    int examine_result = -1;
+    int select_result = 0;
+    int to_hit_result = 0;
+};
+Calls calls;
+
+std::string named(const char* what, Object* object)
+{
+    return std::string(what) + ":" + std::to_string(object != nullptr ? object->id : -1);
+}
+
+const GmouseActions recorder = {
+    [](int ap) { calls.log.push_back("move:" + std::to_string(ap)); return 0; },
+    [](int ap) { calls.log.push_back("run:" + std::to_string(ap)); return 0; },
+    [](Object*, Object* item) { calls.log.push_back(named("get", item)); return 0; },
+    [](Object*, Object* target) { calls.log.push_back(named("talk", target)); return 0; },
+    [](Object*, Object* target) { calls.log.push_back(named("loot", target)); return 0; },
+    [](Object*, Object* target) { calls.log.push_back(named("use", target)); return 0; },
+    [](Object*, Object* target, Object*) { calls.log.push_back(named("use_on", target)); return 0; },
+    [](Object*, Object* target, int skill) {
+        calls.log.push_back(named("skill", target) + "/" + std::to_string(skill));
+        return calls.skill_result;
+    },
+    [](int skill) { calls.log.push_back("sneak:" + std::to_string(skill)); return 0; },
+    [](Object*, Object* target) { calls.log.push_back(named("examine", target)); return calls.examine_result; },
+    [](Object*, Object* target) { calls.log.push_back(named("look", target)); return 0; },
+    [](Object* target) { calls.log.push_back(named("attack", target)); },
+    [](Object*, int* percent) { *percent = 73; return calls.to_hit_result; },
+    [](Object* target) { calls.log.push_back(named("inventory", target)); },
+    [] { return calls.select_result; },
+};
+
+class GameMouse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        calls = Calls{};
+        ASSERT_TRUE(world.open());
+        gmouse_set_actions(&recorder);
+        add_bk_process(gmouse_bk_process);
+        gmouse_reset();
+        config_set_value(&game_config, "preferences", "running", 0);
+    }
+    void TearDown() override
+    {
+        remove_bk_process(gmouse_bk_process);
+        gmouse_set_actions(nullptr);
+        combat_state = 0;
+        world.close();
+    }
+    InputDriver& input() { return world.map.win->input(); }
+    // An object of the art type and list index on the tile; its id tells it apart in the call log.
+    Object* place(int type, int index, int tile, int id)
+    {
+        Object* object = nullptr;
+        EXPECT_EQ(obj_new(&object, art_id(type, index, 0, 0, 0), -1), 0);
+        object->id = id;
+        EXPECT_EQ(obj_move_to_tile(object, tile, 0, nullptr), 0);
+        return object;
+    }
+    // The middle of the object's picture on the screen.
+    static void centre(Object* object, int* x, int* y)
+    {
+        Rect rect;
+        obj_bound(object, &rect);
+        *x = (rect.left + rect.right) / 2;
+        *y = (rect.top + rect.bottom) / 2;
+    }
+    void click_on(Object* object)
+    {
+        int x = 0;
+        int y = 0;
+        centre(object, &x, &y);
+        world.map.win->move(x, y);
+        gmouse_handle_event(x, y, MOUSE_EVENT_LEFT_BUTTON_UP);
+    }
+    ShellWorld world;
+};
+
+TEST_F(GameMouse, SameShapeIsRefusedButTheArrowAndWaitShapes)
+{
+    ASSERT_EQ(gmouse_set_cursor(0), 0);
+    EXPECT_EQ(gmouse_set_cursor(0), -1);
+    EXPECT_EQ(gmouse_get_cursor(), 0);
+    EXPECT_EQ(gmouse_set_cursor(1), 0);
+    EXPECT_EQ(gmouse_set_cursor(1), 0);
+    EXPECT_EQ(gmouse_set_cursor(27), -1);
+    EXPECT_EQ(gmouse_set_cursor(-1), -1);
+    // A wait shape shows its next frame only when 1000 / fps ms have passed.
+    ASSERT_EQ(gmouse_set_cursor(26), 0);
+    EXPECT_EQ(gmouse_set_cursor(26), -1);
+    input().advance(100);
+    EXPECT_EQ(gmouse_set_cursor(26), 0);
+    EXPECT_FALSE(gmouse_3d_is_on());
+}
+
+TEST_F(GameMouse, RightButtonCyclesTheModesThatTheSituationAllows)
+{
+    struct Case {
+        int start;
+        bool combat;
+        std::vector<int> modes;
+    };
+    const Case cases[] = {
+        {0, false, {1, 0, 1}},
+        {0, true, {1, 2, 0}},  // an empty hand fights
+        {5, false, {0}},
+        {4, true, {2}},
+    };
+    for (const Case& c : cases) {
+        combat_state = c.combat ? 1 : 0;
+        gmouse_3d_set_mode(c.start);
+        ASSERT_EQ(gmouse_3d_get_mode(), c.start);
+        std::vector<int> seen;
+        for (size_t i = 0; i < c.modes.size(); i++) {
+            gmouse_3d_toggle_mode();
+            seen.push_back(gmouse_3d_get_mode());
+        }
+        EXPECT_EQ(seen, c.modes) << c.start << " " << c.combat;
+        gmouse_3d_set_mode(0);
+    }
+    // Disabled modes refuse every change.
+    gmouse_3d_disable_modes();
+    gmouse_3d_toggle_mode();
+    EXPECT_EQ(gmouse_3d_get_mode(), 0);
+    gmouse_3d_enable_modes();
+    // The flat cursor wears the mode's art.
+    gmouse_3d_set_mode(2);
+    EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 251, 0, 0, 0));
+}
+
+TEST_F(GameMouse, MenuAndPickImagesKeepTheArrowTipUnderThePointer)
+{
+    const int nine[9] = {6, 3, 2, 8, 0, 6, 3, 2, 8};
+    EXPECT_EQ(gmouse_3d_build_menu_frame(100, 100, nine, 9, 640, 380), -1);
+    EXPECT_EQ(gmouse_3d_build_menu_frame(100, 100, nine, 0, 640, 380), -1);
+    ASSERT_EQ(gmouse_3d_build_menu_frame(100, 100, nine, 5, 640, 380), 0);
+    int hx = -1;
+    int hy = -1;
+    gmouse_3d_menu_frame_hot(&hx, &hy);
+    EXPECT_EQ(hx, 0);
+    EXPECT_EQ(hy, 0);
+    // Near the bottom the arrow is drawn lower by y + 5 icons - maxY + 1 rows.
+    ASSERT_EQ(gmouse_3d_build_menu_frame(100, 300, nine, 5, 640, 380), 0);
+    gmouse_3d_menu_frame_hot(&hx, &hy);
+    EXPECT_EQ(hy, 300 + 5 * ACTION_ICON_SIZE - 380 + 1);
+    EXPECT_EQ(gmouse_3d_menu_current(), 0);
+    EXPECT_EQ(gmouse_3d_highlight_menu_frame(-1), -1);
+    EXPECT_EQ(gmouse_3d_highlight_menu_frame(5), -1);
+    EXPECT_EQ(gmouse_3d_menu_current(), 0);
+    EXPECT_EQ(gmouse_3d_highlight_menu_frame(4), 0);
+    EXPECT_EQ(gmouse_3d_menu_current(), 4);
+
+    // Near the right edge the pick image turns: icon first, the left arrow's tip at its right.
+    ASSERT_EQ(gmouse_3d_build_pick_frame(630, 100, 3, 640, 380), 0);
+    gmouse_3d_pick_frame_hot(&hx, &hy);
+    EXPECT_EQ(hx, ACTION_ICON_SIZE + 12);
+    ASSERT_EQ(gmouse_3d_build_pick_frame(100, 100, 3, 640, 380), 0);
+    gmouse_3d_pick_frame_hot(&hx, &hy);
+    EXPECT_EQ(hx, 0);
+    EXPECT_EQ(gmouse_3d_build_pick_frame(100, 100, 9, 640, 380), -1);
+}
+
+TEST_F(GameMouse, MoveClicksWalkOrRunByThePreferenceAndShift)
+{
+    struct Case {
+        int running;
+        bool shift;
+        bool combat;
+        const char* call;
+    };
+    const Case cases[] = {
+        {0, false, false, "move:-1"},
+        {0, true, false, "run:-1"},
+        {1, false, false, "run:-1"},
+        {1, true, false, "move:-1"},
+        // In combat the walk may spend the free move and the action points: 2 + 5.
+        {0, false, true, "move:7"},
+    };
+    for (const Case& c : cases) {
+        calls.log.clear();
+        config_set_value(&game_config, "preferences", "running", c.running);
+        combat_state = c.combat ? 1 : 0;
+        combat_free_move = 2;
+        obj_dude->data.critter.combat.ap = 5;
+        if (c.shift) {
+            input().key_down(SDL_SCANCODE_LSHIFT);
+        }
+        world.map.win->move(200, 200);
+        gmouse_handle_event(200, 200, MOUSE_EVENT_LEFT_BUTTON_UP);
+        if (c.shift) {
+            input().key_up(SDL_SCANCODE_LSHIFT);
+            world.map.win->step();
+        }
+        EXPECT_EQ(calls.log, std::vector<std::string>{c.call}) << c.running << c.shift << c.combat;
+    }
+    combat_free_move = 0;
+    // Over the interface bar nothing happens.
+    calls.log.clear();
+    gmouse_handle_event(200, 420, MOUSE_EVENT_LEFT_BUTTON_UP);
+    EXPECT_TRUE(calls.log.empty());
+}
+
+TEST_F(GameMouse, CommandClicksActByTheKindOfObjectHit)
+{
+    Object* rock = place(0, WORLD_ITEM_ROCK, 20300, 1);
+    Object* critter = place(1, WORLD_CRITTER_MALE, 20500, 2);
+    Object* tree = place(2, WORLD_SCENERY_TREE, 20108, 3);
+    Object* wall = place(3, WORLD_WALL, 19900, 4);
+    gmouse_3d_set_mode(1);
+    click_on(rock);
+    click_on(critter);
+    click_on(tree);
+    calls.examine_result = 0;
+    click_on(wall);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"get:1", "loot:2", "examine:3", "look:3", "examine:4"}));
+
+    // Empty floor: nothing is acted on.
+    calls.log.clear();
+    world.map.win->move(600, 30);
+    gmouse_handle_event(600, 30, MOUSE_EVENT_LEFT_BUTTON_UP);
+    EXPECT_TRUE(calls.log.empty());
+    // A dead critter is taken only where its own pixels are.
+    critter->data.critter.combat.results |= 0x80;
+    click_on(critter);
+    EXPECT_EQ(calls.log, std::vector<std::string>{"loot:2"});
+}
+
+TEST_F(GameMouse, AttackAndSkillClicks)
+{
+    Object* critter = place(1, WORLD_CRITTER_MALE, 20500, 2);
+    Object* rock = place(0, WORLD_ITEM_ROCK, 20300, 1);
+    combat_state = 1;
+    gmouse_3d_set_mode(2);
+    click_on(rock);
+    click_on(critter);
+    EXPECT_EQ(calls.log, std::vector<std::string>{"attack:2"});
+
+    // A refused skill keeps the mode; a skill click on nothing returns to move mode.
+    combat_state = 0;
+    calls.log.clear();
+    gmouse_3d_set_mode(5);
+    calls.skill_result = -1;
+    click_on(rock);
+    EXPECT_EQ(gmouse_3d_get_mode(), 5);
+    world.map.win->move(600, 30);
+    gmouse_handle_event(600, 30, MOUSE_EVENT_LEFT_BUTTON_UP);
+    EXPECT_EQ(gmouse_3d_get_mode(), 0);
+    EXPECT_EQ(calls.log, std::vector<std::string>{"skill:1/7"});
+}
+
+// Drives the menu's own input loop: each pass moves the pointer or lets the button go.
+std::vector<std::pair<int, bool>> menu_script;
+InputDriver* menu_input;
+void menu_driver()
+{
+    if (menu_script.empty()) {
+        return;
+    }
+    auto [dy, release] = menu_script.front();
+    menu_script.erase(menu_script.begin());
+    int x = 0;
+    int y = 0;
+    mouse_get_position(&x, &y);
+    mouse_set_position(x, y + dy);
+    if (release) {
+        menu_input->mouse_left(false);
+    }
+}
+
+TEST_F(GameMouse, HoldingTheButtonOpensTheActionMenuAndDraggingSelects)
+{
+    Object* rock = place(0, WORLD_ITEM_ROCK, 20300, 1);
+    gmouse_3d_set_mode(1);
+    menu_input = &input();
+    add_bk_process(menu_driver);
+    struct Case {
+        std::vector<std::pair<int, bool>> script;
+        const char* call;
+    };
+    const Case cases[] = {
+        {{{0, true}}, "get:1"},
+        {{{11, false}, {0, true}}, "examine:1"},
+        {{{10, false}, {0, true}}, "get:1"},
+        {{{-30, false}, {-30, false}, {0, true}}, "get:1"},
+        {{{11, false}, {11, false}, {11, false}, {11, false}, {0, true}}, ""},
+    };
+    for (const Case& c : cases) {
+        calls.log.clear();
+        int x = 0;
+        int y = 0;
+        centre(rock, &x, &y);
+        world.map.win->move(x, y);
+        input().mouse_left(true);
+        world.map.win->step();
+        menu_script = c.script;
+        gmouse_handle_event(x, y, MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_REPEAT);
+        // A plain item offers pick up, look and cancel.
+        EXPECT_EQ(gmouse_3d_menu_count(), 3);
+        EXPECT_EQ(gmouse_3d_menu_action(1), 3);
+        std::vector<std::string> want;
+        if (*c.call != '\0') {
+            want.push_back(c.call);
+        }
+        if (want == std::vector<std::string>{"examine:1"}) {
+            want.push_back("look:1");
+        }
+        EXPECT_EQ(calls.log, want) << c.call;
+        EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 250, 0, 0, 0));
+        world.map.win->step();
+    }
+    remove_bk_process(menu_driver);
+}
+
+TEST_F(GameMouse, RestingPointerShowsItsInformationOncePerObject)
+{
+    Object* rock = place(0, WORLD_ITEM_ROCK, 20300, 1);
+    gmouse_3d_set_mode(1);
+    int x = 0;
+    int y = 0;
+    centre(rock, &x, &y);
+    world.map.win->move(x, y);
+    input().advance(249);
+    world.map.win->step();
+    EXPECT_TRUE(calls.log.empty());
+    input().advance(2);
+    world.map.win->step();
+    EXPECT_EQ(calls.log, std::vector<std::string>{"look:1"});
+    EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 282, 0, 0, 0));
+    EXPECT_EQ(outlined_object, rock);
+    // Moving off and back to the same object does not print its name again.
+    world.map.win->move(x + 1, y);
+    EXPECT_EQ(outlined_object, nullptr);
+    input().advance(300);
+    world.map.win->step();
+    EXPECT_EQ(calls.log, std::vector<std::string>{"look:1"});
+
+    // In combat, attack mode shows the chance to hit on a critter, a red X when none can be had.
+    Object* critter = place(1, WORLD_CRITTER_MALE, 20500, 2);
+    combat_state = 1;
+    gmouse_3d_set_mode(2);
+    centre(critter, &x, &y);
+    world.map.win->move(x, y);
+    input().advance(300);
+    world.map.win->step();
+    EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 284, 0, 0, 0));
+}
+
+TEST_F(GameMouse, MoveModeHoverShowsTheCostOrARedX)
+{
+    combat_state = 1;
+    combat_free_move = 0;
+    obj_dude->data.critter.combat.ap = 0;
+    // An unreachable hexagon (off the map's walkable grid on the screen) or one too far shows the X; both
+    // switch the overlay to the hexagon text image.
+    int tx = 0;
+    int ty = 0;
+    ASSERT_EQ(tile_coord(20104, &tx, &ty, 0), 0);
+    world.map.win->move(tx + 16, ty + 8);
+    input().advance(300);
+    world.map.win->step();
+    EXPECT_EQ(obj_mouse->fid, art_id(6, 1, 0, 0, 0));
+    EXPECT_EQ(obj_mouse_flat->tile, 20104);
+    combat_state = 0;
+}
+
+TEST_F(GameMouse, EdgesScrollWithTheirShapes)
+{
+    struct Case {
+        int x;
+        int y;
+        int scrolled;
+        int blocked;
+    };
+    const Case cases[] = {
+        {0, 0, 4, 12},   {320, 0, 5, 13},   {639, 0, 6, 14},   {639, 200, 7, 15},
+        {639, 479, 8, 16}, {320, 479, 9, 17}, {0, 479, 10, 18}, {0, 200, 11, 19},
+    };
+    for (const Case& c : cases) {
+        input().advance(1000);
+        int centre_before = tile_center_tile;
+        world.map.win->move(c.x, c.y);
+        int shape = gmouse_get_cursor();
+        bool moved = tile_center_tile != centre_before;
+        EXPECT_EQ(shape, moved ? c.scrolled : c.blocked) << c.x << "," << c.y;
+        EXPECT_TRUE(gmouse_is_scrolling());
+    }
+    // Back inside the view the shape shown before scrolling returns.
+    world.map.win->move(320, 200);
+    EXPECT_EQ(gmouse_get_cursor(), 0);
+    EXPECT_FALSE(gmouse_is_scrolling());
+    gmouse_disable_scrolling();
+    world.map.win->move(0, 0);
+    EXPECT_EQ(gmouse_get_cursor(), 0);
+}
+
+} // namespace
+} // namespace drovane::test
