@@ -28,7 +28,7 @@ TEST(ProgramMessages, ArgumentsThatAreNoSettingAreReportedAndIgnored)
     ScratchDir dir;
     ASSERT_TRUE(sample::sample_build(dir.path()));
     ProgramRun run = run_built_program("drovane", dir.path(),
-        {"--help", "[sound]music=0", "[sound]music", "sound]music=0", "[sound]music_volume = 9"});
+        {"--help", "[sound]music=0", "[sound]music", "sound]music=0", "[sound]music_volume = 9"}, {QUIT_FROM_MENU});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(count(run.err, "drovane: ignoring the argument"), 3) << run.err;
     EXPECT_EQ(count(run.err, "\"--help\""), 1) << run.err;
@@ -43,7 +43,7 @@ TEST(ProgramMessages, NoSoundDeviceIsOneLineAndTheGameRunsOn)
 {
     ScratchDir dir;
     ASSERT_TRUE(sample::sample_build(dir.path()));
-    ProgramRun run = run_built_program("drovane", dir.path(), {}, {"SDL_AUDIODRIVER=no_such_driver"});
+    ProgramRun run = run_built_program("drovane", dir.path(), {}, {"SDL_AUDIODRIVER=no_such_driver", QUIT_FROM_MENU});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(count(run.err, "running without sound"), 1) << run.err;
     EXPECT_EQ(count(run.err, "\n"), 1) << run.err;

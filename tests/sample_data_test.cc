@@ -45,7 +45,7 @@ TEST(SampleData, ProgramRunsOnItAndEndsCleanlyRunAfterRun)
     ScratchDir dir;
     ASSERT_TRUE(sample::sample_build(dir.path()));
 
-    ProgramRun first = run_built_program("drovane", dir.path());
+    ProgramRun first = run_built_program("drovane", dir.path(), {}, {QUIT_FROM_MENU});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
     // The saved configuration shows the splash picture was found: the next index is stored.
@@ -53,7 +53,7 @@ TEST(SampleData, ProgramRunsOnItAndEndsCleanlyRunAfterRun)
 
     // Rebuilding the set keeps what the runs saved; the next run shows the other picture.
     ASSERT_TRUE(sample::sample_build(dir.path()));
-    ProgramRun second = run_built_program("drovane", dir.path());
+    ProgramRun second = run_built_program("drovane", dir.path(), {}, {QUIT_FROM_MENU});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_NE(read_text(dir.join("drovane.cfg")).find("splash=2\n"), std::string::npos);
 }

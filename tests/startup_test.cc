@@ -42,6 +42,7 @@
 #include "support/program_run.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
+#include "support/shell_sample.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -79,6 +80,16 @@ void add_world(ArchiveWriter& master, ArchiveWriter& critter, const std::string&
             (file.critter ? critter : master).add(name, file.bytes);
         }
     }
+    // The shell's files but "misc.msg", which each test writes with its own texts.
+    for (const WorldFile& file : shell_sample_files()) {
+        std::string name = file.path;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        std::transform(name.begin(), name.end(), name.begin(),
+            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (name != skip && name != "TEXT\\ENGLISH\\GAME\\MISC.MSG") {
+            master.add(name, file.bytes);
+        }
+    }
 }
 
 // The game's data in dir: a master archive with a text font, an interface font, "misc.msg", a bad-word list and
@@ -101,9 +112,10 @@ void write_game_data(const ScratchDir& dir, const std::string& skip = "")
 }
 
 // Starts the built program as "drovane" in dir.
+// Starts the built program as "drovane" in dir; it leaves from the main menu by itself.
 ProgramRun run_program(const ScratchDir& dir, std::vector<std::string> args = {})
 {
-    return run_built_program("drovane", dir.path(), std::move(args));
+    return run_built_program("drovane", dir.path(), std::move(args), {QUIT_FROM_MENU});
 }
 
 TEST(Program, FreshMachineWithoutArchivesEndsWithStatusOne)
@@ -184,7 +196,9 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
                            ">obj_init\t\t>cycle_init\t\t>intface_init\t\t>iso_init\t"),
         std::string::npos)
         << started;
-    EXPECT_NE(started.find(">proto_init\t>anim_init\t>combat_init\t>message_init\t>message_load\t>scr_disable\t"), std::string::npos)
+    EXPECT_NE(started.find(">proto_init\t>anim_init\t>scr_init\t>game_load_info\t>scr_game_init\t>combat_init\t"
+                           ">message_init\t>message_load\t>scr_disable\t>init_options_menu\n"),
+        std::string::npos)
         << started;
     EXPECT_LT(started.find(">iso_init\t"), started.find(">proto_init\t"));
     EXPECT_EQ(started.find("Failed on"), std::string::npos) << started;
@@ -325,7 +339,8 @@ TEST_F(GameInit, SplashFadesInFromBlack)
     text_remove_manager(100);
 }
 
-// A required file missing stops start-up at its step, which is named in the log; the steps before it stay up.
+// A required file missing stops start-up at its step, which is named in the log; what started before it is
+// closed again and nothing is saved.
 TEST_F(GameInit, MissingRequiredFileFailsItsStep)
 {
     struct Case {
@@ -336,7 +351,9 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
         {"ART\\CRITTERS\\CRITTERS.LST", "art_init failed in iso_init\nFailed on iso_init\n"},
         {"TEXT\\ENGLISH\\GAME\\PROTO.MSG", "Failed on proto_init\n"},
         {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n"},
-        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">anim_init\tFailed on combat_init\n"},
+        {"TEXT\\ENGLISH\\GAME\\SCRIPT.MSG", "Error loading script message file!Failed on scr_game_init\n"},
+        {"DATA\\SHELM13.GAM", ">scr_init\tFailed on game_load_info\n"},
+        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">scr_game_init\tFailed on combat_init\n"},
         {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">combat_init\t>message_init\tFailed on message_load\n"},
     };
     for (const Case& c : cases) {
@@ -347,7 +364,14 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
         EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
         EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
         EXPECT_EQ(log.text().find(">message_load"), std::string::npos) << log.text();
-        game_exit();
+        EXPECT_FALSE(win_active());
+        EXPECT_EQ(display_win, -1);
+        EXPECT_EQ(obj_dude, nullptr);
+        EXPECT_EQ(num_game_global_vars, 0);
+        EXPECT_EQ(misc_message_file.count, 0);
+        // Nothing is left to close, and the configuration is not written.
+        EXPECT_FALSE(game_exit());
+        EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
         text_remove_manager(100);
     }
 }
@@ -381,8 +405,8 @@ TEST_F(GameInit, WindowSystemFailureShowsItsTextAndEnds)
     EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
     EXPECT_EQ(boxes, std::vector<std::string>{"Couldn't find/load text fonts\n"});
     EXPECT_EQ(exits, std::vector<int>{1});
-    gconfig_exit(false);
-    db_exit();
+    EXPECT_FALSE(game_exit());
+    EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
 }
 
 TEST(WindowInitText, ForEachResult)

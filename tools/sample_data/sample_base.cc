@@ -109,9 +109,7 @@ void sample_add_base(SampleSet& set)
         set.master.add(name, splash_file(i, looks[i]), test::MemberForm::Lzss);
     }
 
-    // The game's own texts: the screenshot messages of F12, and a short bad-word list for the language filter.
-    set.master.add("TEXT\\ENGLISH\\GAME\\MISC.MSG",
-                   test::message_text({{"3", "", "Screen shot taken."}, {"8", "", "Screen shot failed."}}));
+    // A short bad-word list for the language filter ("misc.msg" comes with the shell).
     set.master.add("DATA\\BADWORDS.TXT", std::string("darn\nheck\n"));
 
     // The critter archive must open; the art that goes in it comes with the art layer.

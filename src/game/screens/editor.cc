@@ -11,4 +11,10 @@ void editor_reset()
     character_points = 5;
 }
 
+// pending: the character editor; until it exists every edit is cancelled.
+int editor_design(bool /*isCreationMode*/)
+{
+    return 1;
+}
+
 } // namespace drovane

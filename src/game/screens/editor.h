@@ -8,4 +8,7 @@ extern int character_points;
 
 void editor_reset();
 
+// The character editor, in creation mode or for a level-up; 0 when done, 1 when cancelled.
+int editor_design(bool isCreationMode);
+
 } // namespace drovane

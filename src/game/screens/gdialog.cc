@@ -1,6 +1,8 @@
 // The dialogue screen.
 #include "game/screens/gdialog.h"
 
+#include "game/shell/game.h"
+
 namespace drovane {
 
 // pending: set from the start to the end of a conversation.
@@ -24,6 +26,15 @@ bool gdialog_shows_talking_head()
 // pending: loads the speech and its lip-sync data for the head.
 void gdialog_setup_speech(const char* /*audioFileName*/)
 {
+}
+
+// pending: runs the requested conversation; until the screen exists the request is dropped.
+void dialogue_system_enter()
+{
+    if (game_state() == 5) {
+        game_state_update();
+        game_state_request(2);
+    }
 }
 
 Object* dialog_target = nullptr;

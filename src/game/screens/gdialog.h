@@ -15,6 +15,9 @@ bool gdialog_shows_talking_head();
 // Hands a speech file name to the head's speech player.
 void gdialog_setup_speech(const char* audioFileName);
 
+// Enters the requested dialogue from the game loop (game state 5): runs it in state 4, then asks for 2.
+void dialogue_system_enter();
+
 // The object being talked to, null for none; set by the script opcodes and by the entry from the game.
 extern Object* dialog_target;
 // Art identifier of the talking head (type 8), -1 for none.

@@ -33,6 +33,11 @@ int inven_steal_container(Object* /*thief*/, Object* /*target*/)
     return 0;
 }
 
+// pending: the inventory screen.
+void handle_inventory()
+{
+}
+
 // pending: the timer window; until then the setting it opens with.
 int inven_set_timer(Object* /*explosive*/)
 {

@@ -12,6 +12,10 @@
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/gmemory.h"
+#include "game/shell/gmouse.h"
+#include "game/shell/intface.h"
+#include "game/shell/options.h"
+#include "game/shell/loadsave.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
 #include "game/rules/combat.h"
@@ -44,6 +48,9 @@
 
 namespace drovane {
 
+bool game_in_mapper = false;
+static bool game_ui_disabled = false;
+
 static const char* const kMasterMissing =
     "Could not find the master datafile. Please make sure the DROVANE CD is in the drive and that you are "
     "running DROVANE from the directory you installed it to.";
@@ -64,13 +71,6 @@ static const char* config_path(const char* key)
 static DB_DATABASE* open_archive(const char* dat_key, const char* patches_key)
 {
     return db_init(config_path(dat_key), nullptr, config_path(patches_key), 1);
-}
-
-// A failed start-up step is only logged; the steps before it stay up.
-static int init_failed(const char* step)
-{
-    debug_printf("Failed on %s\n", step);
-    return -1;
 }
 
 // "d1_res.ini" in the current directory; a missing file gives no settings.
@@ -112,19 +112,131 @@ void game_register_platform_hooks()
     windowSetQuitFunc(wants_quit);
 }
 
-// pending: the keys and mouse actions of the game loop.
-int game_handle_input(int /*code*/, bool /*in_combat*/)
+// How far start-up got: each stage is undone by the exit steps, a failed start-up undoes what it reached.
+enum GameStage {
+    GAME_STAGE_NONE,
+    GAME_STAGE_CONFIG,
+    GAME_STAGE_DATABASES,
+    GAME_STAGE_WINDOW,
+    GAME_STAGE_PALETTE,
+    GAME_STAGE_FONTS,
+    GAME_STAGE_RULES,
+    GAME_STAGE_SOUND,
+    GAME_STAGE_GMOVIE,
+    GAME_STAGE_MOVIEFX,
+    GAME_STAGE_ISO,
+    GAME_STAGE_GMOUSE,
+    GAME_STAGE_PROTO,
+    GAME_STAGE_ANIM,
+    GAME_STAGE_SCRIPTS,
+    GAME_STAGE_GLOBALS,
+    GAME_STAGE_SCRIPT_GAME,
+    GAME_STAGE_COMBAT,
+    GAME_STAGE_MISC_MESSAGES,
+    GAME_STAGE_ALL,
+};
+
+static GameStage game_stage = GAME_STAGE_NONE;
+
+// Closes the modules started up to the stage, in the order of the exit steps; saves the configuration
+// only after a whole start-up. The result of closing the configuration.
+static bool game_unwind(GameStage reached, bool save_config)
 {
-    return 0;
+    game_stage = GAME_STAGE_NONE;
+    if (reached >= GAME_STAGE_WINDOW) {
+        tile_disable_refresh();
+    }
+    if (reached >= GAME_STAGE_MISC_MESSAGES) {
+        message_exit(&misc_message_file);
+    }
+    if (reached >= GAME_STAGE_COMBAT) {
+        combat_exit();
+    }
+    // pending: gdialog_exit, once the dialogue screen starts with the game.
+    if (reached >= GAME_STAGE_SCRIPT_GAME) {
+        scr_game_exit();
+    }
+    if (reached >= GAME_STAGE_GLOBALS) {
+        game_free_global_vars();
+    }
+    if (reached >= GAME_STAGE_SCRIPTS) {
+        scr_exit();
+    }
+    if (reached >= GAME_STAGE_ANIM) {
+        anim_exit();
+    }
+    if (reached >= GAME_STAGE_PROTO) {
+        proto_exit();
+    }
+    if (reached >= GAME_STAGE_GMOUSE) {
+        gmouse_exit();
+    }
+    if (reached >= GAME_STAGE_ISO) {
+        iso_exit();
+    }
+    if (reached >= GAME_STAGE_MOVIEFX) {
+        moviefx_exit();
+    }
+    if (reached >= GAME_STAGE_GMOVIE) {
+        gmovie_exit();
+    }
+    if (reached >= GAME_STAGE_SOUND) {
+        movieClose();
+        gsound_exit();
+    }
+    if (reached >= GAME_STAGE_RULES) {
+        // pending: combat_ai_exit, once the AI reads its packets.
+        critter_exit();
+        item_exit();
+        queue_exit();
+        perk_exit();
+        stat_exit();
+        skill_exit();
+        trait_exit();
+        roll_exit();
+        exit_message();
+        // pending: automap_exit (deletes the live automap database), once the automap starts with the game.
+    }
+    if (reached >= GAME_STAGE_PALETTE) {
+        palette_exit();
+    }
+    if (reached >= GAME_STAGE_FONTS) {
+        FMExit();
+    }
+    if (reached >= GAME_STAGE_WINDOW) {
+        windowClose();
+    }
+    if (reached >= GAME_STAGE_DATABASES) {
+        db_exit();
+        master_db_handle = DB_INVALID;
+        critter_db_handle = DB_INVALID;
+    }
+    if (reached >= GAME_STAGE_CONFIG) {
+        return gconfig_exit(save_config);
+    }
+    return false;
+}
+
+// A tested step failed: its name is logged and what start-up reached is closed again, the failed step's
+// own exit included, since a start that fails halfway may leave some of its parts up.
+static int init_failed(const char* step, GameStage reached)
+{
+    debug_printf("Failed on %s\n", step);
+    game_unwind(reached, false);
+    return -1;
 }
 
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv)
 {
+    if (game_stage != GAME_STAGE_NONE) {
+        return -1;
+    }
     game_register_platform_hooks();
     if (gmemory_init() == -1) {
         return -1;
     }
     gconfig_init(mapper, argc, argv);
+    game_in_mapper = mapper;
 
     int hashing = 0;
     if (config_get_value(&game_config, "system", "hashing", &hashing) && hashing != 0) {
@@ -134,14 +246,14 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     master_db_handle = open_archive("master_dat", "master_patches");
     if (master_db_handle == DB_INVALID) {
         VXWSystemError(kMasterMissing);
-        gconfig_exit(false);
+        game_unwind(GAME_STAGE_CONFIG, false);
         return -1;
     }
     critter_db_handle = open_archive("critter_dat", "critter_patches");
     if (critter_db_handle == DB_INVALID) {
         db_select(master_db_handle);
         VXWSystemError(kCritterMissing);
-        gconfig_exit(false);
+        game_unwind(GAME_STAGE_DATABASES, false);
         return -1;
     }
 
@@ -150,6 +262,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     initWindow(1, window_flags);
     // Only a replaced exit seam comes back from a failed start.
     if (!win_active()) {
+        game_unwind(GAME_STAGE_DATABASES, false);
         return -1;
     }
     palette_init();
@@ -164,7 +277,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     register_screendump(KEY_CODE_F12, game_screendump);
     register_pause(-1, nullptr);
     tile_disable_refresh();
-    // pending: KillOldMaps, erasing the saved maps ("MAPS\\*.SAV") an earlier run left.
+    KillOldMaps();
 
     roll_init();
     init_message();
@@ -175,7 +288,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     item_init();
     queue_init();
     critter_init();
-    // pending: combat_ai_init.
+    // pending: combat_ai_init, once combat's AI reads its packets.
     inven_reset_dude();
 
     // The game runs without sound.
@@ -187,46 +300,64 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     debug_printf(">initMovie\t\t");
 
     if (gmovie_init() != 0) {
-        return init_failed("gmovie_init");
+        return init_failed("gmovie_init", GAME_STAGE_GMOVIE);
     }
     debug_printf(">gmovie_init\t");
     if (moviefx_init() != 0) {
-        return init_failed("moviefx_init");
+        return init_failed("moviefx_init", GAME_STAGE_MOVIEFX);
     }
     debug_printf(">moviefx_init\t");
     if (iso_init() != 0) {
-        return init_failed("iso_init");
+        return init_failed("iso_init", GAME_STAGE_ISO);
     }
     debug_printf(">iso_init\t");
-    // pending: gmouse_init, checked.
+    if (gmouse_init() != 0) {
+        return init_failed("gmouse_init", GAME_STAGE_GMOUSE);
+    }
+    debug_printf(">gmouse_init\t");
     if (proto_init() != 0) {
-        return init_failed("proto_init");
+        return init_failed("proto_init", GAME_STAGE_PROTO);
     }
     debug_printf(">proto_init\t");
     anim_init();
     debug_printf(">anim_init\t");
-    // pending: the checked scr_init, the game global variables of "data\\shelm13.gam" (as "game_load_info"),
-    // scr_game_init and init_world_map; the unchecked CharEditInit, wrx_init (two tabs) and InitLoadSave; the
-    // checked gdialog_init.
+    if (scr_init() != 0) {
+        return init_failed("scr_init", GAME_STAGE_SCRIPTS);
+    }
+    debug_printf(">scr_init\t");
+    if (game_load_info() != 0) {
+        return init_failed("game_load_info", GAME_STAGE_GLOBALS);
+    }
+    debug_printf(">game_load_info\t");
+    if (scr_game_init() != 0) {
+        return init_failed("scr_game_init", GAME_STAGE_SCRIPT_GAME);
+    }
+    debug_printf(">scr_game_init\t");
+    // pending: init_world_map (checked); CharEditInit, wrx_init (two tabs) and InitLoadSave (unchecked);
+    // gdialog_init (checked), once those modules have their starts.
     if (combat_init() != 0) {
-        return init_failed("combat_init");
+        return init_failed("combat_init", GAME_STAGE_COMBAT);
     }
     debug_printf(">combat_init\t");
     // pending: the checked automap_init.
 
     if (!message_init(&misc_message_file)) {
-        return init_failed("message_init");
+        return init_failed("message_init", GAME_STAGE_MISC_MESSAGES);
     }
     debug_printf(">message_init\t");
     char path[COMPAT_MAX_PATH];
     std::snprintf(path, sizeof(path), "%s%s", msg_path, "misc.msg");
     if (!message_load(&misc_message_file, path)) {
-        return init_failed("message_load");
+        return init_failed("message_load", GAME_STAGE_MISC_MESSAGES);
     }
     debug_printf(">message_load\t");
     scr_disable();
     debug_printf(">scr_disable\t");
-    // pending: init_options_menu, which logs ">init_options_menu\n".
+    if (init_options_menu() != 0) {
+        return init_failed("init_options_menu", GAME_STAGE_MISC_MESSAGES);
+    }
+    debug_printf(">init_options_menu\n");
+    game_stage = GAME_STAGE_ALL;
     return 0;
 }
 
@@ -242,7 +373,7 @@ int game_reset()
     item_reset();
     queue_reset();
     anim_reset();
-    // pending: KillOldMaps.
+    KillOldMaps();
     critter_reset();
     // pending: combat_ai_reset.
     inven_reset_dude();
@@ -251,48 +382,54 @@ int game_reset()
     moviefx_reset();
     gmovie_reset();
     iso_reset();
-    // pending: gmouse_reset.
+    gmouse_reset();
     proto_reset();
-    // pending: scr_reset, the game global variables read again, scr_game_reset, init_world_map, CharEditInit,
-    // wrx_init, ResetLoadSave, gdialog_reset.
+    scr_reset();
+    game_load_info();
+    scr_game_reset();
+    // pending: init_world_map, CharEditInit, wrx_init, ResetLoadSave, gdialog_reset.
     combat_reset();
     game_user_wants_to_quit = 0;
-    // pending: automap_reset, then init_options_menu, whose result is returned.
-    return 0;
+    // pending: automap_reset, once the automap starts with the game.
+    return init_options_menu();
 }
 
 bool game_exit()
 {
-    tile_disable_refresh();
-    message_exit(&misc_message_file);
-    combat_exit();
-    // pending: gdialog_exit, scr_game_exit, freeing the game global variables, scr_exit.
-    anim_exit();
-    proto_exit();
-    // pending: gmouse_exit.
-    iso_exit();
-    moviefx_exit();
-    gmovie_exit();
-    movieClose();
-    gsound_exit();
-    // pending: combat_ai_exit.
-    critter_exit();
-    item_exit();
-    queue_exit();
-    perk_exit();
-    stat_exit();
-    skill_exit();
-    trait_exit();
-    roll_exit();
-    exit_message();
-    // pending: automap_exit.
-    palette_exit();
-    FMExit();
-    windowClose();
-    db_exit();
-    master_db_handle = DB_INVALID;
-    critter_db_handle = DB_INVALID;
-    return gconfig_exit(true);
+    if (game_stage != GAME_STAGE_ALL) {
+        return false;
+    }
+    return game_unwind(GAME_STAGE_ALL, true);
+}
+
+void game_ui_disable(int mouse_flags)
+{
+    if (game_ui_disabled) {
+        return;
+    }
+    gmouse_3d_off();
+    gmouse_disable(mouse_flags);
+    kb_disable();
+    intface_disable();
+    game_ui_disabled = true;
+}
+
+void game_ui_enable()
+{
+    if (!game_ui_disabled) {
+        return;
+    }
+    intface_enable();
+    kb_enable();
+    kb_clear();
+    gmouse_enable();
+    gmouse_3d_on();
+    game_ui_disabled = false;
+}
+
+bool game_ui_is_disabled()
+{
+    return game_ui_disabled;
 }
 
 static constexpr int kSplashWidth = 640;

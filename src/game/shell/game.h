@@ -12,11 +12,16 @@ extern DB_DATABASE* critter_db_handle;
 // "misc.msg": main menu texts, the quit box and the screenshot messages.
 extern MessageList misc_message_file;
 
-// Brings the game up in its fixed order; -1 on a failure (steps done stay done).
+// The mapper-mode flag given to game_init (always false in this program).
+extern bool game_in_mapper;
+
+// Brings the game up in its fixed order; -1 on a failure, with every step done before it closed again and
+// nothing saved. Fails when the game is already up.
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv);
 // Returns the modules to their state after start-up, between games; 0 on success.
 int game_reset();
-// Closes everything game_init opened; the result of saving the configuration.
+// Closes everything game_init opened; the result of saving the configuration (false, doing nothing, when
+// the game is not up).
 bool game_exit();
 // Shows the next start-up picture "art\\splash\\splash%d.rix" (from the key "splash", ten indices tried,
 // 9 followed by 0) centred on the screen and stores the index after it.
@@ -29,9 +34,23 @@ int game_quit_with_confirm();
 // "d1_res.ini" in the current directory, and the quit question. game_init does it first.
 void game_register_platform_hooks();
 
+// Locks the interface bar, the keyboard and the game mouse (with the mouse flags) during animations and
+// scripted scenes; calls do not nest, so one enable undoes any number of disables.
+void game_ui_disable(int mouse_flags);
+void game_ui_enable();
+bool game_ui_is_disabled();
+
+// Turns one input code of the game loop (or of combat's player turn) into an action; 0.
+int game_handle_input(int code, bool in_combat);
+
 // Reads the values after the line holding the tag from a "name=value;" file into a new array that replaces
 // *values, with their number in *count; 0, or -1 when the file cannot be read.
 int game_load_info_vars(const char* path, const char* tag, int* count, int** values);
+
+// The game global variables from "data\\shelm13.gam"; 0 or -1.
+int game_load_info();
+// Frees the game global variables (count 0).
+void game_free_global_vars();
 
 // The game global variables, indexed by number; loaded from the game's variable file.
 extern int num_game_global_vars;
@@ -39,7 +58,7 @@ extern int* game_global_vars;
 // The variable's value; an index out of range is logged and gives 0.
 int game_get_global_var(int index);
 
-// Sets a game global variable; -1 (with nothing changed) for an index outside the table.
+// Sets a game global variable; -1 (logged, nothing changed) for an index outside the table.
 int game_set_global_var(int index, int value);
 // Handles one input code of the game loop; in_combat during the player's turn. 0, or -1 on a quit.
 int game_handle_input(int code, bool in_combat);
@@ -47,15 +66,9 @@ int game_handle_input(int code, bool in_combat);
 // The game-state machine: 0 play, 1 back to 0 pending, 2 play after a dialogue, 3 back to 2 pending,
 // 4 in dialogue, 5 dialogue requested.
 int game_state();
-// Asks for a state: 0 becomes 1, 2 becomes 3, 4 or 5 becomes 5 (-1, nothing changed, while in dialogue); any
-// other code is stored as it is. The game loop moves on to it with game_state_update.
+// 0 becomes 1, 2 becomes 3, 4 and 5 become 5 (refused with -1 while in dialogue), others are stored.
 int game_state_request(int code);
-// 1 becomes 0, 3 becomes 2, 5 becomes 4; the new state.
+// Moves a pending state on (1 to 0, 3 to 2, 5 to 4); the new state.
 int game_state_update();
-
-// Locks the interface bar, keyboard and game mouse for a scripted scene; calls do not nest.
-void game_ui_disable(int mouse_flags);
-void game_ui_enable();
-bool game_ui_is_disabled();
 
 } // namespace drovane

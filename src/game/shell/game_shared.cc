@@ -10,10 +10,40 @@ DB_DATABASE* critter_db_handle = DB_INVALID;
 MessageList misc_message_file{};
 int game_user_wants_to_quit = 0;
 
-int game_quit_with_confirm()
+static int game_state_cur = 0;
+
+int game_state()
 {
-    // pending: the modal quit box; a yes sets game_user_wants_to_quit to 2 and gives 1.
+    return game_state_cur;
+}
+
+int game_state_request(int code)
+{
+    if (code == 0) {
+        game_state_cur = 1;
+    } else if (code == 2) {
+        game_state_cur = 3;
+    } else if (code == 4 || code == 5) {
+        if (game_state_cur == 4) {
+            return -1;
+        }
+        game_state_cur = 5;
+    } else {
+        game_state_cur = code;
+    }
     return 0;
+}
+
+int game_state_update()
+{
+    if (game_state_cur == 1) {
+        game_state_cur = 0;
+    } else if (game_state_cur == 3) {
+        game_state_cur = 2;
+    } else if (game_state_cur == 5) {
+        game_state_cur = 4;
+    }
+    return game_state_cur;
 }
 
 } // namespace drovane

@@ -1,9 +1,11 @@
-// Game variable files: "name=value;" lines after a section tag.
+// Game variable files: "name=value;" lines after a section tag, and the game global variables.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "game/shell/game.h"
 #include "game/screens/inventry.h"
+#include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
@@ -13,16 +15,64 @@ namespace drovane {
 int num_game_global_vars = 0;
 int* game_global_vars = nullptr;
 
-int game_get_global_var(int index)
+// Room for 257 characters, the line break and the terminator.
+static constexpr int kLineSize = 258;
+
+static bool global_var_in_range(int index)
 {
     if (index < 0 || index >= num_game_global_vars || game_global_vars == nullptr) {
         debug_printf("ERROR: attempt to reference global var out of range: %d", index);
-        return 0;
+        return false;
     }
-    return game_global_vars[index];
+    return true;
 }
 
-// pending: the shell's reader ends the program when the array cannot grow; this one fails with -1.
+int game_get_global_var(int index)
+{
+    return global_var_in_range(index) ? game_global_vars[index] : 0;
+}
+
+int game_set_global_var(int index, int value)
+{
+    if (!global_var_in_range(index)) {
+        return -1;
+    }
+    game_global_vars[index] = value;
+    return 0;
+}
+
+// The decimal number after the first '=' as "%d" reads it (leading blanks, a sign); 0 without one.
+static int value_after_equals(const char* line)
+{
+    const char* equals = std::strchr(line, '=');
+    if (equals == nullptr) {
+        return 0;
+    }
+    long value = std::strtol(equals + 1, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+// Reads one line; a line longer than the buffer has its rest dropped, so that it stays one variable and
+// every later variable keeps its index.
+static char* read_line(char* line, DB_FILE* stream)
+{
+    if (db_fgets(line, kLineSize, stream) == nullptr) {
+        return nullptr;
+    }
+    if (std::strchr(line, '\n') == nullptr) {
+        char rest[kLineSize];
+        while (db_fgets(rest, kLineSize, stream) != nullptr && std::strchr(rest, '\n') == nullptr) {
+        }
+    }
+    return line;
+}
+
 int game_load_info_vars(const char* path, const char* tag, int* count, int** values)
 {
     inven_reset_dude();
@@ -35,97 +85,47 @@ int game_load_info_vars(const char* path, const char* tag, int* count, int** val
         *values = nullptr;
         *count = 0;
     }
-    char line[260];
+    char line[kLineSize];
     if (tag != nullptr) {
-        while (db_fgets(line, 258, stream) != nullptr) {
-            if (strncmp(line, tag, 16) == 0) {
+        while (read_line(line, stream) != nullptr) {
+            if (std::strncmp(line, tag, 16) == 0) {
                 break;
             }
         }
     }
-    while (db_fgets(line, 258, stream) != nullptr) {
+    while (read_line(line, stream) != nullptr) {
         if (line[0] == '\n' || (line[0] == '/' && line[1] == '/')) {
             continue;
         }
-        char* semicolon = strchr(line, ';');
+        char* semicolon = std::strchr(line, ';');
         if (semicolon != nullptr) {
             *semicolon = '\0';
         }
-        int* grown = static_cast<int*>(mem_realloc(*values, sizeof(int) * (*count + 1)));
+        int* grown = static_cast<int*>(mem_realloc(*values, sizeof(int) * (static_cast<size_t>(*count) + 1)));
         if (grown == nullptr) {
             db_fclose(stream);
+            // Out of memory for the game's own variables: nothing sensible can go on.
+            platform_exit(1);
             return -1;
         }
         *values = grown;
-        char* equals = strchr(line, '=');
-        (*values)[*count] = equals != nullptr ? atoi(equals + 1) : 0;
+        (*values)[*count] = value_after_equals(line);
         *count += 1;
     }
     db_fclose(stream);
     return 0;
 }
 
-
-int game_set_global_var(int index, int value)
+int game_load_info()
 {
-    if (index < 0 || index >= num_game_global_vars) {
-        return -1;
-    }
-    game_global_vars[index] = value;
-    return 0;
+    return game_load_info_vars("data\\shelm13.gam", "GAME_GLOBAL_VARS:", &num_game_global_vars, &game_global_vars);
 }
 
-static int game_state_cur = 0;
-static bool game_ui_disabled = false;
-
-int game_state()
+void game_free_global_vars()
 {
-    return game_state_cur;
-}
-
-int game_state_request(int code)
-{
-    if (code == 0) {
-        code = 1;
-    } else if (code == 2) {
-        code = 3;
-    } else if (code == 4 || code == 5) {
-        if (game_state_cur == 4) {
-            return -1;
-        }
-        code = 5;
-    }
-    game_state_cur = code;
-    return 0;
-}
-
-int game_state_update()
-{
-    if (game_state_cur == 1) {
-        game_state_cur = 0;
-    } else if (game_state_cur == 3) {
-        game_state_cur = 2;
-    } else if (game_state_cur == 5) {
-        game_state_cur = 4;
-    }
-    return game_state_cur;
-}
-
-// pending: also switches off (and back on) the 3D cursor, the game mouse with its scrolling, the keyboard and the
-// interface bar; until they land only the switch itself is kept.
-void game_ui_disable(int /*mouse_flags*/)
-{
-    game_ui_disabled = true;
-}
-
-void game_ui_enable()
-{
-    game_ui_disabled = false;
-}
-
-bool game_ui_is_disabled()
-{
-    return game_ui_disabled;
+    mem_free(game_global_vars);
+    game_global_vars = nullptr;
+    num_game_global_vars = 0;
 }
 
 } // namespace drovane

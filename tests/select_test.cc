@@ -1,0 +1,171 @@
+// The character selection screen on the sample data set, and the game keys that need the game up: the
+// rows and their wrap-around, the panel's face and story, the results, and the quit keys.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/base/message.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/select.h"
+#include "game/sound/moviefx.h"
+#include "game/world/object.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
+#include "support/shell_sample.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+class GameUp : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    ScopedCwd cwd{dir.path()};
+    InputDriver driver;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+
+    void SetUp() override
+    {
+        moviefx_forget();
+        ASSERT_TRUE(sample::sample_build(dir.path()));
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        game_user_wants_to_quit = 0;
+    }
+    void TearDown() override
+    {
+        game_user_wants_to_quit = 0;
+        game_exit();
+        text_remove_manager(100);
+    }
+
+    // Runs the screen over the scripted passes; the names of the characters the player object took.
+    int select(const std::function<void(InputScript&)>& script)
+    {
+        InputScript steps(driver);
+        script(steps);
+        int result = select_character();
+        EXPECT_EQ(steps.overruns(), 0);
+        return result;
+    }
+};
+
+std::string player_name()
+{
+    return obj_dude != nullptr ? object_name(obj_dude) : "";
+}
+
+TEST_F(GameUp, RowsWrapBothWaysAndTakeKeepsTheShownCharacter)
+{
+    std::vector<std::string> names;
+    auto note = [&] { names.push_back(player_name()); };
+    int result = select([&](InputScript& s) {
+        s.then(note)
+            .code(500).idle().then(note)   // previous from the first row: the third
+            .code(501).idle().then(note)   // next: the first again
+            .code(KEY_CODE_RIGHT).idle().then(note)
+            .code(KEY_CODE_RIGHT).idle().then(note)
+            .code(KEY_CODE_RIGHT).idle().then(note)  // next from the third: the first
+            .code(KEY_CODE_LEFT).idle().then(note)
+            .code('t');
+    });
+    EXPECT_EQ(result, 2);
+    const char* a = SHELL_PREMADES[0].name;
+    const char* b = SHELL_PREMADES[1].name;
+    const char* c = SHELL_PREMADES[2].name;
+    EXPECT_EQ(names, (std::vector<std::string>{a, c, a, b, c, a, c}));
+    EXPECT_EQ(player_name(), c);
+    EXPECT_EQ(premade_index, 2);
+}
+
+TEST_F(GameUp, ResultsOfTheKeys)
+{
+    struct Case {
+        int code;
+        int result;
+    } cases[] = {{27, 3}, {'b', 3}, {'B', 3}, {'T', 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(select([&](InputScript& s) { s.code(c.code); }), c.result);
+    }
+    // A quit request (the quit box's yes) ends the screen with 0.
+    EXPECT_EQ(select([&](InputScript& s) { s.then([] { game_user_wants_to_quit = 2; }).idle(); }), 0);
+    game_user_wants_to_quit = 0;
+    // Cancelling the editor stays on the screen with the shown row's character loaded again.
+    std::string after;
+    EXPECT_EQ(select([&](InputScript& s) {
+        s.code(501).idle().code('c').idle().then([&] { after = player_name(); }).code(27);
+    }), 3);
+    EXPECT_EQ(after, SHELL_PREMADES[1].name);
+}
+
+// The face with every odd row blanked (the panel shows through), its bottom centre at (150, 240); the story
+// from (420, 40) one line a text height.
+TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
+{
+    int face_row = -1;
+    int blank_row = -1;
+    int story_pixels = 0;
+    int below_story = 0;
+    select([&](InputScript& s) {
+        s.idle().then([&] {
+            int win = win_get_top_win(320, 240);
+            const unsigned char* buffer = win_get_buf(win);
+            // The sample face's hair covers its rows 6 to 38 at its centre column (x 50 of 100).
+            face_row = buffer[(240 - 120 + 20) * 640 + 150];
+            blank_row = buffer[(240 - 120 + 21) * 640 + 150];
+            for (int y = 40; y < 60; y++) {
+                for (int x = 420; x < 600; x++) {
+                    story_pixels += buffer[y * 640 + x] == buffer[30 * 640 + 40] ? 0 : 1;
+                }
+            }
+            for (int x = 420; x < 600; x++) {
+                below_story += buffer[300 * 640 + x] == buffer[30 * 640 + 40] ? 0 : 1;
+            }
+        }).code(27);
+    });
+    EXPECT_NE(face_row, blank_row);
+    EXPECT_EQ(blank_row, 6);  // the panel's own colour
+    EXPECT_GT(story_pixels, 50);
+    EXPECT_EQ(below_story, 0);
+}
+
+// The quit keys open the quit box; a box that cannot be shown counts as a yes, as any non-zero answer does.
+// Without the question in "misc.msg" there is no box and no quit.
+TEST_F(GameUp, QuitKeysAskAndEndTheGame)
+{
+    for (int code : {17, 24, 324}) {
+        SCOPED_TRACE(code);
+        game_user_wants_to_quit = 0;
+        EXPECT_EQ(game_handle_input(code, false), 0);
+        EXPECT_EQ(game_user_wants_to_quit, 2);
+    }
+    game_user_wants_to_quit = 0;
+    EXPECT_EQ(game_quit_with_confirm(), -1);
+    EXPECT_EQ(game_user_wants_to_quit, 2);
+
+    game_user_wants_to_quit = 0;
+    message_exit(&misc_message_file);
+    message_init(&misc_message_file);
+    EXPECT_EQ(game_quit_with_confirm(), -1);
+    EXPECT_EQ(game_user_wants_to_quit, 0);
+    // Keys of no binding do nothing.
+    for (int code : {int('x'), int('q'), 1000}) {
+        EXPECT_EQ(game_handle_input(code, false), 0);
+    }
+    EXPECT_EQ(game_user_wants_to_quit, 0);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The game shell's files: the pictures of the main menu, the character selection, the help and death
+// screens, "misc.msg", "script.msg", the global variable file, three ready-made characters with their
+// stories, and the start map of a new game.
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "sample_data/sample_draw.h"
+#include "sample_data/sample_set.h"
+#include "support/art_writer.h"
+#include "support/shell_sample.h"
+
+namespace drovane::sample {
+
+namespace {
+
+// The colour table's 6 x 6 x 6 cube (levels 0 to 5 a channel) and its 32 greys.
+uint8_t cube(int r, int g, int b)
+{
+    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
+}
+
+uint8_t grey(int level)
+{
+    return static_cast<uint8_t>(5 + level);
+}
+
+std::vector<uint8_t> frame_of_picture(const Picture& picture)
+{
+    test::FrmSpec spec;
+    test::FrameSpec frame;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.pixels = picture.pixels;
+    spec.stored.push_back({frame});
+    return test::frm_bytes(spec);
+}
+
+void ellipse(Picture& p, int cx, int cy, int rx, int ry, uint8_t color)
+{
+    for (int y = -ry; y <= ry; y++) {
+        for (int x = -rx; x <= rx; x++) {
+            if (x * x * ry * ry + y * y * rx * rx <= rx * rx * ry * ry) {
+                p.fill_rect(cx + x, cy + y, 1, 1, color);
+            }
+        }
+    }
+}
+
+void frame_box(Picture& p, int x, int y, int w, int h, int thickness, uint8_t color)
+{
+    p.fill_rect(x, y, w, thickness, color);
+    p.fill_rect(x, y + h - thickness, w, thickness, color);
+    p.fill_rect(x, y, thickness, h, color);
+    p.fill_rect(x + w - thickness, y, thickness, h, color);
+}
+
+// A dark stone backdrop: grey bands with a lighter frame.
+Picture backdrop()
+{
+    Picture p(640, 480, grey(3));
+    for (int y = 0; y < 480; y++) {
+        p.fill_rect(0, y, 640, 1, grey(2 + (y / 40) % 3));
+    }
+    frame_box(p, 4, 4, 632, 472, 3, grey(14));
+    return p;
+}
+
+Picture menu_background()
+{
+    Picture p = backdrop();
+    p.text(40, 60, "DROVANE", 10, cube(5, 3, 0));
+    p.text(44, 160, "A SAMPLE WORLD", 3, grey(24));
+    // The plate behind the five buttons and their labels.
+    p.fill_rect(410, 32, 220, 230, grey(6));
+    frame_box(p, 410, 32, 220, 230, 2, cube(3, 2, 0));
+    return p;
+}
+
+Picture round_button(int size, uint8_t face, uint8_t rim)
+{
+    Picture p(size, size, 0);
+    ellipse(p, size / 2, size / 2, size / 2 - 1, size / 2 - 1, rim);
+    ellipse(p, size / 2, size / 2, size / 2 - 3, size / 2 - 3, face);
+    return p;
+}
+
+Picture arrow(bool left, uint8_t color)
+{
+    Picture p(20, 18, 0);
+    for (int column = 0; column < 14; column++) {
+        int half = left ? column / 2 : (13 - column) / 2;
+        p.fill_rect(3 + column, 9 - half, 1, 2 * half + 1, color);
+    }
+    return p;
+}
+
+Picture select_background()
+{
+    Picture p = backdrop();
+    p.fill_rect(40, 30, 560, 300, grey(1));
+    frame_box(p, 38, 28, 564, 304, 2, cube(0, 3, 1));
+    p.text(100, 326, "TAKE", 2, grey(26));
+    p.text(454, 323, "MODIFY", 2, grey(26));
+    p.text(99, 428, "CREATE", 2, grey(26));
+    p.text(480, 428, "BACK", 2, grey(26));
+    p.text(220, 380, "CHOOSE YOUR CHARACTER", 2, cube(5, 4, 1));
+    return p;
+}
+
+Picture face(uint8_t skin, uint8_t hair)
+{
+    Picture p(100, 120, 0);
+    ellipse(p, 50, 112, 45, 22, cube(1, 2, 3));  // shoulders
+    ellipse(p, 50, 55, 32, 42, skin);
+    ellipse(p, 50, 22, 32, 16, hair);
+    ellipse(p, 38, 52, 5, 4, grey(31));
+    ellipse(p, 62, 52, 5, 4, grey(31));
+    ellipse(p, 38, 52, 2, 2, grey(0));
+    ellipse(p, 62, 52, 2, 2, grey(0));
+    p.fill_rect(40, 78, 20, 3, cube(3, 1, 1));
+    return p;
+}
+
+Picture help_screen()
+{
+    Picture p = backdrop();
+    p.text(40, 40, "KEYS", 6, cube(5, 4, 1));
+    const char* const lines[] = {
+        "ARROWS  SCROLL THE MAP", "HOME    CENTRE ON THE PLAYER", ", AND .  TURN THE PLAYER",
+        "/       GAME DATE AND TIME", "A       START COMBAT", "F2 F3   VOLUME", "CTRL-Q  QUIT", "F12     SCREENSHOT",
+    };
+    int y = 120;
+    for (const char* line : lines) {
+        p.text(60, y, line, 3, grey(28));
+        y += 30;
+    }
+    return p;
+}
+
+Picture death_screen()
+{
+    Picture p(640, 480, cube(1, 0, 0));
+    p.text(120, 200, "YOU HAVE DIED", 6, cube(5, 1, 0));
+    return p;
+}
+
+} // namespace
+
+void sample_add_shell(SampleSet& set)
+{
+    auto member = [](std::string name) {
+        for (char& c : name) {
+            c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return name;
+    };
+    for (const test::WorldFile& file : test::shell_sample_files()) {
+        // The plain frames of the tests give way to the drawn pictures below.
+        // The world layer brings "script.msg" with the sample map's scripts.
+        if (file.path.rfind("art/intrface/", 0) == 0 || file.path == "text/english/game/script.msg") {
+            continue;
+        }
+        std::string name = file.path;
+        for (char& c : name) {
+            c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        set.master.add(name, file.bytes);
+    }
+    auto picture = [&](int index, const Picture& p) {
+        set.master.add(member(test::interface_art_path(index)), frame_of_picture(p), test::MemberForm::Lzss);
+    };
+    picture(140, menu_background());
+    picture(299, round_button(26, cube(4, 2, 0), cube(2, 1, 0)));
+    picture(300, round_button(26, cube(2, 1, 0), cube(1, 0, 0)));
+    picture(174, select_background());
+    picture(122, arrow(true, cube(4, 4, 1)));
+    picture(123, arrow(true, cube(2, 2, 0)));
+    picture(124, arrow(false, cube(4, 4, 1)));
+    picture(125, arrow(false, cube(2, 2, 0)));
+    picture(8, round_button(15, cube(4, 2, 0), cube(2, 1, 0)));
+    picture(9, round_button(15, cube(2, 1, 0), cube(1, 0, 0)));
+    picture(201, face(cube(5, 4, 3), cube(2, 1, 0)));
+    picture(202, face(cube(4, 3, 2), cube(5, 4, 1)));
+    picture(203, face(cube(3, 2, 1), grey(4)));
+    picture(297, help_screen());
+    picture(309, death_screen());
+}
+
+} // namespace drovane::sample
