@@ -11,7 +11,9 @@
 #include "game/world/object.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
+#include "game/world/map.h"
 #include "game/world/tile_refresh.h"
+#include "plib/vxw/rect.h"
 
 namespace drovane {
 
@@ -156,6 +158,37 @@ int check_scenery_ap_cost(Object* user, Object* /*object*/)
     user->data.critter.combat.ap -= 3;
     if (user == obj_dude)
         intface_update_move_points(obj_dude->data.critter.combat.ap);
+    return 0;
+}
+
+
+// pending: runs the item's drop procedure and puts it on the critter's tile.
+int obj_drop(Object* /*critter*/, Object* /*item*/)
+{
+    return -1;
+}
+
+// pending: runs the object's use procedure and its default use.
+int obj_use(Object* /*user*/, Object* /*object*/)
+{
+    return -1;
+}
+
+// pending: runs the target's use-on procedure and the item's default use on it.
+int obj_use_item_on(Object* /*user*/, Object* /*target*/, Object* /*item*/)
+{
+    return -1;
+}
+
+// pending: searches the rings around a blocked tile for one the player can reach.
+int obj_attempt_placement(Object* object, int tile, int elevation, int /*radius*/)
+{
+    if (object == nullptr || tile == -1)
+        return -1;
+    object->flags &= ~OBJECT_HIDDEN;
+    Rect rect;
+    if (obj_move_to_tile(object, tile, elevation, &rect) == 0 && elevation == map_elevation)
+        tile_refresh_rect(&rect, elevation);
     return 0;
 }
 

@@ -18,4 +18,13 @@ int obj_destroy(Object* object);
 // The acting critter's cost of using scenery in combat (a sequence step); 0 or -1.
 int check_scenery_ap_cost(Object* user, Object* object);
 
+// The critter drops the item on its tile; 0, -1 for a null item or a failed script fetch.
+int obj_drop(Object* critter, Object* item);
+// The user uses the object (scenery, doors, containers); 0 or -1.
+int obj_use(Object* user, Object* object);
+// The user uses the item on the target; removes a used-up item; 0 or -1.
+int obj_use_item_on(Object* user, Object* target, Object* item);
+// Places the object on the tile or the nearest free tile around it within the radius; 0, -1 for tile -1.
+int obj_attempt_placement(Object* object, int tile, int elevation, int radius);
+
 } // namespace drovane
