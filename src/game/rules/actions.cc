@@ -18,4 +18,30 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     return 0;
 }
 
+
+// pending: walks there and plays the pick-up.
+int action_get_an_object(Object* /*actor*/, Object* /*item*/)
+{
+    return -1;
+}
+
+// pending: walks there and plays the use.
+int action_use_an_object(Object* /*actor*/, Object* /*target*/)
+{
+    return -1;
+}
+
+// pending: walks there and uses the item on the target.
+int action_use_an_item_on_object(Object* /*actor*/, Object* /*target*/, Object* /*item*/)
+{
+    return -1;
+}
+
+// pending: deals the damage to the critter on the tile, through its hit sequence when animated.
+int action_dmg(int /*tile*/, int /*elevation*/, int /*minDamage*/, int /*maxDamage*/, int /*damageType*/,
+    bool /*animated*/, bool /*exact*/)
+{
+    return 0;
+}
+
 } // namespace drovane

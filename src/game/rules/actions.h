@@ -16,4 +16,14 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
 using ActionExplodeFunc = int (*)(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
 void action_set_explode_hook(ActionExplodeFunc func);
 
+// The actor walks up to the item and picks it up; -1 when the target is not an item.
+int action_get_an_object(Object* actor, Object* item);
+// The actor walks up to the target and uses it.
+int action_use_an_object(Object* actor, Object* target);
+// The actor walks up to the target and uses the item on it.
+int action_use_an_item_on_object(Object* actor, Object* target, Object* item);
+// Damage from a script to the critter on a tile: animated through the hit sequence, exact without threshold
+// and resistance.
+int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damageType, bool animated, bool exact);
+
 } // namespace drovane

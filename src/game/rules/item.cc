@@ -1,12 +1,13 @@
 // Items and inventories (still to come).
 #include "game/rules/item.h"
 
-#include "game/rules/critter.h"
-#include "plib/vxw/memory.h"
+#include <climits>
 
+#include "game/rules/critter.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "plib/vxw/memory.h"
 
 namespace drovane {
 
@@ -233,13 +234,6 @@ Proto* item_proto_of(Object* item)
 
 } // namespace
 
-// pending: by the item rules.
-int item_get_type(Object* item)
-{
-    Proto* proto = item_proto_of(item);
-    return proto != nullptr ? proto->item.data.type : 0;
-}
-
 // pending: the checked add with capacity, weight, body type and merged stacks; until then a plain append.
 int item_add_mult(Object* owner, Object* item, int quantity)
 {
@@ -255,6 +249,34 @@ int item_add_mult(Object* owner, Object* item, int quantity)
         inventory->capacity = capacity;
     }
     inventory->items[inventory->length++] = {item, quantity};
+    item->owner = owner;
+    return 0;
+}
+
+// pending: merges stacks of one pid and marks the item as held.
+int item_add_force(Object* owner, Object* item, int quantity)
+{
+    if (owner == nullptr || item == nullptr || owner == item || quantity < 1 || item->owner != nullptr)
+        return -1;
+    Inventory* inventory = &owner->inventory;
+    for (int i = 0; i < inventory->length; i++) {
+        if (inventory->items[i].item == item) {
+            if (inventory->items[i].quantity > INT_MAX - quantity)
+                return -1;
+            inventory->items[i].quantity += quantity;
+            item->owner = owner;
+            return 0;
+        }
+    }
+    if (inventory->length == inventory->capacity) {
+        int capacity = inventory->capacity + 10;
+        void* items = mem_realloc(inventory->items, sizeof(InventoryItem) * static_cast<size_t>(capacity));
+        if (items == nullptr)
+            return -1;
+        inventory->items = static_cast<InventoryItem*>(items);
+        inventory->capacity = capacity;
+    }
+    inventory->items[inventory->length++] = InventoryItem{item, quantity};
     item->owner = owner;
     return 0;
 }
@@ -307,6 +329,43 @@ int item_m_use_charged_item(Object* /*critter*/, Object* /*item*/)
     return 0;
 }
 
+namespace {
+
+int count_in(const Inventory* inventory, const Object* item)
+{
+    for (int i = 0; i < inventory->length; i++) {
+        const InventoryItem& slot = inventory->items[i];
+        if (slot.item == item)
+            return slot.quantity;
+        int inner = slot.item != nullptr ? count_in(&slot.item->inventory, item) : 0;
+        if (inner > 0)
+            return inner;
+    }
+    return 0;
+}
+
+} // namespace
+
+int item_count(Object* owner, Object* item)
+{
+    return owner != nullptr && item != nullptr ? count_in(&owner->inventory, item) : 0;
+}
+
+// pending: money and the other special pids keep their prototype's type too.
+int item_get_type(Object* item)
+{
+    Proto* proto;
+    if (item == nullptr || pid_type(item->pid) != OBJ_TYPE_ITEM || proto_ptr(item->pid, &proto) == -1)
+        return -1;
+    return proto->item.data.type;
+}
+
+// pending: sums the weight of the inventory.
+int item_total_weight(Object* /*owner*/)
+{
+    return 0;
+}
+
 // pending: by the money rules.
 int item_caps_get_amount(Object* money)
 {
@@ -328,6 +387,68 @@ int item_d_take_drug(Object* critter, Object* /*drug*/)
     if (critter_is_dead(critter) || critter_body_type(critter) == 2)
         return -1;
     return 1;
+}
+
+// pending: counts money stacks, containers included.
+int item_caps_total(Object* /*owner*/)
+{
+    return 0;
+}
+
+// pending: adds or takes money stacks.
+int item_caps_adjust(Object* /*owner*/, int /*amount*/)
+{
+    return -1;
+}
+
+// pending: moves every stack to the other object.
+int item_move_all(Object* /*from*/, Object* /*to*/)
+{
+    return 0;
+}
+
+// pending: counts stacks of the pid, containers included.
+int inven_pid_quantity_carried(Object* object, int pid)
+{
+    int total = 0;
+    if (object == nullptr)
+        return 0;
+    for (int i = 0; i < object->inventory.length; i++) {
+        const InventoryItem& slot = object->inventory.items[i];
+        if (slot.item != nullptr && slot.item->pid == pid && total <= INT_MAX - slot.quantity)
+            total += slot.quantity;
+    }
+    return total;
+}
+
+// pending: the first stack of the pid, containers included.
+Object* inven_pid_is_carried_ptr(Object* object, int pid)
+{
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->inventory.length; i++) {
+        Object* item = object->inventory.items[i].item;
+        if (item != nullptr && item->pid == pid)
+            return item;
+    }
+    return nullptr;
+}
+
+// pending: marks the hand or armour and plays the change as one sequence.
+int inven_wield(Object* /*critter*/, Object* /*item*/, int /*right_hand*/)
+{
+    return -1;
+}
+
+// pending: clears the hand flag and puts the weapon away.
+int inven_unwield(Object* /*critter*/, int /*right_hand*/)
+{
+    return 0;
+}
+
+// pending: moves the armour class, damage threshold and resistance bonuses and the armour perks.
+void adjust_ac(Object* /*critter*/, Object* /*old_armour*/, Object* /*new_armour*/)
+{
 }
 
 } // namespace drovane

@@ -65,4 +65,10 @@ void intface_update_items(bool /*animate*/)
 {
 }
 
+
+// pending: rolls the armour class counter to the player's armour class.
+void intface_update_ac(bool /*animate*/)
+{
+}
+
 } // namespace drovane

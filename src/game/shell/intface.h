@@ -25,4 +25,7 @@ void intface_update_items(bool animate);
 using IntfaceGetAttackFunc = int (*)(int* hit_mode, bool* aimed);
 void intface_set_get_attack_hook(IntfaceGetAttackFunc func);
 
+// Redraws the armour class counter, rolling the digits when animate is true.
+void intface_update_ac(bool animate);
+
 } // namespace drovane

@@ -36,4 +36,12 @@ void text_object_render(Rect* /*rect*/)
 {
 }
 
+
+// pending: wraps, draws and queues the text over the object.
+int text_object_create(Object* /*object*/, char* /*text*/, int /*font*/, int /*color*/, int /*outline*/,
+    Rect* /*rect*/)
+{
+    return -1;
+}
+
 } // namespace drovane

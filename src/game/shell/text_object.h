@@ -15,4 +15,9 @@ void text_object_disable();
 // Draws the floating texts that meet the rectangle of the map view.
 void text_object_render(Rect* rect);
 
+struct Object;
+// A floating text over an object (or none), wrapped at 200 pixels, in a font, colour and outline colour;
+// 0 with the area to redraw, or -1 when refused.
+int text_object_create(Object* object, char* text, int font, int color, int outline, Rect* rect);
+
 } // namespace drovane
