@@ -35,6 +35,12 @@ Object* opObject(int handle)
     return obj_is_live(object) ? object : nullptr;
 }
 
+Object* opPopObject(Program* program)
+{
+    Object* object = static_cast<Object*>(programStackPopPointer(program));
+    return obj_is_live(object) ? object : nullptr;
+}
+
 Script* opScript(Program* program)
 {
     Script* script = nullptr;

@@ -26,6 +26,9 @@ struct OpArgs {
 OpArgs opArgs(Program* program, int opcode);
 // The object behind a pointer handle, when it is alive.
 Object* opObject(int handle);
+// Pops an object argument: null for no object and for one that is gone; a value of another kind ends the
+// program.
+Object* opPopObject(Program* program);
 // The running program's script instance, or null.
 Script* opScript(Program* program);
 // The owner of the running program's script (a marker object for a spatial script), when alive.
