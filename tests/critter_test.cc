@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/rules/combat.h"
+#include "game/rules/roll.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
@@ -15,6 +16,8 @@
 #include "game/scripts/scripts.h"
 #include "game/shell/game_main.h"
 #include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
 #include "plib/vxw/memory.h"
@@ -613,6 +616,121 @@ TEST_F(CritterTest, SavedQueueWithARadiationEventLoads)
     in = db_fopen("queue.sav", "rb");
     EXPECT_EQ(queue_load(in), 0);
     db_fclose(in);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CritterTest, EnduranceRollDecidesTheSicknessLevel)
+{
+    // Radiation level, base sickness level and endurance modifier; the roll is d10 against endurance (5)
+    // plus the modifier, and a failure adds a level.
+    struct Case {
+        int rads;
+        int level;
+        int modifier;
+    } cases[] = {{50, 0, 2}, {99, 0, 2}, {100, 1, 0}, {199, 1, 0}, {200, 2, -2}, {450, 3, -4}, {600, 4, -6},
+        {999, 4, -6}, {1000, 5, -8}};
+    int endurance = stat_level(&world.player, STAT_ENDURANCE);
+    ASSERT_EQ(endurance, 5);
+    for (const Case& c : cases) {
+        for (int seed = 1; seed <= 12; seed++) {
+            SCOPED_TRACE(testing::Message() << c.rads << " seed " << seed);
+            roll_set_seed(seed);
+            bool failed = endurance + c.modifier < roll_random(1, 10);
+            int expected = c.level + (failed ? 1 : 0);
+            queue_clear();
+            world.player.data.critter.radiation = c.rads;
+            pc().flags = 1 << PC_FLAG_RADIATION_CHECK;
+            roll_set_seed(seed);
+            EXPECT_EQ(critter_check_rads(&world.player), 0);
+            RadiationEvent* event = static_cast<RadiationEvent*>(queue_find_first(&world.player, EVENT_TYPE_RADIATION));
+            if (expected == 0) {
+                EXPECT_EQ(event, nullptr);
+            } else {
+                ASSERT_NE(event, nullptr);
+                EXPECT_EQ(event->level, expected);
+            }
+            EXPECT_FALSE(is_pc_flag(PC_FLAG_RADIATION_CHECK));
+        }
+    }
+}
+
+TEST_F(CritterTest, RestIsRefusedByAttackersAndByStrangersInStrictPlaces)
+{
+    world.player.data.critter.combat.team = 0;
+    Object* stranger = nullptr;
+    ASSERT_EQ(obj_new(&stranger, art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0), -1), 0);
+    stranger->pid = 0x1000001;
+    ASSERT_EQ(obj_move_to_tile(stranger, 20300, 0, nullptr), 0);
+    struct Case {
+        int index;
+        int elevation;
+        int team;
+        bool dead;
+        bool hit_me;
+        bool allowed;
+    } cases[] = {
+        {35, 0, 1, false, false, false},  // strict by index
+        {46, 0, 1, false, false, false},
+        {35, 0, 0, false, false, true},   // same team
+        {35, 0, 1, true, false, true},    // the dead forbid nothing
+        {17, 0, 1, false, false, true},   // never strict
+        {17, 0, 0, false, true, false},   // an attacker forbids everywhere
+        {3, 1, 1, false, false, true},    // not strict above the ground floor
+        {3, 0, 1, false, false, false},   // on it, by its town: none is strict
+        {5, 0, 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.elevation << " " << c.team);
+        map_data.index = c.index;
+        map_elevation = c.elevation;
+        ASSERT_EQ(obj_move_to_tile(stranger, 20300, c.elevation, nullptr), 0);
+        stranger->data.critter.combat.team = c.team;
+        stranger->data.critter.combat.results = c.dead ? 0x80 : 0;
+        stranger->data.critter.hp = 10;
+        stranger->data.critter.combat.whoHitMe = c.hit_me ? obj_dude : nullptr;
+        EXPECT_EQ(critter_can_obj_dude_rest(), c.allowed);
+    }
+    // Nobody else on the elevation: resting is allowed.
+    map_elevation = 2;
+    map_data.index = 35;
+    EXPECT_TRUE(critter_can_obj_dude_rest());
+    map_elevation = 0;
+    map_data.index = 0;
+    Rect rect;
+    obj_erase_object(stranger, &rect);
+}
+
+TEST_F(CritterTest, DeathFlattensListedCrittersButTheStandingKinds)
+{
+    struct Case {
+        int pid;
+        bool flattened;
+    } cases[] = {{0x1000001, true}, {0x1000007, true}, {0x1000008, false}, {0x1000031, false}, {0x1000032, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pid);
+        Object* victim = nullptr;
+        ASSERT_EQ(obj_new(&victim, art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0), -1), 0);
+        victim->pid = c.pid;
+        ASSERT_EQ(obj_move_to_tile(victim, 20500, 0, nullptr), 0);
+        victim->data.critter.hp = 5;
+        ASSERT_EQ(obj_blocking_at(nullptr, 20500, 0), victim);
+        critter_kill(victim, 10, true);
+        EXPECT_EQ((victim->flags & OBJECT_FLAT) != 0, c.flattened);
+        EXPECT_EQ((victim->flags & OBJECT_NO_BLOCK) != 0, c.flattened);
+        EXPECT_EQ(obj_blocking_at(nullptr, 20500, 0) == nullptr, c.flattened);
+        // Still listed on its hexagon, dead, and without a script.
+        ASSERT_NE(obj_list_at(20500), nullptr);
+        EXPECT_EQ(obj_list_at(20500)->object, victim);
+        EXPECT_TRUE(critter_is_dead(victim));
+        // A second death does not stand it up again.
+        critter_kill(victim, 10, true);
+        EXPECT_EQ((victim->flags & OBJECT_FLAT) != 0, c.flattened);
+        Rect rect;
+        obj_erase_object(victim, &rect);
+    }
 }
 
 } // namespace

@@ -28,6 +28,10 @@ struct OpcodeInfo {
 // The row of an opcode 0x80A1-0x8155, else null.
 const OpcodeInfo* intExtraOpcodeInfo(int opcode);
 
+// The talking head's mood the dialogue opcodes hand to the dialogue screen (1 good, 4 neutral, 7 bad); written by
+// start_gdialog and dialogue_reaction.
+extern int dialogue_mood;
+
 // Registers the game opcodes; the result of the last registration.
 int initIntExtra();
 void intExtraClose();

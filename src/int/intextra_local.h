@@ -30,4 +30,13 @@ void intExtraRegisterScreen();
 // Sound names.
 void intExtraRegisterSound();
 
+// Shared by the animation, dialogue, map, screen and sound families.
+struct Object;
+// A sound name a script may hand on as a file name: not empty, no folder part, no "..".
+bool intExtraSoundNameIsPlain(const char* name);
+// The violence rule for a death animation (51-63): kept when "violence_level" is above 2 and the critter has art
+// for it, else 20 with fallback20, else 21 when the critter has art for 21 and 20 when not. Other animations
+// come back unchanged.
+int correctDeath(Object* critter, int anim, bool fallback20);
+
 } // namespace drovane

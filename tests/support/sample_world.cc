@@ -56,41 +56,6 @@ MapSpec sample_map(bool furnished)
     return map;
 }
 
-// The guard, as it enters the map: marks "guard_entered" with its list line, then greets the player by name
-// over its head ("Welcome, <name>!") and in the debug log when script messages are shown.
-std::vector<uint8_t> guard_program()
-{
-    ScriptAsm a;
-    int idle = a.procedure("talk_p_proc");
-    int enter = a.procedure("map_enter_p_proc");
-    int entered = a.identifier("guard_entered");
-    a.beginInit();
-    a.pushInt(entered);
-    a.op(OP_EXPORT_VAR);
-    a.op(OP_STOP_PROG);
-    a.beginProc(0);
-    a.ret();
-    a.beginProc(idle);
-    a.ret();
-    a.beginProc(enter);
-    a.pushInt(1);
-    a.pushInt(entered);
-    a.op(OP_STORE_EXTERNAL);
-    a.op(OP_SELF_OBJ);
-    a.pushString("Welcome, ");
-    a.op(OP_DUDE_OBJ);
-    a.op(OP_OBJ_NAME);
-    a.op(OP_ADD);
-    a.pushString("!");
-    a.op(OP_ADD);
-    a.op(OP_DUP);
-    a.op(OP_DEBUG_MSG);
-    a.pushInt(WORLD_GREETING_COLOR);
-    a.op(OP_FLOAT_MSG);
-    a.ret();
-    return a.build();
-}
-
 // The chest opens for a player whose lockpick roll succeeds; the roll's code goes to "chest_roll".
 std::vector<uint8_t> chest_program()
 {
@@ -168,6 +133,83 @@ std::vector<uint8_t> town_program()
     a.beginProc(update);
     a.pushInt(2);
     a.pushInt(started);
+    a.op(OP_STORE_EXTERNAL);
+    a.ret();
+    return a.build();
+}
+
+// The guard: on entering the map it marks guard_entered, greets the player by name ("Welcome, <name>!" floats
+// over its head and goes to the debug log when script messages are shown), turns to face direction 2, plays a
+// two-step standing sequence and asks for its timed event a minute of game time later. The event stores the
+// game time in guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in
+// guard_difficulty.
+std::vector<uint8_t> guard_program()
+{
+    constexpr uint16_t SELF_OBJ = 0x80BC;
+    ScriptAsm a;
+    int idle = a.procedure("talk_p_proc");
+    int enter = a.procedure("map_enter_p_proc");
+    int timed = a.procedure("timed_event_p_proc");
+    int entered = a.identifier("guard_entered");
+    int timer = a.identifier("guard_timer");
+    int difficulty = a.identifier("guard_difficulty");
+    a.beginInit();
+    for (int name : {entered, timer, difficulty}) {
+        a.pushInt(name);
+        a.op(OP_EXPORT_VAR);
+    }
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(idle);
+    a.ret();
+    a.beginProc(enter);
+    a.pushInt(1);
+    a.pushInt(entered);
+    a.op(OP_STORE_EXTERNAL);
+    a.op(OP_SELF_OBJ); // float_msg(self, "Welcome, " + obj_name(dude_obj) + "!", colour), also to the debug log
+    a.pushString("Welcome, ");
+    a.op(OP_DUDE_OBJ);
+    a.op(OP_OBJ_NAME);
+    a.op(OP_ADD);
+    a.pushString("!");
+    a.op(OP_ADD);
+    a.op(OP_DUP);
+    a.op(OP_DEBUG_MSG);
+    a.pushInt(WORLD_GREETING_COLOR);
+    a.op(OP_FLOAT_MSG);
+    a.op(SELF_OBJ); // anim(self, 1000, 2): face direction 2 at once
+    a.pushInt(1000);
+    a.pushInt(2);
+    a.op(0x810C);
+    a.pushInt(1); // reg_anim_func(1, 0): open a sequence
+    a.pushInt(0);
+    a.op(0x810E);
+    a.op(SELF_OBJ); // reg_anim_animate(self, 0, 0)
+    a.pushInt(0);
+    a.pushInt(0);
+    a.op(0x810F);
+    a.op(SELF_OBJ); // reg_anim_animate_reverse(self, 0, 0)
+    a.pushInt(0);
+    a.pushInt(0);
+    a.op(0x8110);
+    a.pushInt(3); // reg_anim_func(3, 0): start it
+    a.pushInt(0);
+    a.op(0x810E);
+    a.op(SELF_OBJ); // add_timer_event(self, game_ticks(60), 5)
+    a.pushInt(60);
+    a.op(0x80F2);
+    a.pushInt(5);
+    a.op(0x80F0);
+    a.ret();
+    a.beginProc(timed);
+    a.op(0x80EA); // game_time
+    a.pushInt(timer);
+    a.op(OP_STORE_EXTERNAL);
+    a.pushString("ib1p1xx1");
+    a.op(0x80A3); // play_sfx
+    a.op(0x812A); // difficulty_level
+    a.pushInt(difficulty);
     a.op(OP_STORE_EXTERNAL);
     a.ret();
     return a.build();

@@ -144,13 +144,13 @@ void fill(Output& output, const Conversion& conversion, int number, const char* 
     put_padded(output, plain, text, length, false);
 }
 
-void format(char* out, size_t size, const char* text, char kind, int number, const char* name)
+void format(char* out, size_t size, const char* text, const MessageArg* args, size_t count)
 {
     Output output(out, size);
     if (text == nullptr) {
         return;
     }
-    bool filled = false;
+    size_t next = 0;
     for (size_t at = 0; text[at] != '\0';) {
         if (text[at] != '%') {
             output.put(text[at++]);
@@ -162,9 +162,9 @@ void format(char* out, size_t size, const char* text, char kind, int number, con
             continue;
         }
         Conversion conversion = parse(text + at);
-        if (!filled && conversion.kind == kind) {
-            fill(output, conversion, number, name);
-            filled = true;
+        if (next < count && conversion.kind == (args[next].is_text ? 's' : 'd')) {
+            fill(output, conversion, args[next].number, args[next].text);
+            next++;
             at += conversion.length;
             continue;
         }
@@ -176,12 +176,19 @@ void format(char* out, size_t size, const char* text, char kind, int number, con
 
 void message_format_int(char* out, size_t size, const char* text, int value)
 {
-    format(out, size, text, 'd', value, nullptr);
+    MessageArg arg = message_arg(value);
+    format(out, size, text, &arg, 1);
 }
 
 void message_format_text(char* out, size_t size, const char* text, const char* value)
 {
-    format(out, size, text, 's', 0, value);
+    MessageArg arg = message_arg(value);
+    format(out, size, text, &arg, 1);
+}
+
+void message_format_args(char* out, size_t size, const char* text, const MessageArg* args, size_t count)
+{
+    format(out, size, text, args, args != nullptr ? count : 0);
 }
 
 } // namespace drovane

@@ -13,4 +13,18 @@ namespace drovane {
 void message_format_int(char* out, size_t size, const char* text, int value);
 void message_format_text(char* out, size_t size, const char* text, const char* value);
 
+// One value for a text with several conversions: a number, or a name when is_text is set.
+struct MessageArg {
+    int number = 0;
+    const char* text = nullptr;
+    bool is_text = false;
+};
+inline MessageArg message_arg(int number) { return MessageArg{number, nullptr, false}; }
+inline MessageArg message_arg(const char* text) { return MessageArg{0, text, true}; }
+
+// As above with the values taken in order: a conversion takes the next value when its kind fits it ("%d"
+// or "%i" a number, "%s" a name); a conversion that does not fit, and any beyond the values, is copied as
+// it stands.
+void message_format_args(char* out, size_t size, const char* text, const MessageArg* args, size_t count);
+
 } // namespace drovane

@@ -60,12 +60,15 @@ int critter_load_data(CritterProtoData* data, const char* path)
 
 int critter_save_data(CritterProtoData* data, const char* path)
 {
-    DB_FILE* stream = db_fopen(path, "wb");
+    // Written aside and renamed over the old file only when whole.
+    DB_FILE* stream = db_fopen_save(path, "wb");
     if (stream == nullptr)
         return -1;
-    int result = critter_write_data(stream, data);
-    db_fclose(stream);
-    return result;
+    if (critter_write_data(stream, data) == -1) {
+        db_fclose(stream);
+        return -1;
+    }
+    return db_fcommit(stream);
 }
 
 void critter_copy(CritterProtoData* to, CritterProtoData* from)

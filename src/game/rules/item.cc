@@ -3,10 +3,12 @@
 
 #include <climits>
 
+#include "game/rules/critter.h"
+#include "plib/vxw/memory.h"
+
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
-#include "plib/vxw/memory.h"
 
 namespace drovane {
 
@@ -221,6 +223,114 @@ int item_remove_mult(Object* owner, Object* item, int quantity)
     return 0;
 }
 
+namespace {
+
+Proto* item_proto_of(Object* item)
+{
+    Proto* proto;
+    if (item == nullptr || pid_type(item->pid) != OBJ_TYPE_ITEM || proto_ptr(item->pid, &proto) == -1)
+        return nullptr;
+    return proto;
+}
+
+} // namespace
+
+// pending: by the item rules.
+int item_get_type(Object* item)
+{
+    Proto* proto = item_proto_of(item);
+    return proto != nullptr ? proto->item.data.type : 0;
+}
+
+// pending: the checked add with capacity, weight, body type and merged stacks; until then a plain append.
+int item_add_mult(Object* owner, Object* item, int quantity)
+{
+    if (owner == nullptr || item == nullptr || quantity < 1 || owner == item)
+        return -1;
+    Inventory* inventory = &owner->inventory;
+    if (inventory->length == inventory->capacity) {
+        int capacity = inventory->capacity + 10;
+        void* grown = mem_realloc(inventory->items, sizeof(InventoryItem) * static_cast<size_t>(capacity));
+        if (grown == nullptr)
+            return -1;
+        inventory->items = static_cast<InventoryItem*>(grown);
+        inventory->capacity = capacity;
+    }
+    inventory->items[inventory->length++] = {item, quantity};
+    item->owner = owner;
+    return 0;
+}
+
+// pending: the loaded ammunition's calibre (an ammunition object its own).
+int item_w_caliber(Object* item)
+{
+    Proto* proto = item_proto_of(item);
+    if (proto == nullptr)
+        return 0;
+    if (proto->item.data.type == ITEM_TYPE_AMMO)
+        return proto->item.data.ammo.caliber;
+    int pid = item->data.weapon.ammoTypePid;
+    Proto* ammo;
+    if (pid == -1 || pid_type(pid) != OBJ_TYPE_ITEM || proto_ptr(pid, &ammo) == -1 || ammo->item.data.type != ITEM_TYPE_AMMO)
+        return 0;
+    return ammo->item.data.ammo.caliber;
+}
+
+// pending: by the item rules.
+int item_w_curr_ammo(Object* item)
+{
+    return item_proto_of(item) != nullptr ? item->data.weapon.ammoQuantity : 0;
+}
+
+// pending: by the item rules.
+int item_w_max_ammo(Object* item)
+{
+    Proto* proto = item_proto_of(item);
+    return proto != nullptr && proto->item.data.type == ITEM_TYPE_WEAPON ? proto->item.data.weapon.ammoCapacity : 0;
+}
+
+// pending: by the item rules.
+int item_w_ammo_pid(Object* weapon)
+{
+    Proto* proto = item_proto_of(weapon);
+    return proto != nullptr && proto->item.data.type == ITEM_TYPE_WEAPON ? weapon->data.weapon.ammoTypePid : -1;
+}
+
+// pending: by the misc item rules.
+int item_m_uses_charges(Object* item)
+{
+    Proto* proto = item_proto_of(item);
+    return proto != nullptr && proto->item.data.type == ITEM_TYPE_MISC && proto->item.data.misc.charges != 0 ? 1 : 0;
+}
+
+// pending: switches a device on or off, or runs the motion sensor.
+int item_m_use_charged_item(Object* /*critter*/, Object* /*item*/)
+{
+    return 0;
+}
+
+// pending: by the money rules.
+int item_caps_get_amount(Object* money)
+{
+    return money != nullptr && money->pid == 41 ? money->data.misc.quantity : -1;
+}
+
+// pending: by the money rules.
+int item_caps_set_amount(Object* money, int amount)
+{
+    if (money == nullptr || money->pid != 41)
+        return -1;
+    money->data.misc.quantity = amount;
+    return 0;
+}
+
+// pending: applies the drug's effects, its delayed events and addiction.
+int item_d_take_drug(Object* critter, Object* /*drug*/)
+{
+    if (critter_is_dead(critter) || critter_body_type(critter) == 2)
+        return -1;
+    return 1;
+}
 
 // pending: merges stacks of one pid and marks the item as held.
 int item_add_force(Object* owner, Object* item, int quantity)
@@ -270,15 +380,6 @@ int count_in(const Inventory* inventory, const Object* item)
 int item_count(Object* owner, Object* item)
 {
     return owner != nullptr && item != nullptr ? count_in(&owner->inventory, item) : 0;
-}
-
-// pending: money and the other special pids keep their prototype's type too.
-int item_get_type(Object* item)
-{
-    Proto* proto;
-    if (item == nullptr || pid_type(item->pid) != OBJ_TYPE_ITEM || proto_ptr(item->pid, &proto) == -1)
-        return -1;
-    return proto->item.data.type;
 }
 
 // pending: sums the weight of the inventory.
@@ -348,5 +449,6 @@ int inven_unwield(Object* /*critter*/, int /*right_hand*/)
 void adjust_ac(Object* /*critter*/, Object* /*old_armour*/, Object* /*new_armour*/)
 {
 }
+
 
 } // namespace drovane

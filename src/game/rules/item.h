@@ -43,6 +43,22 @@ int item_drop_all(Object* critter, int tile);
 // Action points an attack of this hit mode costs the critter.
 int item_mp_cost(Object* critter, int hit_mode, bool aimed);
 
+// Item queries and actions the object behaviours use.
+int item_get_type(Object* item);
+// 0, or a refusal: -1 wrong owner or quantity, -5 the critter carries nothing, -6 too large or heavy.
+int item_add_mult(Object* owner, Object* item, int quantity);
+int item_w_caliber(Object* item);
+int item_w_curr_ammo(Object* item);
+int item_w_max_ammo(Object* item);
+int item_w_ammo_pid(Object* weapon);
+int item_m_uses_charges(Object* item);
+int item_m_use_charged_item(Object* critter, Object* item);
+// The amount of a money stack, -1 for anything else; setting it gives 0 or -1 likewise.
+int item_caps_get_amount(Object* money);
+int item_caps_set_amount(Object* money, int amount);
+// 1 when the critter took the drug (the caller uses it up), -1 when it cannot.
+int item_d_take_drug(Object* critter, Object* drug);
+
 // Test seam until the item rules land: answers item_mp_cost in place of its pending body; null restores it.
 using ItemMpCostFunc = int (*)(Object* critter, int hit_mode, bool aimed);
 void item_set_mp_cost_hook(ItemMpCostFunc func);
@@ -51,8 +67,6 @@ void item_set_mp_cost_hook(ItemMpCostFunc func);
 int item_add_force(Object* owner, Object* item, int quantity);
 // Units of that very object in the owner's inventory, containers searched too; 0 when absent.
 int item_count(Object* owner, Object* item);
-// The prototype's item type (0 armour, 1 container, ...); -1 for null.
-int item_get_type(Object* item);
 // The weight of everything the owner carries; 0 for null.
 int item_total_weight(Object* owner);
 // The money the owner holds, containers included.

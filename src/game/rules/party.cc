@@ -61,4 +61,16 @@ bool isPartyMember(Object* object)
     return object != nullptr && object->pid == 0x1000000;
 }
 
+// pending: looks the prototype up in the party list.
+Object* partyMemberFindObjFromPid(int pid)
+{
+    return obj_dude != nullptr && obj_dude->pid == pid ? obj_dude : nullptr;
+}
+
+// pending: counts the party list, whose first entry is the player.
+int getPartyMemberCount()
+{
+    return 1;
+}
+
 } // namespace drovane

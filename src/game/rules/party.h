@@ -22,6 +22,10 @@ void partyMemberClear();
 
 // True for the player and the critters that follow the player.
 bool isPartyMember(Object* object);
+// The member with the prototype, null for none.
+Object* partyMemberFindObjFromPid(int pid);
+// The party's entries, the player included.
+int getPartyMemberCount();
 
 // Test seam until the party lands: answers partyMemberAdd in place of its pending body; null restores it.
 using PartyMemberAddFunc = int (*)(Object* object);

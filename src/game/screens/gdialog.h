@@ -4,6 +4,7 @@
 namespace drovane {
 
 struct Object;
+struct Program;
 
 // True while a conversation runs.
 bool dialog_active();
@@ -13,5 +14,56 @@ int gdialog_enter(Object* target, int flags);
 bool gdialog_shows_talking_head();
 // Hands a speech file name to the head's speech player.
 void gdialog_setup_speech(const char* audioFileName);
+
+// The object being talked to, null for none; set by the script opcodes and by the entry from the game.
+extern Object* dialog_target;
+// Art identifier of the talking head (type 8), -1 for none.
+extern int dialogue_head;
+
+// ---- the node a talk procedure builds: one reply, its options, then the loop that waits for a choice ----
+
+// Empties the node; 0.
+int gDialogStart();
+// The critter's reply: message number of a script message list, or a literal text (list ignored); 0.
+int gDialogReply(Program* program, int list, int number);
+int gDialogReplyStr(Program* program, int list, const char* text);
+// Options without a procedure (the name is not used) and with one (an index of the node program's procedure
+// table); 0, or -1 when the node holds 30 options already.
+int gDialogOption(int list, int number, const char* procedureName, int reaction);
+int gDialogOptionStr(int list, const char* text, const char* procedureName, int reaction);
+int gDialogOptionProc(int list, int number, int procedure, int reaction);
+int gDialogOptionProcStr(int list, const char* text, int procedure, int reaction);
+// Runs the dialogue loop for the node until the player has chosen.
+int gDialogGo();
+// Shows the reply with the single continue option.
+int gDialogSayMessage();
+// Opens and closes the dialogue screen; 0 or -1.
+int scr_dialogue_init(int head, int mood);
+int scr_dialogue_exit();
+// Selects the head's background picture (-1 keeps the current one); the index.
+int gdialog_set_background(int index);
+// The price modifier of the next barter screen.
+void gdialogSetBarterMod(int modifier);
+// Switches the running conversation to the barter screen; -1 when it cannot.
+int gdActivateBarter(int modifier);
+// Stop and restart the talking head's background work around a movie.
+void gDialogDisableBK();
+void gDialogEnableBK();
+// The talking head shows the mood (1 good, 4 neutral, 7 bad).
+void talk_to_critter_reacts(int mood);
+
+// Test seam until the dialogue screen lands: each operation of the list above hands its arguments to the hook
+// (unused fields 0 or null) and gives the hook's result; null restores the silent pending bodies.
+struct GdialogCall {
+    const char* operation;
+    Program* program;
+    int list;
+    int number;
+    const char* text;
+    int procedure;
+    int reaction;
+};
+using GdialogCallHook = int (*)(const GdialogCall& call);
+void gdialog_set_call_hook(GdialogCallHook hook);
 
 } // namespace drovane

@@ -49,4 +49,10 @@ int inven_steal_container(Object* /*thief*/, Object* /*target*/)
     return 0;
 }
 
+// pending: the timer window; until then the setting it opens with.
+int inven_set_timer(Object* /*explosive*/)
+{
+    return 60;
+}
+
 } // namespace drovane

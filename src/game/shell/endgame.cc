@@ -8,4 +8,9 @@ void endgame_slideshow()
 {
 }
 
+// pending: the closing movie with its narration subtitles, then the credits.
+void endgame_movie()
+{
+}
+
 } // namespace drovane

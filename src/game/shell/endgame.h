@@ -4,5 +4,7 @@
 namespace drovane {
 
 void endgame_slideshow();
+// Plays the closing movie and the credits at once.
+void endgame_movie();
 
 } // namespace drovane

@@ -44,5 +44,15 @@ int game_set_global_var(int index, int value);
 // The game-state machine: 0 play, 1 back to 0 pending, 2 play after a dialogue, 3 back to 2 pending,
 // 4 in dialogue, 5 dialogue requested.
 int game_state();
+// Asks for a state: 0 becomes 1, 2 becomes 3, 4 or 5 becomes 5 (-1, nothing changed, while in dialogue); any
+// other code is stored as it is. The game loop moves on to it with game_state_update.
+int game_state_request(int code);
+// 1 becomes 0, 3 becomes 2, 5 becomes 4; the new state.
+int game_state_update();
+
+// Locks the interface bar, keyboard and game mouse for a scripted scene; calls do not nest.
+void game_ui_disable(int mouse_flags);
+void game_ui_enable();
+bool game_ui_is_disabled();
 
 } // namespace drovane

@@ -75,10 +75,57 @@ int game_set_global_var(int index, int value)
     return 0;
 }
 
-// pending: the state that the game loop and the dialogue step through.
+static int game_state_cur = 0;
+static bool game_ui_disabled = false;
+
 int game_state()
 {
+    return game_state_cur;
+}
+
+int game_state_request(int code)
+{
+    if (code == 0) {
+        code = 1;
+    } else if (code == 2) {
+        code = 3;
+    } else if (code == 4 || code == 5) {
+        if (game_state_cur == 4) {
+            return -1;
+        }
+        code = 5;
+    }
+    game_state_cur = code;
     return 0;
+}
+
+int game_state_update()
+{
+    if (game_state_cur == 1) {
+        game_state_cur = 0;
+    } else if (game_state_cur == 3) {
+        game_state_cur = 2;
+    } else if (game_state_cur == 5) {
+        game_state_cur = 4;
+    }
+    return game_state_cur;
+}
+
+// pending: also switches off (and back on) the 3D cursor, the game mouse with its scrolling, the keyboard and the
+// interface bar; until they land only the switch itself is kept.
+void game_ui_disable(int /*mouse_flags*/)
+{
+    game_ui_disabled = true;
+}
+
+void game_ui_enable()
+{
+    game_ui_disabled = false;
+}
+
+bool game_ui_is_disabled()
+{
+    return game_ui_disabled;
 }
 
 } // namespace drovane
