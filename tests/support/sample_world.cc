@@ -138,13 +138,14 @@ std::vector<uint8_t> town_program()
     return a.build();
 }
 
-// The guard: on entering the map it marks guard_entered, greets the player by name, turns to face direction 2,
-// plays a two-step standing sequence and asks for its timed event a minute of game time later. The event stores
-// the game time in guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in
+// The guard: on entering the map it marks guard_entered, greets the player by name ("Welcome, <name>!" floats
+// over its head and goes to the debug log when script messages are shown), turns to face direction 2, plays a
+// two-step standing sequence and asks for its timed event a minute of game time later. The event stores the
+// game time in guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in
 // guard_difficulty.
 std::vector<uint8_t> guard_program()
 {
-    constexpr uint16_t SELF_OBJ = OP_SELF_OBJ;
+    constexpr uint16_t SELF_OBJ = 0x80BC;
     ScriptAsm a;
     int idle = a.procedure("talk_p_proc");
     int enter = a.procedure("map_enter_p_proc");
@@ -166,7 +167,7 @@ std::vector<uint8_t> guard_program()
     a.pushInt(1);
     a.pushInt(entered);
     a.op(OP_STORE_EXTERNAL);
-    a.op(OP_SELF_OBJ);
+    a.op(OP_SELF_OBJ); // float_msg(self, "Welcome, " + obj_name(dude_obj) + "!", colour), also to the debug log
     a.pushString("Welcome, ");
     a.op(OP_DUDE_OBJ);
     a.op(OP_OBJ_NAME);

@@ -44,12 +44,12 @@ std::vector<WorldFile> sample_world_files(bool furnished = false);
 // The sample map's scripts. The map script "town.int" exports "town_started" (1 from its start, 2 from its
 // map_update_p_proc); its start also creates a lamp (a sword lit at full intensity) kept in "town_lamp".
 // The guard's "guard.int" exports "guard_entered", "guard_timer" and "guard_difficulty". Its map_enter_p_proc
-// stores its own script list line (1) in guard_entered, greets the player by name ("Welcome, <name>!" floats over
-// it and goes to the debug log when script messages are shown), turns the guard to face direction 2, starts a
-// two-step standing sequence of the guard and asks for the guard's timed event in GUARD_TIMER_DELAY ticks; the
-// event stores the game time in guard_timer, plays the effect GUARD_SOUND and stores the "game_difficulty"
-// preference in guard_difficulty. The chest's "chest.int" opens the chest from its use_p_proc when the user's
-// lockpick roll succeeds and exports that roll's code as "chest_roll".
+// stores 1 in guard_entered, greets the player by name ("Welcome, <name>!" floats over it and goes to the debug
+// log when script messages are shown), turns the guard to face direction 2, starts a two-step standing sequence
+// of the guard and asks for the guard's timed event in GUARD_TIMER_DELAY ticks; the event stores the game time
+// in guard_timer, plays the effect GUARD_SOUND and stores the "game_difficulty" preference in guard_difficulty.
+// The chest's "chest.int" opens the chest from its use_p_proc when the user's lockpick roll succeeds and
+// exports that roll's code as "chest_roll".
 constexpr int WORLD_GUARD_ID = 60;
 constexpr int WORLD_GUARD_TILE = 20305;
 constexpr int WORLD_GUARD_SID = 0x4000001;

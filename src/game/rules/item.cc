@@ -4,10 +4,11 @@
 #include <climits>
 
 #include "game/rules/critter.h"
+#include "plib/vxw/memory.h"
+
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
-#include "plib/vxw/memory.h"
 
 namespace drovane {
 
@@ -234,6 +235,13 @@ Proto* item_proto_of(Object* item)
 
 } // namespace
 
+// pending: by the item rules.
+int item_get_type(Object* item)
+{
+    Proto* proto = item_proto_of(item);
+    return proto != nullptr ? proto->item.data.type : 0;
+}
+
 // pending: the checked add with capacity, weight, body type and merged stacks; until then a plain append.
 int item_add_mult(Object* owner, Object* item, int quantity)
 {
@@ -249,34 +257,6 @@ int item_add_mult(Object* owner, Object* item, int quantity)
         inventory->capacity = capacity;
     }
     inventory->items[inventory->length++] = {item, quantity};
-    item->owner = owner;
-    return 0;
-}
-
-// pending: merges stacks of one pid and marks the item as held.
-int item_add_force(Object* owner, Object* item, int quantity)
-{
-    if (owner == nullptr || item == nullptr || owner == item || quantity < 1 || item->owner != nullptr)
-        return -1;
-    Inventory* inventory = &owner->inventory;
-    for (int i = 0; i < inventory->length; i++) {
-        if (inventory->items[i].item == item) {
-            if (inventory->items[i].quantity > INT_MAX - quantity)
-                return -1;
-            inventory->items[i].quantity += quantity;
-            item->owner = owner;
-            return 0;
-        }
-    }
-    if (inventory->length == inventory->capacity) {
-        int capacity = inventory->capacity + 10;
-        void* items = mem_realloc(inventory->items, sizeof(InventoryItem) * static_cast<size_t>(capacity));
-        if (items == nullptr)
-            return -1;
-        inventory->items = static_cast<InventoryItem*>(items);
-        inventory->capacity = capacity;
-    }
-    inventory->items[inventory->length++] = InventoryItem{item, quantity};
     item->owner = owner;
     return 0;
 }
@@ -329,6 +309,57 @@ int item_m_use_charged_item(Object* /*critter*/, Object* /*item*/)
     return 0;
 }
 
+// pending: by the money rules.
+int item_caps_get_amount(Object* money)
+{
+    return money != nullptr && money->pid == 41 ? money->data.misc.quantity : -1;
+}
+
+// pending: by the money rules.
+int item_caps_set_amount(Object* money, int amount)
+{
+    if (money == nullptr || money->pid != 41)
+        return -1;
+    money->data.misc.quantity = amount;
+    return 0;
+}
+
+// pending: applies the drug's effects, its delayed events and addiction.
+int item_d_take_drug(Object* critter, Object* /*drug*/)
+{
+    if (critter_is_dead(critter) || critter_body_type(critter) == 2)
+        return -1;
+    return 1;
+}
+
+// pending: merges stacks of one pid and marks the item as held.
+int item_add_force(Object* owner, Object* item, int quantity)
+{
+    if (owner == nullptr || item == nullptr || owner == item || quantity < 1 || item->owner != nullptr)
+        return -1;
+    Inventory* inventory = &owner->inventory;
+    for (int i = 0; i < inventory->length; i++) {
+        if (inventory->items[i].item == item) {
+            if (inventory->items[i].quantity > INT_MAX - quantity)
+                return -1;
+            inventory->items[i].quantity += quantity;
+            item->owner = owner;
+            return 0;
+        }
+    }
+    if (inventory->length == inventory->capacity) {
+        int capacity = inventory->capacity + 10;
+        void* items = mem_realloc(inventory->items, sizeof(InventoryItem) * static_cast<size_t>(capacity));
+        if (items == nullptr)
+            return -1;
+        inventory->items = static_cast<InventoryItem*>(items);
+        inventory->capacity = capacity;
+    }
+    inventory->items[inventory->length++] = InventoryItem{item, quantity};
+    item->owner = owner;
+    return 0;
+}
+
 namespace {
 
 int count_in(const Inventory* inventory, const Object* item)
@@ -351,42 +382,10 @@ int item_count(Object* owner, Object* item)
     return owner != nullptr && item != nullptr ? count_in(&owner->inventory, item) : 0;
 }
 
-// pending: money and the other special pids keep their prototype's type too.
-int item_get_type(Object* item)
-{
-    Proto* proto;
-    if (item == nullptr || pid_type(item->pid) != OBJ_TYPE_ITEM || proto_ptr(item->pid, &proto) == -1)
-        return -1;
-    return proto->item.data.type;
-}
-
 // pending: sums the weight of the inventory.
 int item_total_weight(Object* /*owner*/)
 {
     return 0;
-}
-
-// pending: by the money rules.
-int item_caps_get_amount(Object* money)
-{
-    return money != nullptr && money->pid == 41 ? money->data.misc.quantity : -1;
-}
-
-// pending: by the money rules.
-int item_caps_set_amount(Object* money, int amount)
-{
-    if (money == nullptr || money->pid != 41)
-        return -1;
-    money->data.misc.quantity = amount;
-    return 0;
-}
-
-// pending: applies the drug's effects, its delayed events and addiction.
-int item_d_take_drug(Object* critter, Object* /*drug*/)
-{
-    if (critter_is_dead(critter) || critter_body_type(critter) == 2)
-        return -1;
-    return 1;
 }
 
 // pending: counts money stacks, containers included.
@@ -450,5 +449,6 @@ int inven_unwield(Object* /*critter*/, int /*right_hand*/)
 void adjust_ac(Object* /*critter*/, Object* /*old_armour*/, Object* /*new_armour*/)
 {
 }
+
 
 } // namespace drovane

@@ -44,6 +44,7 @@ int item_drop_all(Object* critter, int tile);
 int item_mp_cost(Object* critter, int hit_mode, bool aimed);
 
 // Item queries and actions the object behaviours use.
+int item_get_type(Object* item);
 // 0, or a refusal: -1 wrong owner or quantity, -5 the critter carries nothing, -6 too large or heavy.
 int item_add_mult(Object* owner, Object* item, int quantity);
 int item_w_caliber(Object* item);
@@ -66,8 +67,6 @@ void item_set_mp_cost_hook(ItemMpCostFunc func);
 int item_add_force(Object* owner, Object* item, int quantity);
 // Units of that very object in the owner's inventory, containers searched too; 0 when absent.
 int item_count(Object* owner, Object* item);
-// The prototype's item type (0 armour, 1 container, ...); -1 for null.
-int item_get_type(Object* item);
 // The weight of everything the owner carries; 0 for null.
 int item_total_weight(Object* owner);
 // The money the owner holds, containers included.

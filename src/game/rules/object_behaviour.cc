@@ -30,7 +30,6 @@
 #include "game/world/tile_refresh.h"
 #include "plib/color/color.h"
 #include "plib/vxw/debug.h"
-#include "plib/vxw/rect.h"
 
 namespace drovane {
 
