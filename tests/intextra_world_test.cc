@@ -797,6 +797,35 @@ TEST_F(IntExtraWorldTest, StartGdialogTakesTheMoodFromTheTargetsReactionWithAHea
     EXPECT_EQ(dialogue_head, art_id(8, 5, 0, 0, 0));
     EXPECT_EQ(dialogue_mood, level == 0 ? 7 : level == 1 ? 4 : 1);
 
+    // A target destroyed since it was named gives no mood: the argument stands.
+    Object* gone;
+    ASSERT_EQ(obj_new(&gone, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0), GUARD_PID), 0);
+    ASSERT_EQ(obj_erase_object(gone, nullptr), 0);
+    dialog_target = gone;
+    run([&](ScriptAsm& a) {
+        a.pushInt(0);
+        push_obj(a, guard);
+        a.pushInt(2);
+        a.pushInt(5);
+        a.pushInt(-1);
+        a.op(0x80DE);
+    });
+    EXPECT_EQ(dialogue_mood, 2);
+    EXPECT_EQ(dialog_target, guard);
+
+    // A destroyed object is no object to the animation opcodes either.
+    ASSERT_EQ(obj_new(&gone, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0), GUARD_PID), 0);
+    int handle = interpretPointerToHandle(gone);
+    ASSERT_EQ(obj_erase_object(gone, nullptr), 0);
+    interp_log().clear();
+    run([&](ScriptAsm& a) {
+        a.pushTagged(VALUE_TYPE_PTR, handle);
+        a.pushInt(1000);
+        a.pushInt(3);
+        a.op(0x810C);
+    });
+    EXPECT_EQ(interp_log(), "Script Error: guard.int: op_anim: obj is NULL");
+
     run([](ScriptAsm& a) { a.op(0x80DF); });
     EXPECT_EQ(dialog_target, nullptr);
     run([](ScriptAsm& a) {

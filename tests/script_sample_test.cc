@@ -1,11 +1,21 @@
-// The sample set's library script runs on the started game: its window shows the framed picture, Escape closes
-// it, and the sample busy cursor animates.
+// The sample set's scripts run on the started game: the library script's window shows the framed picture, Escape
+// closes it, and the sample busy cursor animates; on the sample map the guard's script animates the guard, starts
+// a timer that fires on the game clock, plays a sound by name and reads a preference the player changed.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/base/config.h"
+#include "game/scripts/scripts.h"
 #include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/sound/gsound.h"
+#include "game/world/anim.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "int/export.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
 #include "int/mousemgr.h"
@@ -16,6 +26,8 @@
 #include "sample_data/sample_set.h"
 #include "support/interp_env.h"
 #include "support/intlib_ops.h"
+#include "support/game_start_fixture.h"
+#include "support/sample_world.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -61,6 +73,58 @@ TEST(ScriptSample, DemoScriptOpensItsFramedWindowAndEscapeClosesIt)
     text_remove_manager(100);
     win_set_system_error_box(nullptr);
     EXPECT_TRUE(boxes.empty());
+}
+
+class ScriptSampleMap : public GameStartTest {};
+
+int exported(const char* name)
+{
+    ProgramValue value;
+    value.integerValue = -1;
+    EXPECT_EQ(exportFetchVariable(nullptr, name, &value), 0) << name;
+    return value.integerValue;
+}
+
+TEST_F(ScriptSampleMap, GuardAnimatesStartsATimerThatFiresPlaysASoundAndReadsThePreference)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    interp_env_start();
+    config_set_value(&game_config, "preferences", "game_difficulty", 2);
+    char name[] = "test.map";
+    ASSERT_EQ(map_load(name), 0);
+
+    // Entering the map: the guard turned at once and plays its standing sequence; its timer waits a minute.
+    EXPECT_EQ(exported("guard_entered"), 1);
+    Script* script;
+    ASSERT_EQ(scr_ptr(test::WORLD_GUARD_SID, &script), 0);
+    Object* guard = script->owner;
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->rotation, 2);
+    EXPECT_EQ(anim_busy(guard), -1);
+    EXPECT_EQ(queue_find(guard, EVENT_TYPE_SCRIPT), 1);
+    EXPECT_EQ(exported("guard_timer"), 0);
+    int entered = game_time();
+
+    // The player changes the preference before the timer fires.
+    config_set_value(&game_config, "preferences", "game_difficulty", 0);
+    int effects = gsound_active_effect_count();
+    inc_game_time(test::GUARD_TIMER_DELAY - 1);
+    queue_process();
+    EXPECT_EQ(exported("guard_timer"), 0) << "a tick early";
+    inc_game_time(1);
+    queue_process();
+    EXPECT_EQ(exported("guard_timer"), entered + test::GUARD_TIMER_DELAY);
+    EXPECT_EQ(exported("guard_difficulty"), 0);
+    EXPECT_EQ(gsound_active_effect_count(), effects + 1) << "the effect by its name";
+    EXPECT_EQ(queue_find(guard, EVENT_TYPE_SCRIPT), 0);
+    EXPECT_EQ(script_error(interp_log()), "");
+
+    anim_stop();
+    scr_game_exit();
+    interp_env_stop();
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
 }
 
 } // namespace

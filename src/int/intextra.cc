@@ -26,26 +26,6 @@ const char* const dbg_error_strs[] = {
 
 constexpr int MAX_ARGS = 8;
 
-// pending: every game opcode runs this until its family's handler lands: it takes its arguments by their kinds
-// and yields its failure value, holding the guard as its handler will.
-void op_pending(Program* program)
-{
-    int opcode = static_cast<int>(program->flags >> PROGRAM_OPCODE_SHIFT);
-    const OpcodeInfo* info = intExtraOpcodeInfo(opcode);
-    if (info == nullptr) {
-        return;
-    }
-    if (info->guarded) {
-        opGuardBegin(program);
-    }
-    ProgramValue args[MAX_ARGS];
-    opPopArgs(program, info, args);
-    opPushFailure(program, info->result);
-    if (info->guarded) {
-        opGuardEnd(program);
-    }
-}
-
 } // namespace
 
 const OpcodeInfo* intExtraOpcodeInfo(int opcode)
@@ -58,10 +38,6 @@ const OpcodeInfo* intExtraOpcodeInfo(int opcode)
 
 int initIntExtra()
 {
-    int rc = 0;
-    for (const OpcodeInfo& info : opcodeTable) {
-        rc = interpretAddFunc(info.opcode, op_pending);
-    }
     intExtraRegisterContext();
     intExtraRegisterSkill();
     intExtraRegisterCritter();
@@ -74,7 +50,7 @@ int initIntExtra()
     intExtraRegisterMap();
     intExtraRegisterScreen();
     intExtraRegisterSound();
-    return rc;
+    return 0;
 }
 
 void intExtraClose()

@@ -32,7 +32,7 @@ const OpcodeInfo* intExtraOpcodeInfo(int opcode);
 // start_gdialog and dialogue_reaction.
 extern int dialogue_mood;
 
-// Registers the game opcodes; the result of the last registration.
+// Registers the handlers of the 181 game opcodes; 0.
 int initIntExtra();
 void intExtraClose();
 void updateIntExtra();

@@ -1,4 +1,5 @@
 // Game opcodes: animation.
+#include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
 #include "game/base/config.h"
@@ -55,12 +56,12 @@ Object* script_owner(Program* program, const char* name)
         dbg_error(program, name, DBG_ERROR_NO_SID);
         return nullptr;
     }
-    return scr_find_obj_from_program(program);
+    return opSelf(program);
 }
 
 void stand(Program* program, const char* name, bool reverse)
 {
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         who = script_owner(program, name);
         if (who == nullptr) {
@@ -93,7 +94,7 @@ void op_animate_move_obj_to_tile(Program* program)
 {
     int flags = programStackPopInteger(program);
     ProgramValue tile = programStackPopValue(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "animate_move_obj_to_tile", DBG_ERROR_OBJ_NULL);
         return;
@@ -134,7 +135,7 @@ void op_animate_jump(Program* program)
 
 void op_anim_busy(Program* program)
 {
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "anim_busy", DBG_ERROR_OBJ_NULL);
         programStackPushInteger(program, 0);
@@ -147,7 +148,7 @@ void op_anim(Program* program)
 {
     int param = programStackPopInteger(program);
     int anim = programStackPopInteger(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "anim", DBG_ERROR_OBJ_NULL);
         return;
@@ -204,7 +205,7 @@ void op_reg_anim_func(Program* program)
     case 2:
         // Only an object value names an object: an integer is never taken for one.
         if (param.opcode == VALUE_TYPE_PTR) {
-            Object* object = static_cast<Object*>(interpretHandleToPointer(param.integerValue));
+            Object* object = opObject(param.integerValue);
             if (object != nullptr) {
                 register_clear(object);
             }
@@ -224,7 +225,7 @@ bool step_args(Program* program, const char* name, Object** who, int* first, int
 {
     *second = programStackPopInteger(program);
     *first = programStackPopInteger(program);
-    *who = static_cast<Object*>(programStackPopPointer(program));
+    *who = opPopObject(program);
     if (combat_running()) {
         return false;
     }
@@ -266,8 +267,8 @@ void op_reg_anim_animate_reverse(Program* program)
 bool object_step_args(Program* program, const char* name, Object** who, Object** dest, int* delay)
 {
     *delay = programStackPopInteger(program);
-    *dest = static_cast<Object*>(programStackPopPointer(program));
-    *who = static_cast<Object*>(programStackPopPointer(program));
+    *dest = opPopObject(program);
+    *who = opPopObject(program);
     if (combat_running()) {
         return false;
     }
@@ -321,7 +322,7 @@ void op_reg_anim_obj_run_to_tile(Program* program)
 void op_reg_anim_animate_forever(Program* program)
 {
     int anim = programStackPopInteger(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (combat_running()) {
         return;
     }
@@ -335,7 +336,7 @@ void op_reg_anim_animate_forever(Program* program)
 void op_anim_action_frame(Program* program)
 {
     int anim = programStackPopInteger(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "anim_action_frame", DBG_ERROR_OBJ_NULL);
         programStackPushInteger(program, 0);
@@ -357,7 +358,7 @@ void op_reg_anim_play_sfx(Program* program)
 {
     int delay = programStackPopInteger(program);
     const char* name = programStackPopString(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "reg_anim_play_sfx", DBG_ERROR_OBJ_NULL);
         return;

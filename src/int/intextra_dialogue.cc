@@ -1,4 +1,5 @@
 // Game opcodes: dialogue and barter.
+#include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
 #include "game/rules/combat.h"
@@ -105,7 +106,7 @@ void op_start_gdialog(Program* program)
     int background = programStackPopInteger(program);
     int head = programStackPopInteger(program);
     int mood = programStackPopInteger(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     programStackPopInteger(program);
     if (combat_running()) {
         return;
@@ -124,8 +125,9 @@ void op_start_gdialog(Program* program)
     }
     gdialog_set_background(background);
     dialogue_mood = mood;
-    // With a head the mood comes from how the one the game asked to talk to feels about the player.
-    if (dialogue_head != -1 && dialog_target != nullptr) {
+    // With a head the mood comes from how the one the game asked to talk to feels about the player; a target
+    // destroyed since it was named gives no mood.
+    if (dialogue_head != -1 && obj_is_live(dialog_target)) {
         static const int moods[3] = {MOOD_BAD, MOOD_NEUTRAL, MOOD_GOOD};
         int level = reaction_to_level(reaction_get(dialog_target));
         if (level >= 0 && level <= 2) {
@@ -170,7 +172,7 @@ void op_dialogue_system_enter(Program* program)
     if (scr_ptr(scr_find_sid_from_program(program), &script) == -1) {
         return;
     }
-    Object* self = scr_find_obj_from_program(program);
+    Object* self = opSelf(program);
     if (self == nullptr) {
         return;
     }

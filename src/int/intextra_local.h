@@ -1,4 +1,4 @@
-// What the opcode families share inside the library: each family registers its handlers over the pending one.
+// What the opcode families share inside the library: each family registers its own handlers.
 #pragma once
 
 #include "int/intextra.h"

@@ -1,4 +1,5 @@
 // Game opcodes: maps, the world and the party.
+#include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
 #include <cstdio>
@@ -189,7 +190,7 @@ void op_metarule(Program* program)
 
 void op_party_add(Program* program)
 {
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "party_add", DBG_ERROR_OBJ_NULL);
         return;
@@ -199,7 +200,7 @@ void op_party_add(Program* program)
 
 void op_party_remove(Program* program)
 {
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "party_remove", DBG_ERROR_OBJ_NULL);
         return;

@@ -1,4 +1,5 @@
 // Game opcodes: sound names.
+#include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
 #include <cstdio>
@@ -38,7 +39,7 @@ void op_play_sfx(Program* program)
 void op_sfx_build_open_name(Program* program)
 {
     int action = programStackPopInteger(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "sfx_build_open_name", DBG_ERROR_OBJ_NULL);
         programStackPushString(program, "");
@@ -51,7 +52,7 @@ void op_sfx_build_char_name(Program* program)
 {
     int extra = programStackPopInteger(program);
     int anim = programStackPopInteger(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         dbg_error(program, "sfx_build_char_name", DBG_ERROR_OBJ_NULL);
         programStackPushString(program, "");
@@ -81,9 +82,9 @@ void op_sfx_build_item_name(Program* program)
 
 void op_sfx_build_weapon_name(Program* program)
 {
-    Object* target = static_cast<Object*>(programStackPopPointer(program));
+    Object* target = opPopObject(program);
     int hitMode = programStackPopInteger(program);
-    Object* weapon = static_cast<Object*>(programStackPopPointer(program));
+    Object* weapon = opPopObject(program);
     int kind = programStackPopInteger(program);
     push_name(program, gsnd_build_weapon_sfx_name(kind, weapon, hitMode, target));
 }

@@ -1,4 +1,5 @@
 // Game opcodes: game time and timers.
+#include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
 #include <climits>
@@ -47,7 +48,7 @@ void op_add_timer_event(Program* program)
 {
     int param = programStackPopInteger(program);
     int delay = programStackPopInteger(program);
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         int_debug("\nScript Error: %s: op_add_timer_event: pobj is NULL!", program_name(program));
         return;
@@ -63,7 +64,7 @@ void op_add_timer_event(Program* program)
 // same critter stay, or the effects they end would stay for ever.
 void op_rm_timer_event(Program* program)
 {
-    Object* who = static_cast<Object*>(programStackPopPointer(program));
+    Object* who = opPopObject(program);
     if (who == nullptr) {
         int_debug("\nScript Error: %s: op_rm_timer_event: pobj is NULL!", program_name(program));
         return;

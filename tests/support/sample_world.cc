@@ -3,6 +3,7 @@
 
 #include "int/intrpret_opcodes.h"
 #include "support/art_writer.h"
+#include "support/game_ops.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
 #include "support/object_writer.h"
@@ -97,40 +98,93 @@ MapSpec sample_map(bool furnished)
     return map;
 }
 
-// Logs nothing and changes nothing but the exported variable: start exports it (storing `started` when not 0)
-// and the named procedure stores `value` there. Procedure 1, which runs for procedures the program lacks, is
-// empty.
-std::vector<uint8_t> exporting_program(const char* variable, int started, const char* proc, int value)
+// The chest opens for a player whose lockpick roll succeeds; the roll's code goes to "chest_roll".
+std::vector<uint8_t> chest_program()
+{
+    ScriptAsm a;
+    int start = a.procedure("start");
+    int use = a.procedure("use_p_proc");
+    int roll = a.identifier("chest_roll");
+    a.beginInit();
+    a.pushInt(roll);
+    a.op(OP_EXPORT_VAR);
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(start);
+    a.ret();
+    a.beginProc(use);
+    ScriptAsm::Label locked = a.label();
+    ScriptAsm::Label done = a.label();
+    a.pushLabel(locked);
+    a.op(OP_SOURCE_OBJ);
+    a.pushInt(WORLD_CHEST_SKILL);
+    a.pushInt(0);
+    a.op(OP_ROLL_VS_SKILL);
+    a.op(OP_DUP);
+    a.pushInt(roll);
+    a.op(OP_STORE_EXTERNAL);
+    a.op(OP_IS_SUCCESS);
+    a.op(OP_IF);
+    a.op(OP_SELF_OBJ);
+    a.op(OP_OBJ_OPEN);
+    a.op(OP_SCRIPT_OVERRIDES);
+    a.jump(done);
+    a.bind(locked);
+    a.pushString("The lock holds.");
+    a.op(OP_DISPLAY_MSG);
+    a.bind(done);
+    a.ret();
+    return a.build();
+}
+
+// The map script: "town_started" is 1 from its start and 2 from its map_update_p_proc; its start also puts a
+// lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in "town_lamp".
+std::vector<uint8_t> town_program()
 {
     ScriptAsm a;
     int idle = a.procedure("talk_p_proc");
-    int named = a.procedure(proc);
-    int name = a.identifier(variable);
+    int update = a.procedure("map_update_p_proc");
+    int started = a.identifier("town_started");
+    int lamp = a.identifier("town_lamp");
     a.beginInit();
-    a.pushInt(name);
-    a.op(OP_EXPORT_VAR);
-    if (started != 0) {
-        a.pushInt(started);
+    for (int name : {started, lamp}) {
         a.pushInt(name);
-        a.op(OP_STORE_EXTERNAL);
+        a.op(OP_EXPORT_VAR);
     }
+    a.pushInt(1);
+    a.pushInt(started);
+    a.op(OP_STORE_EXTERNAL);
+    a.pushInt(WORLD_LAMP_PID);
+    a.pushInt(WORLD_LAMP_TILE);
+    a.pushInt(0);
+    a.pushInt(-1);
+    a.op(OP_CREATE_OBJECT_SID);
+    a.op(OP_DUP);
+    a.pushInt(lamp);
+    a.op(OP_STORE_EXTERNAL);
+    a.pushInt(100);
+    a.pushInt(WORLD_LAMP_RADIUS);
+    a.op(OP_OBJ_SET_LIGHT_LEVEL);
     // A script's program stays on the list for its procedures: its start code stops, it does not exit.
     a.op(OP_STOP_PROG);
     a.beginProc(0);
     a.ret();
     a.beginProc(idle);
     a.ret();
-    a.beginProc(named);
-    a.pushInt(value);
-    a.pushInt(name);
+    a.beginProc(update);
+    a.pushInt(2);
+    a.pushInt(started);
     a.op(OP_STORE_EXTERNAL);
     a.ret();
     return a.build();
 }
 
-// The guard: on entering the map it marks guard_entered, turns to face direction 2, plays a two-step standing
-// sequence and asks for its timed event a minute of game time later. The event stores the game time in
-// guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in guard_difficulty.
+// The guard: on entering the map it marks guard_entered, greets the player by name ("Welcome, <name>!" floats
+// over its head and goes to the debug log when script messages are shown), turns to face direction 2, plays a
+// two-step standing sequence and asks for its timed event a minute of game time later. The event stores the
+// game time in guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in
+// guard_difficulty.
 std::vector<uint8_t> guard_program()
 {
     constexpr uint16_t SELF_OBJ = 0x80BC;
@@ -155,6 +209,17 @@ std::vector<uint8_t> guard_program()
     a.pushInt(1);
     a.pushInt(entered);
     a.op(OP_STORE_EXTERNAL);
+    a.op(OP_SELF_OBJ); // float_msg(self, "Welcome, " + obj_name(dude_obj) + "!", colour), also to the debug log
+    a.pushString("Welcome, ");
+    a.op(OP_DUDE_OBJ);
+    a.op(OP_OBJ_NAME);
+    a.op(OP_ADD);
+    a.pushString("!");
+    a.op(OP_ADD);
+    a.op(OP_DUP);
+    a.op(OP_DEBUG_MSG);
+    a.pushInt(WORLD_GREETING_COLOR);
+    a.op(OP_FLOAT_MSG);
     a.op(SELF_OBJ); // anim(self, 1000, 2): face direction 2 at once
     a.pushInt(1000);
     a.pushInt(2);
@@ -196,12 +261,15 @@ std::vector<uint8_t> guard_program()
 
 std::vector<WorldFile> sample_world_scripts()
 {
-    std::string list = script_list_text({script_list_line("town", 0, true), script_list_line("guard", 2)});
+    std::string list = script_list_text(
+        {script_list_line("town", 0, true), script_list_line("guard", 2), script_list_line("chest")});
+    // The script system's own messages: it starts only with them.
     std::string messages = "{1}{}{script}\n";
     return {
         {false, "scripts/scripts.lst", std::vector<uint8_t>(list.begin(), list.end())},
-        {false, "scripts/town.int", exporting_program("town_started", 1, "map_update_p_proc", 2)},
+        {false, "scripts/town.int", town_program()},
         {false, "scripts/guard.int", guard_program()},
+        {false, "scripts/chest.int", chest_program()},
         {false, "text/english/game/script.msg", std::vector<uint8_t>(messages.begin(), messages.end())},
     };
 }
@@ -216,6 +284,18 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
     guard.index = 1;
     guard.ownerId = WORLD_GUARD_ID;
     lists[4].push_back(guard);
+    if (furnished) {
+        ScriptRec chest;
+        chest.sid = WORLD_CHEST_SID;
+        chest.index = 2;
+        chest.ownerId = WORLD_CHEST_ID;
+        lists[3].push_back(chest);
+        for (ObjSpec& object : map.objects[0]) {
+            if (object.id == WORLD_CHEST_ID) {
+                object.sid = WORLD_CHEST_SID;
+            }
+        }
+    }
     map.scripts = script_block_bytes(lists);
     ObjSpec critter;
     critter.id = WORLD_GUARD_ID;

@@ -43,17 +43,26 @@ constexpr int WORLD_PLAYER_SEED = 10;
 // objects need the prototypes, which the bare map's readers do without.
 std::vector<WorldFile> sample_world_files(bool furnished = false);
 
-// The sample map's scripts: the map script "town.int" exports "town_started" (1 from its start) and stores 2
-// there from its map_update_p_proc. The guard's "guard.int" exports "guard_entered", "guard_timer" and
-// "guard_difficulty". Its map_enter_p_proc stores 1 in guard_entered, turns the guard to face direction 2, starts
-// a two-step standing sequence of the guard and asks for the guard's timed event in GUARD_TIMER_DELAY ticks;
-// the event stores the game time in guard_timer, plays the effect GUARD_SOUND and stores the "game_difficulty"
-// preference in guard_difficulty.
+// The sample map's scripts. The map script "town.int" exports "town_started" (1 from its start, 2 from its
+// map_update_p_proc); its start also creates a lamp (a sword lit at full intensity) kept in "town_lamp".
+// The guard's "guard.int" exports "guard_entered", "guard_timer" and "guard_difficulty". Its map_enter_p_proc
+// stores 1 in guard_entered, greets the player by name ("Welcome, <name>!" floats over it and goes to the debug
+// log when script messages are shown), turns the guard to face direction 2, starts a two-step standing sequence
+// of the guard and asks for the guard's timed event in GUARD_TIMER_DELAY ticks; the event stores the game time
+// in guard_timer, plays the effect GUARD_SOUND and stores the "game_difficulty" preference in guard_difficulty.
+// The chest's "chest.int" opens the chest from its use_p_proc when the user's lockpick roll succeeds and
+// exports that roll's code as "chest_roll".
 constexpr int WORLD_GUARD_ID = 60;
 constexpr int WORLD_GUARD_TILE = 20305;
 constexpr int WORLD_GUARD_SID = 0x4000001;
 constexpr int GUARD_TIMER_DELAY = 600;
 constexpr const char* GUARD_SOUND = "ib1p1xx1";
+constexpr int WORLD_CHEST_SID = 0x3000001;
+constexpr int WORLD_CHEST_SKILL = 9;
+constexpr int WORLD_GREETING_COLOR = 9;
+constexpr int WORLD_LAMP_PID = 0x0000001;
+constexpr int WORLD_LAMP_TILE = 20102;
+constexpr int WORLD_LAMP_RADIUS = 4;
 // A raider (prototype 0x1000004, team 1) stands a few hexes from the guard, hostile to the player's team.
 constexpr int WORLD_RAIDER_ID = 61;
 constexpr int WORLD_RAIDER_TILE = 20309;
@@ -63,10 +72,12 @@ std::vector<ObjSlot> sample_chest_items();
 // centre): a loaded pistol in the right hand, a partial pack of bullets, two tonics and 25 in money.
 constexpr int WORLD_PLAYER_RECORD_ID = 18000;
 std::vector<uint8_t> sample_player_record();
-// "scripts/scripts.lst", "scripts/town.int", "scripts/guard.int" and "text/english/game/script.msg".
+// "scripts/scripts.lst", "scripts/town.int", "scripts/guard.int", "scripts/chest.int" and the script system's
+// messages "text/english/game/script.msg".
 std::vector<WorldFile> sample_world_scripts();
-// "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0) and the
-// guard (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1), and the raider.
+// "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0), the guard
+// (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1), the raider and, furnished,
+// the chest's script (list line 2).
 std::vector<uint8_t> sample_world_scripted_map(bool furnished = false);
 
 } // namespace drovane::test

@@ -79,4 +79,11 @@ int action_skill_use(int /*skill*/)
     return -1;
 }
 
+// pending: deals the damage to the critter on the tile, through its hit sequence when animated.
+int action_dmg(int /*tile*/, int /*elevation*/, int /*minDamage*/, int /*maxDamage*/, int /*damageType*/,
+    bool /*animated*/, bool /*exact*/)
+{
+    return 0;
+}
+
 } // namespace drovane

@@ -31,5 +31,8 @@ void action_set_explode_hook(ActionExplodeFunc func);
 
 // The player uses a skill (as the skill panel and the skill keys pick it); 0 or -1.
 int action_skill_use(int skill);
+// Damage from a script to the critter on a tile: animated through the hit sequence, exact without threshold
+// and resistance.
+int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damageType, bool animated, bool exact);
 
 } // namespace drovane

@@ -2,6 +2,7 @@
 #include "game/world/object.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "game/world/art.h"
 #include "game/rules/combat.h"
@@ -256,6 +257,33 @@ void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous)
     node->next = nullptr;
 }
 
+namespace {
+
+std::unordered_set<const Object*>& live_objects()
+{
+    static std::unordered_set<const Object*> set;
+    return set;
+}
+
+} // namespace
+
+void obj_mark_live(Object* object)
+{
+    if (object != nullptr) {
+        live_objects().insert(object);
+    }
+}
+
+void obj_mark_dead(Object* object)
+{
+    live_objects().erase(object);
+}
+
+bool obj_is_live(const Object* object)
+{
+    return object != nullptr && live_objects().count(object) != 0;
+}
+
 void obj_free_object(Object* object)
 {
     obj_inven_free(&object->inventory);
@@ -263,6 +291,7 @@ void obj_free_object(Object* object)
         exec_script_proc(object->sid, SCRIPT_PROC_DESTROY);
         scr_remove(object->sid);
     }
+    obj_mark_dead(object);
     mem_free(object);
 }
 
@@ -326,6 +355,7 @@ int obj_new(Object** out, int fid, int pid)
         return -1;
     }
     obj_set_defaults(object);
+    obj_mark_live(object);
     object->fid = fid;
     node->object = object;
     node->next = nullptr;
@@ -408,6 +438,7 @@ int obj_copy(Object** out, Object* source)
         return -1;
     }
     *object = *source;
+    obj_mark_live(object);
     object->inventory = Inventory{0, 0, nullptr};
     object->id = new_obj_id();
     object->sid = -1;

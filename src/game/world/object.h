@@ -167,6 +167,9 @@ int obj_copy(Object** out, Object* source);
 int obj_erase_object(Object* object, Rect* rect);
 // Destroys every item of the inventory and frees its slots.
 int obj_inven_free(Inventory* inventory);
+// True from an object's creation to its destruction. Script values keep naming objects that are gone, so the
+// script opcodes ask before they touch one.
+bool obj_is_live(const Object* object);
 
 // ---- placing and moving; -1 for a null object, a bad argument or an object not where its tile says ----
 

@@ -209,6 +209,7 @@ int obj_init(unsigned char* buffer, int width, int height, int pitch)
         return -1;
     }
     obj_set_defaults(egg);
+    obj_mark_live(egg);
     egg->fid = art_id(OBJ_TYPE_INTERFACE, 2, 0, 0, 0);
     node->object = egg;
     node->next = nullptr;

@@ -49,6 +49,9 @@ void obj_insert(ObjectListNode* node);
 int obj_find_node(Object* object, ObjectListNode** node, ObjectListNode** previous);
 // Unlinks a node found with obj_find_node.
 void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous);
+// Every allocated object record is marked live after it is made and dead before it is freed.
+void obj_mark_live(Object* object);
+void obj_mark_dead(Object* object);
 // Destroys an object that is in no list: its items (at any depth), its script, then the record.
 void obj_free_object(Object* object);
 // The wedge tables of the light spread, from the current view centre; 0 or -1.

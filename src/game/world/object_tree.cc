@@ -87,6 +87,7 @@ void obj_free_unread(Object* object)
     if (object->sid != -1 && scr_ptr(object->sid, &script) == 0 && script != nullptr && script->owner == object) {
         script->owner = nullptr;
     }
+    obj_mark_dead(object);
     mem_free(object);
 }
 
@@ -96,6 +97,7 @@ Object* obj_alloc_default()
     Object* object = static_cast<Object*>(mem_malloc(sizeof(Object)));
     if (object != nullptr) {
         obj_set_defaults(object);
+        obj_mark_live(object);
         object->inventory = Inventory{0, 0, nullptr};
     }
     return object;
@@ -331,6 +333,7 @@ int obj_load_block(DB_FILE* stream)
             Object* object = obj_alloc_default();
             if (node == nullptr || object == nullptr) {
                 mem_free(node);
+                obj_mark_dead(object);
                 mem_free(object);
                 return -1;
             }

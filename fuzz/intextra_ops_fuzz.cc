@@ -1,0 +1,161 @@
+// Runs random well-formed scripts over the game opcodes on the sample map: each input is a list of steps, a
+// byte choosing the opcode and one byte per argument choosing a value of the argument's kind (integers of
+// interest, texts and names of the set, the map's objects, the script's owner or the last object a step gave).
+// The script runs as the guard's own; the map is loaded again when the guard's script is gone and every so many
+// inputs.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <climits>
+#include <string>
+
+#include "game/scripts/scripts.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "int/intextra.h"
+#include "int/intrpret.h"
+#include "int/intrpret_opcodes.h"
+#include "platform.h"
+#include "sample_data/sample_set.h"
+#include "support/interp_env.h"
+#include "support/opcode_world.h"
+#include "support/sample_world.h"
+#include "support/scratch.h"
+#include "support/script_asm.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int MAX_STEPS = 48;
+constexpr int RELOAD_EVERY = 32;
+
+const int interesting[] = {0, 1, 2, 3, -1, -2, 5, 6, 7, 8, 9, 10, 12, 47, 48, 49, 63, 64, 100, 200, 666, 669,
+    1000, 20100, 20102, 20305, 20086, 20088, 39999, 40000, -40000, INT_MAX, INT_MIN, 0x1000000, 0x1000001,
+    0x1000002, 0x2000002, 0x0000001, 0x0000002, 0x5000010, 0x7FF,
+    // metarule codes, animation codes and flags, a day and a day and a minute of ticks, the violent-fall critter
+    13, 14, 15, 16, 22, 20, 36, 37, 51, 55, 1010, 0x10, 0x11, 600, 864000, 1728600, 0x100002F};
+constexpr int INTERESTING_COUNT = sizeof(interesting) / sizeof(interesting[0]);
+
+bool opened = false;
+int inputs = 0;
+
+void start()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform_set_exit([](int) {});
+    // The set and the working directory stay for the whole run.
+    static ScratchDir* dir = new ScratchDir();
+    static ScopedCwd* cwd = new ScopedCwd(dir->path());
+    (void)cwd;
+    static char arg0[] = "drovane";
+    static char* argv[] = {arg0, nullptr};
+    opened = sample::sample_build(dir->path()) && opcode_world_open(argv);
+    interpretSetRunLimit(5000);
+}
+
+void reload()
+{
+    char name[] = "test.map";
+    map_load(name);
+}
+
+uint8_t next(const uint8_t*& data, const uint8_t* end)
+{
+    return data < end ? *data++ : 0;
+}
+
+void push_argument(ScriptAsm& code, char kind, uint8_t choice)
+{
+    switch (kind) {
+    case 'i':
+        code.pushInt(interesting[choice % INTERESTING_COUNT]);
+        break;
+    case 's': {
+        // Plain text, an effect and a map of the set, and a name that tries to leave its folder.
+        static const char* const texts[] = {"fuzz", "", "ib1p1xx1", "other.map", "..\\secret"};
+        code.pushString(texts[choice % 5]);
+        break;
+    }
+    case 'v':
+        if (choice % 3 == 0) {
+            code.pushString(choice % 2 == 0 ? "value" : "test.map");
+        } else if (choice % 9 == 1) {
+            push_object(code, opcode_world_object(WORLD_GUARD_ID)); // an object where any value fits
+        } else {
+            code.pushInt(interesting[choice % INTERESTING_COUNT]);
+        }
+        break;
+    default:
+        switch (choice % 7) {
+        case 0:
+            code.pushInt(0);
+            break;
+        case 1:
+            push_object(code, obj_dude);
+            break;
+        case 2:
+            push_object(code, opcode_world_object(WORLD_GUARD_ID));
+            break;
+        case 3:
+            push_object(code, opcode_world_object(WORLD_DOOR_ID));
+            break;
+        case 4:
+            push_object(code, opcode_world_object(WORLD_CHEST_ID));
+            break;
+        case 5:
+            code.op(0x80BC); // self_obj
+            break;
+        default:
+            code.fetchGlobal(0); // the last object a step gave
+            break;
+        }
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = (start(), true);
+    (void)started;
+    if (!opened || size > 4096) {
+        return 0;
+    }
+    Script* script;
+    if (++inputs % RELOAD_EVERY == 0 || scr_ptr(WORLD_GUARD_SID, &script) == -1) {
+        reload();
+        if (scr_ptr(WORLD_GUARD_SID, &script) == -1) {
+            return 0;
+        }
+    }
+    const uint8_t* end = data + size;
+    ScriptAsm code;
+    code.beginInit();
+    // Global 0: the last object a step gave (none at first).
+    code.op(OP_SET_GLOBAL);
+    code.pushInt(0);
+    for (int step = 0; step < MAX_STEPS && data < end; step++) {
+        const OpcodeInfo* info = intExtraOpcodeInfo(INT_EXTRA_FIRST_OPCODE + next(data, end) % INT_EXTRA_OPCODE_COUNT);
+        for (const char* kind = info->args; *kind != '\0'; kind++) {
+            push_argument(code, *kind, next(data, end));
+        }
+        code.op(static_cast<uint16_t>(info->opcode));
+        if (info->result == 'o') {
+            code.storeGlobal(0);
+        } else if (info->result != '-') {
+            code.op(OP_POP);
+        }
+    }
+    code.op(OP_EXIT_PROG);
+    run_as_script(WORLD_GUARD_SID, code);
+    scripts_clear_state();
+    // Ended programs go; the guard's own stays with its script.
+    updatePrograms();
+    interp_values().clear();
+    interp_log().clear();
+    return 0;
+}
