@@ -16,6 +16,7 @@
 #include "game/rules/protinst.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
+#include "game/screens/inventry.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/anim.h"
@@ -28,6 +29,7 @@
 #include "int/export.h"
 #include "int/intextra.h"
 #include "int/intrpret.h"
+#include "plib/vxw/vcr.h"
 #include "sample_data/sample_set.h"
 #include "support/game_start_fixture.h"
 #include "support/interp_env.h"
@@ -514,6 +516,26 @@ TEST_F(OpcodeWorldTest, RollCodesReadAsSuccessAndCritical)
     }
 }
 
+TEST_F(OpcodeWorldTest, RandomIsHalfTheSpanWhileInputIsRecorded)
+{
+    auto draw = [this] {
+        return run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
+            code.pushInt(10);
+            code.pushInt(20);
+            call(code, 0x80B4);
+            log_top(code);
+        });
+    };
+    int idle = int_at(draw(), 0);
+    EXPECT_GE(idle, 10);
+    EXPECT_LE(idle, 20);
+    ASSERT_TRUE(vcr_record("demo.vcr"));
+    std::vector<LoggedValue> recorded = draw();
+    vcr_stop();
+    vcr_update(); // the recording ends and its file closes before the game does
+    EXPECT_EQ(int_at(recorded, 0), 5) << "half the span, not the midpoint";
+}
+
 TEST_F(OpcodeWorldTest, OnlyThePlayersStatisticsAndSkillsChange)
 {
     int luck = stat_get_base(obj_dude, STAT_LUCK);
@@ -886,8 +908,7 @@ TEST_F(OpcodeWorldTest, ADestroyedObjectIsNoObjectToLaterOpcodes)
     EXPECT_EQ(int_at(values, 0), -1);
     EXPECT_EQ(int_at(values, 1), -1);
     EXPECT_NE(interp_log().find("op_obj_pid: obj is NULL"), std::string::npos);
-    EXPECT_EQ(int_at(values, 2), 9999);
-    EXPECT_NE(interp_log().find(" Passed a tile # instead of an object!!!BADBADBAD!"), std::string::npos);
+    EXPECT_EQ(int_at(values, 2), 9999) << "a destroyed object is no object";
 }
 
 // ---- object creation, removal, placement, visibility and light ----

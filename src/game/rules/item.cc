@@ -157,7 +157,8 @@ int item_mp_cost(Object* critter, int hit_mode, bool aimed)
 int item_w_damage_type(Object* weapon)
 {
     Proto* proto = nullptr;
-    if (weapon == nullptr || proto_ptr(weapon->pid, &proto) == -1) {
+    // Only an item's prototype is as long as an item record.
+    if (weapon == nullptr || pid_type(weapon->pid) != OBJ_TYPE_ITEM || proto_ptr(weapon->pid, &proto) == -1) {
         return 0;
     }
     return proto->item.data.weapon.damageType;
@@ -167,7 +168,8 @@ int item_w_damage_type(Object* weapon)
 int item_w_sound_id(Object* weapon)
 {
     Proto* proto = nullptr;
-    if (weapon == nullptr || proto_ptr(weapon->pid, &proto) == -1) {
+    // Only an item's prototype is as long as an item record.
+    if (weapon == nullptr || pid_type(weapon->pid) != OBJ_TYPE_ITEM || proto_ptr(weapon->pid, &proto) == -1) {
         return 0;
     }
     return proto->item.data.weapon.soundId;
@@ -402,45 +404,6 @@ int item_caps_adjust(Object* /*owner*/, int /*amount*/)
 
 // pending: moves every stack to the other object.
 int item_move_all(Object* /*from*/, Object* /*to*/)
-{
-    return 0;
-}
-
-// pending: counts stacks of the pid, containers included.
-int inven_pid_quantity_carried(Object* object, int pid)
-{
-    int total = 0;
-    if (object == nullptr)
-        return 0;
-    for (int i = 0; i < object->inventory.length; i++) {
-        const InventoryItem& slot = object->inventory.items[i];
-        if (slot.item != nullptr && slot.item->pid == pid && total <= INT_MAX - slot.quantity)
-            total += slot.quantity;
-    }
-    return total;
-}
-
-// pending: the first stack of the pid, containers included.
-Object* inven_pid_is_carried_ptr(Object* object, int pid)
-{
-    if (object == nullptr)
-        return nullptr;
-    for (int i = 0; i < object->inventory.length; i++) {
-        Object* item = object->inventory.items[i].item;
-        if (item != nullptr && item->pid == pid)
-            return item;
-    }
-    return nullptr;
-}
-
-// pending: marks the hand or armour and plays the change as one sequence.
-int inven_wield(Object* /*critter*/, Object* /*item*/, int /*right_hand*/)
-{
-    return -1;
-}
-
-// pending: clears the hand flag and puts the weapon away.
-int inven_unwield(Object* /*critter*/, int /*right_hand*/)
 {
     return 0;
 }

@@ -75,13 +75,6 @@ int item_caps_total(Object* owner);
 int item_caps_adjust(Object* owner, int amount);
 // Moves every item of one inventory to another; 0.
 int item_move_all(Object* from, Object* to);
-// Total units with the pid the object carries, and the first such item (or null).
-int inven_pid_quantity_carried(Object* object, int pid);
-Object* inven_pid_is_carried_ptr(Object* object, int pid);
-// The critter takes the item into a hand (1 right, 0 left) or puts armour on; the sequence's result, or -1.
-int inven_wield(Object* critter, Object* item, int right_hand);
-// The critter empties a hand; 0, or the sequence's result.
-int inven_unwield(Object* critter, int right_hand);
 // Moves the player's armour bonuses from the old armour to the new one (either may be null).
 void adjust_ac(Object* critter, Object* old_armour, Object* new_armour);
 

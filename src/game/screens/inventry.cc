@@ -1,6 +1,8 @@
 // Inventory screens (still to come).
 #include "game/screens/inventry.h"
 
+#include <climits>
+
 #include "game/world/object.h"
 
 namespace drovane {
@@ -53,6 +55,45 @@ int inven_steal_container(Object* /*thief*/, Object* /*target*/)
 int inven_set_timer(Object* /*explosive*/)
 {
     return 60;
+}
+
+// pending: counts stacks of the pid, top-level slots.
+int inven_pid_quantity_carried(Object* object, int pid)
+{
+    int total = 0;
+    if (object == nullptr)
+        return 0;
+    for (int i = 0; i < object->inventory.length; i++) {
+        const InventoryItem& slot = object->inventory.items[i];
+        if (slot.item != nullptr && slot.item->pid == pid && total <= INT_MAX - slot.quantity)
+            total += slot.quantity;
+    }
+    return total;
+}
+
+// pending: the first stack of the pid, top-level slots.
+Object* inven_pid_is_carried_ptr(Object* object, int pid)
+{
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->inventory.length; i++) {
+        Object* item = object->inventory.items[i].item;
+        if (item != nullptr && item->pid == pid)
+            return item;
+    }
+    return nullptr;
+}
+
+// pending: marks the hand or armour and plays the change as one sequence.
+int inven_wield(Object* /*critter*/, Object* /*item*/, int /*right_hand*/)
+{
+    return -1;
+}
+
+// pending: clears the hand flag and puts the weapon away.
+int inven_unwield(Object* /*critter*/, int /*right_hand*/)
+{
+    return 0;
 }
 
 } // namespace drovane
