@@ -1193,10 +1193,11 @@ TEST_F(OpcodeWorldTest, AddingAnItemThatIsHeldElsewhereChangesNothing)
 
 TEST_F(OpcodeWorldTest, CritterInventoryPlaces)
 {
-    Object* swords[2] = {place(SWORD_PID, 20108), place(SWORD_PID, 20110)};
+    // Three swords in one stack and a box of another pid: two entries.
+    Object* swords[2] = {place(0x0000002, 20108), place(SWORD_PID, 20110)};
     for (Object* sword : swords) {
         ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
-        ASSERT_EQ(item_add_force(guard, sword, 3), 0);
+        ASSERT_EQ(item_add_force(guard, sword, sword->pid == SWORD_PID ? 3 : 1), 0);
     }
     swords[1]->flags |= OBJECT_IN_RIGHT_HAND;
     std::vector<LoggedValue> values = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {

@@ -92,7 +92,7 @@ protected:
         combat_state = 0;
         printed.clear();
 
-        for (int pid : {PID_MONEY, PID_FIRST_AID_KIT, PID_DOCTOR_KIT, PID_FLARE, PID_LIT_FLARE, PID_EXPLOSIVE_A,
+        for (int pid : {PID_MONEY, PID_FIRST_AID_KIT, PID_DOCTOR_KIT, PID_FLARE, PID_FLARE_LIT, PID_EXPLOSIVE_A,
                  PID_EXPLOSIVE_B, PID_ARMED_EXPLOSIVE_A, PID_ARMED_EXPLOSIVE_B, 73, 76, 80, 86, 102, ROCK_PID})
             item_proto(pid, ITEM_TYPE_MISC);
         Proto* weapon = item_proto(WEAPON_PID, ITEM_TYPE_WEAPON);
@@ -373,7 +373,7 @@ TEST_F(ObjectBehaviour, FlareBurnsTwoHoursWithRadiusEight)
     Object* flare = give(&world.player, PID_FLARE);
     DebugCapture log;
     EXPECT_EQ(protinst_use_item(&world.player, flare), 0);
-    EXPECT_EQ(flare->pid, PID_LIT_FLARE);
+    EXPECT_EQ(flare->pid, PID_FLARE_LIT);
     EXPECT_EQ(flare->lightDistance, 8);
     EXPECT_EQ(flare->lightIntensity, 0x10000);
     EXPECT_EQ(queue_find(flare, EVENT_TYPE_FLARE), 1);
@@ -633,11 +633,26 @@ TEST_F(ObjectBehaviour, PickingUpMoneyTakesTheWholeStack)
         obj_inven_free(&world.player.inventory);
         world.player.inventory = Inventory{};
     }
+    // A critter that carries nothing refuses it: 905, and it stays where it lies.
+    Proto* guard_proto;
+    ASSERT_EQ(proto_ptr(world.guard.pid, &guard_proto), 0);
+    guard_proto->critter.data.bodyType = 1;
+    Object* money = lay(PID_MONEY, 20300);
+    money->data.misc.quantity = 5;
+    {
+        DebugCapture log;
+        EXPECT_EQ(obj_pickup(&world.guard, money), 0);
+        EXPECT_NE(log.text().find("[905]"), std::string::npos);
+    }
+    EXPECT_EQ(money->tile, 20300);
+    EXPECT_EQ(item_caps_get_amount(money), 5);
+    EXPECT_EQ(world.guard.inventory.length, 0);
+
     // A script that takes over leaves the item lying.
-    Object* rock = lay(ROCK_PID, 20300);
+    Object* rock = lay(ROCK_PID, 20302);
     script_for(rock, 1);
     EXPECT_EQ(obj_pickup(&world.player, rock), 0);
-    EXPECT_EQ(rock->tile, 20300);
+    EXPECT_EQ(rock->tile, 20302);
     EXPECT_EQ(world.player.inventory.length, 0);
 }
 

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "fps_limiter.h"
+#include "game/rules/item.h"
+#include "game/rules/stat.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
+#include "game/world/anim.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "plib/db/db.h"
 #include "int/datafile.h"
 #include "int/memdbg.h"
 #include "int/window.h"
@@ -28,6 +32,7 @@
 #include "support/program_run.h"
 #include "support/game_start_fixture.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -148,6 +153,86 @@ TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
     EXPECT_EQ(chest->pid, 0x0000002);
     EXPECT_EQ(chest->tile, test::WORLD_CHEST_TILE);
     EXPECT_STREQ(proto_name(chest->pid), "Chest");
+    // The chest holds a vest, three packs of bullets and money.
+    ASSERT_EQ(chest->inventory.length, 3);
+    Object* vest = inven_pid_is_carried_ptr(chest, test::WORLD_VEST_PID);
+    ASSERT_NE(vest, nullptr);
+    EXPECT_STREQ(item_name(vest), "Vest");
+    EXPECT_EQ(item_ar_ac(vest), 8);
+    EXPECT_EQ(vest->owner, chest);
+    EXPECT_EQ(inven_pid_quantity_carried(chest, test::WORLD_BULLETS_PID), 3);
+    EXPECT_EQ(item_caps_total(chest), 75);
+    // Vest 5, bullets 3 x 1, money 0 of the chest's size; weights 8 + 3 and costs 300 + 3 x 40 + 75.
+    EXPECT_EQ(item_c_curr_size(chest), 8);
+    EXPECT_EQ(item_total_weight(chest), 11);
+    EXPECT_EQ(item_total_cost(chest), 495);
+
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    char name[] = "test.map";
+    ASSERT_EQ(map_load(name), 0);
+    std::vector<uint8_t> record = test::sample_player_record();
+    DB_FILE* out = db_fopen("player.dat", "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(db_fwrite(record.data(), 1, record.size(), out), record.size());
+    db_fclose(out);
+    DB_FILE* in = db_fopen("player.dat", "rb");
+    ASSERT_EQ(obj_load_dude(in), 0);
+    db_fclose(in);
+
+    Object* pistol = inven_right_hand(obj_dude);
+    ASSERT_NE(pistol, nullptr);
+    EXPECT_STREQ(item_name(pistol), "Pistol");
+    EXPECT_EQ(item_w_curr_ammo(pistol), 12);
+    Object* bullets = inven_find_type(obj_dude, ITEM_TYPE_AMMO, nullptr);
+    ASSERT_NE(bullets, nullptr);
+    EXPECT_EQ(item_w_can_reload(pistol, bullets), 1);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, test::WORLD_TONIC_PID), 2);
+    EXPECT_EQ(item_caps_total(obj_dude), 25);
+    // The tonic works on the player: strength +1 now.
+    int strength = stat_level(obj_dude, STAT_STRENGTH);
+    EXPECT_EQ(item_d_take_drug(obj_dude, inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID)), 1);
+    EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength + 1);
+
+    // A weapon without critter art for its attack is refused, and no sequence is left open.
+    EXPECT_EQ(inven_wield(obj_dude, pistol, 0), -1);
+    EXPECT_EQ(pistol->flags & OBJECT_IN_LEFT_HAND, 0u);
+    ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
+    ASSERT_EQ(register_end(), 0);
+    // The vest is worn.
+    Object* vest = nullptr;
+    ASSERT_EQ(obj_pid_new(&vest, test::WORLD_VEST_PID), 0);
+    obj_disconnect(vest, nullptr);
+    ASSERT_EQ(item_add_force(obj_dude, vest, 1), 0);
+    EXPECT_EQ(inven_wield(obj_dude, vest, 1), 0);
+    EXPECT_EQ(inven_worn(obj_dude), vest);
+    // A lit flare in a hand lights the player at least as far as the flare; another item in that hand
+    // gives the player its own light back.
+    ASSERT_EQ(obj_dude->lightDistance, 4);
+    Object* flare = nullptr;
+    ASSERT_EQ(obj_pid_new(&flare, test::WORLD_FLARE_PID), 0);
+    obj_disconnect(flare, nullptr);
+    ASSERT_EQ(flare->lightDistance, 8);
+    ASSERT_EQ(item_add_force(obj_dude, flare, 1), 0);
+    EXPECT_EQ(inven_wield(obj_dude, flare, 0), 0);
+    EXPECT_EQ(inven_left_hand(obj_dude), flare);
+    EXPECT_EQ(obj_dude->lightDistance, 8);
+    EXPECT_EQ(obj_dude->lightIntensity, 0x10000);
+    Object* tonic = inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID);
+    EXPECT_EQ(inven_wield(obj_dude, tonic, 0), 0);
+    EXPECT_EQ(inven_left_hand(obj_dude), tonic);
+    EXPECT_EQ(flare->flags & OBJECT_IN_LEFT_HAND, 0u);
+    EXPECT_EQ(obj_dude->lightDistance, 4);
+    EXPECT_EQ(obj_dude->lightIntensity, 0x10000);
+    // Out of the hand that the bar does not have active: the mark goes and no sequence is needed.
+    EXPECT_EQ(inven_unwield(obj_dude, 0), 0);
+    EXPECT_EQ(inven_left_hand(obj_dude), nullptr);
 
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);

@@ -30,6 +30,44 @@ std::vector<uint8_t> solid_frame(int width, int height, uint8_t color)
 
 namespace {
 
+ObjSpec carried(int id, int pid, std::vector<int> words = {})
+{
+    return ObjSpec().with_id(id).with_tile(-1).with_fid(0x0000000).with_pid(pid).with_typeWords(std::move(words));
+}
+
+} // namespace
+
+std::vector<ObjSlot> sample_chest_items()
+{
+    return {
+        { 1, carried(110, WORLD_VEST_PID) },
+        { 3, carried(111, WORLD_BULLETS_PID, { 20 }) },
+        { 75, carried(112, WORLD_MONEY_PID, { 0 }) },
+    };
+}
+
+std::vector<uint8_t> sample_player_record()
+{
+    ObjSpec player = ObjSpec()
+                         .with_id(WORLD_PLAYER_RECORD_ID)
+                         .with_tile(WORLD_ENTRANCE)
+                         .with_fid(0x1000000)
+                         .with_pid(0x1000000)
+                         .with_rotation(2)
+                         .with_lightDistance(4)
+                         .with_lightIntensity(0x10000)
+                         .with_typeWords(critter_words(30))
+                         .with_items({
+                             { 1, carried(120, WORLD_PISTOL_PID, { 12, WORLD_BULLETS_PID }).with_flags(0x2000000) },
+                             { 1, carried(121, WORLD_BULLETS_PID, { 8 }) },
+                             { 2, carried(122, WORLD_TONIC_PID) },
+                             { 25, carried(123, WORLD_MONEY_PID, { 0 }) },
+                         });
+    return dude_record_bytes(player, WORLD_ENTRANCE);
+}
+
+namespace {
+
 // Furnished: a closed door and a chest west of the entrance, out of the first view.
 MapSpec sample_map(bool furnished)
 {
@@ -50,8 +88,12 @@ MapSpec sample_map(bool furnished)
                 .with_fid(0x2000001)
                 .with_pid(0x2000002)
                 .with_typeWords({0}));
-        map.objects[0].push_back(
-            ObjSpec().with_id(WORLD_CHEST_ID).with_tile(WORLD_CHEST_TILE).with_fid(0x0000001).with_pid(0x0000002));
+        map.objects[0].push_back(ObjSpec()
+                .with_id(WORLD_CHEST_ID)
+                .with_tile(WORLD_CHEST_TILE)
+                .with_fid(0x0000001)
+                .with_pid(0x0000002)
+                .with_items(sample_chest_items()));
     }
     return map;
 }
@@ -264,6 +306,14 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
     // Damage last turn, maneuver, action points, results, packet, team, attacker, hit points...
     critter.typeWords = {0, 4, 0, 0, 0, 0, -1, 10, 0, 0};
     map.objects[0].push_back(critter);
+    ObjSpec raider;
+    raider.id = WORLD_RAIDER_ID;
+    raider.tile = WORLD_RAIDER_TILE;
+    raider.fid = 0x1000001;
+    raider.pid = 0x1000004;
+    // Team 1, no attacker, 30 hit points.
+    raider.typeWords = {0, 0, 0, 0, 0, 1, -1, 30, 0, 0};
+    map.objects[0].push_back(raider);
     return map_bytes(map);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/object_writer.h"
+
 namespace drovane::test {
 
 struct WorldFile {
@@ -61,12 +63,21 @@ constexpr int WORLD_GREETING_COLOR = 9;
 constexpr int WORLD_LAMP_PID = 0x0000001;
 constexpr int WORLD_LAMP_TILE = 20102;
 constexpr int WORLD_LAMP_RADIUS = 4;
+// A raider (prototype 0x1000004, team 1) stands a few hexes from the guard, hostile to the player's team.
+constexpr int WORLD_RAIDER_ID = 61;
+constexpr int WORLD_RAIDER_TILE = 20309;
+// The furnished chest's contents: a vest, three packs of bullets and 75 in money.
+std::vector<ObjSlot> sample_chest_items();
+// The player's record as a saved game holds it (the object tree with its inventory, then the view's
+// centre): a loaded pistol in the right hand, a partial pack of bullets, two tonics and 25 in money.
+constexpr int WORLD_PLAYER_RECORD_ID = 18000;
+std::vector<uint8_t> sample_player_record();
 // "scripts/scripts.lst", "scripts/town.int", "scripts/guard.int", "scripts/chest.int" and the script system's
 // messages "text/english/game/script.msg".
 std::vector<WorldFile> sample_world_scripts();
 // "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0), the guard
-// (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1) and, furnished, the chest's
-// script (list line 2).
+// (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1), the raider and, furnished,
+// the chest's script (list line 2).
 std::vector<uint8_t> sample_world_scripted_map(bool furnished = false);
 
 } // namespace drovane::test

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/art_writer.h"
+#include "support/item_writer.h"
 #include "support/proto_writer.h"
 
 namespace drovane::test {
@@ -105,8 +106,14 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
 
     // Prototypes: a sword and a container, a rat, a tree and a door, a wall, a floor tile and an exit grid.
     std::vector<std::string> lists[6] = {
-        { "sword.pro", "chest.pro" }, { "rat.pro", "guard.pro", "trader.pro" }, { "tree.pro", "door.pro" }, { "wall.pro" }, { "floor.pro" }, {},
+        { "sword.pro", "chest.pro", "pistol.pro", "bullets.pro", "vest.pro", "tonic.pro" },
+        { "rat.pro", "guard.pro", "trader.pro", "raider.pro" }, { "tree.pro", "door.pro" }, { "wall.pro" }, { "floor.pro" }, {},
     };
+    // Money has a number of its own: the lines up to it name no file.
+    lists[0].resize(WORLD_MONEY_PID - 1, "reserved.pro");
+    lists[0].push_back("money.pro");
+    lists[0].resize(WORLD_FLARE_PID - 1, "reserved.pro");
+    lists[0].push_back("flare.pro");
     for (int i = 1; i <= 16; i++)
         lists[5].push_back("misc" + std::to_string(i) + ".pro");
     for (int type = 0; type < 6; type++) {
@@ -125,6 +132,59 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     chest.fid = 0x0000001;
     chest.ext_flags = 0x800;
     master("proto\\items\\chest.pro", proto_bytes(chest));
+    // A pistol with its bullets, a vest, a tonic and money (see world_sample.h).
+    WeaponSpec pistol_spec;
+    pistol_spec.anim_code = 5;
+    pistol_spec.min_damage = 4;
+    pistol_spec.max_damage = 10;
+    pistol_spec.range = { 15, 15 };
+    pistol_spec.ap = { 5, 5 };
+    pistol_spec.caliber = 1;
+    pistol_spec.ammo_pid = WORLD_BULLETS_PID;
+    pistol_spec.magazine = 12;
+    pistol_spec.primary = 6;
+    ProtoFile pistol = weapon_proto(WORLD_PISTOL_PID, pistol_spec);
+    pistol.message_id = 300;
+    pistol.weight = 3;
+    pistol.cost = 250;
+    pistol.inventory_fid = -1;
+    master("proto\\items\\pistol.pro", proto_bytes(pistol));
+    ProtoFile bullets = ammo_proto(WORLD_BULLETS_PID, 1, 20);
+    bullets.message_id = 400;
+    bullets.cost = 40;
+    bullets.inventory_fid = -1;
+    master("proto\\items\\bullets.pro", proto_bytes(bullets));
+    ArmourSpec vest_spec;
+    vest_spec.ac = 8;
+    vest_spec.dr = { 20, 10, 15, 20, 10, 10, 20 };
+    vest_spec.dt = { 2, 0, 1, 2, 0, 0, 2 };
+    ProtoFile vest = armour_proto(WORLD_VEST_PID, vest_spec);
+    vest.message_id = 500;
+    vest.size = 5;
+    vest.weight = 8;
+    vest.cost = 300;
+    vest.inventory_fid = -1;
+    master("proto\\items\\vest.pro", proto_bytes(vest));
+    DrugSpec tonic_spec;
+    tonic_spec.stats = { 0, -1, -1 };
+    tonic_spec.amounts = { 1, 0, 0 };
+    tonic_spec.delay1 = 60;
+    tonic_spec.amounts1 = { -1, 0, 0 };
+    ProtoFile tonic = drug_proto(WORLD_TONIC_PID, tonic_spec);
+    tonic.message_id = 600;
+    tonic.cost = 25;
+    tonic.inventory_fid = -1;
+    master("proto\\items\\tonic.pro", proto_bytes(tonic));
+    ProtoFile money = plain_item_proto(WORLD_MONEY_PID, 5, 0, 0, 1);
+    money.message_id = 4100;
+    money.inventory_fid = -1;
+    master("proto\\items\\money.pro", proto_bytes(money));
+    ProtoFile flare = plain_item_proto(WORLD_FLARE_PID, 5, 1, 1, 5);
+    flare.message_id = 20500;
+    flare.inventory_fid = -1;
+    flare.light_distance = 8;
+    flare.light_intensity = 0x8000;
+    master("proto\\items\\flare.pro", proto_bytes(flare));
     ProtoFile rat;
     rat.pid = 0x1000001;
     rat.message_id = 100;
@@ -146,6 +206,12 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     trader.message_id = 300;
     trader.fid = 0x1000002;
     master("proto\\critters\\trader.pro", proto_bytes(trader));
+    // A raider (0x1000004), hostile on the sample map: quick and a fair brawler.
+    ProtoFile raider = critter_proto(rules_raider_numbers());
+    raider.message_id = 400;
+    raider.fid = 0x1000001;
+    raider.team = 1;
+    master("proto\\critters\\raider.pro", proto_bytes(raider));
     ProtoFile tree_proto;
     tree_proto.pid = 0x2000001;
     tree_proto.message_id = 100;
@@ -178,9 +244,12 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     master("proto\\misc\\misc16.pro", proto_bytes(grid));
 
     const std::vector<std::pair<int, std::string>> type_texts[6] = {
-        { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." } },
+        { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." }, { 300, "Pistol" },
+            { 301, "A small pistol." }, { 400, "Bullets" }, { 401, "A box of bullets." }, { 500, "Vest" },
+            { 501, "A padded vest." }, { 600, "Tonic" }, { 601, "A bitter tonic." }, { 4100, "Money" }, { 4101, "Coins." },
+            { 20500, "Flare" }, { 20501, "A burning flare." } },
         { { 100, "Rat" }, { 101, "A big rat." }, { 200, "Guard" }, { 201, "A watchful guard." }, { 300, "Trader" },
-            { 301, "A sharp trader." } },
+            { 301, "A sharp trader." }, { 400, "Raider" }, { 401, "A hostile raider." } },
         { { 100, "Tree" }, { 101, "A dry tree." }, { 200, "Door" }, { 201, "A plank door." } },
         { { 100, "Wall" }, { 101, "A stone wall." } },
         { { 100, "Floor" }, { 101, "Bare ground." } },

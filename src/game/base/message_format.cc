@@ -144,13 +144,23 @@ void fill(Output& output, const Conversion& conversion, int number, const char* 
     put_padded(output, plain, text, length, false);
 }
 
+// Each conversion takes the next value of its own kind: numbers in order for "%d", names in order for "%s".
 void format(char* out, size_t size, const char* text, const MessageArg* args, size_t count)
 {
     Output output(out, size);
     if (text == nullptr) {
         return;
     }
-    size_t next = 0;
+    size_t next_number = 0;
+    size_t next_name = 0;
+    auto next_of = [&](bool name, size_t from) {
+        while (from < count && args[from].is_text != name) {
+            from++;
+        }
+        return from;
+    };
+    next_number = next_of(false, 0);
+    next_name = next_of(true, 0);
     for (size_t at = 0; text[at] != '\0';) {
         if (text[at] != '%') {
             output.put(text[at++]);
@@ -162,9 +172,10 @@ void format(char* out, size_t size, const char* text, const MessageArg* args, si
             continue;
         }
         Conversion conversion = parse(text + at);
-        if (next < count && conversion.kind == (args[next].is_text ? 's' : 'd')) {
-            fill(output, conversion, args[next].number, args[next].text);
-            next++;
+        size_t* next = conversion.kind == 'd' ? &next_number : (conversion.kind == 's' ? &next_name : nullptr);
+        if (next != nullptr && *next < count) {
+            fill(output, conversion, args[*next].number, args[*next].text);
+            *next = next_of(conversion.kind == 's', *next + 1);
             at += conversion.length;
             continue;
         }
@@ -189,6 +200,12 @@ void message_format_text(char* out, size_t size, const char* text, const char* v
 void message_format_args(char* out, size_t size, const char* text, const MessageArg* args, size_t count)
 {
     format(out, size, text, args, args != nullptr ? count : 0);
+}
+
+void message_format_int_text(char* out, size_t size, const char* text, int number, const char* name)
+{
+    MessageArg args[2] = {message_arg(number), message_arg(name)};
+    format(out, size, text, args, 2);
 }
 
 } // namespace drovane

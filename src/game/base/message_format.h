@@ -1,4 +1,4 @@
-// Message texts that carry one number or one name: the conversion is filled in here, never by printf, since
+// Message texts that carry numbers and names: the conversions are filled in here, never by printf, since
 // the texts come from loose message files that anyone can change.
 #pragma once
 
@@ -12,6 +12,8 @@ namespace drovane {
 // every other conversion ("%n", a second one, one of the wrong kind) is copied as it stands.
 void message_format_int(char* out, size_t size, const char* text, int value);
 void message_format_text(char* out, size_t size, const char* text, const char* value);
+// Both at once: the first "%d" takes the number and the first "%s" the name, in whichever order they come.
+void message_format_int_text(char* out, size_t size, const char* text, int number, const char* name);
 
 // One value for a text with several conversions: a number, or a name when is_text is set.
 struct MessageArg {
@@ -22,9 +24,8 @@ struct MessageArg {
 inline MessageArg message_arg(int number) { return MessageArg{number, nullptr, false}; }
 inline MessageArg message_arg(const char* text) { return MessageArg{0, text, true}; }
 
-// As above with the values taken in order: a conversion takes the next value when its kind fits it ("%d"
-// or "%i" a number, "%s" a name); a conversion that does not fit, and any beyond the values, is copied as
-// it stands.
+// As above with several values: each "%d" or "%i" takes the next number, each "%s" the next name, in the
+// order given; a conversion with no value of its kind left is copied as it stands.
 void message_format_args(char* out, size_t size, const char* text, const MessageArg* args, size_t count);
 
 } // namespace drovane

@@ -1,6 +1,9 @@
 // Actions of critters carried out as animations.
 #include "game/rules/actions.h"
 
+#include "game/rules/combat.h"
+#include "plib/vxw/input.h"
+
 namespace drovane {
 
 static ActionExplodeFunc explode_hook = nullptr;
@@ -18,6 +21,21 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     return 0;
 }
 
+// Ends the stand-in attack animation on the next background pass, as an animation would.
+static void finish_attack_animation()
+{
+    remove_bk_process(finish_attack_animation);
+    combat_anim_finished();
+}
+
+// pending: registers the attack's animations, which count in the combat loop and apply the results when
+// the last one ends. Until then the attack counts as one animation that ends on the next frame.
+int action_attack(Attack* /*attack*/)
+{
+    combat_anim_begin();
+    add_bk_process(finish_attack_animation);
+    return 0;
+}
 
 // pending: walks there and plays the pick-up.
 int action_get_an_object(Object* /*actor*/, Object* /*item*/)

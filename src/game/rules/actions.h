@@ -3,6 +3,7 @@
 
 namespace drovane {
 
+struct Attack;
 struct Object;
 
 // True when the attacker stands in the three hexes in front of the defender.
@@ -11,6 +12,9 @@ bool is_hit_from_front(Object* attacker, Object* defender);
 // An explosion at a tile: damage from min to max to everything in range, caused by source. -2 when an
 // explosion is already being shown (only when animated), else 0.
 int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
+
+// The animations of a resolved attack; 0, or -1 when they cannot start.
+int action_attack(Attack* attack);
 
 // Test seam until explosions land: answers action_explode in place of its pending body; null restores it.
 using ActionExplodeFunc = int (*)(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);

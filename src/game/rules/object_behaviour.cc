@@ -121,7 +121,7 @@ int light_flare(Object* item)
         return 0;
     }
     print_proto(587);
-    item->pid = PID_LIT_FLARE;
+    item->pid = PID_FLARE_LIT;
     Rect rect;
     if (obj_set_light(item, 8, 0x10000, &rect) == 0 && item->owner == nullptr)
         tile_refresh_rect(&rect, item->elevation);

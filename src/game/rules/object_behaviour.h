@@ -6,12 +6,10 @@ namespace drovane {
 
 struct Object;
 
-// Prototype identifiers with a behaviour of their own.
-constexpr int PID_MONEY = 41;
+// Prototype identifiers with a behaviour of their own (money and the lit flare are the item rules').
 constexpr int PID_FIRST_AID_KIT = 47;
 constexpr int PID_DOCTOR_KIT = 91;
 constexpr int PID_FLARE = 79;
-constexpr int PID_LIT_FLARE = 205;
 constexpr int PID_EXPLOSIVE_A = 51;
 constexpr int PID_EXPLOSIVE_B = 85;
 constexpr int PID_ARMED_EXPLOSIVE_A = 206;
