@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -946,7 +947,7 @@ TEST_F(OpcodeWorldTest, CreatedObjectsArePlacedAndGivenTheirScript)
 {
     std::vector<LoggedValue> values = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
         static const int cases[][4] = {{SWORD_PID, -1, 0, -1}, {RAT_PID, 20140, 0, 12}, {SWORD_PID, 40000, 0, -1},
-            {SWORD_PID, 20140, 3, -1}, {0x0000777, 20140, 0, -1}};
+            {SWORD_PID, 20140, 3, -1}, {0x0000777, 20140, 0, -1}, {SWORD_PID, 20140, 0, INT_MIN}};
         for (const auto& args : cases) {
             for (int k = 0; k < 4; k++) {
                 code.pushInt(args[k]);
@@ -955,7 +956,7 @@ TEST_F(OpcodeWorldTest, CreatedObjectsArePlacedAndGivenTheirScript)
             log_top(code);
         }
     });
-    ASSERT_EQ(values.size(), 5u);
+    ASSERT_EQ(values.size(), 6u);
     Object* sword = object_at(values, 0);
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->tile, 0);
@@ -973,6 +974,8 @@ TEST_F(OpcodeWorldTest, CreatedObjectsArePlacedAndGivenTheirScript)
     EXPECT_EQ(object_at(values, 2), nullptr) << "off the grid";
     EXPECT_EQ(object_at(values, 3), nullptr) << "no such elevation";
     EXPECT_EQ(object_at(values, 4), nullptr) << "no such prototype";
+    ASSERT_NE(object_at(values, 5), nullptr);
+    EXPECT_EQ(object_at(values, 5)->sid, -1) << "no script line below 1";
 }
 
 TEST_F(OpcodeWorldTest, DestroyingItsOwnerOnTheMapHaltsTheScript)
