@@ -1,22 +1,26 @@
-// Runs random well-formed scripts over the game opcodes on the sample map: each input is a list of steps, a
-// byte choosing the opcode and one byte per argument choosing a value of the argument's kind (integers of
-// interest, texts and names of the set, the map's objects, the script's owner or the last object a step gave).
-// The script runs as the guard's own; the map is loaded again when the guard's script is gone and every so many
-// inputs.
+// Runs random well-formed scripts over the game opcodes that read and change the world on the sample map: each
+// input is a list of steps, a byte choosing the opcode and one byte per argument choosing a value of the argument's kind (integers of
+// interest, the map's objects, the script's owner or the last object a step gave). The script runs as the
+// guard's own, or the map script's once the guard's is gone; the map is loaded again when neither is left and
+// every so many inputs.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <climits>
 #include <string>
 
 #include "game/scripts/scripts.h"
+#include "game/sound/gsound.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "int/intextra.h"
 #include "int/intrpret.h"
 #include "int/intrpret_opcodes.h"
 #include "platform.h"
+#include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
+#include "support/game_ops.h"
 #include "support/interp_env.h"
 #include "support/opcode_world.h"
 #include "support/sample_world.h"
@@ -38,21 +42,33 @@ const int interesting[] = {0, 1, 2, 3, -1, -2, 5, 6, 7, 8, 9, 10, 12, 47, 48, 49
     13, 14, 15, 16, 22, 20, 36, 37, 51, 55, 1010, 0x10, 0x11, 600, 864000, 1728600, 0x100002F};
 constexpr int INTERESTING_COUNT = sizeof(interesting) / sizeof(interesting[0]);
 
+
 bool opened = false;
 int inputs = 0;
+
+uint32_t fade_tick = 0;
 
 void start()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform_set_exit([](int) {});
+    win_set_system_error_box([](const char* text) { std::fprintf(stderr, "error box: %s\n", text); });
     // The set and the working directory stay for the whole run.
     static ScratchDir* dir = new ScratchDir();
     static ScopedCwd* cwd = new ScopedCwd(dir->path());
     (void)cwd;
     static char arg0[] = "drovane";
     static char* argv[] = {arg0, nullptr};
-    opened = sample::sample_build(dir->path()) && opcode_world_open(argv);
+    bool built = sample::sample_build(dir->path());
+    // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
+    platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
+    opened = built && opcode_world_open(argv);
+    // Reloads need not decode the map's music.
+    gsound_background_disable();
+    if (!opened) {
+        std::fprintf(stderr, "the sample map did not open (set built: %d)\n", built ? 1 : 0);
+    }
     interpretSetRunLimit(5000);
 }
 
@@ -126,11 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Script* script;
-    if (++inputs % RELOAD_EVERY == 0 || scr_ptr(WORLD_GUARD_SID, &script) == -1) {
+    if (++inputs % RELOAD_EVERY == 0
+        || (scr_ptr(WORLD_GUARD_SID, &script) == -1 && scr_ptr(map_script_id, &script) == -1)) {
         reload();
-        if (scr_ptr(WORLD_GUARD_SID, &script) == -1) {
-            return 0;
-        }
+    }
+    int sid = scr_ptr(WORLD_GUARD_SID, &script) == 0 ? WORLD_GUARD_SID : map_script_id;
+    if (scr_ptr(sid, &script) == -1) {
+        return 0;
     }
     const uint8_t* end = data + size;
     ScriptAsm code;
@@ -139,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     code.op(OP_SET_GLOBAL);
     code.pushInt(0);
     for (int step = 0; step < MAX_STEPS && data < end; step++) {
-        const OpcodeInfo* info = intExtraOpcodeInfo(INT_EXTRA_FIRST_OPCODE + next(data, end) % INT_EXTRA_OPCODE_COUNT);
+        const OpcodeInfo* info = intExtraOpcodeInfo(WORLD_OPCODES[next(data, end) % WORLD_OPCODE_COUNT]);
         for (const char* kind = info->args; *kind != '\0'; kind++) {
             push_argument(code, *kind, next(data, end));
         }
@@ -151,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     code.op(OP_EXIT_PROG);
-    run_as_script(WORLD_GUARD_SID, code);
+    run_as_script(sid, code);
     scripts_clear_state();
     // Ended programs go; the guard's own stays with its script.
     updatePrograms();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/rules/protinst.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
+#include "game/screens/inventry.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/anim.h"
@@ -28,6 +30,7 @@
 #include "int/export.h"
 #include "int/intextra.h"
 #include "int/intrpret.h"
+#include "plib/vxw/vcr.h"
 #include "sample_data/sample_set.h"
 #include "support/game_start_fixture.h"
 #include "support/interp_env.h"
@@ -605,6 +608,26 @@ TEST_F(OpcodeWorldTest, RollCodesReadAsSuccessAndCritical)
     }
 }
 
+TEST_F(OpcodeWorldTest, RandomIsHalfTheSpanWhileInputIsRecorded)
+{
+    auto draw = [this] {
+        return run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
+            code.pushInt(10);
+            code.pushInt(20);
+            call(code, 0x80B4);
+            log_top(code);
+        });
+    };
+    int idle = int_at(draw(), 0);
+    EXPECT_GE(idle, 10);
+    EXPECT_LE(idle, 20);
+    ASSERT_TRUE(vcr_record("demo.vcr"));
+    std::vector<LoggedValue> recorded = draw();
+    vcr_stop();
+    vcr_update(); // the recording ends and its file closes before the game does
+    EXPECT_EQ(int_at(recorded, 0), 5) << "half the span, not the midpoint";
+}
+
 TEST_F(OpcodeWorldTest, OnlyThePlayersStatisticsAndSkillsChange)
 {
     int luck = stat_get_base(obj_dude, STAT_LUCK);
@@ -977,8 +1000,7 @@ TEST_F(OpcodeWorldTest, ADestroyedObjectIsNoObjectToLaterOpcodes)
     EXPECT_EQ(int_at(values, 0), -1);
     EXPECT_EQ(int_at(values, 1), -1);
     EXPECT_NE(interp_log().find("op_obj_pid: obj is NULL"), std::string::npos);
-    EXPECT_EQ(int_at(values, 2), 9999);
-    EXPECT_NE(interp_log().find(" Passed a tile # instead of an object!!!BADBADBAD!"), std::string::npos);
+    EXPECT_EQ(int_at(values, 2), 9999) << "a destroyed object is no object";
 }
 
 // ---- object creation, removal, placement, visibility and light ----
@@ -1016,7 +1038,7 @@ TEST_F(OpcodeWorldTest, CreatedObjectsArePlacedAndGivenTheirScript)
 {
     std::vector<LoggedValue> values = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
         static const int cases[][4] = {{SWORD_PID, -1, 0, -1}, {RAT_PID, 20140, 0, 12}, {SWORD_PID, 40000, 0, -1},
-            {SWORD_PID, 20140, 3, -1}, {0x0000777, 20140, 0, -1}};
+            {SWORD_PID, 20140, 3, -1}, {0x0000777, 20140, 0, -1}, {SWORD_PID, 20140, 0, INT_MIN}};
         for (const auto& args : cases) {
             for (int k = 0; k < 4; k++) {
                 code.pushInt(args[k]);
@@ -1025,7 +1047,7 @@ TEST_F(OpcodeWorldTest, CreatedObjectsArePlacedAndGivenTheirScript)
             log_top(code);
         }
     });
-    ASSERT_EQ(values.size(), 5u);
+    ASSERT_EQ(values.size(), 6u);
     Object* sword = object_at(values, 0);
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->tile, 0);
@@ -1043,6 +1065,8 @@ TEST_F(OpcodeWorldTest, CreatedObjectsArePlacedAndGivenTheirScript)
     EXPECT_EQ(object_at(values, 2), nullptr) << "off the grid";
     EXPECT_EQ(object_at(values, 3), nullptr) << "no such elevation";
     EXPECT_EQ(object_at(values, 4), nullptr) << "no such prototype";
+    ASSERT_NE(object_at(values, 5), nullptr);
+    EXPECT_EQ(object_at(values, 5)->sid, -1) << "no script line below 1";
 }
 
 TEST_F(OpcodeWorldTest, DestroyingItsOwnerOnTheMapHaltsTheScript)
@@ -1268,7 +1292,7 @@ TEST_F(OpcodeWorldTest, CritterInventoryPlaces)
     swords[1]->flags |= OBJECT_IN_RIGHT_HAND;
     for (Object* sword : swords) {
         ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
-        ASSERT_EQ(item_add_force(guard, sword, 3), 0);
+        ASSERT_EQ(item_add_force(guard, sword, sword->pid == SWORD_PID ? 3 : 1), 0);
     }
     std::vector<LoggedValue> values = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
         for (int where : {-2, 1, 2, 5}) {

@@ -127,7 +127,8 @@ void op_create_object_sid(Program* program)
             }
         }
     }
-    if (scriptLine == -1 || object == nullptr) {
+    // Script lines count from 1: anything below names no line, and the object stays without a script.
+    if (scriptLine < 1 || object == nullptr) {
         programStackPushPointer(program, object);
         return;
     }

@@ -129,6 +129,17 @@ void* interpretHandleToPointer(int handle)
     return PointerRegistry::shared().fetch(handle, false);
 }
 
+void interpretForgetPointer(void* pointer)
+{
+    auto& map = pointerHandles();
+    auto it = map.find(pointer);
+    if (it == map.end()) {
+        return;
+    }
+    PointerRegistry::shared().fetch(it->second, true);
+    map.erase(it);
+}
+
 // Loading.
 
 // The table bounds of an image, or false when its counts and lengths do not fit inside it.

@@ -170,6 +170,9 @@ const char* interpretGetString(Program* program, uint16_t tag, int payload);
 // Pointer handles carried in script values: one handle per distinct pointer, 0 for null.
 int interpretPointerToHandle(void* pointer);
 void* interpretHandleToPointer(int handle);
+// Drops the handle of a pointer whose memory is about to be freed: script values that still carry it then name
+// nothing, and a later pointer at the same address gets a handle of its own.
+void interpretForgetPointer(void* pointer);
 
 // The run loop.
 

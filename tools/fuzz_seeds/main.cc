@@ -10,6 +10,7 @@
 
 #include "game/scripts/scripts.h"
 #include "int/intextra.h"
+#include "support/game_ops.h"
 #include "support/script_writer.h"
 
 using namespace drovane;
@@ -86,18 +87,24 @@ std::vector<Seed> seeds()
     }
     out.push_back({"script_state_fuzz/globals.dat", state});
 
-    // Game opcode steps (an opcode byte, then a choice byte per argument): every opcode once with choices
-    // that cycle through the values and objects, then a sword created at 20102, lit, named, and the script's
-    // owner destroyed.
+    // Steps over the world opcodes (a byte choosing the opcode, then a choice byte per argument): each opcode
+    // once with choices that cycle through the values and objects, then a sword created at 20102, lit, named,
+    // and the script's owner destroyed.
     std::vector<uint8_t> steps;
-    for (int opcode = INT_EXTRA_FIRST_OPCODE; opcode <= INT_EXTRA_LAST_OPCODE; opcode++) {
-        steps.push_back(static_cast<uint8_t>(opcode - INT_EXTRA_FIRST_OPCODE));
+    auto step = [](int opcode) {
+        int k = 0;
+        while (WORLD_OPCODES[k] != opcode) {
+            k++;
+        }
+        return static_cast<uint8_t>(k);
+    };
+    for (int opcode : WORLD_OPCODES) {
+        steps.push_back(step(opcode));
         for (size_t k = 0; k < std::strlen(intExtraOpcodeInfo(opcode)->args); k++) {
             steps.push_back(static_cast<uint8_t>(opcode + k));
         }
     }
     out.push_back({"intextra_ops_fuzz/every_opcode.dat", steps});
-    auto step = [](int opcode) { return static_cast<uint8_t>(opcode - INT_EXTRA_FIRST_OPCODE); };
     out.push_back({"intextra_ops_fuzz/create_light_destroy.dat",
         {step(0x80B7), 37, 24, 0, 4, step(0x8107), 6, 18, 8, step(0x80A4), 6, step(0x80F4), 5, step(0x80A4), 6}});
     return out;

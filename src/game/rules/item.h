@@ -223,26 +223,4 @@ int item_d_check_addict(int drug_pid);
 using ItemMpCostFunc = int (*)(Object* critter, int hit_mode, bool aimed);
 void item_set_mp_cost_hook(ItemMpCostFunc func);
 
-// Adds a quantity of the item to the owner's inventory without size or weight checks; 0, or -1 when refused.
-int item_add_force(Object* owner, Object* item, int quantity);
-// Units of that very object in the owner's inventory, containers searched too; 0 when absent.
-int item_count(Object* owner, Object* item);
-// The weight of everything the owner carries; 0 for null.
-int item_total_weight(Object* owner);
-// The money the owner holds, containers included.
-int item_caps_total(Object* owner);
-// Adds money (or takes it away, for a negative amount); 0 or -1.
-int item_caps_adjust(Object* owner, int amount);
-// Moves every item of one inventory to another; 0.
-int item_move_all(Object* from, Object* to);
-// Total units with the pid the object carries, and the first such item (or null).
-int inven_pid_quantity_carried(Object* object, int pid);
-Object* inven_pid_is_carried_ptr(Object* object, int pid);
-// The critter takes the item into a hand (1 right, 0 left) or puts armour on; the sequence's result, or -1.
-int inven_wield(Object* critter, Object* item, int right_hand);
-// The critter empties a hand; 0, or the sequence's result.
-int inven_unwield(Object* critter, int right_hand);
-// Moves the player's armour bonuses from the old armour to the new one (either may be null).
-void adjust_ac(Object* critter, Object* old_armour, Object* new_armour);
-
 } // namespace drovane

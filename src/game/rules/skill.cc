@@ -156,7 +156,8 @@ void skill_show_text(int num, const char* value)
 CritterProtoData* skill_data_of(Object* critter)
 {
     Proto* proto;
-    if (critter == nullptr || proto_ptr(critter->pid, &proto) == -1) {
+    // Only a critter's prototype holds the data block: others are shorter records.
+    if (critter == nullptr || pid_type(critter->pid) != OBJ_TYPE_CRITTER || proto_ptr(critter->pid, &proto) == -1) {
         return nullptr;
     }
     return &proto->critter.data;

@@ -16,6 +16,7 @@
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
 #include "game/world/object.h"
+#include "game/world/art.h"
 #include "game/world/proto.h"
 #include "plib/db/db.h"
 
@@ -117,7 +118,8 @@ int clamp_int(long long value, long long low = INT_MIN, long long high = INT_MAX
 CritterProtoData* stat_data_of(Object* critter)
 {
     Proto* proto;
-    if (critter == nullptr || proto_ptr(critter->pid, &proto) == -1) {
+    // Only a critter's prototype holds the data block: others are shorter records.
+    if (critter == nullptr || pid_type(critter->pid) != OBJ_TYPE_CRITTER || proto_ptr(critter->pid, &proto) == -1) {
         return nullptr;
     }
     return &proto->critter.data;

@@ -81,7 +81,4 @@ bool intface_end_window_is_open();
 using IntfaceGetAttackFunc = int (*)(int* hit_mode, bool* aimed);
 void intface_set_get_attack_hook(IntfaceGetAttackFunc func);
 
-// Redraws the armour class counter, rolling the digits when animate is true.
-void intface_update_ac(bool animate);
-
 } // namespace drovane

@@ -16,6 +16,7 @@
 #include "game/scripts/scripts.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
+#include "int/intrpret.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/rect.h"
 #include "plib/vxw/vxw95.h"
@@ -277,6 +278,8 @@ void obj_mark_live(Object* object)
 void obj_mark_dead(Object* object)
 {
     live_objects().erase(object);
+    // Scripts may still hold the object: their handle stops naming it, and never names what comes next here.
+    interpretForgetPointer(object);
 }
 
 bool obj_is_live(const Object* object)
