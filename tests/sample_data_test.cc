@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fps_limiter.h"
+#include "game/rules/combat_ai.h"
+#include "game/rules/party.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/map.h"
@@ -149,6 +151,79 @@ TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
     EXPECT_EQ(chest->tile, test::WORLD_CHEST_TILE);
     EXPECT_STREQ(proto_name(chest->pid), "Chest");
 
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    ASSERT_EQ(combat_ai_num(), 2);
+    EXPECT_STREQ(combat_ai_name(0), "Guard");
+    EXPECT_STREQ(combat_ai_name(1), "Companion");
+    EXPECT_EQ(cap[0].hurt_too_much, 0x3C);
+    EXPECT_EQ(cap[1].hurt_too_much, 0x4C);
+    MessageListItem item;
+    item.num = cap[0].attack_start;
+    EXPECT_TRUE(message_search(&ai_message_file, &item));
+    EXPECT_TRUE(game_exit());
+    EXPECT_EQ(combat_ai_num(), 0);
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, TheCompanionJoinsAndComesBackFromASaveWithItsSword)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    char name[] = "test.map";
+    ASSERT_EQ(map_load(name), 0);
+    auto find = [](int id) {
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (object->id == id)
+                return object;
+        }
+        return static_cast<Object*>(nullptr);
+    };
+    Object* companion = find(test::WORLD_COMPANION_ID);
+    ASSERT_NE(companion, nullptr);
+    EXPECT_EQ(companion->data.critter.combat.aiPacket, 1);
+    EXPECT_STREQ(combat_ai_name(companion->data.critter.combat.aiPacket), "Companion");
+    ASSERT_EQ(partyMemberAdd(companion), 0);
+    EXPECT_EQ(companion->id, 18003);
+    EXPECT_EQ(getPartyMemberCount(), 2);
+
+    // A saved game: the map with the party in it, then the party block.
+    ASSERT_EQ(partyMemberPrepSave(), 0);
+    DB_FILE* out = db_fopen("party.map", "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(map_save_file(out), 0);
+    db_fclose(out);
+    out = db_fopen("party.sav", "wb");
+    ASSERT_EQ(partyMemberSave(out), 0);
+    db_fclose(out);
+    ASSERT_EQ(partyMemberUnPrepSave(), 0);
+
+    // Loading it: the party starts over, the saved map comes back, the block finds the companion.
+    partyMemberClear();
+    EXPECT_FALSE(isPartyMember(companion));
+    DB_FILE* in = db_fopen("party.map", "rb");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(map_load_file(in), 0);
+    db_fclose(in);
+    in = db_fopen("party.sav", "rb");
+    ASSERT_EQ(partyMemberLoad(in), 0);
+    db_fclose(in);
+    ASSERT_EQ(partyMemberCount, 2);
+    Object* back = partyMemberList[1].object;
+    EXPECT_EQ(back, find(18003));
+    EXPECT_EQ(back->pid, 0x1000003);
+    EXPECT_EQ(back->flags & 0x404u, 0x404u);
+    ASSERT_EQ(back->inventory.length, 1);
+    EXPECT_EQ(back->inventory.items[0].item->id, test::WORLD_COMPANION_SWORD_ID);
+    EXPECT_EQ(back->inventory.items[0].item->pid, 0x0000001);
+
+    partyMemberClear();
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);
 }

@@ -118,6 +118,22 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
     // Damage last turn, maneuver, action points, results, packet, team, attacker, hit points...
     critter.typeWords = {0, 4, 0, 0, 0, 0, -1, 10, 0, 0};
     map.objects[0].push_back(critter);
+    if (furnished) {
+        ObjSpec companion;
+        companion.id = WORLD_COMPANION_ID;
+        companion.tile = WORLD_COMPANION_TILE;
+        companion.fid = 0x1000002;
+        companion.pid = 0x1000003;
+        companion.typeWords = critter_words(10, -1, 0, 1);
+        ObjSpec sword;
+        sword.id = WORLD_COMPANION_SWORD_ID;
+        sword.fid = 0x0000000;
+        sword.pid = 0x0000001;
+        sword.tile = -1;
+        sword.typeWords = {0, -1};
+        companion.items.push_back({1, sword});
+        map.objects[0].push_back(companion);
+    }
     return map_bytes(map);
 }
 

@@ -49,6 +49,11 @@ constexpr int WORLD_GUARD_TILE = 20305;
 constexpr int WORLD_GUARD_SID = 0x4000001;
 // "scripts/scripts.lst", "scripts/town.int" and "scripts/guard.int".
 std::vector<WorldFile> sample_world_scripts();
+// A furnished scripted map also holds a companion for the party: the trader prototype (0x1000003) on the
+// player's team with AI packet 1, carrying a sword.
+constexpr int WORLD_COMPANION_ID = 61;
+constexpr int WORLD_COMPANION_TILE = 20104;
+constexpr int WORLD_COMPANION_SWORD_ID = 62;
 // "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0) and the
 // guard (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1).
 std::vector<uint8_t> sample_world_scripted_map(bool furnished = false);

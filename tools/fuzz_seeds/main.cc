@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/scripts/scripts.h"
+#include "support/ai_writer.h"
 #include "support/script_writer.h"
 
 using namespace drovane;
@@ -84,6 +85,19 @@ std::vector<Seed> seeds()
         state.insert(state.end(), payload.begin(), payload.end());
     }
     out.push_back({"script_state_fuzz/globals.dat", state});
+
+    AiPacketSpec guard;
+    guard.name = "Guard";
+    guard.hurt_too_much = "BLIND, crippled_legs,crippled ,wounded";
+    AiPacketSpec archer = guard;
+    archer.name = "Archer";
+    archer.packet_num = 3;
+    archer.attack_start = 90;
+    std::string two = ai_packets_text({guard, archer});
+    out.push_back({"ai_packets_fuzz/two.txt", std::vector<uint8_t>(two.begin(), two.end())});
+    archer.omit = {"last_msg"};
+    std::string broken = ai_packets_text({guard, archer});
+    out.push_back({"ai_packets_fuzz/missing_key.txt", std::vector<uint8_t>(broken.begin(), broken.end())});
     return out;
 }
 

@@ -69,4 +69,12 @@ int combat_player_knocked_out_by()
     return -1;
 }
 
+// pending: walks the straight line between the tiles counting critters and stopping at other blockers.
+int combat_is_shot_blocked(Object* /*mover*/, int /*from*/, int /*to*/, Object* /*target*/, int* count)
+{
+    if (count != nullptr)
+        *count = 0;
+    return 0;
+}
+
 } // namespace drovane

@@ -50,4 +50,8 @@ struct CombatTestHooks {
 };
 void combat_set_test_hooks(const CombatTestHooks* hooks);
 
+// 1 when a non-critter object stands on the straight line between the tiles, else 0; *count (may be null)
+// receives the critters met on it other than `target`.
+int combat_is_shot_blocked(Object* mover, int from, int to, Object* target, int* count);
+
 } // namespace drovane

@@ -159,4 +159,45 @@ int check_scenery_ap_cost(Object* user, Object* /*object*/)
     return 0;
 }
 
+// pending: offers "use_p_proc", opens doors and prints the use message.
+int obj_use(Object* /*user*/, Object* /*object*/)
+{
+    return -1;
+}
+
+// pending: healing kits, the item's and the target's "use_obj_on_p_proc", then the default use.
+int obj_use_item_on(Object* /*user*/, Object* /*target*/, Object* /*item*/)
+{
+    return -1;
+}
+
+// pending: offers "use_skill_on_p_proc", then uses the skill.
+int obj_use_skill_on(Object* /*user*/, Object* /*target*/, int /*skill*/)
+{
+    return -1;
+}
+
+// pending: offers "pickup_p_proc" and moves the item from the map into the critter's inventory.
+int obj_pickup(Object* /*critter*/, Object* /*item*/)
+{
+    return -1;
+}
+
+// pending: offers "drop_p_proc" and places the item on the critter's outermost holder's tile.
+int obj_drop(Object* /*critter*/, Object* item)
+{
+    return item == nullptr ? -1 : 0;
+}
+
+// pending: searches rings around the tile for a free hex the player can reach.
+int obj_attempt_placement(Object* object, int tile, int elevation, int /*radius*/)
+{
+    if (tile == -1) {
+        return -1;
+    }
+    object->flags &= ~OBJECT_HIDDEN;
+    obj_move_to_tile(object, tile, elevation, nullptr);
+    return 0;
+}
+
 } // namespace drovane

@@ -18,4 +18,15 @@ int obj_destroy(Object* object);
 // The acting critter's cost of using scenery in combat (a sequence step); 0 or -1.
 int check_scenery_ap_cost(Object* user, Object* object);
 
+// Ends of walk-up sequences (Object* arguments): 0 lets the sequence go on, -1 ends it.
+int obj_use(Object* user, Object* object);
+int obj_use_item_on(Object* user, Object* target, Object* item);
+int obj_use_skill_on(Object* user, Object* target, int skill);
+int obj_pickup(Object* critter, Object* item);
+// Drops an item of the critter's inventory on the critter's tile; 0, -1 for a null item.
+int obj_drop(Object* critter, Object* item);
+// Places the object on the tile or the nearest free hex reachable by the player within the radius; 0, -1 for
+// tile -1.
+int obj_attempt_placement(Object* object, int tile, int elevation, int radius);
+
 } // namespace drovane

@@ -14,6 +14,7 @@
 #include "game/shell/gmemory.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
+#include "game/rules/combat_ai.h"
 #include "game/rules/critter.h"
 #include "game/screens/inventry.h"
 #include "game/world/map.h"
@@ -167,7 +168,8 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     // pending: item_init.
     queue_init();
     critter_init();
-    // pending: combat_ai_init.
+    // The start-up goes on without taunts or packets.
+    combat_ai_init();
     inven_reset_dude();
 
     // The game runs without sound.
@@ -231,7 +233,7 @@ int game_reset()
     anim_reset();
     // pending: KillOldMaps.
     critter_reset();
-    // pending: combat_ai_reset.
+    combat_ai_reset();
     inven_reset_dude();
     gsound_reset();
     movieStop();
@@ -260,7 +262,8 @@ bool game_exit()
     gmovie_exit();
     movieClose();
     gsound_exit();
-    // pending: combat_ai_exit, item_exit.
+    combat_ai_exit();
+    // pending: item_exit.
     critter_exit();
     queue_exit();
     perk_exit();

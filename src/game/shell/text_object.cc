@@ -36,4 +36,29 @@ void text_object_render(Rect* /*rect*/)
 {
 }
 
+static const TextObjectTestHooks* test_hooks = nullptr;
+
+void text_object_set_test_hooks(const TextObjectTestHooks* hooks)
+{
+    test_hooks = hooks;
+}
+
+// pending: wraps the text at 200 pixels and floats it over the object until it ages out.
+int text_object_create(Object* object, char* text, int font, int color, int outline_color, Rect* rect)
+{
+    if (test_hooks != nullptr && test_hooks->create != nullptr) {
+        return test_hooks->create(object, text, font, color, outline_color, rect);
+    }
+    return -1;
+}
+
+// pending: the number of live floating texts.
+int text_object_count()
+{
+    if (test_hooks != nullptr && test_hooks->count != nullptr) {
+        return test_hooks->count();
+    }
+    return 0;
+}
+
 } // namespace drovane
