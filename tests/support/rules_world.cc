@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/base/config.h"
+#include "game/rules/item.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
@@ -46,6 +47,16 @@ bool RulesWorld::open()
         }
     }
     std::vector<std::string> lists[6] = {{"flask.pro", "chest.pro"}, {"guard.pro", "trader.pro"}, {"door.pro"}, {}, {}, {}};
+    for (const ProtoFile& item : items) {
+        int index = item.pid & 0xFFFFFF;
+        if (static_cast<int>(lists[0].size()) < index) {
+            lists[0].resize(index, "none.pro");
+        }
+        lists[0][index - 1] = "item" + std::to_string(index) + ".pro";
+        if (!write_proto(db, lists[0][index - 1], item)) {
+            return false;
+        }
+    }
     ProtoFile flask = item_proto(RULES_FLASK_PID, 5);
     flask.size = 3;
     ProtoFile door;
@@ -63,7 +74,7 @@ bool RulesWorld::open()
     if (db.open() == DB_INVALID) {
         return false;
     }
-    if (stat_init() != 0 || skill_init() != 0 || perk_init() != 0 || trait_init() != 1) {
+    if (stat_init() != 0 || skill_init() != 0 || perk_init() != 0 || trait_init() != 1 || item_init() != 0) {
         return false;
     }
     set_game_time(1);
@@ -87,6 +98,7 @@ void RulesWorld::close()
         return;
     }
     opened_ = false;
+    item_exit();
     trait_exit();
     perk_exit();
     skill_exit();

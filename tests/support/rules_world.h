@@ -2,6 +2,8 @@
 // two critters from prototype files, all with chosen numbers, and the rules modules started.
 #pragma once
 
+#include <vector>
+
 #include "game/world/object.h"
 #include "support/db_fixture.h"
 #include "support/rules_writer.h"
@@ -27,6 +29,8 @@ public:
     // Stops the modules and the database; safe to call twice.
     void close();
 
+    // More item prototypes, by the index of their PID, written by open() (the list is padded to the highest).
+    std::vector<ProtoFile> items;
     DbFixture db;
     Object player{};
     Object guard{};

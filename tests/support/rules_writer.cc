@@ -1,6 +1,8 @@
 // Message files of the statistics, skills, perks and traits, and critter prototypes with chosen numbers.
 #include "support/rules_writer.h"
 
+#include "support/item_writer.h"
+
 #include <algorithm>
 
 #include "game/world/proto.h"
@@ -115,7 +117,7 @@ std::string trait_message_text()
 std::vector<std::pair<std::string, std::string>> rules_message_files()
 {
     return {{"stat.msg", stat_message_text()}, {"skill.msg", skill_message_text()},
-        {"perk.msg", perk_message_text()}, {"trait.msg", trait_message_text()}};
+        {"perk.msg", perk_message_text()}, {"trait.msg", trait_message_text()}, {"item.msg", item_message_text()}};
 }
 
 std::vector<int> critter_block(const CritterNumbers& numbers)

@@ -20,7 +20,7 @@ std::string skill_message_text();
 std::string perk_message_text();
 // "trait.msg": names 100+i, descriptions 200+i.
 std::string trait_message_text();
-// The four files as {name, text}, to go under "text\<language>\game\".
+// The four files and "item.msg" as {name, text}, to go under "text\<language>\game\".
 std::vector<std::pair<std::string, std::string>> rules_message_files();
 
 // A critter's chosen numbers: primary statistics, skill points and the body type.

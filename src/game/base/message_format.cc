@@ -144,13 +144,15 @@ void fill(Output& output, const Conversion& conversion, int number, const char* 
     put_padded(output, plain, text, length, false);
 }
 
+// Fills the first conversion of each kind asked for: 'd' (the number), 's' (the name), or 'b' both.
 void format(char* out, size_t size, const char* text, char kind, int number, const char* name)
 {
     Output output(out, size);
     if (text == nullptr) {
         return;
     }
-    bool filled = false;
+    bool filled_number = kind == 's';
+    bool filled_name = kind == 'd';
     for (size_t at = 0; text[at] != '\0';) {
         if (text[at] != '%') {
             output.put(text[at++]);
@@ -162,9 +164,10 @@ void format(char* out, size_t size, const char* text, char kind, int number, con
             continue;
         }
         Conversion conversion = parse(text + at);
-        if (!filled && conversion.kind == kind) {
+        bool* filled = conversion.kind == 'd' ? &filled_number : (conversion.kind == 's' ? &filled_name : nullptr);
+        if (filled != nullptr && !*filled) {
             fill(output, conversion, number, name);
-            filled = true;
+            *filled = true;
             at += conversion.length;
             continue;
         }
@@ -182,6 +185,11 @@ void message_format_int(char* out, size_t size, const char* text, int value)
 void message_format_text(char* out, size_t size, const char* text, const char* value)
 {
     format(out, size, text, 's', 0, value);
+}
+
+void message_format_int_text(char* out, size_t size, const char* text, int number, const char* name)
+{
+    format(out, size, text, 'b', number, name);
 }
 
 } // namespace drovane

@@ -12,5 +12,7 @@ namespace drovane {
 // every other conversion ("%n", a second one, one of the wrong kind) is copied as it stands.
 void message_format_int(char* out, size_t size, const char* text, int value);
 void message_format_text(char* out, size_t size, const char* text, const char* value);
+// Both at once: the first "%d" takes the number and the first "%s" the name, in whichever order they come.
+void message_format_int_text(char* out, size_t size, const char* text, int number, const char* name);
 
 } // namespace drovane

@@ -15,4 +15,10 @@ bool YesWriteIndex(int map, int elevation)
     return map >= 0 && map < 66 && elevation >= 0 && elevation <= 2;
 }
 
+// pending: runs the automap screen until it is closed.
+int automap(bool /*is_in_game*/, bool /*is_using_scanner*/)
+{
+    return 0;
+}
+
 } // namespace drovane

@@ -1,4 +1,4 @@
-// Inventory screens (still to come).
+// Inventory screens (still to come) and their state.
 #include "game/screens/inventry.h"
 
 #include "game/world/object.h"
@@ -6,36 +6,15 @@
 namespace drovane {
 
 Object* inven_dude = nullptr;
+Object* i_rhand = nullptr;
+Object* i_lhand = nullptr;
+Object* i_worn = nullptr;
 
 // The player becomes the screens' owner again.
 void inven_reset_dude()
 {
     inven_dude = obj_dude;
 }
-
-// pending: the items module's own search; this one already walks nested containers.
-Object* inven_find_id(Object* object, int id)
-{
-    if (object == nullptr) {
-        return nullptr;
-    }
-    Inventory* inventory = &object->inventory;
-    for (int i = 0; i < inventory->length; i++) {
-        Object* item = inventory->items[i].item;
-        if (item == nullptr) {
-            continue;
-        }
-        if (item->id == id) {
-            return item;
-        }
-        Object* found = inven_find_id(item, id);
-        if (found != nullptr) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 
 // pending: the loot screen.
 int loot_container(Object* /*looter*/, Object* /*container*/)

@@ -16,6 +16,7 @@
 #include "game/sound/gsound.h"
 #include "game/rules/combat_ai.h"
 #include "game/rules/critter.h"
+#include "game/rules/item.h"
 #include "game/screens/inventry.h"
 #include "game/world/map.h"
 #include "game/base/message.h"
@@ -165,7 +166,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     stat_init();
     perk_init();
     trait_init();
-    // pending: item_init.
+    item_init();
     queue_init();
     critter_init();
     // The start-up goes on without taunts or packets.
@@ -228,7 +229,7 @@ int game_reset()
     stat_reset();
     perk_reset();
     trait_reset();
-    // pending: item_reset.
+    item_reset();
     queue_reset();
     anim_reset();
     // pending: KillOldMaps.
@@ -263,8 +264,8 @@ bool game_exit()
     movieClose();
     gsound_exit();
     combat_ai_exit();
-    // pending: item_exit.
     critter_exit();
+    item_exit();
     queue_exit();
     perk_exit();
     stat_exit();

@@ -242,7 +242,8 @@ int proto_read(Proto* proto, DB_FILE* stream, int pid)
             return -1;
         if (item->type == ITEM_TYPE_WEAPON && db_freadByte(stream, &item->weapon.soundId) == -1)
             return -1;
-        return 0;
+        // Fields that index the item rules' tables are refused here rather than checked at every use.
+        return item_proto_is_valid(&proto->item) ? 0 : -1;
     }
     case OBJ_TYPE_CRITTER: {
         CritterProto* critter = &proto->critter;

@@ -1,0 +1,142 @@
+// Wielding and unwielding: the hand and worn marks, a lit flare's light, and the critter's art change as
+// one animation sequence.
+#include <algorithm>
+
+#include "game/rules/item.h"
+#include "game/rules/stat.h"
+#include "game/screens/inventry.h"
+#include "game/shell/intface.h"
+#include "game/sound/gsound.h"
+#include "game/world/anim.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
+#include "game/world/tile_refresh.h"
+#include "plib/vxw/debug.h"
+
+namespace drovane {
+
+namespace {
+
+constexpr int ANIM_PUT_AWAY = 39;
+constexpr int PLAYER_LIGHT_DISTANCE = 4;
+constexpr int PLAYER_LIGHT_INTENSITY = 0x10000;
+
+bool is_active_hand(Object* critter, int right_hand)
+{
+    int active_right = critter == obj_dude ? intface_is_item_right_hand() : 1;
+    return (active_right != 0) == (right_hand != 0);
+}
+
+void set_light(Object* critter, int distance, int intensity)
+{
+    Rect rect;
+    if (obj_set_light(critter, distance, intensity, &rect) == 0) {
+        tile_refresh_rect(&rect, map_elevation);
+    }
+}
+
+// The critter's own light again once a lit flare leaves its hand.
+void restore_light(Object* critter)
+{
+    if (critter == obj_dude) {
+        set_light(critter, PLAYER_LIGHT_DISTANCE, PLAYER_LIGHT_INTENSITY);
+        return;
+    }
+    Proto* proto;
+    if (proto_ptr(critter->pid, &proto) == 0) {
+        set_light(critter, proto->critter.lightDistance, proto->critter.lightIntensity);
+    }
+}
+
+int critter_fid(Object* critter, int index, int anim, int weapon_code)
+{
+    return art_id(OBJ_TYPE_CRITTER, index, anim, weapon_code, critter->rotation);
+}
+
+void register_put_away(Object* critter)
+{
+    char* sfx = gsnd_build_character_sfx_name(critter, ANIM_PUT_AWAY, 0);
+    register_object_play_sfx(critter, sfx, 0);
+    register_object_animate(critter, ANIM_PUT_AWAY, 0);
+}
+
+int wear(Object* critter, Object* armour)
+{
+    Object* old = inven_worn(critter);
+    if (old != nullptr) {
+        old->flags &= ~OBJECT_WORN;
+    }
+    armour->flags |= OBJECT_WORN;
+    if (critter == obj_dude) {
+        int index = stat_level(critter, STAT_GENDER) == 1 ? item_ar_female_fid(armour) : item_ar_male_fid(armour);
+        if (index == -1) {
+            index = 1;
+        }
+        register_object_change_fid(critter, critter_fid(critter, index, 0, fid_weapon_code(critter->fid)), 0);
+    }
+    return register_end();
+}
+
+} // namespace
+
+int inven_wield(Object* critter, Object* item, int right_hand)
+{
+    if (critter == nullptr || item == nullptr) {
+        return -1;
+    }
+    if (item_get_type(item) == ITEM_TYPE_ARMOR) {
+        register_begin(ANIMATION_REQUEST_RESERVED);
+        return wear(critter, item);
+    }
+    // Checked before the sequence opens, so a refusal leaves no registration behind.
+    int code = std::max(item_w_anim_code(item), 0);
+    if (art_exists(critter_fid(critter, fid_index(critter->fid), item_w_anim_weap(item, HIT_MODE_RIGHT_WEAPON_PRIMARY), code)) == 0) {
+        debug_printf("\ninven_wield failed!  ERROR ERROR ERROR!");
+        return -1;
+    }
+    register_begin(ANIMATION_REQUEST_RESERVED);
+    Object* old = right_hand != 0 ? inven_right_hand(critter) : inven_left_hand(critter);
+    if (old != nullptr && old != item) {
+        old->flags &= ~(OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND);
+        if (old->pid == PID_FLARE_LIT) {
+            restore_light(critter);
+        }
+    }
+    item->flags |= right_hand != 0 ? OBJECT_IN_RIGHT_HAND : OBJECT_IN_LEFT_HAND;
+    if (item->pid == PID_FLARE_LIT) {
+        set_light(critter, std::max(critter->lightDistance, item->lightDistance), std::max(critter->lightIntensity, item->lightIntensity));
+    }
+    if (is_active_hand(critter, right_hand)) {
+        if (fid_weapon_code(critter->fid) != 0) {
+            register_put_away(critter);
+        }
+        if (code != 0) {
+            register_object_take_out(critter, code, -1);
+        } else {
+            register_object_change_fid(critter, critter_fid(critter, fid_index(critter->fid), 0, 0), -1);
+        }
+    }
+    return register_end();
+}
+
+int inven_unwield(Object* critter, int right_hand)
+{
+    if (critter == nullptr) {
+        return 0;
+    }
+    Object* item = right_hand != 0 ? inven_right_hand(critter) : inven_left_hand(critter);
+    if (item != nullptr) {
+        item->flags &= ~(right_hand != 0 ? OBJECT_IN_RIGHT_HAND : OBJECT_IN_LEFT_HAND);
+    }
+    if (is_active_hand(critter, right_hand) && fid_weapon_code(critter->fid) != 0) {
+        register_begin(ANIMATION_REQUEST_RESERVED);
+        register_put_away(critter);
+        register_object_change_fid(critter, critter_fid(critter, fid_index(critter->fid), 0, 0), -1);
+        return register_end();
+    }
+    return 0;
+}
+
+} // namespace drovane
