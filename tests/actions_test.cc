@@ -23,6 +23,7 @@
 #include "game/world/proto.h"
 #include "game/world/tile.h"
 #include "platform.h"
+#include "support/anim_record.h"
 #include "support/art_writer.h"
 #include "support/debug_capture.h"
 #include "support/message_writer.h"
@@ -150,50 +151,9 @@ protected:
         return object;
     }
 
-    // The registered steps of the actor's sequence, one word each: "walk" or "run" with the action
-    // point limit, "anim<code>", "turn", "call" or "must" (calls), "sfx", "takeout".
     std::vector<std::string> steps_of(Object* object)
     {
-        for (AnimationSequence& sequence : anim_set) {
-            bool named = false;
-            for (int i = 0; i < sequence.count; i++) {
-                named = named || sequence.steps[i].object == object || sequence.steps[i].target == object;
-            }
-            if (sequence.currentStep == ANIMATION_STEP_NONE || !named) {
-                continue;
-            }
-            std::vector<std::string> words;
-            for (int i = 0; i < sequence.count; i++) {
-                const AnimationStep& step = sequence.steps[i];
-                switch (step.kind) {
-                case ANIM_KIND_MOVE_TO_OBJECT:
-                case ANIM_KIND_MOVE_TO_TILE:
-                    words.push_back(std::string(step.anim == 19 ? "run" : "walk") + std::to_string(step.extra));
-                    break;
-                case ANIM_KIND_ANIMATE:
-                    words.push_back("anim" + std::to_string(step.anim));
-                    break;
-                case ANIM_KIND_TURN_TOWARDS:
-                    words.push_back("turn");
-                    break;
-                case ANIM_KIND_CALL:
-                case ANIM_KIND_CALL3:
-                    if (step.callback == gsnd_anim_sound) {
-                        words.push_back("sfx");
-                    } else {
-                        words.push_back(step.flags == 1 ? "must" : "call");
-                    }
-                    break;
-                case ANIM_KIND_TAKE_OUT:
-                    words.push_back("takeout");
-                    break;
-                default:
-                    words.push_back("kind" + std::to_string(step.kind));
-                }
-            }
-            return words;
-        }
-        return {};
+        return sequence_words(object);
     }
 
     // Passes of the background driver until nothing plays or runs (at most `limit`).

@@ -47,6 +47,18 @@ int action_attack(Attack* attack);
 int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
 // Damage a script deals at a tile.
 int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damageType, bool animated, bool exact);
+// A victim's reaction to a hit (flags are its DamageFlags), appended to the open sequence.
+void show_damage_to_object(Object* victim, int damage, int flags, Object* weapon, bool front, int knockback, int rotation,
+    int attackAnim, Object* attacker, int delay);
+// Knocks the critter back up to `distance` hexes in the direction, falling with *anim (21 without its art
+// becomes 20); the tile it ends on.
+int action_knockback(Object* critter, int* anim, int distance, int rotation, int delay);
+// The bloody fall for a fall (20, 21) when violence and art allow; the code used.
+int action_blood(Object* critter, int anim, int delay);
+// The fall direction by the free room ahead and behind: 20 or 21; other codes unchanged.
+int pick_fall(Object* critter, int anim);
+// A dead critter lies flat and without outline (a sequence call); 0.
+int show_death(Object* critter, int anim);
 // Set while an animated explosion is shown.
 extern bool action_in_explode;
 

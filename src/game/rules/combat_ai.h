@@ -93,6 +93,18 @@ void combatai_switch_team(Object* critter, int team);
 bool is_within_perception(Object* looker, Object* target);
 // A random other critter the attacker could shoot at instead, or null.
 Object* combat_ai_random_target(Attack* attack);
+// The critter's enemy: its living attacker, else the nearest perceived of the critters that threaten it
+// or its team; null for none.
+Object* ai_danger_source(Object* critter);
+// Whether the critter can attack with the weapon in the hit mode (arms, art and skill).
+bool ai_can_use_weapon(Object* critter, Object* weapon, int hitMode);
+// The best weapon of the inventory besides the right hand's, or null; with the test, only those the
+// critter has the action points for.
+Object* ai_search_inven(Object* critter, bool checkAp);
+// The nearest item of the type lying within perception + 5 hexes that the critter can use, or null.
+Object* ai_search_environ(Object* critter, int itemType);
+// Best damage (melee or a held weapon) plus armour class.
+int combatai_rating(Object* critter);
 // The AI's copy of the combat list, from the start to the end of a combat.
 void combat_ai_begin(int count, Object** critters);
 void combat_ai_over();
