@@ -69,6 +69,7 @@ const CombatTestHooks combat_hooks = {
     .delete_critter = nullptr,
     .anim_begin = [] { calls.anim_begin++; },
     .anim_finished = [] { calls.anim_finished++; },
+    .turn = nullptr,
 };
 
 const GsoundSfxTestHooks sound_hooks = {

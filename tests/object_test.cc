@@ -77,6 +77,7 @@ const CombatTestHooks combat_hooks = {
     .delete_critter = [](Object* critter) { calls.left_combat.push_back(critter); },
     .anim_begin = nullptr,
     .anim_finished = nullptr,
+    .turn = nullptr,
 };
 
 const struct StandIns {

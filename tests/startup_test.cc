@@ -183,7 +183,7 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
                            ">obj_init\t\t>cycle_init\t\t>intface_init\t\t>iso_init\t"),
         std::string::npos)
         << started;
-    EXPECT_NE(started.find(">proto_init\t>anim_init\t>message_init\t>message_load\t>scr_disable\t"), std::string::npos)
+    EXPECT_NE(started.find(">proto_init\t>anim_init\t>combat_init\t>message_init\t>message_load\t>scr_disable\t"), std::string::npos)
         << started;
     EXPECT_LT(started.find(">iso_init\t"), started.find(">proto_init\t"));
     EXPECT_EQ(started.find("Failed on"), std::string::npos) << started;
@@ -198,8 +198,8 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_NE(display_buf, nullptr);
     EXPECT_NE(obj_dude, nullptr);
     EXPECT_STREQ(proto_none_str, "nothing");
-    // The rat, the guard and the trader, a name and a description each.
-    EXPECT_EQ(proto_msg_files[1].count, 6);
+    // The rat, the guard, the trader and the raider, a name and a description each.
+    EXPECT_EQ(proto_msg_files[1].count, 8);
     // The rules' message files are loaded at start-up.
     EXPECT_STREQ(stat_name(STAT_STRENGTH), "Strength");
     EXPECT_STREQ(skill_name(17), "Outdoor Travel");
@@ -335,7 +335,8 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
         {"ART\\CRITTERS\\CRITTERS.LST", "art_init failed in iso_init\nFailed on iso_init\n"},
         {"TEXT\\ENGLISH\\GAME\\PROTO.MSG", "Failed on proto_init\n"},
         {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n"},
-        {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">anim_init\t>message_init\tFailed on message_load\n"},
+        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">anim_init\tFailed on combat_init\n"},
+        {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">combat_init\t>message_init\tFailed on message_load\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);

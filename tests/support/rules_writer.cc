@@ -7,6 +7,7 @@
 
 #include "game/world/proto.h"
 #include "support/bytes.h"
+#include "support/combat_writer.h"
 #include "support/message_writer.h"
 
 namespace drovane::test {
@@ -117,7 +118,8 @@ std::string trait_message_text()
 std::vector<std::pair<std::string, std::string>> rules_message_files()
 {
     return {{"stat.msg", stat_message_text()}, {"skill.msg", skill_message_text()},
-        {"perk.msg", perk_message_text()}, {"trait.msg", trait_message_text()}, {"item.msg", item_message_text()}};
+        {"perk.msg", perk_message_text()}, {"trait.msg", trait_message_text()}, {"item.msg", item_message_text()},
+        {"combat.msg", combat_message_text()}};
 }
 
 std::vector<int> critter_block(const CritterNumbers& numbers)
@@ -189,6 +191,16 @@ CritterNumbers rules_guard_numbers()
     numbers.pid = 0x1000001;
     numbers.primaries = {8, 4, 7, 3, 4, 4, 5};
     numbers.skills = {40, 20, 0, 30, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return numbers;
+}
+
+CritterNumbers rules_raider_numbers()
+{
+    CritterNumbers numbers;
+    numbers.pid = 0x1000004;
+    numbers.primaries = {6, 5, 6, 3, 4, 6, 5};
+    numbers.skills = {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    numbers.gender = 1;
     return numbers;
 }
 

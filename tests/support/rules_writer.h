@@ -20,7 +20,7 @@ std::string skill_message_text();
 std::string perk_message_text();
 // "trait.msg": names 100+i, descriptions 200+i.
 std::string trait_message_text();
-// The four files and "item.msg" as {name, text}, to go under "text\<language>\game\".
+// The four files, "item.msg" and "combat.msg" as {name, text}, to go under "text\<language>\game\".
 std::vector<std::pair<std::string, std::string>> rules_message_files();
 
 // A critter's chosen numbers: primary statistics, skill points and the body type.
@@ -50,6 +50,8 @@ CritterNumbers rules_player_numbers();
 // points on barter and steal.
 CritterNumbers rules_guard_numbers();
 CritterNumbers rules_trader_numbers();
+// A raider (0x1000004): a woman of middling numbers with points on unarmed fighting.
+CritterNumbers rules_raider_numbers();
 
 // The sample player: the player's numbers with tags 0, 8, 10 (and none), traits 2 and 13, and the bonus of
 // two ranks of perk 2 (+4 melee damage) in the block, where perks keep their statistic changes.

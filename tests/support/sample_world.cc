@@ -118,6 +118,14 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
     // Damage last turn, maneuver, action points, results, packet, team, attacker, hit points...
     critter.typeWords = {0, 4, 0, 0, 0, 0, -1, 10, 0, 0};
     map.objects[0].push_back(critter);
+    ObjSpec raider;
+    raider.id = WORLD_RAIDER_ID;
+    raider.tile = WORLD_RAIDER_TILE;
+    raider.fid = 0x1000001;
+    raider.pid = 0x1000004;
+    // Team 1, no attacker, 30 hit points.
+    raider.typeWords = {0, 0, 0, 0, 0, 1, -1, 30, 0, 0};
+    map.objects[0].push_back(raider);
     if (furnished) {
         ObjSpec companion;
         companion.id = WORLD_COMPANION_ID;
@@ -132,7 +140,9 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
         sword.tile = -1;
         sword.typeWords = {0, -1};
         companion.items.push_back({1, sword});
-        map.objects[0].push_back(companion);
+        // Upstairs, out of the fights on the ground floor.
+        companion.elevation = 1;
+        map.objects[1].push_back(companion);
     }
     return map_bytes(map);
 }

@@ -47,15 +47,18 @@ std::vector<WorldFile> sample_world_files(bool furnished = false);
 constexpr int WORLD_GUARD_ID = 60;
 constexpr int WORLD_GUARD_TILE = 20305;
 constexpr int WORLD_GUARD_SID = 0x4000001;
+// A raider (prototype 0x1000004, team 1) stands a few hexes from the guard, hostile to the player's team.
+constexpr int WORLD_RAIDER_ID = 61;
+constexpr int WORLD_RAIDER_TILE = 20309;
 // "scripts/scripts.lst", "scripts/town.int" and "scripts/guard.int".
 std::vector<WorldFile> sample_world_scripts();
-// A furnished scripted map also holds a companion for the party: the trader prototype (0x1000003) on the
-// player's team with AI packet 1, carrying a sword.
-constexpr int WORLD_COMPANION_ID = 61;
+// A furnished scripted map also holds a companion for the party on elevation 1: the trader prototype
+// (0x1000003) on the player's team with AI packet 1, carrying a sword.
+constexpr int WORLD_COMPANION_ID = 63;
 constexpr int WORLD_COMPANION_TILE = 20104;
-constexpr int WORLD_COMPANION_SWORD_ID = 62;
+constexpr int WORLD_COMPANION_SWORD_ID = 64;
 // "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0) and the
-// guard (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1).
+// guard (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1), and the raider.
 std::vector<uint8_t> sample_world_scripted_map(bool furnished = false);
 
 } // namespace drovane::test

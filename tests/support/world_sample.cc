@@ -105,7 +105,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
 
     // Prototypes: a sword and a container, a rat, a tree and a door, a wall, a floor tile and an exit grid.
     std::vector<std::string> lists[6] = {
-        { "sword.pro", "chest.pro" }, { "rat.pro", "guard.pro", "trader.pro" }, { "tree.pro", "door.pro" }, { "wall.pro" }, { "floor.pro" }, {},
+        { "sword.pro", "chest.pro" }, { "rat.pro", "guard.pro", "trader.pro", "raider.pro" }, { "tree.pro", "door.pro" }, { "wall.pro" }, { "floor.pro" }, {},
     };
     for (int i = 1; i <= 16; i++)
         lists[5].push_back("misc" + std::to_string(i) + ".pro");
@@ -146,6 +146,12 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     trader.message_id = 300;
     trader.fid = 0x1000002;
     master("proto\\critters\\trader.pro", proto_bytes(trader));
+    // A raider (0x1000004), hostile on the sample map: quick and a fair brawler.
+    ProtoFile raider = critter_proto(rules_raider_numbers());
+    raider.message_id = 400;
+    raider.fid = 0x1000001;
+    raider.team = 1;
+    master("proto\\critters\\raider.pro", proto_bytes(raider));
     ProtoFile tree_proto;
     tree_proto.pid = 0x2000001;
     tree_proto.message_id = 100;
@@ -180,7 +186,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     const std::vector<std::pair<int, std::string>> type_texts[6] = {
         { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." } },
         { { 100, "Rat" }, { 101, "A big rat." }, { 200, "Guard" }, { 201, "A watchful guard." }, { 300, "Trader" },
-            { 301, "A sharp trader." } },
+            { 301, "A sharp trader." }, { 400, "Raider" }, { 401, "A hostile raider." } },
         { { 100, "Tree" }, { 101, "A dry tree." }, { 200, "Door" }, { 201, "A plank door." } },
         { { 100, "Wall" }, { 101, "A stone wall." } },
         { { 100, "Floor" }, { 101, "Bare ground." } },

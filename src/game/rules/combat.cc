@@ -1,37 +1,171 @@
-// Combat (still to come).
-#include "game/rules/combat.h"
+// Combat: module state, start-up, the combat list's upkeep, save section 11, outlines and experience.
+#include <cstdio>
+#include <cstdlib>
 
+#include "compat.h"
+#include "game/base/config.h"
+#include "game/base/message.h"
+#include "game/base/message_format.h"
+#include "game/rules/combat_ai.h"
+#include "game/rules/combat_local.h"
+#include "game/rules/critter.h"
+#include "game/rules/perk.h"
+#include "game/rules/roll.h"
+#include "game/rules/stat.h"
+#include "game/scripts/scripts.h"
+#include "game/shell/display.h"
+#include "game/shell/gconfig.h"
+#include "game/shell/intface.h"
+#include "game/world/map.h"
+#include "game/world/art.h"
+#include "game/world/obj_render.h"
 #include "game/world/object.h"
+#include "game/world/proto.h"
+#include "game/world/tile_refresh.h"
+#include "plib/db/db.h"
+#include "plib/vxw/memory.h"
 
 namespace drovane {
 
-// Results and damage taken go back to 0.
+unsigned int combat_state = 0x2;
+int combat_free_move = 0;
+int combat_exps = 0;
+MessageList combat_message_file;
+
+Object** combat_list = nullptr;
+int list_com = 0;
+int list_noncom = 0;
+int list_total = 0;
+int combat_elev = 0;
+Object* combat_turn_obj = nullptr;
+Object* combat_ending_guy = nullptr;
+int combat_end_due_to_load = 0;
+int combat_turn_running = 0;
+bool combat_call_display = false;
+bool combat_cleanup_enabled = false;
+int combat_highlight = 2;
+STRUCT_664980* gcsd = nullptr;
+const CombatTestHooks* combat_test_hooks = nullptr;
+
+// The perk that shows the player's team in its own outline colour.
+static constexpr int PERK_FRIENDLY_FOE = 36;
+static constexpr int PERK_BONUS_MOVE = 3;
+
+void combat_set_test_hooks(const CombatTestHooks* hooks)
+{
+    combat_test_hooks = hooks;
+}
+
+int combat_preference(const char* key, int fallback)
+{
+    int value;
+    if (!config_get_value(&game_config, "preferences", key, &value))
+        return fallback;
+    return value;
+}
+
+int combat_read_highlight()
+{
+    return combat_preference("target_highlight", 2);
+}
+
+int combat_team(Object* critter)
+{
+    return critter->data.critter.combat.team;
+}
+
+bool combat_is_hostile(Object* critter)
+{
+    int team = combat_team(obj_dude);
+    if (combat_team(critter) != team)
+        return true;
+    Object* attacker = critter->data.critter.combat.whoHitMe;
+    return attacker != nullptr && combat_team(attacker) == team;
+}
+
+const char* combat_message(int number)
+{
+    MessageListItem item;
+    item.num = number;
+    if (!message_search(&combat_message_file, &item))
+        return nullptr;
+    return item.text;
+}
+
+void combat_print_line(const char* line)
+{
+    if (line[0] == '\0')
+        return;
+    char text[288];
+    std::snprintf(text, sizeof(text), "%s.", line);
+    display_print(text);
+}
+
+static void reset_state()
+{
+    combat_turn_running = 0;
+    combat_list = nullptr;
+    list_com = 0;
+    list_noncom = 0;
+    list_total = 0;
+    gcsd = nullptr;
+    combat_call_display = false;
+    combat_state = 0x2;
+    combat_free_move = 0;
+    combat_ending_guy = nullptr;
+    if (obj_dude != nullptr)
+        obj_dude->data.critter.combat.ap = stat_level(obj_dude, STAT_MAXIMUM_ACTION_POINTS);
+}
+
+int combat_init()
+{
+    reset_state();
+    combat_cleanup_enabled = false;
+    combat_end_due_to_load = 0;
+    if (!message_init(&combat_message_file))
+        return -1;
+    char path[COMPAT_MAX_PATH];
+    std::snprintf(path, sizeof(path), "%s%s", msg_path, "combat.msg");
+    if (!message_load(&combat_message_file, path))
+        return -1;
+    return 0;
+}
+
+void combat_reset()
+{
+    std::free(combat_list);
+    reset_state();
+}
+
+void combat_exit()
+{
+    message_exit(&combat_message_file);
+}
+
 void combat_data_init(Object* critter)
 {
     critter->data.critter.combat.results = 0;
     critter->data.critter.combat.damageLastTurn = 0;
 }
 
-int combat_state = 0;
-
-static const CombatTestHooks* test_hooks = nullptr;
-
-void combat_set_test_hooks(const CombatTestHooks* hooks)
-{
-    test_hooks = hooks;
-}
-
-// pending: removes the critter from the combat list and its turn order.
-void combat_delete_critter(Object* critter)
-{
-    if (test_hooks != nullptr && test_hooks->delete_critter != nullptr)
-        test_hooks->delete_critter(critter);
-}
-
-// pending: the critter of the current turn from the combat list.
 Object* combat_whose_turn()
 {
-    return nullptr;
+    return (combat_state & 1) != 0 ? combat_turn_obj : nullptr;
+}
+
+int combat_list_count()
+{
+    return list_total;
+}
+
+Object* combat_list_at(int index)
+{
+    return index >= 0 && index < list_total ? combat_list[index] : nullptr;
+}
+
+int combat_combatant_count()
+{
+    return list_com;
 }
 
 int find_cid(int start, int cid, Object** list, int count)
@@ -42,38 +176,243 @@ int find_cid(int start, int cid, Object** list, int count)
     return index;
 }
 
-int combat_free_move = 0;
-
-// pending: counts a running combat animation.
-void combat_anim_begin()
+bool combat_in_range(Object* critter)
 {
-    if (test_hooks != nullptr && test_hooks->anim_begin != nullptr)
-        test_hooks->anim_begin();
+    int perception = stat_level(critter, STAT_PERCEPTION);
+    for (int i = 0; i < list_com; i++) {
+        if (obj_dist(combat_list[i], critter) <= perception)
+            return true;
+    }
+    return false;
 }
 
-// pending: counts one down; at zero prints the attack's messages and applies its damage.
-void combat_anim_finished()
-{
-    if (test_hooks != nullptr && test_hooks->anim_finished != nullptr)
-        test_hooks->anim_finished();
-}
-
-// pending: runs the turns of every critter until one side is left.
-void combat(STRUCT_664980* /*attack*/)
-{
-}
-
-// pending: the team remembered when the player was knocked out.
 int combat_player_knocked_out_by()
 {
-    return -1;
+    if (combat_ending_guy == nullptr || critter_is_dead(obj_dude))
+        return -1;
+    return combat_team(combat_ending_guy);
 }
 
-// pending: walks the straight line between the tiles counting critters and stopping at other blockers.
-int combat_is_shot_blocked(Object* /*mover*/, int /*from*/, int /*to*/, Object* /*target*/, int* count)
+int combat_explode_scenery(Object* scenery, Object* /*unused*/)
 {
-    if (count != nullptr)
-        *count = 0;
+    scr_explode_scenery(scenery, scenery->tile, 3, scenery->elevation);
+    return 0;
+}
+
+void combat_delete_critter(Object* critter)
+{
+    if (combat_test_hooks != nullptr && combat_test_hooks->delete_critter != nullptr) {
+        combat_test_hooks->delete_critter(critter);
+        return;
+    }
+    if ((combat_state & 1) == 0 || list_total == 0)
+        return;
+    int slot = 0;
+    while (slot < list_total && combat_list[slot] != critter)
+        slot++;
+    if (slot == list_total)
+        return;
+    // The zone the critter stood in loses one place; the list's last entry fills its slot.
+    if (slot < list_com)
+        list_com--;
+    else if (slot < list_com + list_noncom)
+        list_noncom--;
+    combat_list[slot] = combat_list[list_total - 1];
+    combat_list[list_total - 1] = critter;
+    list_total--;
+    critter->data.critter.combat.ap = 0;
+    obj_remove_outline(critter, nullptr);
+    critter->data.critter.combat.whoHitMe = nullptr;
+    critter->data.critter.combat.whoHitMeCid = -1;
+    combatai_delete_critter(critter);
+}
+
+// ---- outlines ----
+
+static int outline_colour(Object* critter)
+{
+    if (perk_level(PERK_FRIENDLY_FOE) != 0 && combat_team(critter) == combat_team(obj_dude))
+        return 8;
+    return 1;
+}
+
+void combat_begin_extra(Object* critter)
+{
+    for (int i = 0; i < list_total; i++) {
+        obj_outline_object(combat_list[i], outline_colour(combat_list[i]), nullptr);
+        obj_turn_off_outline(combat_list[i], nullptr);
+    }
+    combat_ctd_init(&main_ctd, critter, nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+    combat_turn_obj = critter;
+    combat_ai_begin(list_total, combat_list);
+    combat_highlight = combat_read_highlight();
+}
+
+// Outlines are shown only with the preference on and the crosshair cursor. The game mouse keeps no 3D mode
+// yet: the crosshair counts as chosen while combat runs.
+static bool outline_allowed()
+{
+    return combat_read_highlight() != 0 && (combat_state & 1) != 0;
+}
+
+void combat_outline_on()
+{
+    if (!outline_allowed())
+        return;
+    if ((combat_state & 1) != 0) {
+        for (int i = 0; i < list_total; i++) {
+            if (combat_list[i] != obj_dude && !critter_is_dead(combat_list[i]))
+                obj_turn_on_outline(combat_list[i], nullptr);
+        }
+    }
+    tile_refresh_display();
+}
+
+void combat_outline_off()
+{
+    for (int i = 0; i < list_total; i++)
+        obj_turn_off_outline(combat_list[i], nullptr);
+    tile_refresh_display();
+}
+
+void combat_highlight_change()
+{
+    int value = combat_read_highlight();
+    if ((combat_state & 1) != 0) {
+        if (value == 0 && combat_highlight != 0)
+            combat_outline_off();
+        else if (value != 0 && combat_highlight == 0)
+            combat_outline_on();
+    }
+    combat_highlight = value;
+}
+
+// ---- experience ----
+
+void combat_give_exps(int experience)
+{
+    if (experience <= 0 || obj_dude == nullptr || critter_is_dead(obj_dude))
+        return;
+    stat_pc_add_experience(experience);
+    MessageListItem format;
+    format.num = 621;
+    if (!message_search(&proto_main_msg_file, &format))
+        return;
+    MessageListItem adjective;
+    adjective.num = 622 + roll_random(0, 3);
+    int hits = stat_level(obj_dude, STAT_CURRENT_HIT_POINTS);
+    if (hits == stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS) && roll_random(0, 100) > 65)
+        adjective.num = 626;
+    if (!message_search(&proto_main_msg_file, &adjective))
+        return;
+    // The format comes from a loose message file: its conversions are filled in one kind at a time.
+    char first[132];
+    char line[132];
+    message_format_text(first, sizeof(first), format.text, adjective.text);
+    message_format_int(line, sizeof(line), first, experience);
+    display_print(line);
+}
+
+// ---- save section 11 ----
+
+int combat_save(DB_FILE* stream)
+{
+    if (db_fwriteInt32(stream, static_cast<int32_t>(combat_state)) == -1)
+        return -1;
+    if ((combat_state & 1) == 0)
+        return 0;
+    int values[] = {combat_turn_running, combat_free_move, combat_exps, list_com, list_noncom, list_total,
+        obj_dude->cid};
+    for (int value : values) {
+        if (db_fwriteInt32(stream, value) == -1)
+            return -1;
+    }
+    for (int i = 0; i < list_total; i++) {
+        if (db_fwriteInt32(stream, combat_list[i]->cid) == -1)
+            return -1;
+    }
+    return 0;
+}
+
+// Turns a who-hit-it combat identifier kept by map loading into the listed critter, or none.
+static void resolve_who_hit_me(Object* critter)
+{
+    CombatData* data = &critter->data.critter.combat;
+    if (data->whoHitMe != nullptr)
+        return;
+    int cid = data->whoHitMeCid;
+    data->whoHitMeCid = -1;
+    if (cid == -1)
+        return;
+    int index = find_cid(0, cid, combat_list, list_total);
+    if (index < list_total) {
+        data->whoHitMe = combat_list[index];
+        data->whoHitMeCid = cid;
+    }
+}
+
+int combat_load(DB_FILE* stream)
+{
+    int32_t state;
+    if (db_freadInt32(stream, &state) == -1)
+        return -1;
+    combat_state = static_cast<unsigned int>(state);
+    // Outside combat nothing more is saved: a who-hit-it of -1 already reads as none.
+    if ((combat_state & 1) == 0)
+        return 0;
+    // A failed load leaves no half-built combat behind.
+    std::free(combat_list);
+    reset_state();
+    int32_t values[7];
+    for (int32_t& value : values) {
+        if (db_freadInt32(stream, &value) == -1)
+            return -1;
+    }
+    // The zone sizes come from the file: they must fit the list they describe.
+    if (values[3] < 0 || values[4] < 0 || values[5] < 0 || values[3] + values[4] > values[5])
+        return -1;
+    Object** list = nullptr;
+    int count = obj_create_list(-1, map_elevation, OBJ_TYPE_CRITTER, &list);
+    if (count != values[5]) {
+        if (count > 0)
+            obj_delete_list(list);
+        return -1;
+    }
+    combat_turn_running = values[0];
+    combat_free_move = values[1];
+    combat_exps = values[2];
+    list_com = values[3];
+    list_noncom = values[4];
+    list_total = count;
+    // The list is owned here: a copy, so that slots can be swapped freely.
+    combat_list = static_cast<Object**>(std::malloc(sizeof(Object*) * (count > 0 ? count : 1)));
+    combat_elev = map_elevation;
+    for (int i = 0; i < count; i++)
+        combat_list[i] = list[i];
+    if (count > 0)
+        obj_delete_list(list);
+    combat_state = static_cast<unsigned int>(state);
+    obj_dude->cid = values[6];
+    for (int i = 0; i < list_total; i++)
+        resolve_who_hit_me(combat_list[i]);
+    for (int i = 0; i < list_total; i++) {
+        int32_t cid;
+        int found = list_total;
+        if (db_freadInt32(stream, &cid) != -1)
+            found = find_cid(i, cid, combat_list, list_total);
+        if (found == list_total) {
+            // A list that does not match the file is dropped: combat does not resume on it.
+            std::free(combat_list);
+            reset_state();
+            return -1;
+        }
+        Object* swap = combat_list[i];
+        combat_list[i] = combat_list[found];
+        combat_list[found] = swap;
+    }
+    for (int i = 0; i < list_total; i++)
+        combat_list[i]->cid = i;
+    combat_begin_extra(obj_dude);
     return 0;
 }
 

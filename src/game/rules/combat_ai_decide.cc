@@ -361,4 +361,16 @@ void combatai_delete_critter(Object* critter)
     }
 }
 
+// pending: flees, heals, chooses a target and attacks it until its action points run out.
+Object* combat_ai(Object* /*critter*/, Object* /*target*/)
+{
+    return nullptr;
+}
+
+// pending: a random other critter in the attacker's line of fire.
+Object* combat_ai_random_target(Attack* /*attack*/)
+{
+    return nullptr;
+}
+
 } // namespace drovane

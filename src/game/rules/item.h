@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/base/message.h"
+#include "game/rules/combat.h"
 #include "game/screens/inventry.h"
 
 namespace drovane {
@@ -19,27 +20,6 @@ constexpr int PID_MOTION_SENSOR = 59;
 constexpr int PID_FLARE_LIT = 205;
 constexpr int PID_RADIATION_COUNTER_ON = 207;
 constexpr int PID_STEALTH_DEVICE_ON = 210;
-
-// Hit modes: the primary and secondary attack of each hand, unarmed attacks and reloading.
-enum HitMode {
-    HIT_MODE_LEFT_WEAPON_PRIMARY = 0,
-    HIT_MODE_LEFT_WEAPON_SECONDARY = 1,
-    HIT_MODE_RIGHT_WEAPON_PRIMARY = 2,
-    HIT_MODE_RIGHT_WEAPON_SECONDARY = 3,
-    HIT_MODE_PUNCH = 4,
-    HIT_MODE_KICK = 5,
-    HIT_MODE_LEFT_WEAPON_RELOAD = 6,
-    HIT_MODE_RIGHT_WEAPON_RELOAD = 7,
-};
-
-// Attack classes of a weapon's attack type.
-enum AttackClass {
-    ATTACK_CLASS_NONE = 0,
-    ATTACK_CLASS_UNARMED = 1,
-    ATTACK_CLASS_MELEE = 2,
-    ATTACK_CLASS_THROWN = 3,
-    ATTACK_CLASS_GUN = 4,
-};
 
 // Attack types in the weapon's extended flags (bits 0-3 primary, 4-7 secondary) index nine-entry tables.
 constexpr int ATTACK_TYPE_COUNT = 9;

@@ -21,8 +21,6 @@ constexpr int attack_anim[ATTACK_TYPE_COUNT] = { 0, 16, 17, 42, 41, 18, 45, 46, 
 constexpr int attack_skill[ATTACK_TYPE_COUNT] = { -1, 3, 3, 4, 4, 5, 0, 0, 0 };
 
 constexpr int ANIM_PUNCH = 16;
-constexpr int ANIM_KICK = 17;
-constexpr int ANIM_THROW = 18;
 constexpr int ANIM_BURST = 46;
 constexpr int ANIM_FLAME = 47;
 

@@ -14,6 +14,7 @@
 #include "game/shell/gmemory.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
+#include "game/rules/combat.h"
 #include "game/rules/combat_ai.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
@@ -112,6 +113,22 @@ void game_register_platform_hooks()
     windowSetQuitFunc(wants_quit);
 }
 
+// pending: disables the bar, the game mouse and the keys.
+void game_ui_disable(int /*flags*/)
+{
+}
+
+// pending: enables the bar, the game mouse and the keys.
+void game_ui_enable()
+{
+}
+
+// pending: the keys and mouse actions of the game loop.
+int game_handle_input(int /*code*/, bool /*in_combat*/)
+{
+    return 0;
+}
+
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv)
 {
     game_register_platform_hooks();
@@ -202,7 +219,12 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     debug_printf(">anim_init\t");
     // pending: the checked scr_init, the game global variables of "data\\shelm13.gam" (as "game_load_info"),
     // scr_game_init and init_world_map; the unchecked CharEditInit, wrx_init (two tabs) and InitLoadSave; the
-    // checked gdialog_init, combat_init and automap_init.
+    // checked gdialog_init.
+    if (combat_init() != 0) {
+        return init_failed("combat_init");
+    }
+    debug_printf(">combat_init\t");
+    // pending: the checked automap_init.
 
     if (!message_init(&misc_message_file)) {
         return init_failed("message_init");
@@ -244,7 +266,8 @@ int game_reset()
     // pending: gmouse_reset.
     proto_reset();
     // pending: scr_reset, the game global variables read again, scr_game_reset, init_world_map, CharEditInit,
-    // wrx_init, ResetLoadSave, gdialog_reset, combat_reset.
+    // wrx_init, ResetLoadSave, gdialog_reset.
+    combat_reset();
     game_user_wants_to_quit = 0;
     // pending: automap_reset, then init_options_menu, whose result is returned.
     return 0;
@@ -254,7 +277,8 @@ bool game_exit()
 {
     tile_disable_refresh();
     message_exit(&misc_message_file);
-    // pending: combat_exit, gdialog_exit, scr_game_exit, freeing the game global variables, scr_exit.
+    combat_exit();
+    // pending: gdialog_exit, scr_game_exit, freeing the game global variables, scr_exit.
     anim_exit();
     proto_exit();
     // pending: gmouse_exit.

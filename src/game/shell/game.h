@@ -41,6 +41,12 @@ int game_get_global_var(int index);
 
 // Sets a game global variable; -1 (with nothing changed) for an index outside the table.
 int game_set_global_var(int index, int value);
+// Disables and enables the game's interface (bar, mouse, keys) around modal steps.
+void game_ui_disable(int flags);
+void game_ui_enable();
+// Handles one input code of the game loop; in_combat during the player's turn. 0, or -1 on a quit.
+int game_handle_input(int code, bool in_combat);
+
 // The game-state machine: 0 play, 1 back to 0 pending, 2 play after a dialogue, 3 back to 2 pending,
 // 4 in dialogue, 5 dialogue requested.
 int game_state();

@@ -40,6 +40,22 @@ void gmouse_3d_reset_fid()
 }
 
 // pending: lets the mouse act on the map.
+// pending: the mode of the cursor over the map.
+int gmouse_3d_get_mode()
+{
+    return 0;
+}
+
+// pending: switches the cursor over the map to the mode.
+void gmouse_3d_set_mode(int /*mode*/)
+{
+}
+
+// pending: redraws the cursor over the map at the mouse.
+void gmouse_3d_refresh()
+{
+}
+
 void gmouse_enable()
 {
 }

@@ -19,6 +19,10 @@ void gmouse_remove_item_outline(Object* object);
 void gmouse_3d_on();
 void gmouse_3d_off();
 void gmouse_3d_reset_fid();
+// The 3D cursor's mode (0 movement, 2 crosshair) and its redraw.
+int gmouse_3d_get_mode();
+void gmouse_3d_set_mode(int mode);
+void gmouse_3d_refresh();
 void gmouse_enable();
 void gmouse_disable(int flags);
 void gmouse_enable_scrolling();

@@ -65,4 +65,34 @@ void intface_update_items(bool /*animate*/)
 {
 }
 
+// pending: slides the combat panel open beside the bar.
+void intface_end_window_open(bool /*animate*/)
+{
+}
+
+// pending: slides the combat panel closed.
+void intface_end_window_close(bool /*animate*/)
+{
+}
+
+// pending: enables the combat panel's buttons.
+void intface_end_buttons_enable()
+{
+}
+
+// pending: disables the combat panel's buttons.
+void intface_end_buttons_disable()
+{
+}
+
+// pending: redraws the armour class counter.
+void intface_update_ac(bool /*animate*/)
+{
+}
+
+// pending: redraws the ammunition bar of the active hand.
+void intface_update_ammo_lights()
+{
+}
+
 } // namespace drovane

@@ -21,6 +21,15 @@ int intface_is_item_right_hand();
 // Redraws the items of the bar's hands.
 void intface_update_items(bool animate);
 
+// The combat panel of the bar, its end-turn and end-combat buttons, and the armour class and ammunition
+// displays.
+void intface_end_window_open(bool animate);
+void intface_end_window_close(bool animate);
+void intface_end_buttons_enable();
+void intface_end_buttons_disable();
+void intface_update_ac(bool animate);
+void intface_update_ammo_lights();
+
 // Test seam until the bar lands: answers intface_get_attack in place of its pending body; null restores it.
 using IntfaceGetAttackFunc = int (*)(int* hit_mode, bool* aimed);
 void intface_set_get_attack_hook(IntfaceGetAttackFunc func);

@@ -1,0 +1,616 @@
+// The combat loop: starting, rounds and turns, the player's turn, ending, and the animation counter.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "fps_limiter.h"
+#include "game/base/message_format.h"
+#include "game/rules/combat_ai.h"
+#include "game/rules/combat_local.h"
+#include "game/rules/critter.h"
+#include "game/rules/item.h"
+#include "game/rules/perk.h"
+#include "game/rules/stat.h"
+#include "game/scripts/scripts.h"
+#include "game/shell/display.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/gmouse.h"
+#include "game/shell/intface.h"
+#include "game/sound/gsound.h"
+#include "game/world/anim.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/obj_render.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
+#include "game/world/queue.h"
+#include "game/world/tile_refresh.h"
+#include "int/sound.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/vxw95.h"
+
+namespace drovane {
+
+static constexpr int PERK_BONUS_MOVE = 3;
+static constexpr int WAIT_CURSOR = 26;
+static constexpr int STAND_UP_COST = 3;
+
+static void swap_slots(int a, int b)
+{
+    Object* object = combat_list[a];
+    combat_list[a] = combat_list[b];
+    combat_list[b] = object;
+}
+
+static int list_index(Object* critter)
+{
+    for (int i = 0; i < list_total; i++) {
+        if (combat_list[i] == critter)
+            return i;
+    }
+    return -1;
+}
+
+static void update_player_points()
+{
+    intface_update_move_points(obj_dude->data.critter.combat.ap);
+}
+
+// Pays the price of standing up (never below 0) and waits for the animation.
+static void stand_up(Object* critter)
+{
+    CombatData* data = &critter->data.critter.combat;
+    data->ap = data->ap < STAND_UP_COST ? 0 : data->ap - STAND_UP_COST;
+    if (critter == obj_dude)
+        update_player_points();
+    dude_standup(critter);
+    combat_turn_run();
+}
+
+void combat_turn_run()
+{
+    while (combat_turn_running > 0) {
+        sharedFpsLimiter.mark();
+        process_bk();
+        renderPresent();
+        sharedFpsLimiter.throttle();
+    }
+}
+
+void combat_anim_begin()
+{
+    if (combat_test_hooks != nullptr && combat_test_hooks->anim_begin != nullptr) {
+        combat_test_hooks->anim_begin();
+        return;
+    }
+    combat_turn_running++;
+    if (combat_turn_running == 1 && main_ctd.attacker == obj_dude) {
+        game_ui_disable(1);
+        gmouse_set_cursor(WAIT_CURSOR);
+        if (combat_highlight == 2)
+            combat_outline_off();
+    }
+}
+
+void combat_anim_finished()
+{
+    if (combat_test_hooks != nullptr && combat_test_hooks->anim_finished != nullptr) {
+        combat_test_hooks->anim_finished();
+        return;
+    }
+    if (combat_turn_running <= 0)
+        return;
+    combat_turn_running--;
+    if (combat_turn_running != 0)
+        return;
+    Object* attacker = main_ctd.attacker;
+    if (attacker == obj_dude)
+        game_ui_enable();
+    if (!combat_cleanup_enabled)
+        return;
+    combat_cleanup_enabled = false;
+    Object* weapon = item_hit_with(attacker, main_ctd.hitMode);
+    if (weapon != nullptr && item_w_max_ammo(weapon) > 0) {
+        item_w_set_curr_ammo(weapon, std::max(0, item_w_curr_ammo(weapon) - main_ctd.ammoQuantity));
+        if (attacker == obj_dude)
+            intface_update_ammo_lights();
+    }
+    if (combat_call_display) {
+        combat_display(&main_ctd);
+        combat_call_display = false;
+    }
+    apply_damage(&main_ctd, true);
+    if (attacker == obj_dude && combat_highlight == 2 && combat_read_highlight() != 0
+        && gmouse_3d_get_mode() == 2)
+        combat_outline_on();
+    if (scr_end_combat() != 0 && (obj_dude->data.critter.combat.results & DAM_KNOCKED_OUT) != 0) {
+        if (attacker != nullptr && combat_team(attacker) == combat_team(obj_dude))
+            combat_ending_guy = obj_dude->data.critter.combat.whoHitMe;
+        else
+            combat_ending_guy = attacker;
+    }
+    combat_ctd_init(&main_ctd, attacker, nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+    if (attacker != nullptr && pid_type(attacker->pid) == OBJ_TYPE_CRITTER) {
+        int results = attacker->data.critter.combat.results;
+        if ((results & DAM_KNOCKED_DOWN) != 0 && (results & (DAM_KNOCKED_OUT | DAM_DEAD | DAM_LOSE_TURN)) == 0)
+            stand_up(attacker);
+    }
+}
+
+// ---- starting ----
+
+static void start_running()
+{
+    combat_exps = 0;
+    std::free(combat_list);
+    combat_list = nullptr;
+    Object** list = nullptr;
+    int count = obj_create_list(-1, combat_elev, OBJ_TYPE_CRITTER, &list);
+    if (count < 0)
+        count = 0;
+    // A copy the module owns, so that slots can be swapped and critters dropped freely.
+    combat_list = static_cast<Object**>(std::malloc(sizeof(Object*) * (count > 0 ? count : 1)));
+    for (int i = 0; i < count; i++)
+        combat_list[i] = list[i];
+    if (count > 0)
+        obj_delete_list(list);
+    list_total = count;
+    list_com = 0;
+    list_noncom = count;
+    for (int i = 0; i < count; i++) {
+        CombatData* data = &combat_list[i]->data.critter.combat;
+        data->maneuver &= 0x1;
+        combat_list[i]->cid = i;
+        data->damageLastTurn = 0;
+        data->whoHitMe = nullptr;
+        data->whoHitMeCid = -1;
+        data->ap = 0;
+    }
+    combat_state |= 0x1;
+    tile_refresh_display();
+    game_ui_disable(0);
+    gmouse_set_cursor(WAIT_CURSOR);
+    combat_ending_guy = nullptr;
+    combat_begin_extra(nullptr);
+    intface_end_window_open(true);
+    gmouse_enable_scrolling();
+}
+
+// Moves the critter (when listed at or after `next`) to slot `next`; the next free slot.
+static int bring_forward(Object* critter, int next)
+{
+    if (critter == nullptr)
+        return next;
+    int index = list_index(critter);
+    if (index < next)
+        return next;
+    swap_slots(index, next);
+    return next + 1;
+}
+
+// ---- ending ----
+
+void combat_over()
+{
+    add_bk_process(dude_fidget);
+    for (int i = 0; i < list_com + list_noncom; i++) {
+        combat_list[i]->data.critter.combat.damageLastTurn = 0;
+        combat_list[i]->data.critter.combat.maneuver = 0;
+    }
+    for (int i = 0; i < list_total; i++) {
+        CombatData* data = &combat_list[i]->data.critter.combat;
+        data->ap = 0;
+        obj_remove_outline(combat_list[i], nullptr);
+        data->whoHitMe = nullptr;
+        data->whoHitMeCid = -1;
+    }
+    tile_refresh_display();
+    intface_update_items(false);
+    obj_dude->data.critter.combat.ap = stat_level(obj_dude, STAT_MAXIMUM_ACTION_POINTS);
+    intface_update_move_points(0);
+    if (game_user_wants_to_quit == 0)
+        combat_give_exps(combat_exps);
+    combat_exps = 0;
+    combat_state = (combat_state & ~0x1u) | 0x2;
+    std::free(combat_list);
+    combat_list = nullptr;
+    list_total = 0;
+    list_com = 0;
+    list_noncom = 0;
+    combat_ai_over();
+    game_ui_enable();
+    gmouse_3d_set_mode(0);
+    intface_update_ac(true);
+    if (critter_is_prone(obj_dude) && !critter_is_dead(obj_dude) && combat_ending_guy == nullptr) {
+        queue_remove_this(obj_dude, EVENT_TYPE_KNOCKOUT);
+        critter_wake_up(obj_dude, nullptr);
+    }
+}
+
+void combat_over_from_load()
+{
+    combat_over();
+    combat_state = 0;
+    combat_end_due_to_load = 1;
+}
+
+static void combat_stop()
+{
+    if (combat_end_due_to_load != 0) {
+        game_ui_enable();
+        gmouse_3d_set_mode(0);
+    } else {
+        gmouse_disable_scrolling();
+        intface_end_window_close(true);
+        gmouse_enable_scrolling();
+        combat_over();
+        scr_exec_map_update_scripts();
+    }
+    combat_end_due_to_load = 0;
+    if (game_user_wants_to_quit == 1)
+        game_user_wants_to_quit = 0;
+}
+
+// ---- the player's turn ----
+
+// What ends a turn with -1 also tidies the player's side of the interface.
+static void end_player_turn_display()
+{
+    game_ui_disable(1);
+    gmouse_set_cursor(WAIT_CURSOR);
+    intface_end_buttons_disable();
+    combat_outline_off();
+    intface_update_move_points(-1);
+    intface_update_ac(true);
+}
+
+static int turn_failed()
+{
+    end_player_turn_display();
+    obj_dude->data.critter.combat.damageLastTurn = 0;
+    combat_free_move = 0;
+    return -1;
+}
+
+static int player_turn(bool resuming)
+{
+    game_ui_enable();
+    gmouse_3d_refresh();
+    if (gcsd != nullptr)
+        combat_attack_this(gcsd->defender);
+    if (!resuming)
+        combat_state |= 0x2;
+    intface_end_buttons_enable();
+    if (combat_highlight != 0)
+        combat_outline_on();
+    if (combat_test_hooks != nullptr && combat_test_hooks->turn != nullptr) {
+        combat_test_hooks->turn(obj_dude);
+        combat_state &= ~0x2u;
+    }
+    while ((combat_state & 0x2) != 0) {
+        sharedFpsLimiter.mark();
+        if ((combat_state & 0x8) != 0) {
+            combat_state &= ~0x8u;
+            if (game_user_wants_to_quit == 1)
+                game_user_wants_to_quit = 0;
+            return turn_failed();
+        }
+        int results = obj_dude->data.critter.combat.results;
+        if ((results & (DAM_KNOCKED_OUT | DAM_DEAD | DAM_LOSE_TURN)) != 0 || obj_dude->data.critter.combat.ap <= 0
+            || game_user_wants_to_quit != 0) {
+            if (game_user_wants_to_quit != 0) {
+                if (game_user_wants_to_quit == 1)
+                    game_user_wants_to_quit = 0;
+                return turn_failed();
+            }
+            scripts_check_state_in_combat();
+            if (combat_end_due_to_load != 0)
+                return turn_failed();
+            break;
+        }
+        if (combat_end_due_to_load != 0)
+            return turn_failed();
+        int code = get_input();
+        if (code == 32) {
+            break;
+        } else if (code == 13) {
+            combat_end();
+        } else {
+            scripts_check_state_in_combat();
+            game_handle_input(code, true);
+        }
+        renderPresent();
+        sharedFpsLimiter.throttle();
+    }
+    if ((combat_state & 0x8) != 0) {
+        combat_state &= ~0x8u;
+        return turn_failed();
+    }
+    scripts_check_state_in_combat();
+    return 0;
+}
+
+// ---- turns ----
+
+static int combat_turn(Object* critter, bool resuming)
+{
+    combat_turn_obj = critter;
+    combat_ctd_init(&main_ctd, critter, nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+    CombatData* data = &critter->data.critter.combat;
+    if ((data->results & (DAM_KNOCKED_OUT | DAM_DEAD | DAM_LOSE_TURN)) != 0) {
+        data->results &= ~DAM_LOSE_TURN;
+    } else {
+        if (!resuming)
+            data->ap = stat_level(critter, STAT_MAXIMUM_ACTION_POINTS) + (gcsd != nullptr ? gcsd->actionPointsBonus : 0);
+        if (critter == obj_dude) {
+            kb_clear();
+            intface_update_ac(true);
+            combat_free_move = 2 * perk_level(PERK_BONUS_MOVE);
+            update_player_points();
+        } else {
+            soundUpdate();
+        }
+        bool skip = false;
+        if (critter->sid != -1) {
+            scr_set_objs(critter->sid, nullptr, nullptr);
+            scr_set_ext_param(critter->sid, 4);
+            exec_script_proc(critter->sid, SCRIPT_PROC_COMBAT);
+            if (game_user_wants_to_quit == 1)
+                return -1;
+            Script* script;
+            skip = scr_ptr(critter->sid, &script) != -1 && script->script_overrides != 0;
+        }
+        if (!skip) {
+            if (!resuming && critter_is_prone(critter))
+                stand_up(critter);
+            if (critter == obj_dude) {
+                if (player_turn(resuming) == -1)
+                    return -1;
+            } else {
+                obj_turn_on_outline(critter, nullptr);
+                if (combat_test_hooks != nullptr && combat_test_hooks->turn != nullptr)
+                    combat_test_hooks->turn(critter);
+                else
+                    combat_ai(critter, gcsd != nullptr ? gcsd->defender : nullptr);
+            }
+        }
+        combat_turn_run();
+        if (critter == obj_dude) {
+            end_player_turn_display();
+        } else {
+            obj_turn_off_outline(critter, nullptr);
+        }
+    }
+    data->damageLastTurn = 0;
+    if (critter_is_dead(obj_dude) || (critter == obj_dude && critter->elevation != combat_elev))
+        return -1;
+    combat_free_move = 0;
+    return 0;
+}
+
+// Higher sequence first, then higher luck.
+static bool compare_faster(Object* a, Object* b)
+{
+    int sa = stat_level(a, STAT_SEQUENCE);
+    int sb = stat_level(b, STAT_SEQUENCE);
+    if (sa != sb)
+        return sa > sb;
+    return stat_level(a, STAT_LUCK) > stat_level(b, STAT_LUCK);
+}
+
+static void end_of_round()
+{
+    // Joining: the bystander zone is re-read after every change.
+    for (int i = list_com; i < list_com + list_noncom; i++) {
+        Object* critter = combat_list[i];
+        if (!combatai_want_to_join(critter))
+            continue;
+        critter->data.critter.combat.maneuver = 0;
+        swap_slots(i, list_com);
+        list_com++;
+        list_noncom--;
+        if (critter != obj_dude)
+            combat_turn(critter, false);
+    }
+    // The dead move past the bystanders.
+    for (int i = 0; i < list_com;) {
+        if ((combat_list[i]->data.critter.combat.results & DAM_DEAD) == 0) {
+            i++;
+            continue;
+        }
+        Object* dead = combat_list[i];
+        combat_list[i] = combat_list[list_com - 1];
+        combat_list[list_com - 1] = combat_list[list_com + list_noncom - 1];
+        combat_list[list_com + list_noncom - 1] = dead;
+        list_com--;
+    }
+    // Those knocked out or disengaging become bystanders.
+    for (int i = 0; i < list_com;) {
+        Object* critter = combat_list[i];
+        CombatData* data = &critter->data.critter.combat;
+        if (critter == obj_dude || ((data->results & DAM_KNOCKED_OUT) == 0 && data->maneuver != 2)) {
+            i++;
+            continue;
+        }
+        data->maneuver &= ~0x1;
+        swap_slots(i, list_com - 1);
+        list_com--;
+        list_noncom++;
+    }
+    std::sort(combat_list, combat_list + list_com, compare_faster);
+    inc_game_time_in_seconds(5);
+}
+
+static bool combat_should_end()
+{
+    if (list_com <= 1)
+        return true;
+    int i = 0;
+    while (i < list_com && combat_list[i] != obj_dude)
+        i++;
+    if (i == list_com)
+        return true;
+    for (i = 0; i < list_com; i++) {
+        if (combat_is_hostile(combat_list[i]))
+            return false;
+    }
+    return true;
+}
+
+void combat(STRUCT_664980* request)
+{
+    if (request != nullptr) {
+        bool attacker_away = request->attacker != nullptr && request->attacker->elevation != map_elevation;
+        bool defender_away = request->defender != nullptr && request->defender->elevation != map_elevation;
+        if (attacker_away && defender_away)
+            return;
+    }
+    anim_stop();
+    remove_bk_process(dude_fidget);
+    combat_elev = map_elevation;
+    int index = 0;
+    if ((combat_state & 1) == 0) {
+        start_running();
+        int next = 0;
+        if (request != nullptr) {
+            next = bring_forward(request->attacker, next);
+            next = bring_forward(request->defender, next);
+            if (request->attacker != obj_dude && request->defender != obj_dude)
+                next = bring_forward(obj_dude, next);
+            list_com = next;
+            list_noncom -= next;
+            if (request->attacker != nullptr)
+                critter_set_who_hit_me(request->attacker, request->defender);
+            if (request->defender != nullptr)
+                critter_set_who_hit_me(request->defender, request->attacker);
+            gcsd = request;
+        } else {
+            next = bring_forward(obj_dude, 0);
+            list_com = next;
+            list_noncom -= next;
+            gcsd = nullptr;
+        }
+    } else {
+        int player = list_index(obj_dude);
+        gcsd = nullptr;
+        if (player == -1 || combat_turn(obj_dude, true) == -1) {
+            combat_stop();
+            return;
+        }
+        index = player + 1;
+    }
+    for (;;) {
+        while (index < list_com) {
+            if (combat_turn(combat_list[index], false) == -1 || combat_ending_guy != nullptr) {
+                if (index < list_com) {
+                    combat_stop();
+                    return;
+                }
+                break;
+            }
+            gcsd = nullptr;
+            index++;
+        }
+        end_of_round();
+        if (combat_should_end())
+            break;
+        index = 0;
+    }
+    combat_stop();
+}
+
+// ---- the player's requests ----
+
+void combat_end()
+{
+    if (obj_dude->elevation != combat_elev) {
+        combat_state |= 0x8;
+        return;
+    }
+    for (int i = 0; i < list_com; i++) {
+        Object* critter = combat_list[i];
+        if (critter == obj_dude || !combat_is_hostile(critter))
+            continue;
+        if (!combatai_want_to_stop(critter)) {
+            if (const char* text = combat_message(103))
+                display_print(text);
+            return;
+        }
+    }
+    for (int i = list_com; i < list_com + list_noncom; i++) {
+        Object* critter = combat_list[i];
+        if (combat_is_hostile(critter) && combatai_want_to_join(critter)) {
+            if (const char* text = combat_message(103))
+                display_print(text);
+            return;
+        }
+    }
+    combat_state |= 0x8;
+}
+
+void combat_end_turn()
+{
+    combat_state &= ~0x2u;
+}
+
+static void print_numbered(int number)
+{
+    if (const char* text = combat_message(number))
+        display_print(text);
+}
+
+int combat_attack_this(Object* target)
+{
+    if (target == nullptr || (combat_state & 0x2) == 0)
+        return 0;
+    int hit_mode;
+    bool aimed;
+    if (intface_get_attack(&hit_mode, &aimed) == -1)
+        return -1;
+    if (critter_is_dead(target))
+        return 0;
+    switch (combat_check_bad_shot(obj_dude, target, hit_mode, aimed)) {
+    case 1: {
+        print_numbered(101);
+        Object* weapon = item_hit_with(obj_dude, hit_mode);
+        if (char* name = gsnd_build_weapon_sfx_name(2, weapon, hit_mode, nullptr))
+            gsound_play_sfx_file(name);
+        return 0;
+    }
+    case 2:
+        print_numbered(102);
+        return 0;
+    case 3: {
+        if (const char* text = combat_message(100)) {
+            char line[280];
+            message_format_int(line, sizeof(line), text, item_mp_cost(obj_dude, hit_mode, aimed));
+            display_print(line);
+        }
+        return 0;
+    }
+    case 5:
+        print_numbered(104);
+        return 0;
+    case 6:
+        print_numbered(106);
+        return 0;
+    case 7:
+        print_numbered(105);
+        return 0;
+    default:
+        break;
+    }
+    if ((combat_state & 1) == 0) {
+        static STRUCT_664980 request;
+        request = {obj_dude, target, 0, 0, 0, 0, INT_MAX, 0, 0, 0};
+        combat(&request);
+        return 0;
+    }
+    // The called-shot window is not built yet: an aimed attack goes to the torso.
+    combat_attack(obj_dude, target, hit_mode, aimed ? HIT_LOCATION_TORSO : HIT_LOCATION_UNCALLED);
+    return 0;
+}
+
+} // namespace drovane
