@@ -20,6 +20,7 @@
 #include "game/world/tile.h"
 #include "plib/vxw/memory.h"
 #include "support/ai_writer.h"
+#include "support/anim_record.h"
 #include "support/art_writer.h"
 #include "support/object_world.h"
 
@@ -65,6 +66,7 @@ protected:
         for (const auto& [code, anim] : attacks) {
             ASSERT_TRUE(world.critters.patch(critter_file(anim, code), frm_bytes(frm_six_directions(1, 20, 40))));
         }
+        ASSERT_TRUE(world.critters.patch(critter_file(1, 0), frm_bytes(frm_walking(4, 20, 40))));
         ASSERT_TRUE(world.open());
         config_set_string(&game_config, "system", "language", "english");
         ASSERT_EQ(combat_ai_init(), 0);
@@ -153,6 +155,11 @@ protected:
         EXPECT_EQ(obj_pid_new(&item, pid), 0);
         EXPECT_EQ(obj_move_to_tile(item, tile, 0, nullptr), 0);
         return item;
+    }
+
+    std::vector<std::string> all_sequence_words_of(Object* object)
+    {
+        return sequence_words(object);
     }
 
     void begin()
@@ -289,6 +296,39 @@ TEST_F(AiDecisions, JoiningStoppingRetaliatingAndNoticing)
     onlooker->data.critter.combat.maneuver = 0;
     combatai_notify_onlookers(me);
     EXPECT_EQ(onlooker->data.critter.combat.maneuver, 0);
+}
+
+TEST_F(AiDecisions, AHurtCritterRunsFromThePlayerOrOnlyDisengagesWhenFarEnough)
+{
+    struct Case {
+        const char* name;
+        int distance;  // of the player, in direction 3
+        int maneuver;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"near: flees with its action points", 3, CRITTER_MANEUVER_FLEEING, true},
+        {"at the packet's maximum distance: disengages in place", 8, CRITTER_MANEUVER_DISENGAGING, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        anim_reset();
+        Object* me = critter(kCenter, 1, 0);
+        me->data.critter.hp = 2;
+        me->data.critter.combat.ap = 4;
+        obj_move_to_tile(obj_dude, tile_num_in_direction(kCenter, 3, c.distance), 0, nullptr);
+        begin();
+        EXPECT_EQ(combat_ai(me, nullptr), nullptr);
+        EXPECT_EQ(me->data.critter.combat.maneuver, c.maneuver);
+        // A fleeing critter runs straight away from the player: a move of its 4 points.
+        bool moved = false;
+        for (const std::string& word : all_sequence_words_of(me)) {
+            moved = moved || word == "run4" || word == "walk4";
+        }
+        EXPECT_EQ(moved, c.moves);
+        obj_erase_object(me, nullptr);
+        critters.clear();
+    }
 }
 
 TEST_F(AiDecisions, TheBestWeaponGunsFirstThenThrownThenTheDearest)

@@ -19,7 +19,6 @@
 #include "game/world/proto.h"
 #include "game/world/tile.h"
 #include "plib/vxw/debug.h"
-#include "plib/vxw/input.h"
 
 namespace drovane {
 
@@ -431,22 +430,6 @@ int is_next_to(Object* actor, Object* target)
         show_message(&misc_message_file, 2000);
     }
     return -1;
-}
-
-// Ends the stand-in attack animation on the next background pass, as an animation would.
-static void finish_attack_animation()
-{
-    remove_bk_process(finish_attack_animation);
-    combat_anim_finished();
-}
-
-// pending: registers the attack's animations, which count in the combat loop and apply the results when
-// the last one ends. Until then the attack counts as one animation that ends on the next frame.
-int action_attack(Attack* /*attack*/)
-{
-    combat_anim_begin();
-    add_bk_process(finish_attack_animation);
-    return 0;
 }
 
 } // namespace drovane

@@ -47,6 +47,14 @@ int action_attack(Attack* attack);
 int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
 // Damage a script deals at a tile.
 int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damageType, bool animated, bool exact);
+// The defender's reaction to an attack (and the attacker's own damage), appended to the open sequence; the
+// extras' reactions in sequences of their own; the defender's alone (not called).
+void show_damage(Attack* attack, int anim, int delay);
+void show_damage_extras(Attack* attack);
+void show_damage_target(Attack* attack);
+// Sequence ends of explosions and script damage: the results applied and the record freed; 0.
+int report_explosion(Attack* attack, Object* source);
+int report_dmg(Attack* attack);
 // A victim's reaction to a hit (flags are its DamageFlags), appended to the open sequence.
 void show_damage_to_object(Object* victim, int damage, int flags, Object* weapon, bool front, int knockback, int rotation,
     int attackAnim, Object* attacker, int delay);
@@ -61,6 +69,10 @@ int pick_fall(Object* critter, int anim);
 int show_death(Object* critter, int anim);
 // Set while an animated explosion is shown.
 extern bool action_in_explode;
+
+// Test seam for worlds without art: answers action_attack in place of the rule; null restores it.
+using ActionAttackFunc = int (*)(Attack* attack);
+void action_set_attack_hook(ActionAttackFunc func);
 
 // Test seam: answers action_explode in place of the rule; null restores it.
 using ActionExplodeFunc = int (*)(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);

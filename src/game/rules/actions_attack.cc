@@ -6,12 +6,18 @@
 #include <cstring>
 
 #include "game/base/config.h"
+#include "game/rules/combat.h"
+#include "game/rules/combat_ai.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/rules/roll.h"
+#include "game/rules/stat.h"
 #include "game/rules/trait.h"
+#include "game/scripts/scripts.h"
+#include "game/shell/game.h"
 #include "game/shell/gconfig.h"
+#include "game/shell/intface.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -20,6 +26,8 @@
 #include "game/world/proto.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
+#include "plib/vxw/debug.h"
+#include "plib/vxw/memory.h"
 
 namespace drovane {
 
@@ -32,8 +40,6 @@ constexpr int ANIM_DODGE = 13;
 constexpr int ANIM_HIT_FRONT = 14;
 constexpr int ANIM_HIT_BACK = 15;
 constexpr int ANIM_PUNCH = 16;
-constexpr int ANIM_KICK = 17;
-constexpr int ANIM_THROW = 18;
 constexpr int ANIM_FALL_BACK = 20;
 constexpr int ANIM_FALL_FRONT = 21;
 constexpr int ANIM_BIG_HOLE = 23;
@@ -62,6 +68,7 @@ const int death_3[7] = {25, 28, 33, 32, 30, 20, 31};
 const int death_2[7] = {26, 28, 24, 24, 27, 20, 23};
 
 ActionExplodeFunc explode_hook = nullptr;
+ActionAttackFunc attack_hook = nullptr;
 
 int violence_level()
 {
@@ -116,6 +123,45 @@ int call_internal_destroy(void* item, void* /*unused*/)
 int call_obj_drop(void* critter, void* item)
 {
     return obj_drop(static_cast<Object*>(critter), static_cast<Object*>(item));
+}
+
+// The action frame of the critter's art for the code; `missing` when it has no frame file.
+int action_frame_of(Object* critter, int anim, int missing)
+{
+    CacheEntry* handle;
+    Art* art = art_ptr_lock(critter_fid(critter, anim, fid_weapon_code(critter->fid)), &handle);
+    if (art == nullptr) {
+        return missing;
+    }
+    int frame = art_frame_action_frame(art);
+    art_ptr_unlock(handle);
+    return frame;
+}
+
+bool is_critter(Object* object)
+{
+    return object != nullptr && fid_type(object->fid) == OBJ_TYPE_CRITTER;
+}
+
+int call_report_dmg(void* attack, void* /*unused*/)
+{
+    return report_dmg(static_cast<Attack*>(attack));
+}
+
+int call_report_explosion(void* attack, void* source)
+{
+    return report_explosion(static_cast<Attack*>(attack), static_cast<Object*>(source));
+}
+
+int call_finished_explosion(void* /*first*/, void* /*second*/)
+{
+    action_in_explode = false;
+    return 0;
+}
+
+int call_explode_scenery(void* explosion, void* /*unused*/)
+{
+    return combat_explode_scenery(static_cast<Object*>(explosion), nullptr);
 }
 
 // The death of a fall, in the direction of the hit.
@@ -230,6 +276,11 @@ int table_death(Object* victim, Object* attacker, Object* weapon, int damage, in
 void action_set_explode_hook(ActionExplodeFunc func)
 {
     explode_hook = func;
+}
+
+void action_set_attack_hook(ActionAttackFunc func)
+{
+    attack_hook = func;
 }
 
 int pick_fall(Object* critter, int anim)
@@ -418,12 +469,551 @@ int show_death(Object* critter, int anim)
     return 0;
 }
 
+void show_damage(Attack* attack, int anim, int delay)
+{
+    int pingDelay = delay;
+    for (int i = 0; i < attack->extrasLength; i++) {
+        if (is_critter(attack->extras[i])) {
+            register_ping(2, pingDelay);
+            pingDelay = 0;
+        }
+    }
+    Object* attacker = attack->attacker;
+    Object* defender = attack->defender;
+    int code = attacker->fid == FID_SCRIPT_DAMAGE ? anim : item_w_anim(attacker, attack->hitMode);
+    bool hit = (attack->attackerFlags & 0x100) != 0;
+    if (hit && is_critter(defender)) {
+        show_damage_to_object(defender, attack->defenderDamage, attack->defenderFlags, attack->weapon,
+            is_hit_from_front(attacker, defender), attack->defenderKnockback, tile_dir(attacker->tile, defender->tile),
+            code, attacker, delay);
+    }
+    if ((hit && (attack->attackerFlags & 0x40000) != 0) || (!hit && (attack->attackerFlags & 0x400200) != 0)) {
+        show_damage_to_object(attacker, attack->attackerDamage, attack->attackerFlags, attack->weapon, true, 0, 0, code,
+            attacker, -1);
+    }
+}
 
-// pending: damages everything around the tile and plays the explosion when animated.
+void show_damage_extras(Attack* attack)
+{
+    Object* attacker = attack->attacker;
+    for (int i = 0; i < attack->extrasLength; i++) {
+        Object* extra = attack->extras[i];
+        if (!is_critter(extra)) {
+            continue;
+        }
+        register_begin(ANIMATION_REQUEST_RESERVED);
+        register_priority(1);
+        show_damage_to_object(extra, attack->extrasDamage[i], attack->extrasFlags[i], attack->weapon,
+            is_hit_from_front(attacker, extra), attack->extrasKnockback[i], tile_dir(attacker->tile, extra->tile),
+            item_w_anim(attacker, attack->hitMode), attacker, 0);
+        register_end();
+    }
+}
+
+void show_damage_target(Attack* attack)
+{
+    Object* attacker = attack->attacker;
+    Object* defender = attack->defender;
+    if (!is_critter(defender)) {
+        return;
+    }
+    register_begin(ANIMATION_REQUEST_RESERVED);
+    register_priority(1);
+    show_damage_to_object(defender, attack->defenderDamage, attack->defenderFlags, attack->weapon,
+        is_hit_from_front(attacker, defender), attack->defenderKnockback, tile_dir(attacker->tile, defender->tile),
+        item_w_anim(attacker, attack->hitMode), attacker, 0);
+    register_end();
+}
+
+namespace {
+
+// Close combat: the swing, the hit or the defender's dodge timed by the two action frames.
+void close_combat(Attack* attack, int anim, int actionFrame)
+{
+    Object* attacker = attack->attacker;
+    Object* defender = attack->defender;
+    SoundName swing(anim == ANIM_PUNCH || anim == ANIM_KICK
+            ? gsnd_build_character_sfx_name(attacker, anim, 0)
+            : gsnd_build_weapon_sfx_name(1, attack->weapon, attack->hitMode, defender));
+    combatai_msg(attacker, attack, AI_MESSAGE_TYPE_ATTACK, 0);
+    bool hit = (attack->attackerFlags & 0x300) != 0;
+    if (hit) {
+        play(attacker, swing, 0);
+        SoundName impact(anim == ANIM_PUNCH || anim == ANIM_KICK
+                ? gsnd_build_character_sfx_name(attacker, anim, 4)
+                : gsnd_build_weapon_sfx_name(4, attack->weapon, attack->hitMode, defender));
+        register_object_animate(attacker, anim, 0);
+        play(attacker, impact, actionFrame);
+        show_damage(attack, anim, 0);
+    } else if ((defender->data.critter.combat.results & 0x3) != 0) {
+        play(attacker, swing, -1);
+        register_object_animate(attacker, anim, 0);
+    } else if (has_art(defender, ANIM_DODGE)) {
+        int dodgeFrame = action_frame_of(defender, ANIM_DODGE, 0);
+        if (actionFrame < dodgeFrame) {
+            play_character(defender, ANIM_DODGE, 0, -1);
+            register_object_animate(defender, ANIM_DODGE, 0);
+            play(attacker, swing, dodgeFrame - actionFrame);
+            register_object_animate(attacker, anim, 0);
+        } else {
+            play(attacker, swing, -1);
+            register_object_animate(attacker, anim, 0);
+            play_character(defender, ANIM_DODGE, 0, actionFrame - dodgeFrame);
+            register_object_animate(defender, ANIM_DODGE, 0);
+        }
+    }
+    if (!hit) {
+        combatai_msg(defender, attack, AI_MESSAGE_TYPE_MISS, -1);
+    } else if ((attack->defenderFlags & 0x80) == 0) {
+        combatai_msg(defender, attack, AI_MESSAGE_TYPE_HIT, -1);
+    }
+}
+
+// Erases the objects an attack made for its projectile when the sequence cannot start.
+void erase_all(Object** objects, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if (objects[i] != nullptr) {
+            obj_erase_object(objects[i], nullptr);
+        }
+    }
+}
+
+// Six hidden copies of the explosion art on the tiles around the impact; false when one cannot be made
+// (the ones made are erased again).
+bool make_rings(Object** rings, int fid, int tile, int elevation)
+{
+    for (int direction = 0; direction < 6; direction++) {
+        rings[direction] = nullptr;
+    }
+    for (int direction = 0; direction < 6; direction++) {
+        if (obj_new(&rings[direction], fid, -1) == -1) {
+            erase_all(rings, direction);
+            for (int k = 0; k < 6; k++) {
+                rings[k] = nullptr;
+            }
+            return false;
+        }
+        obj_turn_off(rings[direction], nullptr);
+        obj_move_to_tile(rings[direction], tile_num_in_direction(tile, direction, 1), elevation, nullptr);
+    }
+    return true;
+}
+
+int ranged_attack(Attack* attack, int anim, int actionFrame)
+{
+    Object* attacker = attack->attacker;
+    Object* defender = attack->defender;
+    Object* weapon = attack->weapon;
+    int damageType = item_w_damage_type(weapon);
+    bool thrown = anim == ANIM_THROW;
+    bool explosiveThrow = thrown && (damageType == 3 || damageType == 5 || damageType == 6);
+    Object* projectile = nullptr;
+    Object* replacement = nullptr;
+    int thrownFid = -1;
+    Object* rings[6] = {};
+    bool exploding = false;
+
+    if (!thrown) {
+        register_object_animate(attacker, ANIM_POINT, -1);
+    }
+    combatai_msg(attacker, attack, AI_MESSAGE_TYPE_ATTACK, 0);
+    SoundName fire(fid_weapon_code(attacker->fid) == 0 ? gsnd_build_character_sfx_name(attacker, anim, 0)
+                                                       : gsnd_build_weapon_sfx_name(1, weapon, attack->hitMode, defender));
+    play(attacker, fire, -1);
+    register_object_animate(attacker, anim, 0);
+
+    bool criticalFailure = (attack->attackerFlags & 0x300) == 0x200;
+    Proto* projectileProto = nullptr;
+    bool canProject = anim != ANIM_FLAME && !criticalFailure && weapon != nullptr
+        && proto_ptr(item_w_proj_pid(weapon), &projectileProto) != -1 && projectileProto->header.fid != -1;
+    bool hit = (attack->attackerFlags & 0x100) != 0;
+    if (canProject) {
+        if (thrown) {
+            projectile = weapon;
+            int hands = static_cast<int>(weapon->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND));
+            item_remove_mult(attacker, weapon, 1);
+            replacement = item_replace(attacker, weapon, hands);
+            thrownFid = weapon->fid;
+            obj_change_fid(projectile, projectileProto->header.fid, nullptr);
+            if (attacker == obj_dude) {
+                intface_update_items(false);
+            }
+            obj_connect(weapon, attacker->tile, attacker->elevation, nullptr);
+        } else {
+            obj_new(&projectile, projectileProto->header.fid, -1);
+        }
+        obj_turn_off(projectile, nullptr);
+        obj_set_light(projectile, 9, projectile->lightIntensity, nullptr);
+        int start = combat_bullet_start(attacker, defender);
+        obj_move_to_tile(projectile, start, attacker->elevation, nullptr);
+        obj_set_rotation(projectile, tile_dir(attacker->tile, defender->tile), nullptr);
+        register_object_funset(projectile, OBJECT_HIDDEN, actionFrame);
+        SoundName flying(gsnd_build_weapon_sfx_name(3, weapon, attack->hitMode, defender));
+        play(projectile, flying, 0);
+
+        int impactTile;
+        int impactDelay;
+        if (hit) {
+            impactTile = defender->tile;
+            impactDelay = make_straight_path(projectile, start, defender->tile, nullptr, nullptr, 32) - 1;
+        } else {
+            impactTile = attack->tile;
+            impactDelay = 0;
+        }
+        register_object_move_straight_to_tile(projectile, impactTile, attacker->elevation, ANIM_WALK, 0);
+
+        SoundName impact(gsnd_build_weapon_sfx_name(4, weapon, attack->hitMode, defender));
+        if (damageType == 6 || explosiveThrow) {
+            if ((attack->attackerFlags & 0x4000) != 0) {
+                play(weapon, impact, impactDelay);
+            } else {
+                exploding = true;
+                int art = MISC_EXPLOSION;
+                if (explosiveThrow) {
+                    art = damageType == 3 ? 31 : damageType == 5 ? 2 : 29;
+                    obj_change_fid(projectile, thrownFid, nullptr);
+                }
+                int fid = art_id(OBJ_TYPE_MISC, art, 0, 0, 0);
+                register_object_change_fid(projectile, fid, -1);
+                play(weapon, impact, 0);
+                register_object_animate_and_hide(projectile, ANIM_STAND, 0);
+                if (make_rings(rings, fid, impactTile, attacker->elevation)) {
+                    for (int i = 0; i < 6; i++) {
+                        int first = damageType == 3 ? 4 : 2;
+                        register_object_funset(rings[i], OBJECT_HIDDEN, i == 0 ? first : 0);
+                        register_object_animate_and_hide(rings[i], ANIM_STAND, 0);
+                    }
+                }
+            }
+        } else {
+            if (!thrown) {
+                register_object_must_erase(projectile);
+            }
+            play(weapon, impact, impactDelay);
+        }
+    } else if (!hit && (defender->data.critter.combat.results & 0x3) == 0) {
+        register_object_animate(defender, ANIM_DODGE, actionFrame);
+    }
+
+    show_damage(attack, anim, projectile != nullptr ? 0 : actionFrame);
+    if (!hit) {
+        combatai_msg(defender, attack, AI_MESSAGE_TYPE_MISS, -1);
+    } else if ((attack->defenderFlags & 0x80) == 0) {
+        combatai_msg(defender, attack, AI_MESSAGE_TYPE_HIT, -1);
+    }
+    if (projectile != nullptr) {
+        if (exploding) {
+            register_object_must_erase(projectile);
+        } else if (thrown) {
+            register_object_change_fid(projectile, thrownFid, -1);
+        }
+    }
+    for (Object* ring : rings) {
+        if (ring != nullptr) {
+            register_object_must_erase(ring);
+        }
+    }
+    if ((attack->attackerFlags & 0x83) == 0) {
+        if (thrown) {
+            int code = replacement != nullptr ? item_w_anim_code(replacement) : 0;
+            if (code != 0) {
+                register_object_take_out(attacker, code, -1);
+            } else {
+                register_object_change_fid(attacker, critter_fid(attacker, ANIM_STAND, 0), -1);
+            }
+        } else {
+            register_object_animate(attacker, ANIM_UNPOINT, -1);
+        }
+    }
+    if (register_end() == -1) {
+        debug_printf("Something went wrong with a ranged attack sequence!\n");
+        if (projectile != nullptr && (!thrown || exploding)) {
+            obj_erase_object(projectile, nullptr);
+        }
+        erase_all(rings, 6);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int action_attack(Attack* attack)
+{
+    if (attack_hook != nullptr) {
+        return attack_hook(attack);
+    }
+    if (register_clear(attack->attacker) == -2 || register_clear(attack->defender) == -2) {
+        return -1;
+    }
+    for (int i = 0; i < attack->extrasLength; i++) {
+        if (register_clear(attack->extras[i]) == -2) {
+            return -1;
+        }
+    }
+    Object* attacker = attack->attacker;
+    int anim = item_w_anim(attacker, attack->hitMode);
+    register_begin(ANIMATION_REQUEST_RESERVED);
+    register_priority(1);
+    int actionFrame = action_frame_of(attacker, anim, 0);
+    register_object_turn_towards(attacker, attack->defender->tile);
+    if (anim != ANIM_THROW && anim < ANIM_SINGLE) {
+        close_combat(attack, anim, actionFrame);
+        if (register_end() == -1) {
+            return -1;
+        }
+    } else if (ranged_attack(attack, anim, actionFrame) == -1) {
+        return -1;
+    }
+    show_damage_extras(attack);
+    return 0;
+}
+
+namespace {
+
+// Damage of an explosion or a script to a critter: the roll less its threshold, less its resistance of
+// what remains, never below 0; a knockback of a tenth of it for critters of one hex.
+void explosion_damage(Object* critter, int minDamage, int maxDamage, int type, int* damage, int* knockback, bool knocks)
+{
+    int value = roll_random(minDamage, maxDamage) - stat_level(critter, STAT_DAMAGE_THRESHOLD + type);
+    if (value > 0) {
+        value -= value * stat_level(critter, STAT_DAMAGE_RESISTANCE + type) / 100;
+    }
+    if (value < 0) {
+        value = 0;
+    }
+    *damage = value;
+    *knockback = knocks && (critter->flags & OBJECT_MULTIHEX) == 0 ? value / 10 : 0;
+}
+
+void erase_explosion(Object* explosion, Object** rings)
+{
+    erase_all(rings, 6);
+    obj_erase_object(explosion, nullptr);
+}
+
+} // namespace
+
 int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated)
 {
-    if (explode_hook != nullptr)
+    if (explode_hook != nullptr) {
         return explode_hook(tile, elevation, minDamage, maxDamage, source, animated);
+    }
+    if (animated && action_in_explode) {
+        return -2;
+    }
+    Attack* attack = static_cast<Attack*>(mem_malloc(sizeof(Attack)));
+    if (attack == nullptr) {
+        return -1;
+    }
+    int fid = art_id(OBJ_TYPE_MISC, MISC_EXPLOSION, 0, 0, 0);
+    Object* explosion = nullptr;
+    if (obj_new(&explosion, fid, -1) == -1) {
+        mem_free(attack);
+        return -1;
+    }
+    obj_turn_off(explosion, nullptr);
+    explosion->flags |= OBJECT_TEMPORARY;
+    obj_move_to_tile(explosion, tile, elevation, nullptr);
+    Object* rings[6];
+    if (!make_rings(rings, fid, tile, elevation)) {
+        obj_erase_object(explosion, nullptr);
+        mem_free(attack);
+        return -1;
+    }
+    for (Object* ring : rings) {
+        ring->flags |= OBJECT_TEMPORARY;
+    }
+
+    Object* defender = obj_blocking_at(nullptr, tile, elevation);
+    if (defender != nullptr && is_critter(defender) && !critter_is_dead(defender)) {
+        combat_ctd_init(attack, explosion, defender, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+        attack->tile = tile;
+        attack->attackerFlags = 0x100;
+        game_ui_disable(1);
+        if (register_clear(defender) == -2) {
+            debug_printf("Cannot clear target's animation for action_explode!\n");
+        }
+        explosion_damage(defender, minDamage, maxDamage, 6, &attack->defenderDamage, &attack->defenderKnockback, true);
+    } else {
+        combat_ctd_init(attack, explosion, nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+        attack->tile = tile;
+        attack->attackerFlags = 0x100;
+        game_ui_disable(1);
+    }
+    compute_explosion_on_extras(attack, 0, 0, 1);
+    for (int i = 0; i < attack->extrasLength; i++) {
+        Object* extra = attack->extras[i];
+        if (register_clear(extra) == -2) {
+            debug_printf("Cannot clear extra's animation for action_explode!\n");
+        }
+        explosion_damage(extra, minDamage, maxDamage, 6, &attack->extrasDamage[i], &attack->extrasKnockback[i], true);
+    }
+    death_checks(attack);
+
+    if (!animated) {
+        if (attack->defender != nullptr && (attack->defenderFlags & 0x80) != 0) {
+            critter_kill(attack->defender, -1, false);
+        }
+        for (int i = 0; i < attack->extrasLength; i++) {
+            if ((attack->extrasFlags[i] & 0x80) != 0) {
+                critter_kill(attack->extras[i], -1, false);
+            }
+        }
+        report_explosion(attack, source);
+        combat_explode_scenery(explosion, nullptr);
+        erase_explosion(explosion, rings);
+        return 0;
+    }
+
+    action_in_explode = true;
+    register_begin(ANIMATION_REQUEST_RESERVED);
+    register_priority(1);
+    register_object_play_sfx(explosion, "whn1xxx1", 0);
+    register_object_funset(explosion, OBJECT_HIDDEN, 0);
+    register_object_animate_and_hide(explosion, ANIM_STAND, 0);
+    show_damage(attack, 0, 1);
+    for (Object* ring : rings) {
+        register_object_funset(ring, OBJECT_HIDDEN, 0);
+        register_object_animate_and_hide(ring, ANIM_STAND, 0);
+    }
+    register_object_must_call(explosion, nullptr, call_explode_scenery, -1);
+    register_object_must_erase(explosion);
+    for (Object* ring : rings) {
+        register_object_must_erase(ring);
+    }
+    register_object_must_call(attack, source, call_report_explosion, -1);
+    register_object_must_call(nullptr, nullptr, call_finished_explosion, -1);
+    if (register_end() == -1) {
+        action_in_explode = false;
+        erase_explosion(explosion, rings);
+        mem_free(attack);
+        game_ui_enable();
+        return -1;
+    }
+    show_damage_extras(attack);
+    return 0;
+}
+
+int report_explosion(Attack* attack, Object* source)
+{
+    bool wasDead[1 + 6];
+    Object* victims[1 + 6];
+    int count = 0;
+    if (attack->defender != nullptr) {
+        victims[count] = attack->defender;
+        wasDead[count++] = (attack->defender->data.critter.combat.results & 0x80) != 0;
+    }
+    for (int i = 0; i < attack->extrasLength; i++) {
+        victims[count] = attack->extras[i];
+        wasDead[count++] = (attack->extras[i]->data.critter.combat.results & 0x80) != 0;
+    }
+    death_checks(attack);
+    combat_display(attack);
+    apply_damage(attack, false);
+    int experience = 0;
+    if (source != nullptr) {
+        Object* first = nullptr;
+        for (int i = 0; i < count; i++) {
+            Object* victim = victims[i];
+            if (victim == source || critter_is_dead(victim)) {
+                continue;
+            }
+            critter_set_who_hit_me(victim, source);
+            if (first == nullptr) {
+                first = victim;
+            }
+        }
+        if (first != nullptr && (combat_state & 1) == 0) {
+            STRUCT_664980 request{};
+            request.attacker = first;
+            request.defender = source;
+            request.maxDamage = 0x7FFFFFFF;
+            scripts_request_combat(&request);
+        }
+        if (source == obj_dude) {
+            for (int i = 0; i < count; i++) {
+                if (!wasDead[i] && critter_is_dead(victims[i])) {
+                    experience += critter_kill_exps(victims[i]);
+                }
+            }
+        }
+    }
+    mem_free(attack);
+    game_ui_enable();
+    if (source == obj_dude) {
+        combat_give_exps(experience);
+    }
+    return 0;
+}
+
+int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damageType, bool animated, bool exact)
+{
+    Attack* attack = static_cast<Attack*>(mem_malloc(sizeof(Attack)));
+    if (attack == nullptr) {
+        return -1;
+    }
+    Object* source = nullptr;
+    if (obj_new(&source, FID_SCRIPT_DAMAGE, -1) == -1) {
+        mem_free(attack);
+        return -1;
+    }
+    obj_turn_off(source, nullptr);
+    source->flags |= OBJECT_TEMPORARY;
+    obj_move_to_tile(source, tile, elevation, nullptr);
+    if (damageType < 0 || damageType > 6) {
+        damageType = 0;
+    }
+    Object* target = obj_blocking_at(nullptr, tile, elevation);
+    combat_ctd_init(attack, source, target, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+    attack->attackerFlags = 0x100;
+    attack->tile = tile;
+    game_ui_disable(1);
+    if (target != nullptr) {
+        register_clear(target);
+        if (exact) {
+            attack->defenderDamage = maxDamage;
+            attack->defenderKnockback = 0;
+        } else {
+            explosion_damage(target, minDamage, maxDamage, damageType, &attack->defenderDamage,
+                &attack->defenderKnockback, damageType != 4);
+        }
+    }
+    death_checks(attack);
+    if (!animated) {
+        if (target != nullptr && (attack->defenderFlags & 0x80) != 0) {
+            critter_kill(target, -1, true);
+        }
+        combat_display(attack);
+        apply_damage(attack, false);
+        mem_free(attack);
+        game_ui_enable();
+        obj_erase_object(source, nullptr);
+        game_ui_enable();
+        return 0;
+    }
+    register_begin(ANIMATION_REQUEST_RESERVED);
+    register_object_play_sfx(source, "whc1xxx1", 0);
+    show_damage(attack, death_3[damageType], 0);
+    register_object_must_call(attack, nullptr, call_report_dmg, 0);
+    register_object_must_erase(source);
+    if (register_end() == -1) {
+        obj_erase_object(source, nullptr);
+        mem_free(attack);
+        game_ui_enable();
+        return -1;
+    }
+    game_ui_enable();
+    return 0;
+}
+
+int report_dmg(Attack* attack)
+{
+    combat_display(attack);
+    apply_damage(attack, false);
+    mem_free(attack);
+    game_ui_enable();
     return 0;
 }
 

@@ -340,6 +340,11 @@ static bool taunt_range(AiPacket* packet, int kind, int location, int* start, in
     return false;
 }
 
+int combatai_msg(Object* critter, Attack* attack, int kind, int delay)
+{
+    return combatai_msg_at(critter, attack != nullptr ? attack->defenderHitLocation : HIT_LOCATION_TORSO, kind, delay);
+}
+
 // The taunt of a critter for a hit at the location (ignored for other kinds).
 int combatai_msg_at(Object* critter, int location, int kind, int delay)
 {
