@@ -1,7 +1,7 @@
 // The combat AI's packets "data\ai.txt" and its taunts "combatai.msg": a guard's packet (number 0, the one
 // critters without their own number use) and a companion's. With them the fight art the attack animations
-// play on the sample map: dodging, being hit, punching and falling for the two critter bodies, and the
-// explosion of misc art 10 (and 2, of thrown explosives).
+// play on the sample map: dodging, being hit, punching, shooting and falling for the critter bodies, and
+// the explosion of misc art 10 (and 2, of thrown explosives).
 #include "sample_data/sample_set.h"
 #include "support/ai_writer.h"
 #include "support/art_writer.h"
@@ -38,11 +38,21 @@ void sample_add_ai(SampleSet& set)
     set.master.add("DATA\\AI.TXT", test::ai_packets_text({guard, companion}));
     set.master.add("TEXT\\ENGLISH\\GAME\\COMBATAI.MSG", test::ai_taunts_text(guard));
 
+    // Unarmed, and with the sample pistol (weapon code 5): raising it, firing single shots and bursts,
+    // lowering it.
+    struct Art {
+        int anim;
+        int weapon;
+    };
+    const Art arts[] = {{13, 0}, {14, 0}, {16, 0}, {20, 0}, {21, 0}, {0, 5}, {43, 5}, {44, 5}, {45, 5}, {46, 5},
+        {43, 0}, {44, 0}, {45, 0}, {46, 0}};
     for (const char* body : {"HMJMPS", "HFJMPS", "MRAT"}) {
-        for (int anim : {13, 14, 16, 20, 21}) {
+        for (const Art& art : arts) {
             char first;
             char second;
-            art_get_code(anim, 0, &first, &second);
+            if (art_get_code(art.anim, art.weapon, &first, &second) == -1) {
+                continue;
+            }
             std::string name = std::string("ART\\CRITTERS\\") + body + static_cast<char>(first - 'a' + 'A')
                 + static_cast<char>(second - 'a' + 'A') + ".FRM";
             set.critter.add(name, fight_frames(24, 48));

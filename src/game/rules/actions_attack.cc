@@ -89,6 +89,14 @@ bool has_art(Object* critter, int anim)
     return art_exists(critter_fid(critter, anim, fid_weapon_code(critter->fid))) != 0;
 }
 
+// A critter plays only the codes its art has: a missing one is left out of the sequence, not an error.
+void animate(Object* critter, int anim, int delay)
+{
+    if (has_art(critter, anim)) {
+        register_object_animate(critter, anim, delay);
+    }
+}
+
 // The sound builders answer in one shared buffer: a copy keeps a name while the next is built.
 struct SoundName {
     char text[16];
@@ -177,7 +185,7 @@ int knockback_death(Object* victim, int anim, int distance, int rotation, int de
     if (violence != 0) {
         int bloody = anim == ANIM_FALL_BACK ? ANIM_BLOODY_BACK : ANIM_BLOODY_FRONT;
         if (has_art(victim, bloody)) {
-            register_object_animate(victim, bloody, -1);
+            animate(victim, bloody, -1);
             anim = bloody;
         }
     }
@@ -189,11 +197,11 @@ int play_death(Object* victim, int anim, int delay, int violence)
 {
     play_character(victim, anim, 3, delay);
     anim = pick_fall(victim, anim);
-    register_object_animate(victim, anim, 0);
+    animate(victim, anim, 0);
     if ((anim == ANIM_FALL_BACK || anim == ANIM_FALL_FRONT) && violence != 0) {
         int bloody = anim == ANIM_FALL_BACK ? ANIM_BLOODY_BACK : ANIM_BLOODY_FRONT;
         if (has_art(victim, bloody)) {
-            register_object_animate(victim, bloody, -1);
+            animate(victim, bloody, -1);
             anim = bloody;
         }
     }
@@ -204,7 +212,7 @@ int play_death(Object* victim, int anim, int delay, int violence)
 int running_death(Object* victim, int delay)
 {
     play_character(victim, ANIM_FIRE_DANCE, 0, delay);
-    register_object_animate(victim, ANIM_FIRE_DANCE, 0);
+    animate(victim, ANIM_FIRE_DANCE, 0);
     int distance = roll_random(2, 5);
     int direction = roll_random(0, 5);
     for (int n = distance; n > 0; n--) {
@@ -218,7 +226,7 @@ int running_death(Object* victim, int delay)
         }
     }
     play_character(victim, ANIM_COLLAPSE, 0, -1);
-    register_object_animate(victim, ANIM_COLLAPSE, 0);
+    animate(victim, ANIM_COLLAPSE, 0);
     return ANIM_COLLAPSE;
 }
 
@@ -318,7 +326,7 @@ int action_blood(Object* critter, int anim, int delay)
     if (!has_art(critter, bloody)) {
         return anim;
     }
-    register_object_animate(critter, bloody, delay);
+    animate(critter, bloody, delay);
     return bloody;
 }
 
@@ -344,7 +352,7 @@ int action_knockback(Object* critter, int* anim, int distance, int rotation, int
         register_object_animate_and_move_straight(critter, tile, critter->elevation, *anim, 0);
         return tile;
     }
-    register_object_animate(critter, *anim, 0);
+    animate(critter, *anim, 0);
     return critter->tile;
 }
 
@@ -364,7 +372,7 @@ void show_damage_to_object(Object* victim, int damage, int flags, Object* weapon
         if (violence != 0 && (current == ANIM_FALL_BACK || current == ANIM_FALL_FRONT)) {
             int bloody = current == ANIM_FALL_BACK ? ANIM_BLOODY_BACK : ANIM_BLOODY_FRONT;
             if (has_art(victim, bloody)) {
-                register_object_animate(victim, bloody, delay);
+                animate(victim, bloody, delay);
                 death = bloody;
             }
         }
@@ -374,19 +382,19 @@ void show_damage_to_object(Object* victim, int damage, int flags, Object* weapon
             if (knockback > 0) {
                 action_knockback(victim, &fall, knockback, rotation, 0);
             } else {
-                register_object_animate(victim, pick_fall(victim, fall), 0);
+                animate(victim, pick_fall(victim, fall), 0);
             }
         } else if ((flags & 0x400) != 0 && has_art(victim, ANIM_FIRE_DANCE)) {
-            register_object_animate(victim, ANIM_FIRE_DANCE, delay);
+            animate(victim, ANIM_FIRE_DANCE, delay);
             register_object_change_fid(victim, critter_fid(victim, ANIM_STAND, fid_weapon_code(victim->fid)), -1);
         } else if (knockback > 0) {
             int anim = fall;
             action_knockback(victim, &anim, knockback, rotation, delay);
-            register_object_animate(victim, anim == ANIM_FALL_BACK ? ANIM_STAND_FROM_BACK : ANIM_STAND_FROM_FRONT, -1);
+            animate(victim, anim == ANIM_FALL_BACK ? ANIM_STAND_FROM_BACK : ANIM_STAND_FROM_FRONT, -1);
         } else {
             int anim = front || !has_art(victim, ANIM_HIT_BACK) ? ANIM_HIT_FRONT : ANIM_HIT_BACK;
             play_character(victim, anim, 0, delay);
-            register_object_animate(victim, anim, 0);
+            animate(victim, anim, 0);
         }
     } else {
         // Killed standing: choose the death.
@@ -542,24 +550,24 @@ void close_combat(Attack* attack, int anim, int actionFrame)
         SoundName impact(anim == ANIM_PUNCH || anim == ANIM_KICK
                 ? gsnd_build_character_sfx_name(attacker, anim, 4)
                 : gsnd_build_weapon_sfx_name(4, attack->weapon, attack->hitMode, defender));
-        register_object_animate(attacker, anim, 0);
+        animate(attacker, anim, 0);
         play(attacker, impact, actionFrame);
         show_damage(attack, anim, 0);
     } else if ((defender->data.critter.combat.results & 0x3) != 0) {
         play(attacker, swing, -1);
-        register_object_animate(attacker, anim, 0);
+        animate(attacker, anim, 0);
     } else if (has_art(defender, ANIM_DODGE)) {
         int dodgeFrame = action_frame_of(defender, ANIM_DODGE, 0);
         if (actionFrame < dodgeFrame) {
             play_character(defender, ANIM_DODGE, 0, -1);
-            register_object_animate(defender, ANIM_DODGE, 0);
+            animate(defender, ANIM_DODGE, 0);
             play(attacker, swing, dodgeFrame - actionFrame);
-            register_object_animate(attacker, anim, 0);
+            animate(attacker, anim, 0);
         } else {
             play(attacker, swing, -1);
-            register_object_animate(attacker, anim, 0);
+            animate(attacker, anim, 0);
             play_character(defender, ANIM_DODGE, 0, actionFrame - dodgeFrame);
-            register_object_animate(defender, ANIM_DODGE, 0);
+            animate(defender, ANIM_DODGE, 0);
         }
     }
     if (!hit) {
@@ -615,13 +623,13 @@ int ranged_attack(Attack* attack, int anim, int actionFrame)
     bool exploding = false;
 
     if (!thrown) {
-        register_object_animate(attacker, ANIM_POINT, -1);
+        animate(attacker, ANIM_POINT, -1);
     }
     combatai_msg(attacker, attack, AI_MESSAGE_TYPE_ATTACK, 0);
     SoundName fire(fid_weapon_code(attacker->fid) == 0 ? gsnd_build_character_sfx_name(attacker, anim, 0)
                                                        : gsnd_build_weapon_sfx_name(1, weapon, attack->hitMode, defender));
     play(attacker, fire, -1);
-    register_object_animate(attacker, anim, 0);
+    animate(attacker, anim, 0);
 
     bool criticalFailure = (attack->attackerFlags & 0x300) == 0x200;
     Proto* projectileProto = nullptr;
@@ -693,7 +701,7 @@ int ranged_attack(Attack* attack, int anim, int actionFrame)
             play(weapon, impact, impactDelay);
         }
     } else if (!hit && (defender->data.critter.combat.results & 0x3) == 0) {
-        register_object_animate(defender, ANIM_DODGE, actionFrame);
+        animate(defender, ANIM_DODGE, actionFrame);
     }
 
     show_damage(attack, anim, projectile != nullptr ? 0 : actionFrame);
@@ -723,7 +731,7 @@ int ranged_attack(Attack* attack, int anim, int actionFrame)
                 register_object_change_fid(attacker, critter_fid(attacker, ANIM_STAND, 0), -1);
             }
         } else {
-            register_object_animate(attacker, ANIM_UNPOINT, -1);
+            animate(attacker, ANIM_UNPOINT, -1);
         }
     }
     if (register_end() == -1) {
