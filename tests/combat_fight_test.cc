@@ -336,6 +336,9 @@ TEST_F(CombatFightTest, BetweenRoundsTheDisengagedLeaveAndTheRestKeepFighting)
     fight.before = [](Object* critter) {
         if (fight.turns.size() <= 3) {
             // First round: the guard disengages (flags exactly 2); the raider is engaged and fleeing (6).
+            // Nobody strikes: a blow makes those who see it engaged (0x1), and a struck guard would want
+            // to join again.
+            critter->data.critter.combat.ap = 0;
             if (critter == fight.guard)
                 critter->data.critter.combat.maneuver = 2;
             if (critter == fight.raider)
@@ -430,6 +433,8 @@ TEST_F(CombatFightTest, CritterLeavingTheMapLeavesTheCombat)
 TEST_F(CombatFightTest, GunToHitCountsDistancePerceptionAndTheLine)
 {
     Object* guard = fight.guard;
+    // The attacks run as in combat: their sequences count in the combat loop, which spends the rounds.
+    combat_state |= 1;
     Object* raider = fight.raider;
     ItemProto* pistol = arm(guard, 12);
     const int hit_mode = HIT_MODE_RIGHT_WEAPON_PRIMARY;
@@ -569,6 +574,8 @@ TEST_F(CombatFightTest, GunDamageOfTheWorkedNumbers)
 TEST_F(CombatFightTest, BurstSpendsTheRoundsItFires)
 {
     Object* guard = fight.guard;
+    // The attacks run as in combat: their sequences count in the combat loop, which spends the rounds.
+    combat_state |= 1;
     ItemProto* pistol = arm(guard, 5);
     // The secondary attack becomes a burst of up to 6 rounds (the magazine holds 12).
     pistol->extendedFlags = (pistol->extendedFlags & ~0xF0) | 0x70;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/base/config.h"
+#include "game/rules/actions.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/perk.h"
@@ -31,6 +32,25 @@ using namespace drovane;
 using namespace drovane::test;
 
 namespace {
+
+// The rules' world has no art: an attack's animation stands in as one that ends on the next frame.
+void finish_attack_animation()
+{
+    remove_bk_process(finish_attack_animation);
+    combat_anim_finished();
+}
+
+const struct AttackStandIn {
+    AttackStandIn()
+    {
+        action_set_attack_hook([](Attack* /*attack*/) {
+            combat_anim_begin();
+            add_bk_process(finish_attack_animation);
+            return 0;
+        });
+    }
+    ~AttackStandIn() { action_set_attack_hook(nullptr); }
+} attack_stand_in;
 
 class CombatRulesTest : public testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/rules/party.h"
 #include "game/rules/protinst.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
@@ -433,6 +434,12 @@ TEST(OpcodeTable, RowsAgreeWithTheRegistrationTable)
 
 TEST_F(OpcodeWorldTest, EachOpcodeRunsWithWellFormedMissingAndWronglyTypedArguments)
 {
+    // A guard taken into the party gets a member's script number, and the rows run as the guard's script: the
+    // party's own rule stays out of this table.
+    party_set_member_add_hook([](Object*) { return 0; });
+    struct Restore {
+        ~Restore() { party_set_member_add_hook(nullptr); }
+    } restore;
     for (const Row& row : all_rows()) {
         const OpcodeInfo* info = intExtraOpcodeInfo(row.opcode);
         size_t values = info->result == '-' ? 1 : 2;

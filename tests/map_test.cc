@@ -809,7 +809,9 @@ TEST_F(MapTest, LoadingAMapStartsItsScriptAndItsObjectsScriptsWhichThenAnswerThe
 
     // The map script's first request (its map_enter at the load) starts it; the objects' scripts start and
     // enter the map; then the map script's update runs (the guard has none: its silent procedure 1 stands in).
-    EXPECT_EQ(logged(), (std::vector<int>{10, 20, 25, 23}));
+    // The player's script (list line 0, the same program here) came across the map change with the party,
+    // without its program: it starts again and answers the update too.
+    EXPECT_EQ(logged(), (std::vector<int>{10, 20, 10, 25, 23, 23}));
     ASSERT_NE(map_script_id, -1);
     Script* town;
     ASSERT_EQ(scr_ptr(map_script_id, &town), 0);

@@ -10,6 +10,8 @@
 #include "fps_limiter.h"
 #include "game/rules/item.h"
 #include "game/rules/stat.h"
+#include "game/rules/combat_ai.h"
+#include "game/rules/party.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/anim.h"
@@ -200,9 +202,10 @@ TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
     EXPECT_EQ(item_d_take_drug(obj_dude, inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID)), 1);
     EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength + 1);
 
-    // A weapon without critter art for its attack is refused, and no sequence is left open.
+    // The set has the player's shooting art but no art for taking a weapon out: the pistol goes into the other
+    // hand, its take-out sequence is refused, and no sequence is left open.
     EXPECT_EQ(inven_wield(obj_dude, pistol, 0), -1);
-    EXPECT_EQ(pistol->flags & OBJECT_IN_LEFT_HAND, 0u);
+    EXPECT_NE(pistol->flags & OBJECT_IN_LEFT_HAND, 0u);
     ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
     ASSERT_EQ(register_end(), 0);
     // The vest is worn.
@@ -234,6 +237,79 @@ TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
     EXPECT_EQ(inven_unwield(obj_dude, 0), 0);
     EXPECT_EQ(inven_left_hand(obj_dude), nullptr);
 
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    ASSERT_EQ(combat_ai_num(), 2);
+    EXPECT_STREQ(combat_ai_name(0), "Guard");
+    EXPECT_STREQ(combat_ai_name(1), "Companion");
+    EXPECT_EQ(cap[0].hurt_too_much, 0x3C);
+    EXPECT_EQ(cap[1].hurt_too_much, 0x4C);
+    MessageListItem item;
+    item.num = cap[0].attack_start;
+    EXPECT_TRUE(message_search(&ai_message_file, &item));
+    EXPECT_TRUE(game_exit());
+    EXPECT_EQ(combat_ai_num(), 0);
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, TheCompanionJoinsAndComesBackFromASaveWithItsSword)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    char name[] = "test.map";
+    ASSERT_EQ(map_load(name), 0);
+    auto find = [](int id) {
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (object->id == id)
+                return object;
+        }
+        return static_cast<Object*>(nullptr);
+    };
+    Object* companion = find(test::WORLD_COMPANION_ID);
+    ASSERT_NE(companion, nullptr);
+    EXPECT_EQ(companion->data.critter.combat.aiPacket, 1);
+    EXPECT_STREQ(combat_ai_name(companion->data.critter.combat.aiPacket), "Companion");
+    ASSERT_EQ(partyMemberAdd(companion), 0);
+    EXPECT_EQ(companion->id, 18003);
+    EXPECT_EQ(getPartyMemberCount(), 2);
+
+    // A saved game: the map with the party in it, then the party block.
+    ASSERT_EQ(partyMemberPrepSave(), 0);
+    DB_FILE* out = db_fopen("party.map", "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(map_save_file(out), 0);
+    db_fclose(out);
+    out = db_fopen("party.sav", "wb");
+    ASSERT_EQ(partyMemberSave(out), 0);
+    db_fclose(out);
+    ASSERT_EQ(partyMemberUnPrepSave(), 0);
+
+    // Loading it: the party starts over, the saved map comes back, the block finds the companion.
+    partyMemberClear();
+    EXPECT_FALSE(isPartyMember(companion));
+    DB_FILE* in = db_fopen("party.map", "rb");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(map_load_file(in), 0);
+    db_fclose(in);
+    in = db_fopen("party.sav", "rb");
+    ASSERT_EQ(partyMemberLoad(in), 0);
+    db_fclose(in);
+    ASSERT_EQ(partyMemberCount, 2);
+    Object* back = partyMemberList[1].object;
+    EXPECT_EQ(back, find(18003));
+    EXPECT_EQ(back->pid, 0x1000003);
+    EXPECT_EQ(back->flags & 0x404u, 0x404u);
+    ASSERT_EQ(back->inventory.length, 1);
+    EXPECT_EQ(back->inventory.items[0].item->id, test::WORLD_COMPANION_SWORD_ID);
+    EXPECT_EQ(back->inventory.items[0].item->pid, 0x0000001);
+
+    partyMemberClear();
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);
 }

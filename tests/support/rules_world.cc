@@ -5,6 +5,7 @@
 
 #include "game/base/config.h"
 #include "game/rules/item.h"
+#include "game/rules/party.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
@@ -81,6 +82,8 @@ bool RulesWorld::open()
 
     place(player, PROTO_PLAYER_PID, 20100);
     obj_dude = &player;
+    // The player is the party's first entry, as when objects start.
+    partyMemberAdd(obj_dude);
     std::vector<int> block = critter_block(rules_player_numbers());
     std::memcpy(&pc_proto.data, block.data(), sizeof(pc_proto.data));
     place(guard, 0x1000001, 20102);

@@ -314,6 +314,24 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
     // Team 1, no attacker, 30 hit points.
     raider.typeWords = {0, 0, 0, 0, 0, 1, -1, 30, 0, 0};
     map.objects[0].push_back(raider);
+    if (furnished) {
+        ObjSpec companion;
+        companion.id = WORLD_COMPANION_ID;
+        companion.tile = WORLD_COMPANION_TILE;
+        companion.fid = 0x1000002;
+        companion.pid = 0x1000003;
+        companion.typeWords = critter_words(10, -1, 0, 1);
+        ObjSpec sword;
+        sword.id = WORLD_COMPANION_SWORD_ID;
+        sword.fid = 0x0000000;
+        sword.pid = 0x0000001;
+        sword.tile = -1;
+        sword.typeWords = {0, -1};
+        companion.items.push_back({1, sword});
+        // Upstairs, out of the fights on the ground floor.
+        companion.elevation = 1;
+        map.objects[1].push_back(companion);
+    }
     return map_bytes(map);
 }
 

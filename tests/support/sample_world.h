@@ -75,6 +75,11 @@ std::vector<uint8_t> sample_player_record();
 // "scripts/scripts.lst", "scripts/town.int", "scripts/guard.int", "scripts/chest.int" and the script system's
 // messages "text/english/game/script.msg".
 std::vector<WorldFile> sample_world_scripts();
+// A furnished scripted map also holds a companion for the party on elevation 1: the trader prototype
+// (0x1000003) on the player's team with AI packet 1, carrying a sword.
+constexpr int WORLD_COMPANION_ID = 63;
+constexpr int WORLD_COMPANION_TILE = 20104;
+constexpr int WORLD_COMPANION_SWORD_ID = 64;
 // "TEST.MAP" as sample_world_files has it (furnished or not), with the map script (list line 0), the guard
 // (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1), the raider and, furnished,
 // the chest's script (list line 2).

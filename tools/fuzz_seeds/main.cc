@@ -11,6 +11,7 @@
 #include "game/scripts/scripts.h"
 #include "int/intextra.h"
 #include "support/game_ops.h"
+#include "support/ai_writer.h"
 #include "support/script_writer.h"
 
 using namespace drovane;
@@ -107,6 +108,18 @@ std::vector<Seed> seeds()
     out.push_back({"intextra_ops_fuzz/every_opcode.dat", steps});
     out.push_back({"intextra_ops_fuzz/create_light_destroy.dat",
         {step(0x80B7), 37, 24, 0, 4, step(0x8107), 6, 18, 8, step(0x80A4), 6, step(0x80F4), 5, step(0x80A4), 6}});
+    AiPacketSpec guard;
+    guard.name = "Guard";
+    guard.hurt_too_much = "BLIND, crippled_legs,crippled ,wounded";
+    AiPacketSpec archer = guard;
+    archer.name = "Archer";
+    archer.packet_num = 3;
+    archer.attack_start = 90;
+    std::string two = ai_packets_text({guard, archer});
+    out.push_back({"ai_packets_fuzz/two.txt", std::vector<uint8_t>(two.begin(), two.end())});
+    archer.omit = {"last_msg"};
+    std::string broken = ai_packets_text({guard, archer});
+    out.push_back({"ai_packets_fuzz/missing_key.txt", std::vector<uint8_t>(broken.begin(), broken.end())});
     return out;
 }
 

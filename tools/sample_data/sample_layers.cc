@@ -19,6 +19,7 @@ void sample_add_world(SampleSet& set);
 void sample_add_scriptops(SampleSet& set);
 void sample_add_gsound(SampleSet& set);
 void sample_add_rules(SampleSet& set);
+void sample_add_ai(SampleSet& set);
 void sample_add_shell(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
@@ -31,6 +32,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"scriptops", sample_add_scriptops},
         {"gsound", sample_add_gsound},
         {"rules", sample_add_rules},
+        {"ai", sample_add_ai},
         {"shell", sample_add_shell},
     };
     return layers;

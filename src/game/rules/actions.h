@@ -1,4 +1,5 @@
-// Actions of critters carried out as animations: attacks, explosions, using and picking up.
+// Actions of critters carried out as animation sequences: walking up to objects to use, pick up, loot,
+// use skills on and talk to them; attacks, explosions and damage dealt by scripts.
 #pragma once
 
 namespace drovane {
@@ -6,33 +7,75 @@ namespace drovane {
 struct Attack;
 struct Object;
 
-// The player's actions on objects: walk up and take, talk, loot, use, use an item on, use a skill on.
-// 0, or -1 when refused.
-int action_get_an_object(Object* critter, Object* item);
-int action_talk_to(Object* critter, Object* target);
-int action_loot_container(Object* critter, Object* container);
-int action_use_an_object(Object* critter, Object* object);
-int action_use_an_item_on_object(Object* critter, Object* target, Object* item);
-int action_use_skill_on(Object* critter, Object* target, int skill);
+// ---- walk-up actions: 0, or -1 when refused or the sequence cannot start ----
+int action_use_an_object(Object* actor, Object* target);
+// With no item it is action_use_an_object.
+int action_use_an_item_on_object(Object* actor, Object* target, Object* item);
+int a_use_obj(Object* actor, Object* target, Object* item);
+int use_an_object(Object* target);
+// Picks an item up, or opens and loots a fixed container; -1 when the target is not an item.
+int action_get_an_object(Object* actor, Object* item);
+int get_an_object(Object* item);
+// Requests the loot screen of a critter; -1 when the target is not a critter.
+int action_loot_container(Object* actor, Object* target);
+// The skill panel without a target: only sneaking (8) is handled; -1 for others.
+int action_skill_use(int skill);
+int action_use_skill_on(Object* actor, Object* target, int skill);
+// Message 902 of the prototype messages for the player; -1.
+int action_use_skill_in_combat_error(Object* actor);
+// Only the player talks, and only to critters; -1 otherwise.
+int action_talk_to(Object* talker, Object* target);
+
+// Sequence steps of the walk-ups: 0 lets the sequence go on, -1 ends it (with misc message 2000 for the
+// player).
+int is_next_to(Object* actor, Object* target);
+int can_talk_to(Object* talker, Object* target);
+// Queues the dialogue with the target; 0.
+int talk_to(Object* talker, Object* target);
 
 // True when the attacker stands in the three hexes in front of the defender.
 bool is_hit_from_front(Object* attacker, Object* defender);
+// True when the other's hex lies in the three directions the watcher faces.
+bool can_see(Object* watcher, Object* other);
 
-// An explosion at a tile: damage from min to max to everything in range, caused by source. -2 when an
-// explosion is already being shown (only when animated), else 0.
-int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
-
-// The animations of a resolved attack; 0, or -1 when they cannot start.
+// ---- attacks, explosions and script damage ----
+// The animations of a resolved attack; 0, or -1 when a critter's animation cannot be stopped or the
+// sequence cannot start.
 int action_attack(Attack* attack);
+// An explosion at a tile: damage from min to max to everything in range, caused by source. -2 when an
+// explosion is already being shown (only when animated), -1 on failure, else 0.
+int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
+// Damage a script deals at a tile.
+int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damageType, bool animated, bool exact);
+// The defender's reaction to an attack (and the attacker's own damage), appended to the open sequence; the
+// extras' reactions in sequences of their own; the defender's alone (not called).
+void show_damage(Attack* attack, int anim, int delay);
+void show_damage_extras(Attack* attack);
+void show_damage_target(Attack* attack);
+// Sequence ends of explosions and script damage: the results applied and the record freed; 0.
+int report_explosion(Attack* attack, Object* source);
+int report_dmg(Attack* attack);
+// A victim's reaction to a hit (flags are its DamageFlags), appended to the open sequence.
+void show_damage_to_object(Object* victim, int damage, int flags, Object* weapon, bool front, int knockback, int rotation,
+    int attackAnim, Object* attacker, int delay);
+// Knocks the critter back up to `distance` hexes in the direction, falling with *anim (21 without its art
+// becomes 20); the tile it ends on.
+int action_knockback(Object* critter, int* anim, int distance, int rotation, int delay);
+// The bloody fall for a fall (20, 21) when violence and art allow; the code used.
+int action_blood(Object* critter, int anim, int delay);
+// The fall direction by the free room ahead and behind: 20 or 21; other codes unchanged.
+int pick_fall(Object* critter, int anim);
+// A dead critter lies flat and without outline (a sequence call); 0.
+int show_death(Object* critter, int anim);
+// Set while an animated explosion is shown.
+extern bool action_in_explode;
 
-// Test seam until explosions land: answers action_explode in place of its pending body; null restores it.
+// Test seam for worlds without art: answers action_attack in place of the rule; null restores it.
+using ActionAttackFunc = int (*)(Attack* attack);
+void action_set_attack_hook(ActionAttackFunc func);
+
+// Test seam: answers action_explode in place of the rule; null restores it.
 using ActionExplodeFunc = int (*)(int tile, int elevation, int minDamage, int maxDamage, Object* source, bool animated);
 void action_set_explode_hook(ActionExplodeFunc func);
-
-// The player uses a skill (as the skill panel and the skill keys pick it); 0 or -1.
-int action_skill_use(int skill);
-// Damage from a script to the critter on a tile: animated through the hit sequence, exact without threshold
-// and resistance.
-int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damageType, bool animated, bool exact);
 
 } // namespace drovane

@@ -440,18 +440,4 @@ int combat_load(DB_FILE* stream)
     return 0;
 }
 
-
-// pending: also clears an attacker on the new team and rebuilds the outline in combat.
-void combatai_switch_team(Object* critter, int team)
-{
-    if (critter != nullptr)
-        critter->data.critter.combat.team = team;
-}
-
-// pending: the looker's perception ranges for seeing and hearing the target.
-bool is_within_perception(Object* /*looker*/, Object* /*target*/)
-{
-    return false;
-}
-
 } // namespace drovane

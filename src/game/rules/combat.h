@@ -233,9 +233,8 @@ struct CombatTestHooks {
 };
 void combat_set_test_hooks(const CombatTestHooks* hooks);
 
-// Moves a critter to another team.
+// The AI's team switch and perception test (combat_ai.h), which the script opcodes reach through here.
 void combatai_switch_team(Object* critter, int team);
-// True when the looker perceives the target (sight and hearing ranges from its perception).
 bool is_within_perception(Object* looker, Object* target);
 
 } // namespace drovane

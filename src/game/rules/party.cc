@@ -1,76 +1,633 @@
-// Party members: the critters that follow the player between maps.
+// Party members: the critters that follow the player between maps, their scripts carried across map
+// changes, and the party block of the saved game.
 #include "game/rules/party.h"
 
+#include <cstring>
+#include <vector>
+
+#include "game/rules/combat_ai.h"
+#include "game/rules/critter.h"
+#include "game/rules/object_behaviour.h"
+#include "game/rules/stat.h"
+#include "game/scripts/scripts.h"
+#include "game/shell/loadsave.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/proto.h"
+#include "game/world/queue.h"
+#include "platform.h"
+#include "plib/db/db.h"
+#include "plib/vxw/debug.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/win.h"
 
 namespace drovane {
 
-static PartyMemberAddFunc member_add_hook = nullptr;
+PartyMember partyMemberList[PARTY_MEMBER_CAPACITY];
+int partyMemberCount = 0;
+int partyMemberItemCount = 20000;
+
+namespace {
+
+constexpr int MEMBER_ID_BASE = 18000;
+constexpr int ITEM_ID_BASE = 20000;
+constexpr unsigned MEMBER_OBJECT_FLAGS = OBJECT_TEMPORARY | OBJECT_NO_REMOVE;
+constexpr int MEMBER_SCRIPT_FLAGS = SCRIPT_FLAG_NO_SAVE | SCRIPT_FLAG_NO_REMOVE;
+
+// Critters a map may still hold a copy of after they joined.
+constexpr int kSpecialPids[] = {0x100003F, 0x100004C, 0x100007A, 0x10000D2, 0x100012E};
+
+bool partyStatePrepped = false;
+PartyMember* itemSaveListHead = nullptr;
+int newObjIdCounter = ITEM_ID_BASE;
+PartyMemberAddFunc member_add_hook = nullptr;
+
+int member_id(int pid)
+{
+    return MEMBER_ID_BASE + (pid & 0xFFFFFF);
+}
+
+int member_sid(int pid)
+{
+    return (SCRIPT_TYPE_CRITTER << 24) | member_id(pid);
+}
+
+// Missing scripts and memory while scripts are carried across a map change leave the world without a
+// consistent set of scripts: the program ends.
+void fatal(const char* text)
+{
+    VXWSystemError(text);
+    platform_exit(1);
+}
+
+Script* script_of(Object* object)
+{
+    Script* script = nullptr;
+    if (object == nullptr || scr_ptr(object->sid, &script) == -1) {
+        return nullptr;
+    }
+    return script;
+}
+
+// The slice of the map's local variables the script owns, or null when it has none or it lies outside
+// the block.
+int* script_locals(Script* script)
+{
+    if (script->local_vars_count <= 0 || script->local_vars_offset == -1 || map_local_vars == nullptr) {
+        return nullptr;
+    }
+    if (script->local_vars_offset < 0 || script->local_vars_offset > num_map_local_vars - script->local_vars_count) {
+        return nullptr;
+    }
+    return map_local_vars + script->local_vars_offset;
+}
+
+// Owned copies of a script record and its local variables; false when memory runs out.
+bool copy_script(Script* script, Script** scriptCopy, int** varsCopy)
+{
+    *scriptCopy = static_cast<Script*>(mem_malloc(sizeof(Script)));
+    *varsCopy = nullptr;
+    if (*scriptCopy == nullptr) {
+        return false;
+    }
+    std::memcpy(*scriptCopy, script, sizeof(Script));
+    int* vars = script_locals(script);
+    if (vars != nullptr) {
+        size_t size = sizeof(int) * static_cast<size_t>(script->local_vars_count);
+        *varsCopy = static_cast<int*>(mem_malloc(size));
+        if (*varsCopy == nullptr) {
+            mem_free(*scriptCopy);
+            *scriptCopy = nullptr;
+            return false;
+        }
+        std::memcpy(*varsCopy, vars, size);
+    } else {
+        (*scriptCopy)->local_vars_count = 0;
+        (*scriptCopy)->local_vars_offset = -1;
+    }
+    return true;
+}
+
+// Writes a saved record over a new script of the type; the new script's record, or null.
+Script* restore_script(Script* copy, int* vars, int type, const char* createError, const char* findError)
+{
+    int sid;
+    if (scr_new(&sid, type) == -1) {
+        fatal(createError);
+        return nullptr;
+    }
+    Script* script = nullptr;
+    if (scr_ptr(sid, &script) == -1) {
+        fatal(findError);
+        return nullptr;
+    }
+    std::memcpy(script, copy, sizeof(Script));
+    script->program = nullptr;
+    script->local_vars_offset = -1;
+    if (vars != nullptr && copy->local_vars_count > 0) {
+        int offset = map_malloc_local_var(copy->local_vars_count);
+        if (offset >= 0 && map_local_vars != nullptr) {
+            std::memcpy(map_local_vars + offset, vars, sizeof(int) * static_cast<size_t>(copy->local_vars_count));
+            script->local_vars_offset = offset;
+        } else {
+            script->local_vars_count = 0;
+        }
+    } else {
+        script->local_vars_count = 0;
+    }
+    return script;
+}
+
+bool id_in_inventory(Inventory* inventory, int id)
+{
+    for (int i = 0; i < inventory->length; i++) {
+        Object* item = inventory->items[i].item;
+        if (item->id == id || id_in_inventory(&item->inventory, id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when an object of the map, or an item carried by one at any depth, has the identifier.
+bool partyMemberNewObjIDRecurseFind(int id)
+{
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == id || id_in_inventory(&object->inventory, id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int partyMemberNewObjID()
+{
+    do {
+        newObjIdCounter++;
+    } while (partyMemberNewObjIDRecurseFind(newObjIdCounter));
+    return newObjIdCounter;
+}
+
+// Carries the script of an item (and of everything inside it) across a map change.
+void partyMemberItemSave(Object* item)
+{
+    if (item->sid != -1) {
+        Script* script = script_of(item);
+        if (script == nullptr) {
+            fatal("\n  Error!: partyMemberItemSave: Can't find script!");
+            return;
+        }
+        if (item->id < ITEM_ID_BASE) {
+            int id = partyMemberNewObjID();
+            item->id = id;
+            script->owner_id = id;
+        }
+        PartyMember* node = static_cast<PartyMember*>(mem_malloc(sizeof(PartyMember)));
+        if (node == nullptr || !copy_script(script, &node->script, &node->vars)) {
+            mem_free(node);
+            fatal("\n  Error!: partyMemberItemSave: Out of memory!");
+            return;
+        }
+        node->object = item;
+        node->next = itemSaveListHead;
+        itemSaveListHead = node;
+    }
+    for (int i = 0; i < item->inventory.length; i++) {
+        partyMemberItemSave(item->inventory.items[i].item);
+    }
+}
+
+void partyMemberPrepItemSave(Object* item)
+{
+    if (item->sid != -1) {
+        Script* script = script_of(item);
+        if (script == nullptr) {
+            fatal("\n  Error!: partyMemberPrepItemSaveAll: Can't find script!");
+            return;
+        }
+        script->flags |= MEMBER_SCRIPT_FLAGS;
+    }
+    for (int i = 0; i < item->inventory.length; i++) {
+        partyMemberPrepItemSave(item->inventory.items[i].item);
+    }
+}
+
+void free_copies(PartyMember* entry)
+{
+    mem_free(entry->script);
+    mem_free(entry->vars);
+    entry->script = nullptr;
+    entry->vars = nullptr;
+}
+
+void free_item_list()
+{
+    while (itemSaveListHead != nullptr) {
+        PartyMember* node = itemSaveListHead;
+        itemSaveListHead = node->next;
+        free_copies(node);
+        mem_free(node);
+    }
+}
+
+// The marks that keep members out of the saved map, on (true) or off.
+void mark_members(bool on)
+{
+    for (int i = 0; i < partyMemberCount; i++) {
+        Object* object = partyMemberList[i].object;
+        Script* script = script_of(object);
+        if (script != nullptr) {
+            if (on) {
+                script->flags |= MEMBER_SCRIPT_FLAGS;
+            } else {
+                script->flags &= ~MEMBER_SCRIPT_FLAGS;
+            }
+        }
+        if (i > 0) {
+            if (on) {
+                object->flags |= MEMBER_OBJECT_FLAGS;
+            } else {
+                object->flags &= ~MEMBER_OBJECT_FLAGS;
+            }
+        }
+    }
+}
+
+bool is_special_pid(int pid)
+{
+    for (int special : kSpecialPids) {
+        if (special == pid) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 void party_set_member_add_hook(PartyMemberAddFunc func)
 {
     member_add_hook = func;
 }
 
-// pending: records the member with its script and marks it temporary and not removable.
 int partyMemberAdd(Object* object)
 {
-    if (member_add_hook != nullptr)
+    if (member_add_hook != nullptr) {
         return member_add_hook(object);
+    }
+    if (object == nullptr || partyMemberCount >= PARTY_MEMBER_CAPACITY) {
+        return -1;
+    }
+    // Entry 0 is the player: a player made anew when objects restart replaces the one that went.
+    if (object == obj_dude && (partyMemberCount == 0 || partyMemberList[0].object != obj_dude)) {
+        partyMemberList[0] = PartyMember{};
+        partyMemberList[0].object = obj_dude;
+        if (partyMemberCount == 0) {
+            partyMemberCount = 1;
+        }
+        obj_dude->id = member_id(obj_dude->pid);
+        return 0;
+    }
+    for (int i = 0; i < partyMemberCount; i++) {
+        Object* member = partyMemberList[i].object;
+        if (member == object || member->pid == object->pid) {
+            return 0;
+        }
+    }
+    if (partyStatePrepped) {
+        debug_printf("\npartyMemberAdd DENIED: %s\n", critter_name(object));
+        return -1;
+    }
+    PartyMember& entry = partyMemberList[partyMemberCount];
+    entry = PartyMember{};
+    entry.object = object;
+    object->flags |= MEMBER_OBJECT_FLAGS;
+    object->id = member_id(object->pid);
+    partyMemberCount++;
+    Script* script = script_of(object);
+    if (script != nullptr) {
+        script->flags |= MEMBER_SCRIPT_FLAGS;
+        script->owner_id = object->id;
+        object->sid = member_sid(object->pid);
+        script->sid = object->sid;
+    }
+    combatai_switch_team(object, 0);
     return 0;
 }
 
-// pending: takes the object out of the party list with its script marks.
-int partyMemberRemove(Object* /*object*/)
+int partyMemberRemove(Object* object)
 {
-    return -1;
+    if (object == nullptr || partyMemberCount == 0) {
+        return -1;
+    }
+    int index = 1;
+    while (index < partyMemberCount && partyMemberList[index].object != object) {
+        index++;
+    }
+    if (index >= partyMemberCount) {
+        return -1;
+    }
+    if (partyStatePrepped) {
+        debug_printf("\npartyMemberRemove DENIED: %s\n", critter_name(object));
+        return -1;
+    }
+    partyMemberList[index].object = partyMemberList[partyMemberCount - 1].object;
+    partyMemberList[partyMemberCount - 1] = PartyMember{};
+    partyMemberCount--;
+    object->flags &= ~MEMBER_OBJECT_FLAGS;
+    Script* script = script_of(object);
+    if (script != nullptr) {
+        script->flags &= ~MEMBER_SCRIPT_FLAGS;
+    }
+    return 0;
 }
 
-// pending: takes the members and their scripts off the map being left.
+int partyMemberPrepSave()
+{
+    partyStatePrepped = true;
+    mark_members(false);
+    return 0;
+}
+
+int partyMemberUnPrepSave()
+{
+    mark_members(true);
+    partyStatePrepped = false;
+    return 0;
+}
+
+int partyMemberSave(DB_FILE* stream)
+{
+    if (db_fwriteInt(stream, partyMemberCount) == -1 || db_fwriteInt(stream, partyMemberItemCount) == -1) {
+        return -1;
+    }
+    for (int i = 1; i < partyMemberCount; i++) {
+        if (db_fwriteInt(stream, partyMemberList[i].object->id) == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int partyMemberLoad(DB_FILE* stream)
+{
+    int count;
+    int itemCount;
+    if (db_freadInt(stream, &count) == -1 || db_freadInt(stream, &itemCount) == -1) {
+        return -1;
+    }
+    // The list holds 20 entries: a larger count is a damaged file, not a party.
+    if (count < 0 || count > PARTY_MEMBER_CAPACITY) {
+        return -1;
+    }
+    partyMemberItemCount = itemCount;
+    partyMemberList[0] = PartyMember{};
+    partyMemberList[0].object = obj_dude;
+    partyMemberCount = 1;
+    for (int i = 1; i < count; i++) {
+        int id;
+        if (db_freadInt(stream, &id) == -1) {
+            return -1;
+        }
+        Object* found = nullptr;
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (object->id == id) {
+                found = object;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            debug_printf("\n  Error: partyMemberLoad: Can't match ID!");
+            return -1;
+        }
+        partyMemberList[i] = PartyMember{};
+        partyMemberList[i].object = found;
+        partyMemberCount = i + 1;
+    }
+    if (count != 0) {
+        mark_members(true);
+        partyStatePrepped = false;
+    }
+    partyFixMultipleMembers();
+    return 0;
+}
+
 int partyMemberPrepLoad()
 {
+    if (partyStatePrepped) {
+        return -1;
+    }
+    partyStatePrepped = true;
+    for (int i = 0; i < partyMemberCount; i++) {
+        PartyMember& entry = partyMemberList[i];
+        Script* script = script_of(entry.object);
+        if (script == nullptr) {
+            debug_printf("\n  Error!: partyMemberPrepLoad: Can't find script!");
+            continue;
+        }
+        free_copies(&entry);
+        if (!copy_script(script, &entry.script, &entry.vars)) {
+            fatal("\n  Error!: partyMemberPrepLoad: Out of memory!");
+            return -1;
+        }
+        Inventory& inventory = entry.object->inventory;
+        for (int k = 0; k < inventory.length; k++) {
+            partyMemberItemSave(inventory.items[k].item);
+        }
+        script->flags &= ~MEMBER_SCRIPT_FLAGS;
+        scr_remove(script->sid);
+    }
     return 0;
 }
 
-// pending: puts the members and their scripts on the new map.
 int partyMemberRecoverLoad()
 {
+    if (!partyStatePrepped) {
+        debug_printf("\npartyMemberRecoverLoad DENIED");
+        return -1;
+    }
+    for (int i = 0; i < partyMemberCount; i++) {
+        PartyMember& entry = partyMemberList[i];
+        if (entry.script == nullptr) {
+            continue;
+        }
+        Script* script = restore_script(entry.script, entry.vars, SCRIPT_TYPE_CRITTER,
+            "\n  Error!: partyMemberRecoverLoad: Can't create script!",
+            "\n  Error!: partyMemberRecoverLoad: Can't find script!");
+        if (script == nullptr) {
+            free_copies(&entry);
+            continue;
+        }
+        script->sid = member_sid(entry.object->pid);
+        entry.object->sid = script->sid;
+        script->flags &= ~(SCRIPT_FLAG_LOADED | SCRIPT_FLAG_EXECUTED);
+        script->flags |= MEMBER_SCRIPT_FLAGS;
+        free_copies(&entry);
+        debug_printf("[Party Member %d]: %s\n", i, critter_name(entry.object));
+    }
+    while (itemSaveListHead != nullptr) {
+        PartyMember* node = itemSaveListHead;
+        itemSaveListHead = node->next;
+        Script* script = restore_script(node->script, node->vars, SCRIPT_TYPE_ITEM,
+            "\n  Error!: partyMemberItemRecover: Can't create script!",
+            "\n  Error!: partyMemberItemRecover: Can't find script!");
+        if (script != nullptr) {
+            script->sid = (SCRIPT_TYPE_ITEM << 24) | partyMemberItemCount;
+            partyMemberItemCount++;
+            node->object->sid = script->sid;
+            script->flags &= ~(SCRIPT_FLAG_LOADED | SCRIPT_FLAG_EXECUTED | MEMBER_SCRIPT_FLAGS);
+        }
+        free_copies(node);
+        mem_free(node);
+    }
+    partyStatePrepped = false;
+    if (!isLoadingGame()) {
+        partyFixMultipleMembers();
+    }
     return 0;
 }
 
-// pending: gives carried items identifiers that survive the map change.
 int partyMemberPrepItemSaveAll()
 {
+    for (int i = 0; i < partyMemberCount; i++) {
+        Inventory& inventory = partyMemberList[i].object->inventory;
+        for (int k = 0; k < inventory.length; k++) {
+            partyMemberPrepItemSave(inventory.items[k].item);
+        }
+    }
     return 0;
 }
 
-// pending: moves the members next to the player.
-int partyMemberSyncPosition()
-{
-    return 0;
-}
-
-// pending: empties the party list but for the player.
 void partyMemberClear()
 {
+    if (partyStatePrepped) {
+        partyMemberUnPrepSave();
+    }
+    while (partyMemberCount > 1) {
+        partyMemberRemove(partyMemberList[partyMemberCount - 1].object);
+    }
+    for (int i = 0; i < PARTY_MEMBER_CAPACITY; i++) {
+        free_copies(&partyMemberList[i]);
+    }
+    scr_remove_all();
+    free_item_list();
+    partyMemberItemCount = ITEM_ID_BASE;
+    partyStatePrepped = false;
 }
 
-// pending: looks the object up in the party list.
-bool isPartyMember(Object* object)
+int partyMemberSyncPosition()
 {
-    return object != nullptr && object->pid == 0x1000000;
+    for (int i = 1; i < partyMemberCount; i++) {
+        Object* member = partyMemberList[i].object;
+        if ((member->flags & OBJECT_HIDDEN) == 0) {
+            obj_attempt_placement(member, obj_dude->tile, obj_dude->elevation, 2);
+        }
+    }
+    return 0;
 }
 
-// pending: looks the prototype up in the party list.
+int partyMemberRestingHeal(int hours)
+{
+    int times = hours / 3;
+    if (times == 0) {
+        return 0;
+    }
+    for (int i = 0; i < partyMemberCount; i++) {
+        Object* member = partyMemberList[i].object;
+        if (pid_type(member->pid) == OBJ_TYPE_CRITTER) {
+            critter_adjust_hits(member, times * stat_level(member, STAT_HEALING_RATE));
+        }
+    }
+    return 1;
+}
+
 Object* partyMemberFindObjFromPid(int pid)
 {
-    return obj_dude != nullptr && obj_dude->pid == pid ? obj_dude : nullptr;
+    for (int i = 0; i < partyMemberCount; i++) {
+        if (partyMemberList[i].object->pid == pid) {
+            return partyMemberList[i].object;
+        }
+    }
+    return nullptr;
 }
 
-// pending: counts the party list, whose first entry is the player.
+bool isPartyMember(Object* object)
+{
+    if (object == nullptr || object->id < MEMBER_ID_BASE) {
+        return false;
+    }
+    for (int i = 0; i < partyMemberCount; i++) {
+        if (partyMemberList[i].object == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int getPartyMemberCount()
 {
-    return 1;
+    int count = partyMemberCount;
+    for (int i = 1; i < partyMemberCount; i++) {
+        if ((partyMemberList[i].object->flags & OBJECT_HIDDEN) != 0) {
+            count--;
+        }
+    }
+    return count;
+}
+
+int partyFixMultipleMembers()
+{
+    debug_printf("\n\n\n[Party Members]:");
+    int critterCount = 0;
+    // Erasing while the object lists are walked would break the walk: the copies are gathered first.
+    std::vector<Object*> doubles;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (pid_type(object->pid) != OBJ_TYPE_CRITTER) {
+            continue;
+        }
+        critterCount++;
+        if (!is_special_pid(object->pid)) {
+            continue;
+        }
+        debug_printf("\n   PM: %s", critter_name(object));
+        Object* member = partyMemberFindObjFromPid(object->pid);
+        bool hasScript = object->sid != -1;
+        if (member == object) {
+            if (!hasScript) {
+                debug_printf("\nError: Attempting to destroy evil critter doppleganger FAILED!");
+            }
+            continue;
+        }
+        if (member == nullptr && hasScript) {
+            continue;
+        }
+        doubles.push_back(object);
+    }
+    for (Object* object : doubles) {
+        debug_printf("\nDestroying evil critter doppleganger!");
+        Object* member = partyMemberFindObjFromPid(object->pid);
+        if (member != nullptr && object->sid == member->sid) {
+            object->sid = -1;
+        }
+        if (object->sid != -1) {
+            scr_remove(object->sid);
+            object->sid = -1;
+        } else if (queue_remove_this(object, EVENT_TYPE_SCRIPT) == -1) {
+            debug_printf("\nERROR Removing Timed Events on FIX remove!!\n");
+        }
+        obj_erase_object(object, nullptr);
+    }
+    for (int i = 0; i < partyMemberCount; i++) {
+        Script* script = script_of(partyMemberList[i].object);
+        if (script != nullptr) {
+            script->owner = partyMemberList[i].object;
+        } else if (partyMemberList[i].object->sid != -1) {
+            debug_printf("\nError: Failed to fix party member critter scripts!");
+        }
+    }
+    debug_printf("\nTotal Critter Count: %d\n\n", critterCount);
+    return 0;
 }
 
 } // namespace drovane

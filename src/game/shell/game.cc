@@ -19,6 +19,7 @@
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
 #include "game/rules/combat.h"
+#include "game/rules/combat_ai.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/screens/inventry.h"
@@ -185,7 +186,7 @@ static bool game_unwind(GameStage reached, bool save_config)
         gsound_exit();
     }
     if (reached >= GAME_STAGE_RULES) {
-        // pending: combat_ai_exit, once the AI reads its packets.
+        combat_ai_exit();
         critter_exit();
         item_exit();
         queue_exit();
@@ -288,7 +289,8 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     item_init();
     queue_init();
     critter_init();
-    // pending: combat_ai_init, once combat's AI reads its packets.
+    // The start-up goes on without taunts or packets.
+    combat_ai_init();
     inven_reset_dude();
 
     // The game runs without sound.
@@ -375,7 +377,7 @@ int game_reset()
     anim_reset();
     KillOldMaps();
     critter_reset();
-    // pending: combat_ai_reset.
+    combat_ai_reset();
     inven_reset_dude();
     gsound_reset();
     movieStop();

@@ -145,8 +145,18 @@ int text_object_get_line_delay()
     return text_object_line_delay / 1000;
 }
 
+static const TextObjectTestHooks* test_hooks = nullptr;
+
+void text_object_set_test_hooks(const TextObjectTestHooks* hooks)
+{
+    test_hooks = hooks;
+}
+
 int text_object_count()
 {
+    if (test_hooks != nullptr && test_hooks->count != nullptr) {
+        return test_hooks->count();
+    }
     return text_object_index;
 }
 
@@ -157,6 +167,9 @@ TextObject* text_object_at(int index)
 
 int text_object_create(Object* object, const char* text, int font, int color, int outline_color, Rect* rect)
 {
+    if (test_hooks != nullptr && test_hooks->create != nullptr) {
+        return test_hooks->create(object, text, font, color, outline_color, rect);
+    }
     if (!text_object_initialized || text_object_index >= TEXT_OBJECT_MAX || text == nullptr || *text == '\0') {
         return -1;
     }

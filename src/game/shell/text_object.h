@@ -63,4 +63,11 @@ void text_object_bk();
 // below the font's widest character or more than 64 entries would be needed.
 int word_wrap(const char* text, int width, short* starts, short* count);
 
+// Test seam: non-null members answer in place of the module. Tests set it and reset it to null.
+struct TextObjectTestHooks {
+    int (*create)(Object* object, const char* text, int font, int color, int outline_color, Rect* rect);
+    int (*count)();
+};
+void text_object_set_test_hooks(const TextObjectTestHooks* hooks);
+
 } // namespace drovane

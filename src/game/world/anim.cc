@@ -363,15 +363,19 @@ void anim_step_completed(int slot)
     }
 }
 
+// Sequences being ended: an object their deferred removal erases must not end them a second time.
+static bool slot_ending[ANIMATION_SEQUENCE_LIST_CAPACITY];
+
 int anim_set_end(int slot)
 {
     if (slot < 0 || slot >= ANIMATION_SEQUENCE_LIST_CAPACITY) {
         return -1;
     }
     AnimationSequence* seq = &anim_set[slot];
-    if (seq->currentStep == ANIMATION_STEP_NONE) {
+    if (seq->currentStep == ANIMATION_STEP_NONE || slot_ending[slot]) {
         return -1;
     }
+    slot_ending[slot] = true;
 
     for (int i = 0; i < curr_sad; i++) {
         if (sad[i].slot == slot) {
@@ -460,12 +464,29 @@ int anim_set_end(int slot)
 
     seq->completed = -1;
     seq->currentStep = ANIMATION_STEP_NONE;
+    slot_ending[slot] = false;
     int old_flags = seq->flags;
     seq->flags = anim_in_bk ? ANIM_SEQ_ENDED_IN_PASS : 0;
     if ((old_flags & ANIM_SEQ_COMBAT) != 0) {
         combat_anim_finished();
     }
     return 0;
+}
+
+void anim_forget_object(Object* object)
+{
+    for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
+        AnimationSequence* seq = &anim_set[slot];
+        if (seq->currentStep == ANIMATION_STEP_NONE || slot_ending[slot] || slot == curr_anim_set) {
+            continue;
+        }
+        for (int i = 0; i < seq->count; i++) {
+            if (seq->steps[i].object == object || seq->steps[i].target == object || seq->steps[i].param3 == object) {
+                anim_set_end(slot);
+                break;
+            }
+        }
+    }
 }
 
 int register_clear(Object* object)

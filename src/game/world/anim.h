@@ -30,6 +30,9 @@ int register_priority(int flag);
 int register_end();
 // Ends the first sequence the object takes part in: 0, -2 when it has priority (left running), -1 none.
 int register_clear(Object* object);
+// Ends every running sequence with a step that names the object, before the object is destroyed, so no
+// step or end call meets it afterwards.
+void anim_forget_object(Object* object);
 // -1 when the object takes part in a sequence other than the open one.
 int anim_busy(Object* object);
 int check_registry(Object* object);

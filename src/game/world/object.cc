@@ -1,6 +1,8 @@
 // World objects: the per-hexagon lists, creation and destruction, moves and spatial queries.
 #include "game/world/object.h"
 
+#include "game/world/anim.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -478,6 +480,7 @@ int obj_erase_object(Object* object, Rect* rect)
     if ((object->flags & OBJECT_NO_REMOVE) != 0) {
         return -1;
     }
+    anim_forget_object(object);
     ObjectListNode* node;
     ObjectListNode* previous;
     if (obj_find_node(object, &node, &previous) == 0) {

@@ -1,0 +1,65 @@
+// The combat AI's packets "data\ai.txt" and its taunts "combatai.msg": a guard's packet (number 0, the one
+// critters without their own number use) and a companion's. With them the fight art the attack animations
+// play on the sample map: dodging, being hit, punching, shooting and falling for the critter bodies, and
+// the explosion of misc art 10 (and 2, of thrown explosives).
+#include "sample_data/sample_set.h"
+#include "support/ai_writer.h"
+#include "support/art_writer.h"
+#include "game/world/art.h"
+
+namespace drovane::sample {
+
+namespace {
+
+// Three frames a direction with the action on the second, for critter art and explosions.
+std::vector<uint8_t> fight_frames(int width, int height)
+{
+    test::FrmSpec spec = test::frm_six_directions(3, width, height);
+    spec.action_frame = 1;
+    return test::frm_bytes(spec);
+}
+
+} // namespace
+
+void sample_add_ai(SampleSet& set)
+{
+    test::AiPacketSpec guard;
+    guard.name = "Guard";
+    guard.packet_num = 0;
+    guard.hurt_too_much = "blind,crippled_legs";
+    guard.chance = 30;
+    test::AiPacketSpec companion = guard;
+    companion.name = "Companion";
+    companion.packet_num = 1;
+    companion.max_dist = 5;
+    companion.min_hp = 10;
+    companion.hurt_too_much = "crippled";
+    companion.chance = 10;
+    set.master.add("DATA\\AI.TXT", test::ai_packets_text({guard, companion}));
+    set.master.add("TEXT\\ENGLISH\\GAME\\COMBATAI.MSG", test::ai_taunts_text(guard));
+
+    // Unarmed, and with the sample pistol (weapon code 5): raising it, firing single shots and bursts,
+    // lowering it.
+    struct Art {
+        int anim;
+        int weapon;
+    };
+    const Art arts[] = {{13, 0}, {14, 0}, {16, 0}, {20, 0}, {21, 0}, {0, 5}, {43, 5}, {44, 5}, {45, 5}, {46, 5},
+        {43, 0}, {44, 0}, {45, 0}, {46, 0}};
+    for (const char* body : {"HMJMPS", "HFJMPS", "MRAT"}) {
+        for (const Art& art : arts) {
+            char first;
+            char second;
+            if (art_get_code(art.anim, art.weapon, &first, &second) == -1) {
+                continue;
+            }
+            std::string name = std::string("ART\\CRITTERS\\") + body + static_cast<char>(first - 'a' + 'A')
+                + static_cast<char>(second - 'a' + 'A') + ".FRM";
+            set.critter.add(name, fight_frames(24, 48));
+        }
+    }
+    set.master.add("ART\\MISC\\MISC10.FRM", fight_frames(40, 30));
+    set.master.add("ART\\MISC\\MISC2.FRM", fight_frames(40, 30));
+}
+
+} // namespace drovane::sample
