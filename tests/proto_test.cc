@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -450,6 +451,11 @@ TEST_F(ProtoTest, NamesAndDescriptions)
         EXPECT_STREQ(proto_name(pid), "none") << pid;
         EXPECT_STREQ(proto_description(pid), "none") << pid;
     }
+    // A message number at the top of the range has no description number after it.
+    Proto* loaded = nullptr;
+    ASSERT_EQ(proto_ptr(ITEM | 1, &loaded), 0);
+    loaded->header.messageId = INT_MAX;
+    EXPECT_STREQ(proto_description(ITEM | 1), "none");
 }
 
 TEST_F(ProtoTest, InterfaceTests)

@@ -2,6 +2,7 @@
 // of 16-pointer extents until the next emptying. The player's prototype is built in.
 #include "game/world/proto.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -739,6 +740,9 @@ static char* proto_message_text(int pid, int offset)
 {
     Proto* proto;
     if (pid == -1 || proto_ptr(pid, &proto) == -1 || proto->header.messageId == -1)
+        return proto_none_str;
+    // A message number from the file at the top of the range has no description after it.
+    if (proto->header.messageId > INT_MAX - offset)
         return proto_none_str;
     MessageListItem item;
     item.num = proto->header.messageId + offset;
