@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "game/world/object.h"
 #include "game/world/proto.h"
 #include "plib/color/color.h"
+#include "plib/db/db.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
@@ -34,6 +37,7 @@
 #include "support/interface_art.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
+#include "support/shell_sample.h"
 #include "support/world_sample.h"
 
 using namespace drovane;
@@ -450,6 +454,29 @@ TEST_F(CalledShot, PlayersAimedAttackGoesThroughTheWindow)
         else
             EXPECT_EQ(obj_dude->data.critter.combat.ap, 10);
     }
+}
+
+// A cancel button picture smaller than the 15 x 16 the button reads keeps the window shut: nothing is read past
+// the picture and nothing is attacked.
+TEST_F(CalledShot, SmallCancelPictureKeepsTheWindowShut)
+{
+    // The patch directory's copy comes before the archive's.
+    std::filesystem::path patch = std::filesystem::path(dir.path()) / "data" / "art" / "intrface";
+    std::filesystem::create_directories(patch);
+    std::vector<uint8_t> small = shell_solid_frame(15, 10, 20);
+    std::ofstream(patch / interface_art_name(8), std::ios::binary)
+        .write(reinterpret_cast<const char*>(small.data()), static_cast<std::streamsize>(small.size()));
+    // The databases learn of patch files when they look at the directory again.
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    const int under = win_get_top_win(WIN_X + 1, WIN_Y + 1);
+    bool shown = false;
+    EXPECT_EQ(call([&](InputScript& s) {
+        s.then([&] { shown = win_get_top_win(WIN_X + 1, WIN_Y + 1) != under; });
+    }), -1);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(attacks.empty());
+    EXPECT_EQ(obj_dude->data.critter.combat.ap, 10);
+    EXPECT_TRUE(gmouse_is_enabled());
 }
 
 } // namespace
