@@ -207,8 +207,8 @@ void fill_limb(Frame& f, P2 a, P2 b, double r, Rgb color)
 
 // ---------------------------------------------------------------------------------------------------------
 // Critters. A critter stands at the frame's bottom centre (the hot spot, on the hex's centre) and faces one
-// of the six directions; points are on the ground (gx east, gy south) at a height, seen from the south-east
-// above, so the ground's south is half as tall on the screen.
+// of the six directions; points are on the ground (gx to the screen's right, gy towards the viewer) at a
+// height, seen from above at a slant, so ground depth shows half as tall on the screen.
 
 // Facing on the ground by direction: north-east, east, south-east, south-west, west, north-west.
 const double kFacing[6][2] = {{0.5547, -0.8321}, {1, 0}, {0.5547, 0.8321}, {-0.5547, 0.8321}, {-1, 0},
