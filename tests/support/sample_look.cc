@@ -535,6 +535,8 @@ const FightArt kFightArt[] = {{13, 0, Pose::Lean}, {14, 0, Pose::Lean}, {16, 0, 
 
 constexpr int kWallHeight = 84;
 constexpr int kWallTop = 5;
+// A darker course below the line hides where the floor inside meets the ground outside.
+constexpr int kPlinth = 3;
 constexpr int kDoorHeight = 54;
 
 const Rgb kStoneLit = {50, 50, 38};
@@ -582,6 +584,7 @@ void paint_wall(Frame& f, const WallPiece& piece, int left, int bottom, int from
     uint8_t wood = ink({38, 25, 12});
     uint8_t wood_dark = ink({25, 12, 0});
     uint8_t dark = ink({12, 12, 0});
+    uint8_t plinth = ink(scaled(piece.face, 0.6));
     for (int x = std::max(piece.left, from); x < std::min(piece.right, to); x++) {
         int fx = x - left;
         int base = piece.base(x) - bottom + f.height - 1;
@@ -589,17 +592,19 @@ void paint_wall(Frame& f, const WallPiece& piece, int left, int bottom, int from
         // The door fills its own hex's share of the line, the middle 16 columns.
         int d = x + 8;
         bool in_door = door != 0 && d >= 0 && d < 16;
-        for (int h = 0; h < kWallHeight + kWallTop; h++) {
+        for (int h = -kPlinth; h < kWallHeight + kWallTop; h++) {
             int y = base - h;
             uint8_t color;
-            if (h >= kWallHeight) {
+            if (h < 0) {
+                color = h == -kPlinth ? mortar : plinth;
+            } else if (h >= kWallHeight) {
                 color = lit;
             } else {
                 int course = h / 8;
                 int joint = (c + (course % 2) * piece.brick / 2) % piece.brick;
                 color = (h % 8 == 7 || joint == 0) ? mortar : ((hash(c, course, piece.brick) % 5 == 0) ? shade : face);
             }
-            if (in_door && h < kDoorHeight) {
+            if (in_door && h >= 0 && h < kDoorHeight) {
                 int edge = std::min(d, 15 - d);
                 if (door == 2) {
                     // Open: the leaf swung in, seen edge on at the hinge.
@@ -631,7 +636,7 @@ std::vector<uint8_t> piece_art(const std::vector<WallPiece>& pieces, int from, i
         left = std::min(left, std::max(piece.left, from));
         right = std::max(right, std::min(piece.right, to));
         for (int x = std::max(piece.left, from); x < std::min(piece.right, to); x++) {
-            bottom = std::max(bottom, piece.base(x));
+            bottom = std::max(bottom, piece.base(x) + kPlinth);
             top = std::min(top, piece.base(x));
         }
     }
