@@ -153,6 +153,20 @@ int seed_where(int count, const std::function<bool(const std::vector<int>&)>& wa
     return 1;
 }
 
+// The first seed after which `want`, drawing what it likes, answers true; the generator is left seeded with it.
+int seed_drawing(const std::function<bool()>& want)
+{
+    for (int seed = 1; seed < 2000000; seed++) {
+        roll_set_seed(seed);
+        if (want()) {
+            roll_set_seed(seed);
+            return seed;
+        }
+    }
+    ADD_FAILURE() << "no seed found";
+    return 1;
+}
+
 // How many numbers the generator drew since it was seeded with `seed`: where its next four fall in the seeded
 // sequence; -1 beyond 200.
 int draws_since(int seed)
@@ -973,6 +987,66 @@ TEST_F(CombatFightTest, StrayShotsStrikeWhatTheirCourseMeets)
         }
         if (thing != nullptr)
             obj_erase_object(thing, nullptr);
+    }
+}
+
+// A thrown grenade that misses comes down 1 to half the distance hexes (drawn first) from its target, in a
+// direction of 0 to 5 (drawn next). It strikes the first thing on the straight line from the target to there, or
+// what stands where it comes down; with nothing there it lands on that tile.
+TEST_F(CombatFightTest, MissedGrenadeComesDownNearItsTarget)
+{
+    QuietAttacks quiet;
+    Object* guard = fight.guard;
+    Object* raider = fight.raider;
+    obj_move_to_tile(obj_dude, guard->tile - 400, guard->elevation, nullptr);
+    ASSERT_EQ(obj_move_to_tile(guard, 28100, guard->elevation, nullptr), 0);
+    // The pistol's primary attack becomes a throw of an explosive.
+    ItemProto* grenade = arm(guard, 12);
+    grenade->extendedFlags = (grenade->extendedFlags & ~0x0F) | 0x05;
+    grenade->data.weapon.damageType = 6;
+    const int hit_mode = HIT_MODE_RIGHT_WEAPON_PRIMARY;
+    ASSERT_EQ(item_w_anim(guard, hit_mode), ANIM_THROW);
+    ASSERT_EQ(item_w_subtype(item_hit_with(guard, hit_mode), hit_mode), ATTACK_CLASS_THROWN);
+    ASSERT_EQ(obj_move_to_tile(raider, tile_num_in_direction(guard->tile, 1, 4), guard->elevation, nullptr), 0);
+    ASSERT_GE(item_w_range(guard, hit_mode), 4);
+
+    struct Case {
+        const char* what;
+        int steps;
+        int direction;
+        int trader_steps;  // 0: nobody near the raider
+        bool struck;
+    } cases[] = {
+        {"two hexes down-left, open ground", 2, 3, 0, false},
+        {"one hex up-left, open ground", 1, 5, 0, false},
+        {"onto a trader where it comes down", 1, 5, 1, true},
+        {"over a trader on the way down", 2, 3, 1, true},
+        {"short of a trader further out", 1, 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object* trader = c.trader_steps > 0
+            ? bystander(tile_num_in_direction(raider->tile, c.direction, c.trader_steps))
+            : nullptr;
+        tune_raider(10, hit_mode, HIT_LOCATION_TORSO);
+        // The throw misses, then the distance and the direction are drawn.
+        seed_drawing([&] {
+            return roll_random(1, 100) > 10 && roll_random(1, 4 / 2) == c.steps && roll_random(0, 5) == c.direction;
+        });
+        guard->data.critter.combat.ap = 20;
+        ASSERT_EQ(combat_attack(guard, raider, hit_mode, HIT_LOCATION_UNCALLED), 0);
+        EXPECT_EQ(main_ctd.oops, raider);
+        if (c.struck) {
+            EXPECT_EQ(main_ctd.defender, trader);
+            EXPECT_EQ(main_ctd.tile, trader->tile);
+            EXPECT_NE(main_ctd.attackerFlags & DAM_HIT, 0);
+        } else {
+            EXPECT_EQ(main_ctd.defender, raider);
+            EXPECT_EQ(main_ctd.tile, tile_num_in_direction(raider->tile, c.direction, c.steps));
+            EXPECT_EQ(main_ctd.attackerFlags & DAM_HIT, 0);
+        }
+        if (trader != nullptr)
+            obj_erase_object(trader, nullptr);
     }
 }
 
