@@ -14,6 +14,7 @@
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
+#include "game/world/obj_render.h"
 #include "game/world/object.h"
 #include "game/world/tile.h"
 #include "plib/vxw/input.h"
@@ -96,6 +97,27 @@ protected:
         obj_bound(object, &rect);
         *x = (rect.left + rect.right) / 2;
         *y = (rect.top + rect.bottom) / 2;
+    }
+    // A point inside the object's picture box where its own pixels are clear and no other listed object
+    // is drawn; false when the picture has none.
+    static bool clear_point(Object* object, const std::vector<Object*>& others, int* x, int* y)
+    {
+        Rect rect;
+        obj_bound(object, &rect);
+        for (int py = rect.top; py <= rect.bottom; py++) {
+            for (int px = rect.left; px <= rect.right; px++) {
+                bool clear = obj_intersects_with(object, px, py) == 0;
+                for (Object* other : others) {
+                    clear = clear && obj_intersects_with(other, px, py) == 0;
+                }
+                if (clear && py < 380) {
+                    *x = px;
+                    *y = py;
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     void click_on(Object* object)
     {
@@ -251,6 +273,25 @@ TEST_F(GameMouse, CommandClicksActByTheKindOfObjectHit)
     world.map.win->move(600, 30);
     gmouse_handle_event(600, 30, MOUSE_EVENT_LEFT_BUTTON_UP);
     EXPECT_TRUE(calls.log.empty());
+    // Inside a picture's box but off its pixels: nothing is acted on, in either mode.
+    std::vector<Object*> all = {rock, critter, tree, wall, obj_dude};
+    int tried = 0;
+    for (int mode : {1, 2}) {
+        gmouse_3d_set_mode(mode);
+        for (Object* object : all) {
+            int x = 0;
+            int y = 0;
+            if (object == nullptr || !clear_point(object, all, &x, &y)) {
+                continue;
+            }
+            tried++;
+            world.map.win->move(x, y);
+            gmouse_handle_event(x, y, MOUSE_EVENT_LEFT_BUTTON_UP);
+            EXPECT_TRUE(calls.log.empty()) << object->id << " in mode " << mode << ": " << calls.log.front();
+        }
+    }
+    EXPECT_GE(tried, 2);
+    gmouse_3d_set_mode(1);
     // A dead critter is taken only where its own pixels are.
     critter->data.critter.combat.results |= 0x80;
     click_on(critter);
