@@ -9,14 +9,18 @@
 
 #include "game/base/config.h"
 #include "game/rules/combat.h"
+#include "game/rules/critter.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/gmouse.h"
+#include "game/shell/gmouse_local.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/obj_render.h"
 #include "game/world/object.h"
+#include "game/world/path.h"
 #include "game/world/tile.h"
+#include "plib/color/color.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
 #include "support/interface_art.h"
@@ -61,6 +65,19 @@ const GmouseActions recorder = {
     [](Object* target) { calls.log.push_back(named("inventory", target)); },
     [] { return calls.select_result; },
 };
+
+// How many columns of text an image of the game mouse holds (the interface font here numbers each column it
+// draws).
+int text_columns(const GmouseImage& image)
+{
+    int widest = 0;
+    for (int i = 0; i < image.width * image.height; i++) {
+        if (image.data[i] != colorTable[0] && image.data[i] <= 250 && image.data[i] > widest) {
+            widest = image.data[i];
+        }
+    }
+    return widest;
+}
 
 class GameMouse : public ::testing::Test {
 protected:
@@ -442,9 +459,32 @@ TEST_F(GameMouse, MoveModeHoverShowsTheCostOrARedX)
     input().advance(2);
     world.map.win->step();
     EXPECT_EQ(obj_mouse->fid, art_id(6, 1, 0, 0, 0));
+    EXPECT_EQ(text_columns(gmouse_hex_text_image), SHELL_FONT_WIDTH);  // "X"
     // Moving blanks it again.
     world.map.win->move(tx + 17, ty + 9);
     EXPECT_EQ(obj_mouse->fid, art_id(6, 0, 0, 0, 0));
+
+    // With the action points for it, the cost of the walk: two digits for a walk of twelve hexagons, less the
+    // free move points (one digit then).
+    obj_dude->data.critter.combat.ap = 99;
+    int fx = 0;
+    int fy = 0;
+    ASSERT_EQ(tile_coord(20112, &fx, &fy, 0), 0);
+    int cost = critter_compute_ap_from_distance(obj_dude, make_path(obj_dude, obj_dude->tile, 20112, nullptr, 1));
+    ASSERT_GE(cost, 10);
+    ASSERT_LT(cost, 15);
+    for (int free_move : {0, cost - 9}) {
+        SCOPED_TRACE(free_move);
+        combat_free_move = free_move;
+        world.map.win->move(fx + 16, fy + 8 + (free_move == 0 ? 0 : 1));
+        ASSERT_EQ(obj_mouse_flat->tile, 20112);
+        input().advance(300);
+        world.map.win->step();
+        EXPECT_EQ(obj_mouse->fid, art_id(6, 1, 0, 0, 0));
+        int digits = free_move == 0 ? 2 : 1;
+        EXPECT_EQ(text_columns(gmouse_hex_text_image), digits * SHELL_FONT_WIDTH + digits - 1);
+    }
+    combat_free_move = 0;
     combat_state = 0;
 }
 
