@@ -44,6 +44,8 @@ extern const int gmouse_skill_table[7];
 extern GmouseImage gmouse_menu_image;
 extern GmouseImage gmouse_pick_image;
 extern GmouseImage gmouse_to_hit_image;
+// The text drawn over the world cursor's hexagon in move mode (a cost or an X).
+extern GmouseImage gmouse_hex_text_image;
 
 // The interface art id of the number.
 int gmouse_art(int num);
