@@ -97,7 +97,8 @@ protected:
         ASSERT_TRUE(world.master.patch("data/ai.txt", ai_packets_text({packet})));
         ASSERT_TRUE(world.master.patch("text/english/game/combatai.msg", ai_taunts_text(packet)));
         ASSERT_TRUE(write_message_file(world.master.patch_path(), "english", "game/misc.msg",
-            message_text({{"5000", "", "heals with"}, {"5001", "", "is out of ammunition for"}, {"5002", "", "reloads"}})));
+            message_text({{"5000", "", "heals with"}, {"5001", "", "is out of ammunition for"},
+                {"5002", "", "reloads"}})));
         // Weapon code 3 holds the single shot (45).
         ASSERT_TRUE(world.critters.patch(critter_file(45, 3), frm_bytes(frm_six_directions(1, 20, 40))));
         ASSERT_TRUE(world.critters.patch(critter_file(1, 0), frm_bytes(frm_walking(4, 20, 40))));
@@ -537,8 +538,13 @@ TEST_F(AiTurns, TheSameSeedFightsTheSameFight)
     }
     EXPECT_GT(attacks, 4);
     // The fight has its reload and its healing.
-    EXPECT_NE(std::find_if(first.begin(), first.end(), [](const std::string& line) { return line.find(" reloads ") != std::string::npos; }), first.end());
-    EXPECT_NE(std::find_if(first.begin(), first.end(), [](const std::string& line) { return line.find(" heals with ") != std::string::npos; }), first.end());
+    auto has = [&first](const char* text) {
+        return std::any_of(first.begin(), first.end(), [text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has(" reloads "));
+    EXPECT_TRUE(has(" heals with "));
     EXPECT_EQ(fight(7), first);
     // The log follows the dice: another seed fights another fight.
     EXPECT_NE(fight(8), first);
