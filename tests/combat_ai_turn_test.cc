@@ -44,6 +44,8 @@ constexpr int kOtherAmmoPid = 0x0000016;
 constexpr int kStimpakPid = 40;
 constexpr int kSuperStimpakPid = 144;
 constexpr int kOtherDrugPid = 41;
+// Thrust first, thrown second.
+constexpr int kSpearPid = 0x0000017;
 constexpr int kMaxHp = 20;
 constexpr int kHeal = 5;
 constexpr int kPistolAp = 2;
@@ -99,8 +101,10 @@ protected:
         ASSERT_TRUE(write_message_file(world.master.patch_path(), "english", "game/misc.msg",
             message_text({{"5000", "", "heals with"}, {"5001", "", "is out of ammunition for"},
                 {"5002", "", "reloads"}})));
-        // Weapon code 3 holds the single shot (45).
-        ASSERT_TRUE(world.critters.patch(critter_file(45, 3), frm_bytes(frm_six_directions(1, 20, 40))));
+        // Weapon code 3 holds the single shot (45), code 2 the thrust (41) and the throw (18).
+        for (auto [anim, code] : {std::pair{45, 3}, std::pair{41, 2}, std::pair{18, 2}}) {
+            ASSERT_TRUE(world.critters.patch(critter_file(anim, code), frm_bytes(frm_six_directions(1, 20, 40))));
+        }
         ASSERT_TRUE(world.critters.patch(critter_file(1, 0), frm_bytes(frm_walking(4, 20, 40))));
         ASSERT_TRUE(world.open());
         config_set_string(&game_config, "system", "language", "english");
@@ -135,6 +139,18 @@ protected:
         gun.caliber = 1;
         gun.ammoCapacity = kRounds;
         gun.ammoTypePid = kAmmoPid;
+        Proto* spear = make_proto(kSpearPid);
+        spear->item.fid = art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0);
+        spear->item.data.type = ITEM_TYPE_WEAPON;
+        spear->item.extendedFlags = 4 | (5 << 4);
+        spear->item.data.weapon.animationCode = 2;
+        spear->item.data.weapon.minDamage = 1;
+        spear->item.data.weapon.maxDamage = 2;
+        spear->item.data.weapon.maxRange[0] = 1;
+        spear->item.data.weapon.maxRange[1] = 10;
+        spear->item.data.weapon.actionPointCost[0] = 3;
+        spear->item.data.weapon.actionPointCost[1] = 3;
+        spear->item.data.weapon.ammoTypePid = -1;
         for (auto [pid, caliber] : {std::pair{kAmmoPid, 1}, std::pair{kOtherAmmoPid, 2}}) {
             Proto* ammo = make_proto(pid);
             ammo->item.fid = art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0);
@@ -548,6 +564,54 @@ TEST_F(AiTurns, TheSameSeedFightsTheSameFight)
     EXPECT_EQ(fight(7), first);
     // The log follows the dice: another seed fights another fight.
     EXPECT_NE(fight(8), first);
+}
+
+TEST_F(AiTurns, AThrowingWeaponIsThrownWhenAnotherWeaponIsLeftToFightWith)
+{
+    struct Case {
+        const char* name;
+        int body;
+        int pistol_rounds;  // -1: no pistol
+        bool ammo;
+        int mode;
+    };
+    const Case cases[] = {
+        {"nothing else: thrust", 0, -1, false, HIT_MODE_RIGHT_WEAPON_PRIMARY},
+        {"a loaded pistol: throw", 0, kRounds, false, HIT_MODE_RIGHT_WEAPON_SECONDARY},
+        {"an empty pistol and no rounds: thrust", 0, 0, false, HIT_MODE_RIGHT_WEAPON_PRIMARY},
+        {"an empty pistol and rounds for it: throw", 0, 0, true, HIT_MODE_RIGHT_WEAPON_SECONDARY},
+        {"a robot with a loaded pistol: throw", 2, kRounds, false, HIT_MODE_RIGHT_WEAPON_SECONDARY},
+        {"not a biped: its wits decide", 1, kRounds, false, HIT_MODE_RIGHT_WEAPON_PRIMARY},
+    };
+    Proto* proto = nullptr;
+    ASSERT_EQ(proto_ptr(kCritterPid, &proto), 0);
+    // Sharp enough never to fail the check of wits.
+    proto->critter.data.baseStats[STAT_INTELLIGENCE] = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        decisions.clear();
+        proto->critter.data.bodyType = c.body;
+        Object* me = critter(kCenter, 1, 1);
+        Object* enemy = critter(tile_num_in_direction(kCenter, 1, 1), 2, 2);
+        me->rotation = 1;
+        me->data.critter.combat.whoHitMe = enemy;
+        me->data.critter.combat.ap = 3;
+        ai_cap(me)->secondary_freq = 1;
+        Object* spear = carry(me, kSpearPid);
+        spear->flags |= OBJECT_IN_RIGHT_HAND;
+        if (c.pistol_rounds != -1) {
+            carry(me, kPistolPid)->data.weapon.ammoQuantity = c.pistol_rounds;
+        }
+        if (c.ammo) {
+            carry(me, kAmmoPid)->data.ammo.quantity = kRounds;
+        }
+        turn(me);
+        ASSERT_EQ(decisions.size(), 1u);
+        EXPECT_EQ(decisions[0].rfind("attack 1>2 mode " + std::to_string(c.mode) + " ", 0), 0u) << decisions[0];
+        clear_critters();
+    }
+    proto->critter.data.bodyType = 0;
+    proto->critter.data.baseStats[STAT_INTELLIGENCE] = 5;
 }
 
 } // namespace
