@@ -294,4 +294,43 @@ TEST_F(Projectiles, AThrownWeaponEndsWhereItFlewWearingItsOwnArt)
     }
 }
 
+TEST_F(Projectiles, AThrowThatCannotBeSequencedLeavesTheWeaponInSightAtTheThrower)
+{
+    Object* thrower = critter(kCenter, 0);
+    Object* target = critter(tile_num_in_direction(kCenter, 2, 4), 0);
+    Object* bystander = critter(tile_num_in_direction(kCenter, 4, 4), 0);
+    Object* spear = wield(thrower, kSpearPid);
+    int own_fid = spear->fid;
+    // Every sequence slot is taken: the bystander's sequence stands (the clock does not move) before pings of
+    // every other slot, each holding a sequence that waits for its ping.
+    ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
+    ASSERT_EQ(register_object_animate(bystander, 0, 0), 0);
+    int pings = 0;
+    while (register_ping(ANIMATION_REQUEST_RESERVED, -1) == 0) {
+        pings++;
+    }
+    ASSERT_EQ(register_end(), 0);
+    for (int i = 0; i < pings; i++) {
+        ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
+        ASSERT_EQ(register_object_call(target, nullptr, [](void*, void*) { return 0; }, 0), 0);
+        ASSERT_EQ(register_end(), 0);
+    }
+    ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), -1);
+
+    Attack attack = shot(thrower, target, true, -1);
+    EXPECT_EQ(action_attack(&attack), -1);
+    // Nothing flies: the weapon lies on the thrower's way out, itself and visible, in no one's hands.
+    EXPECT_EQ(spear->fid, own_fid);
+    EXPECT_EQ(spear->flags & OBJECT_HIDDEN, 0u);
+    EXPECT_EQ(spear->owner, nullptr);
+    EXPECT_EQ(spear->tile, tile_num_in_direction(kCenter, 2, 1));
+    EXPECT_EQ(inven_right_hand(thrower), nullptr);
+    // A bullet that cannot fly is not left behind either.
+    Object* shooter = critter(tile_num_in_direction(kCenter, 5, 3), 3);
+    wield(shooter, kPistolPid);
+    attack = shot(shooter, target, true, -1);
+    EXPECT_EQ(action_attack(&attack), -1);
+    EXPECT_TRUE(wearing(bullet_fid()).empty());
+}
+
 } // namespace

@@ -738,6 +738,13 @@ int ranged_attack(Attack* attack, int anim, int actionFrame)
         debug_printf("Something went wrong with a ranged attack sequence!\n");
         if (projectile != nullptr && (!thrown || exploding)) {
             obj_erase_object(projectile, nullptr);
+        } else if (projectile != nullptr) {
+            // The thrown item already left the hand: it stays where the thrower stands, as itself and in sight,
+            // instead of lying there hidden in the projectile's art.
+            obj_change_fid(projectile, thrownFid, nullptr);
+            Rect rect;
+            obj_turn_on(projectile, &rect);
+            tile_refresh_rect(&rect, projectile->elevation);
         }
         erase_all(rings, 6);
         return -1;
