@@ -180,7 +180,7 @@ std::vector<uint8_t> town_program()
     return a.build();
 }
 
-// The guard: on entering the map it marks guard_entered, greets the player by name ("Welcome, <name>!" floats
+// The guard: looked at, its name floats over its head. On entering the map it marks guard_entered, greets the player by name ("Welcome, <name>!" floats
 // over its head and goes to the debug log when script messages are shown), turns to face direction 2, plays a
 // two-step standing sequence and asks for its timed event a minute of game time later. The event stores the
 // game time in guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in
@@ -192,6 +192,7 @@ std::vector<uint8_t> guard_program()
     int idle = a.procedure("talk_p_proc");
     int enter = a.procedure("map_enter_p_proc");
     int timed = a.procedure("timed_event_p_proc");
+    int look = a.procedure("look_at_p_proc");
     int entered = a.identifier("guard_entered");
     int timer = a.identifier("guard_timer");
     int difficulty = a.identifier("guard_difficulty");
@@ -243,6 +244,13 @@ std::vector<uint8_t> guard_program()
     a.op(0x80F2);
     a.pushInt(5);
     a.op(0x80F0);
+    a.ret();
+    a.beginProc(look); // float_msg(self, obj_name(self), colour): its name over its head; the look goes on
+    a.op(OP_SELF_OBJ);
+    a.op(OP_SELF_OBJ);
+    a.op(OP_OBJ_NAME);
+    a.pushInt(WORLD_GREETING_COLOR);
+    a.op(OP_FLOAT_MSG);
     a.ret();
     a.beginProc(timed);
     a.op(0x80EA); // game_time
@@ -311,8 +319,9 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
     raider.tile = WORLD_RAIDER_TILE;
     raider.fid = 0x1000001;
     raider.pid = 0x1000004;
-    // Team 1, no attacker, 30 hit points.
-    raider.typeWords = {0, 0, 0, 0, 0, 1, -1, 30, 0, 0};
+    // AI packet 2 (the raider's own in the sample data set, the guard's where there is none), team 1, no
+    // attacker, 15 hit points.
+    raider.typeWords = {0, 0, 0, 0, 2, 1, -1, 15, 0, 0};
     map.objects[0].push_back(raider);
     if (furnished) {
         ObjSpec companion;
