@@ -139,7 +139,8 @@ std::vector<uint8_t> chest_program()
 }
 
 // The map script: "town_started" is 1 from its start and 2 from its map_update_p_proc; its start also puts a
-// lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in "town_lamp".
+// lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in "town_lamp" (unless the
+// program runs as the player's script, which has the same list line).
 std::vector<uint8_t> town_program()
 {
     ScriptAsm a;
@@ -148,6 +149,14 @@ std::vector<uint8_t> town_program()
     int started = a.identifier("town_started");
     int lamp = a.identifier("town_lamp");
     a.beginInit();
+    // The list's first line is the player's script too: that copy of the program leaves the exports and the
+    // lamp to the map's own (a second export of the names would clear them).
+    ScriptAsm::Label player = a.label();
+    a.pushLabel(player);
+    a.op(OP_SELF_OBJ);
+    a.op(OP_DUDE_OBJ);
+    a.op(OP_NOT_EQUAL);
+    a.op(OP_IF);
     for (int name : {started, lamp}) {
         a.pushInt(name);
         a.op(OP_EXPORT_VAR);
@@ -166,6 +175,7 @@ std::vector<uint8_t> town_program()
     a.pushInt(100);
     a.pushInt(WORLD_LAMP_RADIUS);
     a.op(OP_OBJ_SET_LIGHT_LEVEL);
+    a.bind(player);
     // A script's program stays on the list for its procedures: its start code stops, it does not exit.
     a.op(OP_STOP_PROG);
     a.beginProc(0);
