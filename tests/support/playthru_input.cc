@@ -71,9 +71,11 @@ void playthru_hex_point(int tile, int centre, int* x, int* y)
     *y += 8;
 }
 
+// Each stage leaves room for the walks and animations of the one before at the sample art's pace (a hex
+// takes about 56 passes on a diagonal, 112 sideways); art that walks slower needs the stages moved.
 const PlaythruStages& playthru_stages()
 {
-    static const PlaythruStages stages = {150, 700, 1000, 1100, 1900, 2450, 4100};
+    static const PlaythruStages stages = {150, 900, 1500, 1600, 2800, 3500, 5200};
     return stages;
 }
 
