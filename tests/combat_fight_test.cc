@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/rules/actions.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/roll.h"
@@ -127,6 +129,62 @@ const CombatTestHooks hooks = {
     .turn = play_turn,
 };
 
+// Attacks reach a stand-in for the animations that starts none, so that nothing but the resolution draws numbers.
+struct QuietAttacks {
+    QuietAttacks() { action_set_attack_hook([](Attack*) { return 0; }); }
+    ~QuietAttacks() { action_set_attack_hook(nullptr); }
+};
+
+// The first seed whose first `count` draws, read as roll_random(1, 100), satisfy `want`; the generator is left
+// seeded with it.
+int seed_where(int count, const std::function<bool(const std::vector<int>&)>& want)
+{
+    std::vector<int> draws(count);
+    for (int seed = 1; seed < 2000000; seed++) {
+        roll_set_seed(seed);
+        for (int& draw : draws)
+            draw = roll_random(1, 100);
+        if (want(draws)) {
+            roll_set_seed(seed);
+            return seed;
+        }
+    }
+    ADD_FAILURE() << "no seed found";
+    return 1;
+}
+
+// The first seed after which `want`, drawing what it likes, answers true; the generator is left seeded with it.
+int seed_drawing(const std::function<bool()>& want)
+{
+    for (int seed = 1; seed < 2000000; seed++) {
+        roll_set_seed(seed);
+        if (want()) {
+            roll_set_seed(seed);
+            return seed;
+        }
+    }
+    ADD_FAILURE() << "no seed found";
+    return 1;
+}
+
+// How many numbers the generator drew since it was seeded with `seed`: where its next four fall in the seeded
+// sequence; -1 beyond 200.
+int draws_since(int seed)
+{
+    int next[4];
+    for (int& value : next)
+        value = roll_random(0, INT_MAX - 1);
+    roll_set_seed(seed);
+    std::vector<int> sequence;
+    for (int i = 0; i < 204; i++)
+        sequence.push_back(roll_random(0, INT_MAX - 1));
+    for (int at = 0; at <= 200; at++) {
+        if (std::equal(next, next + 4, sequence.begin() + at))
+            return at;
+    }
+    return -1;
+}
+
 class CombatFightTest : public GameStartTest {
 protected:
     void SetUp() override
@@ -182,6 +240,35 @@ protected:
     {
         ASSERT_EQ(obj_move_to_tile(critter, fight.guard->tile + distance, fight.guard->elevation, nullptr), 0);
         ASSERT_EQ(obj_dist(fight.guard, critter), distance);
+    }
+
+    // A trader standing on the tile, at full health, in the guard's elevation.
+    Object* bystander(int tile)
+    {
+        Object* critter = nullptr;
+        EXPECT_EQ(obj_pid_new(&critter, 0x1000003), 0);
+        if (critter == nullptr)
+            return nullptr;
+        EXPECT_EQ(obj_move_to_tile(critter, tile, fight.guard->elevation, nullptr), 0);
+        critter->data.critter.hp = stat_level(critter, STAT_MAXIMUM_HIT_POINTS);
+        return critter;
+    }
+    // No threshold or resistance against the damage type for the critter's prototype.
+    static void bare(Object* critter, int type)
+    {
+        stat_set_bonus(critter, STAT_DAMAGE_THRESHOLD + type, -stat_get_base(critter, STAT_DAMAGE_THRESHOLD + type));
+        stat_set_bonus(critter, STAT_DAMAGE_RESISTANCE + type, -stat_get_base(critter, STAT_DAMAGE_RESISTANCE + type));
+    }
+    // Sets the raider's armour so that the guard's chance at it with the hit mode and location is `want`.
+    void tune_raider(int want, int hit_mode, int location)
+    {
+        // A chance above 95 reads as 95: step until the clamp no longer hides the rest.
+        for (int i = 0; i < 4; i++) {
+            int now = determine_to_hit(fight.guard, fight.raider, location, hit_mode);
+            stat_set_bonus(fight.raider, STAT_ARMOR_CLASS,
+                stat_get_bonus(fight.raider, STAT_ARMOR_CLASS) + now - want);
+        }
+        ASSERT_EQ(determine_to_hit(fight.guard, fight.raider, location, hit_mode), want);
     }
 
     STRUCT_664980 request(Object* attacker, Object* defender)
@@ -656,6 +743,311 @@ TEST_F(CombatFightTest, LocationLinesNameTheBodyPart)
     attack.criticalMessageId = 5000;
     combat_display(&attack);
     EXPECT_EQ(debug.text(), guard_name + " was critically hit in the left leg for 1 hit point, a telling blow.\n");
+}
+
+// A burst splits its rounds over three lines: a centre group of R / 3, of which max(1, R / 6) are rolled at the
+// defender and the rest of the group less the rolled hits (for 6 rounds and more) go down the centre line; R / 3
+// down the left line; the rest down the right one; below 3 rounds the one rolled comes out of the right line's
+// share. The side lines aim beside a point 3 hexes out when the defender is nearer, else beside the defender.
+// Traders stand where the side lines aim and behind the defender on the centre line, and every shot that
+// reaches them on a line hits, so each takes what its line carries. With the defender in reach the rolled
+// rounds and the centre line's hit it; out of its reach the stray roll spares the trader behind it, only the
+// lines hit, and that still makes the attack a hit; a burst that hits nothing comes down on the trader behind.
+// Each roll and each round's damage is one draw of the seeded generator.
+TEST_F(CombatFightTest, BurstSplitsItsRoundsOverThreeLines)
+{
+    QuietAttacks quiet;
+    Object* guard = fight.guard;
+    Object* raider = fight.raider;
+    ASSERT_LT(game_time(), 864000) << "no critical rolls yet";
+    obj_move_to_tile(obj_dude, guard->tile - 400, guard->elevation, nullptr);
+    // An open stretch of the map, far from everything else.
+    ASSERT_EQ(obj_move_to_tile(guard, 28100, guard->elevation, nullptr), 0);
+    ItemProto* pistol = arm(guard, 12);
+    pistol->extendedFlags = (pistol->extendedFlags & ~0xF0) | 0x70;
+    pistol->data.weapon.minDamage = 10;
+    pistol->data.weapon.maxDamage = 10;
+    // Accurate: the traders, lying down, are in reach of every shot.
+    pistol->data.weapon.perk = 59;
+    const int hit_mode = HIT_MODE_RIGHT_WEAPON_SECONDARY;
+    Object* weapon = item_hit_with(guard, hit_mode);
+    ASSERT_EQ(item_w_anim(guard, hit_mode), ANIM_FIRE_BURST);
+    const int type = item_w_damage_type(weapon);
+
+    struct Split {
+        int rounds;
+        int distance;
+        int rolled;
+        int centre;
+        int left;
+        int right;
+    } splits[] = {
+        {1, 5, 1, 0, 0, 0},
+        {2, 5, 1, 0, 0, 1},
+        {3, 5, 1, 1, 1, 1},
+        {5, 5, 1, 1, 1, 3},
+        {6, 5, 1, 2, 2, 2},
+        {10, 5, 1, 3, 3, 4},
+        {12, 5, 2, 4, 4, 4},
+        {5, 2, 1, 1, 1, 3},
+        {12, 2, 2, 4, 4, 4},
+    };
+    // Every draw of the first 30 lies in 32 to 95: a hit on a chance of 95, a miss on one below 32 and on a
+    // third of 95.
+    const int seed = seed_where(30, [](const std::vector<int>& draws) {
+        return std::all_of(draws.begin(), draws.end(), [](int d) { return d >= 32 && d <= 95; });
+    });
+    for (const Split& c : splits) {
+        for (bool in_reach : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.rounds << " rounds at " << c.distance << " hexes, "
+                                            << (in_reach ? "in reach" : "out of reach"));
+            // The centre line runs straight through hexagon centres.
+            ASSERT_EQ(obj_move_to_tile(raider, tile_num_in_direction(guard->tile, 1, c.distance), guard->elevation,
+                          nullptr),
+                0);
+            int aim = c.distance <= 3 ? tile_num_beyond(guard->tile, raider->tile, 3) : raider->tile;
+            int back = tile_dir(aim, guard->tile);
+            Object* left = bystander(tile_num_in_direction(aim, (back + 1) % 6, 1));
+            Object* right = bystander(tile_num_in_direction(aim, (back + 5) % 6, 1));
+            Object* behind = bystander(tile_num_in_direction(guard->tile, 1, c.distance + 3));
+            ASSERT_NE(left, nullptr);
+            ASSERT_NE(right, nullptr);
+            ASSERT_NE(behind, nullptr);
+            for (Object* trader : {left, right, behind})
+                trader->data.critter.combat.results = DAM_KNOCKED_DOWN;
+            bare(left, type);
+            bare(raider, type);
+            raider->data.critter.combat.results = in_reach ? DAM_KNOCKED_DOWN : 0;
+            stat_set_bonus(raider, STAT_ARMOR_CLASS, 0);
+            if (in_reach)
+                ASSERT_EQ(determine_to_hit(guard, raider, HIT_LOCATION_TORSO, hit_mode), 95);
+            else
+                tune_raider(10, hit_mode, HIT_LOCATION_TORSO);
+            for (Object* trader : {left, right, behind})
+                ASSERT_EQ(determine_to_hit(guard, trader, HIT_LOCATION_TORSO, hit_mode), 95);
+            pistol->data.weapon.rounds = c.rounds;
+            item_w_set_curr_ammo(weapon, 12);
+            guard->data.critter.combat.ap = 20;
+
+            roll_set_seed(seed);
+            ASSERT_EQ(combat_attack(guard, raider, hit_mode, HIT_LOCATION_UNCALLED), 0);
+            const int draws = draws_since(seed);
+
+            const int rolled_hits = in_reach ? c.rolled : 0;
+            const int centre_line = c.rounds >= 6 ? c.centre - rolled_hits : 0;
+            // Out of reach: the stray roll at the trader behind, one roll at the raider on the centre line, and
+            // the rest of the centre line's rounds into the trader behind.
+            const int on_raider = in_reach ? rolled_hits + centre_line : 0;
+            const int on_behind = in_reach ? 0 : centre_line;
+            const bool lines_hit = on_behind + c.left + c.right > 0;
+            const bool lands_behind = !in_reach && !lines_hit;
+            // The first roll and the rolled rounds; the stray roll when none hit; a roll for each round on a line
+            // until one misses; then one draw for each round's damage.
+            int expected_draws = 1 + c.rolled + c.left + c.right;
+            if (in_reach)
+                expected_draws += centre_line;
+            else
+                expected_draws += 1 + (centre_line > 0 ? 1 + on_behind : 0);
+            expected_draws += on_raider + on_behind + c.left + c.right + (lands_behind ? 1 : 0);
+            EXPECT_EQ(draws, expected_draws);
+            EXPECT_EQ(main_ctd.ammoQuantity, c.rounds);
+            EXPECT_EQ(main_ctd.defender, lands_behind ? behind : raider);
+            EXPECT_EQ(main_ctd.defenderDamage, lands_behind ? 10 : 10 * on_raider);
+            EXPECT_NE(main_ctd.attackerFlags & DAM_HIT, 0);
+            std::vector<std::pair<Object*, int>> extras;
+            for (int i = 0; i < main_ctd.extrasLength; i++) {
+                extras.emplace_back(main_ctd.extras[i], main_ctd.extrasDamage[i]);
+                EXPECT_EQ(main_ctd.extrasHitLocation[i], HIT_LOCATION_TORSO);
+            }
+            // The centre line is walked first, then the left, then the right.
+            std::vector<std::pair<Object*, int>> want;
+            if (on_behind > 0)
+                want.emplace_back(behind, 10 * on_behind);
+            if (c.left > 0)
+                want.emplace_back(left, 10 * c.left);
+            if (c.right > 0)
+                want.emplace_back(right, 10 * c.right);
+            EXPECT_EQ(extras, want);
+
+            for (Object* trader : {left, right, behind})
+                obj_erase_object(trader, nullptr);
+        }
+    }
+}
+
+// A shot that misses its defender may strike something else. Its course is the line from the attacker to the
+// weapon's range through the defender: the defender itself is passed, a living critter is struck when a roll of
+// 1 to 100 is at most a third of the attacker's chance at it (for the location aimed at), a dead one on 5 or less,
+// anything else that blocks the line always; shots pass what lets them through. What the roll spares may still
+// stand where the shot comes down, beyond the defender. Whatever is struck becomes the defender and takes one
+// round; the location is the torso whatever was aimed at. Nothing struck: the shot lands at the end of the
+// course.
+TEST_F(CombatFightTest, StrayShotsStrikeWhatTheirCourseMeets)
+{
+    QuietAttacks quiet;
+    Object* guard = fight.guard;
+    Object* raider = fight.raider;
+    obj_move_to_tile(obj_dude, guard->tile - 400, guard->elevation, nullptr);
+    ASSERT_EQ(obj_move_to_tile(guard, 28100, guard->elevation, nullptr), 0);
+    ItemProto* pistol = arm(guard, 12);
+    pistol->data.weapon.minDamage = 10;
+    pistol->data.weapon.maxDamage = 10;
+    // Accurate, for chances with room for the bands below.
+    pistol->data.weapon.perk = 59;
+    const int hit_mode = HIT_MODE_RIGHT_WEAPON_PRIMARY;
+    Object* weapon = item_hit_with(guard, hit_mode);
+    const int type = item_w_damage_type(weapon);
+    const int range = item_w_range(guard, hit_mode);
+    // The course runs straight through hexagon centres: 2 hexes out (before the defender), 4 (the defender), 7
+    // (behind it), and the landing at the range.
+    const int before = tile_num_in_direction(guard->tile, 1, 2);
+    const int behind = tile_num_in_direction(guard->tile, 1, 7);
+    ASSERT_EQ(obj_move_to_tile(raider, tile_num_in_direction(guard->tile, 1, 4), guard->elevation, nullptr), 0);
+    ASSERT_EQ(obj_dist(guard, raider), 4);
+    const int landing = tile_num_beyond(guard->tile, raider->tile, range);
+    ASSERT_EQ(landing, tile_num_in_direction(guard->tile, 1, range));
+
+    enum Thing { NONE, ALIVE, DEAD, SHOOT_THRU, TREE };
+    // The roll against the thing on the course: below a third of the attacker's chance at it (above 6), between a
+    // third and a half (struck only if a half were the share), or exactly 5 or 6 for a dead one.
+    enum Roll { NO_ROLL, UNDER_THIRD, THIRD_TO_HALF, FIVE, SIX };
+    struct Case {
+        const char* what;
+        Thing thing;
+        int tile;
+        Roll roll;
+        bool struck;
+    } cases[] = {
+        {"nothing on the course", NONE, 0, NO_ROLL, false},
+        {"a critter before the defender, rolled under a third", ALIVE, before, UNDER_THIRD, true},
+        {"a critter before the defender, rolled over a third", ALIVE, before, THIRD_TO_HALF, false},
+        {"a dead critter before the defender, rolled 5", DEAD, before, FIVE, true},
+        {"a dead critter before the defender, rolled 6", DEAD, before, SIX, false},
+        {"a critter behind the defender, rolled under a third", ALIVE, behind, UNDER_THIRD, true},
+        {"a critter behind the defender, spared, where the shot comes down", ALIVE, behind, THIRD_TO_HALF,
+            true},
+        {"a tree behind the defender", TREE, behind, NO_ROLL, true},
+        {"a critter that lets shots through, where the shot lands", SHOOT_THRU, landing, NO_ROLL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object* thing = nullptr;
+        if (c.thing == TREE) {
+            ASSERT_EQ(obj_pid_new(&thing, 0x2000001), 0);
+            ASSERT_EQ(obj_move_to_tile(thing, c.tile, guard->elevation, nullptr), 0);
+        } else if (c.thing != NONE) {
+            thing = bystander(c.tile);
+            ASSERT_NE(thing, nullptr);
+            bare(thing, type);
+            if (c.thing == DEAD)
+                thing->data.critter.combat.results = DAM_DEAD;
+            if (c.thing == SHOOT_THRU)
+                thing->flags |= OBJECT_SHOOT_THRU;
+        }
+        // Aimed at the head, which the raider's armour puts out of reach of the first roll.
+        tune_raider(10, hit_mode, HIT_LOCATION_HEAD);
+        const int chance = thing != nullptr && c.thing != TREE
+            ? determine_to_hit(guard, thing, HIT_LOCATION_HEAD, hit_mode)
+            : 0;
+        if (c.roll == UNDER_THIRD || c.roll == THIRD_TO_HALF) {
+            ASSERT_GE(chance, 40) << "room for the bands";
+        }
+        seed_where(2, [&](const std::vector<int>& d) {
+            if (d[0] <= 10)
+                return false;
+            switch (c.roll) {
+            case UNDER_THIRD:
+                return d[1] <= chance / 3 && d[1] > 6;
+            case THIRD_TO_HALF:
+                return d[1] > chance / 3 && d[1] <= chance / 2;
+            case FIVE:
+                return d[1] == 5;
+            case SIX:
+                return d[1] == 6;
+            default:
+                return true;
+            }
+        });
+        guard->data.critter.combat.ap = 20;
+        item_w_set_curr_ammo(weapon, 12);
+        ASSERT_EQ(combat_attack(guard, raider, hit_mode, HIT_LOCATION_HEAD), 0);
+
+        EXPECT_EQ(main_ctd.oops, raider);
+        EXPECT_EQ(main_ctd.defenderHitLocation, HIT_LOCATION_TORSO);
+        if (c.struck) {
+            EXPECT_EQ(main_ctd.defender, thing);
+            EXPECT_EQ(main_ctd.tile, thing->tile);
+            EXPECT_NE(main_ctd.attackerFlags & DAM_HIT, 0);
+            EXPECT_EQ(main_ctd.defenderDamage, c.thing == TREE ? 0 : 10);
+        } else {
+            EXPECT_EQ(main_ctd.defender, raider);
+            EXPECT_EQ(main_ctd.tile, landing);
+            EXPECT_EQ(main_ctd.attackerFlags & DAM_HIT, 0);
+            EXPECT_EQ(main_ctd.defenderDamage, 0);
+        }
+        if (thing != nullptr)
+            obj_erase_object(thing, nullptr);
+    }
+}
+
+// A thrown grenade that misses comes down 1 to half the distance hexes (drawn first) from its target, in a
+// direction of 0 to 5 (drawn next). It strikes the first thing on the straight line from the target to there, or
+// what stands where it comes down; with nothing there it lands on that tile.
+TEST_F(CombatFightTest, MissedGrenadeComesDownNearItsTarget)
+{
+    QuietAttacks quiet;
+    Object* guard = fight.guard;
+    Object* raider = fight.raider;
+    obj_move_to_tile(obj_dude, guard->tile - 400, guard->elevation, nullptr);
+    ASSERT_EQ(obj_move_to_tile(guard, 28100, guard->elevation, nullptr), 0);
+    // The pistol's primary attack becomes a throw of an explosive.
+    ItemProto* grenade = arm(guard, 12);
+    grenade->extendedFlags = (grenade->extendedFlags & ~0x0F) | 0x05;
+    grenade->data.weapon.damageType = 6;
+    const int hit_mode = HIT_MODE_RIGHT_WEAPON_PRIMARY;
+    ASSERT_EQ(item_w_anim(guard, hit_mode), ANIM_THROW);
+    ASSERT_EQ(item_w_subtype(item_hit_with(guard, hit_mode), hit_mode), ATTACK_CLASS_THROWN);
+    ASSERT_EQ(obj_move_to_tile(raider, tile_num_in_direction(guard->tile, 1, 4), guard->elevation, nullptr), 0);
+    ASSERT_GE(item_w_range(guard, hit_mode), 4);
+
+    struct Case {
+        const char* what;
+        int steps;
+        int direction;
+        int trader_steps;  // 0: nobody near the raider
+        bool struck;
+    } cases[] = {
+        {"two hexes down-left, open ground", 2, 3, 0, false},
+        {"one hex up-left, open ground", 1, 5, 0, false},
+        {"onto a trader where it comes down", 1, 5, 1, true},
+        {"over a trader on the way down", 2, 3, 1, true},
+        {"short of a trader further out", 1, 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object* trader = c.trader_steps > 0
+            ? bystander(tile_num_in_direction(raider->tile, c.direction, c.trader_steps))
+            : nullptr;
+        tune_raider(10, hit_mode, HIT_LOCATION_TORSO);
+        // The throw misses, then the distance and the direction are drawn.
+        seed_drawing([&] {
+            return roll_random(1, 100) > 10 && roll_random(1, 4 / 2) == c.steps && roll_random(0, 5) == c.direction;
+        });
+        guard->data.critter.combat.ap = 20;
+        ASSERT_EQ(combat_attack(guard, raider, hit_mode, HIT_LOCATION_UNCALLED), 0);
+        EXPECT_EQ(main_ctd.oops, raider);
+        if (c.struck) {
+            EXPECT_EQ(main_ctd.defender, trader);
+            EXPECT_EQ(main_ctd.tile, trader->tile);
+            EXPECT_NE(main_ctd.attackerFlags & DAM_HIT, 0);
+        } else {
+            EXPECT_EQ(main_ctd.defender, raider);
+            EXPECT_EQ(main_ctd.tile, tile_num_in_direction(raider->tile, c.direction, c.steps));
+            EXPECT_EQ(main_ctd.attackerFlags & DAM_HIT, 0);
+        }
+        if (trader != nullptr)
+            obj_erase_object(trader, nullptr);
+    }
 }
 
 } // namespace

@@ -136,6 +136,11 @@ TEST_F(Stream, TextModeJoinsCrLfOfMembersOnly)
     edge[16383] = '\r';
     edge[16384] = '\n';
     fx.archive.add("EDGE.TXT", edge, MemberForm::MixedBlocks);
+    // The same across the bytes a stored member's character reads take ahead at once.
+    std::vector<uint8_t> ahead(4096 + 10, 'y');
+    ahead[4095] = '\r';
+    ahead[4096] = '\n';
+    fx.archive.add("AHEAD.TXT", ahead, MemberForm::Stored);
     ASSERT_NE(fx.open(), DB_INVALID);
     for (MemberForm form : kForms) {
         SCOPED_TRACE(form_name(form));
@@ -167,6 +172,48 @@ TEST_F(Stream, TextModeJoinsCrLfOfMembersOnly)
     EXPECT_EQ(got.size(), edge.size() - 1);
     EXPECT_EQ(got[16383], '\n');
     db_fclose(f);
+
+    f = db_fopen("ahead.txt", "rt");
+    ASSERT_NE(f, nullptr);
+    got.clear();
+    for (int c = db_fgetc(f); c != -1; c = db_fgetc(f))
+        got.push_back(static_cast<uint8_t>(c));
+    EXPECT_EQ(got.size(), ahead.size() - 1);
+    EXPECT_EQ(got[4095], '\n');
+    EXPECT_EQ(got[4096], 'y');
+    db_fclose(f);
+}
+
+// Character reads mixed with seeks and block reads give the member's bytes wherever they land, on both sides
+// of the bytes read ahead, and a second stream of the same member keeps its own place.
+TEST_F(Stream, CharacterReadsFollowSeeksAndBlockReads)
+{
+    add_all("BIG", big);
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        DB_FILE* f = db_fopen(name("big", form).c_str(), "rb");
+        DB_FILE* other = db_fopen(name("big", form).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(db_fgetc(other), big[0]);
+        for (long at : { 0L, 4095L, 4096L, 39999L, 100L, 8191L }) {
+            SCOPED_TRACE(at);
+            ASSERT_EQ(db_fseek(f, at, SEEK_SET), 0);
+            EXPECT_EQ(db_fgetc(f), big[at]);
+            if (at + 4 < static_cast<long>(big.size())) {
+                uint8_t three[3];
+                ASSERT_EQ(db_fread(three, 1, 3, f), 3u);
+                EXPECT_EQ(three[2], big[at + 3]);
+                EXPECT_EQ(db_fgetc(f), big[at + 4]);
+            } else {
+                EXPECT_EQ(db_fgetc(f), -1);
+            }
+        }
+        EXPECT_EQ(db_fgetc(other), big[1]);
+        db_fclose(other);
+        db_fclose(f);
+    }
 }
 
 TEST_F(Stream, LinesAndPushBack)

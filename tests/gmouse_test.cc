@@ -9,13 +9,18 @@
 
 #include "game/base/config.h"
 #include "game/rules/combat.h"
+#include "game/rules/critter.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/gmouse.h"
+#include "game/shell/gmouse_local.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
+#include "game/world/obj_render.h"
 #include "game/world/object.h"
+#include "game/world/path.h"
 #include "game/world/tile.h"
+#include "plib/color/color.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
 #include "support/interface_art.h"
@@ -61,6 +66,19 @@ const GmouseActions recorder = {
     [] { return calls.select_result; },
 };
 
+// How many columns of text an image of the game mouse holds (the interface font here numbers each column it
+// draws).
+int text_columns(const GmouseImage& image)
+{
+    int widest = 0;
+    for (int i = 0; i < image.width * image.height; i++) {
+        if (image.data[i] != colorTable[0] && image.data[i] <= 250 && image.data[i] > widest) {
+            widest = image.data[i];
+        }
+    }
+    return widest;
+}
+
 class GameMouse : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,6 +114,27 @@ protected:
         obj_bound(object, &rect);
         *x = (rect.left + rect.right) / 2;
         *y = (rect.top + rect.bottom) / 2;
+    }
+    // A point inside the object's picture box where its own pixels are clear and no other listed object
+    // is drawn; false when the picture has none.
+    static bool clear_point(Object* object, const std::vector<Object*>& others, int* x, int* y)
+    {
+        Rect rect;
+        obj_bound(object, &rect);
+        for (int py = rect.top; py <= rect.bottom; py++) {
+            for (int px = rect.left; px <= rect.right; px++) {
+                bool clear = obj_intersects_with(object, px, py) == 0;
+                for (Object* other : others) {
+                    clear = clear && obj_intersects_with(other, px, py) == 0;
+                }
+                if (clear && py < 380) {
+                    *x = px;
+                    *y = py;
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     void click_on(Object* object)
     {
@@ -251,6 +290,25 @@ TEST_F(GameMouse, CommandClicksActByTheKindOfObjectHit)
     world.map.win->move(600, 30);
     gmouse_handle_event(600, 30, MOUSE_EVENT_LEFT_BUTTON_UP);
     EXPECT_TRUE(calls.log.empty());
+    // Inside a picture's box but off its pixels: nothing is acted on, in either mode.
+    std::vector<Object*> all = {rock, critter, tree, wall, obj_dude};
+    int tried = 0;
+    for (int mode : {1, 2}) {
+        gmouse_3d_set_mode(mode);
+        for (Object* object : all) {
+            int x = 0;
+            int y = 0;
+            if (object == nullptr || !clear_point(object, all, &x, &y)) {
+                continue;
+            }
+            tried++;
+            world.map.win->move(x, y);
+            gmouse_handle_event(x, y, MOUSE_EVENT_LEFT_BUTTON_UP);
+            EXPECT_TRUE(calls.log.empty()) << object->id << " in mode " << mode << ": " << calls.log.front();
+        }
+    }
+    EXPECT_GE(tried, 2);
+    gmouse_3d_set_mode(1);
     // A dead critter is taken only where its own pixels are.
     critter->data.critter.combat.results |= 0x80;
     click_on(critter);
@@ -401,9 +459,32 @@ TEST_F(GameMouse, MoveModeHoverShowsTheCostOrARedX)
     input().advance(2);
     world.map.win->step();
     EXPECT_EQ(obj_mouse->fid, art_id(6, 1, 0, 0, 0));
+    EXPECT_EQ(text_columns(gmouse_hex_text_image), SHELL_FONT_WIDTH);  // "X"
     // Moving blanks it again.
     world.map.win->move(tx + 17, ty + 9);
     EXPECT_EQ(obj_mouse->fid, art_id(6, 0, 0, 0, 0));
+
+    // With the action points for it, the cost of the walk: two digits for a walk of twelve hexagons, less the
+    // free move points (one digit then).
+    obj_dude->data.critter.combat.ap = 99;
+    int fx = 0;
+    int fy = 0;
+    ASSERT_EQ(tile_coord(20112, &fx, &fy, 0), 0);
+    int cost = critter_compute_ap_from_distance(obj_dude, make_path(obj_dude, obj_dude->tile, 20112, nullptr, 1));
+    ASSERT_GE(cost, 10);
+    ASSERT_LT(cost, 15);
+    for (int free_move : {0, cost - 9}) {
+        SCOPED_TRACE(free_move);
+        combat_free_move = free_move;
+        world.map.win->move(fx + 16, fy + 8 + (free_move == 0 ? 0 : 1));
+        ASSERT_EQ(obj_mouse_flat->tile, 20112);
+        input().advance(300);
+        world.map.win->step();
+        EXPECT_EQ(obj_mouse->fid, art_id(6, 1, 0, 0, 0));
+        int digits = free_move == 0 ? 2 : 1;
+        EXPECT_EQ(text_columns(gmouse_hex_text_image), digits * SHELL_FONT_WIDTH + digits - 1);
+    }
+    combat_free_move = 0;
     combat_state = 0;
 }
 

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -349,6 +351,7 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
     } cases[] = {
         {"ART\\TILES\\TILES.LST", "art_init failed in iso_init\nFailed on iso_init\n"},
         {"ART\\CRITTERS\\CRITTERS.LST", "art_init failed in iso_init\nFailed on iso_init\n"},
+        {"TEXT\\ENGLISH\\GAME\\INTRFACE.MSG", "intface_init failed in iso_init\nFailed on iso_init\n"},
         {"TEXT\\ENGLISH\\GAME\\PROTO.MSG", "Failed on proto_init\n"},
         {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n"},
         {"TEXT\\ENGLISH\\GAME\\SCRIPT.MSG", "Error loading script message file!Failed on scr_game_init\n"},
@@ -395,6 +398,34 @@ TEST_F(GameInit, ResetBetweenGamesKeepsTheStartedModules)
     text_remove_manager(100);
 }
 
+// Every file under dir, by path.
+std::set<std::string> files_in(const ScratchDir& dir)
+{
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        files.insert(entry.path().string());
+    }
+    return files;
+}
+
+// A new game whose start map is missing: the load fails and leaves the world empty, and going back to the
+// menu from there writes nothing (no saved map, no configuration).
+TEST_F(GameInit, NewGameWithoutItsStartMapWritesNothing)
+{
+    write_game_data(dir, "MAPS\\S13ENT.MAP");
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    std::set<std::string> before = files_in(dir);
+    EXPECT_EQ(main_load_new("S13Ent.map"), 0);
+    EXPECT_STREQ(map_data.name, "");
+    ASSERT_NE(obj_dude, nullptr);
+    obj_turn_off(obj_dude, nullptr);
+    map_exit();
+    EXPECT_EQ(game_reset(), 0);
+    EXPECT_EQ(files_in(dir), before);
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
 TEST_F(GameInit, WindowSystemFailureShowsItsTextAndEnds)
 {
     // Archives without a text font: the window system cannot start its text layer.
@@ -427,6 +458,65 @@ TEST(WindowInitText, ForEachResult)
         windowInitErrorText(c.result, 640, 480, text, sizeof(text));
         EXPECT_STREQ(text, c.text) << c.result;
     }
+}
+
+// The program's own flow: each idle time-out of the menu and each 'd' plays the intro movie while there are no
+// demos, then the menu comes back; Escape leaves with status 0. The clock runs a second a read while the menu
+// waits, and each visit to the menu is answered by the next entry of `visits` (0: let it time out).
+class MainFlow : public GameStartTest {
+protected:
+    static inline std::vector<int> visits;
+    static inline int seen = 0;
+    static inline bool was_in_menu = false;
+    static inline uint32_t now = 0;
+
+    static uint32_t tick()
+    {
+        if (in_main_menu && !was_in_menu) {
+            int code = seen < static_cast<int>(visits.size()) ? visits[seen] : 27;
+            seen++;
+            if (code != 0) {
+                VXW_add_input_buffer(code);
+            }
+        }
+        was_in_menu = in_main_menu;
+        now += in_main_menu ? 1000 : 1;
+        return now;
+    }
+    static int count(const std::string& text, const std::string& part)
+    {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            n++;
+        }
+        return n;
+    }
+};
+
+TEST_F(MainFlow, IdleTimeOutAndDemoKeyPlayTheIntroWithoutDemos)
+{
+    write_game_data(dir);
+    visits = {0, 'd', 0, 27};
+    seen = 0;
+    was_in_menu = false;
+    platform_set_clock(tick, [](uint32_t ms) { now += ms; });
+    // As the program's entry has it: the window is taken as active.
+    bool was_active = VXW95_isActive;
+    VXW95_isActive = true;
+    DebugCapture log;
+    char* args[] = {arg0, nullptr};
+    EXPECT_EQ(vxw_main(1, args), 0);
+    VXW95_isActive = was_active;
+    EXPECT_EQ(seen, 4);
+    const std::string& text = log.text();
+    EXPECT_EQ(count(text, "Main menu timed-out\n"), 2) << text;
+    // The logo and the intro at start-up, then the intro for each idle action.
+    EXPECT_EQ(count(text, "Playing movie: studio.mve\n"), 1) << text;
+    EXPECT_EQ(count(text, "Playing movie: vault.mve\n"), 4) << text;
+    size_t timed_out = text.find("Main menu timed-out\n");
+    ASSERT_NE(timed_out, std::string::npos);
+    EXPECT_NE(text.find("Playing movie: vault.mve\n", timed_out), std::string::npos);
+    text_remove_manager(100);
 }
 
 TEST(GameShell, VersionTextAndQuitRequestStartClear)

@@ -223,6 +223,23 @@ Picture box(int w, int h, uint8_t face)
     return p;
 }
 
+// The called-shot window: a panel with a sunken well for the critter's picture and a strip for each column of
+// chances and names.
+Picture called_shot_panel()
+{
+    Picture p(CALLED_SHOT_WIDTH, CALLED_SHOT_HEIGHT, CALLED_SHOT_PANEL_COLOR);
+    p.frame(0, 0, CALLED_SHOT_WIDTH, CALLED_SHOT_HEIGHT, 8);
+    p.frame(1, 1, CALLED_SHOT_WIDTH - 2, CALLED_SHOT_HEIGHT - 2, 30);
+    p.fill(128, 31, 170, 225, 5);
+    p.frame(127, 30, 172, 227, 8);
+    for (int y : {36, 102, 166, 230}) {
+        p.frame(30, y - 3, 94, 22, 8);
+        p.frame(300, y - 3, 94, 22, 8);
+    }
+    p.frame(166, 264, 23, 24, 8);
+    return p;
+}
+
 } // namespace
 
 bool interface_digit_ink(int digit, int x, int y)
@@ -268,6 +285,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> interface_art_files(co
     art[73] = frm_of(button(188, 67, false, 9));
     art[82] = frm_of(numbers());
     art[83] = frm_of(Picture(5, 5, BAR_GREEN_LIGHT));
+    art[118] = frm_of(called_shot_panel());
     art[85] = frm_of(Picture(5, 5, BAR_RED_LIGHT));
     std::vector<Picture> end_frames;
     for (int i = 0; i < 4; i++) {

@@ -1,6 +1,6 @@
 // The interface art of the game screen, drawn in code: the interface bar with its buttons, digits and lights,
-// the pointer shapes, the world cursor's art and action icons, and the indicator and end-turn art; with
-// "intrface.msg". Colours are palette indices of the test palette (never a cycling colour).
+// the pointer shapes, the world cursor's art and action icons, the indicator and end-turn art, and the
+// called-shot window; with "intrface.msg". Colours are palette indices of the test palette (never a cycling colour).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,10 @@ constexpr uint8_t BAR_DIGIT_BACKGROUND = 5;
 constexpr uint8_t BAR_GREEN_LIGHT = 67;
 constexpr uint8_t BAR_RED_LIGHT = 217;
 constexpr uint8_t CURSOR_COLOR = 36;
+// The called-shot window's picture (art 118) and its panel colour.
+constexpr int CALLED_SHOT_WIDTH = 424;
+constexpr int CALLED_SHOT_HEIGHT = 309;
+constexpr uint8_t CALLED_SHOT_PANEL_COLOR = 17;
 // Size of the action icons (normal and highlighted) and of the built hover images.
 constexpr int ACTION_ICON_SIZE = 24;
 

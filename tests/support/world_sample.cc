@@ -96,6 +96,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     critter("art\\critters\\hfjmpsaa.frm", critter_frames(40));
     critter("art\\critters\\hfjmpsab.frm", critter_walk(50));
     critter("art\\critters\\mrataa.frm", critter_frames(70));
+    // The called-shot picture of art alias 0, which every critter of the list takes.
+    critter("art\\critters\\hmjmpsna.frm", flat_frame(170, 225, 90));
     master("art\\tiles\\floor.frm", flat_frame(80, 36, 3));
     master("art\\tiles\\blank.frm", flat_frame(80, 36, 0));
     master("art\\tiles\\grid001.frm", flat_frame(80, 36, 5));

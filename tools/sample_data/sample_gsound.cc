@@ -44,6 +44,7 @@ void sample_add_gsound(SampleSet& set)
     } effects[] = {
         { "ib1p1xx1", 880 }, { "ib1lu1x1", 660 }, { "ib2p1xx1", 990 }, { "ib2lu1x1", 740 },
         { "ib3p1xx1", 1100 }, { "ib3lu1x1", 820 }, { "toggle", 1320 }, { "hmxxxx01", 220 },
+        { "icsxxxx1", 520 },
     };
     for (const auto& e : effects) {
         set.master.add(std::string("sound\\sfx\\") + e.name + ".ACM", tone(e.hertz, 0.15));

@@ -77,9 +77,10 @@ Picture menu_background()
     return p;
 }
 
-Picture round_button(int size, uint8_t face, uint8_t rim)
+// A round button on a size x size square, or on a taller picture of the given height.
+Picture round_button(int size, uint8_t face, uint8_t rim, int height = 0)
 {
-    Picture p(size, size, 0);
+    Picture p(size, height > size ? height : size, 0);
     ellipse(p, size / 2, size / 2, size / 2 - 1, size / 2 - 1, rim);
     ellipse(p, size / 2, size / 2, size / 2 - 3, size / 2 - 3, face);
     return p;
@@ -178,8 +179,9 @@ void sample_add_shell(SampleSet& set)
     picture(123, arrow(true, cube(2, 2, 0)));
     picture(124, arrow(false, cube(4, 4, 1)));
     picture(125, arrow(false, cube(2, 2, 0)));
-    picture(8, round_button(15, cube(4, 2, 0), cube(2, 1, 0)));
-    picture(9, round_button(15, cube(2, 1, 0), cube(1, 0, 0)));
+    // The small red buttons are 15 x 16, as the screens that use them read them.
+    picture(8, round_button(15, cube(4, 2, 0), cube(2, 1, 0), 16));
+    picture(9, round_button(15, cube(2, 1, 0), cube(1, 0, 0), 16));
     picture(201, face(cube(5, 4, 3), cube(2, 1, 0)));
     picture(202, face(cube(4, 3, 2), cube(5, 4, 1)));
     picture(203, face(cube(3, 2, 1), grey(4)));

@@ -38,6 +38,19 @@ bool is_hit_from_front(Object* attacker, Object* defender);
 // True when the other's hex lies in the three directions the watcher faces.
 bool can_see(Object* watcher, Object* other);
 
+// ---- interactive pickers (nothing calls them; kept for debugging) ----
+// Waits for a left release over an object and answers object_under_mouse of the type at the map elevation;
+// null after a right press or a quit request. Shows the pick cursor meanwhile.
+Object* pick_object(int type, bool includePlayer);
+// Makes the picked critter the player; nothing when none is picked.
+void switch_dude();
+// Written by switch_dude: the art and prototype identifiers the new player had before.
+extern int obj_fid;
+extern int obj_pid_old;
+// The tile under a left press in the map view; -1 for other mouse activity or a quit request. Keys 372 and
+// 371 turn the hexagon cursor, page up and down change the map elevation meanwhile.
+int pick_hex();
+
 // ---- attacks, explosions and script damage ----
 // The animations of a resolved attack; 0, or -1 when a critter's animation cannot be stopped or the
 // sequence cannot start.

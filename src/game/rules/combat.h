@@ -198,6 +198,9 @@ void combat_anim_begin();
 void combat_anim_finished();
 // The player's attack on the target with the interface's hit mode; -1 without an attack.
 int combat_attack_this(Object* target);
+// The called-shot window over the target: the player picks a body location and attacks it with the hit
+// mode. The location attacked, or -1 when cancelled or the window cannot be shown (nothing is attacked).
+int combat_called_shot(Object* target, int hit_mode);
 void combat_end();
 void combat_end_turn();
 void combat_over_from_load();

@@ -112,6 +112,23 @@ int weapon_rank(Object* weapon)
     return attackClass == 4 ? 2 : attackClass == 3 ? 1 : 0;
 }
 
+// A weapon of the inventory the critter could take up: one it can use, affordable when asked, and a gun
+// only when loaded or with fitting ammunition at hand.
+bool is_choice(Object* critter, Object* weapon, bool checkAp)
+{
+    if (item_get_type(weapon) != ITEM_TYPE_WEAPON) {
+        return false;
+    }
+    if (checkAp && item_w_primary_mp_cost(weapon) > critter->data.critter.combat.ap) {
+        return false;
+    }
+    if (!ai_can_use_weapon(critter, weapon, HIT_MODE_RIGHT_WEAPON_PRIMARY)) {
+        return false;
+    }
+    return item_w_subtype(weapon, HIT_MODE_RIGHT_WEAPON_PRIMARY) != 4 || item_w_curr_ammo(weapon) != 0
+        || has_fitting_ammo(critter, weapon);
+}
+
 } // namespace
 
 Object* ai_danger_source(Object* critter)
@@ -195,17 +212,7 @@ Object* ai_search_inven(Object* critter, bool checkAp)
     Object* best = nullptr;
     for (int i = 0; i < critter->inventory.length; i++) {
         Object* weapon = critter->inventory.items[i].item;
-        if (weapon == right || item_get_type(weapon) != ITEM_TYPE_WEAPON) {
-            continue;
-        }
-        if (checkAp && item_w_primary_mp_cost(weapon) > critter->data.critter.combat.ap) {
-            continue;
-        }
-        if (!ai_can_use_weapon(critter, weapon, HIT_MODE_RIGHT_WEAPON_PRIMARY)) {
-            continue;
-        }
-        if (item_w_subtype(weapon, HIT_MODE_RIGHT_WEAPON_PRIMARY) == 4 && item_w_curr_ammo(weapon) == 0
-            && !has_fitting_ammo(critter, weapon)) {
+        if (weapon == right || !is_choice(critter, weapon, checkAp)) {
             continue;
         }
         if (best == nullptr || weapon_rank(weapon) > weapon_rank(best)
@@ -445,13 +452,13 @@ Object* ai_fetch(Object* critter, Object* item)
 
 int ai_pick_hit_mode(Object* critter, Object* weapon)
 {
+    // Another weapon to fall back on, chosen as the inventory search chooses but whatever it costs.
     int body = critter_body_type(critter);
     if ((body == 0 || body == 2)) {
         Object* right = inven_right_hand(critter);
         for (int i = 0; i < critter->inventory.length; i++) {
             Object* other = critter->inventory.items[i].item;
-            if (other != weapon && other != right && item_get_type(other) == ITEM_TYPE_WEAPON
-                && ai_can_use_weapon(critter, other, HIT_MODE_RIGHT_WEAPON_PRIMARY)) {
+            if (other != weapon && other != right && is_choice(critter, other, false)) {
                 return HIT_MODE_RIGHT_WEAPON_SECONDARY;
             }
         }

@@ -608,8 +608,10 @@ int combat_attack_this(Object* target)
         combat(&request);
         return 0;
     }
-    // The called-shot window is not built yet: an aimed attack goes to the torso.
-    combat_attack(obj_dude, target, hit_mode, aimed ? HIT_LOCATION_TORSO : HIT_LOCATION_UNCALLED);
+    if (aimed)
+        combat_called_shot(target, hit_mode);
+    else
+        combat_attack(obj_dude, target, hit_mode, HIT_LOCATION_UNCALLED);
     return 0;
 }
 

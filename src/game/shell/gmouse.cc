@@ -56,6 +56,7 @@ const int gmouse_skill_table[7] = {6, 7, 9, 10, 11, 12, 13};
 GmouseImage gmouse_menu_image;
 GmouseImage gmouse_pick_image;
 GmouseImage gmouse_to_hit_image;
+GmouseImage gmouse_hex_text_image;
 
 namespace {
 
@@ -72,7 +73,6 @@ int gmouse_mapper_mode;
 int gmouse_3d_modes_enabled = 1;
 
 GmouseImage gmouse_hex_base_image;
-GmouseImage gmouse_hex_text_image;
 
 int gmouse_3d_menu_frame_actions[GMOUSE_MENU_MAX];
 unsigned char gmouse_3d_menu_available_actions;

@@ -77,6 +77,10 @@ void gmouse_3d_refresh();
 // Runs the hover process and presents the screen.
 void gameMouseRefreshImmediately();
 
+// The object under the pointer at the elevation, of the art type (-1 any, 1 critters), the player only with
+// include_player; null when nothing is there.
+Object* object_under_mouse(int type, bool include_player, int elevation);
+
 // A mouse report over the game (position and event bits).
 void gmouse_handle_event(int x, int y, int buttons);
 // The background process: the world cursor, edge scrolling and the hover information.

@@ -44,6 +44,8 @@ extern const int gmouse_skill_table[7];
 extern GmouseImage gmouse_menu_image;
 extern GmouseImage gmouse_pick_image;
 extern GmouseImage gmouse_to_hit_image;
+// The text drawn over the world cursor's hexagon in move mode (a cost or an X).
+extern GmouseImage gmouse_hex_text_image;
 
 // The interface art id of the number.
 int gmouse_art(int num);
@@ -51,8 +53,6 @@ int gmouse_art(int num);
 const GmouseActions& gmouse_actions();
 // gmouse_3d_move_to as the given mode places the world cursor.
 int gmouse_3d_move_to_mode(int x, int y, int elevation, Rect* rect, int mode);
-// The object under the pointer of the kind (-1 any, 1 critters), or null.
-Object* object_under_mouse(int type, bool include_player, int elevation);
 // Scrolls the map when the pointer is on a screen edge; 0 there, -1 elsewhere or with edge scrolling off.
 int gmouse_check_scrolling(int x, int y);
 // Clears the hover state after a click that showed its own information.

@@ -22,6 +22,10 @@ struct DB_FILE {
     int32_t current_offset;
     unsigned char* buffer;
     unsigned char* cursor;
+    // A stored member's bytes read ahead for byte-wise reads: archive offset of buffer[0] and the count
+    // held. Keyed by archive offset, so seeks and block reads need not touch it.
+    int32_t ahead_offset;
+    int32_t ahead_length;
     // A save stream's temporary file (host is its stream), or null.
     DbSaveFile* save;
 };

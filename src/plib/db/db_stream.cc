@@ -229,31 +229,46 @@ int seek_blocks(DB_FILE* stream, int32_t target)
     return 0;
 }
 
+// Bytes of a stored member read ahead at once: text files are read a character at a time, and a seek and
+// a read of the archive for each character cost a system call or two apiece.
+constexpr int32_t DB_STORED_AHEAD = 4096;
+
+// The stored member's byte at current_offset, from the read-ahead (refilled from there when it does not
+// hold it); -1 when the archive gives none.
+int stored_byte(DB_FILE* stream)
+{
+    int32_t at = stream->current_offset;
+    if (stream->buffer == nullptr || at < stream->ahead_offset || at - stream->ahead_offset >= stream->ahead_length) {
+        if (stream->buffer == nullptr) {
+            stream->buffer = static_cast<unsigned char*>(db_malloc(DB_STORED_AHEAD));
+            if (stream->buffer == nullptr)
+                return -1;
+        }
+        size_t want = static_cast<size_t>(stream->remaining < DB_STORED_AHEAD ? stream->remaining : DB_STORED_AHEAD);
+        stream->ahead_offset = at;
+        stream->ahead_length = static_cast<int32_t>(read_at(fileno(archive(stream)), stream->buffer, want, at));
+        if (stream->ahead_length <= 0)
+            return -1;
+    }
+    return stream->buffer[at - stream->ahead_offset];
+}
+
 int member_getc(DB_FILE* stream)
 {
     if (stream->remaining <= 0)
         return -1;
     switch (form(stream)) {
     case DB_FLAG_STORED: {
-        FILE* file = archive(stream);
-        if (fseek(file, stream->current_offset, SEEK_SET) != 0)
+        int c = stored_byte(stream);
+        if (c < 0)
             return -1;
-        int c = fgetc(file);
-        if (c == EOF)
-            return -1;
+        stream->current_offset++;
         stream->remaining--;
-        if (c == '\r' && is_text(stream) && stream->remaining > 0) {
-            int next = fgetc(file);
-            if (next == '\n') {
-                stream->remaining--;
-                c = '\n';
-            } else if (next != EOF) {
-                ungetc(next, file);
-            }
+        if (c == '\r' && is_text(stream) && stream->remaining > 0 && stored_byte(stream) == '\n') {
+            stream->current_offset++;
+            stream->remaining--;
+            c = '\n';
         }
-        long at = ftell(file);
-        if (at >= 0)
-            stream->current_offset = static_cast<int32_t>(at);
         return c;
     }
     case DB_FLAG_LZSS: {
