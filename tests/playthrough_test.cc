@@ -1,20 +1,35 @@
 // The whole program headless on the sample data set, driven by a replayed input recording: the main menu,
-// a new game through the character selection into the sample map, quit back to the menu and leave.
+// a new game through the character selection into the sample map, quit back to the menu and leave; and
+// the sample data set's own recording of a play-through of the map (walk, open the door, look, pick up,
+// fight), replayed twice and recorded again by the program's own recorder.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/rules/combat.h"
+#include "game/rules/critter.h"
+#include "game/rules/protinst.h"
+#include "game/rules/roll.h"
+#include "game/rules/stat.h"
+#include "game/scripts/scripts.h"
+#include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/select.h"
+#include "game/shell/text_object.h"
+#include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/tile.h"
 #include "plib/color/color.h"
+#include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "support/playthrough.h"
+#include "support/playthru_input.h"
+#include "support/scratch.h"
 #include "support/sample_world.h"
 #include "support/shell_sample.h"
 
@@ -140,6 +155,281 @@ TEST(Playthrough, MenuNewGameIntoTheSampleMapQuitAndLeave)
     // The global variable file was read at start-up: 620 values, variable i holding i % 7.
     EXPECT_EQ(globals, 620);
     EXPECT_EQ(global_five, 5);
+}
+
+// ---- the sample map's play-through ----
+
+Object* find_object(int id)
+{
+    for (Object* object = obj_find_first_at(0); object != nullptr; object = obj_find_next_at()) {
+        if (object->id == id) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+int count_pid_on_map(int pid)
+{
+    int n = 0;
+    for (Object* object = obj_find_first_at(0); object != nullptr; object = obj_find_next_at()) {
+        n += object->pid == pid ? 1 : 0;
+    }
+    return n;
+}
+
+// What a play-through run saw: the monitor's lines and the floating texts as they came, the player's tile
+// at the end of each stage, and the world just before the quit.
+struct PlayRecord {
+    std::vector<std::string> monitor;
+    std::vector<std::pair<int, std::string>> floats;  // owner id, text
+    int tile_after_walk = -1;
+    int tile_after_door = -1;
+    bool door_open_after_door = false;
+    int swords_before = -1;
+    bool in_combat_after_fight = false;
+    // The world just before the quit.
+    bool taken = false;
+    int tile = -1;
+    int hp = -1;
+    int max_hp = -1;
+    int raider_tile = -1;
+    int raider_hp = -1;
+    int raider_results = 0;
+    bool raider_dead = false;
+    bool door_open = false;
+    int swords_carried = 0;
+    int swords_left = -1;
+    bool combat_over = false;
+    std::string digest;
+    int game_time = -1;
+};
+
+PlayRecord* active_record = nullptr;
+const TextObjectTestHooks* float_hooks();
+
+// Notes each floating text and lets the module show it.
+int note_float(Object* object, const char* text, int font, int color, int outline_color, Rect* rect)
+{
+    if (active_record != nullptr && object != nullptr && text != nullptr) {
+        active_record->floats.push_back({object->id, text});
+    }
+    text_object_set_test_hooks(nullptr);
+    int result = text_object_create(object, text, font, color, outline_color, rect);
+    text_object_set_test_hooks(float_hooks());
+    return result;
+}
+
+const TextObjectTestHooks* float_hooks()
+{
+    static const TextObjectTestHooks hooks = {note_float, nullptr};
+    return &hooks;
+}
+
+// Everything that should come out the same from the same input and seed: every object of the map with its
+// place, art, frame, flags and a critter's hit points and combat state, the player's inventory and the
+// monitor's lines (the game time is kept apart).
+std::string world_digest(const PlayRecord& record)
+{
+    std::ostringstream out;
+    for (Object* object = obj_find_first_at(0); object != nullptr; object = obj_find_next_at()) {
+        // Objects made at run time take numbers from a counter that outlives a run in this process.
+        out << object->pid << '@' << object->tile << '/' << object->rotation << " fid "
+            << object->fid << " frame " << object->frame << " flags " << object->flags;
+        if (fid_type(object->fid) == OBJ_TYPE_CRITTER) {
+            out << " hp " << object->data.critter.hp << " ap " << object->data.critter.combat.ap << " results "
+                << object->data.critter.combat.results;
+        }
+        out << '\n';
+    }
+    for (int i = 0; i < obj_dude->inventory.length; i++) {
+        out << "carried " << obj_dude->inventory.items[i].item->pid << " x" << obj_dude->inventory.items[i].quantity
+            << '\n';
+    }
+    for (const std::string& line : record.monitor) {
+        out << "> " << line << '\n';
+    }
+    return out.str();
+}
+
+// Observes a run of the play-through: the stage ends, then the world just before the quit.
+void watch_playthrough(Playthrough& play, PlayRecord& record)
+{
+    const PlaythruStages& at = playthru_stages();
+    play.observe([&record, at] {
+        if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0 || game_user_wants_to_quit != 0) {
+            return;
+        }
+        Object* door = find_object(WORLD_DOOR_ID);
+        if (vcr_counter + 2 == at.door) {
+            record.tile_after_walk = obj_dude->tile;
+            record.swords_before = count_pid_on_map(WORLD_LAMP_PID);
+        }
+        if (vcr_counter + 2 == at.look) {
+            record.tile_after_door = obj_dude->tile;
+            record.door_open_after_door = door != nullptr && obj_is_open(door);
+        }
+        if (vcr_counter == at.fight + 40) {
+            record.in_combat_after_fight = (combat_state & 1) != 0;
+        }
+        if (vcr_counter + 2 == at.quit && !record.taken) {
+            record.taken = true;
+            record.tile = obj_dude->tile;
+            record.hp = obj_dude->data.critter.hp;
+            record.max_hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
+            Object* raider = find_object(WORLD_RAIDER_ID);
+            if (raider != nullptr) {
+                record.raider_tile = raider->tile;
+                record.raider_hp = raider->data.critter.hp;
+                record.raider_results = raider->data.critter.combat.results;
+                record.raider_dead = critter_is_dead(raider);
+            }
+            record.door_open = door != nullptr && obj_is_open(door);
+            for (int i = 0; i < obj_dude->inventory.length; i++) {
+                if (obj_dude->inventory.items[i].item->pid == WORLD_LAMP_PID) {
+                    record.swords_carried += obj_dude->inventory.items[i].quantity;
+                }
+            }
+            record.swords_left = count_pid_on_map(WORLD_LAMP_PID);
+            record.combat_over = (combat_state & 1) == 0;
+            record.digest = world_digest(record);
+            record.game_time = game_time();
+        }
+    });
+}
+
+// Runs a prepared play-through with the monitor and the floating texts watched; the run's status.
+int run_watched(Playthrough& play, PlayRecord& record)
+{
+    watch_playthrough(play, record);
+    active_record = &record;
+    display_set_print_hook([](const char* text) {
+        if (active_record != nullptr) {
+            active_record->monitor.push_back(text);
+        }
+    });
+    text_object_set_test_hooks(float_hooks());
+    int status = play.run();
+    text_object_set_test_hooks(nullptr);
+    display_set_print_hook(nullptr);
+    active_record = nullptr;
+    // The generator's state at the end, as the draws it gives next.
+    std::ostringstream draws;
+    for (int i = 0; i < 4; i++) {
+        draws << roll_random(1, 1000000) << ' ';
+    }
+    record.digest += "rolls " + draws.str() + '\n';
+    return status;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines) {
+        if (line == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(Playthrough, SampleRecordingWalksOpensLooksPicksUpAndFightsTheRaiderToItsDeath)
+{
+    PlayRecord record;
+    {
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.replay("playthru.vcr");
+    EXPECT_EQ(run_watched(play, record), 0);
+    EXPECT_FALSE(play.overran()) << play.waits();
+    }
+    ASSERT_TRUE(record.taken) << "the run never reached the quit in the map";
+
+    // The move click walked the player to the hex it was on, four short of the door.
+    EXPECT_EQ(record.tile_after_walk, WORLD_DOOR_TILE + 4);
+    // The command click on the door took the player up to it and opened it.
+    EXPECT_EQ(tile_dist(record.tile_after_door, WORLD_DOOR_TILE), 1) << record.tile_after_door;
+    EXPECT_TRUE(record.door_open_after_door);
+    EXPECT_TRUE(record.door_open);
+
+    // Looking: the hover names the door, the guard and the sword in the monitor, in that order and first;
+    // the guard floats its name over its head.
+    ASSERT_GE(record.monitor.size(), 3u);
+    EXPECT_EQ(record.monitor[0], "You see: Door.");
+    EXPECT_EQ(record.monitor[1], "You see: Guard.");
+    EXPECT_EQ(record.monitor[2], "You see: Sword.");
+    bool guard_named = false;
+    for (const auto& [owner, text] : record.floats) {
+        guard_named = guard_named || (owner == WORLD_GUARD_ID && text == "Guard");
+    }
+    EXPECT_TRUE(guard_named);
+
+    // The sword went from the ground into the player's inventory.
+    EXPECT_EQ(record.swords_carried, 1);
+    EXPECT_EQ(record.swords_left, record.swords_before - 1);
+
+    // The item button started combat in attack mode; the raider died where it stood and combat ended.
+    EXPECT_TRUE(record.in_combat_after_fight);
+    EXPECT_TRUE(record.raider_dead);
+    EXPECT_NE(record.raider_results & DAM_DEAD, 0);
+    EXPECT_LE(record.raider_hp, 0);
+    EXPECT_EQ(record.raider_tile, WORLD_RAIDER_TILE);
+    EXPECT_TRUE(record.combat_over);
+    EXPECT_TRUE(has_line(record.monitor, "You were hit for 1 hit point.")
+        || has_line(record.monitor, "You were hit for 2 hit points."));
+    const std::string& last = record.monitor.back();
+    EXPECT_EQ(last.rfind("Raider was hit for ", 0), 0u) << last;
+    EXPECT_NE(last.find("and was killed."), std::string::npos) << last;
+    // Hurt but alive.
+    EXPECT_GT(record.hp, 0);
+    EXPECT_LT(record.hp, record.max_hp);
+    // Clicks left over after the death are move clicks: the player ends on the hex under the pointer.
+    int x = 0;
+    int y = 0;
+    playthru_attack_point(&x, &y);
+    EXPECT_EQ(record.tile, tile_num(x, y, 0));
+
+    // The same recording and seed again: the same world, monitor and generator state at the end.
+    Playthrough again;
+    ASSERT_TRUE(again.built());
+    again.replay("playthru.vcr");
+    PlayRecord second;
+    EXPECT_EQ(run_watched(again, second), 0);
+    EXPECT_EQ(second.digest, record.digest);
+    EXPECT_EQ(second.game_time, record.game_time);
+}
+
+TEST(Playthrough, RecorderWritesWhatReplaysTheSameGame)
+{
+    // Live input through the platform, as a player gives it, with the program's recorder on.
+    PlayRecord recorded;
+    std::vector<uint8_t> bytes;
+    {
+        Playthrough live;
+        ASSERT_TRUE(live.built());
+        live.record("mine.vcr", playthru_recording());
+        EXPECT_EQ(run_watched(live, recorded), 0);
+        bytes = read_file(live.dir().join("data/mine.vcr"));
+    }
+    ASSERT_TRUE(recorded.taken);
+    EXPECT_TRUE(recorded.raider_dead);
+    std::vector<VcrRecord> records = read_vcr(bytes);
+    ASSERT_GT(records.size(), 10u);
+    EXPECT_EQ(records[0].type, 1u);
+    int clicks = 0;
+    for (const VcrRecord& r : records) {
+        clicks += r.type == 3 && (r.c & 1) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(clicks, 5);
+
+    // Its file replayed in a fresh data set ends the game the same way (the game time may differ by the
+    // replay's pacing of the recorded times).
+    Playthrough replayed;
+    ASSERT_TRUE(replayed.built());
+    ASSERT_TRUE(write_file(replayed.dir().join("data/mine.vcr"), bytes));
+    replayed.replay("mine.vcr");
+    PlayRecord second;
+    EXPECT_EQ(run_watched(replayed, second), 0);
+    EXPECT_EQ(second.digest, recorded.digest);
 }
 
 } // namespace

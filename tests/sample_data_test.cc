@@ -245,9 +245,12 @@ TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
 {
     ASSERT_TRUE(sample::sample_build(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-    ASSERT_EQ(combat_ai_num(), 2);
+    ASSERT_EQ(combat_ai_num(), 3);
     EXPECT_STREQ(combat_ai_name(0), "Guard");
     EXPECT_STREQ(combat_ai_name(1), "Companion");
+    // The raider's own packet never runs away for want of hit points.
+    EXPECT_STREQ(combat_ai_name(2), "Raider");
+    EXPECT_EQ(cap[2].min_hp, 0);
     EXPECT_EQ(cap[0].hurt_too_much, 0x3C);
     EXPECT_EQ(cap[1].hurt_too_much, 0x4C);
     MessageListItem item;

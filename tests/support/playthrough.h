@@ -3,8 +3,10 @@
 // platform and a clock that moves only when the program waits. Observers see the program at every wait
 // (every frame, and every step of a fade), so a test checks the world at the moments it chooses.
 //
-// Extending it: add key presses (or mouse records through recording()) at later input passes, and
-// observers that check what those passes should have done.
+// Extending it: add key presses (or pointer moves and clicks through plan()) at later input passes, and
+// observers that check what those passes should have done. A run may instead replay a recording the data
+// set holds (replay()), or feed a recording to the program as live input while the program's own recorder
+// writes it down (record()).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +18,14 @@
 #include <vector>
 
 #include "game/shell/game_main.h"
+#include "game/sound/moviefx.h"
 #include "platform.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
 #include "support/input_driver.h"
+#include "support/playthru_input.h"
 #include "support/scratch.h"
 #include "support/vcr_writer.h"
 
@@ -37,26 +42,35 @@ public:
     Playthrough()
     {
         built_ = sample::sample_build(dir_.path());
-        recording_.start(0, 0, 320, 240);
     }
 
     bool built() const { return built_; }
     const ScratchDir& dir() const { return dir_; }
     InputDriver& input() { return driver_; }
-    VcrWriter& recording() { return recording_; }
+    VcrWriter& recording() { return plan_.writer(); }
+    InputPlan& plan() { return plan_; }
 
     // A key tapped at input pass `pass` (press there, release on the next pass), optionally with Ctrl held.
     // A replayed key record toggles its key, so the release repeats the key number.
     Playthrough& key(uint32_t pass, int16_t key_number, bool ctrl = false)
     {
-        if (ctrl) {
-            recording_.key(pass * 16, pass, KEY_LCTRL);
-        }
-        recording_.key(pass * 16, pass, key_number);
-        recording_.key((pass + 1) * 16, pass + 1, key_number);
-        if (ctrl) {
-            recording_.key((pass + 1) * 16, pass + 1, KEY_LCTRL);
-        }
+        plan_.key(pass, key_number, ctrl);
+        return *this;
+    }
+
+    // The run replays this file of the patch directory instead of the planned input.
+    Playthrough& replay(const std::string& name)
+    {
+        replay_ = name;
+        return *this;
+    }
+
+    // The run takes the recording `input` as live input, pass by pass, while the program's own recorder
+    // writes what it gets into this file of the patch directory.
+    Playthrough& record(const std::string& name, const std::vector<uint8_t>& input)
+    {
+        record_ = name;
+        live_ = read_vcr(input);
         return *this;
     }
 
@@ -66,19 +80,27 @@ public:
     // leave (quit request 3 and Escape) and overran() says so.
     int run(int limit = 20000)
     {
-        if (!recording_.write(dir_.join("data/playthru.vcr"))) {
+        if (record_.empty() && replay_.empty() && !plan_.writer().write(dir_.join("data/test.vcr"))) {
             return -1;
         }
+        next_live_ = 0;
         ScopedCwd cwd(dir_.path());
         active_ = this;
         limit_ = limit;
         waits_ = 0;
         platform_set_clock([] { return active_->driver_.now(); }, [](uint32_t ms) { active_->wait(ms); });
-        setenv("DROVANE_REPLAY", "playthru.vcr", 1);
+        if (record_.empty()) {
+            setenv("DROVANE_REPLAY", replay_.empty() ? "test.vcr" : replay_.c_str(), 1);
+        } else {
+            setenv("DROVANE_RECORD", record_.c_str(), 1);
+        }
+        // The movie effects keep their start across the program's exit; another run here starts them again.
+        moviefx_forget();
         char arg0[] = "drovane";
         char* argv[] = {arg0, nullptr};
         int status = vxw_main(1, argv);
         unsetenv("DROVANE_REPLAY");
+        unsetenv("DROVANE_RECORD");
         win_set_system_error_box(nullptr);
         active_ = nullptr;
         return status;
@@ -88,10 +110,36 @@ public:
     int waits() const { return waits_; }
 
 private:
+    // Planned input due at the next pass goes to the fake platform, which the next pump takes in; a key
+    // record toggles its key as a replay does.
+    void feed_live()
+    {
+        if (vcr_status() != VCR_STATE_RECORDING) {
+            return;
+        }
+        while (next_live_ < live_.size() && live_[next_live_].counter <= vcr_counter + 1) {
+            const VcrRecord& r = live_[next_live_++];
+            if (r.type == 2) {
+                bool down = !live_keys_[r.a & 0xFF];
+                live_keys_[r.a & 0xFF] = down;
+                if (down) {
+                    driver_.key_down(r.a);
+                } else {
+                    driver_.key_up(r.a);
+                }
+            } else if (r.type == 3) {
+                driver_.mouse_move(r.a, r.b);
+                driver_.mouse_left((r.c & 1) != 0);
+                driver_.mouse_right((r.c & 2) != 0);
+            }
+        }
+    }
+
     void wait(uint32_t ms)
     {
         driver_.advance(ms);
         waits_++;
+        feed_live();
         for (Observer& observer : observers_) {
             observer();
         }
@@ -104,7 +152,12 @@ private:
 
     ScratchDir dir_;
     InputDriver driver_;
-    VcrWriter recording_;
+    InputPlan plan_;
+    std::string replay_;
+    std::string record_;
+    std::vector<VcrRecord> live_;
+    size_t next_live_ = 0;
+    bool live_keys_[256] = {};
     std::vector<Observer> observers_;
     bool built_ = false;
     bool overran_ = false;

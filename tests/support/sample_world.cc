@@ -139,7 +139,8 @@ std::vector<uint8_t> chest_program()
 }
 
 // The map script: "town_started" is 1 from its start and 2 from its map_update_p_proc; its start also puts a
-// lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in "town_lamp".
+// lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in "town_lamp" (unless the
+// program runs as the player's script, which has the same list line).
 std::vector<uint8_t> town_program()
 {
     ScriptAsm a;
@@ -148,6 +149,14 @@ std::vector<uint8_t> town_program()
     int started = a.identifier("town_started");
     int lamp = a.identifier("town_lamp");
     a.beginInit();
+    // The list's first line is the player's script too: that copy of the program leaves the exports and the
+    // lamp to the map's own (a second export of the names would clear them).
+    ScriptAsm::Label player = a.label();
+    a.pushLabel(player);
+    a.op(OP_SELF_OBJ);
+    a.op(OP_DUDE_OBJ);
+    a.op(OP_NOT_EQUAL);
+    a.op(OP_IF);
     for (int name : {started, lamp}) {
         a.pushInt(name);
         a.op(OP_EXPORT_VAR);
@@ -166,6 +175,7 @@ std::vector<uint8_t> town_program()
     a.pushInt(100);
     a.pushInt(WORLD_LAMP_RADIUS);
     a.op(OP_OBJ_SET_LIGHT_LEVEL);
+    a.bind(player);
     // A script's program stays on the list for its procedures: its start code stops, it does not exit.
     a.op(OP_STOP_PROG);
     a.beginProc(0);
@@ -180,7 +190,7 @@ std::vector<uint8_t> town_program()
     return a.build();
 }
 
-// The guard: on entering the map it marks guard_entered, greets the player by name ("Welcome, <name>!" floats
+// The guard: looked at, its name floats over its head. On entering the map it marks guard_entered, greets the player by name ("Welcome, <name>!" floats
 // over its head and goes to the debug log when script messages are shown), turns to face direction 2, plays a
 // two-step standing sequence and asks for its timed event a minute of game time later. The event stores the
 // game time in guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in
@@ -192,6 +202,7 @@ std::vector<uint8_t> guard_program()
     int idle = a.procedure("talk_p_proc");
     int enter = a.procedure("map_enter_p_proc");
     int timed = a.procedure("timed_event_p_proc");
+    int look = a.procedure("look_at_p_proc");
     int entered = a.identifier("guard_entered");
     int timer = a.identifier("guard_timer");
     int difficulty = a.identifier("guard_difficulty");
@@ -243,6 +254,13 @@ std::vector<uint8_t> guard_program()
     a.op(0x80F2);
     a.pushInt(5);
     a.op(0x80F0);
+    a.ret();
+    a.beginProc(look); // float_msg(self, obj_name(self), colour): its name over its head; the look goes on
+    a.op(OP_SELF_OBJ);
+    a.op(OP_SELF_OBJ);
+    a.op(OP_OBJ_NAME);
+    a.pushInt(WORLD_GREETING_COLOR);
+    a.op(OP_FLOAT_MSG);
     a.ret();
     a.beginProc(timed);
     a.op(0x80EA); // game_time
@@ -316,8 +334,9 @@ MapSpec sample_world_scripted_spec(bool furnished)
     raider.tile = WORLD_RAIDER_TILE;
     raider.fid = 0x1000001;
     raider.pid = 0x1000004;
-    // Team 1, no attacker, 30 hit points.
-    raider.typeWords = {0, 0, 0, 0, 0, 1, -1, 30, 0, 0};
+    // AI packet 2 (the raider's own in the sample data set, the guard's where there is none), team 1, no
+    // attacker, 15 hit points.
+    raider.typeWords = {0, 0, 0, 0, 2, 1, -1, 15, 0, 0};
     map.objects[0].push_back(raider);
     if (furnished) {
         ObjSpec companion;

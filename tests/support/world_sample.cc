@@ -7,6 +7,7 @@
 #include "support/art_writer.h"
 #include "support/item_writer.h"
 #include "support/interface_art.h"
+#include "support/message_writer.h"
 #include "support/proto_writer.h"
 
 namespace drovane::test {
@@ -24,15 +25,17 @@ std::vector<uint8_t> critter_frames(int seed)
     return frm_bytes(spec);
 }
 
-// A walk: eight frames a direction, shifted along the direction.
+// A walk: eight frames a direction, shifted along the direction so that the eight cross one hex.
 std::vector<uint8_t> critter_walk(int seed)
 {
+    static const int step_x[6] = { 2, 4, 2, -2, -4, -2 };
+    static const int step_y[6] = { -1, 0, 1, 1, 0, -1 };
     FrmSpec spec = frm_six_directions(8, 24, 48);
-    for (auto& direction : spec.stored) {
-        for (auto& frame : direction) {
+    for (size_t d = 0; d < spec.stored.size(); d++) {
+        for (auto& frame : spec.stored[d]) {
             frame.seed += seed;
-            frame.x = 2;
-            frame.y = 0;
+            frame.x = step_x[d % 6];
+            frame.y = step_y[d % 6];
         }
     }
     return frm_bytes(spec);
@@ -105,7 +108,10 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     master("art\\items\\rock.frm", flat_frame(20, 20, 17));
     master("art\\inven\\isword.frm", flat_frame(60, 24, 8));
     master("art\\scenery\\tree.frm", flat_frame(40, 80, 9));
-    master("art\\scenery\\door.frm", flat_frame(36, 60, 15));
+    // The door swings open over three frames: a door showing a frame past the first is open.
+    FrmSpec door_art;
+    door_art.stored = { { frame_of(36, 60, 15), frame_of(36, 60, 16), frame_of(36, 60, 17) } };
+    master("art\\scenery\\door.frm", frm_bytes(door_art));
     master("art\\walls\\wall.frm", flat_frame(32, 64, 11));
     master("art\\misc\\exitgrid.frm", flat_frame(32, 16, 13));
 
@@ -231,6 +237,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     door.fid = 0x2000001;
     door.scenery_type = 0;
     door.scenery_data = { 0, 0 };
+    // A door is used (opened) by a click on it.
+    door.ext_flags = 0x800;
     master("proto\\scenery\\door.pro", proto_bytes(door));
     ProtoFile wall;
     wall.pid = 0x3000001;
@@ -262,7 +270,11 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     };
     std::string text_dir = "text\\" + language + "\\game\\";
     master(text_dir + "intrface.msg", bytes_of(interface_message_text()));
-    master(text_dir + "proto.msg", bytes_of(proto_main_message_text("nothing", "name")));
+    // With what looking at an object prints (its name, a dead critter's).
+    master(text_dir + "proto.msg",
+        bytes_of(proto_main_message_text("nothing", "name")
+            + message_text({ { "490", "", "You see: %s." }, { "491", "", "You see a dead %s." },
+                { "492", "", "You see the body of a %s." } })));
     for (int type = 0; type < 6; type++)
         master(text_dir + proto_message_name(type), bytes_of(proto_type_message_text(type_texts[type])));
     for (const auto& [name, text] : rules_message_files())

@@ -1,7 +1,7 @@
 // The combat AI's packets "data\ai.txt" and its taunts "combatai.msg": a guard's packet (number 0, the one
-// critters without their own number use) and a companion's. With them the fight art the attack animations
-// play on the sample map: dodging, being hit, punching, shooting and falling for the critter bodies, and
-// the explosion of misc art 10 (and 2, of thrown explosives).
+// critters without their own number use), a companion's and the raider's. With them the fight art the attack
+// animations play on the sample map: dodging, being hit, punching, shooting and falling for the critter bodies,
+// and the explosion of misc art 10 (and 2, of thrown explosives).
 #include "sample_data/sample_set.h"
 #include "support/ai_writer.h"
 #include "support/art_writer.h"
@@ -35,17 +35,22 @@ void sample_add_ai(SampleSet& set)
     companion.min_hp = 10;
     companion.hurt_too_much = "crippled";
     companion.chance = 10;
-    set.master.add("DATA\\AI.TXT", test::ai_packets_text({guard, companion}));
+    // The raider fights to the end: nothing makes it run away.
+    test::AiPacketSpec raider = guard;
+    raider.name = "Raider";
+    raider.packet_num = 2;
+    raider.min_hp = 0;
+    set.master.add("DATA\\AI.TXT", test::ai_packets_text({guard, companion, raider}));
     set.master.add("TEXT\\ENGLISH\\GAME\\COMBATAI.MSG", test::ai_taunts_text(guard));
 
     // Unarmed, and with the sample pistol (weapon code 5): raising it, firing single shots and bursts,
-    // lowering it.
+    // lowering it. Unarmed also the hands reaching to the ground and to the middle, for picking up and using.
     struct Art {
         int anim;
         int weapon;
     };
     const Art arts[] = {{13, 0}, {14, 0}, {16, 0}, {20, 0}, {21, 0}, {0, 5}, {43, 5}, {44, 5}, {45, 5}, {46, 5},
-        {43, 0}, {44, 0}, {45, 0}, {46, 0}};
+        {43, 0}, {44, 0}, {45, 0}, {46, 0}, {10, 0}, {11, 0}};
     for (const char* body : {"HMJMPS", "HFJMPS", "MRAT"}) {
         for (const Art& art : arts) {
             char first;

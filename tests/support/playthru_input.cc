@@ -1,0 +1,134 @@
+// The sample map's play-through recording.
+#include "support/playthru_input.h"
+
+#include "game/world/tile.h"
+#include "plib/vxw/mouse.h"
+#include "support/sample_world.h"
+
+namespace drovane::test {
+
+namespace {
+
+constexpr uint32_t PASS_MS = 16;
+// The map view: the screen above the interface bar.
+constexpr int VIEW_WIDTH = 640;
+constexpr int VIEW_HEIGHT = 380;
+// The item button on the interface bar (the bar's bottom 100 rows of the screen).
+constexpr int ITEM_BUTTON_X = 360;
+constexpr int ITEM_BUTTON_Y = 440;
+// Points inside an object's picture, above its hex's centre: the middle of a critter's body, of the door,
+// of an item lying on the ground.
+constexpr int CRITTER_RISE = 24;
+constexpr int DOOR_RISE = 30;
+constexpr int ITEM_RISE = 5;
+// The passes a round of the fight is given: the player's two punches and the raider's turn.
+constexpr uint32_t ROUND_PASSES = 260;
+
+} // namespace
+
+InputPlan::InputPlan(int x, int y)
+    : x_(x)
+    , y_(y)
+{
+    writer_.start(0, 0, x, y);
+}
+
+InputPlan& InputPlan::key(uint32_t pass, int16_t key, bool ctrl)
+{
+    if (ctrl) {
+        writer_.key(pass * PASS_MS, pass, REC_KEY_LCTRL);
+    }
+    writer_.key(pass * PASS_MS, pass, key);
+    writer_.key((pass + 1) * PASS_MS, pass + 1, key);
+    if (ctrl) {
+        writer_.key((pass + 1) * PASS_MS, pass + 1, REC_KEY_LCTRL);
+    }
+    return *this;
+}
+
+InputPlan& InputPlan::point(uint32_t pass, int x, int y)
+{
+    writer_.mouse(pass * PASS_MS, pass, x - x_, y - y_, 0);
+    x_ = x;
+    y_ = y;
+    return *this;
+}
+
+InputPlan& InputPlan::click(uint32_t pass, bool right)
+{
+    int button = right ? MOUSE_STATE_RIGHT_BUTTON_DOWN : MOUSE_STATE_LEFT_BUTTON_DOWN;
+    writer_.mouse(pass * PASS_MS, pass, 0, 0, button);
+    writer_.mouse((pass + 2) * PASS_MS, pass + 2, 0, 0, 0);
+    return *this;
+}
+
+void playthru_hex_point(int tile, int centre, int* x, int* y)
+{
+    tile_geometry_init(100, 100, 200, 200);
+    tile_set_reference(centre, VIEW_WIDTH, VIEW_HEIGHT);
+    tile_coord(tile, x, y, 0);
+    *x += 16;
+    *y += 8;
+}
+
+// Each stage leaves room for the walks and animations of the one before at the sample art's pace (a hex
+// takes about 56 passes on a diagonal, 112 sideways); art that walks slower needs the stages moved.
+const PlaythruStages& playthru_stages()
+{
+    static const PlaythruStages stages = {150, 900, 1500, 1600, 2800, 3500, 5200};
+    return stages;
+}
+
+void playthru_attack_point(int* x, int* y)
+{
+    playthru_hex_point(WORLD_RAIDER_TILE, WORLD_ENTRANCE, x, y);
+    *y -= CRITTER_RISE;
+}
+
+std::vector<uint8_t> playthru_recording()
+{
+    const PlaythruStages& at = playthru_stages();
+    const int centre = WORLD_ENTRANCE;
+    auto hex = [&](int tile, int rise, int* x, int* y) {
+        playthru_hex_point(tile, centre, x, y);
+        *y -= rise;
+    };
+    int x = 0;
+    int y = 0;
+    InputPlan plan;
+    plan.key(30, REC_KEY_N).key(80, REC_KEY_T);
+
+    // Move mode: walk most of the way to the door.
+    hex(WORLD_DOOR_TILE + 4, 0, &x, &y);
+    plan.point(at.walk, x, y).click(at.walk + 4);
+
+    // Command mode (the right button), then the door: the player steps up to it and opens it.
+    hex(WORLD_DOOR_TILE, DOOR_RISE, &x, &y);
+    plan.click(at.door, true).point(at.door + 6, x, y).click(at.door + 10);
+
+    // The pointer rests on the guard: its name goes to the monitor and floats over it.
+    hex(WORLD_GUARD_TILE, CRITTER_RISE, &x, &y);
+    plan.point(at.look, x, y);
+
+    // The sword the map script left by the entrance: the player fetches it.
+    hex(WORLD_LAMP_TILE, ITEM_RISE, &x, &y);
+    plan.point(at.pick_up, x, y).click(at.pick_up + 4);
+
+    // Move mode again, and a walk up to the raider: the player fights with bare hands.
+    hex(WORLD_RAIDER_TILE - 1, 0, &x, &y);
+    plan.click(at.approach, true).point(at.approach + 6, x, y).click(at.approach + 10);
+
+    // The item button (the empty hand's punch): attack mode, and combat starts. Then, round after round,
+    // two punches at the raider and the end of the turn; a click outside the player's turn does nothing.
+    plan.point(at.fight, ITEM_BUTTON_X, ITEM_BUTTON_Y).click(at.fight + 4);
+    playthru_attack_point(&x, &y);
+    plan.point(at.fight + 50, x, y);
+    for (uint32_t pass = at.fight + 70; pass + ROUND_PASSES < at.quit; pass += ROUND_PASSES) {
+        plan.click(pass).click(pass + 70).key(pass + 140, REC_KEY_SPACE);
+    }
+
+    plan.key(at.quit, REC_KEY_Q, true).key(at.quit + 60, REC_KEY_ESCAPE);
+    return plan.bytes();
+}
+
+} // namespace drovane::test
