@@ -24,6 +24,7 @@
 #include "game/world/proto.h"
 #include "game/world/tile.h"
 #include "platform.h"
+#include "plib/vxw/memory.h"
 #include "support/anim_record.h"
 #include "support/art_writer.h"
 #include "support/object_world.h"
@@ -331,6 +332,36 @@ TEST_F(Projectiles, AThrowThatCannotBeSequencedLeavesTheWeaponInSightAtTheThrowe
     attack = shot(shooter, target, true, -1);
     EXPECT_EQ(action_attack(&attack), -1);
     EXPECT_TRUE(wearing(bullet_fid()).empty());
+}
+
+// With no memory for the bullet the shot still plays, without a projectile, and the target still dodges (13).
+TEST_F(Projectiles, AShotWithoutMemoryForItsBulletPlaysWithoutOne)
+{
+    Object* shooter = critter(kCenter, 3);
+    Object* target = critter(tile_num_in_direction(kCenter, 1, 4), 0);
+    wield(shooter, kPistolPid);
+    // Only blocks the size of an object fail (the host adds a small header to the counted size).
+    static bool starved;
+    static size_t object_block;
+    starved = true;
+    object_block = mem_block_size(sizeof(Object));
+    mem_set_host_allocator(
+        [](size_t size) {
+            bool object = size >= object_block && size < object_block + 64;
+            return starved && object ? nullptr : std::malloc(size);
+        },
+        nullptr, nullptr);
+    Attack attack = shot(shooter, target, false, tile_num_in_direction(kCenter, 1, 6));
+    int result = action_attack(&attack);
+    starved = false;
+    mem_set_host_allocator(nullptr, nullptr, nullptr);
+    ASSERT_EQ(result, 0);
+    EXPECT_TRUE(wearing(bullet_fid()).empty());
+    std::vector<std::string> words = sequence_words(target);
+    EXPECT_NE(std::find(words.begin(), words.end(), "anim13"), words.end());
+    fly(shooter, target, bullet_fid());
+    EXPECT_TRUE(wearing(bullet_fid()).empty());
+    anim_reset();
 }
 
 } // namespace

@@ -636,6 +636,11 @@ int ranged_attack(Attack* attack, int anim, int actionFrame)
     bool canProject = anim != ANIM_FLAME && !criticalFailure && weapon != nullptr
         && proto_ptr(item_w_proj_pid(weapon), &projectileProto) != -1 && projectileProto->header.fid != -1;
     bool hit = (attack->attackerFlags & 0x100) != 0;
+    if (canProject && !thrown && obj_new(&projectile, projectileProto->header.fid, -1) == -1) {
+        // No object for the bullet: the shot is shown without one.
+        projectile = nullptr;
+        canProject = false;
+    }
     if (canProject) {
         if (thrown) {
             projectile = weapon;
@@ -648,8 +653,6 @@ int ranged_attack(Attack* attack, int anim, int actionFrame)
                 intface_update_items(false);
             }
             obj_connect(weapon, attacker->tile, attacker->elevation, nullptr);
-        } else {
-            obj_new(&projectile, projectileProto->header.fid, -1);
         }
         obj_turn_off(projectile, nullptr);
         obj_set_light(projectile, 9, projectile->lightIntensity, nullptr);
