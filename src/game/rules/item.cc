@@ -302,6 +302,11 @@ int item_add_force(Object* owner, Object* item, int quantity)
     if (owner == nullptr || item == nullptr || quantity < 1) {
         return -1;
     }
+    // Objects the world keeps through every reset (the player, party members, the cursor) are held
+    // elsewhere by pointer: an inventory's objects are freed with their holder, which would free them too.
+    if ((item->flags & OBJECT_NO_REMOVE) != 0) {
+        return -1;
+    }
     // An item put inside itself would make every walk of the inventory tree endless.
     for (Object* holder = owner; holder != nullptr; holder = holder->owner) {
         if (holder == item) {
