@@ -26,7 +26,8 @@ std::vector<uint8_t> pack_blocks(const std::vector<uint8_t>& data, MemberForm fo
 
 class ArchiveWriter {
 public:
-    // name: a backslash path such as "ART\\CRITTERS\\NAME.FRM"; a bare name goes to the root.
+    // name: a backslash path such as "ART\\CRITTERS\\NAME.FRM"; a bare name goes to the root. A member added
+    // again under a name (any case) takes the earlier one's place.
     void add(const std::string& name, const std::vector<uint8_t>& data, MemberForm form = MemberForm::Stored);
     void add(const std::string& name, const std::string& text, MemberForm form = MemberForm::Stored);
     // A member whose entry and data are given as they are, to forge damaged or hostile ones.

@@ -276,6 +276,11 @@ std::vector<WorldFile> sample_world_scripts()
 
 std::vector<uint8_t> sample_world_scripted_map(bool furnished)
 {
+    return map_bytes(sample_world_scripted_spec(furnished));
+}
+
+MapSpec sample_world_scripted_spec(bool furnished)
+{
     MapSpec map = sample_map(furnished);
     map.scriptIndex = 1;
     std::vector<ScriptRec> lists[5];
@@ -332,7 +337,7 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
         companion.elevation = 1;
         map.objects[1].push_back(companion);
     }
-    return map_bytes(map);
+    return map;
 }
 
 std::vector<WorldFile> sample_world_files(bool furnished)

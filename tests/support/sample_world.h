@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/map_writer.h"
 #include "support/object_writer.h"
 
 namespace drovane::test {
@@ -84,5 +85,7 @@ constexpr int WORLD_COMPANION_SWORD_ID = 64;
 // (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1), the raider and, furnished,
 // the chest's script (list line 2).
 std::vector<uint8_t> sample_world_scripted_map(bool furnished = false);
+// The same map before it is written, for callers that add to it.
+MapSpec sample_world_scripted_spec(bool furnished = false);
 
 } // namespace drovane::test

@@ -21,6 +21,7 @@ void sample_add_gsound(SampleSet& set);
 void sample_add_rules(SampleSet& set);
 void sample_add_ai(SampleSet& set);
 void sample_add_shell(SampleSet& set);
+void sample_add_look(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
 {
@@ -34,6 +35,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"rules", sample_add_rules},
         {"ai", sample_add_ai},
         {"shell", sample_add_shell},
+        {"look", sample_add_look},
     };
     return layers;
 }

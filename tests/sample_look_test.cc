@@ -1,0 +1,395 @@
+// The drawn look of the sample world: floor squares that cover the view once, the house on the sample map,
+// and the picture the screenshot key takes of it in a whole run of the program.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/base/config.h"
+#include "game/shell/game.h"
+#include "game/shell/gconfig.h"
+#include "game/world/art.h"
+#include "game/world/light.h"
+#include "game/world/map.h"
+#include "game/world/obj_render.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
+#include "plib/color/color.h"
+#include "support/art_writer.h"
+#include "support/db_fixture.h"
+#include "support/debug_capture.h"
+#include "support/interface_art.h"
+#include "support/map_writer.h"
+#include "support/palette_writer.h"
+#include "support/playthrough.h"
+#include "support/sample_look.h"
+#include "support/sample_world.h"
+#include "support/win_fixture.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+bool contains(const std::vector<uint8_t>& colors, int color)
+{
+    return std::find(colors.begin(), colors.end(), color) != colors.end();
+}
+
+// Every square of the grid placed where the view puts it covers each point of the view's inside exactly once.
+TEST(SampleLook, SquareShapesTileTheView)
+{
+    tile_geometry_init(100, 100, 200, 200);
+    ASSERT_EQ(tile_set_reference(WORLD_ENTRANCE, 640, 380), 0);
+    std::vector<int> cover(640 * 380, 0);
+    int drawn = 0;
+    for (int square = 0; square < 100 * 100; square++) {
+        int x;
+        int y;
+        ASSERT_EQ(square_coord(square, &x, &y, 0), 0);
+        if (x + LOOK_SQUARE_WIDTH < 0 || y + LOOK_SQUARE_HEIGHT < 0 || x >= 640 || y >= 380) {
+            continue;
+        }
+        for (int py = 0; py < LOOK_SQUARE_HEIGHT; py++) {
+            for (int px = 0; px < LOOK_SQUARE_WIDTH; px++) {
+                int sx = x + px;
+                int sy = y + py;
+                if (look_square_pixel(px, py) && sx >= 0 && sy >= 0 && sx < 640 && sy < 380) {
+                    cover[sy * 640 + sx]++;
+                    drawn++;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(drawn, 640 * 380);
+    int gaps = 0;
+    int overlaps = 0;
+    for (int y = 0; y < 380; y++) {
+        for (int x = 0; x < 640; x++) {
+            gaps += cover[y * 640 + x] == 0 ? 1 : 0;
+            overlaps += cover[y * 640 + x] > 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(gaps, 0);
+    EXPECT_EQ(overlaps, 0);
+    // A square's share: 48 x 24 + 12 x 32 pixels, all of the drawn art's pixels.
+    std::vector<uint8_t> ground = look_ground_pixels();
+    int opaque = 0;
+    for (int py = 0; py < LOOK_SQUARE_HEIGHT; py++) {
+        for (int px = 0; px < LOOK_SQUARE_WIDTH; px++) {
+            bool in = look_square_pixel(px, py);
+            opaque += in ? 1 : 0;
+            EXPECT_EQ(ground[py * LOOK_SQUARE_WIDTH + px] != 0, in) << px << "," << py;
+        }
+    }
+    EXPECT_EQ(opaque, 48 * 24 + 12 * 32);
+}
+
+TEST(SampleLook, ArtKeepsToTheSteadyColours)
+{
+    for (const std::vector<uint8_t>& pixels : {look_ground_pixels(), look_planks_pixels(), look_roof_pixels()}) {
+        for (uint8_t p : pixels) {
+            EXPECT_LE(p, LOOK_LAST_STEADY_COLOR);
+        }
+    }
+    EXPECT_EQ(look_color(0, 0, 63), 4);
+    EXPECT_EQ(look_color(63, 63, 63), 1);
+    // Bright orange lies in the cycling range of the cube: the nearest steady colour stands in.
+    EXPECT_LE(look_color(63, 38, 0), LOOK_LAST_STEADY_COLOR);
+    for (const WorldFile& file : sample_look_files()) {
+        if (file.path.size() < 4 || file.path.substr(file.path.size() - 4) != ".frm") {
+            continue;
+        }
+        // Frame pixels follow the 62-byte header and each frame's 12-byte head; any steady index passes.
+        size_t at = 62;
+        while (at + 12 <= file.bytes.size()) {
+            int width = file.bytes[at] << 8 | file.bytes[at + 1];
+            int height = file.bytes[at + 2] << 8 | file.bytes[at + 3];
+            at += 12;
+            for (size_t i = 0; i < static_cast<size_t>(width) * height && at + i < file.bytes.size(); i++) {
+                ASSERT_LE(file.bytes[at + i], LOOK_LAST_STEADY_COLOR) << file.path;
+            }
+            at += static_cast<size_t>(width) * height;
+        }
+    }
+}
+
+// The sample world with the drawn art and the house, brought up as the game does.
+class SampleLookWorld : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(win.init_result(), 0);
+        ASSERT_TRUE(config_init(&game_config));
+        config_set_string(&game_config, "system", "language", "english");
+        config_set_string(&game_config, "system", "master_patches", master.patch_path().c_str());
+        std::vector<WorldFile> files = sample_world_files(true);
+        for (const WorldFile& file : sample_look_files()) {
+            files.push_back(file);
+        }
+        MapSpec map = sample_world_scripted_spec(true);
+        map.scripts = std::vector<uint8_t>(20, 0);
+        map.scriptIndex = 0;
+        for (ObjSpec& object : map.objects[0]) {
+            object.sid = -1;
+        }
+        sample_look_dress(map);
+        files.push_back({false, "MAPS/TEST.MAP", map_bytes(map)});
+        // Later files of a path take the place of earlier ones.
+        for (const WorldFile& file : files) {
+            ASSERT_TRUE((file.critter ? critters : master).patch(file.path, file.bytes));
+        }
+        DB_DATABASE* critter_db = critters.open();
+        ASSERT_NE(critter_db, DB_INVALID);
+        critter_db_handle = critter_db;
+        DB_DATABASE* master_db = master.open();
+        ASSERT_NE(master_db, DB_INVALID);
+        ASSERT_EQ(db_select(master_db), 0);
+        std::vector<uint8_t> table = color_table_file(test_palette());
+        ASSERT_TRUE(colorLoadTableFromMemory(table.data(), table.size()));
+        DebugCapture log;
+        ASSERT_EQ(iso_init(), 0) << log.text();
+        started = true;
+        queue_init();
+        map_init();
+    }
+
+    void TearDown() override
+    {
+        if (started) {
+            map_exit();
+            map_new_map();
+            iso_exit();
+            queue_exit();
+        }
+        critter_db_handle = DB_INVALID;
+        config_exit(&game_config);
+    }
+
+    WinSystem win;
+    DbFixture master;
+    DbFixture critters;
+    bool started = false;
+};
+
+// Under uneven light (dusk, the player's own light) every point of the view's inside shows something: no
+// floor square leaves a gap, whatever the light does across it.
+TEST_F(SampleLookWorld, FullFloorLeavesNoGapUnderUnevenLight)
+{
+    char name[] = "test.map";
+    ASSERT_EQ(map_load(name), 0);
+    ASSERT_EQ(obj_turn_on(obj_dude, nullptr), 0);
+    obj_set_light(obj_dude, 4, LIGHT_FULL, nullptr);
+    light_set_ambient(0x8000, false);
+    std::memset(display_buf, 0, 640 * 380);
+    tile_refresh_display();
+    int black = 0;
+    for (int y = 40; y < 340; y++) {
+        for (int x = 80; x < 560; x++) {
+            black += display_buf[y * 640 + x] == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(black, 0);
+}
+
+// The house: walls on the four sides with the door in the wall of the last column, each wall blocking its
+// hex, nothing else moved.
+TEST_F(SampleLookWorld, HouseStandsAroundTheChestWithTheDoorInItsWall)
+{
+    char name[] = "test.map";
+    ASSERT_EQ(map_load(name), 0);
+    int walls = 0;
+    Object* door = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == WORLD_DOOR_ID) {
+            door = object;
+        }
+        if (((object->pid >> 24) & 0xF) != 3) {
+            continue;
+        }
+        walls++;
+        int row = object->tile / 200;
+        int column = object->tile % 200;
+        EXPECT_LE(column, LOOK_HOUSE_LAST_COLUMN);
+        bool side = column == LOOK_HOUSE_FIRST_COLUMN || column == LOOK_HOUSE_LAST_COLUMN;
+        bool end = row == LOOK_HOUSE_FIRST_ROW || row == LOOK_HOUSE_LAST_ROW;
+        EXPECT_TRUE(side || end) << object->tile;
+        EXPECT_NE(object->tile, WORLD_DOOR_TILE);
+    }
+    int rows = LOOK_HOUSE_LAST_ROW - LOOK_HOUSE_FIRST_ROW + 1;
+    int columns = LOOK_HOUSE_LAST_COLUMN - LOOK_HOUSE_FIRST_COLUMN + 1;
+    EXPECT_EQ(walls, 2 * rows + 2 * (columns - 2) - 1);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->tile, WORLD_DOOR_TILE);
+    EXPECT_EQ(door->tile % 200, LOOK_HOUSE_LAST_COLUMN);
+    int chest_row = WORLD_CHEST_TILE / 200;
+    int chest_column = WORLD_CHEST_TILE % 200;
+    EXPECT_GT(chest_row, LOOK_HOUSE_FIRST_ROW);
+    EXPECT_LT(chest_row, LOOK_HOUSE_LAST_ROW);
+    EXPECT_GT(chest_column, LOOK_HOUSE_FIRST_COLUMN);
+    EXPECT_LT(chest_column, LOOK_HOUSE_LAST_COLUMN);
+    // The door's art has a closed and an open frame; the critters wear their own bodies.
+    CacheEntry* handle;
+    Art* art = art_ptr_lock(door->fid, &handle);
+    ASSERT_NE(art, nullptr);
+    EXPECT_EQ(art_frame_max_frame(art), 2);
+    art_ptr_unlock(handle);
+}
+
+// Walking art: eight frames a direction whose moves add up to one hex step on the diagonals and half of one
+// sideways, and a standing frame whose feet are on the hot spot.
+TEST(SampleLook, CrittersWalkAStepInEveryDirection)
+{
+    const char* const bodies[] = {"hmjmps", "hfjmps", "hmguar", "hmraid", "hmtrad", "mrat"};
+    const int step_x[6] = {16, 32, 16, -16, -32, -16};
+    const int step_y[6] = {-12, 0, 12, 12, 0, -12};
+    std::vector<WorldFile> files = sample_look_files();
+    auto find = [&](const std::string& path) -> const std::vector<uint8_t>* {
+        for (const WorldFile& file : files) {
+            if (file.path == path) {
+                return &file.bytes;
+            }
+        }
+        return nullptr;
+    };
+    auto be16 = [](const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(b[at] << 8 | b[at + 1]); };
+    for (const char* body : bodies) {
+        const std::vector<uint8_t>* walk = find(std::string("art/critters/") + body + "ab.frm");
+        const std::vector<uint8_t>* stand = find(std::string("art/critters/") + body + "aa.frm");
+        ASSERT_NE(walk, nullptr) << body;
+        ASSERT_NE(stand, nullptr) << body;
+        ASSERT_EQ(be16(*walk, 8), 8) << body;
+        for (int d = 0; d < 6; d++) {
+            size_t at = 62 + ((*walk)[34 + 4 * d] << 24 | (*walk)[35 + 4 * d] << 16 | (*walk)[36 + 4 * d] << 8
+                | (*walk)[37 + 4 * d]);
+            int x = 0;
+            int y = 0;
+            std::vector<uint8_t> first;
+            std::vector<uint8_t> other;
+            for (int f = 0; f < 8; f++) {
+                int width = be16(*walk, at);
+                int height = be16(*walk, at + 2);
+                x += be16(*walk, at + 8);
+                y += be16(*walk, at + 10);
+                std::vector<uint8_t> pixels(walk->begin() + static_cast<long>(at) + 12,
+                    walk->begin() + static_cast<long>(at) + 12 + width * height);
+                if (f == 0) {
+                    first = pixels;
+                } else if (f == 2) {
+                    other = pixels;
+                }
+                at += 12 + static_cast<size_t>(width) * height;
+            }
+            int sideways = step_y[d] == 0 ? 2 : 1;
+            EXPECT_EQ(x * sideways, step_x[d]) << body << " " << d;
+            EXPECT_EQ(y, step_y[d]) << body << " " << d;
+            // The feet move: a later frame differs from the first.
+            EXPECT_NE(first, other) << body << " " << d;
+        }
+        // The standing frame: the outline's lowest point is in the bottom rows, at the middle.
+        int width = be16(*stand, 62);
+        int height = be16(*stand, 64);
+        bool foot = false;
+        for (int y = height - 3; y < height; y++) {
+            for (int x = width / 2 - 6; x <= width / 2 + 6; x++) {
+                foot = foot || (*stand)[74 + y * width + x] == look_outline_color();
+            }
+        }
+        EXPECT_TRUE(foot) << body;
+    }
+}
+
+// What the screenshot key saves in the map: the floor between squares, the wall, the player's outline at its
+// feet and the interface bar below.
+TEST(SampleLookShot, ScreenshotKeyTakesTheSampleMap)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    for (const LookShotKey& k : look_shot_keys()) {
+        play.key(k.pass, k.key, k.ctrl);
+    }
+    struct Point {
+        int x;
+        int y;
+    };
+    std::vector<Point> corners;
+    Point wall = {-1, -1};
+    Rect player = {0, 0, -1, -1};
+    bool in_map = false;
+    play.observe([&] {
+        if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0 || game_user_wants_to_quit != 0) {
+            return;
+        }
+        in_map = true;
+        // Where squares meet, on the open ground below the player and the house.
+        corners.clear();
+        for (int square = 0; square < 100 * 100; square++) {
+            int x;
+            int y;
+            square_coord(square, &x, &y, 0);
+            for (Point p : {Point{x, y + 11}, Point{x + 48, y - 1}, Point{x + 32, y + 35}}) {
+                if (p.x >= 200 && p.x < 600 && p.y >= 270 && p.y < 370) {
+                    corners.push_back(p);
+                }
+            }
+        }
+        // The face of the door's wall, two hexes before the door, halfway up.
+        int tx;
+        int ty;
+        tile_coord(WORLD_DOOR_TILE - 2 * 200, &tx, &ty, 0);
+        wall = {tx + 16, ty + 8 - 40};
+        CacheEntry* handle;
+        Art* art = art_ptr_lock(obj_dude->fid, &handle);
+        if (art != nullptr) {
+            obj_render_box(obj_dude, art, &player);
+            art_ptr_unlock(handle);
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_FALSE(play.overran());
+    ASSERT_TRUE(in_map);
+
+    SDL_Surface* shot = SDL_LoadBMP(play.dir().join("scr00000.bmp").c_str());
+    ASSERT_NE(shot, nullptr) << SDL_GetError();
+    ASSERT_EQ(shot->w, 640);
+    ASSERT_EQ(shot->h, 480);
+    ASSERT_EQ(shot->format->BitsPerPixel, 8);
+    auto at = [&](int x, int y) { return static_cast<const uint8_t*>(shot->pixels)[y * shot->pitch + x]; };
+
+    std::vector<uint8_t> ground = look_ground_colors();
+    ASSERT_GE(corners.size(), 20u);
+    for (Point p : corners) {
+        for (Point q : {p, Point{p.x - 1, p.y}, Point{p.x, p.y - 1}, Point{p.x - 1, p.y - 1}}) {
+            EXPECT_TRUE(contains(ground, at(q.x, q.y))) << q.x << "," << q.y << ": " << int(at(q.x, q.y));
+        }
+    }
+    ASSERT_GE(wall.x, 0);
+    ASSERT_LT(wall.x, 640);
+    ASSERT_GE(wall.y, 0);
+    for (int dy = 0; dy < 8; dy++) {
+        EXPECT_TRUE(contains(look_wall_colors(), at(wall.x, wall.y + dy))) << dy << ": " << int(at(wall.x, wall.y + dy));
+    }
+    // The player's feet: its outline in the bottom rows of its frame, around the middle.
+    ASSERT_GT(player.right, player.left);
+    ASSERT_LT(player.bottom, 380);
+    int middle = (player.left + player.right) / 2;
+    int outline = 0;
+    for (int y = player.bottom - 2; y <= player.bottom; y++) {
+        for (int x = middle - 6; x <= middle + 6; x++) {
+            outline += at(x, y) == look_outline_color() ? 1 : 0;
+        }
+    }
+    EXPECT_GE(outline, 3);
+    // The interface bar below the map: its panel and its message monitor.
+    EXPECT_EQ(at(5, 470), BAR_PANEL_COLOR);
+    EXPECT_EQ(at(180, 455), BAR_MONITOR_COLOR);
+    SDL_FreeSurface(shot);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+// The look of the sample world: drawn floors, roof, walls, door, chest and critters in place of the pattern
+// frames the tests use, and the start maps with the house built in. It comes last: a member added again
+// takes the place of the earlier one of that name.
+#include <algorithm>
+#include <cctype>
+
+#include "sample_data/sample_set.h"
+#include "support/map_writer.h"
+#include "support/sample_look.h"
+#include "support/sample_world.h"
+
+namespace drovane::sample {
+
+void sample_add_look(SampleSet& set)
+{
+    std::vector<test::WorldFile> files = test::sample_look_files();
+    test::MapSpec map = test::sample_world_scripted_spec(true);
+    test::sample_look_dress(map);
+    std::vector<uint8_t> bytes = test::map_bytes(map);
+    // The world layer's test map and the shell's start map are the same map.
+    files.push_back({false, "maps/TEST.MAP", bytes});
+    files.push_back({false, "maps/S13ENT.MAP", bytes});
+    files.push_back({false, test::LOOK_SHOT_RECORDING, test::look_shot_recording()});
+    for (const test::WorldFile& file : files) {
+        std::string name = file.path;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        std::transform(name.begin(), name.end(), name.begin(),
+            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        (file.critter ? set.critter : set.master).add(name, file.bytes);
+    }
+}
+
+} // namespace drovane::sample
