@@ -1327,6 +1327,27 @@ TEST_F(OpcodeWorldTest, ThePlayerAndPartyMembersNeverGoIntoAnInventory)
     }
 }
 
+TEST_F(OpcodeWorldTest, AnItemHeldByOneCritterIsNotAddedToAnother)
+{
+    item = place(SWORD_PID, 20108);
+    rat = place(RAT_PID, 20130);
+    int held = guard->inventory.length;
+    run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, t.rat);
+        push_object(code, t.item);
+        call(code, 0x80D8); // add_obj_to_inven(rat, sword)
+        push_object(code, t.guard);
+        push_object(code, t.item);
+        code.pushInt(2);
+        call(code, 0x8116); // add_mult_objs_to_inven(guard, sword, 2): refused, it is the rat's
+        push_object(code, t.rat);
+        call(code, 0x80F4); // destroy_object(rat): the sword goes with it
+    });
+    EXPECT_FALSE(obj_is_live(rat));
+    EXPECT_FALSE(obj_is_live(item));
+    EXPECT_EQ(guard->inventory.length, held) << "the guard would hold a freed sword";
+}
+
 TEST_F(OpcodeWorldTest, ACritterFreedWithItsHolderEndsItsAnimation)
 {
     rat = place(RAT_PID, 20130);

@@ -111,6 +111,9 @@ std::vector<Seed> seeds()
     // The player and then the script's owner put into the door, which is destroyed with all it holds.
     out.push_back({"intextra_ops_fuzz/holder_destroyed.dat",
         {step(0x80D8), 3, 1, step(0x80D8), 3, 5, step(0x80F4), 3, step(0x80A4), 1}});
+    // The chest given to the guard, then offered to the player too, and the guard destroyed.
+    out.push_back({"intextra_ops_fuzz/held_twice.dat",
+        {step(0x80D8), 2, 4, step(0x8116), 1, 4, 3, step(0x80F4), 2, step(0x80A4), 4}});
     AiPacketSpec guard;
     guard.name = "Guard";
     guard.hurt_too_much = "BLIND, crippled_legs,crippled ,wounded";

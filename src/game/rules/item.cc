@@ -307,6 +307,10 @@ int item_add_force(Object* owner, Object* item, int quantity)
     if ((item->flags & OBJECT_NO_REMOVE) != 0) {
         return -1;
     }
+    // An item held elsewhere would be in two inventories at once, and freed with the first holder to go.
+    if (item->owner != nullptr && item->owner != owner) {
+        return -1;
+    }
     // An item put inside itself would make every walk of the inventory tree endless.
     for (Object* holder = owner; holder != nullptr; holder = holder->owner) {
         if (holder == item) {
