@@ -1348,6 +1348,33 @@ TEST_F(OpcodeWorldTest, AnItemHeldByOneCritterIsNotAddedToAnother)
     EXPECT_EQ(guard->inventory.length, held) << "the guard would hold a freed sword";
 }
 
+TEST_F(OpcodeWorldTest, AnItemAddedAgainToItsHolderKeepsItsOneSlot)
+{
+    // Two identical swords in slots of their own: the second went in while held in the hand.
+    Object* first = place(SWORD_PID, 20108);
+    item = place(SWORD_PID, 20110);
+    item->flags |= OBJECT_IN_RIGHT_HAND;
+    for (Object* sword : {first, item}) {
+        ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
+        ASSERT_EQ(item_add_force(guard, sword, 1), 0);
+    }
+    item->flags &= ~OBJECT_IN_RIGHT_HAND;
+    int slots = guard->inventory.length;
+    run(map_script_id, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, t.guard);
+        push_object(code, t.item);
+        code.pushInt(1);
+        call(code, 0x8116); // add_mult_objs_to_inven(guard, second sword, 1)
+    });
+    ASSERT_TRUE(obj_is_live(first)) << "merged away under the second";
+    int seen = 0;
+    for (int i = 0; i < guard->inventory.length; i++) {
+        seen += guard->inventory.items[i].item == item ? 1 : 0;
+    }
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(guard->inventory.length, slots);
+}
+
 TEST_F(OpcodeWorldTest, ACritterFreedWithItsHolderEndsItsAnimation)
 {
     rat = place(RAT_PID, 20130);
