@@ -14,6 +14,7 @@
 #include "game/sound/gsound.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/rules/roll.h"
 #include "int/intextra.h"
 #include "int/intrpret.h"
 #include "int/intrpret_opcodes.h"
@@ -64,12 +65,17 @@ void start()
     // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
     platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     opened = built && opcode_world_open(argv);
+    // The interpreter's test clock stands still; counters that roll on the interface bar wait on the clock,
+    // so time must pass with every wait.
+    platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     // Reloads need not decode the map's music.
     gsound_background_disable();
     if (!opened) {
         std::fprintf(stderr, "the sample map did not open (set built: %d)\n", built ? 1 : 0);
     }
     interpretSetRunLimit(5000);
+    // Rolls follow from the inputs alone, so that a run replays.
+    roll_set_seed(1);
 }
 
 void reload()

@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         values[0] = values[1] = 7;
         if (game_load_info_vars("maps\\fuzz.GAM", tag, &count, &values) == 0) {
-            volatile int sum = 0;
+            // Touches every value read; unsigned, as any values may be there and their sum may wrap.
+            volatile unsigned sum = 0;
             for (int i = 0; i < count; i++) {
-                sum = sum + values[i];
+                sum = sum + static_cast<unsigned>(values[i]);
             }
         }
         mem_free(values);

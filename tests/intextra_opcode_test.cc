@@ -1292,6 +1292,115 @@ TEST_F(OpcodeWorldTest, AddingAnItemThatIsHeldElsewhereChangesNothing)
     EXPECT_EQ(item_count(guard, item), 0);
 }
 
+TEST_F(OpcodeWorldTest, ThePlayerAndPartyMembersNeverGoIntoAnInventory)
+{
+    // An inventory's objects go with their holder: the player or a member inside one would be freed with it
+    // while the world still holds them.
+    static const struct Case {
+        int opcode;
+        Who who;
+    } cases[] = {{0x80D8, DUDE}, {0x8116, DUDE}, {0x80D8, GUARD}, {0x8116, GUARD}};
+    for (const Case& c : cases) {
+        static const Case* current;
+        current = &c;
+        Object* who = object_of(c.who);
+        ASSERT_EQ(partyMemberAdd(guard), 0);
+        int tile = who->tile;
+        rat = place(RAT_PID, 20130);
+        // The map's script: a member's script takes a number of the party's.
+        run(map_script_id, [](ScriptAsm& code, OpcodeWorldTest& t) {
+            push_object(code, t.rat);
+            push_object(code, t.object_of(current->who));
+            if (current->opcode == 0x8116) {
+                code.pushInt(1);
+            }
+            call(code, current->opcode);
+            push_object(code, t.rat);
+            call(code, 0x80F4); // destroy_object: the holder and all it holds
+        });
+        EXPECT_FALSE(obj_is_live(rat)) << c.opcode << " " << c.who;
+        ASSERT_TRUE(obj_is_live(who)) << c.opcode << " " << c.who;
+        EXPECT_EQ(who->owner, nullptr) << c.opcode << " " << c.who;
+        EXPECT_EQ(who->tile, tile) << c.opcode << " " << c.who;
+        EXPECT_EQ(opcode_world_object(who->id), who) << "still on the map";
+        EXPECT_EQ(partyMemberRemove(guard), 0);
+    }
+}
+
+TEST_F(OpcodeWorldTest, AnItemHeldByOneCritterIsNotAddedToAnother)
+{
+    item = place(SWORD_PID, 20108);
+    rat = place(RAT_PID, 20130);
+    int held = guard->inventory.length;
+    run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, t.rat);
+        push_object(code, t.item);
+        call(code, 0x80D8); // add_obj_to_inven(rat, sword)
+        push_object(code, t.guard);
+        push_object(code, t.item);
+        code.pushInt(2);
+        call(code, 0x8116); // add_mult_objs_to_inven(guard, sword, 2): refused, it is the rat's
+        push_object(code, t.rat);
+        call(code, 0x80F4); // destroy_object(rat): the sword goes with it
+    });
+    EXPECT_FALSE(obj_is_live(rat));
+    EXPECT_FALSE(obj_is_live(item));
+    EXPECT_EQ(guard->inventory.length, held) << "the guard would hold a freed sword";
+}
+
+TEST_F(OpcodeWorldTest, AnItemAddedAgainToItsHolderKeepsItsOneSlot)
+{
+    // Two identical swords in slots of their own: the second went in while held in the hand.
+    Object* first = place(SWORD_PID, 20108);
+    item = place(SWORD_PID, 20110);
+    item->flags |= OBJECT_IN_RIGHT_HAND;
+    for (Object* sword : {first, item}) {
+        ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
+        ASSERT_EQ(item_add_force(guard, sword, 1), 0);
+    }
+    item->flags &= ~OBJECT_IN_RIGHT_HAND;
+    int slots = guard->inventory.length;
+    run(map_script_id, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, t.guard);
+        push_object(code, t.item);
+        code.pushInt(1);
+        call(code, 0x8116); // add_mult_objs_to_inven(guard, second sword, 1)
+    });
+    ASSERT_TRUE(obj_is_live(first)) << "merged away under the second";
+    int seen = 0;
+    for (int i = 0; i < guard->inventory.length; i++) {
+        seen += guard->inventory.items[i].item == item ? 1 : 0;
+    }
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(guard->inventory.length, slots);
+}
+
+TEST_F(OpcodeWorldTest, ACritterFreedWithItsHolderEndsItsAnimation)
+{
+    rat = place(RAT_PID, 20130);
+    run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        code.pushInt(1);
+        code.pushInt(0);
+        call(code, 0x810E); // reg_anim_func: begin
+        push_object(code, t.rat);
+        code.pushInt(0);
+        call(code, 0x8126); // reg_anim_animate_forever(rat, 0)
+        code.pushInt(3);
+        code.pushInt(0);
+        call(code, 0x810E); // reg_anim_func: end
+        push_object(code, t.door);
+        push_object(code, t.rat);
+        call(code, 0x80D8); // add_obj_to_inven(door, rat)
+        push_object(code, t.door);
+        call(code, 0x80F4); // destroy_object(door): the rat goes with it
+    });
+    EXPECT_FALSE(obj_is_live(door));
+    EXPECT_FALSE(obj_is_live(rat));
+    // The sequence went with the rat: ending every sequence touches nothing freed.
+    anim_stop();
+    EXPECT_EQ(anim_busy(obj_dude), 0);
+}
+
 TEST_F(OpcodeWorldTest, CritterInventoryPlaces)
 {
     Object* swords[2] = {place(SWORD_PID, 20108), place(SWORD_PID, 20110)};

@@ -108,6 +108,12 @@ std::vector<Seed> seeds()
     out.push_back({"intextra_ops_fuzz/every_opcode.dat", steps});
     out.push_back({"intextra_ops_fuzz/create_light_destroy.dat",
         {step(0x80B7), 37, 24, 0, 4, step(0x8107), 6, 18, 8, step(0x80A4), 6, step(0x80F4), 5, step(0x80A4), 6}});
+    // The player and then the script's owner put into the door, which is destroyed with all it holds.
+    out.push_back({"intextra_ops_fuzz/holder_destroyed.dat",
+        {step(0x80D8), 3, 1, step(0x80D8), 3, 5, step(0x80F4), 3, step(0x80A4), 1}});
+    // The chest given to the guard, then offered to the player too, and the guard destroyed.
+    out.push_back({"intextra_ops_fuzz/held_twice.dat",
+        {step(0x80D8), 2, 4, step(0x8116), 1, 4, 3, step(0x80F4), 2, step(0x80A4), 4}});
     AiPacketSpec guard;
     guard.name = "Guard";
     guard.hurt_too_much = "BLIND, crippled_legs,crippled ,wounded";

@@ -302,6 +302,21 @@ int item_add_force(Object* owner, Object* item, int quantity)
     if (owner == nullptr || item == nullptr || quantity < 1) {
         return -1;
     }
+    // Objects the world keeps through every reset (the player, party members, the cursor) are held
+    // elsewhere by pointer: an inventory's objects are freed with their holder, which would free them too.
+    if ((item->flags & OBJECT_NO_REMOVE) != 0) {
+        return -1;
+    }
+    // An item already held stays in its one slot: held elsewhere it would be in two inventories at once,
+    // and merged into an identical slot of its own holder it would fill two slots; either way it would be
+    // freed twice.
+    if (item->owner != nullptr) {
+        if (item->owner != owner) {
+            return -1;
+        }
+        debug_printf("Warning! Attempt to add same item twice in item_add()\n");
+        return 0;
+    }
     // An item put inside itself would make every walk of the inventory tree endless.
     for (Object* holder = owner; holder != nullptr; holder = holder->owner) {
         if (holder == item) {

@@ -144,7 +144,8 @@ void intface_update_hit_points(bool animate)
     if (!animate) {
         intface_rotate_numbers(40, last_points, hp, color, 0);
     } else {
-        int delay = 250 / (std::abs(last_points - hp) + 1);
+        // Wide: scripts can leave the points anywhere in the int range.
+        int delay = static_cast<int>(250 / (std::llabs(static_cast<long long>(last_points) - hp) + 1));
         int points[4];
         int colors[4];
         int count = 0;
@@ -186,7 +187,7 @@ void intface_update_ac(bool animate)
         return;
     }
     int ac = stat_level(obj_dude, STAT_ARMOR_CLASS);
-    int delay = animate ? 250 / (std::abs(last_ac - ac) + 1) : 0;
+    int delay = animate ? static_cast<int>(250 / (std::llabs(static_cast<long long>(last_ac) - ac) + 1)) : 0;
     intface_rotate_numbers(75, last_ac, ac, 0, delay);
     last_ac = ac;
 }

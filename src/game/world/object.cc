@@ -291,6 +291,9 @@ bool obj_is_live(const Object* object)
 
 void obj_free_object(Object* object)
 {
+    // No sequence may go on naming a freed object: the objects an inventory frees with its holder were
+    // never erased on their own.
+    anim_forget_object(object);
     obj_inven_free(&object->inventory);
     if (object->sid != -1) {
         exec_script_proc(object->sid, SCRIPT_PROC_DESTROY);
