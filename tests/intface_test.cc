@@ -2,6 +2,8 @@
 // state.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -158,6 +160,31 @@ TEST_F(Bar, RollingPassesZeroAndGrowsOnTheFarSide)
     input.clear_waits();
     intface_update_hit_points(true);
     EXPECT_TRUE(input.waits().empty());
+}
+
+// Scripts can leave the points anywhere in the int range: the roll's delay is worked out without overflow
+// and the counters show their clamped ends.
+TEST_F(Bar, CountersRollToTheEndsOfTheIntRange)
+{
+    set_stats(20, 5);
+    int color_set = -1;
+    const struct {
+        int from;
+        int to;
+        const char* text;
+    } cases[] = {{2, INT_MIN, "-999"}, {-2, INT_MAX, "+999"}, {INT_MIN, INT_MAX, "+999"}};
+    for (const auto& c : cases) {
+        obj_dude->data.critter.hp = c.from;
+        intface_update_hit_points(false);
+        obj_dude->data.critter.hp = c.to;
+        intface_update_hit_points(true);
+        EXPECT_EQ(counter(40, &color_set), c.text) << c.from << " to " << c.to;
+    }
+    dude_proto.critter.data.baseStats[9] = INT_MIN;
+    intface_update_ac(false);
+    dude_proto.critter.data.baseStats[9] = INT_MAX;
+    intface_update_ac(true);
+    EXPECT_EQ(counter(75, &color_set), "+999");
 }
 
 TEST_F(Bar, ActionPointLights)
