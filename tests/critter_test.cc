@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <string>
 
@@ -71,7 +73,9 @@ TEST_F(CritterTest, PoisonDoseCutByResistanceQueuesItsTick)
         int amount;
         int level;
         int delay;
-    } cases[] = {{10, 8, 5050 - 50 * 8}, {4, 3, 5050 - 50 * 3}, {1, 1, 5050 - 50}, {-5, 0, -1}};
+    } cases[] = {{10, 8, 5050 - 50 * 8}, {4, 3, 5050 - 50 * 3}, {1, 1, 5050 - 50}, {-5, 0, -1},
+        // Past level 101 the next tick is due at once, however high a script drove the level.
+        {136, 102, 0}, {INT_MAX, INT_MAX - static_cast<int>(INT_MAX * 25LL / 100), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
         queue_clear();

@@ -1,4 +1,5 @@
 // Poison and radiation of the player: doses, their timed events, sickness levels and messages.
+#include <algorithm>
 #include <climits>
 
 #include "game/base/message.h"
@@ -55,7 +56,9 @@ int clamp_level(long long level)
 void queue_next_poison(Object* critter)
 {
     queue_remove_this(critter, EVENT_TYPE_POISON);
-    queue_add(5050 - 50 * critter->data.critter.poison, critter, nullptr, EVENT_TYPE_POISON);
+    // Worked out wide: scripts can raise the level far past 101, where the next dose is due at once.
+    long long delay = 5050 - 50LL * critter->data.critter.poison;
+    queue_add(static_cast<int>(std::max(delay, 0LL)), critter, nullptr, EVENT_TYPE_POISON);
     show_misc(3000);
 }
 
