@@ -102,10 +102,15 @@ bool print_proto_name(int number, const char* name, ObjectPrintFunc print = disp
 // or null when it cannot be had (the behaviour then gives -1).
 Script* run_proc(Object* object, Object* source, Object* target, int proc)
 {
-    scr_set_objs(object->sid, source, target);
-    exec_script_proc(object->sid, proc);
+    int sid = object->sid;
+    bool live[3] = {obj_is_live(object), obj_is_live(source), obj_is_live(target)};
+    scr_set_objs(sid, source, target);
+    exec_script_proc(sid, proc);
+    // The procedure may destroy any of the three: the caller then stops, as for a missing script.
+    if ((live[0] && !obj_is_live(object)) || (live[1] && !obj_is_live(source)) || (live[2] && !obj_is_live(target)))
+        return nullptr;
     Script* script;
-    return scr_ptr(object->sid, &script) == -1 ? nullptr : script;
+    return scr_ptr(sid, &script) == -1 ? nullptr : script;
 }
 
 // Ends the life of an item that was used up, wherever it is.
