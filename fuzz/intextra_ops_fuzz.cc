@@ -46,6 +46,8 @@ constexpr int INTERESTING_COUNT = sizeof(interesting) / sizeof(interesting[0]);
 
 bool opened = false;
 int inputs = 0;
+// The sample set lives here for the whole run.
+ScratchDir* data_dir = nullptr;
 
 uint32_t fade_tick = 0;
 
@@ -55,13 +57,13 @@ void start()
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform_set_exit([](int) {});
     win_set_system_error_box([](const char* text) { std::fprintf(stderr, "error box: %s\n", text); });
-    // The set and the working directory stay for the whole run.
-    static ScratchDir* dir = new ScratchDir();
-    static ScopedCwd* cwd = new ScopedCwd(dir->path());
-    (void)cwd;
+    data_dir = new ScratchDir();
+    // The game finds its files in the working directory, but only while it runs: between inputs the fuzzer
+    // reads and writes corpus files by the paths it was given, which may be relative.
+    ScopedCwd cwd(data_dir->path());
     static char arg0[] = "drovane";
     static char* argv[] = {arg0, nullptr};
-    bool built = sample::sample_build(dir->path());
+    bool built = sample::sample_build(data_dir->path());
     // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
     platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     opened = built && opcode_world_open(argv);
@@ -147,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!opened || size > 4096) {
         return 0;
     }
+    ScopedCwd cwd(data_dir->path());
     Script* script;
     if (++inputs % RELOAD_EVERY == 0
         || (scr_ptr(WORLD_GUARD_SID, &script) == -1 && scr_ptr(map_script_id, &script) == -1)) {
