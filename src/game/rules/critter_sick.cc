@@ -55,7 +55,10 @@ int clamp_level(long long level)
 void queue_next_poison(Object* critter)
 {
     queue_remove_this(critter, EVENT_TYPE_POISON);
-    queue_add(5050 - 50 * critter->data.critter.poison, critter, nullptr, EVENT_TYPE_POISON);
+    // Worked out wide: a script can raise the level far past where the delay runs out, and then the
+    // next dose comes at once.
+    long long delay = 5050 - 50LL * critter->data.critter.poison;
+    queue_add(static_cast<int>(delay < 0 ? 0 : delay), critter, nullptr, EVENT_TYPE_POISON);
     show_misc(3000);
 }
 
