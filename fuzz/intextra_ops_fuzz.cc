@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <climits>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "game/scripts/scripts.h"
 #include "game/sound/gsound.h"
@@ -141,6 +144,28 @@ void push_argument(ScriptAsm& code, char kind, uint8_t choice)
 }
 
 } // namespace
+
+// A crash inside an input is written while the working directory is the scratch folder: unless told
+// otherwise, crash inputs go beside the directory the fuzzer was started in.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; i++) {
+        if (std::string((*argv)[i]).rfind("-artifact_prefix=", 0) == 0) {
+            return 0;
+        }
+    }
+    char here[4096];
+    if (getcwd(here, sizeof(here)) == nullptr) {
+        return 0;
+    }
+    static std::string prefix = std::string("-artifact_prefix=") + here + "/";
+    static std::vector<char*> args(*argv, *argv + *argc);
+    args.push_back(prefix.data());
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

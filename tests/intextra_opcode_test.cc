@@ -1390,6 +1390,15 @@ TEST_F(OpcodeWorldTest, PoisonToTheTopOfTheRangeQueuesTheNextDoseAtOnce)
     EXPECT_EQ(queue_next_time(), game_time());
 }
 
+TEST_F(OpcodeWorldTest, AnItemDrawnAsACritterReadsNoCritterData)
+{
+    // Scripts can give any object a critter's art; its proto stays an item's, smaller than a critter's.
+    item = place(SWORD_PID, 20108);
+    item->fid = art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0);
+    EXPECT_EQ(critter_body_type(item), 0);
+    EXPECT_EQ(critter_kill_exps(item), 0);
+}
+
 TEST_F(OpcodeWorldTest, ACritterFreedWithItsHolderEndsItsAnimation)
 {
     rat = place(RAT_PID, 20130);
