@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <climits>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "game/scripts/scripts.h"
 #include "game/sound/gsound.h"
@@ -46,6 +49,8 @@ constexpr int INTERESTING_COUNT = sizeof(interesting) / sizeof(interesting[0]);
 
 bool opened = false;
 int inputs = 0;
+// The sample set lives here for the whole run.
+ScratchDir* data_dir = nullptr;
 
 uint32_t fade_tick = 0;
 
@@ -55,13 +60,13 @@ void start()
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform_set_exit([](int) {});
     win_set_system_error_box([](const char* text) { std::fprintf(stderr, "error box: %s\n", text); });
-    // The set and the working directory stay for the whole run.
-    static ScratchDir* dir = new ScratchDir();
-    static ScopedCwd* cwd = new ScopedCwd(dir->path());
-    (void)cwd;
+    data_dir = new ScratchDir();
+    // The game finds its files in the working directory, but only while it runs: between inputs the fuzzer
+    // reads and writes corpus files by the paths it was given, which may be relative.
+    ScopedCwd cwd(data_dir->path());
     static char arg0[] = "drovane";
     static char* argv[] = {arg0, nullptr};
-    bool built = sample::sample_build(dir->path());
+    bool built = sample::sample_build(data_dir->path());
     // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
     platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     opened = built && opcode_world_open(argv);
@@ -140,6 +145,28 @@ void push_argument(ScriptAsm& code, char kind, uint8_t choice)
 
 } // namespace
 
+// A crash inside an input is written while the working directory is the scratch folder: unless told
+// otherwise, crash inputs go beside the directory the fuzzer was started in.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; i++) {
+        if (std::string((*argv)[i]).rfind("-artifact_prefix=", 0) == 0) {
+            return 0;
+        }
+    }
+    char here[4096];
+    if (getcwd(here, sizeof(here)) == nullptr) {
+        return 0;
+    }
+    static std::string prefix = std::string("-artifact_prefix=") + here + "/";
+    static std::vector<char*> args(*argv, *argv + *argc);
+    args.push_back(prefix.data());
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool started = (start(), true);
@@ -147,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!opened || size > 4096) {
         return 0;
     }
+    ScopedCwd cwd(data_dir->path());
     Script* script;
     if (++inputs % RELOAD_EVERY == 0
         || (scr_ptr(WORLD_GUARD_SID, &script) == -1 && scr_ptr(map_script_id, &script) == -1)) {

@@ -27,6 +27,7 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "game/world/queue.h"
 #include "game/world/tile.h"
 #include "int/export.h"
 #include "int/intextra.h"
@@ -1373,6 +1374,29 @@ TEST_F(OpcodeWorldTest, AnItemAddedAgainToItsHolderKeepsItsOneSlot)
     }
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(guard->inventory.length, slots);
+}
+
+TEST_F(OpcodeWorldTest, PoisonToTheTopOfTheRangeQueuesTheNextDoseAtOnce)
+{
+    // The delay to the next dose, 5050 - 50 * level, has long run out at this level.
+    obj_dude->data.critter.poison = 0;
+    run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
+        push_object(code, obj_dude);
+        code.pushInt(INT_MAX);
+        call(code, 0x8122); // poison(dude, INT_MAX): resistance cuts the dose
+    });
+    EXPECT_GT(obj_dude->data.critter.poison, INT_MAX / 2);
+    ASSERT_EQ(queue_find(obj_dude, EVENT_TYPE_POISON), 1);
+    EXPECT_EQ(queue_next_time(), game_time());
+}
+
+TEST_F(OpcodeWorldTest, AnItemDrawnAsACritterReadsNoCritterData)
+{
+    // Scripts can give any object a critter's art; its proto stays an item's, smaller than a critter's.
+    item = place(SWORD_PID, 20108);
+    item->fid = art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0);
+    EXPECT_EQ(critter_body_type(item), 0);
+    EXPECT_EQ(critter_kill_exps(item), 0);
 }
 
 TEST_F(OpcodeWorldTest, ACritterFreedWithItsHolderEndsItsAnimation)

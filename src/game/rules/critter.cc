@@ -57,7 +57,8 @@ bool is_critter(Object* object)
 CritterProtoData* critter_data_of(Object* critter)
 {
     Proto* proto;
-    if (critter == nullptr || proto_ptr(critter->pid, &proto) == -1)
+    // An object drawn as a critter may still be made from another kind's smaller proto.
+    if (!is_critter(critter) || proto_ptr(critter->pid, &proto) == -1)
         return nullptr;
     return &proto->critter.data;
 }
