@@ -68,6 +68,21 @@ void log_attack_request(Object* attacker, Object* target)
         combat_of(attacker).team, object_name(target), combat_of(target).team);
 }
 
+// While combat runs, a scripted attack only makes the attacker engage (keeping the first who it engages);
+// true when combat runs.
+bool engage_in_combat(Object* attacker, Object* target)
+{
+    if ((combat_state & 1) == 0) {
+        return false;
+    }
+    CombatData& combat = combat_of(attacker);
+    if ((combat.maneuver & MANEUVER_ENGAGING) == 0) {
+        combat.maneuver |= MANEUVER_ENGAGING;
+        combat.whoHitMe = target;
+    }
+    return true;
+}
+
 void op_attack(Program* program)
 {
     // Both numbers share one row. The guard is taken only after the arguments: a missing target leaves
@@ -111,12 +126,7 @@ void op_attack(Program* program)
         opGuardEnd(program);
         return;
     }
-    if ((combat_state & 1) != 0) {
-        CombatData& combat = combat_of(self);
-        if ((combat.maneuver & MANEUVER_ENGAGING) == 0) {
-            combat.maneuver |= MANEUVER_ENGAGING;
-            combat.whoHitMe = target;
-        }
+    if (engage_in_combat(self, target)) {
         opGuardEnd(program);
         return;
     }
@@ -383,12 +393,7 @@ void op_attack_setup(Program* program)
         opGuardEnd(program);
         return;
     }
-    if ((combat_state & 1) != 0) {
-        CombatData& combat = combat_of(attacker);
-        if ((combat.maneuver & MANEUVER_ENGAGING) == 0) {
-            combat.maneuver |= MANEUVER_ENGAGING;
-            combat.whoHitMe = target;
-        }
+    if (engage_in_combat(attacker, target)) {
         opGuardEnd(program);
         return;
     }
