@@ -14,6 +14,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/rules/object_behaviour.h"
 #include "game/rules/party.h"
 #include "game/rules/protinst.h"
 #include "game/rules/stat.h"
@@ -1423,6 +1424,67 @@ TEST_F(OpcodeWorldTest, ACritterFreedWithItsHolderEndsItsAnimation)
     // The sequence went with the rat: ending every sequence touches nothing freed.
     anim_stop();
     EXPECT_EQ(anim_busy(obj_dude), 0);
+}
+
+// A script program whose procedure (pickup or drop) destroys source_obj, installed as the already loaded
+// program of the script sid.
+void install_source_destroyer(int sid, int proc, const char* name)
+{
+    ScriptAsm code;
+    int index = code.procedure(name);
+    code.beginInit();
+    code.op(OP_STOP_PROG);
+    code.beginProc(0);
+    code.ret();
+    code.beginProc(index);
+    call(code, 0x80BD); // source_obj
+    call(code, 0x80F4); // destroy_object
+    code.ret();
+    Program* program = interp_load(code, "destroyer.int");
+    ASSERT_NE(program, nullptr);
+    runProgram(program);
+    interpret(program, -1);
+    Script* script;
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    script->program = program;
+    script->flags |= SCRIPT_FLAG_LOADED;
+    script->procs[proc] = interpretFindProcedure(program, name);
+    ASSERT_GT(script->procs[proc], 0);
+}
+
+TEST_F(OpcodeWorldTest, AnItemProcedureThatDestroysTheCritterHandlingItEndsTheAction)
+{
+    for (bool pickup : {false, true}) {
+        SCOPED_TRACE(pickup ? "pickup" : "drop");
+        rat = place(RAT_PID, 20130);
+        std::vector<LoggedValue> made = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
+            for (int value : {SWORD_PID, 20108, 0, 2}) {
+                code.pushInt(value);
+            }
+            call(code, 0x80B7); // create_object_sid: a sword with a script
+            log_top(code);
+        });
+        Object* sword = object_at(made, 0);
+        ASSERT_NE(sword, nullptr);
+        ASSERT_NE(sword->sid, -1);
+        if (!pickup) {
+            ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
+            ASSERT_EQ(item_add_force(rat, sword, 1), 0);
+        }
+        install_source_destroyer(sword->sid, pickup ? SCRIPT_PROC_PICKUP : SCRIPT_PROC_DROP,
+            pickup ? "pickup_p_proc" : "drop_p_proc");
+
+        // The action goes no further than the procedure: the critter it would go on with is gone.
+        EXPECT_EQ(pickup ? obj_pickup(rat, sword) : obj_drop(rat, sword), -1);
+        EXPECT_FALSE(obj_is_live(rat));
+        // Picked up, the sword stays where it lay; dropped, it went with the critter that held it.
+        EXPECT_EQ(obj_is_live(sword), pickup);
+        if (pickup) {
+            EXPECT_EQ(sword->owner, nullptr);
+            EXPECT_EQ(sword->tile, 20108);
+        }
+        updatePrograms();
+    }
 }
 
 TEST_F(OpcodeWorldTest, CritterInventoryPlaces)
