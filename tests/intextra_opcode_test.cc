@@ -1487,6 +1487,51 @@ TEST_F(OpcodeWorldTest, AnItemProcedureThatDestroysTheCritterHandlingItEndsTheAc
     }
 }
 
+// The sword on the map, in a running sequence of the rat's that removes the sword when it ends (as the
+// engine's own attack sequences remove their temporary objects).
+void register_sword_removal(Object* rat, Object* sword)
+{
+    ASSERT_EQ(register_begin(0), 0);
+    ASSERT_EQ(register_object_animate_forever(rat, 0, 0), 0);
+    ASSERT_EQ(register_object_must_erase(sword), 0);
+    ASSERT_EQ(register_end(), 0);
+    ASSERT_NE(anim_busy(rat), 0);
+}
+
+TEST_F(OpcodeWorldTest, AnObjectASequenceWouldRemoveIsDestroyedOnce)
+{
+    rat = place(RAT_PID, 20130);
+    item = place(SWORD_PID, 20108);
+    register_sword_removal(rat, item);
+    // Destroying the sword ends its sequence first; the sequence leaves the sword to the opcode.
+    run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, t.item);
+        call(code, 0x80F4); // destroy_object
+    });
+    EXPECT_FALSE(obj_is_live(item));
+    EXPECT_TRUE(obj_is_live(rat));
+    anim_stop();
+    EXPECT_EQ(anim_busy(rat), 0);
+}
+
+TEST_F(OpcodeWorldTest, AnObjectPutIntoAnInventoryOutlivesTheSequenceThatWouldRemoveIt)
+{
+    rat = place(RAT_PID, 20130);
+    item = place(SWORD_PID, 20108);
+    register_sword_removal(rat, item);
+    run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, t.guard);
+        push_object(code, t.item);
+        call(code, 0x80D8); // add_obj_to_inven(guard, sword)
+    });
+    ASSERT_EQ(item_count(guard, item), 1);
+    anim_stop();
+    // The guard still holds a sword that is there.
+    EXPECT_TRUE(obj_is_live(item));
+    EXPECT_EQ(item_count(guard, item), 1);
+    EXPECT_EQ(item->owner, guard);
+}
+
 TEST_F(OpcodeWorldTest, CritterInventoryPlaces)
 {
     Object* swords[2] = {place(SWORD_PID, 20108), place(SWORD_PID, 20110)};

@@ -366,7 +366,11 @@ void anim_step_completed(int slot)
 // Sequences being ended: an object their deferred removal erases must not end them a second time.
 static bool slot_ending[ANIMATION_SEQUENCE_LIST_CAPACITY];
 
-int anim_set_end(int slot)
+namespace {
+
+// Ends a sequence. Its deferred removal spares keep, which the caller goes on using, and objects a script has
+// put into an inventory since the sequence began: freeing those would leave the inventory naming freed memory.
+int end_sequence(int slot, const Object* keep)
 {
     if (slot < 0 || slot >= ANIMATION_SEQUENCE_LIST_CAPACITY) {
         return -1;
@@ -392,7 +396,7 @@ int anim_set_end(int slot)
             continue;
         }
         Object* object = static_cast<Object*>(step->object);
-        bool done = false;
+        bool done = object == keep || object->owner != nullptr;
         for (int k = 0; k < erased_count; k++) {
             done = done || erased[k] == object;
         }
@@ -473,6 +477,13 @@ int anim_set_end(int slot)
     return 0;
 }
 
+} // namespace
+
+int anim_set_end(int slot)
+{
+    return end_sequence(slot, nullptr);
+}
+
 void anim_forget_object(Object* object)
 {
     for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
@@ -504,7 +515,8 @@ int register_clear(Object* object)
                 if ((seq->flags & ANIM_SEQ_PRIORITY) != 0) {
                     return -2;
                 }
-                anim_set_end(slot);
+                // Callers go on with the object: a removal its sequence left pending does not take it.
+                end_sequence(slot, object);
                 return 0;
             }
         }

@@ -29,6 +29,7 @@ int register_priority(int flag);
 // Closes and starts the open sequence; -1 when none is open.
 int register_end();
 // Ends the first sequence the object takes part in: 0, -2 when it has priority (left running), -1 none.
+// The object itself stays in the world even when that sequence was to remove it: the caller goes on with it.
 int register_clear(Object* object);
 // Ends every running sequence with a step that names the object, before the object is destroyed, so no
 // step or end call meets it afterwards.
