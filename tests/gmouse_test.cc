@@ -20,9 +20,11 @@
 #include "game/world/object.h"
 #include "game/world/path.h"
 #include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
 #include "plib/color/color.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/win.h"
 #include "support/interface_art.h"
 #include "support/object_world.h"
 #include "support/shell_world.h"
@@ -516,6 +518,31 @@ TEST_F(GameMouse, EdgesScrollWithTheirShapes)
     gmouse_disable_scrolling();
     world.map.win->move(0, 0);
     EXPECT_EQ(gmouse_get_cursor(), 0);
+}
+
+
+TEST_F(GameMouse, HidingOrShowingTheCursorAgainRedrawsNothing)
+{
+    unsigned char* buf = win_get_buf(display_win);
+    ASSERT_NE(buf, nullptr);
+    int width = win_width(display_win);
+    // The mark lies under the cursor, where the first call redrew.
+    ASSERT_EQ(obj_move_to_tile(obj_mouse, obj_dude->tile + 4, 0, nullptr), 0);
+    ASSERT_EQ(obj_move_to_tile(obj_mouse_flat, obj_dude->tile + 4, 0, nullptr), 0);
+    Rect area;
+    obj_bound(obj_mouse_flat, &area);
+    int at = (area.top + area.bottom) / 2 * width + (area.left + area.right) / 2;
+    constexpr unsigned char MARK = 77;
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        on ? gmouse_3d_on() : gmouse_3d_off();
+        buf[at] = MARK;
+        on ? gmouse_3d_on() : gmouse_3d_off();
+        EXPECT_EQ(buf[at], MARK);
+    }
+    // A redraw of that area does paint over the mark.
+    tile_refresh_rect(&area, map_elevation);
+    EXPECT_NE(buf[at], MARK);
 }
 
 } // namespace

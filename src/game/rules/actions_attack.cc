@@ -746,8 +746,9 @@ int ranged_attack(Attack* attack, int anim, int actionFrame)
             // instead of lying there hidden in the projectile's art.
             obj_change_fid(projectile, thrownFid, nullptr);
             Rect rect;
-            obj_turn_on(projectile, &rect);
-            tile_refresh_rect(&rect, projectile->elevation);
+            if (obj_turn_on(projectile, &rect) == 0) {
+                tile_refresh_rect(&rect, projectile->elevation);
+            }
         }
         erase_all(rings, 6);
         return -1;

@@ -196,6 +196,18 @@ int refresh_rect(Rect* rect)
     return 0;
 }
 
+// The area two show or hide calls changed, in rect: an object already in that state fills in no area.
+// False when neither changed anything.
+bool changed_area(int result, Rect* rect, int other_result, const Rect* other)
+{
+    if (result == 0 && other_result == 0) {
+        rect_min_bound(rect, other, rect);
+    } else if (other_result == 0) {
+        *rect = *other;
+    }
+    return result == 0 || other_result == 0;
+}
+
 } // namespace
 
 int gmouse_art(int num)
@@ -559,17 +571,18 @@ void gmouse_3d_on()
     }
     Rect rect;
     Rect more;
-    obj_turn_on(obj_mouse, &rect);
-    obj_turn_on(obj_mouse_flat, &more);
-    rect_min_bound(&rect, &more, &rect);
+    int shown = obj_turn_on(obj_mouse, &rect);
+    bool changed = changed_area(shown, &rect, obj_turn_on(obj_mouse_flat, &more), &more);
     if (gmouse_3d_current_mode != 0) {
         obj_turn_off_outline(obj_mouse_flat, nullptr);
     }
     int fid = gmouse_art(gmouse_3d_mode_nums[gmouse_3d_current_mode]);
-    if (obj_mouse_flat->fid != fid && obj_change_fid(obj_mouse_flat, fid, &more) == 0) {
-        rect_min_bound(&rect, &more, &rect);
+    if (obj_mouse_flat->fid != fid) {
+        changed = changed_area(changed ? 0 : -1, &rect, obj_change_fid(obj_mouse_flat, fid, &more), &more);
     }
-    refresh_rect(&rect);
+    if (changed) {
+        refresh_rect(&rect);
+    }
     gmouse_3d_hover_test = false;
     gmouse_3d_last_move_time = get_time() - 250;
 }
@@ -581,10 +594,10 @@ void gmouse_3d_off()
     }
     Rect rect;
     Rect more;
-    obj_turn_off(obj_mouse, &rect);
-    obj_turn_off(obj_mouse_flat, &more);
-    rect_min_bound(&rect, &more, &rect);
-    refresh_rect(&rect);
+    int hidden = obj_turn_off(obj_mouse, &rect);
+    if (changed_area(hidden, &rect, obj_turn_off(obj_mouse_flat, &more), &more)) {
+        refresh_rect(&rect);
+    }
 }
 
 bool gmouse_3d_is_on()
