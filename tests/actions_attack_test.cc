@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -190,7 +191,8 @@ TEST_F(VictimReactions, KnockbackStopsShortOfWhatStandsBehind)
         int blocked;
         int moved;
     };
-    const Case cases[] = {{3, 0, 3}, {3, 2, 0}, {5, 4, 2}, {2, 1, 0}, {0, 0, 0}};
+    // The longest knockback ends at the edge of the grid.
+    const Case cases[] = {{3, 0, 3}, {3, 2, 0}, {5, 4, 2}, {2, 1, 0}, {0, 0, 0}, {INT_MAX / 10, 0, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance * 10 + c.blocked);
         Object* wall = nullptr;

@@ -337,12 +337,19 @@ int action_knockback(Object* critter, int* anim, int distance, int rotation, int
     }
     int hexes = distance;
     int tile = critter->tile;
+    int previous = critter->tile;
     for (int k = 1; k <= distance; k++) {
-        int next = tile_num_in_direction(critter->tile, rotation, k);
+        int next = tile_num_in_direction(previous, rotation, 1);
         if (obj_blocking_at(critter, next, critter->elevation) != nullptr) {
             hexes = k - 2;
             break;
         }
+        // At the edge of the grid every further hex is this one again, and it was free: a knockback as long as
+        // a script's damage allows ends here instead of asking for ever.
+        if (next == previous) {
+            break;
+        }
+        previous = next;
     }
     if (hexes > 0) {
         tile = tile_num_in_direction(critter->tile, rotation, hexes);
