@@ -139,6 +139,10 @@ TEST_F(GSoundNamesTest, WeaponNames)
             << c.action << " " << c.hitMode;
     }
     EXPECT_STREQ(gsnd_build_weapon_sfx_name(4, &strange, 1, &wallObj), "WHZ2XXX1") << "damage type 5 hits as X";
+    // Wall art over a crate's prototype: no material is read from the wrong kind of record.
+    Object dressedCrate = crateObj;
+    dressedCrate.fid = wallObj.fid;
+    EXPECT_STREQ(gsnd_build_weapon_sfx_name(4, &weaponObj, 1, &dressedCrate), "WHP2FXX1");
 }
 
 TEST_F(GSoundNamesTest, OpenNames)
@@ -150,6 +154,13 @@ TEST_F(GSoundNamesTest, OpenNames)
     lost.pid = 0x02000009;
     lost.fid = 2 << 24;
     EXPECT_STREQ(gsnd_build_open_sfx_name(&lost, 3), "SNDOORSA") << "a door without prototype";
+    // Art of one kind over a prototype of another: the code is not read from the wrong kind of record.
+    Object dressedDoor = doorObj;
+    dressedDoor.fid = crateObj.fid;
+    EXPECT_STREQ(gsnd_build_open_sfx_name(&dressedDoor, 0), "IOCNTNRA");
+    Object dressedCrate = crateObj;
+    dressedCrate.fid = doorObj.fid;
+    EXPECT_STREQ(gsnd_build_open_sfx_name(&dressedCrate, 0), "SODOORSA");
 }
 
 TEST_F(GSoundNamesTest, CharacterNamesTakeTheArtBaseAndAnimationLetters)

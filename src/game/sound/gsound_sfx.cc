@@ -135,12 +135,15 @@ char* finish_name()
 
 char material_letter(Object* target)
 {
+    // By the target's art; the material is read only from a prototype of that same kind, whose record has it.
+    int type = fid_type(target->fid);
     Proto* proto = nullptr;
-    if (proto_ptr(target->pid, &proto) == -1) {
+    if ((type != OBJ_TYPE_ITEM && type != OBJ_TYPE_SCENERY && type != OBJ_TYPE_WALL) || pid_type(target->pid) != type
+        || proto_ptr(target->pid, &proto) == -1) {
         return 'F';
     }
     int material;
-    switch (fid_type(target->fid)) {
+    switch (type) {
     case OBJ_TYPE_ITEM:
         material = proto->item.data.material;
         break;
@@ -399,11 +402,15 @@ char* gsnd_build_open_sfx_name(Object* object, int action)
     char letter = action_letter(snd_lookup_scenery_action, action);
     Proto* proto = nullptr;
     bool found = object != nullptr && proto_ptr(object->pid, &proto) != -1;
+    // The art decides between door and container, but the code is read only from a prototype of that kind: a
+    // script may dress any object in other art, and another kind's record is shorter.
     if (object != nullptr && fid_type(object->fid) == OBJ_TYPE_SCENERY) {
+        found = found && pid_type(object->pid) == OBJ_TYPE_SCENERY;
         char code = found ? static_cast<char>(proto->scenery.data.soundId) : 'A';
         std::snprintf(sfx_file_name, sizeof(sfx_file_name), "S%cDOORS%c", letter, code);
     } else {
         // A container without a prototype sounds like the plain one.
+        found = found && pid_type(object->pid) == OBJ_TYPE_ITEM;
         char code = found ? static_cast<char>(proto->item.data.soundId) : 'A';
         std::snprintf(sfx_file_name, sizeof(sfx_file_name), "I%cCNTNR%c", letter, code);
     }
