@@ -257,6 +257,12 @@ TEST_F(ProtoTest, EveryTypeAndItemSubtypeReadsAndWritesBack)
     EXPECT_EQ(ptr(WALL | 1)->wall.data.material, 9);
     EXPECT_EQ(ptr(TILE | 1)->tile.data.sid, 0x3000004);
     EXPECT_EQ(ptr(MISC | 1)->misc.data.lightIntensity, 65536);
+    // Read as another kind, as code choosing by an object's art may, a short record is whole and zero past
+    // its own bytes.
+    for (int pid : {MISC | 1, TILE | 1, WALL | 1, SCENERY | 1}) {
+        EXPECT_EQ(ptr(pid)->critter.team, 0) << std::hex << pid;
+        EXPECT_EQ(ptr(pid)->item.data.weapon.soundId, 0) << std::hex << pid;
+    }
 
     // Writing back gives the same bytes.
     for (const ProtoFile& file : files) {

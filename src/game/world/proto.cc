@@ -34,6 +34,17 @@ constexpr int PROTO_PATH_MAX = 260;
 
 const int proto_sizes[11] = { 132, 412, 56, 36, 28, 28, 0, 0, 0, 0, 0 };
 
+// Every record is as large as the largest kind and zeroed: code that picks a member by an object's art, which a
+// script can change, reads zeros past a shorter record instead of the heap.
+Proto* proto_alloc()
+{
+    Proto* proto = static_cast<Proto*>(mem_malloc(sizeof(Proto)));
+    if (proto != nullptr) {
+        std::memset(proto, 0, sizeof(Proto));
+    }
+    return proto;
+}
+
 bool proto_inited = false;
 // Set when the player's character file fails to load; never cleared.
 bool proto_dude_error = false;
@@ -590,12 +601,11 @@ int proto_load_pid(int pid, Proto** out)
         return -1;
     }
     int type = pid_type(pid);
-    Proto* proto = static_cast<Proto*>(mem_malloc(proto_sizes[type]));
+    Proto* proto = proto_alloc();
     if (proto == nullptr) {
         db_fclose(stream);
         return -1;
     }
-    std::memset(proto, 0, proto_sizes[type]);
     // Linked only once whole: a half-read record would answer later lookups.
     int result = proto_read(proto, stream, pid);
     db_fclose(stream);
@@ -714,7 +724,7 @@ int proto_find_free_subnode(int type, Proto** out)
     *out = nullptr;
     if (proto_size(type) == 0)
         return -1;
-    Proto* proto = static_cast<Proto*>(mem_malloc(proto_sizes[type]));
+    Proto* proto = proto_alloc();
     if (proto == nullptr)
         return -1;
     if (proto_append(type, proto) == -1) {

@@ -215,7 +215,7 @@ struct ProtoHeader {
     int fid;
 };
 
-// A prototype record; only the member of its PID's type is valid, and only proto_size(type) bytes exist.
+// A prototype record; only the member of its PID's type is valid (its file holds proto_size(type) bytes).
 union Proto {
     ProtoHeader header;
     ItemProto item;
