@@ -482,45 +482,31 @@ bool listed_at(int tile, const Object* object)
 
 TEST_F(Animation, MustEraseRemovesTheObjectWhenTheSequenceEndsEarly)
 {
-    // The animation never ends by itself; the erase is reached only through the end of the sequence,
-    // which removes the critter and must not touch it afterwards.
-    Object* driver = critter(CENTER + 5);
-    Object* doomed = critter(CENTER);
-    int calls_after = 0;
-    ASSERT_EQ(0, register_begin(0));
-    int slot = curr_anim_set;
-    register_object_animate_forever(driver, 5, 0);
-    register_object_must_erase(doomed);
-    register_object_must_call(&calls_after, nullptr, counted, -1);
-    ASSERT_EQ(0, register_end());
-    pass();
-    EXPECT_EQ(0, register_clear(driver));
-    EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[slot].currentStep);
-    EXPECT_EQ(1, calls_after);
-    EXPECT_FALSE(listed_at(CENTER, doomed));
-    EXPECT_TRUE(listed_at(CENTER + 5, driver));
-    pass();
-    EXPECT_EQ(0, curr_sad);
-}
-
-TEST_F(Animation, ClearingAnObjectEndsItsSequenceButLeavesTheObjectToTheCaller)
-{
-    // Every caller of register_clear goes on with the object it named: its own pending removal spares it.
-    Object* doomed = critter(CENTER);
-    ASSERT_EQ(0, register_begin(0));
-    int slot = curr_anim_set;
-    register_object_animate_forever(doomed, 5, 0);
-    register_object_must_erase(doomed);
-    ASSERT_EQ(0, register_end());
-    pass();
-    EXPECT_EQ(0, register_clear(doomed));
-    EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[slot].currentStep);
-    EXPECT_TRUE(obj_is_live(doomed));
-    EXPECT_TRUE(listed_at(CENTER, doomed));
-    Rect rect;
-    EXPECT_EQ(0, obj_erase_object(doomed, &rect));
-    pass();
-    EXPECT_EQ(0, curr_sad);
+    // The animation never ends by itself; the erase is reached only through the end of the sequence, which
+    // removes the object and must not touch it afterwards. Every caller of register_clear goes on with the
+    // object it named, though: clearing the doomed object itself ends the sequence and spares it.
+    for (bool clear_doomed : {false, true}) {
+        SCOPED_TRACE(clear_doomed ? "doomed cleared" : "driver cleared");
+        Object* driver = critter(CENTER + 5);
+        Object* doomed = clear_doomed ? driver : critter(CENTER);
+        int doomed_tile = doomed->tile;
+        int calls_after = 0;
+        ASSERT_EQ(0, register_begin(0));
+        int slot = curr_anim_set;
+        register_object_animate_forever(driver, 5, 0);
+        register_object_must_erase(doomed);
+        register_object_must_call(&calls_after, nullptr, counted, -1);
+        ASSERT_EQ(0, register_end());
+        pass();
+        EXPECT_EQ(0, register_clear(clear_doomed ? doomed : driver));
+        EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[slot].currentStep);
+        EXPECT_EQ(1, calls_after);
+        EXPECT_EQ(listed_at(doomed_tile, doomed), clear_doomed);
+        EXPECT_TRUE(listed_at(CENTER + 5, driver));
+        EXPECT_EQ(0, obj_erase_object(driver, nullptr));
+        pass();
+        EXPECT_EQ(0, curr_sad);
+    }
 }
 
 TEST_F(Animation, SoundStepsLoadMissingOnesDoNothingUnreachedOnesAreDeleted)

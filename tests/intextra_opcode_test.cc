@@ -1487,22 +1487,22 @@ TEST_F(OpcodeWorldTest, AnItemProcedureThatDestroysTheCritterHandlingItEndsTheAc
     }
 }
 
-// The sword on the map, in a running sequence of the rat's that removes the sword when it ends (as the
-// engine's own attack sequences remove their temporary objects).
-void register_sword_removal(Object* rat, Object* sword)
+// A rat and a sword on the map, the sword in a running sequence of the rat's that removes it when it ends (as
+// the engine's own attack sequences remove their temporary objects).
+void place_sword_to_be_removed(OpcodeWorldTest& t)
 {
+    t.rat = t.place(RAT_PID, 20130);
+    t.item = t.place(SWORD_PID, 20108);
     ASSERT_EQ(register_begin(0), 0);
-    ASSERT_EQ(register_object_animate_forever(rat, 0, 0), 0);
-    ASSERT_EQ(register_object_must_erase(sword), 0);
+    ASSERT_EQ(register_object_animate_forever(t.rat, 0, 0), 0);
+    ASSERT_EQ(register_object_must_erase(t.item), 0);
     ASSERT_EQ(register_end(), 0);
-    ASSERT_NE(anim_busy(rat), 0);
+    ASSERT_NE(anim_busy(t.rat), 0);
 }
 
 TEST_F(OpcodeWorldTest, AnObjectASequenceWouldRemoveIsDestroyedOnce)
 {
-    rat = place(RAT_PID, 20130);
-    item = place(SWORD_PID, 20108);
-    register_sword_removal(rat, item);
+    place_sword_to_be_removed(*this);
     // Destroying the sword ends its sequence first; the sequence leaves the sword to the opcode.
     run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
         push_object(code, t.item);
@@ -1516,9 +1516,7 @@ TEST_F(OpcodeWorldTest, AnObjectASequenceWouldRemoveIsDestroyedOnce)
 
 TEST_F(OpcodeWorldTest, AnObjectPutIntoAnInventoryOutlivesTheSequenceThatWouldRemoveIt)
 {
-    rat = place(RAT_PID, 20130);
-    item = place(SWORD_PID, 20108);
-    register_sword_removal(rat, item);
+    place_sword_to_be_removed(*this);
     run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
         push_object(code, t.guard);
         push_object(code, t.item);
