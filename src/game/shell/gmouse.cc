@@ -196,16 +196,19 @@ int refresh_rect(Rect* rect)
     return 0;
 }
 
-// The area two show or hide calls changed, in rect: an object already in that state fills in no area.
-// False when neither changed anything.
-bool changed_area(int result, Rect* rect, int other_result, const Rect* other)
+// Adds to area what a show, hide or art change touched when it changed something (result 0): an object already
+// in that state fills in no rectangle. Whether area now holds anything.
+bool add_changed(bool has_area, Rect* area, int result, const Rect* changed)
 {
-    if (result == 0 && other_result == 0) {
-        rect_min_bound(rect, other, rect);
-    } else if (other_result == 0) {
-        *rect = *other;
+    if (result != 0) {
+        return has_area;
     }
-    return result == 0 || other_result == 0;
+    if (has_area) {
+        rect_min_bound(area, changed, area);
+    } else {
+        *area = *changed;
+    }
+    return true;
 }
 
 } // namespace
@@ -569,19 +572,19 @@ void gmouse_3d_on()
     if (!gmouse_3d_initialized) {
         return;
     }
-    Rect rect;
-    Rect more;
-    int shown = obj_turn_on(obj_mouse, &rect);
-    bool changed = changed_area(shown, &rect, obj_turn_on(obj_mouse_flat, &more), &more);
+    Rect area;
+    Rect changed;
+    bool any = add_changed(false, &area, obj_turn_on(obj_mouse, &changed), &changed);
+    any = add_changed(any, &area, obj_turn_on(obj_mouse_flat, &changed), &changed);
     if (gmouse_3d_current_mode != 0) {
         obj_turn_off_outline(obj_mouse_flat, nullptr);
     }
     int fid = gmouse_art(gmouse_3d_mode_nums[gmouse_3d_current_mode]);
     if (obj_mouse_flat->fid != fid) {
-        changed = changed_area(changed ? 0 : -1, &rect, obj_change_fid(obj_mouse_flat, fid, &more), &more);
+        any = add_changed(any, &area, obj_change_fid(obj_mouse_flat, fid, &changed), &changed);
     }
-    if (changed) {
-        refresh_rect(&rect);
+    if (any) {
+        refresh_rect(&area);
     }
     gmouse_3d_hover_test = false;
     gmouse_3d_last_move_time = get_time() - 250;
@@ -592,11 +595,11 @@ void gmouse_3d_off()
     if (!gmouse_3d_initialized) {
         return;
     }
-    Rect rect;
-    Rect more;
-    int hidden = obj_turn_off(obj_mouse, &rect);
-    if (changed_area(hidden, &rect, obj_turn_off(obj_mouse_flat, &more), &more)) {
-        refresh_rect(&rect);
+    Rect area;
+    Rect changed;
+    bool any = add_changed(false, &area, obj_turn_off(obj_mouse, &changed), &changed);
+    if (add_changed(any, &area, obj_turn_off(obj_mouse_flat, &changed), &changed)) {
+        refresh_rect(&area);
     }
 }
 
