@@ -864,6 +864,22 @@ TEST_F(OpcodeWorldTest, DamagingOrKillingItsOwnerHaltsTheScript)
     EXPECT_TRUE(critter_is_dead(guard));
 }
 
+TEST_F(OpcodeWorldTest, DamageAsLargeAsAScriptAsksKillsWithoutOverflow)
+{
+    // A resistant guard: the share it resists of the largest amount is worked out wide.
+    Proto* proto;
+    ASSERT_EQ(proto_ptr(guard->pid, &proto), 0);
+    proto->critter.data.baseStats[STAT_DAMAGE_RESISTANCE] = 90;
+    ASSERT_EQ(stat_level(guard, STAT_DAMAGE_RESISTANCE), 90);
+    run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, t.guard);
+        code.pushInt(INT_MAX);
+        code.pushInt(0x200); // at once, without animation
+        call(code, 0x80EF); // critter_damage
+    });
+    EXPECT_TRUE(critter_is_dead(guard));
+}
+
 TEST_F(OpcodeWorldTest, CombatDataIsWrittenOnlyToCritters)
 {
     ProtoUpdateData before = door->data;

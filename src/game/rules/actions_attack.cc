@@ -1,6 +1,8 @@
 // The animations of violence: attacks, explosions at a tile and damage dealt by scripts.
 #include "game/rules/actions.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -802,15 +804,15 @@ namespace {
 // what remains, never below 0; a knockback of a tenth of it for critters of one hex.
 void explosion_damage(Object* critter, int minDamage, int maxDamage, int type, int* damage, int* knockback, bool knocks)
 {
-    int value = roll_random(minDamage, maxDamage) - stat_level(critter, STAT_DAMAGE_THRESHOLD + type);
+    // Worked out wide: a script may ask for any amount.
+    long long value = static_cast<long long>(roll_random(minDamage, maxDamage))
+        - stat_level(critter, STAT_DAMAGE_THRESHOLD + type);
     if (value > 0) {
         value -= value * stat_level(critter, STAT_DAMAGE_RESISTANCE + type) / 100;
     }
-    if (value < 0) {
-        value = 0;
-    }
-    *damage = value;
-    *knockback = knocks && (critter->flags & OBJECT_MULTIHEX) == 0 ? value / 10 : 0;
+    value = std::clamp<long long>(value, 0, INT_MAX);
+    *damage = static_cast<int>(value);
+    *knockback = knocks && (critter->flags & OBJECT_MULTIHEX) == 0 ? *damage / 10 : 0;
 }
 
 void erase_explosion(Object* explosion, Object** rings)
