@@ -1546,6 +1546,22 @@ TEST_F(OpcodeWorldTest, AnObjectPutIntoAnInventoryOutlivesTheSequenceThatWouldRe
     EXPECT_EQ(item->owner, guard);
 }
 
+TEST_F(OpcodeWorldTest, ASequenceThatRemovesAHolderForgetsWhatItHeld)
+{
+    // The rat animates inside the chest; the same sequence removes the chest, and the rat goes with it.
+    rat = place(RAT_PID, 20130);
+    ASSERT_EQ(obj_disconnect(rat, nullptr), 0);
+    ASSERT_EQ(item_add_force(chest, rat, 1), 0);
+    ASSERT_EQ(register_begin(0), 0);
+    ASSERT_EQ(register_object_animate_forever(rat, 0, 0), 0);
+    ASSERT_EQ(register_object_must_erase(chest), 0);
+    ASSERT_EQ(register_end(), 0);
+    anim_stop();
+    EXPECT_FALSE(obj_is_live(chest));
+    EXPECT_FALSE(obj_is_live(rat));
+    EXPECT_EQ(anim_busy(obj_dude), 0);
+}
+
 TEST_F(OpcodeWorldTest, CritterInventoryPlaces)
 {
     Object* swords[2] = {place(SWORD_PID, 20108), place(SWORD_PID, 20110)};

@@ -387,26 +387,19 @@ int end_sequence(int slot, const Object* keep)
         }
     }
 
-    // Objects removed here are gone: nothing below may look at them again.
-    Object* erased[ANIMATION_SEQUENCE_STEP_CAPACITY];
-    int erased_count = 0;
+    // Objects removed here are gone, and with them whatever they held: nothing below may look at them again.
     for (int i = 0; i < seq->count; i++) {
         AnimationStep* step = &seq->steps[i];
         if (step->kind != ANIM_KIND_ERASE || !(i < seq->completed || (step->flags & 1) != 0)) {
             continue;
         }
         Object* object = static_cast<Object*>(step->object);
-        bool done = object == keep || object->owner != nullptr;
-        for (int k = 0; k < erased_count; k++) {
-            done = done || erased[k] == object;
-        }
-        if (done) {
+        if (!obj_is_live(object) || object == keep || object->owner != nullptr) {
             continue;
         }
         int elevation = object->elevation;
         Rect rect;
         if (obj_erase_object(object, &rect) == 0) {
-            erased[erased_count++] = object;
             tile_refresh_rect(&rect, elevation);
         }
     }
@@ -435,14 +428,7 @@ int end_sequence(int slot, const Object* keep)
         }
 
         Object* critter = static_cast<Object*>(step->object);
-        if (critter == nullptr) {
-            continue;
-        }
-        bool gone = false;
-        for (int k = 0; k < erased_count; k++) {
-            gone = gone || erased[k] == critter;
-        }
-        if (gone || fid_type(critter->fid) != OBJ_TYPE_CRITTER || seq->completed < 0) {
+        if (!obj_is_live(critter) || fid_type(critter->fid) != OBJ_TYPE_CRITTER || seq->completed < 0) {
             continue;
         }
         bool skip = false;
