@@ -1,0 +1,132 @@
+// State and routines the inventory screens share between their files: the open window, the container
+// levels of both lists, the cursor modes, and the drawing, dragging and window helpers.
+#pragma once
+
+#include "game/base/message.h"
+
+namespace drovane {
+
+struct Inventory;
+struct Object;
+
+enum InventoryWindowType {
+    INVENTORY_WINDOW_TYPE_NORMAL = 0,
+    INVENTORY_WINDOW_TYPE_USE_ITEM_ON = 1,
+    INVENTORY_WINDOW_TYPE_LOOT = 2,
+    INVENTORY_WINDOW_TYPE_TRADE = 3,
+    INVENTORY_WINDOW_TYPE_MOVE_ITEMS = 4,
+    INVENTORY_WINDOW_TYPE_SET_TIMER = 5,
+};
+
+constexpr int INVEN_LEVELS = 10;
+constexpr int INVEN_ROW_HEIGHT = 48;
+constexpr int INVEN_BODY_DELAY = 165;
+
+// Button and input codes of the screens.
+constexpr int INVEN_PLAYER_ROW = 1000;
+constexpr int INVEN_RIGHT_HAND = 1006;
+constexpr int INVEN_LEFT_HAND = 1007;
+constexpr int INVEN_ARMOUR = 1008;
+constexpr int INVEN_TARGET_ROW = 2000;
+constexpr int INVEN_PLAYER_TABLE_ROW = 2300;
+constexpr int INVEN_MERCHANT_TABLE_ROW = 2400;
+constexpr int INVEN_PLAYER_BODY = 2500;
+constexpr int INVEN_TARGET_BODY = 2501;
+constexpr int INVEN_SCROLL_UP = 328;
+constexpr int INVEN_SCROLL_DOWN = 336;
+constexpr int INVEN_TARGET_SCROLL_UP = 397;
+constexpr int INVEN_TARGET_SCROLL_DOWN = 401;
+constexpr int INVEN_QUANTITY_ALL = 5000;
+constexpr int INVEN_QUANTITY_PLUS = 6000;
+constexpr int INVEN_QUANTITY_MINUS = 7000;
+
+// Cursor modes: the arrow, the examine hand, and the cursor while the action menu is up.
+constexpr int INVEN_CURSOR_ARROW = 0;
+constexpr int INVEN_CURSOR_HAND = 1;
+constexpr int INVEN_CURSOR_MENU = 4;
+
+struct InventoryWindowDescription {
+    int art;
+    int width;
+    int height;
+    int x;
+    int y;
+};
+
+extern const InventoryWindowDescription iscr_data[6];
+
+extern int i_wid;
+extern int i_wid_max_x;
+extern int i_wid_max_y;
+extern int inven_pid;
+extern int i_fid;
+extern Object* inven_stack[INVEN_LEVELS];
+extern int inven_stack_offset[INVEN_LEVELS];
+extern int curr_stack;
+extern Inventory* pud;
+extern Object* target_stack[INVEN_LEVELS];
+extern int target_stack_offset[INVEN_LEVELS];
+extern int target_curr_stack;
+extern Inventory* target_pud;
+extern int barter_back_win;
+extern int inven_cur_disp;
+extern int immode;
+extern int im_value;
+extern void (*display_msg)(const char* text);
+extern bool dropped_explosive;
+extern bool inven_is_initialized;
+extern int inven_window_mode;
+extern MessageList inventry_message_file;
+extern int inven_display_msg_line;
+
+// The frame.
+int inven_init();
+void inven_exit();
+int setup_inventory(int mode);
+void exit_inventory(int bk_was_running);
+int adjust_fid();
+void inven_set_dude(Object* object, int pid);
+// The text of the number in "inventry.msg", null when missing.
+const char* inven_message(int num);
+
+// Lists, hover and the text area.
+void display_inventory(int first, int dragged_row, int mode);
+void display_target_inventory(int first, int dragged_row, Inventory* inventory, int mode);
+void display_inventory_info(Object* item, int quantity, unsigned char* dest, int pitch, bool dragged);
+int inven_from_button(int code, Object** item_out, Object*** slot_out, Object** owner_out);
+void inven_hover_on(int button, int code);
+void inven_hover_off(int button, int code);
+void inven_set_mouse(int mode);
+// The pointer of a cursor record, and the game mouse's pick image (built into the record of art 282).
+void inven_show_cursor_record(int mode);
+void inven_show_pick_cursor(int hot_x, int hot_y);
+void inven_display_msg(const char* text);
+int inventry_msg_load();
+// Copies a rectangle of frame 0 of interface art into the open window; false when the art is missing.
+bool inven_restore_art(int art, int src_x, int src_y, int width, int height, int dst_x, int dst_y);
+// Draws the item's inventory picture centred and scaled into the box of the open window.
+void inven_draw_item(Object* item, int x, int y, int width, int height);
+
+// The stat panel and the body view.
+void display_stats();
+void display_body(int target_fid, int mode);
+
+// Dragging, containers and the quantity and timer windows.
+void inven_pickup(int code, int first);
+int container_enter(int code, int mode);
+void container_exit(int code, int mode);
+int do_move_timer(int mode, Object* item, int most);
+int setup_move_timer_win(int mode, Object* item);
+void draw_amount(int value, int mode);
+int drop_into_container(Object* container, Object* item, int row, Object** slot, int count);
+int drop_ammo_into_weapon(Object* weapon, Object* ammo, Object** slot, int count, int code);
+// Empties a slot the item left: both hands for an item held in both; leaving the armour slot takes the
+// armour's bonuses off the player.
+void inven_clear_slot(Object** slot);
+// Runs one frame of a modal loop: background work, the body view every 165 ms, and the screen update.
+void inven_frame(bool turn_body);
+
+// The action menu.
+void inven_action_cursor(int code, int mode);
+
+} // namespace drovane

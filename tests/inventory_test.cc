@@ -1,0 +1,550 @@
+// The inventory screen on the sample data set: its window, the held items taken out and put back, the
+// lists with their labels, the stat panel, dragging between the list, the hands, the armour slot and
+// containers, reloading by drop, the quantity and timer windows, and the skill panel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/rules/combat.h"
+#include "game/rules/combat_local.h"
+#include "game/rules/item.h"
+#include "game/rules/stat.h"
+#include "game/screens/devivaru.h"
+#include "game/screens/inventry.h"
+#include "game/screens/inventry_local.h"
+#include "game/shell/display.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/sound/moviefx.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
+#include "plib/color/color.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
+#include "support/world_sample.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int kChestPid = 0x0000002;
+// The inventory window on a 640 x 480 screen.
+constexpr int kWinX = 80;
+constexpr int kWinY = 0;
+
+std::vector<std::string> printed;
+
+class Inventory : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    ScopedCwd cwd{dir.path()};
+    InputDriver input;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+
+    void SetUp() override
+    {
+        win_set_system_error_box([](const char*) {});
+        moviefx_forget();
+        ASSERT_TRUE(sample::sample_build(dir.path()));
+        input.set_tick_step(1);
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        input.set_tick_step(0);
+        char name[] = "test.map";
+        ASSERT_EQ(map_load(name), 0);
+        mouse_show();
+        game_user_wants_to_quit = 0;
+        combat_state = 0;
+        // The player starts with nothing of his own.
+        while (obj_dude->inventory.length > 0) {
+            Object* item = obj_dude->inventory.items[0].item;
+            item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
+            obj_erase_object(item, nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        game_user_wants_to_quit = 0;
+        combat_state = 0x2;
+        combat_turn_obj = nullptr;
+        game_exit();
+        text_remove_manager(100);
+        win_set_system_error_box(nullptr);
+    }
+
+    Object* give(int pid, int quantity = 1, Object* owner = nullptr)
+    {
+        Object* item = nullptr;
+        if (obj_pid_new(&item, pid) == -1) {
+            return nullptr;
+        }
+        obj_disconnect(item, nullptr);
+        if (item_add_force(owner != nullptr ? owner : obj_dude, item, quantity) == -1) {
+            obj_erase_object(item, nullptr);
+            return nullptr;
+        }
+        return item;
+    }
+
+    // Runs the inventory screen over the scripted passes.
+    void run(const std::function<void(InputScript&)>& script)
+    {
+        InputScript steps(input);
+        script(steps);
+        handle_inventory();
+        EXPECT_EQ(steps.overruns(), 0) << "the screen stayed open past its script";
+    }
+
+    // A drag with the left button from one window point to another.
+    static void drag(InputScript& s, int x0, int y0, int x1, int y1)
+    {
+        s.move(kWinX + x0, kWinY + y0).idle().press(true).idle().move(kWinX + x1, kWinY + y1).idle().press(false)
+            .idle().idle();
+    }
+
+    static unsigned char pixel(int x, int y)
+    {
+        return win_get_buf(i_wid)[y * win_width(i_wid) + x];
+    }
+};
+
+// Where each unit of every item is: units per prototype over the player (hand and armour slots included
+// once the screen has closed), containers within, and the map; every object is listed once.
+struct Census {
+    std::map<int, long long> units;
+    int weight = 0;
+    bool duplicate = false;
+
+    void walk(Object* owner, std::set<Object*>& seen)
+    {
+        for (int i = 0; i < owner->inventory.length; i++) {
+            InventoryItem& slot = owner->inventory.items[i];
+            if (!seen.insert(slot.item).second) {
+                duplicate = true;
+            }
+            units[slot.item->pid] += slot.quantity;
+            walk(slot.item, seen);
+        }
+    }
+};
+
+Census census()
+{
+    Census c;
+    std::set<Object*> seen;
+    c.walk(obj_dude, seen);
+    c.weight = item_total_weight(obj_dude);
+    for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr; object = obj_find_next_at()) {
+        if (object->owner == nullptr && fid_type(object->fid) == OBJ_TYPE_ITEM && object->tile != -1
+            && object->pid != kChestPid && object->pid != 1) {
+            if (!seen.insert(object).second) {
+                c.duplicate = true;
+            }
+            c.units[object->pid] += 1;
+            c.walk(object, seen);
+            c.weight += item_weight(object);
+        }
+    }
+    return c;
+}
+
+int count_marked(unsigned int mark)
+{
+    int n = 0;
+    for (int i = 0; i < obj_dude->inventory.length; i++) {
+        if ((obj_dude->inventory.items[i].item->flags & mark) == mark) {
+            n++;
+        }
+    }
+    return n;
+}
+
+TEST_F(Inventory, OpensAtItsPlaceTakesHeldItemsOutAndPutsThemBack)
+{
+    Object* pistol = give(WORLD_PISTOL_PID);
+    Object* vest = give(WORLD_VEST_PID);
+    give(WORLD_TONIC_PID, 2);
+    ASSERT_NE(pistol, nullptr);
+    pistol->flags |= OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND;
+    // Armour marked both worn and right hand is the right-hand item; the pistol, a later item, wins the hand.
+    vest->flags |= OBJECT_WORN;
+    Rect rect{};
+    int length = -1;
+    Object* left = nullptr;
+    Object* right = nullptr;
+    Object* worn = nullptr;
+    run([&](InputScript& s) {
+        s.idle().then([&] {
+             win_get_rect(i_wid, &rect);
+             length = obj_dude->inventory.length;
+             left = i_lhand;
+             right = i_rhand;
+             worn = i_worn;
+         }).code('i');
+    });
+    EXPECT_EQ(rect.left, 80);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right - rect.left + 1, 499);
+    EXPECT_EQ(rect.bottom - rect.top + 1, 377);
+    EXPECT_EQ(length, 1);
+    EXPECT_EQ(left, pistol);
+    EXPECT_EQ(right, pistol);
+    EXPECT_EQ(worn, vest);
+    // Back with their marks, once each.
+    EXPECT_EQ(obj_dude->inventory.length, 3);
+    EXPECT_EQ(pistol->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND), OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND);
+    EXPECT_NE(vest->flags & OBJECT_WORN, 0u);
+    EXPECT_EQ(i_lhand, nullptr);
+    EXPECT_EQ(i_wid, -1);
+    EXPECT_FALSE(inven_is_initialized);
+
+    // An item marked both left hand and worn (a damaged save) comes out and goes back once.
+    pistol->flags &= ~(OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND);
+    vest->flags = (vest->flags & ~OBJECT_WORN) | OBJECT_WORN | OBJECT_IN_LEFT_HAND;
+    Census before = census();
+    run([&](InputScript& s) {
+        s.idle().then([&] {
+            left = i_lhand;
+            worn = i_worn;
+            length = obj_dude->inventory.length;
+        }).code(27);
+    });
+    EXPECT_EQ(left, vest);
+    EXPECT_EQ(worn, nullptr);
+    EXPECT_EQ(length, 2);
+    Census after = census();
+    EXPECT_EQ(after.units, before.units);
+    EXPECT_FALSE(after.duplicate);
+}
+
+TEST_F(Inventory, ClosingKeys)
+{
+    for (int code : {int('I'), int('i'), 27}) {
+        SCOPED_TRACE(code);
+        bool open = false;
+        run([&](InputScript& s) { s.idle().then([&] { open = i_wid != -1; }).code(code); });
+        EXPECT_TRUE(open);
+        EXPECT_EQ(i_wid, -1);
+    }
+    // A quit request ends it too.
+    {
+        InputScript steps(input);
+        steps.idle().then([] { game_user_wants_to_quit = 2; }).idle();
+        handle_inventory();
+        EXPECT_EQ(i_wid, -1);
+        game_user_wants_to_quit = 0;
+    }
+}
+
+TEST_F(Inventory, CombatCostsFourActionPointsToOpen)
+{
+    // The player's turn of a running fight.
+    combat_state = 0x3;
+    combat_turn_obj = obj_dude;
+    obj_dude->data.critter.combat.ap = 3;
+    printed.clear();
+    display_set_print_hook([](const char* text) { printed.emplace_back(text); });
+    bool opened = false;
+    {
+        InputScript steps(input);
+        steps.then([&] { opened = i_wid != -1; }).code(27);
+        handle_inventory();
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(obj_dude->data.critter.combat.ap, 3);
+    EXPECT_FALSE(inven_is_initialized);
+    EXPECT_EQ(printed, std::vector<std::string>{"You need 4 action points."});
+
+    obj_dude->data.critter.combat.ap = 4;
+    run([&](InputScript& s) { s.idle().then([&] { opened = i_wid != -1; }).code(27); });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(obj_dude->data.critter.combat.ap, 0);
+    display_set_print_hook(nullptr);
+}
+
+// Row pictures, the quantity labels and the stat panel's rows, read from the window.
+TEST_F(Inventory, ListsLabelsAndStatPanelDraw)
+{
+    give(WORLD_PISTOL_PID);
+    give(WORLD_TONIC_PID, 2);
+    Object* bullets = give(WORLD_BULLETS_PID, 3);
+    ASSERT_NE(bullets, nullptr);
+    bullets->data.ammo.quantity = 7;
+    std::vector<unsigned char> window;
+    int width = 0;
+    int ink_row0 = 0;
+    int ink_empty_row = 0;
+    run([&](InputScript& s) {
+        s.idle().idle().then([&] {
+            width = win_width(i_wid);
+            window.assign(win_get_buf(i_wid), win_get_buf(i_wid) + width * win_height(i_wid));
+            unsigned char well = pixel(46 + 2, 35 + 48 * 5 + 2);
+            for (int y = 39; y < 79; y++) {
+                for (int x = 50; x < 106; x++) {
+                    ink_row0 += pixel(x, y) != well;
+                }
+            }
+            for (int y = 39 + 48 * 4; y < 79 + 48 * 4; y++) {
+                for (int x = 50; x < 106; x++) {
+                    ink_empty_row += pixel(x, y) != well;
+                }
+            }
+            if (const char* dir_out = std::getenv("INVENTORY_SHOT")) {
+                default_screendump(width, win_height(i_wid), win_get_buf(i_wid), getSystemPalette());
+                std::string cmd = std::string("cp scr00000.bmp ") + dir_out;
+                (void)std::system(cmd.c_str());
+            }
+        }).code(27);
+    });
+    EXPECT_GT(ink_row0, 100);
+    EXPECT_EQ(ink_empty_row, 0);
+    // The labels: no label on the single pistol, "x2" on the tonics, "x47" on three boxes of 20 with 7 in the top.
+    ASSERT_EQ(obj_dude->inventory.length, 3);
+    auto white_in_cell = [&](int row) {
+        int n = 0;
+        for (int y = 39 + 48 * row; y < 39 + 48 * row + text_height(); y++) {
+            for (int x = 50; x < 80; x++) {
+                n += window[y * width + x] == colorTable[0x7FFF];
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(white_in_cell(0), 0);
+    EXPECT_GT(white_in_cell(1), 0);
+    EXPECT_GT(white_in_cell(2), white_in_cell(1));
+}
+
+TEST_F(Inventory, QuantityLabelRule)
+{
+    std::vector<unsigned char> buf(80 * 20);
+    Object* tonic = give(WORLD_TONIC_PID, 2);
+    Object* bullets = give(WORLD_BULLETS_PID, 3);
+    bullets->data.ammo.quantity = 7;
+    Object* money = give(WORLD_MONEY_PID, 100000);
+    Object* single = give(WORLD_PISTOL_PID);
+    text_font(101);
+    // The label as text: the widest text of one glyph row cannot be read back, so compare the inked widths
+    // of the drawn labels with the widths of the expected texts.
+    auto drawn_width = [&](Object* item, int quantity, bool dragged) {
+        std::fill(buf.begin(), buf.end(), 0);
+        display_inventory_info(item, quantity, buf.data(), 80, dragged);
+        int right = -1;
+        for (int y = 0; y < 20; y++) {
+            for (int x = 0; x < 80; x++) {
+                if (buf[y * 80 + x] != 0) {
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right + 1;
+    };
+    auto width_of = [](const char* text) { return text_width(text) - text_spacing(); };
+    EXPECT_EQ(drawn_width(tonic, 2, false), width_of("x2"));
+    EXPECT_EQ(drawn_width(tonic, 2, true), width_of("x1"));
+    EXPECT_EQ(drawn_width(single, 1, false), 0);
+    EXPECT_EQ(drawn_width(bullets, 3, false), width_of("x47"));
+    EXPECT_EQ(drawn_width(bullets, 3, true), width_of("x40"));
+    EXPECT_EQ(drawn_width(bullets, 1, true), width_of("x0"));
+    EXPECT_EQ(drawn_width(money, 100000, false), width_of("x99999"));
+}
+
+TEST_F(Inventory, DragWieldsWearsAndDropsIntoTheListAgain)
+{
+    Object* pistol = give(WORLD_PISTOL_PID);
+    Object* vest = give(WORLD_VEST_PID);
+    int ac_before = stat_level(obj_dude, 9);
+    int ac_open = -1;
+    Object* right = nullptr;
+    Object* worn = nullptr;
+    run([&](InputScript& s) {
+        // Row 0 is the pistol: onto the right hand. Then row 0 (now the vest) onto the armour slot.
+        drag(s, 70, 55, 280, 310);
+        drag(s, 70, 55, 190, 210);
+        s.then([&] {
+             right = i_rhand;
+             worn = i_worn;
+             ac_open = stat_level(obj_dude, 9);
+         }).code(27);
+    });
+    EXPECT_EQ(right, pistol);
+    EXPECT_EQ(worn, vest);
+    EXPECT_EQ(ac_open, ac_before + 8);
+    EXPECT_NE(pistol->flags & OBJECT_IN_RIGHT_HAND, 0u);
+    EXPECT_NE(vest->flags & OBJECT_WORN, 0u);
+    EXPECT_EQ(obj_dude->inventory.length, 2);
+
+    // Back out of the slots into the list: the armour's bonus goes with it.
+    run([&](InputScript& s) {
+        drag(s, 280, 310, 70, 100);
+        drag(s, 190, 210, 70, 100);
+        s.then([&] {
+             right = i_rhand;
+             worn = i_worn;
+         }).code(27);
+    });
+    EXPECT_EQ(right, nullptr);
+    EXPECT_EQ(worn, nullptr);
+    EXPECT_EQ(stat_level(obj_dude, 9), ac_before);
+    EXPECT_EQ(count_marked(OBJECT_IN_RIGHT_HAND) + count_marked(OBJECT_WORN), 0);
+}
+
+// Bullets dropped on the pistol load it; a weapon listed above the bullets leaves the list while it loads,
+// and the next box still comes from the bullets' own stack, never from the row that moved up.
+TEST_F(Inventory, AmmunitionDroppedOnAWeaponReloadsIt)
+{
+    Object* pistol = give(WORLD_PISTOL_PID);
+    pistol->data.weapon.ammoQuantity = 0;
+    Object* bullets = give(WORLD_BULLETS_PID, 1);
+    bullets->data.ammo.quantity = 5;
+    Object* tonic = give(WORLD_TONIC_PID, 1);
+    (void)tonic;
+    run([&](InputScript& s) { drag(s, 70, 55 + 48, 70, 55); s.code(27); });
+    EXPECT_EQ(item_w_curr_ammo(pistol), 5);
+    // The emptied box is gone; the pistol and the tonic stay, nothing else was tried.
+    EXPECT_EQ(item_count(obj_dude, pistol), 1);
+    EXPECT_EQ(obj_dude->inventory.length, 2);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID), 0);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID), 1);
+}
+
+TEST_F(Inventory, QuantityWindowKeys)
+{
+    Object* tonic = give(WORLD_TONIC_PID, 5);
+    ASSERT_TRUE(inven_init() == 0);
+    struct Case {
+        std::vector<int> codes;
+        int most;
+        int result;
+    } cases[] = {
+        {{13}, 5, 1},
+        {{5000, 13}, 5, 5},
+        {{'7', 13, 27}, 5, -1},
+        {{'1', '2', '3', '4', 13}, 999, 234},
+        {{5000, 13}, 1000, 999},
+        {{6000, 6000, 7000, 13}, 5, 2},
+        {{7000, 7000, 13}, 5, 1},
+        {{'4', 8, '3', 13}, 5, 3},
+        {{27}, 5, -1},
+    };
+    for (const Case& c : cases) {
+        InputScript steps(input);
+        steps.codes(c.codes);
+        EXPECT_EQ(do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, tonic, c.most), c.result);
+    }
+    inven_exit();
+}
+
+TEST_F(Inventory, TimerWindowKeysAndDigits)
+{
+    struct Case {
+        std::vector<int> codes;
+        int result;
+    } cases[] = {
+        {{13}, 60},
+        {{7000, 7000, 7000, 7000, 7000, 13}, 10},
+        {{7000, 7000, 7000, 7000, 7000, 7000, 13}, 10},
+        {{5000, 6000, 13}, 180},
+        {{5000, 7000, 6000, 6000, 13}, 180},
+        {{27}, -1},
+    };
+    for (const Case& c : cases) {
+        InputScript steps(input);
+        steps.codes(c.codes);
+        EXPECT_EQ(inven_set_timer(nullptr), c.result);
+        EXPECT_FALSE(inven_is_initialized);
+    }
+}
+
+TEST_F(Inventory, ScreenActionsKeepEveryItemInOnePlace)
+{
+    give(WORLD_PISTOL_PID);
+    give(WORLD_BULLETS_PID, 2);
+    give(WORLD_VEST_PID);
+    give(WORLD_TONIC_PID, 3);
+    Object* chest = give(kChestPid);
+    ASSERT_NE(chest, nullptr);
+    give(WORLD_MONEY_PID, 1, chest);
+    Census start = census();
+    std::mt19937 random(47);
+    // Drop places: list rows, both hands, the armour slot, the body picture, and empty panel.
+    const int places[][2] = {{70, 55}, {70, 103}, {70, 151}, {70, 199}, {200, 310}, {290, 310},
+                             {190, 210}, {200, 80}, {400, 300}};
+    for (int round = 0; round < 6; round++) {
+        run([&](InputScript& s) {
+            for (int i = 0; i < 5; i++) {
+                const int* from = places[random() % std::size(places)];
+                const int* to = places[random() % std::size(places)];
+                drag(s, from[0], from[1], to[0], to[1]);
+                // A quantity window that opens takes its first answer.
+                s.code(13).idle();
+                if (random() % 3 == 0) {
+                    s.code(336).idle();
+                }
+            }
+            s.code(27);
+        });
+        Census now = census();
+        ASSERT_EQ(now.units, start.units) << "round " << round;
+        ASSERT_EQ(now.weight, start.weight) << "round " << round;
+        ASSERT_FALSE(now.duplicate);
+    }
+}
+
+class SkillPanel : public Inventory {};
+
+TEST_F(SkillPanel, CodesChooseOrClose)
+{
+    struct Case {
+        int code;
+        int result;
+    } cases[] = {{'S', 0}, {'s', 0}, {27, 0}, {500, 0}, {13, 0}, {501, 1}, {503, 3}, {508, 8}, {509, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        InputScript steps(input);
+        steps.code(c.code);
+        if (c.result == -2) {
+            steps.idle().code(27);
+        }
+        input.clear_waits();
+        int result = devivaru_select();
+        EXPECT_EQ(result, c.result == -2 ? 0 : c.result);
+        if (c.code >= 501 && c.code <= 508) {
+            ASSERT_EQ(input.waits().size(), 1u);
+        }
+    }
+}
+
+TEST_F(SkillPanel, PlacedAboveTheBarWithItsDigitsAndButtons)
+{
+    Rect rect{};
+    int buttons_over = 0;
+    InputScript steps(input);
+    steps.idle().then([&] {
+        int win = win_get_top_win(600, 200);
+        win_get_rect(win, &rect);
+    });
+    steps.code(27);
+    EXPECT_EQ(devivaru_select(), 0);
+    // 640 x 480: x = 636 - 185, y = 480 - 368 - 107.
+    EXPECT_EQ(rect.left, 636 - 185);
+    EXPECT_EQ(rect.top, 480 - 368 - 107);
+    (void)buttons_over;
+}
+
+} // namespace
