@@ -14,6 +14,8 @@
 #include "game/rules/combat.h"
 #include "game/rules/combat_local.h"
 #include "game/rules/item.h"
+#include "game/rules/skill.h"
+#include "game/shell/gmouse.h"
 #include "game/rules/stat.h"
 #include "game/screens/devivaru.h"
 #include "game/screens/inventry.h"
@@ -36,6 +38,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/sample_world.h"
 #include "support/world_sample.h"
 
 using namespace drovane;
@@ -52,8 +55,22 @@ std::vector<std::string> printed;
 
 class Inventory : public ::testing::Test {
 protected:
-    ScratchDir dir;
-    ScopedCwd cwd{dir.path()};
+    // The sample set is built once for the program; every test starts the game on it afresh.
+    static inline ScratchDir* dir = nullptr;
+    static inline bool built = false;
+    static void SetUpTestSuite()
+    {
+        if (dir == nullptr) {
+            dir = new ScratchDir;
+            built = sample::sample_build(dir->path());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    ScopedCwd cwd{dir->path()};
     InputDriver input;
     char arg0[8] = "drovane";
     char* argv[1] = {arg0};
@@ -62,7 +79,7 @@ protected:
     {
         win_set_system_error_box([](const char*) {});
         moviefx_forget();
-        ASSERT_TRUE(sample::sample_build(dir.path()));
+        ASSERT_TRUE(built);
         input.set_tick_step(1);
         ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
         input.set_tick_step(0);
@@ -151,8 +168,16 @@ Census census()
     c.walk(obj_dude, seen);
     c.weight = item_total_weight(obj_dude);
     for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr; object = obj_find_next_at()) {
-        if (object->owner == nullptr && fid_type(object->fid) == OBJ_TYPE_ITEM && object->tile != -1
-            && object->pid != kChestPid && object->pid != 1) {
+        if (object->owner != nullptr || fid_type(object->fid) != OBJ_TYPE_ITEM || object->tile == -1) {
+            continue;
+        }
+        // The map's furniture (containers, the sword) counts by what it holds.
+        if (object->pid == kChestPid || object->pid == 1) {
+            c.walk(object, seen);
+            c.weight += item_total_weight(object);
+            continue;
+        }
+        {
             if (!seen.insert(object).second) {
                 c.duplicate = true;
             }
@@ -504,6 +529,173 @@ TEST_F(Inventory, ScreenActionsKeepEveryItemInOnePlace)
         ASSERT_EQ(now.weight, start.weight) << "round " << round;
         ASSERT_FALSE(now.duplicate);
     }
+}
+
+
+// ---- the loot and steal screen ----
+
+class Loot : public Inventory {
+protected:
+    // A container item lying beside the player (single-frame art: never closed).
+    Object* box()
+    {
+        Object* item = nullptr;
+        if (obj_pid_new(&item, kChestPid) == -1) {
+            return nullptr;
+        }
+        obj_disconnect(item, nullptr);
+        obj_connect(item, obj_dude->tile + 1, obj_dude->elevation, nullptr);
+        return item;
+    }
+    Object* find(int id)
+    {
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (object->id == id) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    int loot(Object* target, const std::function<void(InputScript&)>& script, bool steal = false)
+    {
+        InputScript steps(input);
+        script(steps);
+        int result = steal ? inven_steal_container(obj_dude, target) : loot_container(obj_dude, target);
+        EXPECT_EQ(steps.overruns(), 0);
+        return result;
+    }
+};
+
+TEST_F(Loot, TakeAllAndDragsBetweenTheLists)
+{
+    Object* chest = box();
+    ASSERT_NE(chest, nullptr);
+    give(WORLD_BULLETS_PID, 2, chest);
+    give(WORLD_VEST_PID, 1, chest);
+    Object* tonic = give(WORLD_TONIC_PID);
+    Census before = census();
+    Rect rect{};
+    loot(chest, [&](InputScript& s) {
+        s.idle().then([&] { win_get_rect(i_wid, &rect); });
+        // The tonic over to the chest, the vest (row 1) back to the player.
+        drag(s, 70, 55, 450, 55);
+        drag(s, 450, 55 + 48, 70, 55);
+        s.code(27);
+    });
+    EXPECT_EQ(rect.right - rect.left + 1, 537);
+    EXPECT_EQ(item_count(chest, tonic), 1);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_VEST_PID), 1);
+    EXPECT_EQ(census().units, before.units);
+
+    // "a" does nothing; "A" takes everything.
+    loot(chest, [&](InputScript& s) { s.idle().code('a').idle().code('A').idle().code(27); });
+    EXPECT_EQ(chest->inventory.length, 0);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID), 2);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID), 1);
+    EXPECT_EQ(census().units, before.units);
+}
+
+TEST_F(Loot, TakeAllRefusedBeyondTheCarryWeight)
+{
+    Object* chest = box();
+    int room = stat_level(obj_dude, 12) - item_total_weight(obj_dude);
+    // Vests of weight 8 until the chest holds more than the player can still carry.
+    give(WORLD_VEST_PID, room / 8 + 1, chest);
+    int boxes = 0;
+    loot(chest, [&](InputScript& s) {
+        s.idle().code('A').then([&] { boxes = win_get_top_win(169 + 10, 117 + 10) != i_wid; }).code(27).idle()
+            .code(27);
+    });
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_VEST_PID), 0);
+    EXPECT_EQ(inven_pid_quantity_carried(chest, WORLD_VEST_PID), room / 8 + 1);
+}
+
+// A pickpocket's victim keeps what it holds and wears out of reach; both come back marked.
+TEST_F(Loot, StealingHidesHeldAndWornItems)
+{
+    Object* guard = find(WORLD_GUARD_ID);
+    ASSERT_NE(guard, nullptr);
+    while (guard->inventory.length > 0) {
+        Object* item = guard->inventory.items[0].item;
+        item_remove_mult(guard, item, guard->inventory.items[0].quantity);
+        obj_erase_object(item, nullptr);
+    }
+    Object* pistol = give(WORLD_PISTOL_PID, 1, guard);
+    Object* vest = give(WORLD_VEST_PID, 1, guard);
+    give(WORLD_TONIC_PID, 1, guard);
+    pistol->flags |= OBJECT_IN_RIGHT_HAND;
+    vest->flags |= OBJECT_WORN;
+    int shown = -1;
+    loot(guard, [&](InputScript& s) { s.idle().then([&] { shown = target_pud->length; }).code(27); }, true);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(guard->inventory.length, 3);
+    EXPECT_NE(pistol->flags & OBJECT_IN_RIGHT_HAND, 0u);
+    EXPECT_NE(vest->flags & OBJECT_WORN, 0u);
+    EXPECT_EQ(gIsSteal, 0);
+    EXPECT_EQ(inven_steal_container(obj_dude, obj_dude), -1);
+}
+
+// ---- the action menu and the use-item-on screen ----
+
+TEST_F(Inventory, ClickWithTheExamineHandWritesTheTextArea)
+{
+    give(WORLD_PISTOL_PID);
+    int ink = 0;
+    run([&](InputScript& s) {
+        // The right button turns the arrow into the examine hand; a click on row 0 examines the pistol.
+        s.then([&] { input.mouse_right(true); }).idle().then([&] { input.mouse_right(false); }).idle();
+        s.move(kWinX + 70, kWinY + 55).idle().press(true).idle().press(false).idle().idle();
+        s.then([&] {
+            for (int y = 44; y < 44 + 188; y++) {
+                for (int x = 297; x < 297 + 152; x++) {
+                    ink += pixel(x, y) == colorTable[992];
+                }
+            }
+        }).code(27);
+    });
+    EXPECT_GT(ink, 50);
+}
+
+TEST_F(Inventory, HeldButtonOpensTheMenuAndDropsFromAStack)
+{
+    give(WORLD_TONIC_PID, 10);
+    int menu_entries = 0;
+    run([&](InputScript& s) {
+        s.then([&] { input.mouse_right(true); }).idle().then([&] { input.mouse_right(false); }).idle();
+        s.move(kWinX + 70, kWinY + 55).idle().press(true).idle();
+        // Held past the repeat time: the menu opens (look, use, drop, cancel for a drug).
+        s.then([&] { input.advance(300); }).idle().idle();
+        s.then([&] { menu_entries = gmouse_3d_menu_count(); });
+        // Down two entries (more than 10 pixels each) to drop, and release; the quantity window asks: 3.
+        s.then([&] { mouse_set_position(kWinX + 70, kWinY + 55 + 11); }).idle();
+        s.then([&] { mouse_set_position(kWinX + 70, kWinY + 55 + 22); }).idle();
+        s.press(false).idle().code('3').code(13).idle().code(27);
+    });
+    EXPECT_EQ(menu_entries, 4);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID), 7);
+    int on_ground = 0;
+    for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr; object = obj_find_next_at()) {
+        on_ground += object->pid == WORLD_TONIC_PID && object->owner == nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(on_ground, 3);
+}
+
+TEST_F(Inventory, UseItemOnScreenScrollsAndClosesAfterOneUse)
+{
+    for (int i = 0; i < 10; i++) {
+        give(i % 2 == 0 ? WORLD_TONIC_PID : WORLD_PISTOL_PID);
+    }
+    // Ten entries of one each, as separate slots.
+    ASSERT_GE(obj_dude->inventory.length, 2);
+    int entries = obj_dude->inventory.length;
+    std::vector<int> firsts;
+    auto note = [&] { firsts.push_back(inven_stack_offset[curr_stack]); };
+    InputScript steps(input);
+    steps.idle().code(KEY_CODE_END).idle().then(note).code(KEY_CODE_HOME).idle().then(note).code(KEY_CODE_DOWN)
+        .idle().code(KEY_CODE_DOWN).idle().then(note).code(KEY_CODE_PAGE_UP).idle().then(note).code(27);
+    use_inventory_on(obj_dude);
+    std::vector<int> expected = {std::max(entries - 6, 0), 0, std::min(2, std::max(entries - 6, 0)), 0};
+    EXPECT_EQ(firsts, expected);
 }
 
 class SkillPanel : public Inventory {};

@@ -19,6 +19,7 @@
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
+#include "game/screens/inventry.h"
 #include "game/shell/game.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
@@ -407,6 +408,9 @@ TEST_F(ObjectBehaviour, ExplosiveTimerAndTrapsRoll)
         {PID_EXPLOSIVE_A, ROLL_SUCCESS, PID_ARMED_EXPLOSIVE_A, EVENT_TYPE_EXPLOSION, 600},
         {PID_EXPLOSIVE_B, ROLL_CRITICAL_SUCCESS, PID_ARMED_EXPLOSIVE_B, EVENT_TYPE_EXPLOSION, 600},
     };
+    // The player takes the timer window's first offer, 60 seconds.
+    static const InvenTestHooks timer_hooks = {[](Object*) { return 60; }};
+    inven_set_test_hooks(&timer_hooks);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outcome);
         queue_clear();
@@ -426,6 +430,7 @@ TEST_F(ObjectBehaviour, ExplosiveTimerAndTrapsRoll)
         queue_remove(charge);
         obj_destroy(charge);
     }
+    inven_set_test_hooks(nullptr);
 }
 
 TEST_F(ObjectBehaviour, KitIsUsedUpOnlyOnAOne)

@@ -506,6 +506,17 @@ void inven_show_cursor_record(int mode)
     mouse_set_shape(r.data, r.width, r.height, r.width, r.hot_x, r.hot_y, 0);
 }
 
+bool inven_cursor_image(int record, unsigned char** data, int* width, int* height)
+{
+    if (record < 0 || record >= kCursorCount || imdata[record].data == nullptr) {
+        return false;
+    }
+    *data = imdata[record].data;
+    *width = imdata[record].width;
+    *height = imdata[record].height;
+    return true;
+}
+
 void inven_show_pick_cursor(int hot_x, int hot_y)
 {
     const CursorRecord& r = imdata[2];
@@ -622,28 +633,6 @@ void handle_inventory()
     if (owner == obj_dude) {
         intface_update_items(false);
     }
-}
-
-// pending: the use-item-on screen.
-void use_inventory_on(Object* /*target*/)
-{
-}
-
-// pending: the loot screen.
-int loot_container(Object* /*looter*/, Object* /*container*/)
-{
-    return 0;
-}
-
-// pending: the steal screen.
-int inven_steal_container(Object* /*thief*/, Object* /*target*/)
-{
-    return 0;
-}
-
-// pending: the item action menu.
-void inven_action_cursor(int /*code*/, int /*mode*/)
-{
 }
 
 } // namespace drovane

@@ -21,4 +21,11 @@ void handle_inventory();
 // The timer window of an explosive: the seconds chosen (10 to 180), or -1 when cancelled.
 int inven_set_timer(Object* explosive);
 
+// Seams for tests of the rules that open the screens' windows: a non-null function answers in the window's
+// place. Null restores the windows.
+struct InvenTestHooks {
+    int (*set_timer)(Object* explosive);
+};
+void inven_set_test_hooks(const InvenTestHooks* hooks);
+
 } // namespace drovane

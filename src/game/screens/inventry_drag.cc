@@ -31,7 +31,9 @@ namespace {
 // The item picture as the pointer while it is dragged, hot spot at its centre.
 CacheEntry* drag_key = nullptr;
 
-void drag_cursor_on(Object* item)
+} // namespace
+
+void inven_drag_cursor_on(Object* item)
 {
     int fid = item_inv_fid(item);
     if (fid == -1) {
@@ -47,7 +49,7 @@ void drag_cursor_on(Object* item)
     mouse_set_shape(art_frame_data(art, 0, 0), w, h, w, w / 2, h / 2, 0);
 }
 
-void drag_cursor_off()
+void inven_drag_cursor_off()
 {
     inven_set_mouse(INVEN_CURSOR_ARROW);
     if (drag_key != nullptr) {
@@ -56,13 +58,14 @@ void drag_cursor_off()
     }
 }
 
-// Frames while the left button stays down.
-void wait_for_release()
+void inven_wait_for_release(bool turn_body)
 {
     while (game_user_wants_to_quit == 0) {
         sharedFpsLimiter.mark();
         get_input();
-        display_body(-1, INVENTORY_WINDOW_TYPE_NORMAL);
+        if (turn_body) {
+            display_body(-1, INVENTORY_WINDOW_TYPE_NORMAL);
+        }
         renderPresent();
         sharedFpsLimiter.throttle();
         if ((mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_UP) != 0) {
@@ -70,6 +73,8 @@ void wait_for_release()
         }
     }
 }
+
+namespace {
 
 bool over(int left, int top, int right, int bottom)
 {
@@ -334,9 +339,9 @@ void inven_pickup(int code, int first)
         win_draw_rect(i_wid, &rect);
     }
     (void)pitch;
-    drag_cursor_on(item);
+    inven_drag_cursor_on(item);
     gsound_play_sfx_file("ipickup1");
-    wait_for_release();
+    inven_wait_for_release(true);
     gsound_play_sfx_file("iputdown");
 
     if (over(46, 35, 110, 35 + INVEN_ROW_HEIGHT * inven_cur_disp)) {
@@ -372,7 +377,7 @@ void inven_pickup(int code, int first)
         drop_into_container(inven_stack[curr_stack - 1], item, row, slot, count);
     }
 
-    drag_cursor_off();
+    inven_drag_cursor_off();
     adjust_fid();
     display_stats();
     display_inventory(inven_stack_offset[curr_stack], -1, INVENTORY_WINDOW_TYPE_NORMAL);
@@ -677,8 +682,18 @@ int do_move_timer(int mode, Object* item, int most)
     return result;
 }
 
+static const InvenTestHooks* inven_test_hooks = nullptr;
+
+void inven_set_test_hooks(const InvenTestHooks* hooks)
+{
+    inven_test_hooks = hooks;
+}
+
 int inven_set_timer(Object* explosive)
 {
+    if (inven_test_hooks != nullptr && inven_test_hooks->set_timer != nullptr) {
+        return inven_test_hooks->set_timer(explosive);
+    }
     bool own_init = !inven_is_initialized;
     if (own_init && inven_init() == -1) {
         return -1;

@@ -123,10 +123,19 @@ int drop_ammo_into_weapon(Object* weapon, Object* ammo, Object** slot, int count
 // Empties a slot the item left: both hands for an item held in both; leaving the armour slot takes the
 // armour's bonuses off the player.
 void inven_clear_slot(Object** slot);
+// The item's picture as the pointer while it is dragged, and the arrow again afterwards.
+void inven_drag_cursor_on(Object* item);
+void inven_drag_cursor_off();
+// Frames until the left button is released (the body view turning when asked).
+void inven_wait_for_release(bool turn_body);
 // Runs one frame of a modal loop: background work, the body view every 165 ms, and the screen update.
 void inven_frame(bool turn_body);
 
-// The action menu.
+// The action menu, and the examine text of the main screen.
 void inven_action_cursor(int code, int mode);
+void inven_obj_examine_func(Object* looker, Object* item);
+int move_inventory(Object* item, int row, Object* other, bool from_player);
+// The pixels and size of a cursor record's image (the game mouse builds its pick and menu images there).
+bool inven_cursor_image(int record, unsigned char** data, int* width, int* height);
 
 } // namespace drovane
