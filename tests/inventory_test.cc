@@ -3,6 +3,8 @@
 // containers, reloading by drop, the quantity and timer windows, and the skill panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -27,6 +29,7 @@
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/palette.h"
 #include "game/world/proto.h"
 #include "plib/color/color.h"
 #include "plib/vxw/input.h"
@@ -35,9 +38,11 @@
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
+#include "support/art_writer.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/shell_sample.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 
@@ -133,6 +138,25 @@ protected:
     {
         s.move(kWinX + x0, kWinY + y0).idle().press(true).idle().move(kWinX + x1, kWinY + y1).idle().press(false)
             .idle().idle();
+    }
+
+    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
+    // as NAME.bmp, for looking at the screens; otherwise nothing.
+    static void shot(InputScript& s, const std::string& name)
+    {
+        const char* out = std::getenv("DROVANE_SHOTS");
+        if (out == nullptr) {
+            return;
+        }
+        std::string target = std::string(out) + "/" + name + ".bmp";
+        // The game's colours, as a new game fades them in.
+        s.then([] {
+            loadColorTable("color.pal");
+            palette_set_to(cmap);
+        });
+        s.code(KEY_CODE_F12).idle().then([target] {
+            std::rename("scr00000.bmp", target.c_str());
+        });
     }
 
     static unsigned char pixel(int x, int y)
@@ -330,11 +354,6 @@ TEST_F(Inventory, ListsLabelsAndStatPanelDraw)
                     ink_empty_row += pixel(x, y) != well;
                 }
             }
-            if (const char* dir_out = std::getenv("INVENTORY_SHOT")) {
-                default_screendump(width, win_height(i_wid), win_get_buf(i_wid), getSystemPalette());
-                std::string cmd = std::string("cp scr00000.bmp ") + dir_out;
-                (void)std::system(cmd.c_str());
-            }
         }).code(27);
     });
     EXPECT_GT(ink_row0, 100);
@@ -393,6 +412,9 @@ TEST_F(Inventory, DragWieldsWearsAndDropsIntoTheListAgain)
 {
     Object* pistol = give(WORLD_PISTOL_PID);
     Object* vest = give(WORLD_VEST_PID);
+    give(WORLD_BULLETS_PID, 3);
+    give(WORLD_TONIC_PID, 2);
+    give(WORLD_MONEY_PID, 120);
     int ac_before = stat_level(obj_dude, 9);
     int ac_open = -1;
     Object* right = nullptr;
@@ -401,6 +423,9 @@ TEST_F(Inventory, DragWieldsWearsAndDropsIntoTheListAgain)
         // Row 0 is the pistol: onto the right hand. Then row 0 (now the vest) onto the armour slot.
         drag(s, 70, 55, 280, 310);
         drag(s, 70, 55, 190, 210);
+        // The body view turns on the clock.
+        s.then([&] { input.advance(200); }).idle();
+        shot(s, "inventory");
         s.then([&] {
              right = i_rhand;
              worn = i_worn;
@@ -412,7 +437,7 @@ TEST_F(Inventory, DragWieldsWearsAndDropsIntoTheListAgain)
     EXPECT_EQ(ac_open, ac_before + 8);
     EXPECT_NE(pistol->flags & OBJECT_IN_RIGHT_HAND, 0u);
     EXPECT_NE(vest->flags & OBJECT_WORN, 0u);
-    EXPECT_EQ(obj_dude->inventory.length, 2);
+    EXPECT_EQ(obj_dude->inventory.length, 5);
 
     // Back out of the slots into the list: the armour's bonus goes with it.
     run([&](InputScript& s) {
@@ -430,22 +455,33 @@ TEST_F(Inventory, DragWieldsWearsAndDropsIntoTheListAgain)
 }
 
 // Bullets dropped on the pistol load it; a weapon listed above the bullets leaves the list while it loads,
-// and the next box still comes from the bullets' own stack, never from the row that moved up.
+// and the next box still comes from the bullets' own stack, never from the row that moved up (the tonic).
 TEST_F(Inventory, AmmunitionDroppedOnAWeaponReloadsIt)
 {
     Object* pistol = give(WORLD_PISTOL_PID);
     pistol->data.weapon.ammoQuantity = 0;
-    Object* bullets = give(WORLD_BULLETS_PID, 1);
+    // Two boxes: 5 rounds in the top one, a full 20 in the other.
+    Object* bullets = give(WORLD_BULLETS_PID, 2);
     bullets->data.ammo.quantity = 5;
-    Object* tonic = give(WORLD_TONIC_PID, 1);
-    (void)tonic;
-    run([&](InputScript& s) { drag(s, 70, 55 + 48, 70, 55); s.code(27); });
-    EXPECT_EQ(item_w_curr_ammo(pistol), 5);
-    // The emptied box is gone; the pistol and the tonic stay, nothing else was tried.
+    give(WORLD_TONIC_PID, 1);
+    run([&](InputScript& s) {
+        drag(s, 70, 55 + 48, 70, 55);
+        // The quantity window: both boxes.
+        s.code(5000).code(13).idle().code(27);
+    });
+    // 5 from the emptied box, 7 more from the next to fill the magazine of 12.
+    EXPECT_EQ(item_w_curr_ammo(pistol), 12);
     EXPECT_EQ(item_count(obj_dude, pistol), 1);
-    EXPECT_EQ(obj_dude->inventory.length, 2);
-    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID), 0);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID), 1);
+    Object* left = inven_pid_is_carried_ptr(obj_dude, WORLD_BULLETS_PID);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->data.ammo.quantity, 13);
     EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID), 1);
+
+    // Bullets onto the tonic, not a weapon, change nothing.
+    run([&](InputScript& s) { drag(s, 70, 55 + 48 * 2, 70, 55 + 48); s.code(27); });
+    EXPECT_EQ(left->data.ammo.quantity, 13);
+    EXPECT_EQ(item_w_curr_ammo(pistol), 12);
 }
 
 TEST_F(Inventory, QuantityWindowKeys)
@@ -577,6 +613,7 @@ TEST_F(Loot, TakeAllAndDragsBetweenTheLists)
     Rect rect{};
     loot(chest, [&](InputScript& s) {
         s.idle().then([&] { win_get_rect(i_wid, &rect); });
+        shot(s, "loot");
         // The tonic over to the chest, the vest (row 1) back to the player.
         drag(s, 70, 55, 450, 55);
         drag(s, 450, 55 + 48, 70, 55);
@@ -722,21 +759,86 @@ TEST_F(SkillPanel, CodesChooseOrClose)
     }
 }
 
+// Each button image is a copy of its own art at that art's size: a released art larger than the pressed one
+// (which a fixed allowance over the pressed size would overflow) leaves the skill buttons out, and a larger
+// pressed art keeps them working.
+TEST_F(SkillPanel, ButtonImagesAreSizedFromTheirOwnArt)
+{
+    struct Case {
+        int art;
+        int width;
+        int height;
+        int result;
+    } cases[] = {{120, 160, 60, 0}, {119, 160, 60, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.art);
+        // The patch directory's frame takes the archive's place in a game started after it is written.
+        game_exit();
+        text_remove_manager(100);
+        FrmSpec spec;
+        spec.stored = {{frame_of(c.width, c.height, 7)}};
+        std::vector<uint8_t> bytes = frm_bytes(spec);
+        std::string path = dir->join("data/" + interface_art_path(c.art));
+        ASSERT_TRUE(write_file(path, bytes));
+        moviefx_forget();
+        input.set_tick_step(1);
+        int started = game_init("DROVANE", false, 0, 0, 1, argv);
+        input.set_tick_step(0);
+        ASSERT_EQ(started, 0);
+        mouse_show();
+        int result = -1;
+        {
+            InputScript steps(input);
+            // A click where the third skill button sits: (15, 45 + 72) of the panel.
+            steps.click(636 - 185 + 15 + 5, 480 - 368 - 107 + 45 + 72 + 5).idle().code(27);
+            result = devivaru_select();
+        }
+        std::remove(path.c_str());
+        EXPECT_EQ(result, c.result);
+    }
+}
+
 TEST_F(SkillPanel, PlacedAboveTheBarWithItsDigitsAndButtons)
 {
+    const int skills[8] = {8, 9, 10, 11, 6, 7, 12, 13};
     Rect rect{};
-    int buttons_over = 0;
+    int wrong_cells = -1;
     InputScript steps(input);
     steps.idle().then([&] {
         int win = win_get_top_win(600, 200);
         win_get_rect(win, &rect);
+        // Each value in three cells of the digit strip, hundreds first, at (110 + 14k, 48 + 36i).
+        CacheEntry* key = nullptr;
+        int strip_width = 0;
+        int strip_height = 0;
+        unsigned char* strip = art_lock(art_id(OBJ_TYPE_INTERFACE, 170, 0, 0, 0), &key, &strip_width, &strip_height);
+        ASSERT_NE(strip, nullptr);
+        const unsigned char* buf = win_get_buf(win);
+        int pitch = win_width(win);
+        wrong_cells = 0;
+        for (int i = 0; i < 8; i++) {
+            int value = std::clamp(skill_level(obj_dude, skills[i]), 0, 999);
+            int digits[3] = {value / 100, value / 10 % 10, value % 10};
+            for (int k = 0; k < 3; k++) {
+                bool same = true;
+                for (int y = 0; y < 24; y++) {
+                    for (int x = 0; x < 14; x++) {
+                        same = same && buf[(48 + 36 * i + y) * pitch + 110 + 14 * k + x]
+                                           == strip[y * strip_width + 14 * digits[k] + x];
+                    }
+                }
+                wrong_cells += same ? 0 : 1;
+            }
+        }
+        art_ptr_unlock(key);
     });
+    shot(steps, "skills");
     steps.code(27);
     EXPECT_EQ(devivaru_select(), 0);
     // 640 x 480: x = 636 - 185, y = 480 - 368 - 107.
     EXPECT_EQ(rect.left, 636 - 185);
     EXPECT_EQ(rect.top, 480 - 368 - 107);
-    (void)buttons_over;
+    EXPECT_EQ(wrong_cells, 0);
 }
 
 } // namespace
