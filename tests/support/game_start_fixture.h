@@ -38,12 +38,7 @@ protected:
         // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
         platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     }
-    void TearDown() override
-    {
-        win_set_system_error_box(nullptr);
-        platform_set_exit(nullptr);
-        platform_set_clock(nullptr, nullptr);
-    }
+    // The test entry puts the error box, the process end and the clock back after each test.
     static inline uint32_t fade_tick = 0;
 };
 
