@@ -26,6 +26,7 @@
 #include "game/rules/protinst.h"
 #include "game/screens/gdialog.h"
 #include "game/shell/display.h"
+#include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/shell/text_object.h"
 #include "game/sound/gsound.h"
@@ -81,6 +82,7 @@ void reset_seams()
     critter_set_test_hooks(nullptr);
     party_set_member_add_hook(nullptr);
     gdialog_set_call_hook(nullptr);
+    game_set_test_hooks(nullptr);
     // Module state that outlives a game's shut-down, which each test starts afresh.
     moviefx_forget();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "game/shell/game.h"
 #include "game/sound/moviefx.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
@@ -38,7 +39,8 @@ protected:
         // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
         platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     }
-    // The test entry puts the error box, the process end and the clock back after each test.
+    // The test entry puts the error box, the process end, the clock and the game's hooks back after each
+    // test.
     static inline uint32_t fade_tick = 0;
 };
 
