@@ -182,22 +182,29 @@ TEST(WorldMapTables, RefusesWhatItsUsersCouldNotIndexOrFollow)
     EXPECT_EQ(read_tables(bad, &read), -1) << "a byte too many";
 }
 
-TEST_F(WorldMapDataTest, StartValuesReadTheTablesOnceAndClearAPlayedGame)
+TEST_F(WorldMapDataTest, TheTablesAreReadOnceAndStartValuesClearAPlayedGame)
 {
     {
         DebugCapture log;
-        EXPECT_EQ(init_world_map(), 0) << "a missing tables file leaves only the screens closed";
+        EXPECT_EQ(wmap_tables_load(), -1);
         EXPECT_EQ(wmap_tables(), nullptr);
         EXPECT_NE(log.text().find("data\\worldmap.dat"), std::string::npos) << log.text();
     }
     WorldTables refused = sample_world_tables();
     refused.terra[0][0] = 9;
     ASSERT_TRUE(db.patch("data/worldmap.dat", worldmap_tables_bytes(refused)));
-    EXPECT_EQ(init_world_map(), 0);
+    EXPECT_EQ(wmap_tables_load(), -1);
     EXPECT_EQ(wmap_tables(), nullptr);
+    std::vector<uint8_t> longer = worldmap_tables_bytes(sample_world_tables());
+    longer.push_back(0);
+    ASSERT_TRUE(db.patch("data/worldmap.dat", longer));
+    EXPECT_EQ(wmap_tables_load(), -1);
     ASSERT_TRUE(db.patch("data/worldmap.dat", worldmap_tables_bytes(sample_world_tables())));
-    EXPECT_EQ(init_world_map(), 0);
+    EXPECT_EQ(wmap_tables_load(), 0);
     ASSERT_NE(wmap_tables(), nullptr);
+    // Read once: a file changed afterwards is not read again.
+    ASSERT_TRUE(db.patch("data/worldmap.dat", worldmap_tables_bytes(refused)));
+    EXPECT_EQ(wmap_tables_load(), 0);
     EXPECT_STREQ(wmap_tables()->special[2], "SPECIAL2.MAP");
 
     std::memset(WorldGrid, 2, sizeof(WorldGrid));

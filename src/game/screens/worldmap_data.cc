@@ -252,7 +252,6 @@ void wmap_tables_reset()
 
 int init_world_map()
 {
-    wmap_tables_load();
     std::memset(WorldGrid, 0, sizeof(WorldGrid));
     std::memset(TwnSelKnwFlag, 0, sizeof(TwnSelKnwFlag));
     TwnSelKnwFlag[0][0] = 1;

@@ -100,13 +100,13 @@ const WorldTables* wmap_tables();
 // would leave the town map window, a name is empty or not a plain file name, a town has no entrance or a
 // terrain class no random map.
 int wmap_tables_read(const unsigned char* data, size_t size, WorldTables* out);
-// Reads WMAP_TABLES_FILE once; 0, or -1 (logged) when it is missing or refused.
+// Reads WMAP_TABLES_FILE once, when the world is first needed; 0, or -1 (logged) when it is missing or
+// refused, which keeps the screens that need it closed.
 int wmap_tables_load();
 // Forgets the tables read (tests).
 void wmap_tables_reset();
 
-// The start values, at start-up and at every game reset; reads the tables when they have not been read
-// (a missing file is logged and leaves the screens closed). Always 0.
+// The start values, at start-up and at every game reset; always 0.
 int init_world_map();
 // The saved game's world map section (WORLD_MAP_SAVE_SIZE bytes); 0 or -1 at the first failure. A load
 // checks every value before it replaces any.
