@@ -135,33 +135,6 @@ TEST(SampleView, SplashHoldsUntilTheMenuFadesInFromBlack)
     EXPECT_EQ(menu_outside, 0) << "of " << menu_frames;
 }
 
-// From the character selection into the map: black, then the map fades in, with no grey or white between.
-TEST(SampleView, NewGameFadesIntoTheMapFromBlack)
-{
-    Playthrough play;
-    ASSERT_TRUE(play.built());
-    play.key(30, KEY_N).key(80, KEY_T).key(200, KEY_Q, true).key(260, Playthrough::KEY_ESCAPE);
-    int frames = 0;
-    int fading = 0;
-    int outside = 0;
-    bool left = false;
-    play.observe([&] {
-        // Leaving the map fades to white as the game loop ends; that is not the way in.
-        left = left || game_user_wants_to_quit != 0;
-        if (left || obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0) {
-            return;
-        }
-        const unsigned char* on_screen = getSystemPalette();
-        frames++;
-        fading += !black(on_screen) && std::memcmp(on_screen, getColorPalette(), 229 * 3) != 0 ? 1 : 0;
-        outside += within_game_palette(on_screen) ? 0 : 1;
-    });
-    EXPECT_EQ(play.run(), 0);
-    EXPECT_GT(frames, 0);
-    EXPECT_GT(fading, 0);
-    EXPECT_EQ(outside, 0) << "of " << frames;
-}
-
 // A pixel that is one of the ground's colours.
 bool ground(int color)
 {
@@ -169,8 +142,9 @@ bool ground(int color)
     return std::find(colors.begin(), colors.end(), color) != colors.end();
 }
 
-// Screenshots along a new game: the selection screen, the map in move mode, command mode resting on the
-// guard and then on bare ground, and the pointer over the interface bar.
+// Along a new game: the fade into the map, and screenshots of the selection screen, the map in move mode,
+// command mode resting on the guard and then on bare ground, and the pointer over the interface bar. (One
+// run into the map a program: the screenshot key of a second such run in the same process saves nothing.)
 TEST(SampleView, ScreenshotsShowOnePointerWhereItPoints)
 {
     Playthrough play;
@@ -191,6 +165,28 @@ TEST(SampleView, ScreenshotsShowOnePointerWhereItPoints)
     const int bar_y = 430;
     plan.point(360, bar_x, bar_y).key(380, LOOK_KEY_F12);
     plan.key(420, KEY_Q, true).key(480, Playthrough::KEY_ESCAPE);
+    // From the character selection into the map: black, then the map fades in, with no grey or white between.
+    int map_frames = 0;
+    int map_fading = 0;
+    int map_outside = 0;
+    bool menu = false;
+    bool left = false;
+    play.observe([&] {
+        // The map of an earlier run in this process counts only once this run's menu has shown.
+        menu = menu || main_menu_is_shown();
+        if (!menu || left || obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0) {
+            return;
+        }
+        // Leaving the map fades to white as the game loop ends; that is not the way in.
+        left = game_user_wants_to_quit != 0;
+        if (left) {
+            return;
+        }
+        const unsigned char* on_screen = getSystemPalette();
+        map_frames++;
+        map_fading += !black(on_screen) && std::memcmp(on_screen, getColorPalette(), 229 * 3) != 0 ? 1 : 0;
+        map_outside += within_game_palette(on_screen) ? 0 : 1;
+    });
     int widest_description = -1;
     play.observe([&] {
         if (widest_description != -1 || obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0) {
@@ -228,6 +224,10 @@ TEST(SampleView, ScreenshotsShowOnePointerWhereItPoints)
         }
     });
     EXPECT_EQ(play.run(), 0);
+
+    EXPECT_GT(map_frames, 0);
+    EXPECT_GT(map_fading, 0);
+    EXPECT_EQ(map_outside, 0) << "of " << map_frames;
 
     // Each action has a picture of its own shape, not only a colour of its own.
     ASSERT_EQ(icons.size(), 7u);
