@@ -23,6 +23,7 @@ void sample_add_ai(SampleSet& set);
 void sample_add_shell(SampleSet& set);
 void sample_add_look(SampleSet& set);
 void sample_add_inventory(SampleSet& set);
+void sample_add_worldmap(SampleSet& set);
 void sample_add_playthru(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
@@ -39,6 +40,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"shell", sample_add_shell},
         {"look", sample_add_look},
         {"inventory", sample_add_inventory},
+        {"worldmap", sample_add_worldmap},
         {"playthru", sample_add_playthru},
     };
     return layers;
