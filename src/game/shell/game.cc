@@ -220,9 +220,15 @@ static bool game_unwind(GameStage reached, bool save_config)
 
 // A tested step failed: its name is logged and what start-up reached is closed again, the failed step's
 // own exit included, since a start that fails halfway may leave some of its parts up.
-static int init_failed(const char* step, GameStage reached)
+static int init_failed(const char* step, GameStage reached, const char* file = nullptr)
 {
     debug_printf("Failed on %s\n", step);
+    // The debug log may go nowhere: standard error tells the player which step, and which file, stopped it.
+    if (file != nullptr) {
+        std::fprintf(stderr, "DROVANE could not start: %s failed on \"%s\".\n", step, file);
+    } else {
+        std::fprintf(stderr, "DROVANE could not start: %s failed.\n", step);
+    }
     game_unwind(reached, false);
     return -1;
 }
@@ -328,7 +334,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     }
     debug_printf(">scr_init\t");
     if (game_load_info() != 0) {
-        return init_failed("game_load_info", GAME_STAGE_GLOBALS);
+        return init_failed("game_load_info", GAME_STAGE_GLOBALS, "data\\shelm13.gam");
     }
     debug_printf(">game_load_info\t");
     if (scr_game_init() != 0) {
@@ -343,14 +349,14 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     debug_printf(">combat_init\t");
     // pending: the checked automap_init.
 
-    if (!message_init(&misc_message_file)) {
-        return init_failed("message_init", GAME_STAGE_MISC_MESSAGES);
-    }
-    debug_printf(">message_init\t");
     char path[COMPAT_MAX_PATH];
     std::snprintf(path, sizeof(path), "%s%s", msg_path, "misc.msg");
+    if (!message_init(&misc_message_file)) {
+        return init_failed("message_init", GAME_STAGE_MISC_MESSAGES, path);
+    }
+    debug_printf(">message_init\t");
     if (!message_load(&misc_message_file, path)) {
-        return init_failed("message_load", GAME_STAGE_MISC_MESSAGES);
+        return init_failed("message_load", GAME_STAGE_MISC_MESSAGES, path);
     }
     debug_printf(">message_load\t");
     scr_disable();
