@@ -451,7 +451,10 @@ TEST_F(GameInit, NewGameWithoutItsStartMapWritesNothing)
     write_game_data(dir, "MAPS\\S13ENT.MAP");
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     std::set<std::string> before = files_in(dir);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(main_load_new("S13Ent.map"), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("map_load failed on \"maps\\S13Ent.map\""), std::string::npos) << err;
     EXPECT_STREQ(map_data.name, "");
     ASSERT_NE(obj_dude, nullptr);
     obj_turn_off(obj_dude, nullptr);
