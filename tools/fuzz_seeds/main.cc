@@ -15,6 +15,7 @@
 #include "support/proto_writer.h"
 #include "support/script_writer.h"
 #include "support/shell_sample.h"
+#include "support/worldmap_writer.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -128,6 +129,7 @@ std::vector<Seed> seeds()
     archer.omit = {"last_msg"};
     std::string broken = ai_packets_text({guard, archer});
     out.push_back({"ai_packets_fuzz/missing_key.txt", std::vector<uint8_t>(broken.begin(), broken.end())});
+    out.push_back({"worldmap_tables_fuzz/sample.dat", worldmap_tables_bytes(sample_world_tables())});
 
     // Script lists: lines with and without run information, one with no dot, and a name that tries to leave
     // the script folder.
