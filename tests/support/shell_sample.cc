@@ -71,6 +71,45 @@ std::string shell_dbox_messages()
     });
 }
 
+std::string shell_options_messages()
+{
+    return message_text({
+        {"0", "", "SAVE GAME"}, {"1", "", "LOAD GAME"}, {"2", "", "PREFERENCES"}, {"3", "", "EXIT"},
+        {"4", "", "DONE"},
+        {"100", "", "PREFERENCES"},
+        {"101", "", "GAME DIFFICULTY"}, {"102", "", "COMBAT DIFFICULTY"}, {"103", "", "VIOLENCE LEVEL"},
+        {"104", "", "TARGET HIGHLIGHT"}, {"105", "", "COMBAT LOOKS"},
+        {"106", "", "COMBAT MESSAGES"}, {"107", "", "COMBAT TAUNTS"}, {"108", "", "LANGUAGE FILTER"},
+        {"109", "", "RUNNING"}, {"110", "", "SUBTITLES"}, {"111", "", "ITEM HIGHLIGHT"},
+        {"112", "", "COMBAT SPEED"}, {"113", "", "TEXT DELAY"}, {"114", "", "MASTER VOLUME"},
+        {"115", "", "MUSIC VOLUME"}, {"116", "", "EFFECTS VOLUME"}, {"117", "", "SPEECH VOLUME"},
+        {"118", "", "BRIGHTNESS"}, {"119", "", "MOUSE SPEED"},
+        {"120", "", "DEFAULT"}, {"121", "", "CANCEL"}, {"122", "", "SPEED UP PLAYER"},
+        {"201", "", "ON"}, {"202", "", "OFF"}, {"203", "", "EASY"}, {"204", "", "NORMAL"}, {"205", "", "HARD"},
+        {"206", "", "EASY"}, {"207", "", "NORMAL"}, {"208", "", "HARD"}, {"209", "", "NORMAL"},
+        {"210", "", "FASTEST"}, {"211", "", "LONG"}, {"212", "", "SHORT"}, {"213", "", "AIMING ONLY"},
+        {"214", "", "NONE"}, {"215", "", "LOW"}, {"216", "", "MOST BLOOD"}, {"217", "", "SLOW"},
+        {"218", "", "FAST"}, {"219", "", "ALWAYS"}, {"221", "", "QUIET"}, {"222", "", "LOUD"},
+        {"223", "", "BRIGHT"},
+        {"300", "", "DONE"}, {"301", "", "PAUSED"},
+    });
+}
+
+std::vector<uint8_t> shell_frames(int width, int height, const std::vector<uint8_t>& colors)
+{
+    FrmSpec spec;
+    std::vector<FrameSpec> frames;
+    for (uint8_t color : colors) {
+        FrameSpec frame;
+        frame.width = width;
+        frame.height = height;
+        frame.pixels.assign(static_cast<size_t>(width) * height, color);
+        frames.push_back(frame);
+    }
+    spec.stored.push_back(frames);
+    return frm_bytes(spec);
+}
+
 std::string shell_global_vars_text(int count)
 {
     std::string text = "// The game's global variables.\nNOT_A_VAR := 99;\nGAME_GLOBAL_VARS:\n";
@@ -121,11 +160,26 @@ std::vector<WorldFile> shell_sample_files()
         add(interface_art_path(art), shell_solid_frame(SHELL_ARROW_WIDTH, SHELL_ARROW_HEIGHT,
                                                        art % 2 == 1 ? SHELL_BUTTON_UP_COLOR : SHELL_BUTTON_DOWN_COLOR));
     }
+    add(interface_art_path(220), shell_solid_frame(SHELL_OPTIONS_WIDTH, SHELL_OPTIONS_HEIGHT, SHELL_MENU_COLOR));
+    add(interface_art_path(221), shell_solid_frame(SHELL_OPTIONS_BUTTON_WIDTH, SHELL_OPTIONS_BUTTON_HEIGHT,
+                                                   SHELL_BUTTON_UP_COLOR));
+    add(interface_art_path(222), shell_solid_frame(SHELL_OPTIONS_BUTTON_WIDTH, SHELL_OPTIONS_BUTTON_HEIGHT,
+                                                   SHELL_BUTTON_DOWN_COLOR));
+    add(interface_art_path(208), shell_solid_frame(SHELL_PAUSE_WIDTH, SHELL_PAUSE_HEIGHT, SHELL_MENU_COLOR));
+    add(interface_art_path(240), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
+    add(interface_art_path(241), shell_solid_frame(SHELL_SLIDER_WIDTH, 12, SHELL_BUTTON_UP_COLOR));
+    add(interface_art_path(247), shell_solid_frame(SHELL_SLIDER_WIDTH, 12, SHELL_BUTTON_DOWN_COLOR));
+    add(interface_art_path(242), shell_frames(SHELL_KNOB_SIZE, 47, {60, 61, 62, 63}));
+    add(interface_art_path(243), shell_frames(SHELL_SWITCH_WIDTH, 25, {64, 65}));
+    add(interface_art_path(244), shell_solid_frame(SHELL_CHECK_SIZE, SHELL_CHECK_SIZE, SHELL_BUTTON_DOWN_COLOR));
+    add(interface_art_path(245), shell_solid_frame(SHELL_CHECK_SIZE, SHELL_CHECK_SIZE, SHELL_BUTTON_UP_COLOR));
+    add(interface_art_path(246), shell_solid_frame(190, 85, SHELL_SELECT_COLOR));
     add(interface_art_path(297), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
     add(interface_art_path(309), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
 
     add("text/english/game/misc.msg", text_bytes(shell_misc_messages()));
     add("text/english/game/dbox.msg", text_bytes(shell_dbox_messages()));
+    add("text/english/game/options.msg", text_bytes(shell_options_messages()));
     add("text/english/game/script.msg", text_bytes(message_text({{"100", "", "Script"}})));
     add("data/shelm13.gam", text_bytes(shell_global_vars_text()));
 
