@@ -25,6 +25,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/shell_game.h"
 #include "support/shell_sample.h"
 
 using namespace drovane;
@@ -32,54 +33,12 @@ using namespace drovane::test;
 
 namespace {
 
-class Options : public ::testing::Test {
+class Options : public ShellGame {
 protected:
-    static ScratchDir* dir;
-    static void SetUpTestSuite()
-    {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            ASSERT_TRUE(sample::sample_build(dir->path()));
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-    std::unique_ptr<ScopedCwd> cwd;
-    InputDriver driver;
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-
-    void SetUp() override
-    {
-        ASSERT_NE(dir, nullptr);
-        cwd = std::make_unique<ScopedCwd>(dir->path());
-        std::remove(GAME_CONFIG_FILE_NAME);
-        std::filesystem::create_directories("data");
-        moviefx_forget();
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        game_user_wants_to_quit = 0;
-        mouse_show();
-    }
     void TearDown() override
     {
-        game_user_wants_to_quit = 0;
-        game_exit();
-        text_remove_manager(100);
-        std::remove(GAME_CONFIG_FILE_NAME);
         std::remove("data/prefs.sav");
-        cwd.reset();
-    }
-
-    int run(const std::function<void(InputScript&)>& script, const std::function<int()>& call)
-    {
-        InputScript steps(driver);
-        script(steps);
-        int result = call();
-        EXPECT_EQ(steps.overruns(), 0);
-        return result;
+        ShellGame::TearDown();
     }
     // The options menu, the preferences screen opened with 'p'; the script's steps act there, then Escape
     // leaves the menu.
@@ -92,8 +51,6 @@ protected:
         }, [] { return do_options(); }), 0);
     }
 };
-
-ScratchDir* Options::dir = nullptr;
 
 std::string config_file()
 {

@@ -95,6 +95,30 @@ std::string shell_options_messages()
     });
 }
 
+std::string shell_credits_text()
+{
+    return "; The credits of the sample data set.\n"
+           "@DROVANE\n"
+           "A SAMPLE WORLD\n"
+           "\n"
+           "@WRITTEN BY\n"
+           "THE PROJECT'S OWN FILE WRITERS\n"
+           "#IN CODE, NOT BY HAND\n"
+           "\n"
+           "@THANKS\n"
+           "EVERYONE WHO PLAYS IT\n";
+}
+
+std::string shell_quotes_text()
+{
+    return "; Sayings of the sample world.\n"
+           "@THE GUARD\n"
+           "NOBODY GETS PAST THE DOOR.\n"
+           "\n"
+           "@THE RAIDER\n"
+           "#WHAT IS IN THE CHEST?\n";
+}
+
 std::vector<uint8_t> shell_frames(int width, int height, const std::vector<uint8_t>& colors)
 {
     FrmSpec spec;
@@ -174,12 +198,17 @@ std::vector<WorldFile> shell_sample_files()
     add(interface_art_path(244), shell_solid_frame(SHELL_CHECK_SIZE, SHELL_CHECK_SIZE, SHELL_BUTTON_DOWN_COLOR));
     add(interface_art_path(245), shell_solid_frame(SHELL_CHECK_SIZE, SHELL_CHECK_SIZE, SHELL_BUTTON_UP_COLOR));
     add(interface_art_path(246), shell_solid_frame(190, 85, SHELL_SELECT_COLOR));
+    add(interface_art_path(39), shell_frames(SHELL_EXPLOSION_SIZE, SHELL_EXPLOSION_SIZE,
+                                             {SHELL_EXPLOSION_COLOR, SHELL_EXPLOSION_COLOR + 1,
+                                              SHELL_EXPLOSION_COLOR + 2, SHELL_EXPLOSION_COLOR + 3}));
     add(interface_art_path(297), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
     add(interface_art_path(309), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
 
     add("text/english/game/misc.msg", text_bytes(shell_misc_messages()));
     add("text/english/game/dbox.msg", text_bytes(shell_dbox_messages()));
     add("text/english/game/options.msg", text_bytes(shell_options_messages()));
+    add("text/english/credits.txt", text_bytes(shell_credits_text()));
+    add("text/english/quotes.txt", text_bytes(shell_quotes_text()));
     add("text/english/game/script.msg", text_bytes(message_text({{"100", "", "Script"}})));
     add("data/shelm13.gam", text_bytes(shell_global_vars_text()));
 

@@ -60,6 +60,13 @@ std::string shell_options_messages();
 // A frame file of several frames of one size, frame i of colour colors[i].
 std::vector<uint8_t> shell_frames(int width, int height, const std::vector<uint8_t>& colors);
 
+// "credits.txt" and "quotes.txt" with every line style, and the explosion the credits play on "boom" (art 39,
+// four frames of 40 x 40).
+std::string shell_credits_text();
+std::string shell_quotes_text();
+constexpr int SHELL_EXPLOSION_SIZE = 40;
+constexpr uint8_t SHELL_EXPLOSION_COLOR = 80;
+
 // A frame of one colour.
 std::vector<uint8_t> shell_solid_frame(int width, int height, uint8_t color);
 

@@ -298,6 +298,17 @@ Picture knob_cover()
     return p;
 }
 
+// A burst growing from a spark to a ball of fire over four frames.
+Picture explosion(int frame)
+{
+    int size = test::SHELL_EXPLOSION_SIZE;
+    Picture p(size, size, 0);
+    int r = 5 + frame * 5;
+    ellipse(p, size / 2, size / 2, r, r, cube(5, 2 + frame % 2, 0));
+    ellipse(p, size / 2, size / 2, r / 2, r / 2, cube(5, 5, 2));
+    return p;
+}
+
 std::vector<uint8_t> frames_of_pictures(const std::vector<Picture>& pictures)
 {
     test::FrmSpec spec;
@@ -375,6 +386,8 @@ void sample_add_shell(SampleSet& set)
                    test::MemberForm::Lzss);
     set.master.add(member(test::interface_art_path(243)), frames_of_pictures({lever(0), lever(1)}),
                    test::MemberForm::Lzss);
+    set.master.add(member(test::interface_art_path(39)),
+                   frames_of_pictures({explosion(0), explosion(1), explosion(2), explosion(3)}), test::MemberForm::Lzss);
     picture(297, help_screen());
     picture(309, death_screen());
 }

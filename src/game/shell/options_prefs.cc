@@ -549,12 +549,12 @@ bool build(PrefScreen& s)
     static const int kSwitchHeads[6] = {49, 116, 181, 247, 313, 380};
     for (int i = 0; i < 6; i++) {
         const char* text = message(106 + i);
-        print(text, 206 - text_width(text) / 2, kSwitchHeads[i]);
+        print(text, 206, kSwitchHeads[i]);
     }
     static const int kSliderHeads[8] = {19, 94, 165, 216, 268, 319, 369, 420};
     for (int i = 0; i < 8; i++) {
         const char* text = message(112 + i);
-        print(text, 384 - text_width(text) / 2, kSliderHeads[i]);
+        print(text, 384, kSliderHeads[i]);
     }
     print(message(120), 43, 449);
     print(message(4), 169, 449);
