@@ -287,7 +287,7 @@ int dialog_out(const char* title, const char** body, int bodyLength, int x, int 
             result = 0;
         }
         // A quit request must not answer a question (an overwrite, a quit) with yes.
-        if (game_user_wants_to_quit != 0) {
+        if (game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             result = 0;
         }
         renderPresent();

@@ -219,7 +219,7 @@ bool repeat_arrow(Picker& p, bool up, int release)
             }
         }
         finish_pass(start, length);
-        if (game_user_wants_to_quit != 0) {
+        if (game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             return false;
         }
         renderPresent();
@@ -449,7 +449,7 @@ int run(Picker& p, char* name)
             p.remembered = -1;
         }
         finish_pass(start, kPassTime);
-        if (game_user_wants_to_quit != 0) {
+        if (game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             return 1;
         }
         renderPresent();

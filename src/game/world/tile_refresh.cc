@@ -9,7 +9,7 @@
 
 #include "game/world/art.h"
 #include "game/base/config.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/world/light.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
