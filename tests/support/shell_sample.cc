@@ -119,6 +119,30 @@ std::string shell_quotes_text()
            "#WHAT IS IN THE CHEST?\n";
 }
 
+std::vector<uint8_t> shell_demo_description()
+{
+    std::vector<uint8_t> bytes(30, 0);
+    const char recording[] = "DEMO1.VCR";
+    const char map[] = "S13ENT.MAP";
+    std::copy(recording, recording + sizeof(recording) - 1, bytes.begin());
+    std::copy(map, map + sizeof(map) - 1, bytes.begin() + 13);
+    bytes[29] = 18;  // Ctrl-R, big-endian
+    return bytes;
+}
+
+std::vector<uint8_t> shell_demo_recording()
+{
+    // Key numbers 79 and 81 are the right and down arrows; a replayed key record toggles its key.
+    return VcrWriter()
+        .start(0, 0, 320, 240)
+        .key(60 * 16, 60, 79)
+        .key(150 * 16, 150, 79)
+        .key(200 * 16, 200, 81)
+        .key(260 * 16, 260, 81)
+        .mouse(400 * 16, 400, 0, 0, 0)
+        .bytes();
+}
+
 std::vector<uint8_t> shell_frames(int width, int height, const std::vector<uint8_t>& colors)
 {
     FrmSpec spec;
@@ -222,6 +246,8 @@ std::vector<WorldFile> shell_sample_files()
         add(std::string("premade/") + premade.row + ".bio", text_bytes(bio));
     }
     add(SHELL_MENU_QUIT_RECORDING, shell_menu_quit_recording());
+    add("selfrun/demo1.sdf", shell_demo_description());
+    add("selfrun/demo1.vcr", shell_demo_recording());
     // The new game's start map is the sample map under the start map's name.
     add("maps/S13ENT.MAP", sample_world_scripted_map(true));
     return files;

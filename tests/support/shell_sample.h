@@ -67,6 +67,11 @@ std::string shell_quotes_text();
 constexpr int SHELL_EXPLOSION_SIZE = 40;
 constexpr uint8_t SHELL_EXPLOSION_COLOR = 80;
 
+// The demo the main menu plays: "selfrun/demo1.sdf" naming "demo1.vcr" (the view scrolled right and then
+// down over the start map) and "S13ENT.MAP".
+std::vector<uint8_t> shell_demo_description();
+std::vector<uint8_t> shell_demo_recording();
+
 // A frame of one colour.
 std::vector<uint8_t> shell_solid_frame(int width, int height, uint8_t color);
 
