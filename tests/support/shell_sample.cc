@@ -246,8 +246,6 @@ std::vector<WorldFile> shell_sample_files()
         add(std::string("premade/") + premade.row + ".bio", text_bytes(bio));
     }
     add(SHELL_MENU_QUIT_RECORDING, shell_menu_quit_recording());
-    add("selfrun/demo1.sdf", shell_demo_description());
-    add("selfrun/demo1.vcr", shell_demo_recording());
     // The new game's start map is the sample map under the start map's name.
     add("maps/S13ENT.MAP", sample_world_scripted_map(true));
     return files;

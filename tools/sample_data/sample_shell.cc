@@ -388,6 +388,9 @@ void sample_add_shell(SampleSet& set)
                    test::MemberForm::Lzss);
     set.master.add(member(test::interface_art_path(39)),
                    frames_of_pictures({explosion(0), explosion(1), explosion(2), explosion(3)}), test::MemberForm::Lzss);
+    // The menu's demo only in the sample set: the tests of the menu's idle flow count on having none.
+    set.master.add("SELFRUN\\DEMO1.SDF", test::shell_demo_description());
+    set.master.add("SELFRUN\\DEMO1.VCR", test::shell_demo_recording());
     picture(297, help_screen());
     picture(309, death_screen());
 }
