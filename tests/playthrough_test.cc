@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/shell/options.h"
 #include "game/shell/select.h"
 #include "game/shell/text_object.h"
 #include "game/world/art.h"
@@ -42,6 +45,9 @@ constexpr int16_t KEY_N = 17;
 constexpr int16_t KEY_T = 23;
 constexpr int16_t KEY_Y = 28;
 constexpr int16_t KEY_Q = 20;
+constexpr int16_t KEY_O = 18;
+constexpr int16_t KEY_P = 19;
+constexpr int16_t KEY_X = 27;
 constexpr int16_t KEY_RIGHT = 79;
 constexpr int16_t KEY_LEFT = 80;
 
@@ -432,6 +438,70 @@ TEST(Playthrough, RecorderWritesWhatReplaysTheSameGame)
     PlayRecord second;
     EXPECT_EQ(run_watched(replayed, second), 0);
     EXPECT_EQ(second.digest, recorded.digest);
+}
+
+// In the map: the options menu, the preferences screen where the game difficulty knob steps up, Done and the
+// menu closed; Ctrl-P's pause window ended by a key; the quit box answered no, then yes. A second start of the
+// program finds the preference kept in "drovane.cfg".
+TEST(Playthrough, OptionsKeepAPreferenceAcrossARestartPauseAndTheQuitBox)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.key(30, KEY_N).key(80, KEY_T)
+        .key(130, KEY_O)                     // the options menu
+        .key(140, KEY_P);                    // its preferences
+    play.plan().point(150, 76 + 23, 71 + 21).click(154);  // the game difficulty knob
+    play.key(170, KEY_P)                     // Done
+        .key(180, Playthrough::KEY_ESCAPE)   // and out of the menu
+        .key(200, KEY_P, true)               // Ctrl-P: the pause window
+        .key(220, KEY_X)                     // any key ends it
+        .key(240, KEY_Q, true).key(250, KEY_N)   // the quit box: no
+        .key(270, KEY_Q, true).key(280, KEY_Y)   // yes: back to the menu
+        .key(340, Playthrough::KEY_ESCAPE);
+
+    int start_difficulty = -1;
+    std::set<int> shown;  // widths of the window over the screen's centre in the map
+    bool in_map_after_no = false;
+    int difficulty_in_map = -1;
+    play.observe([&] {
+        if (start_difficulty == -1 && main_menu_is_shown()) {
+            start_difficulty = preferences.game_difficulty;
+        }
+        if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0) {
+            return;
+        }
+        shown.insert(win_width(win_get_top_win(320, 200)));
+        if (vcr_counter == 190) {
+            difficulty_in_map = preferences.game_difficulty;
+        }
+        if (vcr_counter == 262) {
+            in_map_after_no = game_user_wants_to_quit == 0;
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_FALSE(play.overran()) << play.waits();
+    EXPECT_EQ(start_difficulty, 1);
+    EXPECT_EQ(difficulty_in_map, 2);
+    EXPECT_TRUE(shown.count(SHELL_OPTIONS_WIDTH));
+    EXPECT_TRUE(shown.count(640));  // the preferences screen
+    EXPECT_TRUE(shown.count(SHELL_PAUSE_WIDTH));
+    EXPECT_TRUE(shown.count(SHELL_LARGE_BOX_WIDTH));  // the quit box
+    EXPECT_TRUE(in_map_after_no);
+    std::ifstream config(play.dir().join("drovane.cfg"));
+    std::stringstream text;
+    text << config.rdbuf();
+    EXPECT_NE(text.str().find("game_difficulty=2"), std::string::npos);
+
+    // The next start reads it back.
+    int restarted = -1;
+    play.replay(SHELL_MENU_QUIT_RECORDING);
+    play.observe([&] {
+        if (restarted == -1 && main_menu_is_shown()) {
+            restarted = preferences.game_difficulty;
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_EQ(restarted, 2);
 }
 
 } // namespace

@@ -71,6 +71,93 @@ std::string shell_dbox_messages()
     });
 }
 
+std::string shell_options_messages()
+{
+    return message_text({
+        {"0", "", "SAVE GAME"}, {"1", "", "LOAD GAME"}, {"2", "", "PREFERENCES"}, {"3", "", "EXIT"},
+        {"4", "", "DONE"},
+        {"100", "", "PREFERENCES"},
+        {"101", "", "GAME DIFFICULTY"}, {"102", "", "COMBAT DIFFICULTY"}, {"103", "", "VIOLENCE LEVEL"},
+        {"104", "", "TARGET HIGHLIGHT"}, {"105", "", "COMBAT LOOKS"},
+        {"106", "", "COMBAT MESSAGES"}, {"107", "", "COMBAT TAUNTS"}, {"108", "", "LANGUAGE FILTER"},
+        {"109", "", "RUNNING"}, {"110", "", "SUBTITLES"}, {"111", "", "ITEM HIGHLIGHT"},
+        {"112", "", "COMBAT SPEED"}, {"113", "", "TEXT DELAY"}, {"114", "", "MASTER VOLUME"},
+        {"115", "", "MUSIC VOLUME"}, {"116", "", "EFFECTS VOLUME"}, {"117", "", "SPEECH VOLUME"},
+        {"118", "", "BRIGHTNESS"}, {"119", "", "MOUSE SPEED"},
+        {"120", "", "DEFAULT"}, {"121", "", "CANCEL"}, {"122", "", "SPEED UP PLAYER"},
+        {"201", "", "ON"}, {"202", "", "OFF"}, {"203", "", "EASY"}, {"204", "", "NORMAL"}, {"205", "", "HARD"},
+        {"206", "", "EASY"}, {"207", "", "NORMAL"}, {"208", "", "HARD"}, {"209", "", "NORMAL"},
+        {"210", "", "FASTEST"}, {"211", "", "LONG"}, {"212", "", "SHORT"}, {"213", "", "AIMING ONLY"},
+        {"214", "", "NONE"}, {"215", "", "LOW"}, {"216", "", "MOST BLOOD"}, {"217", "", "SLOW"},
+        {"218", "", "FAST"}, {"219", "", "ALWAYS"}, {"221", "", "QUIET"}, {"222", "", "LOUD"},
+        {"223", "", "BRIGHT"},
+        {"300", "", "DONE"}, {"301", "", "PAUSED"},
+    });
+}
+
+std::string shell_credits_text()
+{
+    return "; The credits of the sample data set.\n"
+           "@DROVANE\n"
+           "A SAMPLE WORLD\n"
+           "\n"
+           "@WRITTEN BY\n"
+           "THE PROJECT'S OWN FILE WRITERS\n"
+           "#IN CODE, NOT BY HAND\n"
+           "\n"
+           "@THANKS\n"
+           "EVERYONE WHO PLAYS IT\n";
+}
+
+std::string shell_quotes_text()
+{
+    return "; Sayings of the sample world.\n"
+           "@THE GUARD\n"
+           "NOBODY GETS PAST THE DOOR.\n"
+           "\n"
+           "@THE RAIDER\n"
+           "#WHAT IS IN THE CHEST?\n";
+}
+
+std::vector<uint8_t> shell_demo_description()
+{
+    std::vector<uint8_t> bytes(30, 0);
+    const char recording[] = "DEMO1.VCR";
+    const char map[] = "S13ENT.MAP";
+    std::copy(recording, recording + sizeof(recording) - 1, bytes.begin());
+    std::copy(map, map + sizeof(map) - 1, bytes.begin() + 13);
+    bytes[29] = 18;  // Ctrl-R, big-endian
+    return bytes;
+}
+
+std::vector<uint8_t> shell_demo_recording()
+{
+    // Key numbers 79 and 81 are the right and down arrows; a replayed key record toggles its key.
+    return VcrWriter()
+        .start(0, 0, 320, 240)
+        .key(60 * 16, 60, 79)
+        .key(150 * 16, 150, 79)
+        .key(200 * 16, 200, 81)
+        .key(260 * 16, 260, 81)
+        .mouse(400 * 16, 400, 0, 0, 0)
+        .bytes();
+}
+
+std::vector<uint8_t> shell_frames(int width, int height, const std::vector<uint8_t>& colors)
+{
+    FrmSpec spec;
+    std::vector<FrameSpec> frames;
+    for (uint8_t color : colors) {
+        FrameSpec frame;
+        frame.width = width;
+        frame.height = height;
+        frame.pixels.assign(static_cast<size_t>(width) * height, color);
+        frames.push_back(frame);
+    }
+    spec.stored.push_back(frames);
+    return frm_bytes(spec);
+}
+
 std::string shell_global_vars_text(int count)
 {
     std::string text = "// The game's global variables.\nNOT_A_VAR := 99;\nGAME_GLOBAL_VARS:\n";
@@ -126,11 +213,31 @@ std::vector<WorldFile> shell_sample_files()
         add(interface_art_path(art), shell_solid_frame(SHELL_ARROW_WIDTH, SHELL_ARROW_HEIGHT,
                                                        art % 2 == 1 ? SHELL_BUTTON_UP_COLOR : SHELL_BUTTON_DOWN_COLOR));
     }
+    add(interface_art_path(220), shell_solid_frame(SHELL_OPTIONS_WIDTH, SHELL_OPTIONS_HEIGHT, SHELL_MENU_COLOR));
+    add(interface_art_path(221), shell_solid_frame(SHELL_OPTIONS_BUTTON_WIDTH, SHELL_OPTIONS_BUTTON_HEIGHT,
+                                                   SHELL_BUTTON_UP_COLOR));
+    add(interface_art_path(222), shell_solid_frame(SHELL_OPTIONS_BUTTON_WIDTH, SHELL_OPTIONS_BUTTON_HEIGHT,
+                                                   SHELL_BUTTON_DOWN_COLOR));
+    add(interface_art_path(208), shell_solid_frame(SHELL_PAUSE_WIDTH, SHELL_PAUSE_HEIGHT, SHELL_MENU_COLOR));
+    add(interface_art_path(240), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
+    add(interface_art_path(241), shell_solid_frame(SHELL_SLIDER_WIDTH, 12, SHELL_BUTTON_UP_COLOR));
+    add(interface_art_path(247), shell_solid_frame(SHELL_SLIDER_WIDTH, 12, SHELL_BUTTON_DOWN_COLOR));
+    add(interface_art_path(242), shell_frames(SHELL_KNOB_SIZE, 47, {60, 61, 62, 63}));
+    add(interface_art_path(243), shell_frames(SHELL_SWITCH_WIDTH, 25, {64, 65}));
+    add(interface_art_path(244), shell_solid_frame(SHELL_CHECK_SIZE, SHELL_CHECK_SIZE, SHELL_BUTTON_DOWN_COLOR));
+    add(interface_art_path(245), shell_solid_frame(SHELL_CHECK_SIZE, SHELL_CHECK_SIZE, SHELL_BUTTON_UP_COLOR));
+    add(interface_art_path(246), shell_solid_frame(190, 85, SHELL_SELECT_COLOR));
+    add(interface_art_path(39), shell_frames(SHELL_EXPLOSION_SIZE, SHELL_EXPLOSION_SIZE,
+                                             {SHELL_EXPLOSION_COLOR, SHELL_EXPLOSION_COLOR + 1,
+                                              SHELL_EXPLOSION_COLOR + 2, SHELL_EXPLOSION_COLOR + 3}));
     add(interface_art_path(297), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
     add(interface_art_path(309), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
 
     add("text/english/game/misc.msg", text_bytes(shell_misc_messages()));
     add("text/english/game/dbox.msg", text_bytes(shell_dbox_messages()));
+    add("text/english/game/options.msg", text_bytes(shell_options_messages()));
+    add("text/english/credits.txt", text_bytes(shell_credits_text()));
+    add("text/english/quotes.txt", text_bytes(shell_quotes_text()));
     add("text/english/game/script.msg", text_bytes(message_text({{"100", "", "Script"}})));
     add("data/shelm13.gam", text_bytes(shell_global_vars_text()));
 

@@ -45,6 +45,33 @@ constexpr int SHELL_ARROW_HEIGHT = 20;
 // "DBOX.MSG" (messages 100 to 103).
 std::string shell_dbox_messages();
 
+// The options menu, the preferences screen and the pause window: "options.msg" and the sizes of their art.
+constexpr int SHELL_OPTIONS_BUTTON_WIDTH = 150;
+constexpr int SHELL_OPTIONS_BUTTON_HEIGHT = 30;
+constexpr int SHELL_OPTIONS_WIDTH = 176;
+constexpr int SHELL_OPTIONS_HEIGHT = 192;
+constexpr int SHELL_PAUSE_WIDTH = 170;
+constexpr int SHELL_PAUSE_HEIGHT = 80;
+constexpr int SHELL_KNOB_SIZE = 46;      // 46 x 47, four frames
+constexpr int SHELL_SWITCH_WIDTH = 22;   // 22 x 25, two frames
+constexpr int SHELL_SLIDER_WIDTH = 21;   // 21 x 12
+constexpr int SHELL_CHECK_SIZE = 16;
+std::string shell_options_messages();
+// A frame file of several frames of one size, frame i of colour colors[i].
+std::vector<uint8_t> shell_frames(int width, int height, const std::vector<uint8_t>& colors);
+
+// "credits.txt" and "quotes.txt" with every line style, and the explosion the credits play on "boom" (art 39,
+// four frames of 40 x 40).
+std::string shell_credits_text();
+std::string shell_quotes_text();
+constexpr int SHELL_EXPLOSION_SIZE = 40;
+constexpr uint8_t SHELL_EXPLOSION_COLOR = 80;
+
+// The demo the main menu plays: "selfrun/demo1.sdf" naming "demo1.vcr" (the view scrolled right and then
+// down over the start map) and "S13ENT.MAP".
+std::vector<uint8_t> shell_demo_description();
+std::vector<uint8_t> shell_demo_recording();
+
 // A frame of one colour.
 std::vector<uint8_t> shell_solid_frame(int width, int height, uint8_t color);
 

@@ -278,6 +278,137 @@ Picture scroll_arrow(bool up, uint8_t color)
     return p;
 }
 
+// The options menu's panel, with room for five buttons of 150 x 30 from (13, 17).
+Picture options_panel()
+{
+    Picture p(test::SHELL_OPTIONS_WIDTH, test::SHELL_OPTIONS_HEIGHT, grey(8));
+    frame_box(p, 0, 0, test::SHELL_OPTIONS_WIDTH, test::SHELL_OPTIONS_HEIGHT, 2, grey(18));
+    frame_box(p, 2, 2, test::SHELL_OPTIONS_WIDTH - 4, test::SHELL_OPTIONS_HEIGHT - 4, 1, cube(3, 2, 0));
+    return p;
+}
+
+// A wide menu button: a raised plate, or sunk when pressed.
+Picture wide_button(bool pressed)
+{
+    int w = test::SHELL_OPTIONS_BUTTON_WIDTH;
+    int h = test::SHELL_OPTIONS_BUTTON_HEIGHT;
+    Picture p(w, h, pressed ? grey(4) : grey(11));
+    p.fill_rect(0, 0, w, 2, pressed ? grey(1) : grey(20));
+    p.fill_rect(0, 0, 2, h, pressed ? grey(1) : grey(20));
+    p.fill_rect(0, h - 2, w, 2, pressed ? grey(14) : grey(2));
+    p.fill_rect(w - 2, 0, 2, h, pressed ? grey(14) : grey(2));
+    return p;
+}
+
+Picture pause_panel()
+{
+    Picture p(test::SHELL_PAUSE_WIDTH, test::SHELL_PAUSE_HEIGHT, grey(8));
+    frame_box(p, 0, 0, test::SHELL_PAUSE_WIDTH, test::SHELL_PAUSE_HEIGHT, 2, grey(18));
+    return p;
+}
+
+// The preferences screen: a column of knobs, one of switches and one of sliders, each setting on a dark
+// plate, and the three buttons along the bottom.
+Picture preferences_background()
+{
+    Picture p = backdrop();
+    const int knob_tops[5] = {66, 143, 222, 304, 382};
+    for (int top : knob_tops) {
+        p.fill_rect(23, top - 20, 160, 74, grey(1));
+        frame_box(p, 22, top - 21, 162, 76, 1, cube(3, 2, 0));
+    }
+    const int switch_tops[6] = {66, 133, 200, 264, 331, 397};
+    for (int top : switch_tops) {
+        p.fill_rect(196, top - 19, 168, 53, grey(1));
+        frame_box(p, 195, top - 20, 170, 55, 1, cube(3, 2, 0));
+    }
+    const int tracks[8] = {50, 125, 196, 247, 298, 349, 400, 451};
+    for (int row : tracks) {
+        p.fill_rect(382, row - 32, 246, 46, grey(1));
+        // The track the knob slides along.
+        p.fill_rect(384, row + 5, 240, 2, grey(16));
+    }
+    p.fill_rect(18, 444, 350, 28, grey(1));
+    return p;
+}
+
+// A round knob with its pointer at one of four positions (left, up, right, down-right).
+Picture knob(int position)
+{
+    Picture p(test::SHELL_KNOB_SIZE, 47, 0);
+    ellipse(p, 23, 21, 18, 18, grey(22));
+    ellipse(p, 23, 21, 15, 15, grey(12));
+    const int dx[4] = {-1, 0, 1, 1};
+    const int dy[4] = {0, -1, 0, 1};
+    for (int i = 2; i < 14; i++) {
+        p.fill_rect(23 + dx[position] * i - 1, 21 + dy[position] * i - 1, 3, 3, cube(5, 4, 1));
+    }
+    return p;
+}
+
+// A two-way lever: thrown left (0) or right (1).
+Picture lever(int value)
+{
+    Picture p(test::SHELL_SWITCH_WIDTH, 25, 0);
+    ellipse(p, 11, 12, 10, 10, grey(18));
+    ellipse(p, 11, 12, 7, 7, grey(8));
+    p.fill_rect(value == 0 ? 3 : 11, 10, 8, 5, cube(5, 4, 1));
+    return p;
+}
+
+Picture slider_knob(bool dragging)
+{
+    Picture p(test::SHELL_SLIDER_WIDTH, 12, dragging ? cube(5, 4, 1) : cube(4, 2, 0));
+    frame_box(p, 0, 0, test::SHELL_SLIDER_WIDTH, 12, 1, grey(2));
+    return p;
+}
+
+Picture check_box(bool on)
+{
+    Picture p(test::SHELL_CHECK_SIZE, test::SHELL_CHECK_SIZE, grey(2));
+    frame_box(p, 0, 0, test::SHELL_CHECK_SIZE, test::SHELL_CHECK_SIZE, 2, grey(18));
+    if (on) {
+        p.fill_rect(4, 4, 8, 8, cube(5, 4, 1));
+    }
+    return p;
+}
+
+// What covers the fifth knob when its setting is not offered.
+Picture knob_cover()
+{
+    Picture p(190, 85, grey(3));
+    for (int y = 0; y < 85; y++) {
+        p.fill_rect(0, y, 190, 1, grey(2 + (356 + y) / 40 % 3));
+    }
+    return p;
+}
+
+// A burst growing from a spark to a ball of fire over four frames.
+Picture explosion(int frame)
+{
+    int size = test::SHELL_EXPLOSION_SIZE;
+    Picture p(size, size, 0);
+    int r = 5 + frame * 5;
+    ellipse(p, size / 2, size / 2, r, r, cube(5, 2 + frame % 2, 0));
+    ellipse(p, size / 2, size / 2, r / 2, r / 2, cube(5, 5, 2));
+    return p;
+}
+
+std::vector<uint8_t> frames_of_pictures(const std::vector<Picture>& pictures)
+{
+    test::FrmSpec spec;
+    std::vector<test::FrameSpec> frames;
+    for (const Picture& picture : pictures) {
+        test::FrameSpec frame;
+        frame.width = picture.width;
+        frame.height = picture.height;
+        frame.pixels = picture.pixels;
+        frames.push_back(frame);
+    }
+    spec.stored.push_back(frames);
+    return test::frm_bytes(spec);
+}
+
 } // namespace
 
 void sample_add_shell(SampleSet& set)
@@ -356,6 +487,25 @@ void sample_add_shell(SampleSet& set)
     picture(182, scroll_arrow(true, cube(3, 2, 0)));
     picture(199, scroll_arrow(false, cube(5, 4, 1)));
     picture(200, scroll_arrow(false, cube(3, 2, 0)));
+    picture(220, options_panel());
+    picture(221, wide_button(false));
+    picture(222, wide_button(true));
+    picture(208, pause_panel());
+    picture(240, preferences_background());
+    picture(241, slider_knob(false));
+    picture(247, slider_knob(true));
+    picture(244, check_box(true));
+    picture(245, check_box(false));
+    picture(246, knob_cover());
+    set.master.add(member(test::interface_art_path(242)), frames_of_pictures({knob(0), knob(1), knob(2), knob(3)}),
+                   test::MemberForm::Lzss);
+    set.master.add(member(test::interface_art_path(243)), frames_of_pictures({lever(0), lever(1)}),
+                   test::MemberForm::Lzss);
+    set.master.add(member(test::interface_art_path(39)),
+                   frames_of_pictures({explosion(0), explosion(1), explosion(2), explosion(3)}), test::MemberForm::Lzss);
+    // The menu's demo only in the sample set: the tests of the menu's idle flow count on having none.
+    set.master.add("SELFRUN\\DEMO1.SDF", test::shell_demo_description());
+    set.master.add("SELFRUN\\DEMO1.VCR", test::shell_demo_recording());
     picture(297, help_screen());
     picture(309, death_screen());
 }

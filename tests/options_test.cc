@@ -1,0 +1,311 @@
+// The options menu, the preferences screen with its knobs, switches and sliders, the brightness steps, the
+// pause window and the preferences' section of a saved game, on the sample data set.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/base/config.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/gconfig.h"
+#include "game/shell/options.h"
+#include "game/sound/moviefx.h"
+#include "plib/db/db.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
+#include "support/shell_game.h"
+#include "support/shell_sample.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+class Options : public ShellGame {
+protected:
+    void TearDown() override
+    {
+        std::remove("data/prefs.sav");
+        ShellGame::TearDown();
+    }
+    // The options menu, the preferences screen opened with 'p'; the script's steps act there, then Escape
+    // leaves the menu.
+    void preferences_screen(const std::function<void(InputScript&)>& script)
+    {
+        EXPECT_EQ(run([&](InputScript& s) {
+            s.code('p');
+            script(s);
+            s.code(27);
+        }, [] { return do_options(); }), 0);
+    }
+};
+
+std::string config_file()
+{
+    std::ifstream in(GAME_CONFIG_FILE_NAME);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool file_exists(const char* name)
+{
+    return std::ifstream(name).good();
+}
+
+TEST_F(Options, StartUpClampsConfiguredValuesAndDefaultsWhatIsNoNumber)
+{
+    config_set_value(&game_config, "preferences", "game_difficulty", 9);
+    config_set_value(&game_config, "preferences", "violence_level", -4);
+    config_set_value(&game_config, "sound", "master_volume", 40000);
+    config_set_string(&game_config, "preferences", "brightness", "2.0");
+    config_set_string(&game_config, "preferences", "text_base_delay", "nan");
+    config_set_string(&game_config, "preferences", "mouse_sensitivity", "0.5");
+    init_options_menu();
+    EXPECT_EQ(preferences.game_difficulty, 2);
+    EXPECT_EQ(preferences.violence_level, 0);
+    EXPECT_EQ(preferences.master_volume, 32767);
+    EXPECT_EQ(preferences.gamma_value, GAMMA_MAX);
+    EXPECT_EQ(preferences.text_delay, 3.5);
+    EXPECT_EQ(preferences.mouse_sens, 1.0);
+    // Untouched keys keep their defaults.
+    EXPECT_EQ(preferences.combat_difficulty, 1);
+    EXPECT_EQ(preferences.music_volume, 22281);
+    EXPECT_EQ(preferences.target_highlight, 2);
+}
+
+TEST_F(Options, BrightnessStepsSixteenTimesToItsTopAndSavesEachStep)
+{
+    config_set_double(&game_config, "preferences", "brightness", 1.0);
+    for (int i = 0; i < 16; i++) {
+        IncGamma();
+    }
+    EXPECT_DOUBLE_EQ(preferences.gamma_value, GAMMA_MAX);
+    EXPECT_NE(config_file().find("brightness=1.17"), std::string::npos) << config_file();
+    // At the top a further step changes nothing and writes no file.
+    std::remove(GAME_CONFIG_FILE_NAME);
+    IncGamma();
+    EXPECT_DOUBLE_EQ(preferences.gamma_value, GAMMA_MAX);
+    EXPECT_FALSE(file_exists(GAME_CONFIG_FILE_NAME));
+    for (int i = 0; i < 20; i++) {
+        DecGamma();
+    }
+    EXPECT_EQ(preferences.gamma_value, GAMMA_MIN);
+    // A step starts from the configured value, not the variable.
+    config_set_double(&game_config, "preferences", "brightness", 1.0);
+    preferences.gamma_value = 1.1;
+    IncGamma();
+    EXPECT_DOUBLE_EQ(preferences.gamma_value, GAMMA_MIN + GAMMA_STEP);
+}
+
+// Writes the section through the database's save stream and reads it back.
+int round_trip(const std::function<void(DB_FILE*)>& write)
+{
+    DB_FILE* out = db_fopen_save("prefs.sav", "wb");
+    if (out == nullptr) {
+        return -2;
+    }
+    write(out);
+    if (db_fcommit(out) != 0) {
+        return -3;
+    }
+    DB_FILE* in = db_fopen("prefs.sav", "rb");
+    if (in == nullptr) {
+        return -2;
+    }
+    int result = load_options(in);
+    db_fclose(in);
+    return result;
+}
+
+TEST_F(Options, SavedGameSectionRoundTripsAndABadOneGivesTheDefaults)
+{
+    preferences.text_delay = 3.5;
+    preferences.gamma_value = 1.0112495422363281;
+    preferences.game_difficulty = 0;
+    preferences.sndfx_volume = 1234;
+    preferences.player_speedup = 1;
+    EXPECT_EQ(round_trip([](DB_FILE* out) { EXPECT_EQ(save_options(out), 0); }), 0);
+    EXPECT_EQ(preferences.text_delay, 3.5);
+    EXPECT_EQ(preferences.gamma_value, static_cast<double>(1.0112495422363281f));
+    EXPECT_EQ(preferences.game_difficulty, 0);
+    EXPECT_EQ(preferences.sndfx_volume, 1234);
+    EXPECT_EQ(preferences.player_speedup, 1);
+    // The loaded values reach the configuration data.
+    int volume = 0;
+    config_get_value(&game_config, "sound", "sndfx_volume", &volume);
+    EXPECT_EQ(volume, 1234);
+
+    // Short by a value: the defaults, and -1.
+    EXPECT_EQ(round_trip([](DB_FILE* out) {
+        for (int i = 0; i < 19; i++) {
+            db_fwriteInt32(out, 0);
+        }
+    }), -1);
+    EXPECT_EQ(preferences.game_difficulty, 1);
+    EXPECT_EQ(preferences.sndfx_volume, 22281);
+    EXPECT_EQ(preferences.player_speedup, 0);
+
+    // Damaged values: out of range ints are clamped, floats that are no number take their defaults.
+    EXPECT_EQ(round_trip([](DB_FILE* out) {
+        for (int i = 0; i < 13; i++) {
+            db_fwriteInt32(out, 99);
+        }
+        db_fwriteFloat(out, std::nanf(""));
+        for (int i = 0; i < 4; i++) {
+            db_fwriteInt32(out, -7);
+        }
+        db_fwriteFloat(out, std::nanf(""));
+        db_fwriteFloat(out, 9.0f);
+    }), 0);
+    EXPECT_EQ(preferences.game_difficulty, 2);
+    EXPECT_EQ(preferences.violence_level, 3);
+    EXPECT_EQ(preferences.combat_speed, 50);
+    EXPECT_EQ(preferences.master_volume, 0);
+    EXPECT_EQ(preferences.text_delay, 3.5);
+    EXPECT_EQ(preferences.gamma_value, 1.0);
+    EXPECT_EQ(preferences.mouse_sens, 2.5);
+}
+
+TEST_F(Options, MenuClosesOnEscapeAndAConfirmedQuit)
+{
+    EXPECT_EQ(run([](InputScript& s) { s.code(27); }, [] { return do_options(); }), 0);
+    EXPECT_EQ(run([](InputScript& s) { s.code('d'); }, [] { return do_options(); }), 0);
+    // A save or load that does not happen leaves the menu open.
+    EXPECT_EQ(run([](InputScript& s) { s.code('s').code('l').code(27); }, [] { return do_options(); }), 0);
+    // Its exit button asks; no stays, yes closes the menu at once.
+    int exit_x = (640 - SHELL_OPTIONS_WIDTH) / 2 + 13 + 20;
+    int exit_y = (480 - SHELL_OPTIONS_HEIGHT) / 2 - 60 + 17 + 3 * (SHELL_OPTIONS_BUTTON_HEIGHT + 3) + 10;
+    EXPECT_EQ(run([&](InputScript& s) { s.click(exit_x, exit_y).code('n').code('e').code('y'); },
+                  [] { return do_options(); }), 0);
+    EXPECT_EQ(game_user_wants_to_quit, 2);
+}
+
+// The knob of game difficulty, clicked at its middle three times from 1: 2, then back down to 1 and 0; Done
+// writes the configuration file.
+TEST_F(Options, KnobStepsUpThenTurnsBack)
+{
+    std::vector<int> seen;
+    auto note = [&] { seen.push_back(preferences.game_difficulty); };
+    preferences_screen([&](InputScript& s) {
+        for (int i = 0; i < 3; i++) {
+            s.click(76 + 23, 71 + 21).then(note);
+        }
+        s.code(504);
+    });
+    EXPECT_EQ(seen, (std::vector<int>{2, 1, 0}));
+    EXPECT_NE(config_file().find("game_difficulty=0"), std::string::npos);
+}
+
+TEST_F(Options, KnobLabelsChoosePositions)
+{
+    text_font(101);
+    int h = text_height();
+    // Violence (row 2, knob at (76, 226)): the label above, the one left below, right below and right lower.
+    struct Case {
+        int x;
+        int y;
+        int value;
+    } cases[] = {
+        {76 + 20, 226 - 2, 1}, {76 - 5, 226 + 10 + h / 2, 0}, {76 + 50, 226 + 10 + h / 2, 2},
+        {76 + 50, 226 + 31 + h, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        preferences_screen([&](InputScript& s) { s.click(c.x, c.y).code(504); });
+        EXPECT_EQ(preferences.violence_level, c.value);
+    }
+}
+
+TEST_F(Options, SwitchLabelsAndLevers)
+{
+    preferences.combat_messages = 0;
+    preferences.combat_taunts = 1;
+    preferences.subtitles = 0;
+    // The left label: long combat messages (1) on their row, off (0) on any other; the lever flips.
+    preferences_screen([](InputScript& s) {
+        s.click(297, 74 - 2).click(297, 141 - 2).click(299 + 11, 338 + 12).code(504);
+    });
+    EXPECT_EQ(preferences.combat_messages, 1);
+    EXPECT_EQ(preferences.combat_taunts, 0);
+    EXPECT_EQ(preferences.subtitles, 1);
+}
+
+TEST_F(Options, CancelPutsTheOldValuesBackAndWritesOnlyAfterAChange)
+{
+    preferences_screen([](InputScript& s) { s.code(528); });
+    EXPECT_FALSE(file_exists(GAME_CONFIG_FILE_NAME));
+    preferences_screen([](InputScript& s) { s.click(99, 92).code(27); });
+    EXPECT_EQ(preferences.game_difficulty, 1);
+    EXPECT_NE(config_file().find("game_difficulty=1"), std::string::npos);
+}
+
+TEST_F(Options, DefaultsThenDoneWritesEveryDefault)
+{
+    preferences.master_volume = 5;
+    preferences.game_difficulty = 2;
+    preferences.player_speedup = 1;
+    preferences_screen([](InputScript& s) { s.code(527).code(504); });
+    std::string text = config_file();
+    EXPECT_NE(text.find("master_volume=22281"), std::string::npos) << text;
+    EXPECT_NE(text.find("speech_volume=22281"), std::string::npos);
+    EXPECT_NE(text.find("game_difficulty=1"), std::string::npos);
+    EXPECT_NE(text.find("player_speedup=0"), std::string::npos);
+    EXPECT_EQ(preferences.player_speedup, 0);
+}
+
+TEST_F(Options, HiddenFifthKnobIgnoresClicks)
+{
+    game_set_global_var(603, 0);
+    preferences.running_burning_guy = 1;
+    preferences_screen([](InputScript& s) { s.click(99, 387 + 21).code(504); });
+    EXPECT_EQ(preferences.running_burning_guy, 1);
+    game_set_global_var(603, 1);
+    preferences_screen([](InputScript& s) { s.click(99, 387 + 21).code(504); });
+    EXPECT_EQ(preferences.running_burning_guy, 0);
+}
+
+// Dragging the text delay's knob to the far left gives the longest delay; the speed-up box flips.
+TEST_F(Options, SliderDragAndCheckBox)
+{
+    preferences_screen([](InputScript& s) {
+        s.move(500, 125).idle().press(true);
+        s.then([] { mouse_set_position(300, 125); }).idle().press(false).idle();
+        s.click(383 + 5, 68 + 5).code(504);
+    });
+    EXPECT_EQ(preferences.text_delay, 6.0);
+    EXPECT_EQ(preferences.player_speedup, 1);
+    EXPECT_NE(config_file().find("text_base_delay=6"), std::string::npos) << config_file();
+}
+
+TEST_F(Options, PauseWindowWaitsForAKeyOrItsButton)
+{
+    int pause_x = (640 - SHELL_PAUSE_WIDTH) / 2;
+    int pause_y = (480 - SHELL_PAUSE_HEIGHT) / 2 - 54;
+    for (int code : {27, 13, int('a'), 504}) {
+        SCOPED_TRACE(code);
+        bool waited = false;
+        EXPECT_EQ(run([&](InputScript& s) {
+            s.then([&] { driver.mouse_move(4, 4); }).idle().idle().then([&] {
+                waited = win_width(win_get_top_win(pause_x + 5, pause_y + 5)) == SHELL_PAUSE_WIDTH;
+            }).code(code);
+        }, [] { return PauseWindow(false); }), 0);
+        EXPECT_TRUE(waited);
+    }
+    EXPECT_EQ(run([&](InputScript& s) { s.click(pause_x + 26 + 5, pause_y + 46 + 5); },
+                  [] { return PauseWindow(false); }), 0);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// A test of a game shell screen on the sample data set: the set is built once for the test suite, and each test
+// starts the game on it afresh in its directory, with the pointer shown and the input driven by a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/gconfig.h"
+#include "game/sound/moviefx.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/text.h"
+#include "sample_data/sample_set.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
+
+namespace drovane::test {
+
+class ShellGame : public ::testing::Test {
+protected:
+    static inline ScratchDir* dir = nullptr;
+    static void SetUpTestSuite()
+    {
+        if (dir == nullptr) {
+            dir = new ScratchDir;
+            ASSERT_TRUE(sample::sample_build(dir->path()));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    std::unique_ptr<ScopedCwd> cwd;
+    InputDriver driver;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+
+    void SetUp() override
+    {
+        ASSERT_NE(dir, nullptr);
+        cwd = std::make_unique<ScopedCwd>(dir->path());
+        std::remove(GAME_CONFIG_FILE_NAME);
+        std::filesystem::create_directories("data");
+        moviefx_forget();
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        game_user_wants_to_quit = 0;
+        mouse_show();
+    }
+    void TearDown() override
+    {
+        game_user_wants_to_quit = 0;
+        game_exit();
+        text_remove_manager(100);
+        std::remove(GAME_CONFIG_FILE_NAME);
+        cwd.reset();
+    }
+
+    // Runs call while the script feeds it; every step must have been taken.
+    int run(const std::function<void(InputScript&)>& script, const std::function<int()>& call)
+    {
+        InputScript steps(driver);
+        script(steps);
+        int result = call();
+        EXPECT_EQ(steps.overruns(), 0);
+        return result;
+    }
+};
+
+} // namespace drovane::test
