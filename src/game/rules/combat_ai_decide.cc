@@ -17,7 +17,7 @@
 #include "game/rules/roll.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
-#include "game/screens/inventry.h"
+#include "game/screens/inventry_query.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"

@@ -1,7 +1,7 @@
 // Inventory queries: held and worn items (the open screen's while it holds them), carried prototypes, and
 // searches by item type and identifier.
 #include "game/rules/item.h"
-#include "game/screens/inventry.h"
+#include "game/screens/inventry_query.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 

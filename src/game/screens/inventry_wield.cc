@@ -4,7 +4,7 @@
 
 #include "game/rules/item.h"
 #include "game/rules/stat.h"
-#include "game/screens/inventry.h"
+#include "game/screens/inventry_query.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"

@@ -7,7 +7,7 @@
 #include "game/rules/critter.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
-#include "game/screens/inventry.h"
+#include "game/screens/inventry_query.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/base/message.h"

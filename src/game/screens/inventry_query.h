@@ -1,0 +1,40 @@
+// The inventory queries and wielding the rules use: held and worn items (the open inventory screen's while
+// it holds them), carried prototypes, searches, and putting items into and out of the hands.
+#pragma once
+
+namespace drovane {
+
+struct Object;
+
+// The critter whose inventory the screens show.
+extern Object* inven_dude;
+// While a screen is open: the items its owner holds in the right hand, the left hand and as armour,
+// taken out of the owner's inventory (null otherwise). Written by the inventory screens only.
+extern Object* i_rhand;
+extern Object* i_lhand;
+extern Object* i_worn;
+
+// The item in the right hand, the left hand and worn: the open screen's for its owner, else the first
+// item of the inventory that carries the mark; null when none.
+Object* inven_right_hand(Object* critter);
+Object* inven_left_hand(Object* critter);
+Object* inven_worn(Object* critter);
+
+// Top-level slots only: whether an item of the PID is carried, the first such item, and their units.
+int inven_pid_is_carried(Object* owner, int pid);
+Object* inven_pid_is_carried_ptr(Object* owner, int pid);
+int inven_pid_quantity_carried(Object* owner, int pid);
+// The next item of the item type (-1: any) after slot *cursor (null cursor: from slot 0); *cursor gets
+// the slot reached. Null at the end.
+Object* inven_find_type(Object* owner, int item_type, int* cursor);
+// The object itself or the item with that identifier anywhere in its inventory, depth first; null when
+// none.
+Object* inven_find_id(Object* object, int id);
+
+// Puts the item into the hand (or wears armour), with the animation of the change; the result of ending
+// the sequence, or -1 when the critter has no art for the weapon.
+int inven_wield(Object* critter, Object* item, int right_hand);
+// Takes the item out of the hand; 0, or the result of ending the put-away sequence.
+int inven_unwield(Object* critter, int right_hand);
+
+} // namespace drovane
