@@ -1,24 +1,34 @@
-// One decision of the combat AI on a crowded elevation: 40 critters of two teams and 500 items lying about
-// the 200 x 200 grid. The decision is the critter's choice of enemy (the combat list sorted by distance,
-// perception tests) and of the nearest usable weapon on the ground (every item of the elevation listed
-// and sorted by distance), the two walks a turn makes before it moves. Beside it: one A* search of the
-// path finder on the same grid from the critter to the weapon it chose. Before timing, the weapon is
-// checked against a plain scan for the nearest one in reach and the path against the hex distance.
-// The budget for the decision is a 16 ms frame.
+// The combat AI on a busy elevation: 40 critters of two teams with AI packets, each carrying a light, and
+// 500 items lying about the 200 x 200 grid, some of them lit. Timed:
+// - one decision: the critter's choice of enemy (the combat list sorted by distance, perception tests)
+//   and of the nearest usable weapon on the ground (every item of the elevation listed and sorted by
+//   distance), the two walks a turn makes before it moves; and the same decision made by all 40;
+// - one whole turn of the AI (choosing, walking up to the enemy, the blows its points pay for), the
+//   attacks answered by a hook that applies nothing; the budget for it is a 16.7 ms frame;
+// - the path finder's search from the critter to the weapon it chose, beside a textbook A* over the
+//   same grid and blockers (both with combat's step cost, so both give a shortest path);
+// - the to-hit chance of a blow at the enemy, beside the plain arithmetic of the same rule.
+// Before timing, the weapon is checked against a plain scan for the nearest one in reach, the two
+// searches' lengths against each other and the chance against the plain arithmetic.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "game/base/config.h"
 #include "game/rules/combat.h"
+#include "game/rules/actions.h"
 #include "game/rules/combat_ai.h"
 #include "game/rules/item.h"
+#include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/shell/gconfig.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
+#include "game/world/light.h"
 #include "game/world/object.h"
 #include "game/world/path.h"
 #include "game/world/proto.h"
@@ -49,13 +59,19 @@ struct Crowd {
         AiPacketSpec packet;
         packet.name = "Fighter";
         packet.min_to_hit = 0;
-        char first;
-        char second;
-        art_get_code(42, 1, &first, &second);
+        auto critter_file = [](int anim, int weapon) {
+            char first;
+            char second;
+            art_get_code(anim, weapon, &first, &second);
+            return std::string("art/critters/hmjmps") + first + second + ".frm";
+        };
+        // Standing, walking and the unarmed blows.
         if (!world.master.patch("data/ai.txt", ai_packets_text({packet}))
             || !world.master.patch("text/english/game/combatai.msg", ai_taunts_text(packet))
-            || !world.critters.patch(std::string("art/critters/hmjmps") + first + second + ".frm",
-                frm_bytes(frm_six_directions(1, 20, 40)))
+            || !world.critters.patch(critter_file(42, 1), frm_bytes(frm_six_directions(1, 20, 40)))
+            || !world.critters.patch(critter_file(1, 0), frm_bytes(frm_walking(4, 20, 40)))
+            || !world.critters.patch(critter_file(16, 0), frm_bytes(frm_six_directions(1, 20, 40)))
+            || !world.critters.patch(critter_file(17, 0), frm_bytes(frm_six_directions(1, 20, 40)))
             || !world.open()) {
             return;
         }
@@ -65,7 +81,12 @@ struct Crowd {
         }
         Proto* proto = make(kCritterPid);
         proto->critter.fid = art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0);
-        proto->critter.data.baseStats[STAT_PERCEPTION] = 8;
+        int* stats = proto->critter.data.baseStats;
+        stats[STAT_STRENGTH] = 5;
+        stats[STAT_PERCEPTION] = 8;
+        stats[STAT_AGILITY] = 5;
+        stats[STAT_MAXIMUM_ACTION_POINTS] = 8;
+        stats[STAT_MAXIMUM_HIT_POINTS] = 20;
         Proto* knife = make(kKnifePid);
         knife->item.fid = art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0);
         knife->item.data.type = ITEM_TYPE_WEAPON;
@@ -89,6 +110,8 @@ struct Crowd {
             critter->rotation = next(6);
             critter->data.critter.combat.team = i % 2;
             critter->data.critter.combat.whoHitMeCid = -1;
+            critter->data.critter.hp = 20;
+            obj_set_light(critter, 4, LIGHT_FULL / 2, nullptr);
             critters.push_back(critter);
         }
         // Every second critter of team 1 has struck someone of team 0.
@@ -99,8 +122,13 @@ struct Crowd {
             Object* item = nullptr;
             obj_pid_new(&item, i % 10 == 0 ? kKnifePid : kStonePid);
             obj_move_to_tile(item, next(200) * 200 + next(200), 0, nullptr);
+            if (i % 25 == 0) {
+                obj_set_light(item, 3, LIGHT_FULL / 4, nullptr);
+            }
         }
         decider = critters[0];
+        // Its nearest enemy stands beside it, so that its turn ends in blows without waiting for a walk.
+        obj_move_to_tile(critters[1], tile_num_in_direction(decider->tile, 2, 1), 0, nullptr);
         // One knife is sure to lie in the decider's reach.
         Object* near = nullptr;
         obj_pid_new(&near, kKnifePid);
@@ -183,5 +211,245 @@ void BM_PathToTheWeapon(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PathToTheWeapon)->Unit(benchmark::kMicrosecond);
+
+// Textbook A*: g-costs for every tile, a closed flag, and a priority queue ordered by g + the pixel
+// distance to the goal, over the grid's six neighbours with the elevation's blockers and combat's step
+// cost. The arrays carry the number of the search that wrote them, so none is cleared per search.
+struct AStar {
+    std::vector<int> cost = std::vector<int>(OBJ_GRID_TILES, 0);
+    std::vector<unsigned> cost_stamp = std::vector<unsigned>(OBJ_GRID_TILES, 0);
+    std::vector<unsigned> closed_stamp = std::vector<unsigned>(OBJ_GRID_TILES, 0);
+    std::vector<std::pair<int, int>> heap;
+    unsigned search = 0;
+};
+
+int textbook_astar(Object* mover, int from, int to)
+{
+    static AStar a;
+    if (from == to) {
+        return 0;
+    }
+    a.search++;
+    a.heap.clear();
+    auto cost_of = [&](int tile) { return a.cost_stamp[tile] == a.search ? a.cost[tile] : INT_MAX; };
+    int goal_x = 0;
+    int goal_y = 0;
+    tile_coord(to, &goal_x, &goal_y, 0);
+    auto estimate = [&](int tile) {
+        int x = 0;
+        int y = 0;
+        tile_coord(tile, &x, &y, 0);
+        return idist(x, y, goal_x, goal_y);
+    };
+    auto push = [&](int sum, int tile) {
+        a.heap.push_back({sum, tile});
+        std::push_heap(a.heap.begin(), a.heap.end(), std::greater<>());
+    };
+    a.cost[from] = 0;
+    a.cost_stamp[from] = a.search;
+    push(estimate(from), from);
+    while (!a.heap.empty()) {
+        std::pop_heap(a.heap.begin(), a.heap.end(), std::greater<>());
+        int tile = a.heap.back().second;
+        a.heap.pop_back();
+        if (a.closed_stamp[tile] == a.search) {
+            continue;
+        }
+        if (tile == to) {
+            return a.cost[tile] / 50;
+        }
+        a.closed_stamp[tile] = a.search;
+        for (int direction = 0; direction < 6; direction++) {
+            int next = tile_num_in_direction(tile, direction, 1);
+            if (next < 0 || next >= OBJ_GRID_TILES || a.closed_stamp[next] == a.search
+                || (next != to && obj_blocking_at(mover, next, 0) != nullptr)) {
+                continue;
+            }
+            int g = a.cost[tile] + 50;
+            if (g < cost_of(next)) {
+                a.cost[next] = g;
+                a.cost_stamp[next] = a.search;
+                push(g + estimate(next), next);
+            }
+        }
+    }
+    return 0;
+}
+
+// Both searches from the critter to its weapon, in combat (every step costing the same); false, with the
+// run skipped, when their lengths differ.
+bool searches_agree(benchmark::State& state, Crowd& c, int* goal)
+{
+    Object* knife = ai_search_environ(c.decider, ITEM_TYPE_WEAPON);
+    if (knife == nullptr) {
+        state.SkipWithError("no weapon in reach");
+        return false;
+    }
+    *goal = knife->tile;
+    unsigned char path[PATH_MAX_STEPS];
+    int ours = make_path(c.decider, c.decider->tile, knife->tile, path, 0);
+    int reference = textbook_astar(c.decider, c.decider->tile, knife->tile);
+    if (ours == 0 || ours != reference) {
+        state.SkipWithError("the two searches disagree on the path's length");
+        return false;
+    }
+    return true;
+}
+
+void BM_TextbookAStarToTheWeapon(benchmark::State& state)
+{
+    Crowd& c = crowd();
+    if (!c.ready) {
+        state.SkipWithError("the crowded world did not open");
+        return;
+    }
+    combat_state = 1;
+    int goal = -1;
+    if (searches_agree(state, c, &goal)) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(textbook_astar(c.decider, c.decider->tile, goal));
+        }
+    }
+    combat_state = 0;
+}
+BENCHMARK(BM_TextbookAStarToTheWeapon)->Unit(benchmark::kMicrosecond);
+
+// The same search through the path finder, with the same step cost as the reference's.
+void BM_PathToTheWeaponInCombat(benchmark::State& state)
+{
+    Crowd& c = crowd();
+    if (!c.ready) {
+        state.SkipWithError("the crowded world did not open");
+        return;
+    }
+    combat_state = 1;
+    int goal = -1;
+    if (searches_agree(state, c, &goal)) {
+        unsigned char path[PATH_MAX_STEPS];
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(make_path(c.decider, c.decider->tile, goal, path, 0));
+        }
+    }
+    combat_state = 0;
+}
+BENCHMARK(BM_PathToTheWeaponInCombat)->Unit(benchmark::kMicrosecond);
+
+void BM_AiDecisionsOfAllCritters(benchmark::State& state)
+{
+    Crowd& c = crowd();
+    if (!c.ready) {
+        state.SkipWithError("the crowded world did not open");
+        return;
+    }
+    for (auto _ : state) {
+        for (Object* critter : c.critters) {
+            benchmark::DoNotOptimize(ai_danger_source(critter));
+            benchmark::DoNotOptimize(ai_search_environ(critter, ITEM_TYPE_WEAPON));
+        }
+    }
+    state.counters["budget_us"] = 1e6 / 60.0;
+}
+BENCHMARK(BM_AiDecisionsOfAllCritters)->Unit(benchmark::kMicrosecond);
+
+int blows = 0;
+
+int count_blow(Attack* /*attack*/)
+{
+    blows++;
+    return 0;
+}
+
+// One whole turn of the AI for the decider: put back where it stood with its points before each, so that
+// every turn walks up to the same enemy and strikes; the hook answers each blow without applying it.
+void BM_AiTurn(benchmark::State& state)
+{
+    Crowd& c = crowd();
+    if (!c.ready) {
+        state.SkipWithError("the crowded world did not open");
+        return;
+    }
+    combat_state = 0;
+    anim_init();
+    action_set_attack_hook(count_blow);
+    const int home = c.decider->tile;
+    auto turn = [&]() {
+        if (c.decider->tile != home) {
+            obj_move_to_tile(c.decider, home, 0, nullptr);
+        }
+        c.decider->data.critter.combat.ap = 8;
+        c.decider->data.critter.combat.maneuver = 0;
+        combat_ai_begin(kCritters, c.critters.data());
+        Object* target = combat_ai(c.decider, nullptr);
+        anim_reset();
+        return target;
+    };
+    blows = 0;
+    if (turn() == nullptr || blows == 0) {
+        state.SkipWithError("the turn chose no enemy or struck no blow");
+    } else {
+        blows = 0;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(turn());
+        }
+        state.counters["blows"] = benchmark::Counter(blows, benchmark::Counter::kAvgIterations);
+        state.counters["budget_us"] = 1e6 / 60.0;
+    }
+    action_set_attack_hook(nullptr);
+    if (c.decider->tile != home) {
+        obj_move_to_tile(c.decider, home, 0, nullptr);
+    }
+    combat_ai_begin(kCritters, c.critters.data());
+}
+BENCHMARK(BM_AiTurn)->Unit(benchmark::kMicrosecond);
+
+// The chance of an unarmed blow at the torso from numbers read beforehand: skill, half the location's
+// penalty, the defender's armour class, capped at 95; an enemy of the player's team loses the difficulty's
+// share (the middle setting, none).
+int plain_to_hit(int skill, int armour_class)
+{
+    int chance = skill - armour_class;
+    return std::min(chance, 95);
+}
+
+Object* enemy_of_decider(Crowd& c)
+{
+    return c.critters[1];
+}
+
+void BM_ToHitInTheCrowd(benchmark::State& state)
+{
+    Crowd& c = crowd();
+    if (!c.ready) {
+        state.SkipWithError("the crowded world did not open");
+        return;
+    }
+    Object* enemy = enemy_of_decider(c);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(determine_to_hit(c.decider, enemy, HIT_LOCATION_TORSO, HIT_MODE_PUNCH));
+    }
+}
+BENCHMARK(BM_ToHitInTheCrowd);
+
+void BM_ToHitPlainArithmetic(benchmark::State& state)
+{
+    Crowd& c = crowd();
+    if (!c.ready) {
+        state.SkipWithError("the crowded world did not open");
+        return;
+    }
+    Object* enemy = enemy_of_decider(c);
+    int skill = skill_level(c.decider, 3);
+    int armour = stat_level(enemy, STAT_ARMOR_CLASS);
+    if (plain_to_hit(skill, armour) != determine_to_hit(c.decider, enemy, HIT_LOCATION_TORSO, HIT_MODE_PUNCH)) {
+        state.SkipWithError("the plain chance differs");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(skill);
+        benchmark::DoNotOptimize(armour);
+        benchmark::DoNotOptimize(plain_to_hit(skill, armour));
+    }
+}
+BENCHMARK(BM_ToHitPlainArithmetic);
 
 } // namespace

@@ -2,10 +2,11 @@
 // - a full redraw of floors and roofs at 640 x 380 and 1280 x 720 beside SDL_BlitSurface of the same
 //   area (the budget is one 60 Hz frame, 16.7 ms);
 // - one scroll step (moving the view's pixels and drawing the uncovered strip) beside a full redraw;
-// - a full redraw of a dense 640 x 380 view (floors, objects, roofs and 120 lights, lit by them over a
-//   dark ambient and at full light) beside SDL's colour-keyed RLE blits of the same source rectangles to
-//   the same places after the same clearing; the darkened copies must give the pixels of the plain
-//   per-pixel loops before timing;
+// - a full redraw of a dense 640 x 380 view (floors, objects, roofs and 120 lights, lit by them over an
+//   ambient level from the darkest through a quarter, a half and three quarters of the way to full
+//   light) beside SDL's colour-keyed RLE blits of the same source rectangles to the same places after
+//   the same clearing; at each level the darkened copies must give the pixels of the plain per-pixel
+//   loops before timing;
 // - map_load of a three-elevation map with 2000 objects beside fread of the same bytes.
 #include <benchmark/benchmark.h>
 
@@ -277,6 +278,15 @@ void leave_dense_view()
     view_size(640, 380);
 }
 
+// The ambient levels across the whole range the game keeps it in: darkest, a quarter, a half and three
+// quarters of the way to full light, and full light.
+void ambient_levels(benchmark::internal::Benchmark* b)
+{
+    for (int quarter = 0; quarter <= 4; quarter++) {
+        b->Arg(LIGHT_AMBIENT_MIN + (LIGHT_FULL - LIGHT_AMBIENT_MIN) * quarter / 4);
+    }
+}
+
 struct Copy {
     const unsigned char* src;
     int width;
@@ -322,7 +332,7 @@ void BM_DenseViewRedraw(benchmark::State& state)
     }
     leave_dense_view();
 }
-BENCHMARK(BM_DenseViewRedraw)->Arg(LIGHT_AMBIENT_MIN)->Arg(LIGHT_FULL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseViewRedraw)->Apply(ambient_levels)->Unit(benchmark::kMicrosecond);
 
 // The same redraw through the plain per-pixel loops the wide paths replaced, for comparison.
 void BM_DenseViewRedrawPlainLoops(benchmark::State& state)
@@ -339,7 +349,7 @@ void BM_DenseViewRedrawPlainLoops(benchmark::State& state)
     obj_render_set_plain_light(false);
     leave_dense_view();
 }
-BENCHMARK(BM_DenseViewRedrawPlainLoops)->Arg(LIGHT_AMBIENT_MIN)->Arg(LIGHT_FULL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseViewRedrawPlainLoops)->Apply(ambient_levels)->Unit(benchmark::kMicrosecond);
 
 void BM_SdlRleBlitsOfDenseView(benchmark::State& state)
 {
@@ -381,7 +391,7 @@ void BM_SdlRleBlitsOfDenseView(benchmark::State& state)
     SDL_FreeSurface(view);
     leave_dense_view();
 }
-BENCHMARK(BM_SdlRleBlitsOfDenseView)->Arg(LIGHT_AMBIENT_MIN)->Arg(LIGHT_FULL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlRleBlitsOfDenseView)->Apply(ambient_levels)->Unit(benchmark::kMicrosecond);
 
 void BM_MapLoad(benchmark::State& state)
 {

@@ -105,7 +105,7 @@ bool start_to_menu()
     gsound_background_play_level_music("mainmenu", 11);
     main_menu_show(true);
     mouse_show();
-    game_user_wants_to_quit = 3;
+    game_user_wants_to_quit = QUIT_REQUEST_PROGRAM;
     return main_menu_loop() == MAIN_MENU_EXIT && main_menu_is_shown();
 }
 
@@ -115,7 +115,7 @@ void leave_from_menu()
     main_menu_hide(false);
     main_menu_destroy();
     gsound_background_stop();
-    game_user_wants_to_quit = 0;
+    game_user_wants_to_quit = QUIT_REQUEST_NONE;
     gmouse_exit();
     game_exit();
     autorun_mutex_destroy();

@@ -421,6 +421,86 @@ TEST_F(MapViewTest, Blitters)
     EXPECT_EQ(back[2], 80);
 }
 
+// A view of floors and roofs in every colour, lit unevenly hex by hex, gives the plain loops' pixels at
+// every ambient level, through the widest paths and through the portable ones.
+TEST_F(MapViewTest, UnevenlyLitViewMatchesThePlainLoopsAtEveryAmbient)
+{
+    std::vector<uint8_t> floor(80 * 36);
+    std::vector<uint8_t> other(80 * 36);
+    for (int y = 0; y < 36; y++) {
+        for (int x = 0; x < 80; x++) {
+            floor[y * 80 + x] = static_cast<uint8_t>(x * 7 + y * 13);
+            other[y * 80 + x] = static_cast<uint8_t>(255 - x * 3 - y * 29);
+        }
+    }
+    put_frame("art/tiles/floor.frm", 80, 36, floor);
+    put_frame("art/tiles/grid001.frm", 80, 36, other);
+    for (int i = 0; i < 10000; i++) {
+        // Runs of each floor, so that the held floor art changes along a row; a roof over every fifth square.
+        square[0][i] = square_word(i / 3 % 2 == 0 ? 0 : 2, i % 5 == 0 ? 2 : 1);
+    }
+    unsigned seed = 11;
+    for (int tile = 0; tile < 40000; tile++) {
+        seed = seed * 1103515245u + 12345u;
+        // Now and then past full light, which the floors see as full.
+        light_set_tile(0, tile, static_cast<int>((seed >> 8) % (LIGHT_FULL + 8000)));
+    }
+    auto view = [&]() {
+        tile_refresh_display();
+        std::vector<int> pixels;
+        for (int y = 0; y < 380; y++)
+            for (int x = 0; x < 640; x++)
+                pixels.push_back(world.pixel(x, y));
+        return pixels;
+    };
+    for (int quarter = 0; quarter <= 4; quarter++) {
+        light_set_ambient(LIGHT_AMBIENT_MIN + (LIGHT_FULL - LIGHT_AMBIENT_MIN) * quarter / 4, false);
+        obj_render_set_plain_light(true);
+        std::vector<int> plain = view();
+        obj_render_set_plain_light(false);
+        std::vector<int> wide = view();
+        obj_render_set_widest_dark(false);
+        std::vector<int> portable = view();
+        obj_render_set_widest_dark(true);
+        for (size_t i = 0; i < plain.size(); i++) {
+            ASSERT_EQ(wide[i], plain[i]) << quarter << ": " << i % 640 << " " << i / 640;
+            ASSERT_EQ(portable[i], plain[i]) << quarter << ": " << i % 640 << " " << i / 640;
+        }
+    }
+    light_reset_tiles();
+}
+
+// A floor row lit pixel by pixel takes each pixel's colour from the table at its own level, kept within
+// 0..255, for every width around the wide path's 16 pixels, up to the table's last byte.
+TEST_F(MapViewTest, UnevenFloorRowsReadTheTableAtEachPixelsLevel)
+{
+    unsigned seed = 5;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>(seed >> 8);
+    };
+    for (bool widest : {true, false}) {
+        obj_render_set_widest_dark(widest);
+        for (int width : {1, 15, 16, 17, 31, 33, 80}) {
+            std::vector<unsigned char> src(width);
+            std::vector<int> cells(width);
+            for (int i = 0; i < width; i++) {
+                src[i] = next() % 4 == 0 ? 0 : static_cast<unsigned char>(next());
+                cells[i] = next() % (LIGHT_FULL * 2 + 40000) - 20000;
+            }
+            src[width - 1] = 255;
+            cells[width - 1] = 255 << 9;
+            std::vector<unsigned char> dst(width, 9);
+            obj_render_dark_by_levels(src.data(), dst.data(), cells.data(), width);
+            for (int i = 0; i < width; i++) {
+                int expected = src[i] == 0 ? 9 : intensityColorTable[src[i]][std::clamp(cells[i] >> 9, 0, 255)];
+                ASSERT_EQ(dst[i], expected) << widest << " " << width << " " << i;
+            }
+        }
+    }
+    obj_render_set_widest_dark(true);
+}
+
 // The darkened copy goes through a row of its level (a transparent copy when the level keeps every
 // colour) and must give the plain loop's pixels for every level, width and transparency pattern; a row
 // kept inside a redraw's bracket is read again after the bracket when the table changed.

@@ -40,6 +40,7 @@ namespace {
 
 constexpr int16_t KEY_N = 17;
 constexpr int16_t KEY_T = 23;
+constexpr int16_t KEY_Y = 28;
 constexpr int16_t KEY_Q = 20;
 constexpr int16_t KEY_RIGHT = 79;
 constexpr int16_t KEY_LEFT = 80;
@@ -73,7 +74,8 @@ TEST(Playthrough, MenuNewGameIntoTheSampleMapQuitAndLeave)
         .key(60, KEY_LEFT)            // and back to the first
         .key(80, KEY_T)               // take it
         .key(130, KEY_RIGHT)          // in the map: scroll the view right
-        .key(160, KEY_Q, true)        // Ctrl-Q (no box to answer yet: the quit goes through)
+        .key(160, KEY_Q, true)        // Ctrl-Q
+        .key(170, KEY_Y)              // and yes in the quit box
         .key(220, Playthrough::KEY_ESCAPE);  // the menu again: leave
 
     MenuLook menu;

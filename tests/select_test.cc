@@ -142,20 +142,26 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
     EXPECT_EQ(below_story, 0);
 }
 
-// The quit keys open the quit box; a box that cannot be shown counts as a yes, as any non-zero answer does.
+// The quit keys open the quit box, and its yes ends the game; a no leaves it running.
 // Without the question in "misc.msg" there is no box and no quit.
 TEST_F(GameUp, QuitKeysAskAndEndTheGame)
 {
     for (int code : {17, 24, 324}) {
         SCOPED_TRACE(code);
         game_user_wants_to_quit = 0;
+        InputScript answer(driver);
+        answer.code('y');
         EXPECT_EQ(game_handle_input(code, false), 0);
         EXPECT_EQ(game_user_wants_to_quit, 2);
+        EXPECT_EQ(answer.overruns(), 0);
     }
     game_user_wants_to_quit = 0;
-    EXPECT_EQ(game_quit_with_confirm(), -1);
-    EXPECT_EQ(game_user_wants_to_quit, 2);
-
+    {
+        InputScript answer(driver);
+        answer.code('n');
+        EXPECT_EQ(game_quit_with_confirm(), 0);
+        EXPECT_EQ(game_user_wants_to_quit, 0);
+    }
     game_user_wants_to_quit = 0;
     message_exit(&misc_message_file);
     message_init(&misc_message_file);

@@ -24,6 +24,8 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
+#include "game/screens/editor.h"
+#include "game/screens/worldmap.h"
 #include "game/world/map.h"
 #include "game/base/message.h"
 #include "game/world/object.h"
@@ -169,6 +171,8 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     write_game_data(dir);
     ASSERT_TRUE(write_file(dir.join("d1_res.ini"), "[MAIN]\nSCR_WIDTH=800\nSCR_HEIGHT=600\n"));
     std::string started;
+    our_town = 4;
+    character_points = 0;
     {
         DebugCapture start_log;
         ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0) << start_log.text();
@@ -198,11 +202,15 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
                            ">obj_init\t\t>cycle_init\t\t>intface_init\t\t>iso_init\t"),
         std::string::npos)
         << started;
-    EXPECT_NE(started.find(">proto_init\t>anim_init\t>scr_init\t>game_load_info\t>scr_game_init\t>combat_init\t"
+    EXPECT_NE(started.find(">proto_init\t>anim_init\t>scr_init\t>game_load_info\t>scr_game_init\t>init_world_map\t"
+                           ">CharEditInit\t>wrx_init\t\t>InitLoadSave\t>gdialog_init\t>combat_init\t>automap_init\t"
                            ">message_init\t>message_load\t>scr_disable\t>init_options_menu\n"),
         std::string::npos)
         << started;
     EXPECT_LT(started.find(">iso_init\t"), started.find(">proto_init\t"));
+    // The screens' starts reach their own modules.
+    EXPECT_EQ(our_town, 0);
+    EXPECT_EQ(character_points, 5);
     EXPECT_EQ(started.find("Failed on"), std::string::npos) << started;
     // The map view spans the screen above the 100 rows of the interface bar.
     ASSERT_NE(display_win, -1);
@@ -356,8 +364,8 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
         {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n"},
         {"TEXT\\ENGLISH\\GAME\\SCRIPT.MSG", "Error loading script message file!Failed on scr_game_init\n"},
         {"DATA\\SHELM13.GAM", ">scr_init\tFailed on game_load_info\n"},
-        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">scr_game_init\tFailed on combat_init\n"},
-        {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">combat_init\t>message_init\tFailed on message_load\n"},
+        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">gdialog_init\tFailed on combat_init\n"},
+        {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">automap_init\t>message_init\tFailed on message_load\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
@@ -379,6 +387,46 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
     }
 }
 
+// A checked step of the screens that fails stops start-up at once with its name in the log: no later step
+// runs, and what started before it is closed again without saving.
+TEST_F(GameInit, FailingScreenStepStopsStartUp)
+{
+    struct Case {
+        const char* step;
+        const char* log;
+    } cases[] = {
+        {"init_world_map", ">scr_game_init\tFailed on init_world_map\n"},
+        {"gdialog_init", ">wrx_init\t\t>InitLoadSave\tFailed on gdialog_init\n"},
+        {"automap_init", ">combat_init\tFailed on automap_init\n"},
+    };
+    write_game_data(dir);
+    static const char* failing = nullptr;
+    static std::vector<std::string> seen;
+    const GameTestHooks hooks{[](const char* step, int result) {
+        seen.emplace_back(step);
+        return std::strcmp(step, failing) == 0 ? -1 : result;
+    }};
+    game_set_test_hooks(&hooks);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        moviefx_forget();
+        failing = c.step;
+        seen.clear();
+        DebugCapture log;
+        EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
+        EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
+        EXPECT_EQ(log.text().find(std::string(">") + c.step), std::string::npos) << log.text();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), c.step);  // no checked step after it ran
+        EXPECT_FALSE(win_active());
+        EXPECT_EQ(obj_dude, nullptr);
+        EXPECT_EQ(num_game_global_vars, 0);
+        EXPECT_FALSE(game_exit());
+        EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
+        text_remove_manager(100);
+    }
+}
+
 // Between games the modules return to their state after start-up: the event queue empties, the map view stays.
 TEST_F(GameInit, ResetBetweenGamesKeepsTheStartedModules)
 {
@@ -387,10 +435,15 @@ TEST_F(GameInit, ResetBetweenGamesKeepsTheStartedModules)
     int view = display_win;
     ASSERT_EQ(queue_add(100, obj_dude, nullptr, EVENT_TYPE_FLARE), 0);
     ASSERT_EQ(queue_find(obj_dude, EVENT_TYPE_FLARE), 1);
-    game_user_wants_to_quit = 2;
+    game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
+    // The screens' state of the game that ends returns to its start too.
+    our_town = 4;
+    character_points = 0;
     EXPECT_EQ(game_reset(), 0);
     EXPECT_EQ(queue_find(obj_dude, EVENT_TYPE_FLARE), 0);
-    EXPECT_EQ(game_user_wants_to_quit, 0);
+    EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_NONE);
+    EXPECT_EQ(our_town, 0);
+    EXPECT_EQ(character_points, 5);
     EXPECT_EQ(display_win, view);
     EXPECT_NE(obj_dude, nullptr);
     EXPECT_STREQ(proto_none_str, "nothing");
@@ -523,7 +576,7 @@ TEST(GameShell, VersionTextAndQuitRequestStartClear)
 {
     char buffer[32];
     EXPECT_STREQ(getverstr(buffer, sizeof(buffer)), "DROVANE 1.1");
-    EXPECT_EQ(game_user_wants_to_quit, 0);
+    EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_NONE);
     EXPECT_TRUE(autorun_mutex_create());
 }
 

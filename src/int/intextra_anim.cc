@@ -6,7 +6,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/map.h"

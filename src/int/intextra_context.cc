@@ -6,7 +6,7 @@
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/text_object.h"
 #include "game/world/map.h"
 #include "game/world/object.h"

@@ -11,7 +11,6 @@
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
 #include "game/shell/game_main.h"
-#include "game/shell/gconfig.h"
 #include "game/shell/intface.h"
 #include "game/shell/loadsave.h"
 #include "game/world/anim.h"
@@ -442,7 +441,7 @@ void op_critter_set_flee_state(Program* program)
 void op_terminate_combat(Program* /*program*/)
 {
     if ((combat_state & 1) != 0) {
-        game_user_wants_to_quit = 1;
+        game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
 }
 

@@ -182,7 +182,7 @@ void op_dialogue_system_enter(Program* program)
     if (combat_running()) {
         return;
     }
-    if (game_state_request(4) != -1) {
+    if (game_state_request(GAME_STATE_DIALOG) != -1) {
         dialog_target = self;
     }
 }

@@ -168,7 +168,7 @@ void op_metarule(Program* program)
     int result = 0;
     switch (code) {
     case 13:
-        game_user_wants_to_quit = 2;
+        game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
         break;
     case 14:
         result = (map_data.flags & MAP_SAVED_COPY) == 0 ? 1 : 0;

@@ -6,7 +6,7 @@
 #include "game/screens/gdialog.h"
 #include "game/shell/endgame.h"
 #include "game/shell/game.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/sound/gmovie.h"
 #include "game/world/map.h"
 #include "game/world/palette.h"

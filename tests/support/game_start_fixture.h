@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "game/shell/game.h"
 #include "game/sound/moviefx.h"
 #include "int/window.h"
 #include "plib/vxw/input.h"
@@ -43,6 +44,7 @@ protected:
         win_set_system_error_box(nullptr);
         platform_set_exit(nullptr);
         platform_set_clock(nullptr, nullptr);
+        game_set_test_hooks(nullptr);
     }
     static inline uint32_t fade_tick = 0;
 };

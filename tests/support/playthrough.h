@@ -145,7 +145,7 @@ private:
         }
         if (waits_ > limit_) {
             overran_ = true;
-            game_user_wants_to_quit = 3;
+            game_user_wants_to_quit = QUIT_REQUEST_PROGRAM;
             VXW_add_input_buffer(27);
         }
     }

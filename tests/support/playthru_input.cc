@@ -127,7 +127,7 @@ std::vector<uint8_t> playthru_recording()
         plan.click(pass).click(pass + 70).key(pass + 140, REC_KEY_SPACE);
     }
 
-    plan.key(at.quit, REC_KEY_Q, true).key(at.quit + 60, REC_KEY_ESCAPE);
+    plan.key(at.quit, REC_KEY_Q, true).key(at.quit + 10, REC_KEY_Y).key(at.quit + 60, REC_KEY_ESCAPE);
     return plan.bytes();
 }
 

@@ -17,6 +17,7 @@ constexpr int16_t REC_KEY_B = 5;
 constexpr int16_t REC_KEY_N = 17;
 constexpr int16_t REC_KEY_Q = 20;
 constexpr int16_t REC_KEY_T = 23;
+constexpr int16_t REC_KEY_Y = 28;
 constexpr int16_t REC_KEY_ESCAPE = 41;
 constexpr int16_t REC_KEY_SPACE = 44;
 constexpr int16_t REC_KEY_HOME = 74;

@@ -916,6 +916,7 @@ std::vector<LookShotKey> look_shot_keys()
     constexpr int16_t N = 17;
     constexpr int16_t T = 23;
     constexpr int16_t Q = 20;
+    constexpr int16_t Y = 28;
     constexpr int16_t RIGHT = 79;
     constexpr int16_t UP = 82;
     constexpr int16_t ESCAPE = 41;
@@ -934,6 +935,7 @@ std::vector<LookShotKey> look_shot_keys()
         {174, UP, false},
         {LOOK_SHOT_PASS, LOOK_KEY_F12, false},
         {230, Q, true},                   // quit to the menu
+        {240, Y, false},                  // yes in the quit box
         {290, ESCAPE, false},             // and leave
     };
 }

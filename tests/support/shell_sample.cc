@@ -61,6 +61,16 @@ std::string shell_misc_messages()
     });
 }
 
+std::string shell_dbox_messages()
+{
+    return message_text({
+        {"100", "", SHELL_DBOX_LABELS[0]},
+        {"101", "", SHELL_DBOX_LABELS[1]},
+        {"102", "", SHELL_DBOX_LABELS[2]},
+        {"103", "", SHELL_DBOX_LABELS[3]},
+    });
+}
+
 std::string shell_global_vars_text(int count)
 {
     std::string text = "// The game's global variables.\nNOT_A_VAR := 99;\nGAME_GLOBAL_VARS:\n";
@@ -102,10 +112,20 @@ std::vector<WorldFile> shell_sample_files()
     for (int face : {201, 202, 203}) {
         add(interface_art_path(face), shell_solid_frame(100, 120, static_cast<uint8_t>(SHELL_FACE_COLOR + face - 201)));
     }
+    add(interface_art_path(218), shell_solid_frame(SHELL_SMALL_BOX_WIDTH, SHELL_SMALL_BOX_HEIGHT, SHELL_MENU_COLOR));
+    add(interface_art_path(217), shell_solid_frame(SHELL_LARGE_BOX_WIDTH, SHELL_LARGE_BOX_HEIGHT, SHELL_MENU_COLOR));
+    add(interface_art_path(209), shell_solid_frame(SHELL_PLATE_WIDTH, SHELL_PLATE_HEIGHT, SHELL_SELECT_COLOR));
+    add(interface_art_path(224), shell_solid_frame(SHELL_PICKER_WIDTH, SHELL_LIST_PICKER_HEIGHT, SHELL_MENU_COLOR));
+    add(interface_art_path(225), shell_solid_frame(SHELL_PICKER_WIDTH, SHELL_SAVE_PICKER_HEIGHT, SHELL_MENU_COLOR));
+    for (int art : {181, 182, 199, 200}) {
+        add(interface_art_path(art), shell_solid_frame(SHELL_ARROW_WIDTH, SHELL_ARROW_HEIGHT,
+                                                       art % 2 == 1 ? SHELL_BUTTON_UP_COLOR : SHELL_BUTTON_DOWN_COLOR));
+    }
     add(interface_art_path(297), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
     add(interface_art_path(309), shell_solid_frame(640, 480, SHELL_MENU_COLOR));
 
     add("text/english/game/misc.msg", text_bytes(shell_misc_messages()));
+    add("text/english/game/dbox.msg", text_bytes(shell_dbox_messages()));
     add("text/english/game/script.msg", text_bytes(message_text({{"100", "", "Script"}})));
     add("data/shelm13.gam", text_bytes(shell_global_vars_text()));
 

@@ -29,6 +29,22 @@ extern const char* const SHELL_MENU_LABELS[5];
 constexpr const char* SHELL_MENU_LINE = "Sample data set";
 constexpr const char* SHELL_QUIT_QUESTION = "Are you sure you want to quit?";
 
+// The message boxes and file pickers: "DBOX.MSG" labels and the sizes of their art.
+constexpr const char* SHELL_DBOX_LABELS[4] = {"DONE", "YES", "NO", "CANCEL"};
+constexpr int SHELL_SMALL_BOX_WIDTH = 260;
+constexpr int SHELL_SMALL_BOX_HEIGHT = 125;
+constexpr int SHELL_LARGE_BOX_WIDTH = 300;
+constexpr int SHELL_LARGE_BOX_HEIGHT = 150;
+constexpr int SHELL_PLATE_WIDTH = 100;
+constexpr int SHELL_PLATE_HEIGHT = 24;
+constexpr int SHELL_PICKER_WIDTH = 260;
+constexpr int SHELL_LIST_PICKER_HEIGHT = 215;
+constexpr int SHELL_SAVE_PICKER_HEIGHT = 240;
+constexpr int SHELL_ARROW_WIDTH = 16;
+constexpr int SHELL_ARROW_HEIGHT = 20;
+// "DBOX.MSG" (messages 100 to 103).
+std::string shell_dbox_messages();
+
 // A frame of one colour.
 std::vector<uint8_t> shell_solid_frame(int width, int height, uint8_t color);
 

@@ -146,6 +146,53 @@ Picture death_screen()
     return p;
 }
 
+// A box panel: stone with a raised rim, the text area a shade darker.
+Picture box_panel(int width, int height, int button_row)
+{
+    Picture p(width, height, grey(8));
+    frame_box(p, 0, 0, width, height, 2, grey(18));
+    frame_box(p, 2, 2, width - 4, height - 4, 1, grey(4));
+    p.fill_rect(12, 12, width - 24, button_row - 18, grey(5));
+    frame_box(p, 12, 12, width - 24, button_row - 18, 1, cube(3, 2, 0));
+    return p;
+}
+
+// The recess a button and its label sit in.
+Picture plate()
+{
+    Picture p(test::SHELL_PLATE_WIDTH, test::SHELL_PLATE_HEIGHT, grey(3));
+    frame_box(p, 0, 0, test::SHELL_PLATE_WIDTH, test::SHELL_PLATE_HEIGHT, 1, grey(12));
+    return p;
+}
+
+// A picker: the list area (55, 49, 190 x 124) dark, the arrows' slot at (36, 44), the name field of the save
+// picker at (55, 188).
+Picture picker(int height, bool save)
+{
+    Picture p(test::SHELL_PICKER_WIDTH, height, grey(8));
+    frame_box(p, 0, 0, test::SHELL_PICKER_WIDTH, height, 2, grey(18));
+    p.fill_rect(53, 47, 194, 136, grey(2));
+    frame_box(p, 52, 46, 196, 138, 1, cube(3, 2, 0));
+    p.fill_rect(34, 42, 20, 2 * test::SHELL_ARROW_HEIGHT + 4, grey(4));
+    if (save) {
+        p.fill_rect(55, 188, 190, 14, grey(2));
+        frame_box(p, 54, 187, 192, 16, 1, cube(3, 2, 0));
+    }
+    return p;
+}
+
+// An arrow pointing up or down on a 16 x 20 button.
+Picture scroll_arrow(bool up, uint8_t color)
+{
+    Picture p(test::SHELL_ARROW_WIDTH, test::SHELL_ARROW_HEIGHT, grey(6));
+    frame_box(p, 0, 0, test::SHELL_ARROW_WIDTH, test::SHELL_ARROW_HEIGHT, 1, grey(14));
+    for (int row = 0; row < 7; row++) {
+        int y = up ? 6 + row : 13 - row;
+        p.fill_rect(8 - row, y, 2 * row, 1, color);
+    }
+    return p;
+}
+
 } // namespace
 
 void sample_add_shell(SampleSet& set)
@@ -185,6 +232,15 @@ void sample_add_shell(SampleSet& set)
     picture(201, face(cube(5, 4, 3), cube(2, 1, 0)));
     picture(202, face(cube(4, 3, 2), cube(5, 4, 1)));
     picture(203, face(cube(3, 2, 1), grey(4)));
+    picture(218, box_panel(test::SHELL_SMALL_BOX_WIDTH, test::SHELL_SMALL_BOX_HEIGHT, 81));
+    picture(217, box_panel(test::SHELL_LARGE_BOX_WIDTH, test::SHELL_LARGE_BOX_HEIGHT, 98));
+    picture(209, plate());
+    picture(224, picker(test::SHELL_LIST_PICKER_HEIGHT, false));
+    picture(225, picker(test::SHELL_SAVE_PICKER_HEIGHT, true));
+    picture(181, scroll_arrow(true, cube(5, 4, 1)));
+    picture(182, scroll_arrow(true, cube(3, 2, 0)));
+    picture(199, scroll_arrow(false, cube(5, 4, 1)));
+    picture(200, scroll_arrow(false, cube(3, 2, 0)));
     picture(297, help_screen());
     picture(309, death_screen());
 }

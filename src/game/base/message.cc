@@ -8,7 +8,7 @@
 
 #include "compat.h"
 #include "game/base/config.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/rules/roll.h"
 #include "plib/db/db.h"
 #include "plib/vxw/debug.h"

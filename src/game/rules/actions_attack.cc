@@ -18,7 +18,7 @@
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"

@@ -67,7 +67,7 @@ Object* pick_object(int type, bool includePlayer)
     gmouse_set_cursor(CURSOR_PICK);
     gmouse_3d_off();
     Object* picked = nullptr;
-    while (game_user_wants_to_quit == 0) {
+    while (game_user_wants_to_quit == QUIT_REQUEST_NONE) {
         if (pick_input() != INPUT_MOUSE) {
             continue;
         }
@@ -100,7 +100,7 @@ void switch_dude()
 
 int pick_hex()
 {
-    while (game_user_wants_to_quit == 0) {
+    while (game_user_wants_to_quit == QUIT_REQUEST_NONE) {
         int code = pick_input();
         switch (code) {
         case KEY_TURN_CLOCKWISE:

@@ -14,7 +14,7 @@
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/world/map.h"

@@ -11,7 +11,7 @@
 #include "game/rules/critter.h"
 #include "game/rules/perk.h"
 #include "game/rules/roll.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/text_object.h"
 #include "game/world/art.h"
 #include "game/world/anim.h"

@@ -21,7 +21,7 @@
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"

@@ -234,7 +234,7 @@ int combat_called_shot(Object* target, int hit_mode)
         sharedFpsLimiter.mark();
         int code = get_input();
         // Backspace and a quit request have no location: they cancel, so that a quit goes through.
-        if (code == CANCEL_CODE || code == 8 || game_user_wants_to_quit != 0)
+        if (code == CANCEL_CODE || code == 8 || game_user_wants_to_quit != QUIT_REQUEST_NONE)
             break;
         if (code >= 0 && code <= 7) {
             choice = code;

@@ -210,7 +210,7 @@ void combat_over()
     intface_update_items(false);
     obj_dude->data.critter.combat.ap = stat_level(obj_dude, STAT_MAXIMUM_ACTION_POINTS);
     intface_update_move_points(0);
-    if (game_user_wants_to_quit == 0)
+    if (game_user_wants_to_quit == QUIT_REQUEST_NONE)
         combat_give_exps(combat_exps);
     combat_exps = 0;
     combat_state = (combat_state & ~0x1u) | 0x2;
@@ -249,8 +249,8 @@ static void combat_stop()
         scr_exec_map_update_scripts();
     }
     combat_end_due_to_load = 0;
-    if (game_user_wants_to_quit == 1)
-        game_user_wants_to_quit = 0;
+    if (game_user_wants_to_quit == QUIT_REQUEST_LEAVE_COMBAT)
+        game_user_wants_to_quit = QUIT_REQUEST_NONE;
 }
 
 // ---- the player's turn ----
@@ -293,16 +293,16 @@ static int player_turn(bool resuming)
         sharedFpsLimiter.mark();
         if ((combat_state & 0x8) != 0) {
             combat_state &= ~0x8u;
-            if (game_user_wants_to_quit == 1)
-                game_user_wants_to_quit = 0;
+            if (game_user_wants_to_quit == QUIT_REQUEST_LEAVE_COMBAT)
+                game_user_wants_to_quit = QUIT_REQUEST_NONE;
             return turn_failed();
         }
         int results = obj_dude->data.critter.combat.results;
         if ((results & (DAM_KNOCKED_OUT | DAM_DEAD | DAM_LOSE_TURN)) != 0 || obj_dude->data.critter.combat.ap <= 0
-            || game_user_wants_to_quit != 0) {
-            if (game_user_wants_to_quit != 0) {
-                if (game_user_wants_to_quit == 1)
-                    game_user_wants_to_quit = 0;
+            || game_user_wants_to_quit != QUIT_REQUEST_NONE) {
+            if (game_user_wants_to_quit != QUIT_REQUEST_NONE) {
+                if (game_user_wants_to_quit == QUIT_REQUEST_LEAVE_COMBAT)
+                    game_user_wants_to_quit = QUIT_REQUEST_NONE;
                 return turn_failed();
             }
             scripts_check_state_in_combat();
@@ -357,7 +357,7 @@ static int combat_turn(Object* critter, bool resuming)
             scr_set_objs(critter->sid, nullptr, nullptr);
             scr_set_ext_param(critter->sid, 4);
             exec_script_proc(critter->sid, SCRIPT_PROC_COMBAT);
-            if (game_user_wants_to_quit == 1)
+            if (game_user_wants_to_quit == QUIT_REQUEST_LEAVE_COMBAT)
                 return -1;
             Script* script;
             skip = scr_ptr(critter->sid, &script) != -1 && script->script_overrides != 0;

@@ -301,7 +301,7 @@ void critter_kill(Object* critter, int death_anim, bool refresh)
     if (refresh && have_area)
         tile_refresh_rect(&area, elevation);
     if (critter == obj_dude)
-        game_user_wants_to_quit = 2;
+        game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
 }
 
 int critter_kill_exps(Object* critter)

@@ -18,7 +18,7 @@
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/object.h"

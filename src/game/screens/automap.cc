@@ -3,6 +3,24 @@
 
 namespace drovane {
 
+// pending: clears the flags and creates the database empty; until entries are written nothing is created.
+int automap_init()
+{
+    return 0;
+}
+
+// pending: clears the flags and creates the database empty.
+int automap_reset()
+{
+    return 0;
+}
+
+// pending: deletes the database, which nothing creates yet.
+int automap_exit()
+{
+    return 0;
+}
+
 // pending: writes the seen walls and scenery of the current map to the automap database.
 int automap_wrx_save()
 {

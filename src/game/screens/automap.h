@@ -3,6 +3,12 @@
 
 namespace drovane {
 
+// At start-up and for a new game: clears the flags and creates the database empty; 0.
+int automap_init();
+int automap_reset();
+// Deletes the live database; the removal's result.
+int automap_exit();
+
 // Saves the current map's automap entry; 0 or -1.
 int automap_wrx_save();
 // True when the map and elevation have an automap entry, so the map keeps a saved copy when left.

@@ -5,6 +5,12 @@ namespace drovane {
 
 int character_points = 0;
 
+// pending: sets the editor's whole start state; so far only the character points.
+void CharEditInit()
+{
+    character_points = 5;
+}
+
 // pending: resets the whole creation state; so far only the character points.
 void editor_reset()
 {

@@ -5,6 +5,23 @@
 
 namespace drovane {
 
+int gdialog_init()
+{
+    return 0;
+}
+
+// pending: stops the talking head's speech if it plays; no speech plays yet.
+int gdialog_reset()
+{
+    return 0;
+}
+
+// pending: stops the talking head's speech if it plays; no speech plays yet.
+int gdialog_exit()
+{
+    return 0;
+}
+
 // pending: set from the start to the end of a conversation.
 bool dialog_active()
 {
@@ -31,9 +48,9 @@ void gdialog_setup_speech(const char* /*audioFileName*/)
 // pending: runs the requested conversation; until the screen exists the request is dropped.
 void dialogue_system_enter()
 {
-    if (game_state() == 5) {
+    if (game_state() == GAME_STATE_DIALOG_REQUESTED) {
         game_state_update();
-        game_state_request(2);
+        game_state_request(GAME_STATE_AFTER_DIALOG);
     }
 }
 

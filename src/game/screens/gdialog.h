@@ -6,6 +6,11 @@ namespace drovane {
 struct Object;
 struct Program;
 
+// The screen's start, reset and exit: nothing to start; the reset and the exit stop a talking head's speech. 0.
+int gdialog_init();
+int gdialog_reset();
+int gdialog_exit();
+
 // True while a conversation runs.
 bool dialog_active();
 // Starts a conversation with the object; 0 or -1.

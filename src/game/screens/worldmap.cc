@@ -5,6 +5,13 @@ namespace drovane {
 
 int our_town = 0;
 
+// pending: sets every start value of the world map; so far only the town.
+int init_world_map()
+{
+    our_town = 0;
+    return 0;
+}
+
 // pending: runs the town map screen until a choice is made.
 WorldMapResult town_map(WorldMapResult request)
 {

@@ -12,6 +12,9 @@ struct WorldMapResult {
 // The town the party is in.
 extern int our_town;
 
+// The world map's start values, at start-up and at every game reset; 0.
+int init_world_map();
+
 WorldMapResult town_map(WorldMapResult request);
 WorldMapResult world_map(WorldMapResult request);
 void KillWorldWin();

@@ -3,6 +3,11 @@
 
 namespace drovane {
 
+int wrx_init()
+{
+    return 0;
+}
+
 // pending: the wrist computer's pages.
 int wristal(int /*page*/)
 {

@@ -33,7 +33,6 @@ int scr_find_index = 0;
 
 constexpr uint32_t CLOCK_TICK_MS = 100;
 constexpr uint32_t MAP_UPDATE_MS = 30000;
-constexpr int GAME_STATE_DIALOG = 4;
 constexpr unsigned OBJECT_HIDDEN_FLAG = 0x01;
 constexpr unsigned OBJECT_FLAT_FLAG = 0x08;
 

@@ -262,7 +262,7 @@ int gtime_q_process(Object* /*object*/, void* /*data*/)
                 midnight_movie(MOVIE_COUNTDOWN_SECOND, 7);
             } else if (days == 0 && !gmovie_has_been_played(MOVIE_COUNTDOWN_END)) {
                 midnight_movie(MOVIE_COUNTDOWN_END, 5);
-                game_user_wants_to_quit = 2;
+                game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
                 result = 1;
             }
         }

@@ -22,7 +22,12 @@
 #include "game/rules/combat_ai.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/screens/automap.h"
+#include "game/screens/editor.h"
+#include "game/screens/gdialog.h"
 #include "game/screens/inventry.h"
+#include "game/screens/worldmap.h"
+#include "game/screens/wristal.h"
 #include "game/world/map.h"
 #include "game/base/message.h"
 #include "game/sound/moviefx.h"
@@ -104,7 +109,7 @@ static bool wants_quit(bool confirm)
     if (confirm) {
         game_quit_with_confirm();
     }
-    return game_user_wants_to_quit != 0;
+    return game_user_wants_to_quit != QUIT_REQUEST_NONE;
 }
 
 void game_register_platform_hooks()
@@ -132,7 +137,9 @@ enum GameStage {
     GAME_STAGE_SCRIPTS,
     GAME_STAGE_GLOBALS,
     GAME_STAGE_SCRIPT_GAME,
+    GAME_STAGE_GDIALOG,
     GAME_STAGE_COMBAT,
+    GAME_STAGE_AUTOMAP,
     GAME_STAGE_MISC_MESSAGES,
     GAME_STAGE_ALL,
 };
@@ -153,7 +160,9 @@ static bool game_unwind(GameStage reached, bool save_config)
     if (reached >= GAME_STAGE_COMBAT) {
         combat_exit();
     }
-    // pending: gdialog_exit, once the dialogue screen starts with the game.
+    if (reached >= GAME_STAGE_GDIALOG) {
+        gdialog_exit();
+    }
     if (reached >= GAME_STAGE_SCRIPT_GAME) {
         scr_game_exit();
     }
@@ -196,7 +205,9 @@ static bool game_unwind(GameStage reached, bool save_config)
         trait_exit();
         roll_exit();
         exit_message();
-        // pending: automap_exit (deletes the live automap database), once the automap starts with the game.
+    }
+    if (reached >= GAME_STAGE_AUTOMAP) {
+        automap_exit();
     }
     if (reached >= GAME_STAGE_PALETTE) {
         palette_exit();
@@ -218,13 +229,28 @@ static bool game_unwind(GameStage reached, bool save_config)
     return false;
 }
 
-// A tested step failed: its name is logged and what start-up reached is closed again, the failed step's
-// own exit included, since a start that fails halfway may leave some of its parts up.
-static int init_failed(const char* step, GameStage reached)
+static const GameTestHooks* test_hooks = nullptr;
+
+void game_set_test_hooks(const GameTestHooks* hooks)
 {
+    test_hooks = hooks;
+}
+
+// A checked step: its progress text after a success; after a failure its name is logged and what start-up
+// reached is closed again, the failed step's own exit included, since a start that fails halfway may leave some
+// of its parts up.
+static bool step_failed(const char* step, int result, GameStage reached, const char* progress_end = "\t")
+{
+    if (test_hooks != nullptr && test_hooks->step_result != nullptr) {
+        result = test_hooks->step_result(step, result);
+    }
+    if (result == 0) {
+        debug_printf(">%s%s", step, progress_end);
+        return false;
+    }
     debug_printf("Failed on %s\n", step);
     game_unwind(reached, false);
-    return -1;
+    return true;
 }
 
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv)
@@ -301,64 +327,64 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     initMovie();
     debug_printf(">initMovie\t\t");
 
-    if (gmovie_init() != 0) {
-        return init_failed("gmovie_init", GAME_STAGE_GMOVIE);
+    if (step_failed("gmovie_init", gmovie_init(), GAME_STAGE_GMOVIE)) {
+        return -1;
     }
-    debug_printf(">gmovie_init\t");
-    if (moviefx_init() != 0) {
-        return init_failed("moviefx_init", GAME_STAGE_MOVIEFX);
+    if (step_failed("moviefx_init", moviefx_init(), GAME_STAGE_MOVIEFX)) {
+        return -1;
     }
-    debug_printf(">moviefx_init\t");
-    if (iso_init() != 0) {
-        return init_failed("iso_init", GAME_STAGE_ISO);
+    if (step_failed("iso_init", iso_init(), GAME_STAGE_ISO)) {
+        return -1;
     }
-    debug_printf(">iso_init\t");
-    if (gmouse_init() != 0) {
-        return init_failed("gmouse_init", GAME_STAGE_GMOUSE);
+    if (step_failed("gmouse_init", gmouse_init(), GAME_STAGE_GMOUSE)) {
+        return -1;
     }
-    debug_printf(">gmouse_init\t");
-    if (proto_init() != 0) {
-        return init_failed("proto_init", GAME_STAGE_PROTO);
+    if (step_failed("proto_init", proto_init(), GAME_STAGE_PROTO)) {
+        return -1;
     }
-    debug_printf(">proto_init\t");
     anim_init();
     debug_printf(">anim_init\t");
-    if (scr_init() != 0) {
-        return init_failed("scr_init", GAME_STAGE_SCRIPTS);
+    if (step_failed("scr_init", scr_init(), GAME_STAGE_SCRIPTS)) {
+        return -1;
     }
-    debug_printf(">scr_init\t");
-    if (game_load_info() != 0) {
-        return init_failed("game_load_info", GAME_STAGE_GLOBALS);
+    if (step_failed("game_load_info", game_load_info(), GAME_STAGE_GLOBALS)) {
+        return -1;
     }
-    debug_printf(">game_load_info\t");
-    if (scr_game_init() != 0) {
-        return init_failed("scr_game_init", GAME_STAGE_SCRIPT_GAME);
+    if (step_failed("scr_game_init", scr_game_init(), GAME_STAGE_SCRIPT_GAME)) {
+        return -1;
     }
-    debug_printf(">scr_game_init\t");
-    // pending: init_world_map (checked); CharEditInit, wrx_init (two tabs) and InitLoadSave (unchecked);
-    // gdialog_init (checked), once those modules have their starts.
-    if (combat_init() != 0) {
-        return init_failed("combat_init", GAME_STAGE_COMBAT);
+    if (step_failed("init_world_map", init_world_map(), GAME_STAGE_SCRIPT_GAME)) {
+        return -1;
     }
-    debug_printf(">combat_init\t");
-    // pending: the checked automap_init.
+    CharEditInit();
+    debug_printf(">CharEditInit\t");
+    wrx_init();
+    debug_printf(">wrx_init\t\t");
+    InitLoadSave();
+    debug_printf(">InitLoadSave\t");
+    if (step_failed("gdialog_init", gdialog_init(), GAME_STAGE_GDIALOG)) {
+        return -1;
+    }
+    if (step_failed("combat_init", combat_init(), GAME_STAGE_COMBAT)) {
+        return -1;
+    }
+    if (step_failed("automap_init", automap_init(), GAME_STAGE_AUTOMAP)) {
+        return -1;
+    }
 
-    if (!message_init(&misc_message_file)) {
-        return init_failed("message_init", GAME_STAGE_MISC_MESSAGES);
+    if (step_failed("message_init", message_init(&misc_message_file) ? 0 : -1, GAME_STAGE_MISC_MESSAGES)) {
+        return -1;
     }
-    debug_printf(">message_init\t");
     char path[COMPAT_MAX_PATH];
     std::snprintf(path, sizeof(path), "%s%s", msg_path, "misc.msg");
-    if (!message_load(&misc_message_file, path)) {
-        return init_failed("message_load", GAME_STAGE_MISC_MESSAGES);
+    if (step_failed("message_load", message_load(&misc_message_file, path) ? 0 : -1, GAME_STAGE_MISC_MESSAGES)) {
+        return -1;
     }
-    debug_printf(">message_load\t");
     scr_disable();
     debug_printf(">scr_disable\t");
-    if (init_options_menu() != 0) {
-        return init_failed("init_options_menu", GAME_STAGE_MISC_MESSAGES);
+    if (step_failed("init_options_menu", init_options_menu(), GAME_STAGE_MISC_MESSAGES, "\n")) {
+        return -1;
     }
-    debug_printf(">init_options_menu\n");
     game_stage = GAME_STAGE_ALL;
     return 0;
 }
@@ -389,10 +415,14 @@ int game_reset()
     scr_reset();
     game_load_info();
     scr_game_reset();
-    // pending: init_world_map, CharEditInit, wrx_init, ResetLoadSave, gdialog_reset.
+    init_world_map();
+    CharEditInit();
+    wrx_init();
+    ResetLoadSave();
+    gdialog_reset();
     combat_reset();
-    game_user_wants_to_quit = 0;
-    // pending: automap_reset, once the automap starts with the game.
+    game_user_wants_to_quit = QUIT_REQUEST_NONE;
+    automap_reset();
     return init_options_menu();
 }
 

@@ -18,6 +18,12 @@ extern bool game_in_mapper;
 // Brings the game up in its fixed order; -1 on a failure, with every step done before it closed again and
 // nothing saved. Fails when the game is already up.
 int game_init(const char* title, bool mapper, int font, int window_flags, int argc, char** argv);
+// Test seam: sees the result of each checked start-up step, under the name the progress log gives it, and
+// returns the result start-up goes on with; a null table or member restores the steps' own results.
+struct GameTestHooks {
+    int (*step_result)(const char* step, int result);
+};
+void game_set_test_hooks(const GameTestHooks* hooks);
 // Returns the modules to their state after start-up, between games; 0 on success.
 int game_reset();
 // Closes everything game_init opened; the result of saving the configuration (false, doing nothing, when
@@ -63,8 +69,17 @@ int game_set_global_var(int index, int value);
 // Handles one input code of the game loop; in_combat during the player's turn. 0, or -1 on a quit.
 int game_handle_input(int code, bool in_combat);
 
-// The game-state machine: 0 play, 1 back to 0 pending, 2 play after a dialogue, 3 back to 2 pending,
-// 4 in dialogue, 5 dialogue requested.
+// The game-state machine's codes; a dialogue is asked for with GAME_STATE_DIALOG, which the next pass of the
+// game loop enters.
+enum GameStateCode {
+    GAME_STATE_PLAY = 0,
+    GAME_STATE_PLAY_PENDING = 1,
+    GAME_STATE_AFTER_DIALOG = 2,
+    GAME_STATE_AFTER_DIALOG_PENDING = 3,
+    GAME_STATE_DIALOG = 4,
+    GAME_STATE_DIALOG_REQUESTED = 5,
+};
+// The current GameStateCode.
 int game_state();
 // 0 becomes 1, 2 becomes 3, 4 and 5 become 5 (refused with -1 while in dialogue), others are stored.
 int game_state_request(int code);

@@ -115,7 +115,7 @@ static void game_help()
                 win_draw(cover);
             }
             win_draw(win);
-            while (game_user_wants_to_quit == 0) {
+            while (game_user_wants_to_quit == QUIT_REQUEST_NONE) {
                 sharedFpsLimiter.mark();
                 if (get_input() != -1) {
                     break;
@@ -205,7 +205,7 @@ static bool alt_held()
 
 int game_handle_input(int code, bool in_combat)
 {
-    if (game_state() == 5) {
+    if (game_state() == GAME_STATE_DIALOG_REQUESTED) {
         dialogue_system_enter();
     }
 
@@ -460,7 +460,7 @@ int game_quit_with_confirm()
         result = dialog_out(item.text, nullptr, 0, 169, 117, colorTable[0x7E48], nullptr, colorTable[0x7E48],
                             DIALOG_BOX_YES_NO);
         if (result != 0) {
-            game_user_wants_to_quit = 2;
+            game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
         }
     }
 

@@ -134,7 +134,7 @@ static int open_black_window()
 static void prepare_player_for_new_world()
 {
     main_show_death_scene = false;
-    game_user_wants_to_quit = 0;
+    game_user_wants_to_quit = QUIT_REQUEST_NONE;
     if (obj_dude != nullptr) {
         obj_dude->flags &= ~OBJECT_FLAT;
         obj_turn_on(obj_dude, nullptr);
@@ -175,7 +175,7 @@ static void main_game_loop()
     }
     main_game_paused = 0;
     scr_enable();
-    while (game_user_wants_to_quit == 0) {
+    while (game_user_wants_to_quit == QUIT_REQUEST_NONE) {
         sharedFpsLimiter.mark();
         game_handle_input(get_input(), false);
         scripts_check_state();
@@ -183,7 +183,7 @@ static void main_game_loop()
         main_game_paused = 0;
         if (obj_dude != nullptr && (obj_dude->data.critter.combat.results & 0x81) != 0) {
             main_show_death_scene = true;
-            game_user_wants_to_quit = 2;
+            game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
         }
         renderPresent();
         sharedFpsLimiter.throttle();
@@ -615,12 +615,12 @@ int main_menu_loop()
             }
         }
         if (choice == -1) {
-            if (code == KEY_CODE_ESCAPE || game_user_wants_to_quit == 3) {
+            if (code == KEY_CODE_ESCAPE || game_user_wants_to_quit == QUIT_REQUEST_PROGRAM) {
                 gsound_play_sfx_file("nmselec1");
                 choice = MAIN_MENU_EXIT;
             } else {
-                if (game_user_wants_to_quit == 2) {
-                    game_user_wants_to_quit = 0;
+                if (game_user_wants_to_quit == QUIT_REQUEST_MAIN_MENU) {
+                    game_user_wants_to_quit = QUIT_REQUEST_NONE;
                 }
                 if (platform_ticks() - start >= main_menu_timeout) {
                     choice = MAIN_MENU_TIMEOUT;

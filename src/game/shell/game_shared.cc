@@ -8,9 +8,9 @@ namespace drovane {
 DB_DATABASE* master_db_handle = DB_INVALID;
 DB_DATABASE* critter_db_handle = DB_INVALID;
 MessageList misc_message_file{};
-int game_user_wants_to_quit = 0;
+int game_user_wants_to_quit = QUIT_REQUEST_NONE;
 
-static int game_state_cur = 0;
+static int game_state_cur = GAME_STATE_PLAY;
 
 int game_state()
 {
@@ -19,15 +19,15 @@ int game_state()
 
 int game_state_request(int code)
 {
-    if (code == 0) {
-        game_state_cur = 1;
-    } else if (code == 2) {
-        game_state_cur = 3;
-    } else if (code == 4 || code == 5) {
-        if (game_state_cur == 4) {
+    if (code == GAME_STATE_PLAY) {
+        game_state_cur = GAME_STATE_PLAY_PENDING;
+    } else if (code == GAME_STATE_AFTER_DIALOG) {
+        game_state_cur = GAME_STATE_AFTER_DIALOG_PENDING;
+    } else if (code == GAME_STATE_DIALOG || code == GAME_STATE_DIALOG_REQUESTED) {
+        if (game_state_cur == GAME_STATE_DIALOG) {
             return -1;
         }
-        game_state_cur = 5;
+        game_state_cur = GAME_STATE_DIALOG_REQUESTED;
     } else {
         game_state_cur = code;
     }
@@ -36,12 +36,12 @@ int game_state_request(int code)
 
 int game_state_update()
 {
-    if (game_state_cur == 1) {
-        game_state_cur = 0;
-    } else if (game_state_cur == 3) {
-        game_state_cur = 2;
-    } else if (game_state_cur == 5) {
-        game_state_cur = 4;
+    if (game_state_cur == GAME_STATE_PLAY_PENDING) {
+        game_state_cur = GAME_STATE_PLAY;
+    } else if (game_state_cur == GAME_STATE_AFTER_DIALOG_PENDING) {
+        game_state_cur = GAME_STATE_AFTER_DIALOG;
+    } else if (game_state_cur == GAME_STATE_DIALOG_REQUESTED) {
+        game_state_cur = GAME_STATE_DIALOG;
     }
     return game_state_cur;
 }

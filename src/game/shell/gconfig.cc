@@ -15,8 +15,6 @@
 
 namespace drovane {
 
-Config game_config{};
-
 namespace {
 
 constexpr size_t kFileNameSize = 260;

@@ -2,11 +2,9 @@
 #pragma once
 
 #include "game/base/config.h"
+#include "game/base/game_config.h"
 
 namespace drovane {
-
-// Written by gconfig_init at start-up; read by every module that has settings.
-extern Config game_config;
 
 constexpr const char* GAME_CONFIG_FILE_NAME = "drovane.cfg";
 

@@ -252,7 +252,7 @@ void action_menu(int x, int y)
     while ((mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_UP) == 0) {
         sharedFpsLimiter.mark();
         get_input();
-        if (game_user_wants_to_quit != 0) {
+        if (game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             actions[selected] = ACTION_CANCEL;
         }
         int mx = 0;

@@ -396,7 +396,7 @@ void intface_change_fid_animate(int current_code, int new_code)
     }
     gmouse_disable(0);
     gmouse_set_cursor(26);
-    while (intface_fid_is_changing && game_user_wants_to_quit == 0) {
+    while (intface_fid_is_changing && game_user_wants_to_quit == QUIT_REQUEST_NONE) {
         sharedFpsLimiter.mark();
         get_input();
         renderPresent();

@@ -95,6 +95,17 @@ int KillOldMaps()
     return 0;
 }
 
+// pending: clears the quick-save memory and the slot cursor and erases the working map copies; start-up has
+// erased the copies just before.
+void InitLoadSave()
+{
+}
+
+// pending: erases the working map copies; the game reset has erased them just before.
+void ResetLoadSave()
+{
+}
+
 // pending: the load screen and the quick load; nothing is loaded yet.
 int LoadGame(int /*mode*/)
 {

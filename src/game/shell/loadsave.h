@@ -12,6 +12,11 @@ int MapDirEraseFile(const char* dir, const char* file);
 // patch directory that is absolute or climbs out with ".." is refused (nothing erased, -1); else 0.
 int KillOldMaps();
 
+// The save and load state at start-up (quick-save memory, slot cursor, working map copies erased) and between
+// games (working map copies erased).
+void InitLoadSave();
+void ResetLoadSave();
+
 // The load screen (mode 0 from the main menu, 1 from the game, 2 quick load): 1 when a game was loaded,
 // 0 when none was, -1 on an error.
 int LoadGame(int mode);

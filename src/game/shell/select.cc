@@ -327,7 +327,7 @@ int select_character()
     int result = -1;
     while (result == -1) {
         sharedFpsLimiter.mark();
-        if (game_user_wants_to_quit != 0) {
+        if (game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             result = 0;
             break;
         }

@@ -4,7 +4,7 @@
 #include "game/base/config.h"
 #include "game/world/cycle.h"
 #include "game/shell/game_main.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
@@ -182,7 +182,7 @@ int gmovie_play(int index, int flags)
 
     int seen = 0;
     for (;;) {
-        if (!moviePlaying() || game_user_wants_to_quit != 0) {
+        if (!moviePlaying() || game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             break;
         }
         if (get_input() != -1) {

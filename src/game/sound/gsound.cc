@@ -3,7 +3,7 @@
 
 #include "compat.h"
 #include "game/base/config.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/sound/gsound_local.h"
 #include "game/sound/sfxcache.h"
 #include "int/audio.h"

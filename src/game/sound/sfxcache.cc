@@ -3,7 +3,7 @@
 
 #include "audio_decoder.h"
 #include "game/world/cache.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/sound/sfxlist.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"

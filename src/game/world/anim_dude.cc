@@ -6,7 +6,7 @@
 #include "game/base/config.h"
 #include "game/rules/critter.h"
 #include "game/shell/game_main.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/sound/gsound.h"
 #include "game/shell/intface.h"
 #include "game/rules/item.h"
@@ -128,7 +128,7 @@ int dude_run(int ap)
 
 void dude_fidget()
 {
-    if (game_user_wants_to_quit != 0 || (combat_state & 1) != 0 || vcr_status() != VCR_STATE_IDLE) {
+    if (game_user_wants_to_quit != QUIT_REQUEST_NONE || (combat_state & 1) != 0 || vcr_status() != VCR_STATE_IDLE) {
         return;
     }
     if (obj_dude == nullptr || (obj_dude->flags & OBJECT_HIDDEN) != 0) {

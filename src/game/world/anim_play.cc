@@ -5,7 +5,7 @@
 #include "game/rules/combat.h"
 #include "game/base/config.h"
 #include "game/rules/critter.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/intface.h"
 #include "game/world/map.h"
 #include "game/world/object.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/game.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"

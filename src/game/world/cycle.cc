@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "game/base/config.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/world/palette.h"
 #include "plib/color/color.h"
 #include "plib/vxw/input.h"

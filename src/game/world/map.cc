@@ -15,7 +15,7 @@
 #include "game/base/config.h"
 #include "game/world/cycle.h"
 #include "game/shell/game_main.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/base/message.h"
@@ -387,7 +387,7 @@ int map_leave_map(MapTransition* transition)
         map_state.map = -2;
     }
     if ((combat_state & 1) != 0) {
-        game_user_wants_to_quit = 1;
+        game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
     return 0;
 }

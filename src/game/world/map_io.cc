@@ -13,7 +13,7 @@
 #include "game/base/config.h"
 #include "game/rules/critter.h"
 #include "game/shell/game.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/gsound.h"
 #include "game/shell/intface.h"

@@ -402,7 +402,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void dark_64(const
     __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(pixels), low, high);
     const __m512i cycling = _mm512_set1_epi8(static_cast<char>(CYCLING_FIRST));
     out = _mm512_mask_blend_epi8(_mm512_cmpge_epu8_mask(pixels, cycling), out, pixels);
-    _mm512_mask_storeu_epi8(d, ink, out);
+    if (ink == ~__mmask64{0}) {
+        _mm512_storeu_si512(d, out);
+    } else {
+        _mm512_mask_storeu_epi8(d, ink, out);
+    }
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void dark_rect_vbmi(const unsigned char* src, int width,
@@ -427,7 +431,61 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void dark_rect_vbmi(const
         }
     }
 }
+
+// A floor row whose level changes from pixel to pixel: 16 pixels at a time, each looked up in the intensity
+// table at its own level by a gather. The gather reads four bytes ending at the wanted one, so that the
+// last colour of the last level stays inside the table; clear pixels are neither read nor written.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void dark_levels_avx512(const unsigned char* src,
+    unsigned char* dst, const int* cells, int count)
+{
+    const unsigned char* base = &intensityColorTable[0][0];
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i top = _mm512_set1_epi32(255);
+    const __m512i back = _mm512_set1_epi32(3);
+    for (int x = 0; x < count; x += 16) {
+        const int left = count - x;
+        const __mmask16 lanes = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+        const __m128i pixels = _mm_maskz_loadu_epi8(lanes, src + x);
+        const __mmask16 ink = _mm_test_epi8_mask(pixels, pixels);
+        if (ink == 0) {
+            continue;
+        }
+        // The masked forms throughout: the plain ones start from an undefined value, which GCC 12 warns of.
+        __m512i level = _mm512_maskz_srai_epi32(ink, _mm512_maskz_loadu_epi32(ink, cells + x), 9);
+        level = _mm512_maskz_min_epi32(ink, _mm512_maskz_max_epi32(ink, level, zero), top);
+        const __m512i colour = _mm512_maskz_slli_epi32(ink, _mm512_maskz_cvtepu8_epi32(ink, pixels), 8);
+        const __m512i index = _mm512_sub_epi32(_mm512_or_si512(colour, level), back);
+        const __m512i words = _mm512_mask_i32gather_epi32(zero, ink, index, base, 1);
+        _mm_mask_storeu_epi8(dst + x, ink, _mm512_maskz_cvtepi32_epi8(ink, _mm512_maskz_srli_epi32(ink, words, 24)));
+    }
+}
 #endif
+
+using DarkLevelsFunc = void (*)(const unsigned char* src, unsigned char* dst, const int* cells, int count);
+
+void dark_levels_plain(const unsigned char* src, unsigned char* dst, const int* cells, int count)
+{
+    for (int x = 0; x < count; x++) {
+        unsigned char pixel = src[x];
+        if (pixel != 0) {
+            dst[x] = intensityColorTable[pixel][std::clamp(cells[x] >> 9, 0, 255)];
+        }
+    }
+}
+
+DarkLevelsFunc widest_dark_levels()
+{
+#if defined(OBJ_RENDER_HAVE_VBMI)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vl")) {
+        return dark_levels_avx512;
+    }
+#endif
+    return dark_levels_plain;
+}
+
+DarkLevelsFunc dark_levels = widest_dark_levels();
 
 DarkRectFunc widest_dark_rect()
 {
@@ -476,6 +534,14 @@ bool obj_render_plain_light()
 void obj_render_set_widest_dark(bool widest)
 {
     dark_rect = widest ? widest_dark_rect() : dark_rect_plain;
+    dark_levels = widest ? widest_dark_levels() : dark_levels_plain;
+}
+
+void obj_render_dark_by_levels(const unsigned char* src, unsigned char* dst, const int* cells, int count)
+{
+    if (count > 0) {
+        dark_levels(src, dst, cells, count);
+    }
 }
 
 void obj_render_set_copy_observer(ObjRenderCopyObserver observer)

@@ -42,6 +42,9 @@ void obj_render_light_rows_end();
 // The darkening of one light level for every colour (raw, the cycling colours included), as the intensity
 // table holds it: row[pixel] == intensityColorTable[pixel][level].
 const unsigned char* obj_render_light_row(int level);
+// One row of a floor lit unevenly: each non-clear source pixel becomes its darkening at the level
+// cells[i] >> 9 (kept within 0..255), the cycling colours included.
+void obj_render_dark_by_levels(const unsigned char* src, unsigned char* dst, const int* cells, int count);
 // True makes the darkened copies take the plain per-pixel path, for checking the wide one against it.
 void obj_render_set_plain_light(bool plain);
 bool obj_render_plain_light();

@@ -766,7 +766,7 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
             map_set_elevation(elevation);
             tile_set_center(tile, 3);
             if ((combat_state & 1) != 0) {
-                game_user_wants_to_quit = 1;
+                game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
             }
         }
     } else if (pid_type(object->pid) == OBJ_TYPE_CRITTER && elevation != obj_last_elev) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "game/world/art.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/world/light.h"
 #include "game/world/object.h"
 #include "game/world/object_local.h"

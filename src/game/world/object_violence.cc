@@ -1,6 +1,6 @@
 // The violence filter: critter death art that the violence level does not allow is replaced.
 #include "game/world/art.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/world/object.h"
 #include "game/world/object_local.h"
 

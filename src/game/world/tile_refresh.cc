@@ -9,7 +9,7 @@
 
 #include "game/world/art.h"
 #include "game/base/config.h"
-#include "game/shell/gconfig.h"
+#include "game/base/game_config.h"
 #include "game/world/light.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -91,13 +91,14 @@ void fill_span_triangle(const int (&table)[13][2], int base, int start, int rowS
     for (int row = 0; row < 13; row++) {
         position += table[row][0];
         int value = start + row * rowStep;
-        for (int cell = 0; cell < table[row][1]; cell++) {
-            if (position >= 0 && position < INTENSITY_MAP_SIZE) {
-                intensity_map[position] = value;
-            }
-            value += cellStep;
-            position++;
+        int count = table[row][1];
+        // Only the cells inside the map are written; the rest of the span is clipped off before the loop.
+        int first = std::max(0, -position);
+        int last = std::min(count, INTENSITY_MAP_SIZE - position);
+        for (int cell = first; cell < last; cell++) {
+            intensity_map[position + cell] = value + cell * cellStep;
         }
+        position += count;
     }
 }
 
@@ -111,6 +112,10 @@ void floor_draw_art(Art* art, int x, int y, Rect* rect, int elevation)
         return;
     }
     Rect box = {x, y, x + width - 1, y + height - 1};
+    // Most squares of the range lie outside the rectangle: they are passed over here, before any call.
+    if (box.left > rect->right || box.right < rect->left || box.top > rect->bottom || box.bottom < rect->top) {
+        return;
+    }
     Rect clipped;
     if (rect_inside_bound(&box, rect, &clipped) == -1 || rect_inside_bound(&clipped, &buf_rect, &clipped) == -1) {
         return;
@@ -170,29 +175,24 @@ void floor_draw_art(Art* art, int x, int y, Rect* rect, int elevation)
         }
         return;
     }
-    obj_render_light_rows_begin();
     for (int py = sy; py < sy + ch; py++) {
         unsigned char* dst = buf + (y + py) * buf_full + x;
         const unsigned char* src = pixels + py * width;
-        const int* cells = intensity_map + (py + 2) * 80;
-        // The level changes every few pixels along a row: its darkening row stays at hand between them.
-        int last_level = -1;
-        const unsigned char* row = nullptr;
+        int first = (py + 2) * 80 + sx;
+        // Cells past the map take the middle level: those rows (of art taller than a floor) go pixel by pixel.
+        if (first + cw <= INTENSITY_MAP_SIZE) {
+            obj_render_dark_by_levels(src + sx, dst + sx, intensity_map + first, cw);
+            continue;
+        }
         for (int px = sx; px < sx + cw; px++) {
             unsigned char pixel = src[px];
-            if (pixel == 0) {
-                continue;
-            }
             int cell = (py + 2) * 80 + px;
-            int level = std::clamp(cell < INTENSITY_MAP_SIZE ? cells[px] >> 9 : 128, 0, 255);
-            if (level != last_level) {
-                row = obj_render_light_row(level);
-                last_level = level;
+            if (pixel != 0) {
+                int level = cell < INTENSITY_MAP_SIZE ? intensity_map[cell] >> 9 : 128;
+                dst[px] = intensityColorTable[pixel][std::clamp(level, 0, 255)];
             }
-            dst[px] = row[pixel];
         }
     }
-    obj_render_light_rows_end();
 }
 
 // The square rows and columns that meet the rectangle, kept on the grid.
@@ -599,6 +599,10 @@ void square_render_floor(Rect* rect, int elevation)
     if (art_get_disable(OBJ_TYPE_TILE)) {
         return;
     }
+    // Neighbouring squares mostly share a floor: its art stays locked until another one is needed.
+    int heldFid = -1;
+    CacheEntry* held = nullptr;
+    Art* art = nullptr;
     for (int row = firstRow; row <= lastRow; row++) {
         for (int column = firstColumn; column <= lastColumn; column++) {
             int index = row * square_width + column;
@@ -606,8 +610,14 @@ void square_render_floor(Rect* rect, int elevation)
             if ((word & SQUARE_FLOOR_NOT_DRAWN) != 0) {
                 continue;
             }
-            CacheEntry* handle;
-            Art* art = art_ptr_lock(art_id(OBJ_TYPE_TILE, word & 0xFFF, 0, 0, 0), &handle);
+            int fid = art_id(OBJ_TYPE_TILE, word & 0xFFF, 0, 0, 0);
+            if (fid != heldFid) {
+                if (art != nullptr) {
+                    art_ptr_unlock(held);
+                }
+                heldFid = fid;
+                art = art_ptr_lock(fid, &held);
+            }
             if (art == nullptr) {
                 continue;
             }
@@ -615,8 +625,10 @@ void square_render_floor(Rect* rect, int elevation)
             int y;
             square_coord(index, &x, &y, elevation);
             floor_draw_art(art, x, y, rect, elevation);
-            art_ptr_unlock(handle);
         }
+    }
+    if (art != nullptr) {
+        art_ptr_unlock(held);
     }
 }
 

@@ -1,0 +1,445 @@
+// The message box and the two file pickers on the sample data set: the box's size and answers, a quit
+// request that never answers yes, the pickers' scrolling, double clicks, typed names and the plain names
+// they hand back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/shell/dbox.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/sound/moviefx.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
+#include "support/shell_sample.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int kBoxX = 169;
+constexpr int kBoxY = 117;
+
+class Dbox : public ::testing::Test {
+protected:
+    // The sample set is built once for the program; each test starts the game on it afresh.
+    static ScratchDir* dir;
+    static void SetUpTestSuite()
+    {
+        if (dir == nullptr) {
+            dir = new ScratchDir;
+            ASSERT_TRUE(sample::sample_build(dir->path()));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    std::unique_ptr<ScopedCwd> cwd;
+    InputDriver driver;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+
+    void SetUp() override
+    {
+        ASSERT_NE(dir, nullptr);
+        cwd = std::make_unique<ScopedCwd>(dir->path());
+        moviefx_forget();
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        game_user_wants_to_quit = 0;
+        // The callers show the pointer over a box; clicks need it.
+        mouse_show();
+    }
+    void TearDown() override
+    {
+        game_user_wants_to_quit = 0;
+        game_exit();
+        text_remove_manager(100);
+        cwd.reset();
+    }
+
+    // Runs call while the script feeds it; every step must have been taken.
+    int run(const std::function<void(InputScript&)>& script, const std::function<int()>& call)
+    {
+        InputScript steps(driver);
+        script(steps);
+        int result = call();
+        EXPECT_EQ(steps.overruns(), 0);
+        return result;
+    }
+
+    int box(const std::function<void(InputScript&)>& script, const char* title, std::vector<const char*> lines,
+            int flags, const char* second = nullptr)
+    {
+        return run(script, [&] {
+            return dialog_out(title, lines.data(), static_cast<int>(lines.size()), kBoxX, kBoxY, 1, second, 2,
+                              flags);
+        });
+    }
+};
+
+ScratchDir* Dbox::dir = nullptr;
+
+// The box's window, found under its top left corner.
+int box_window()
+{
+    return win_get_top_win(kBoxX + 1, kBoxY + 1);
+}
+
+TEST_F(Dbox, SizeFollowsTheContentAndTheFlags)
+{
+    const char* shortLine = "Short";
+    const char* wide = "A line far wider than the small box";
+    struct Case {
+        const char* name;
+        const char* title;
+        std::vector<const char*> lines;
+        int flags;
+        const char* second;
+        int width;
+    } cases[] = {
+        {"four short lines", nullptr, {shortLine, shortLine, shortLine, shortLine}, 0, nullptr,
+         SHELL_SMALL_BOX_WIDTH},
+        {"five lines and a title", "Title", {shortLine, shortLine, shortLine, shortLine, shortLine}, 0, nullptr,
+         SHELL_LARGE_BOX_WIDTH},
+        {"a wide line", nullptr, {wide}, 0, nullptr, SHELL_LARGE_BOX_WIDTH},
+        {"a wide line, small asked", nullptr, {wide}, DIALOG_BOX_SMALL, nullptr, SHELL_SMALL_BOX_WIDTH},
+        {"large asked", nullptr, {shortLine}, DIALOG_BOX_LARGE, nullptr, SHELL_LARGE_BOX_WIDTH},
+        {"yes/no", nullptr, {shortLine}, DIALOG_BOX_YES_NO | DIALOG_BOX_SMALL, nullptr, SHELL_LARGE_BOX_WIDTH},
+        {"a second label", nullptr, {shortLine}, DIALOG_BOX_SMALL, "Later", SHELL_LARGE_BOX_WIDTH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = 0;
+        EXPECT_EQ(box([&](InputScript& s) {
+            s.then([&] {
+                width = win_width(box_window());
+            }).code(13);
+        }, c.title, c.lines, c.flags, c.second), 1);
+        EXPECT_EQ(width, c.width);
+    }
+    // The box is gone afterwards.
+    EXPECT_NE(win_width(box_window()), SHELL_SMALL_BOX_WIDTH);
+}
+
+TEST_F(Dbox, YesNoAnswersByKeyLetterAndButton)
+{
+    // The large box's buttons: Yes at (37 + 13, 98 + 4), No one plate and 24 pixels further.
+    int yes_x = kBoxX + 37 + 13 + 5;
+    int no_x = kBoxX + 37 + SHELL_PLATE_WIDTH + 37 + 5;
+    int button_y = kBoxY + 98 + 4 + 5;
+    struct Case {
+        std::function<void(InputScript&)> answer;
+        int result;
+    } cases[] = {
+        {[](InputScript& s) { s.code('Y'); }, 1},
+        {[](InputScript& s) { s.code('y'); }, 1},
+        {[](InputScript& s) { s.code(13); }, 1},
+        {[&](InputScript& s) { s.click(yes_x, button_y); }, 1},
+        {[](InputScript& s) { s.code('N'); }, 0},
+        {[](InputScript& s) { s.code('n'); }, 0},
+        {[](InputScript& s) { s.code(27); }, 0},
+        {[&](InputScript& s) { s.click(no_x, button_y); }, 0},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(i++);
+        EXPECT_EQ(box(c.answer, "Overwrite?", {"The file exists."}, DIALOG_BOX_YES_NO), c.result);
+    }
+    // Letters answer only a yes/no box: a plain box waits for its button.
+    EXPECT_EQ(box([](InputScript& s) { s.code('y').code('n').code(DBOX_FIRST_BUTTON); }, "Note", {"Done."}, 0), 1);
+}
+
+// A quit request pending while a question is open ends it with no, whatever the key.
+TEST_F(Dbox, QuitRequestNeverAnswersYes)
+{
+    for (int key : {int('y'), 13, DBOX_FIRST_BUTTON, -1}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(box([&](InputScript& s) {
+            s.then([] { game_user_wants_to_quit = 3; });
+            if (key != -1) {
+                s.code(key);
+            }
+        }, "Overwrite?", {"The file exists."}, DIALOG_BOX_YES_NO), 0);
+        game_user_wants_to_quit = 0;
+    }
+}
+
+// The leftmost ink of a row range of the box, in box coordinates; -1 when there is none.
+int leftmost_ink(int top, int bottom)
+{
+    int win = box_window();
+    const unsigned char* buffer = win_get_buf(win);
+    int width = win_width(win);
+    unsigned char background = buffer[(top - 1) * width + width / 2];
+    int left = -1;
+    for (int y = top; y < bottom; y++) {
+        for (int x = 14; x < width - 14; x++) {
+            if (buffer[y * width + x] != background && (left == -1 || x < left)) {
+                left = x;
+            }
+        }
+    }
+    return left;
+}
+
+TEST_F(Dbox, TextIsCentredOrLeftAlignedAndWideLinesWrap)
+{
+    text_font(101);
+    int h = text_height();
+    const char* line = "Centre";
+    int centred = -1;
+    int left = -1;
+    int first_row_ink = -1;
+    int third_row_ink = -1;
+    // One line, no title, in the large box: y = 27 + 6h/2 - 2h/2.
+    int top = 27 + 6 * h / 2 - h * 2 / 2;
+    box([&](InputScript& s) { s.then([&] { centred = leftmost_ink(top, top + h); }).code(13); }, nullptr, {line},
+        DIALOG_BOX_LARGE);
+    box([&](InputScript& s) { s.then([&] { left = leftmost_ink(top, top + h); }).code(13); }, nullptr, {line},
+        DIALOG_BOX_LARGE | DIALOG_BOX_NO_HORIZONTAL_CENTERING);
+    text_font(101);
+    EXPECT_EQ(centred, (SHELL_LARGE_BOX_WIDTH - text_width(line)) / 2);
+    EXPECT_EQ(left, 29);
+
+    // A line wider than the box breaks into pieces on the rows below, text starting at 27 unless centred.
+    const char* wide = "This line is much wider than the large box and wraps onto the next rows";
+    box([&](InputScript& s) {
+        s.then([&] {
+            first_row_ink = leftmost_ink(27, 27 + h);
+            third_row_ink = leftmost_ink(27 + 2 * h, 27 + 3 * h);
+        }).code(13);
+    }, nullptr, {wide}, DIALOG_BOX_LARGE | DIALOG_BOX_NO_VERTICAL_CENTERING);
+    EXPECT_NE(first_row_ink, -1);
+    EXPECT_NE(third_row_ink, -1);
+}
+
+TEST_F(Dbox, QuitBoxAsksAndSetsTheRequestOnYes)
+{
+    EXPECT_EQ(run([](InputScript& s) { s.code('n'); }, [] { return game_quit_with_confirm(); }), 0);
+    EXPECT_EQ(game_user_wants_to_quit, 0);
+    EXPECT_EQ(run([](InputScript& s) { s.code('y'); }, [] { return game_quit_with_confirm(); }), 1);
+    EXPECT_EQ(game_user_wants_to_quit, 2);
+}
+
+TEST(DboxNames, PlainNames)
+{
+    struct Case {
+        const char* name;
+        bool with_extension;
+        bool without;
+    } cases[] = {
+        {"HERO", true, true},       {"HERO1234", true, true},   {"HERO12345", false, false},
+        {"HERO.GCD", true, false},  {"A.TXT", true, false},     {"A.TEXT", false, false},
+        {"", false, false},         {".GCD", false, false},     {"HERO.", false, false},
+        {"..\\EVIL", false, false}, {"A/B", false, false},      {"A B", false, false},
+        {"A.B.C", false, false},    {"C:X", false, false},      {"x_-()", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dbox_plain_name(c.name, true), c.with_extension);
+        EXPECT_EQ(dbox_plain_name(c.name, false), c.without);
+    }
+}
+
+class Picker : public Dbox {
+protected:
+    std::vector<std::string> storage;
+    std::vector<char*> names;
+
+    void list(int count)
+    {
+        storage.clear();
+        for (int i = 0; i < count; i++) {
+            storage.push_back("NAME" + std::to_string(i) + ".GCD");
+        }
+        point();
+    }
+    void point()
+    {
+        names.clear();
+        for (std::string& s : storage) {
+            names.push_back(s.data());
+        }
+    }
+    int pick(bool save, const std::function<void(InputScript&)>& script, char* out)
+    {
+        return run(script, [&] {
+            return save ? save_file_dialog("Title", names.data(), out, static_cast<int>(names.size()), 168, 80, 0)
+                        : file_dialog("Title", names.data(), out, static_cast<int>(names.size()), 168, 80, 0);
+        });
+    }
+    // The screen point of row r of the list.
+    static int row_y(int row)
+    {
+        text_font(101);
+        return 80 + 49 + row * text_height() + 2;
+    }
+    static constexpr int kRowX = 168 + 55 + 10;
+};
+
+TEST_F(Picker, ListScrollsToTheLastNameAndChoosesTheSelectedOne)
+{
+    list(30);
+    char out[DBOX_NAME_SIZE] = "";
+    struct Case {
+        std::vector<int> keys;
+        const char* name;
+    } cases[] = {
+        {{}, "NAME0.GCD"},
+        {{KEY_CODE_END}, "NAME29.GCD"},
+        {std::vector<int>(40, KEY_CODE_DOWN), "NAME29.GCD"},  // the last name on the bottom row, and no further
+        {std::vector<int>(18, KEY_CODE_DOWN), "NAME18.GCD"},  // top at its last position
+        {std::vector<int>(19, KEY_CODE_DOWN), "NAME19.GCD"},  // then the row moves
+        {{KEY_CODE_END, KEY_CODE_UP}, "NAME28.GCD"},          // top 17, row 11
+        {{KEY_CODE_END, KEY_CODE_HOME}, "NAME0.GCD"},
+        {{KEY_CODE_UP, KEY_CODE_UP}, "NAME0.GCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::strcpy(out, "unchanged");
+        EXPECT_EQ(pick(false, [&](InputScript& s) { s.codes(c.keys).code(DBOX_FIRST_BUTTON); }, out), 0);
+        EXPECT_STREQ(out, c.name);
+    }
+    // A short list moves only the row, up to its last name.
+    list(5);
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.codes(std::vector<int>(9, KEY_CODE_DOWN)).code(500); }, out), 0);
+    EXPECT_STREQ(out, "NAME4.GCD");
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.code(KEY_CODE_END).code(KEY_CODE_UP).code(500); }, out), 0);
+    EXPECT_STREQ(out, "NAME3.GCD");
+}
+
+TEST_F(Picker, CancelEmptyListAndQuitRequestEndWithOne)
+{
+    list(5);
+    char out[DBOX_NAME_SIZE] = "kept";
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.code(27); }, out), 1);
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.code(DBOX_SECOND_BUTTON); }, out), 1);
+    EXPECT_EQ(pick(true, [](InputScript& s) { s.code(27); }, out), 1);
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.then([] { game_user_wants_to_quit = 3; }); }, out), 1);
+    game_user_wants_to_quit = 0;
+    EXPECT_STREQ(out, "kept");
+    list(0);
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.code(DBOX_FIRST_BUTTON); }, out), 1);
+    // Enter does not choose in the list picker.
+    list(5);
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.code(13).code(27); }, out), 1);
+    EXPECT_STREQ(out, "kept");
+}
+
+TEST_F(Picker, TwoClicksOnOneRowChooseItClicksOnTwoRowsMoveTheSelection)
+{
+    list(5);
+    char out[DBOX_NAME_SIZE] = "";
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.click(kRowX, row_y(2)).click(kRowX, row_y(2)); }, out), 0);
+    EXPECT_STREQ(out, "NAME2.GCD");
+    EXPECT_EQ(pick(false, [](InputScript& s) {
+        s.click(kRowX, row_y(1)).click(kRowX, row_y(3)).code(DBOX_FIRST_BUTTON);
+    }, out), 0);
+    EXPECT_STREQ(out, "NAME3.GCD");
+    // A click below the names takes the last one.
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.click(kRowX, row_y(10)).code(DBOX_FIRST_BUTTON); }, out), 0);
+    EXPECT_STREQ(out, "NAME4.GCD");
+    // The save picker's double click gives the name without its extension.
+    EXPECT_EQ(pick(true, [](InputScript& s) { s.click(kRowX, row_y(1)).click(kRowX, row_y(1)); }, out), 0);
+    EXPECT_STREQ(out, "NAME1");
+}
+
+// Holding an arrow: one step at once, then one a pass from the 15th pass on, until its release.
+TEST_F(Picker, HeldArrowRepeats)
+{
+    list(30);
+    char out[DBOX_NAME_SIZE] = "";
+    EXPECT_EQ(pick(false, [](InputScript& s) {
+        s.code(DBOX_DOWN_PRESSED);
+        for (int i = 0; i < 20; i++) {
+            s.idle();
+        }
+        s.code(DBOX_DOWN_RELEASED).code(DBOX_FIRST_BUTTON);
+    }, out), 0);
+    EXPECT_STREQ(out, "NAME7.GCD");
+    EXPECT_EQ(pick(false, [](InputScript& s) {
+        s.code(KEY_CODE_END).code(DBOX_UP_PRESSED).code(DBOX_UP_RELEASED).code(DBOX_FIRST_BUTTON);
+    }, out), 0);
+    EXPECT_STREQ(out, "NAME28.GCD");
+}
+
+TEST_F(Picker, SavePickerTakesOnlyEightFileNameCharacters)
+{
+    list(3);
+    char out[DBOX_NAME_SIZE] = "";
+    auto type = [](const std::string& text) {
+        std::vector<int> codes;
+        for (char c : text) {
+            codes.push_back(static_cast<unsigned char>(c));
+        }
+        return codes;
+    };
+    struct Case {
+        const char* start;
+        std::vector<int> keys;
+        int result;
+        const char* name;
+    } cases[] = {
+        {"", type("ABCDEFGHI"), 0, "ABCDEFGH"},
+        {"", type("A.B C/D\\E:F*"), 0, "ABCDEF"},
+        {"HERO", {8, 8, 'X'}, 0, "HEX"},
+        {"HERO", {339, 339, 339, 339, 339}, 1, "HERO"},
+        {"", {}, 1, ""},
+        {".GCD", {}, 1, ".GCD"},
+        {"..\\..\\EVIL", type("X"), 0, "X"},   // starts with a dot: the field starts empty
+        {"C:\\EVIL\\NAME", {}, 0, "CEVILNAM"},              // taken character by character as if typed
+        {"TOOLONGNAME", {}, 0, "TOOLONGN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::snprintf(out, sizeof(out), "%s", c.start);
+        std::vector<int> keys = c.keys;
+        keys.push_back(13);
+        int result = pick(true, [&](InputScript& s) { s.codes(keys); }, out);
+        EXPECT_EQ(result, c.result);
+        EXPECT_STREQ(out, c.name);
+    }
+}
+
+// Entries of the list that are not plain names cannot be chosen; their name field keeps only the characters a
+// player could type.
+TEST_F(Picker, ListedNamesThatAreNotPlainCannotBeChosen)
+{
+    storage = {"..\\..\\CONFIG.SYS", "VERYLONGNAME.GCD", "A B.GCD", "GOOD.GCD"};
+    point();
+    char out[DBOX_NAME_SIZE] = "";
+    for (int row = 0; row < 3; row++) {
+        SCOPED_TRACE(row);
+        std::strcpy(out, "kept");
+        std::vector<int> downs(static_cast<size_t>(row), KEY_CODE_DOWN);
+        EXPECT_EQ(pick(false, [&](InputScript& s) { s.codes(downs).code(DBOX_FIRST_BUTTON).code(27); }, out), 1);
+        EXPECT_STREQ(out, "kept");
+        EXPECT_EQ(pick(false, [&](InputScript& s) { s.click(kRowX, row_y(row)).click(kRowX, row_y(row)).code(27); },
+                       out), 1);
+        EXPECT_STREQ(out, "kept");
+        EXPECT_EQ(pick(true, [&](InputScript& s) { s.click(kRowX, row_y(row)).click(kRowX, row_y(row)).code(27); },
+                       out), 1);
+        EXPECT_STREQ(out, "kept");
+    }
+    EXPECT_EQ(pick(false, [](InputScript& s) { s.codes({KEY_CODE_END}).code(DBOX_FIRST_BUTTON); }, out), 0);
+    EXPECT_STREQ(out, "GOOD.GCD");
+    // A single click puts the typed-key form of a listed name in the save picker's field.
+    std::strcpy(out, "");
+    EXPECT_EQ(pick(true, [](InputScript& s) { s.click(kRowX, row_y(1)).code(13); }, out), 0);
+    EXPECT_STREQ(out, "VERYLONG");
+}
+
+} // namespace
