@@ -24,9 +24,9 @@
 #include "game/world/object.h"
 #include "game/world/tile.h"
 #include "plib/vxw/text.h"
-#include "sample_data/sample_set.h"
 #include "support/anim_record.h"
 #include "support/game_start_fixture.h"
+#include "support/sample_copy.h"
 #include "support/sample_world.h"
 
 using namespace drovane;
@@ -42,7 +42,7 @@ protected:
     {
         GameStartTest::SetUp();
         sounds.clear();
-        ASSERT_TRUE(sample::sample_build(dir.path()));
+        ASSERT_TRUE(sample_copy(dir.path()));
         ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
         static const GsoundSfxTestHooks hooks = {
             .load_sound_volume = [](const char* name, Object* /*object*/, int /*volume*/) -> Sound* {

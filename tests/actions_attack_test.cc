@@ -90,8 +90,6 @@ protected:
         anim_reset();
         proto_remove_all();
         world.close();
-        gsound_set_sfx_test_hooks(nullptr);
-        platform_set_clock(nullptr, nullptr);
     }
 
     void set_violence(int level)

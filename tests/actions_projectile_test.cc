@@ -97,7 +97,6 @@ protected:
         anim_reset();
         proto_remove_all();
         world.close();
-        platform_set_clock(nullptr, nullptr);
     }
 
     Proto* make_proto(int pid, int fid)

@@ -127,8 +127,6 @@ protected:
         message_exit(&proto_main_msg_file);
         proto_remove_all();
         world.close();
-        gsound_set_sfx_test_hooks(nullptr);
-        platform_set_clock(nullptr, nullptr);
         combat_state = 0;
     }
 

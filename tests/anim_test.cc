@@ -33,6 +33,7 @@
 #include "support/art_writer.h"
 #include "support/debug_capture.h"
 #include "support/object_world.h"
+#include "main/test_main.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -116,26 +117,14 @@ int get_attack(int* hit_mode, bool* aimed)
     return 0;
 }
 
-const struct StandIns {
-    StandIns()
-    {
-        combat_set_test_hooks(&combat_hooks);
-        gsound_set_sfx_test_hooks(&sound_hooks);
-        critter_set_test_hooks(&critter_hooks);
-        protinst_set_test_hooks(&door_hooks);
-        intface_set_get_attack_hook(get_attack);
-        item_set_mp_cost_hook([](Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/) { return calls.attack_cost; });
-    }
-    ~StandIns()
-    {
-        item_set_mp_cost_hook(nullptr);
-        intface_set_get_attack_hook(nullptr);
-        protinst_set_test_hooks(nullptr);
-        critter_set_test_hooks(nullptr);
-        gsound_set_sfx_test_hooks(nullptr);
-        combat_set_test_hooks(nullptr);
-    }
-} stand_ins;
+const ProgramStandIns stand_ins([] {
+    combat_set_test_hooks(&combat_hooks);
+    gsound_set_sfx_test_hooks(&sound_hooks);
+    critter_set_test_hooks(&critter_hooks);
+    protinst_set_test_hooks(&door_hooks);
+    intface_set_get_attack_hook(get_attack);
+    item_set_mp_cost_hook([](Object* /*critter*/, int /*hit_mode*/, bool /*aimed*/) { return calls.attack_cost; });
+});
 
 } // namespace
 
@@ -224,7 +213,6 @@ protected:
         anim_reset();
         proto_remove_all();
         world.close();
-        platform_set_clock(nullptr, nullptr);
         combat_state = 0;
     }
 

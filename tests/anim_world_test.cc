@@ -23,6 +23,7 @@
 #include "support/debug_capture.h"
 #include "support/palette_writer.h"
 #include "support/sample_world.h"
+#include "support/sample_world_fixture.h"
 #include "support/win_fixture.h"
 
 using namespace drovane;
@@ -45,36 +46,26 @@ std::vector<uint8_t> moving_frames(int frames)
     return frm_bytes(spec);
 }
 
-class PlayerWalk : public testing::Test {
+class PlayerWalk : public SampleWorldFixture {
 protected:
-    void SetUp() override
+    std::vector<WorldFile> world_files() override
     {
-        ASSERT_EQ(win.init_result(), 0);
-        ASSERT_TRUE(config_init(&game_config));
-        config_set_string(&game_config, "system", "language", "english");
-        config_set_string(&game_config, "system", "master_patches", master.patch_path().c_str());
-        for (const WorldFile& file : sample_world_files()) {
-            ASSERT_TRUE((file.critter ? critters : master).patch(file.path, file.bytes));
-        }
+        std::vector<WorldFile> files = sample_world_files();
         // Walking (ab) and running (at) art for both player bodies.
         for (const char* base : {"hmjmps", "hfjmps"}) {
-            ASSERT_TRUE(critters.patch(std::string("art/critters/") + base + "ab.frm", moving_frames(8)));
-            ASSERT_TRUE(critters.patch(std::string("art/critters/") + base + "at.frm", moving_frames(4)));
+            files.push_back({true, std::string("art/critters/") + base + "ab.frm", moving_frames(8)});
+            files.push_back({true, std::string("art/critters/") + base + "at.frm", moving_frames(4)});
         }
-        DB_DATABASE* critter_db = critters.open();
-        ASSERT_NE(critter_db, DB_INVALID);
-        critter_db_handle = critter_db;
-        DB_DATABASE* master_db = master.open();
-        ASSERT_NE(master_db, DB_INVALID);
-        ASSERT_EQ(db_select(master_db), 0);
-        std::vector<uint8_t> table = color_table_file(test_palette());
-        ASSERT_TRUE(colorLoadTableFromMemory(table.data(), table.size()));
-        DebugCapture log;
-        ASSERT_EQ(iso_init(), 0) << log.text();
-        started = true;
+        return files;
+    }
+
+    void SetUp() override
+    {
+        SampleWorldFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         anim_init();
-        queue_init();
-        map_init();
         char name[] = "test.map";
         ASSERT_EQ(map_load(name), 0);
         ASSERT_EQ(obj_turn_on(obj_dude, nullptr), 0);
@@ -84,14 +75,8 @@ protected:
     {
         if (started) {
             anim_exit();
-            map_exit();
-            map_new_map();
-            iso_exit();
-            // The map load queued the game clock's events.
-            queue_exit();
         }
-        critter_db_handle = DB_INVALID;
-        config_exit(&game_config);
+        SampleWorldFixture::TearDown();
     }
 
     // Moves the cursor onto the hexagon's centre and presses and releases the left button; the press
@@ -116,11 +101,6 @@ protected:
     }
 
     int pixel(int x, int y) const { return display_buf[y * 640 + x]; }
-
-    WinSystem win;
-    DbFixture master;
-    DbFixture critters;
-    bool started = false;
 };
 
 TEST_F(PlayerWalk, ClickWalksThereFrameByFrameAndRedrawsEachStep)

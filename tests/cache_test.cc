@@ -55,7 +55,6 @@ protected:
     void TearDown() override
     {
         cache_exit(&cache);
-        cache_set_step_func(nullptr);
     }
 
     CacheEntry* lock(int key)

@@ -50,9 +50,11 @@ int close_color(void* handle)
     return 0;
 }
 
-// Runs in a child process first, while this process has not started the module yet.
+// Runs in a fresh process (the program started again for this test alone), where the module has not
+// started yet, whatever ran before it here.
 TEST(ColorInit, AFailedFirstLoadStaysFailed)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             have_color_pal = false;

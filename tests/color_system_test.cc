@@ -49,9 +49,7 @@ protected:
 
     void TearDown() override
     {
-        colorSetFadeBkFunc(nullptr);
         colorGamma(1.0);
-        platform_set_clock(nullptr, nullptr);
         VXW95_close_window();
         cwd.reset();
     }

@@ -77,7 +77,6 @@ protected:
         anim_reset();
         db_exit();
         config_exit(&game_config);
-        text_object_set_test_hooks(nullptr);
     }
 
     // Writes the files and starts the module; its result.

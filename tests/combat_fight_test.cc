@@ -29,8 +29,8 @@
 #include "game/world/tile.h"
 #include "plib/db/db.h"
 #include "plib/vxw/text.h"
-#include "sample_data/sample_set.h"
 #include "support/game_start_fixture.h"
+#include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 
@@ -190,7 +190,7 @@ protected:
     void SetUp() override
     {
         GameStartTest::SetUp();
-        ASSERT_TRUE(sample::sample_build(dir.path()));
+        ASSERT_TRUE(sample_copy(dir.path()));
         ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
         char name[] = "test.map";
         ASSERT_EQ(map_load(name), 0);

@@ -27,6 +27,7 @@
 #include "plib/vxw/input.h"
 #include "support/debug_capture.h"
 #include "support/rules_world.h"
+#include "main/test_main.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -40,17 +41,13 @@ void finish_attack_animation()
     combat_anim_finished();
 }
 
-const struct AttackStandIn {
-    AttackStandIn()
-    {
-        action_set_attack_hook([](Attack* /*attack*/) {
-            combat_anim_begin();
-            add_bk_process(finish_attack_animation);
-            return 0;
-        });
-    }
-    ~AttackStandIn() { action_set_attack_hook(nullptr); }
-} attack_stand_in;
+const ProgramStandIns attack_stand_in([] {
+    action_set_attack_hook([](Attack* /*attack*/) {
+        combat_anim_begin();
+        add_bk_process(finish_attack_animation);
+        return 0;
+    });
+});
 
 class CombatRulesTest : public testing::Test {
 protected:
@@ -650,7 +647,6 @@ TEST_F(CombatRulesTest, KillsCountForThePlayersTeamOnly)
         EXPECT_EQ(critter_kill_count(3), c.exps);
         c.killer->data.critter.combat.team = 0;
     }
-    critter_set_test_hooks(nullptr);
 }
 
 // ---- messages ----

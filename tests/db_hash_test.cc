@@ -1,5 +1,5 @@
-// The patch-directory bitmap and the memory hooks. Both switch on for the rest of the process,
-// so they live in their own test program.
+// The patch-directory bitmap, which switches on for the rest of the process, so it lives in its own test
+// program (db_hooks_test checks it off before anything turns it on).
 #include "plib/db/db.h"
 #include "plib/db/db_internal.h"
 #include "support/db_fixture.h"
@@ -12,49 +12,9 @@
 using namespace drovane;
 using namespace drovane::test;
 
-namespace {
-
-int hook_allocations;
-
-void* counting_malloc(size_t size)
-{
-    hook_allocations++;
-    return malloc(size);
-}
-
-char* counting_strdup(const char* text)
-{
-    hook_allocations++;
-    return strdup(text);
-}
-
-void plain_free(void* block)
-{
-    free(block);
-}
-
-} // namespace
-
-// Runs first in this program: the hooks can be replaced only before the module allocates.
-TEST(DbHooks, MemoryHooksFreezeAtTheFirstAllocation)
-{
-    DbFixture fx;
-    db_register_mem(counting_malloc, counting_strdup, plain_free);
-    ASSERT_NE(db_init(nullptr, nullptr, fx.patch_path().c_str(), 1), DB_INVALID);
-    int after_first = hook_allocations;
-    EXPECT_GT(after_first, 0);
-    db_exit();
-    // Ignored now: the module keeps its hooks.
-    db_register_mem(nullptr, nullptr, nullptr);
-    ASSERT_NE(db_init(nullptr, nullptr, fx.patch_path().c_str(), 1), DB_INVALID);
-    EXPECT_GT(hook_allocations, after_first);
-}
-
 TEST(DbHash, BitmapSparesHostLookupsUntilRebuilt)
 {
     DbFixture fx;
-    EXPECT_EQ(db_reset_hash_tables(), -1);
-    EXPECT_EQ(db_add_hash_entry("X.FRM", '/'), -1);
     db_enable_hash_table();
     fx.archive.add("ART\\LATE.FRM", "archive copy");
     ASSERT_TRUE(fx.patch("art/deep/early.frm", "loose early"));

@@ -33,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        db_set_save_fault(nullptr);
         db_exit();
     }
     std::vector<uint8_t> stored() { return read_file(fx.dir.join("patch/data/out.bin")); }

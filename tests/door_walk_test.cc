@@ -72,7 +72,6 @@ protected:
         anim_reset();
         proto_remove_all();
         world.close();
-        platform_set_clock(nullptr, nullptr);
     }
 
     Object* walker(int tile)

@@ -166,8 +166,6 @@ TEST(FatalError, ShowsTheFormattedMessageAndEndsWithOne)
     win_set_system_error_box([](const char* text) { shown.emplace_back(text); });
     platform_set_exit([](int status) { ended.push_back(status); });
     fatal_error("%s missing from %s (%d)", "art", "master.dat", 7);
-    win_set_system_error_box(nullptr);
-    platform_set_exit(nullptr);
     EXPECT_EQ(shown, std::vector<std::string>{"art missing from master.dat (7)"});
     EXPECT_EQ(ended, std::vector<int>{1});
 }

@@ -79,7 +79,6 @@ protected:
         gsound_exit();
         gsound_background_callback_set(nullptr);
         gsound_speech_callback_set(nullptr);
-        soundSetTimerFuncs(nullptr, nullptr);
         cwd.reset();
         config_exit(&game_config);
     }

@@ -2,8 +2,6 @@
 // well-formed, missing and wrongly typed arguments from one table, then the behaviours of each family.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -34,10 +32,10 @@
 #include "int/intextra.h"
 #include "int/intrpret.h"
 #include "plib/vxw/vcr.h"
-#include "sample_data/sample_set.h"
 #include "support/game_start_fixture.h"
 #include "support/interp_env.h"
 #include "support/opcode_world.h"
+#include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
 
@@ -296,21 +294,10 @@ std::vector<Row> all_rows()
 
 class OpcodeWorldTest : public GameStartTest {
 protected:
-    // The sample set, built once for the suite.
-    static inline std::unique_ptr<ScratchDir> set;
-    static void SetUpTestSuite()
-    {
-        set = std::make_unique<ScratchDir>();
-        ASSERT_TRUE(sample::sample_build(set->path()));
-    }
-    static void TearDownTestSuite() { set.reset(); }
-
     void SetUp() override
     {
         GameStartTest::SetUp();
-        // The set is built once; each test starts on a fresh copy of it.
-        std::filesystem::copy(set->path(), dir.path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(sample_copy(dir.path()));
         ASSERT_TRUE(opcode_world_open(argv)) << interp_log();
         guard = opcode_world_object(WORLD_GUARD_ID);
         door = opcode_world_object(WORLD_DOOR_ID);

@@ -1053,7 +1053,6 @@ TEST_F(IntExtraWorldTest, OverrideMapStartEndsTheProcessWhenThePlayerFitsNowhere
         a.pushInt(1);
         a.op(0x80A9);
     });
-    platform_set_exit(nullptr);
     EXPECT_EQ(exits, std::vector<int>{1});
     EXPECT_EQ(obj_dude->tile, tile);
     EXPECT_TRUE(logged("\nError: guard.int: obj_move_to_tile failed in override_map_start!"));

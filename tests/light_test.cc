@@ -7,6 +7,7 @@
 #include "game/world/tile_refresh.h"
 #include "support/bytes.h"
 #include "support/db_fixture.h"
+#include "main/test_main.h"
 
 using namespace drovane;
 
@@ -17,10 +18,7 @@ int display_refreshes = 0;
 // Stand-in for the map view's redraw, through its hook.
 const TileTestHooks tile_hooks = {.set_center = nullptr, .refresh_display = [] { display_refreshes++; }, .fill_roof = nullptr};
 
-const struct StandIns {
-    StandIns() { tile_set_test_hooks(&tile_hooks); }
-    ~StandIns() { tile_set_test_hooks(nullptr); }
-} stand_ins;
+const test::ProgramStandIns stand_ins([] { tile_set_test_hooks(&tile_hooks); });
 
 // The player's rank in the perk that brightens the ambient light, through a loaded perk section.
 void set_light_perk(const test::DbFixture& db, int rank)

@@ -79,8 +79,6 @@ TEST_F(Managed, StartsInTheModeAsked)
     win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
     platform_set_exit([](int status) { exits.push_back(status); });
     initWindow(1, 0);
-    win_set_system_error_box(nullptr);
-    platform_set_exit(nullptr);
     EXPECT_EQ(boxes, std::vector<std::string>{"Attempt to initialize window system twice\n"});
     EXPECT_EQ(exits, std::vector<int>{1});
 }

@@ -36,6 +36,7 @@
 #include "int/export.h"
 #include "game/world/proto.h"
 #include "support/proto_writer.h"
+#include "main/test_main.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -62,18 +63,10 @@ const CritterTestHooks critter_hooks = {
     .pc_flag_off = nullptr,
 };
 
-const struct StandIns {
-    StandIns()
-    {
-        protinst_set_test_hooks(&lock_hooks);
-        critter_set_test_hooks(&critter_hooks);
-    }
-    ~StandIns()
-    {
-        critter_set_test_hooks(nullptr);
-        protinst_set_test_hooks(nullptr);
-    }
-} stand_ins;
+const ProgramStandIns stand_ins([] {
+    protinst_set_test_hooks(&lock_hooks);
+    critter_set_test_hooks(&critter_hooks);
+});
 
 } // namespace
 
@@ -731,7 +724,6 @@ TEST_F(MapTest, ScrollingMovesThePixelsAndRedrawsOnlyTheUncoveredStrip)
         EXPECT_EQ(map_scroll(step.dx, step.dy), -2);
     }
     tile_enable_scroll_limiting();
-    platform_set_clock(nullptr, nullptr);
 }
 
 } // namespace

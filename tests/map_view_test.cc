@@ -28,6 +28,7 @@
 #include "support/palette_writer.h"
 #include "support/proto_double.h"
 #include "support/sample_world.h"
+#include "support/sample_world_fixture.h"
 #include "support/scratch.h"
 #include "support/win_fixture.h"
 
@@ -36,52 +37,10 @@ using namespace drovane::test;
 
 namespace {
 
-// The sample world brought up as the game does: the window system, the databases, iso_init, map_init.
-class SampleWorldTest : public testing::Test {
+// The sample world brought up as the game does.
+class SampleWorldTest : public SampleWorldFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(win.init_result(), 0);
-        ASSERT_TRUE(config_init(&game_config));
-        config_set_string(&game_config, "system", "language", "english");
-        config_set_string(&game_config, "system", "master_patches", master.patch_path().c_str());
-        for (const WorldFile& file : sample_world_files()) {
-            ASSERT_TRUE((file.critter ? critters : master).patch(file.path, file.bytes));
-        }
-        DB_DATABASE* critter_db = critters.open();
-        ASSERT_NE(critter_db, DB_INVALID);
-        critter_db_handle = critter_db;
-        DB_DATABASE* master_db = master.open();
-        ASSERT_NE(master_db, DB_INVALID);
-        ASSERT_EQ(db_select(master_db), 0);
-        std::vector<uint8_t> table = color_table_file(test_palette());
-        ASSERT_TRUE(colorLoadTableFromMemory(table.data(), table.size()));
-        DebugCapture log;
-        ASSERT_EQ(iso_init(), 0) << log.text();
-        started = true;
-        queue_init();
-        map_init();
-    }
-
-    void TearDown() override
-    {
-        if (started) {
-            map_exit();
-            map_new_map();
-            iso_exit();
-            // The map load queued the game clock's events.
-            queue_exit();
-        }
-        critter_db_handle = DB_INVALID;
-        config_exit(&game_config);
-    }
-
     int pixel(int x, int y) const { return display_buf[y * 640 + x]; }
-
-    WinSystem win;
-    DbFixture master;
-    DbFixture critters;
-    bool started = false;
 };
 
 TEST_F(SampleWorldTest, LoadsAndDrawsFloorRoofPlayerAndLight)

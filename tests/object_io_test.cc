@@ -21,6 +21,7 @@
 #include "support/object_world.h"
 #include "support/object_writer.h"
 #include "support/proto_double.h"
+#include "main/test_main.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -42,16 +43,7 @@ const TileTestHooks tile_hooks = {
     .fill_roof = nullptr,
 };
 
-const struct StandIns {
-    StandIns()
-    {
-        tile_set_test_hooks(&tile_hooks);
-    }
-    ~StandIns()
-    {
-        tile_set_test_hooks(nullptr);
-    }
-} stand_ins;
+const ProgramStandIns stand_ins([] { tile_set_test_hooks(&tile_hooks); });
 
 } // namespace
 

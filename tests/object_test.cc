@@ -24,6 +24,7 @@
 #include "support/object_place.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"
+#include "main/test_main.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -80,22 +81,12 @@ const CombatTestHooks combat_hooks = {
     .turn = nullptr,
 };
 
-const struct StandIns {
-    StandIns()
-    {
-        map_set_test_hooks(&map_hooks);
-        tile_set_test_hooks(&tile_hooks);
-        combat_set_test_hooks(&combat_hooks);
-        party_set_member_add_hook([](Object* /*object*/) { return calls.party_fails ? -1 : 0; });
-    }
-    ~StandIns()
-    {
-        party_set_member_add_hook(nullptr);
-        combat_set_test_hooks(nullptr);
-        tile_set_test_hooks(nullptr);
-        map_set_test_hooks(nullptr);
-    }
-} stand_ins;
+const ProgramStandIns stand_ins([] {
+    map_set_test_hooks(&map_hooks);
+    tile_set_test_hooks(&tile_hooks);
+    combat_set_test_hooks(&combat_hooks);
+    party_set_member_add_hook([](Object* /*object*/) { return calls.party_fails ? -1 : 0; });
+});
 
 } // namespace
 
@@ -743,10 +734,9 @@ TEST_F(ObjectTest, APlayerWhoCannotJoinThePartyEndsTheProgram)
     EXPECT_FALSE(world.open());
     EXPECT_EQ(exit_status, 1);
     EXPECT_NE(log.text().find("\n  Error: Can't add Player into party!"), std::string::npos);
-    platform_set_exit(nullptr);
+    // The failed start left nothing behind: the next one begins afresh.
     calls.party_fails = false;
-    obj_exit();
-    art_exit();
+    EXPECT_TRUE(world.open());
 }
 
 } // namespace

@@ -67,7 +67,6 @@ protected:
     void TearDown() override
     {
         cycle_exit();
-        platform_set_clock(nullptr, nullptr);
         config_exit(&game_config);
         VXW95_close_window();
         cwd.reset();

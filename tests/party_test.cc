@@ -141,6 +141,17 @@ TEST_F(Party, TwentyEntriesAtMostAndOneCritterOfAPrototype)
     EXPECT_TRUE(isPartyMember(obj_dude));
 }
 
+// Objects restarting may make the new player where the old one was: it still takes the party's identity.
+TEST_F(Party, APlayerMadeAnewAtTheOldAddressJoinsAsThePlayer)
+{
+    int id = obj_dude->id;
+    obj_dude->id = 7;
+    ASSERT_EQ(partyMemberAdd(obj_dude), 0);
+    EXPECT_EQ(obj_dude->id, id);
+    EXPECT_TRUE(isPartyMember(obj_dude));
+    EXPECT_EQ(partyMemberCount, 1);
+}
+
 TEST_F(Party, RemovingMovesTheLastEntryIntoTheGap)
 {
     Object* a = critter(0x1000001);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sample_data/sample_set.h"
 #include "support/program_run.h"
+#include "support/sample_copy.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -26,7 +26,7 @@ int count(const std::string& text, const std::string& part)
 TEST(ProgramMessages, ArgumentsThatAreNoSettingAreReportedAndIgnored)
 {
     ScratchDir dir;
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ProgramRun run = run_built_program("drovane", dir.path(),
         {"--help", "[sound]music=0", "[sound]music", "sound]music=0", "[sound]music_volume = 9"}, {QUIT_FROM_MENU});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -42,7 +42,7 @@ TEST(ProgramMessages, ArgumentsThatAreNoSettingAreReportedAndIgnored)
 TEST(ProgramMessages, NoSoundDeviceIsOneLineAndTheGameRunsOn)
 {
     ScratchDir dir;
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ProgramRun run = run_built_program("drovane", dir.path(), {}, {"SDL_AUDIODRIVER=no_such_driver", QUIT_FROM_MENU});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(count(run.err, "running without sound"), 1) << run.err;
@@ -54,7 +54,7 @@ TEST(ProgramMessages, NoSoundDeviceIsOneLineAndTheGameRunsOn)
 TEST(ProgramMessages, AnUnreachableDisplayIsReportedInPlainWords)
 {
     ScratchDir dir;
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ScratchDir runtime;  // no Wayland socket in it
     struct Case {
         std::vector<std::string> env;

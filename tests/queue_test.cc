@@ -17,6 +17,7 @@
 #include "support/bytes.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"
+#include "main/test_main.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -33,10 +34,7 @@ int explode(int /*tile*/, int /*elevation*/, int /*minDamage*/, int /*maxDamage*
     return animated ? explode_answer : 0;
 }
 
-const struct StandIns {
-    StandIns() { action_set_explode_hook(explode); }
-    ~StandIns() { action_set_explode_hook(nullptr); }
-} stand_ins;
+const ProgramStandIns stand_ins([] { action_set_explode_hook(explode); });
 
 } // namespace
 
@@ -126,9 +124,6 @@ protected:
     void TearDown() override
     {
         queue_exit();
-        for (int type = 0; type < EVENT_TYPE_COUNT; type++) {
-            queue_set_type_description(type, nullptr);
-        }
         world.close();
     }
 

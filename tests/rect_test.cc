@@ -52,7 +52,6 @@ protected:
     void TearDown() override
     {
         VXW_rect_exit();
-        mem_set_host_allocator(nullptr, nullptr, nullptr);
     }
 
     rectdata* make_list(const std::vector<Rect>& rects)

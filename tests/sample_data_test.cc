@@ -33,6 +33,7 @@
 #include "support/palette_writer.h"
 #include "support/program_run.h"
 #include "support/game_start_fixture.h"
+#include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/scratch.h"
@@ -81,7 +82,7 @@ class SampleStartUp : public GameStartTest {};
 
 TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
 {
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     std::string started;
     {
         DebugCapture log;
@@ -134,7 +135,7 @@ TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
 
 TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
 {
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     char name[] = "test.map";
     ASSERT_EQ(map_load(name), 0);
@@ -175,7 +176,7 @@ TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
 
 TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
 {
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     char name[] = "test.map";
     ASSERT_EQ(map_load(name), 0);
@@ -243,7 +244,7 @@ TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
 
 TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
 {
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     ASSERT_EQ(combat_ai_num(), 3);
     EXPECT_STREQ(combat_ai_name(0), "Guard");
@@ -263,7 +264,7 @@ TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
 
 TEST_F(SampleStartUp, TheCompanionJoinsAndComesBackFromASaveWithItsSword)
 {
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     char name[] = "test.map";
     ASSERT_EQ(map_load(name), 0);
@@ -319,7 +320,7 @@ TEST_F(SampleStartUp, TheCompanionJoinsAndComesBackFromASaveWithItsSword)
 
 TEST_F(SampleStartUp, ScriptPicturesShowInAManagedWindow)
 {
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     ASSERT_EQ(createWindow("sample", 0, 0, 240, 120, 0, 0), 0);
     ASSERT_EQ(selectWindow("sample"), 0);

@@ -30,6 +30,7 @@
 #include "support/playthrough.h"
 #include "support/sample_look.h"
 #include "support/sample_world.h"
+#include "support/sample_world_fixture.h"
 #include "support/win_fixture.h"
 
 using namespace drovane;
@@ -121,14 +122,10 @@ TEST(SampleLook, ArtKeepsToTheSteadyColours)
 }
 
 // The sample world with the drawn art and the house, brought up as the game does.
-class SampleLookWorld : public testing::Test {
+class SampleLookWorld : public SampleWorldFixture {
 protected:
-    void SetUp() override
+    std::vector<WorldFile> world_files() override
     {
-        ASSERT_EQ(win.init_result(), 0);
-        ASSERT_TRUE(config_init(&game_config));
-        config_set_string(&game_config, "system", "language", "english");
-        config_set_string(&game_config, "system", "master_patches", master.patch_path().c_str());
         std::vector<WorldFile> files = sample_world_files(true);
         for (const WorldFile& file : sample_look_files()) {
             files.push_back(file);
@@ -141,41 +138,8 @@ protected:
         }
         sample_look_dress(map);
         files.push_back({false, "MAPS/TEST.MAP", map_bytes(map)});
-        // Later files of a path take the place of earlier ones.
-        for (const WorldFile& file : files) {
-            ASSERT_TRUE((file.critter ? critters : master).patch(file.path, file.bytes));
-        }
-        DB_DATABASE* critter_db = critters.open();
-        ASSERT_NE(critter_db, DB_INVALID);
-        critter_db_handle = critter_db;
-        DB_DATABASE* master_db = master.open();
-        ASSERT_NE(master_db, DB_INVALID);
-        ASSERT_EQ(db_select(master_db), 0);
-        std::vector<uint8_t> table = color_table_file(test_palette());
-        ASSERT_TRUE(colorLoadTableFromMemory(table.data(), table.size()));
-        DebugCapture log;
-        ASSERT_EQ(iso_init(), 0) << log.text();
-        started = true;
-        queue_init();
-        map_init();
+        return files;
     }
-
-    void TearDown() override
-    {
-        if (started) {
-            map_exit();
-            map_new_map();
-            iso_exit();
-            queue_exit();
-        }
-        critter_db_handle = DB_INVALID;
-        config_exit(&game_config);
-    }
-
-    WinSystem win;
-    DbFixture master;
-    DbFixture critters;
-    bool started = false;
 };
 
 // Under uneven light (dusk, the player's own light) every point of the view's inside shows something: no

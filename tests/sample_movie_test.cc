@@ -10,9 +10,9 @@
 #include "movie_lib.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
 #include "support/debug_capture.h"
 #include "support/fake_clock.h"
+#include "support/sample_copy.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -39,7 +39,7 @@ TEST(SampleMovie, PlaysToItsEndWithSubtitles)
 {
     ScratchDir dir;
     ScopedCwd cwd { dir.path() };
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     char arg0[8] = "drovane";
     char* argv[1] = { arg0 };
     win_set_system_error_box([](const char*) {});

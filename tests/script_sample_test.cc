@@ -23,10 +23,10 @@
 #include "plib/color/color.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
 #include "support/interp_env.h"
 #include "support/intlib_ops.h"
 #include "support/game_start_fixture.h"
+#include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
 
@@ -43,7 +43,7 @@ TEST(ScriptSample, DemoScriptOpensItsFramedWindowAndEscapeClosesIt)
     ScopedCwd cwd(dir.path());
     boxes.clear();
     win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     char arg0[8] = "drovane";
     char* argv[1] = {arg0};
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
@@ -87,7 +87,7 @@ int exported(const char* name)
 
 TEST_F(ScriptSampleMap, GuardAnimatesStartsATimerThatFiresPlaysASoundAndReadsThePreference)
 {
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     interp_env_start();
     config_set_value(&game_config, "preferences", "game_difficulty", 2);

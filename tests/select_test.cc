@@ -18,9 +18,9 @@
 #include "plib/vxw/kb.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/sample_copy.h"
 #include "support/scratch.h"
 #include "support/shell_sample.h"
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         moviefx_forget();
-        ASSERT_TRUE(sample::sample_build(dir.path()));
+        ASSERT_TRUE(sample_copy(dir.path()));
         ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
         game_user_wants_to_quit = 0;
     }

@@ -25,9 +25,9 @@
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/interface_art.h"
+#include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
 
@@ -58,7 +58,7 @@ protected:
         clicks.clear();
         win_set_system_error_box([](const char*) {});
         moviefx_forget();
-        ASSERT_TRUE(sample::sample_build(dir.path()));
+        ASSERT_TRUE(sample_copy(dir.path()));
         // Start-up's palette fade waits on the clock itself.
         input.set_tick_step(1);
         ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);

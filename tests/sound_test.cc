@@ -149,7 +149,6 @@ protected:
     void TearDown() override
     {
         soundClose();
-        soundSetTimerFuncs(nullptr, nullptr);
         EXPECT_EQ(gOpenCount, 0) << "files left open";
     }
 

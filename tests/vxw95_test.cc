@@ -29,7 +29,6 @@ protected:
     void TearDown() override
     {
         VXW95_close_window();
-        VXW95_set_mode_settings_func(nullptr);
         cwd.reset();
     }
 

@@ -1,12 +1,110 @@
-// Test entry: every test runs headless on SDL's dummy drivers, whoever starts the binary.
+// Test entry: every test runs headless on SDL's dummy drivers, whoever starts the binary, and every test
+// starts with the engine's seams as the engine leaves them.
+//
+// The pattern: a test (or its fixture's SetUp) sets the hooks and seams it needs and need not reset them.
+// Before and after each test, pass or fail, reset_seams() below puts every one back to the engine's own,
+// so an assertion that ends a test early leaves nothing set for the tests after it. A new
+// `*_set_test_hooks` or other seam gets its reset line there. Stand-ins for a whole program go through a
+// `ProgramStandIns` (main/test_main.h), which sets them again before each test; never through a static
+// object's constructor or SetUpTestSuite. Fixtures still undo what they start (modules, windows, files)
+// in TearDown.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "main/test_main.h"
+
+#include "game/rules/actions.h"
+#include "game/rules/combat.h"
+#include "game/rules/critter.h"
+#include "game/rules/item.h"
+#include "game/rules/party.h"
+#include "game/rules/protinst.h"
+#include "game/screens/gdialog.h"
+#include "game/shell/display.h"
+#include "game/shell/game.h"
+#include "game/shell/intface.h"
+#include "game/shell/text_object.h"
+#include "game/sound/gsound.h"
+#include "game/sound/moviefx.h"
+#include "game/world/cache.h"
+#include "game/world/map.h"
+#include "game/world/queue.h"
+#include "game/world/tile_refresh.h"
+#include "int/sound.h"
+#include "int/window.h"
+#include "platform.h"
+#include "plib/color/color.h"
+#include "plib/db/db.h"
+#include "plib/vxw/dxinput.h"
+#include "plib/vxw/memory.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
+
 namespace {
+
+using namespace drovane;
+
+// Every seam a test may set, back to the engine's own. The prototype lookup is left alone: the prototype
+// double (support/proto_double.h) holds it for the whole program, and the one test that sets it by hand
+// resets it in its TearDown.
+void reset_seams()
+{
+    platform_set_clock(nullptr, nullptr);
+    platform_set_exit(nullptr);
+    dxinput_set_platform(nullptr);
+    win_set_system_error_box(nullptr);
+    mem_set_host_allocator(nullptr, nullptr, nullptr);
+    db_set_save_fault(nullptr);
+    soundSetTimerFuncs(nullptr, nullptr);
+    colorSetFadeBkFunc(nullptr);
+    VXW95_set_mode_settings_func(nullptr);
+    windowSetQuitFunc(nullptr);
+    gsound_set_sfx_test_hooks(nullptr);
+    for (int type = 0; type < EVENT_TYPE_COUNT; type++) {
+        queue_set_type_description(type, nullptr);
+    }
+    tile_set_test_hooks(nullptr);
+    map_set_test_hooks(nullptr);
+    cache_set_step_func(nullptr);
+    text_object_set_test_hooks(nullptr);
+    intface_set_get_attack_hook(nullptr);
+    display_set_print_hook(nullptr);
+    protinst_set_test_hooks(nullptr);
+    action_set_attack_hook(nullptr);
+    action_set_explode_hook(nullptr);
+    combat_set_test_hooks(nullptr);
+    item_set_mp_cost_hook(nullptr);
+    critter_set_test_hooks(nullptr);
+    party_set_member_add_hook(nullptr);
+    gdialog_set_call_hook(nullptr);
+    game_set_test_hooks(nullptr);
+    // Module state that outlives a game's shut-down, which each test starts afresh.
+    moviefx_forget();
+}
+
+std::vector<void (*)()>& program_stand_ins()
+{
+    static std::vector<void (*)()> installs;
+    return installs;
+}
+
+// Before each test's fixture exists, and after its TearDown and destructor (a fixture's own resets come
+// first).
+class SeamReset : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        reset_seams();
+        for (void (*install)() : program_stand_ins()) {
+            install();
+        }
+    }
+    void OnTestEnd(const testing::TestInfo&) override { reset_seams(); }
+};
 
 // When DROVANE_TEST_COUNTS names a directory, leaves "PASSED FAILED SKIPPED" in PROGRAM.counts there, so
 // that tools/test can count test cases (skipped ones apart) while ctest runs one process per program.
@@ -30,11 +128,17 @@ void write_counts(const char* program)
 
 } // namespace
 
+drovane::test::ProgramStandIns::ProgramStandIns(void (*install)())
+{
+    program_stand_ins().push_back(install);
+}
+
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
     int result = RUN_ALL_TESTS();
     write_counts(argc > 0 ? argv[0] : "test");
     return result;

@@ -39,13 +39,8 @@ protected:
         // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
         platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     }
-    void TearDown() override
-    {
-        win_set_system_error_box(nullptr);
-        platform_set_exit(nullptr);
-        platform_set_clock(nullptr, nullptr);
-        game_set_test_hooks(nullptr);
-    }
+    // The test entry puts the error box, the process end, the clock and the game's hooks back after each
+    // test.
     static inline uint32_t fade_tick = 0;
 };
 

@@ -33,6 +33,19 @@ bool ObjectWorld::open()
     if (!config_init(&game_config)) {
         return false;
     }
+    if (!start()) {
+        // obj_init undoes its own start.
+        art_exit();
+        critter_db_handle = DB_INVALID;
+        config_exit(&game_config);
+        return false;
+    }
+    opened_ = true;
+    return true;
+}
+
+bool ObjectWorld::start()
+{
     ArtTree tree = default_art_tree();
     tree.lists[5].clear();
     for (int i = 0; i < 20; i++) {
@@ -82,12 +95,7 @@ bool ObjectWorld::open()
         return false;
     }
     light_set_ambient(LIGHT_AMBIENT_MAX, false);
-    if (obj_init(view.data(), 640, 380, 640) != 0) {
-        art_exit();
-        return false;
-    }
-    opened_ = true;
-    return true;
+    return obj_init(view.data(), 640, 380, 640) == 0;
 }
 
 void ObjectWorld::close()

@@ -28,7 +28,7 @@ public:
     ObjectWorld(const ObjectWorld&) = delete;
     ObjectWorld& operator=(const ObjectWorld&) = delete;
 
-    // Everything up to and including obj_init; false on the first failure.
+    // Everything up to and including obj_init; false on the first failure, having undone the rest.
     bool open();
     // obj_exit, art_exit and the databases; safe to call twice.
     void close();
@@ -40,6 +40,7 @@ public:
     std::vector<unsigned char> view = std::vector<unsigned char>(640 * 380);
 
 private:
+    bool start();
     bool opened_ = false;
 };
 

@@ -19,13 +19,14 @@
 
 #include "game/shell/game_main.h"
 #include "game/sound/moviefx.h"
+#include "game/world/map.h"
 #include "platform.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/playthru_input.h"
+#include "support/sample_copy.h"
 #include "support/scratch.h"
 #include "support/vcr_writer.h"
 
@@ -41,7 +42,7 @@ public:
 
     Playthrough()
     {
-        built_ = sample::sample_build(dir_.path());
+        built_ = sample_copy(dir_.path());
     }
 
     bool built() const { return built_; }
@@ -96,6 +97,8 @@ public:
         }
         // The movie effects keep their start across the program's exit; another run here starts them again.
         moviefx_forget();
+        // So does the last map's name; a fresh program has loaded none.
+        map_data.name[0] = '\0';
         char arg0[] = "drovane";
         char* argv[] = {arg0, nullptr};
         int status = vxw_main(1, argv);

@@ -13,6 +13,7 @@
 #include "support/game_ops.h"
 #include "support/ai_writer.h"
 #include "support/script_writer.h"
+#include "support/worldmap_writer.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -126,6 +127,7 @@ std::vector<Seed> seeds()
     archer.omit = {"last_msg"};
     std::string broken = ai_packets_text({guard, archer});
     out.push_back({"ai_packets_fuzz/missing_key.txt", std::vector<uint8_t>(broken.begin(), broken.end())});
+    out.push_back({"worldmap_tables_fuzz/sample.dat", worldmap_tables_bytes(sample_world_tables())});
     return out;
 }
 

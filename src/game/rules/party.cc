@@ -279,8 +279,10 @@ int partyMemberAdd(Object* object)
     if (object == nullptr || partyMemberCount >= PARTY_MEMBER_CAPACITY) {
         return -1;
     }
-    // Entry 0 is the player: a player made anew when objects restart replaces the one that went.
-    if (object == obj_dude && (partyMemberCount == 0 || partyMemberList[0].object != obj_dude)) {
+    // Entry 0 is the player: a player made anew when objects restart replaces the one that went, even one
+    // made at the old one's address (it has no party identity yet).
+    if (object == obj_dude
+        && (partyMemberCount == 0 || partyMemberList[0].object != obj_dude || obj_dude->id != member_id(obj_dude->pid))) {
         partyMemberList[0] = PartyMember{};
         partyMemberList[0].object = obj_dude;
         if (partyMemberCount == 0) {

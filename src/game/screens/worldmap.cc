@@ -3,15 +3,6 @@
 
 namespace drovane {
 
-int our_town = 0;
-
-// pending: sets every start value of the world map; so far only the town.
-int init_world_map()
-{
-    our_town = 0;
-    return 0;
-}
-
 // pending: runs the town map screen until a choice is made.
 WorldMapResult town_map(WorldMapResult request)
 {
@@ -29,21 +20,10 @@ void KillWorldWin()
 {
 }
 
-// pending: looks the town up in the map table.
-int xlate_mapidx_to_town(int /*map*/)
-{
-    return -1;
-}
-
 // pending: moves the party marker to the town.
 int worldmap_script_jump(int town, int /*entrance*/)
 {
     return town < 0 ? -1 : 0;
-}
-
-// pending: plays the current town's music.
-void PlayCityMapMusic()
-{
 }
 
 } // namespace drovane

@@ -190,15 +190,23 @@ int obj_init(unsigned char* buffer, int width, int height, int pitch)
     buf_size = width * height;
     buf_full = pitch;
 
-    if (obj_new(&obj_dude, art_id(OBJ_TYPE_CRITTER, art_shelm_guy_num, 0, 0, 0), PID_PLAYER) == -1) {
+    // From here on a failure undoes the whole start, so that a later obj_init begins afresh.
+    auto fail = [] {
+        objInitialized = true;
+        obj_exit();
         return -1;
+    };
+    if (obj_new(&obj_dude, art_id(OBJ_TYPE_CRITTER, art_shelm_guy_num, 0, 0, 0), PID_PLAYER) == -1) {
+        obj_dude = nullptr;
+        return fail();
     }
     obj_dude->flags |= OBJECT_LIGHT_THRU | OBJECT_NO_REMOVE | OBJECT_TEMPORARY | OBJECT_HIDDEN;
     obj_set_light(obj_dude, 4, LIGHT_FULL, nullptr);
     if (partyMemberAdd(obj_dude) == -1) {
         debug_printf("\n  Error: Can't add Player into party!");
         obj_end_program(1);
-        return -1;
+        // Only a stand-in for the process end comes back here.
+        return fail();
     }
 
     ObjectListNode* node = static_cast<ObjectListNode*>(mem_malloc(sizeof(ObjectListNode)));
@@ -206,7 +214,7 @@ int obj_init(unsigned char* buffer, int width, int height, int pitch)
     if (node == nullptr || egg == nullptr) {
         mem_free(node);
         mem_free(egg);
-        return -1;
+        return fail();
     }
     obj_set_defaults(egg);
     obj_mark_live(egg);
