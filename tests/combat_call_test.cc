@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,55 @@ TEST_F(CalledShot, NamesLightUpUnderThePointer)
             changed[i] = hovered[code][i] != left_again[code][i] ? 1 : 0;
         EXPECT_TRUE(changed == want) << name;
         EXPECT_TRUE(left_again[code] == left_again[0]) << "back as it was";
+    }
+}
+
+// The sample set's picture of a critter is a figure on the well's plain ground, not noise, and every location
+// name beside it stays clear of the figure.
+TEST_F(CalledShot, SamplePictureIsAFigureClearOfTheNames)
+{
+    std::vector<unsigned char> shown;
+    call([&](InputScript& s) {
+        s.idle().then([&] { shown.assign(window(), window() + 424 * 309); }).code(27);
+    });
+    ASSERT_EQ(shown.size(), 424u * 309u);
+    auto at = [&](int x, int y) { return shown[y * 424 + x]; };
+    // The well's ground is the colour of the picture's corners; a drawn figure takes few colours.
+    const int ground = at(128, 31);
+    EXPECT_EQ(at(297, 31), ground);
+    EXPECT_EQ(at(128, 255), ground);
+    std::set<int> colors;
+    for (int y = 31; y < 256; y++)
+        for (int x = 128; x < 298; x++)
+            colors.insert(at(x, y));
+    EXPECT_LE(colors.size(), 24u);
+    EXPECT_NE(at(128 + 85, 31 + 100), ground) << "the figure's middle";
+    text_font(101);
+    const int text_h = text_height();
+    const int normal = colorTable[992];
+    for (int code = 0; code < 8; code++) {
+        SCOPED_TRACE(code);
+        const char* name = location_text(raider, code < 4 ? LEFT[code % 4] : RIGHT[code % 4]);
+        ASSERT_NE(name, nullptr);
+        int width = text_width(name);
+        int left = code < 4 ? 74 : 351 - width;
+        int right = left + width - 1;
+        int y = ROW_Y[code % 4] - 86;
+        // The figure's columns on the name's rows: inside the well, neither ground nor the name's ink.
+        int figure_left = 298;
+        int figure_right = 127;
+        for (int row = y; row < y + text_h; row++) {
+            for (int x = 128; x < 298; x++) {
+                if (at(x, row) != ground && at(x, row) != normal) {
+                    figure_left = std::min(figure_left, x);
+                    figure_right = std::max(figure_right, x);
+                }
+            }
+        }
+        if (code < 4)
+            EXPECT_LT(right + 1, figure_left) << name;
+        else
+            EXPECT_LT(figure_right + 1, left) << name;
     }
 }
 

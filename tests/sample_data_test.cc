@@ -18,6 +18,7 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "game/screens/worldmap_data.h"
 #include "plib/db/db.h"
 #include "int/datafile.h"
 #include "int/memdbg.h"
@@ -259,6 +260,19 @@ TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
     EXPECT_TRUE(message_search(&ai_message_file, &item));
     EXPECT_TRUE(game_exit());
     EXPECT_EQ(combat_ai_num(), 0);
+    text_remove_manager(100);
+}
+
+TEST_F(SampleStartUp, TheWorldMapTablesLeadHomeToTheStartMap)
+{
+    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    wmap_tables_reset();
+    ASSERT_EQ(wmap_tables_load(), 0);
+    EXPECT_STREQ(wmap_tables()->hotspots[0][0].name, "TEST.MAP");
+    EXPECT_STREQ(wmap_tables()->music[35], "wind2");
+    wmap_tables_reset();
+    EXPECT_TRUE(game_exit());
     text_remove_manager(100);
 }
 

@@ -326,7 +326,7 @@ TEST_F(StatTest, TextsComeFromTheMessageFile)
     EXPECT_STREQ(stat_level_description(0), "Lowest");
     EXPECT_STREQ(stat_level_description(INT_MIN), "Lowest");
     EXPECT_STREQ(stat_level_description(12), "Peak");
-    EXPECT_STREQ(stat_level_description(5), "Middling");
+    EXPECT_STREQ(stat_level_description(5), "Average");
     EXPECT_EQ(stat_picture(STAT_MAXIMUM_ACTION_POINTS), 75);
     EXPECT_EQ(stat_picture(24), 22);
     EXPECT_EQ(stat_picture(25), 0);

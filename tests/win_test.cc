@@ -241,6 +241,23 @@ TEST(WinSystemError, ShowsTheTextAndReturnsOne)
     win_set_system_error_box(nullptr);
 }
 
+// Before the window system starts (no archive found) there is no video and no mouse: the box shows without
+// the pointer calls, which on a display reach into a mouse that is not there.
+TEST(WinSystemError, BeforeVideoStartsOnlyTheBoxShows)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    shown_error.clear();
+    win_set_system_error_box([](const char* text) { shown_error = text; });
+    SDL_ClearError();
+    EXPECT_EQ(VXWSystemError("Could not find the master datafile."), 1);
+    EXPECT_EQ(shown_error, "Could not find the master datafile.");
+    EXPECT_STREQ(SDL_GetError(), "");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    win_set_system_error_box(nullptr);
+}
+
 TEST(WinSystemError, BoxTextIsWrappedToTheColumnsOfTheScreen)
 {
     struct Case {

@@ -61,6 +61,21 @@ std::vector<uint8_t> frm_of(const Picture& picture, int shift_x = 0, int shift_y
     return frm_bytes(spec);
 }
 
+// A pointer shape: the frame's own offsets put the pointer's hot spot, (width / 2 - x, height - y - 1), at
+// (hot_x, hot_y) of the picture.
+std::vector<uint8_t> pointer_of(const Picture& picture, int hot_x, int hot_y)
+{
+    FrmSpec spec;
+    FrameSpec frame;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.x = picture.width / 2 - hot_x;
+    frame.y = picture.height - 1 - hot_y;
+    frame.pixels = picture.pixels;
+    spec.stored = {{frame}};
+    return frm_bytes(spec);
+}
+
 std::vector<uint8_t> frm_frames(const std::vector<Picture>& pictures, int fps)
 {
     FrmSpec spec;
@@ -311,14 +326,16 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> interface_art_files(co
     art[285] = frm_of(arrow(true), -5, 15);
     art[251] = frm_of(crosshair(cube(5, 0, 0)), 0, 7);
     art[293] = frm_of(crosshair(cube(0, 3, 5)), 0, 7);
-    for (int shape_art : {266, 267, 268, 269, 279, 280, 281, 310}) {
-        art[shape_art] = frm_of(arrow(false));
+    // Over the map the world cursor is the only mark of the pointer, so its pointer shape is empty.
+    art[266] = pointer_of(Picture(12, 16), 0, 0);
+    for (int shape_art : {267, 268, 269, 279, 280, 281, 310}) {
+        art[shape_art] = pointer_of(arrow(false), 0, 0);
     }
     for (int scroll = 270; scroll <= 277; scroll++) {
-        art[scroll] = frm_of(box(10, 10, cube(0, 3, 5)));
+        art[scroll] = pointer_of(box(10, 10, cube(0, 3, 5)), 5, 5);
     }
     for (int blocked = 328; blocked <= 335; blocked++) {
-        art[blocked] = frm_of(box(10, 10, cube(5, 0, 0)));
+        art[blocked] = pointer_of(box(10, 10, cube(5, 0, 0)), 5, 5);
     }
     std::vector<Picture> wait;
     for (int i = 0; i < 4; i++) {

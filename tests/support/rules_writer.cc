@@ -21,8 +21,9 @@ const char* const stat_names[38] = {"Strength", "Perception", "Endurance", "Char
     "Resistance 3", "Resistance 4", "Resistance 5", "Resistance 6", "Radiation Resistance", "Poison Resistance", "Age", "Gender", "Current Hit Points",
     "Poison Level", "Radiation Level"};
 
-const char* const level_words[10] = {"Lowest", "Very Low", "Low", "Below Par", "Middling", "Above Par", "High",
-    "Very High", "Excellent", "Peak"};
+// Short enough that the character selection's descriptions end before its story column.
+const char* const level_words[10] = {"Lowest", "Poor", "Low", "Fair", "Average", "Good", "High", "Great", "Superb",
+    "Peak"};
 
 const char* const skill_names[18] = {"Pistols", "Long Guns", "Heavy Guns", "Unarmed", "Blades", "Throwing",
     "First Aid", "Doctor", "Sneak", "Lockpick", "Steal", "Traps", "Science", "Repair", "Speech", "Barter",

@@ -864,6 +864,53 @@ std::vector<uint8_t> look_ground_colors()
     return colors;
 }
 
+// The called-shot window's picture of a critter (every body takes this one): a figure standing face on, on
+// the dark of the window's well, narrow enough that the location names either side stay clear of it.
+std::vector<uint8_t> called_shot_art()
+{
+    Frame f(170, 225);
+    uint8_t well = ink({6, 6, 12});
+    std::fill(f.pixels.begin(), f.pixels.end(), well);
+    Frame body(170, 225);
+    auto round = [](double cx, double cy, double rx, double ry) {
+        std::vector<P2> points;
+        for (int i = 0; i < 16; i++) {
+            double a = i * 3.14159265 / 8;
+            points.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+        }
+        return points;
+    };
+    const Rgb suit = {12, 25, 50};
+    const Rgb skin = {50, 38, 25};
+    fill_hull(body, {{62, 150}, {83, 150}, {80, 215}, {62, 215}}, suit);   // legs
+    fill_hull(body, {{87, 150}, {108, 150}, {108, 215}, {90, 215}}, suit);
+    fill_hull(body, {{58, 56}, {112, 56}, {110, 150}, {60, 150}}, suit);   // torso and groin
+    fill_hull(body, {{40, 58}, {58, 56}, {50, 128}, {36, 126}}, suit);    // arms
+    fill_hull(body, {{112, 56}, {130, 58}, {134, 126}, {120, 128}}, suit);
+    fill_hull(body, round(43, 134, 7, 8), skin);                            // hands
+    fill_hull(body, round(127, 134, 7, 8), skin);
+    fill_hull(body, {{78, 42}, {92, 42}, {92, 58}, {78, 58}}, skin);       // neck
+    fill_hull(body, round(85, 28, 15, 19), skin);                           // head
+    fill_hull(body, round(85, 14, 14, 8), {25, 12, 0});                     // hair
+    fill_hull(body, round(79, 28, 2, 2), {6, 6, 6});                        // eyes
+    fill_hull(body, round(91, 28, 2, 2), {6, 6, 6});
+    fill_hull(body, {{62, 215}, {82, 215}, {84, 222}, {58, 222}}, {12, 12, 12});  // boots
+    fill_hull(body, {{88, 215}, {108, 215}, {112, 222}, {86, 222}}, {12, 12, 12});
+    body.outline(look_outline_color());
+    for (size_t i = 0; i < f.pixels.size(); i++) {
+        if (body.pixels[i] != 0) {
+            f.pixels[i] = body.pixels[i];
+        }
+    }
+    FrmSpec spec;
+    FrameSpec frame;
+    frame.width = f.width;
+    frame.height = f.height;
+    frame.pixels = f.pixels;
+    spec.stored.push_back({frame});
+    return frm_bytes(spec);
+}
+
 std::vector<WorldFile> sample_look_files()
 {
     // Drawn once: the sample set is built many times over in a test program.
@@ -896,6 +943,7 @@ std::vector<WorldFile> sample_look_files()
     files.push_back({false, "art/scenery/door.frm", piece_art({kDoorWall}, -24, 24, 2)});
     files.push_back({false, "art/items/rock.frm", chest_art()});
     files.push_back({false, "art/items/sword.frm", sword_art()});
+    files.push_back({true, "art/critters/hmjmpsna.frm", called_shot_art()});
 
     const std::string bases[6] = {"hmjmps", "hfjmps", kBodyNames[2], kBodyNames[3], kBodyNames[4], "mrat"};
     const int painters[6] = {0, 1, 2, 3, 4, 5};

@@ -22,6 +22,7 @@ void sample_add_rules(SampleSet& set);
 void sample_add_ai(SampleSet& set);
 void sample_add_shell(SampleSet& set);
 void sample_add_look(SampleSet& set);
+void sample_add_worldmap(SampleSet& set);
 void sample_add_playthru(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
@@ -37,6 +38,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"ai", sample_add_ai},
         {"shell", sample_add_shell},
         {"look", sample_add_look},
+        {"worldmap", sample_add_worldmap},
         {"playthru", sample_add_playthru},
     };
     return layers;

@@ -1,7 +1,9 @@
 // The game shell's files: the pictures of the main menu, the character selection, the help and death
 // screens, "misc.msg", "script.msg", the global variable file, three ready-made characters with their
 // stories, and the start map of a new game.
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -146,6 +148,89 @@ Picture death_screen()
     return p;
 }
 
+// A bar button: a raised (or, pressed, sunken) face with its label in the middle.
+Picture bar_button(int w, int h, const char* label, int scale, bool pressed)
+{
+    Picture p(w, h, pressed ? grey(9) : grey(13));
+    p.fill_rect(0, 0, w, 1, pressed ? grey(4) : grey(22));
+    p.fill_rect(0, 0, 1, h, pressed ? grey(4) : grey(22));
+    p.fill_rect(0, h - 1, w, 1, pressed ? grey(22) : grey(4));
+    p.fill_rect(w - 1, 0, 1, h, pressed ? grey(22) : grey(4));
+    int shift = pressed ? 1 : 0;
+    p.text((w - Picture::text_width(label, scale)) / 2 + shift, (h - 5 * scale) / 2 + shift, label, scale,
+           pressed ? cube(4, 3, 0) : cube(5, 5, 2));
+    return p;
+}
+
+void line(Picture& p, int x0, int y0, int x1, int y1, int thickness, uint8_t color)
+{
+    int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; i++) {
+        int x = x0 + (steps == 0 ? 0 : (x1 - x0) * i / steps);
+        int y = y0 + (steps == 0 ? 0 : (y1 - y0) * i / steps);
+        p.fill_rect(x, y, thickness, thickness, color);
+    }
+}
+
+// An action icon of the world cursor's menus: a framed 24 x 24 tile with a picture of the action; the
+// highlighted one is lit.
+Picture action_icon(int action, bool lit)
+{
+    const int n = 24;
+    Picture p(n, n, lit ? grey(16) : grey(6));
+    frame_box(p, 0, 0, n, n, 1, lit ? cube(5, 5, 2) : grey(2));
+    uint8_t ink = lit ? grey(31) : grey(26);
+    switch (action) {
+    case 0:  // cancel: a red cross
+        line(p, 5, 5, 17, 17, 2, cube(5, 0, 0));
+        line(p, 17, 5, 5, 17, 2, cube(5, 0, 0));
+        break;
+    case 2:  // use an item on: a box and an arrow into it
+        frame_box(p, 12, 10, 9, 9, 1, cube(4, 3, 1));
+        line(p, 3, 7, 10, 14, 1, ink);
+        p.fill_rect(8, 14, 3, 1, ink);
+        p.fill_rect(10, 11, 1, 4, ink);
+        break;
+    case 3:  // look: an eye
+        ellipse(p, 12, 12, 9, 5, ink);
+        ellipse(p, 12, 12, 3, 3, cube(0, 2, 4));
+        ellipse(p, 12, 12, 1, 1, grey(0));
+        break;
+    case 4:  // rotate: a ring with an arrow head
+        ellipse(p, 12, 12, 8, 8, cube(0, 4, 2));
+        ellipse(p, 12, 12, 5, 5, lit ? grey(16) : grey(6));
+        p.fill_rect(14, 3, 7, 7, lit ? grey(16) : grey(6));
+        p.fill_rect(12, 2, 2, 7, cube(0, 4, 2));
+        line(p, 13, 2, 17, 5, 1, cube(0, 4, 2));
+        line(p, 13, 8, 17, 5, 1, cube(0, 4, 2));
+        break;
+    case 5:  // talk: a speech bubble
+        ellipse(p, 12, 10, 9, 6, ink);
+        line(p, 7, 14, 4, 20, 2, ink);
+        for (int x : {8, 12, 16}) {
+            p.fill_rect(x - 1, 9, 2, 2, grey(2));
+        }
+        break;
+    case 6:  // use or pick up: an open hand
+        p.fill_rect(7, 11, 11, 9, cube(5, 4, 2));
+        for (int finger = 0; finger < 4; finger++) {
+            p.fill_rect(7 + finger * 3, 4 + (finger == 0 || finger == 3 ? 2 : 0), 2, 8, cube(5, 4, 2));
+        }
+        line(p, 18, 13, 21, 9, 2, cube(5, 4, 2));
+        break;
+    case 8:  // use a skill: a star
+        line(p, 12, 3, 12, 20, 2, cube(5, 5, 0));
+        line(p, 3, 11, 20, 11, 2, cube(5, 5, 0));
+        line(p, 6, 5, 18, 17, 1, cube(5, 5, 0));
+        line(p, 18, 5, 6, 17, 1, cube(5, 5, 0));
+        break;
+    default:  // no action of its own
+        p.text(10, 7, "?", 2, ink);
+        break;
+    }
+    return p;
+}
+
 // A box panel: stone with a raised rim, the text area a shade darker.
 Picture box_panel(int width, int height, int button_row)
 {
@@ -232,6 +317,36 @@ void sample_add_shell(SampleSet& set)
     picture(201, face(cube(5, 4, 3), cube(2, 1, 0)));
     picture(202, face(cube(4, 3, 2), cube(5, 4, 1)));
     picture(203, face(cube(3, 2, 1), grey(4)));
+    // The interface bar's buttons, each with its own label (the skill panel and hand swap buttons share
+    // their art), and the action icons of the world cursor.
+    struct Labelled {
+        int up;
+        int down;
+        int width;
+        int height;
+        const char* label;
+        int scale;
+    };
+    const Labelled bar[] = {
+        {47, 46, 32, 21, "INV", 2}, {18, 17, 34, 34, "OPT", 2}, {13, 10, 41, 19, "MAP", 2},
+        {59, 58, 41, 19, "PIP", 2}, {57, 56, 41, 19, "CHA", 2}, {105, 106, 38, 22, "TURN", 2},
+        {107, 108, 38, 22, "END", 2},
+    };
+    for (const Labelled& b : bar) {
+        picture(b.up, bar_button(b.width, b.height, b.label, b.scale, false));
+        picture(b.down, bar_button(b.width, b.height, b.label, b.scale, true));
+    }
+    for (int pressed = 0; pressed < 2; pressed++) {
+        Picture knob(22, 21, 0);
+        ellipse(knob, 11, 10, 10, 9, pressed ? cube(1, 0, 0) : cube(2, 1, 0));
+        ellipse(knob, 11, 10, 8, 7, pressed ? cube(2, 1, 0) : cube(4, 3, 0));
+        picture(6 + pressed, knob);
+    }
+    const int action_icons[9] = {253, 255, 257, 259, 261, 263, 265, 302, 304};
+    for (int action = 0; action < 9; action++) {
+        picture(action_icons[action], action_icon(action, false));
+        picture(action_icons[action] - 1, action_icon(action, true));
+    }
     picture(218, box_panel(test::SHELL_SMALL_BOX_WIDTH, test::SHELL_SMALL_BOX_HEIGHT, 81));
     picture(217, box_panel(test::SHELL_LARGE_BOX_WIDTH, test::SHELL_LARGE_BOX_HEIGHT, 98));
     picture(209, plate());

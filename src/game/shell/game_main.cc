@@ -158,7 +158,8 @@ int main_load_new(const char* map_name)
     mouse_show();
     map_load(map_name);
     PlayCityMapMusic();
-    palette_fade_to(white_palette);
+    // Out to black, not white: the covering window then goes without a flash and the map fades in from black.
+    palette_fade_to(black_palette);
     if (win != -1) {
         win_delete(win);
     }
@@ -543,6 +544,11 @@ void main_menu_show(bool fade)
 {
     if (!main_window_created || !main_window_hidden) {
         return;
+    }
+    // A menu that fades in starts from black: whatever is still on screen (the splash, when no opening movie
+    // faded it out) fades out first, so the menu never shows in another picture's colours.
+    if (fade && std::memcmp(getSystemPalette(), black_palette, sizeof(black_palette)) != 0) {
+        palette_fade_to(black_palette);
     }
     win_show(main_window);
     if (fade) {

@@ -689,11 +689,20 @@ void gmouse_bk_process()
         gmouse_3d_hover_test = false;
         gmouse_3d_last_mouse_x = x;
         gmouse_3d_last_mouse_y = y;
+        // The move above already drew the hover images at the new place: each change that takes them away
+        // redraws what it leaves, or an icon, a text or the old arrow stays on the map.
+        Rect changed;
+        obj_bound(obj_mouse, &changed);
         gmouse_3d_reset_fid();
+        redraw(&changed);
         int fid = gmouse_art(gmouse_3d_mode_nums[gmouse_3d_current_mode]);
         if (obj_mouse_flat->fid != fid) {
-            obj_change_fid(obj_mouse_flat, fid, nullptr);
-            gmouse_3d_move_to(x, y, map_elevation, nullptr);
+            if (obj_change_fid(obj_mouse_flat, fid, &changed) == 0) {
+                redraw(&changed);
+            }
+            if (gmouse_3d_move_to(x, y, map_elevation, &changed) == 0) {
+                redraw(&changed);
+            }
         }
         if (outlined_object != nullptr) {
             Rect outline;

@@ -572,6 +572,12 @@ void win_set_minimized_title(const char* text)
 
 int VXWSystemError(const char* text)
 {
+    // Before the window system starts (a missing archive) SDL has no video and no mouse: the pointer calls
+    // would reach into state that does not exist yet, so the box is shown on its own.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        error_box(text != nullptr ? text : "");
+        return 1;
+    }
     SDL_Cursor* previous = SDL_GetCursor();
     SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     // Headless platforms have no system cursors; the box is shown all the same.
