@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "game/scripts/scripts.h"
+#include "game/shell/game_main.h"
 #include "game/sound/gsound.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -55,6 +56,16 @@ int inputs = 0;
 ScratchDir* data_dir = nullptr;
 
 uint32_t fade_tick = 0;
+// Set when the game asks to end the program: the running script stops there and the input ends.
+bool exit_requested = false;
+
+void request_exit(int /*status*/)
+{
+    exit_requested = true;
+    if (Program* program = interpretGetCurrentProgram()) {
+        program->flags |= PROGRAM_FLAG_EXITED;
+    }
+}
 
 void start()
 {
@@ -63,7 +74,7 @@ void start()
     object_free_check_start(true);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    platform_set_exit([](int) {});
+    platform_set_exit(request_exit);
     win_set_system_error_box([](const char* text) { std::fprintf(stderr, "error box: %s\n", text); });
     data_dir = new ScratchDir();
     // The game finds its files in the working directory, but only while it runs: between inputs the fuzzer
@@ -154,6 +165,8 @@ void push_argument(ScriptAsm& code, char kind, uint8_t choice)
 // otherwise, crash inputs go beside the directory the fuzzer was started in.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // The sample world is built once here, not inside the first input, whose time limit it would eat into.
+    start();
     for (int i = 1; i < *argc; i++) {
         if (std::string((*argv)[i]).rfind("-artifact_prefix=", 0) == 0) {
             return 0;
@@ -174,8 +187,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = (start(), true);
-    (void)started;
     if (!opened || size > 4096) {
         return 0;
     }
@@ -208,8 +219,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     code.op(OP_EXIT_PROG);
+    exit_requested = false;
     run_as_script(sid, code);
     scripts_clear_state();
+    // A game that asked to end, or to leave for the main menu, goes no further: the next input starts on
+    // the map loaded afresh.
+    if (exit_requested || game_user_wants_to_quit != 0) {
+        exit_requested = false;
+        game_user_wants_to_quit = 0;
+        reload();
+    }
     // Ended programs go; the guard's own stays with its script.
     updatePrograms();
     interp_values().clear();

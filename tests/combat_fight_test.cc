@@ -1050,4 +1050,41 @@ TEST_F(CombatFightTest, MissedGrenadeComesDownNearItsTarget)
     }
 }
 
+TEST_F(CombatFightTest, JinxedGrenadeFailureBlowsUpAroundItsThrower)
+{
+    QuietAttacks quiet;
+    Object* guard = fight.guard;
+    Object* raider = fight.raider;
+    obj_move_to_tile(obj_dude, guard->tile - 400, guard->elevation, nullptr);
+    ASSERT_EQ(obj_move_to_tile(guard, 28100, guard->elevation, nullptr), 0);
+    ASSERT_LT(game_time(), 864000) << "no critical rolls of their own";
+    // A thrown explosive whose critical failures come from the row that ends in an explosion.
+    ItemProto* grenade = arm(guard, 12);
+    grenade->extendedFlags = (grenade->extendedFlags & ~0x0F) | 0x05;
+    grenade->data.weapon.damageType = 6;
+    grenade->data.weapon.criticalFailureType = 4;
+    const int hit_mode = HIT_MODE_RIGHT_WEAPON_PRIMARY;
+    ASSERT_EQ(obj_move_to_tile(raider, tile_num_in_direction(guard->tile, 1, 4), guard->elevation, nullptr), 0);
+    Object* near = bystander(tile_num_in_direction(guard->tile, 4, 1));
+    ASSERT_NE(near, nullptr);
+    tune_raider(10, hit_mode, HIT_LOCATION_TORSO);
+    // The player's trait turns the guard's miss into a critical failure, and the failure roll lands in the
+    // last band: the grenade goes off in the guard's hands.
+    trait_set(9, -1);
+    int luck = stat_level(guard, STAT_LUCK);
+    seed_drawing([&] {
+        return roll_random(1, 100) > 10 && roll_random(0, 1) == 1 && roll_random(1, 100) - (5 * luck - 25) > 95;
+    });
+    guard->data.critter.combat.ap = 20;
+    ASSERT_EQ(combat_attack(guard, raider, hit_mode, HIT_LOCATION_UNCALLED), 0);
+    trait_set(-1, -1);
+    EXPECT_EQ(main_ctd.attackerFlags & (DAM_HIT | DAM_CRITICAL | DAM_EXPLODE), DAM_CRITICAL | DAM_EXPLODE);
+    EXPECT_EQ(main_ctd.defender, raider) << "nothing was struck";
+    bool caught = false;
+    for (int i = 0; i < main_ctd.extrasLength; i++)
+        caught = caught || main_ctd.extras[i] == near;
+    EXPECT_TRUE(caught) << "the blast centres on the thrower";
+    obj_erase_object(near, nullptr);
+}
+
 } // namespace

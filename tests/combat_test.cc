@@ -295,6 +295,35 @@ TEST_F(CombatRulesTest, AttackReachesExactlyItsRange)
     VXW_do_bk_process();
 }
 
+TEST_F(CombatRulesTest, PlayersJinxTurnsEveryAttackersFailuresCritical)
+{
+    // With luck 1 every band of the failure table marks the attacker, so each critical failure shows.
+    Object* guard = &world.guard;
+    Object* trader = &world.trader;
+    stat_set_bonus(guard, STAT_LUCK, 1 - stat_get_base(guard, STAT_LUCK));
+    stat_set_bonus(trader, STAT_ARMOR_CLASS, 200);
+    item_set_mp_cost_hook([](Object*, int, bool) { return 1; });
+    auto critical_failures = [&](int attacker_trait) {
+        trait_set(attacker_trait, -1);
+        int count = 0;
+        for (int seed = 1; seed <= 60; seed++) {
+            roll_set_seed(seed);
+            guard->data.critter.combat.ap = 5;
+            EXPECT_EQ(combat_attack(guard, trader, HIT_MODE_PUNCH, HIT_LOCATION_TORSO), 0);
+            if ((main_ctd.attackerFlags & (DAM_HIT | DAM_CRITICAL)) == DAM_CRITICAL)
+                count++;
+            VXW_do_bk_process();
+        }
+        trait_set(-1, -1);
+        return count;
+    };
+    int plain = critical_failures(-1);
+    int jinxed = critical_failures(9);
+    item_set_mp_cost_hook(nullptr);
+    // Every attack misses; about half of the misses turn critical under the player's trait.
+    EXPECT_GE(jinxed, plain + 15) << plain << " without the trait";
+}
+
 TEST_F(CombatRulesTest, ResultsOfAnAttackAreAppliedOnce)
 {
     Object* trader = &world.trader;

@@ -166,6 +166,49 @@ TEST_F(GameMouse, SameShapeIsRefusedButTheArrowAndWaitShapes)
     EXPECT_FALSE(gmouse_3d_is_on());
 }
 
+TEST_F(GameMouse, WaitShapesShareOneFrameClockAndCounter)
+{
+    // The four wait frames each light one quarter; the lit quarter tells the frame shown.
+    auto shown = [] {
+        unsigned char* buf = nullptr;
+        int width = 0, length = 0, full = 0, hotx = 0, hoty = 0;
+        unsigned char trans = 0;
+        mouse_get_shape(&buf, &width, &length, &full, &hotx, &hoty, &trans);
+        for (int frame = 0; frame < 4; frame++) {
+            int x = 3 + (frame % 2) * 5;
+            int y = 3 + (frame / 2) * 5;
+            if (buf != nullptr && buf[y * full + x] == CURSOR_COLOR)
+                return frame;
+        }
+        return -1;
+    };
+    ASSERT_EQ(gmouse_set_cursor(0), 0);
+    input().advance(100);
+    ASSERT_EQ(gmouse_set_cursor(26), 0);
+    EXPECT_EQ(shown(), 0);
+    std::vector<int> frames;
+    for (int i = 0; i < 4; i++) {
+        input().advance(99);
+        EXPECT_EQ(gmouse_set_cursor(26), -1) << "not yet due";
+        input().advance(1);
+        EXPECT_EQ(gmouse_set_cursor(26), 0);
+        frames.push_back(shown());
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 0}));
+    // The other wait shape is not due any sooner, and goes on with the next frame.
+    EXPECT_EQ(gmouse_set_cursor(25), -1);
+    EXPECT_EQ(gmouse_get_cursor(), 26);
+    input().advance(100);
+    EXPECT_EQ(gmouse_set_cursor(25), 0);
+    EXPECT_EQ(shown(), 1);
+    // Nor is a wait shape after the arrow.
+    ASSERT_EQ(gmouse_set_cursor(1), 0);
+    EXPECT_EQ(gmouse_set_cursor(26), -1);
+    input().advance(100);
+    EXPECT_EQ(gmouse_set_cursor(26), 0);
+    EXPECT_EQ(shown(), 2);
+}
+
 TEST_F(GameMouse, RightButtonCyclesTheModesThatTheSituationAllows)
 {
     struct Case {

@@ -2,6 +2,7 @@
 // fit, range, action points, aimed shots, damage rolls and armour values.
 #include <gtest/gtest.h>
 
+#include "game/rules/combat.h"
 #include "game/rules/item.h"
 #include "game/rules/roll.h"
 #include "game/rules/skill.h"
@@ -87,6 +88,48 @@ TEST_F(ItemWeaponTest, AnimationAndSkillLevelOfTheHandInUse)
     // An empty hand punches.
     EXPECT_EQ(item_w_anim(player, 2), 16);
     EXPECT_EQ(item_w_skill_level(player, 2), skill_level(player, 3));
+}
+
+TEST_F(ItemWeaponTest, ItemThatIsNoWeaponInTheHandAttacksUnarmed)
+{
+    // A radiation counter in the right hand and a stone in the left: both strike as a fist does.
+    Object* counter = wield(guard, ITEM_COUNTER, true);
+    wield(guard, ITEM_STONE, false);
+    wield(player, ITEM_COUNTER, true);
+    for (int hit_mode : {HIT_MODE_RIGHT_WEAPON_PRIMARY, HIT_MODE_LEFT_WEAPON_PRIMARY}) {
+        SCOPED_TRACE(hit_mode);
+        EXPECT_EQ(item_hit_weapon(guard, hit_mode), nullptr);
+        EXPECT_NE(item_hit_with(guard, hit_mode), nullptr) << "still the item used";
+        EXPECT_EQ(item_w_skill_level(guard, hit_mode), skill_level(guard, 3));
+        EXPECT_EQ(item_w_anim(guard, hit_mode), 16);
+        EXPECT_EQ(item_w_range(guard, hit_mode), 1);
+        EXPECT_EQ(item_w_mp_cost(guard, hit_mode, false), 3);
+        EXPECT_EQ(item_w_mp_cost(guard, hit_mode, true), 4);
+        EXPECT_EQ(item_w_called_shot(guard, hit_mode), 1);
+        // Using the item is another matter: that costs 2.
+        EXPECT_EQ(item_mp_cost(guard, hit_mode, false), 2);
+    }
+    // The attack itself: the to-hit chance of a punch and no weapon in the record (so no charges spent and
+    // the knockback of a fist).
+    EXPECT_EQ(determine_to_hit(guard, player, HIT_LOCATION_TORSO, HIT_MODE_RIGHT_WEAPON_PRIMARY),
+        determine_to_hit(guard, player, HIT_LOCATION_TORSO, HIT_MODE_PUNCH));
+    Attack attack;
+    combat_ctd_init(&attack, guard, player, HIT_MODE_LEFT_WEAPON_PRIMARY, HIT_LOCATION_TORSO);
+    EXPECT_EQ(attack.weapon, nullptr);
+    EXPECT_EQ(item_w_mp_cost(player, HIT_MODE_RIGHT_WEAPON_PRIMARY, false), 3);
+    EXPECT_EQ(item_w_mp_cost(player, HIT_MODE_RIGHT_WEAPON_PRIMARY, true), 4);
+    int melee = stat_level(guard, STAT_MELEE_DAMAGE);
+    for (int i = 0; i < 50; i++) {
+        int damage = item_w_damage(guard, HIT_MODE_RIGHT_WEAPON_PRIMARY);
+        EXPECT_GE(damage, 1);
+        EXPECT_LE(damage, melee + 2);
+    }
+    // A real weapon in the same hand is the weapon.
+    item_remove_mult(guard, counter, 1);
+    obj_erase_object(counter, nullptr);
+    Object* knife = wield(guard, ITEM_KNIFE, true);
+    EXPECT_EQ(item_hit_weapon(guard, HIT_MODE_RIGHT_WEAPON_PRIMARY), knife);
+    EXPECT_EQ(item_hit_weapon(guard, HIT_MODE_PUNCH), nullptr);
 }
 
 TEST_F(ItemWeaponTest, ReloadPoolsRoundsUpToTheMagazine)

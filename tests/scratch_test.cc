@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace drovane::test;
 
 TEST(Scratch, WritesReadsAndCleansUp)
@@ -17,4 +23,49 @@ TEST(Scratch, WritesReadsAndCleansUp)
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello");
     }
     EXPECT_FALSE(file_exists(kept));
+}
+
+// Runs `child` in a forked process that ends with exit(0); the path it reports through the pipe.
+static std::string in_child_that_exits(void (*child)(int fd))
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        child(fds[1]);
+        std::exit(0);
+    }
+    close(fds[1]);
+    char buf[512] = {};
+    ssize_t got = read(fds[0], buf, sizeof(buf) - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return got > 0 ? std::string(buf, static_cast<size_t>(got)) : "";
+}
+
+TEST(Scratch, DirectoriesThatOutliveTheirProcessAreRemovedWhenItExits)
+{
+    // One held by an object that is never destroyed, as a fuzz target's run-long world is.
+    std::string leaked = in_child_that_exits([](int fd) {
+        static ScratchDir* dir = new ScratchDir();
+        write_file(dir->join("a/b.txt"), std::string("x"));
+        ssize_t written = write(fd, dir->path().data(), dir->path().size());
+        (void)written;
+    });
+    ASSERT_FALSE(leaked.empty());
+    EXPECT_FALSE(file_exists(leaked));
+
+    // A child that inherits the list through fork leaves its parent's directories alone.
+    ScratchDir mine;
+    ASSERT_TRUE(write_file(mine.join("keep.txt"), std::string("x")));
+    in_child_that_exits([](int fd) {
+        ScratchDir own;
+        ssize_t written = write(fd, own.path().data(), own.path().size());
+        (void)written;
+    });
+    EXPECT_TRUE(file_exists(mine.join("keep.txt")));
 }

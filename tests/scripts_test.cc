@@ -13,6 +13,7 @@
 #include "game/scripts/scripts_local.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/sound/gmovie.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/art.h"
@@ -394,7 +395,7 @@ TEST_F(ScriptsTest, UntrustedBlocksAreRefusedAndLeaveTheListsAsTheyWere)
         {"a negative count", with_word(good, countAt, 0xFFFFFFFF)},
         {"a length above 16", with_word(good, lengthAt, 17)},
         {"a length that disagrees with the count", with_word(good, lengthAt, 2)},
-        {"a type byte outside 0-4 in an unused slot", with_word(good, countAt + 4 + 5 * 64, 0x05000000)},
+        {"a type byte outside 0-4 in a used slot", with_word(good, countAt + 4 + 1 * 64, 0x05000000)},
         {"a block that ends early", cut},
     };
     for (const Case& c : cases) {
@@ -429,6 +430,39 @@ TEST_F(ScriptsTest, UntrustedBlocksAreRefusedAndLeaveTheListsAsTheyWere)
     EXPECT_EQ(load_block(script_block_bytes(lists)), 0);
     ASSERT_EQ(scr_ptr(0x3000001, &script), 0);
     EXPECT_EQ(script->local_vars_count, 0);
+}
+
+TEST_F(ScriptsTest, UnusedSlotsAreReadByTheirOwnTypeWhateverItHolds)
+{
+    // Leftover bytes past the length: a spatial record (72 bytes), a type byte above 4 (64 bytes) and a timed
+    // record (68 bytes); the reader must step over each by its own first field to reach the length word.
+    std::vector<uint8_t> bytes;
+    auto word = [&](uint32_t v) {
+        bytes.push_back(static_cast<uint8_t>(v >> 24));
+        bytes.push_back(static_cast<uint8_t>(v >> 16));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+        bytes.push_back(static_cast<uint8_t>(v));
+    };
+    for (int type = 0; type < 3; type++) {
+        word(0);
+    }
+    word(2);
+    for (int slot = 0; slot < 16; slot++) {
+        ScriptRec rec;
+        rec.sid = slot < 2 ? 0x3000000 | slot : slot == 2 ? 0x1000007 : slot == 3 ? 0x7F000000 : slot == 4 ? 0x2000001 : 0;
+        rec.index = slot;
+        append_script_record(bytes, rec);
+    }
+    word(2);
+    word(0);
+    word(0);
+    EXPECT_EQ(load_block(bytes), 0);
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_ITEM), 2);
+    Script* script;
+    ASSERT_EQ(scr_ptr(0x3000001, &script), 0);
+    EXPECT_EQ(script->index, 1);
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_SPATIAL), 0);
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_CRITTER), 0);
 }
 
 TEST_F(ScriptsTest, SpatialScriptsFireWithinTheirRadiusOnTheirElevation)
@@ -510,6 +544,21 @@ TEST_F(ScriptsTest, GameGlobalsSaveAtBothPositionsAndOnlyTheFirstCounts)
     EXPECT_EQ(globals[0], 1);
     EXPECT_EQ(globals[2], 300);
     EXPECT_EQ(water_movie_play_flag, 0x06);
+
+    // A section that ends part-way, even in its last byte, leaves the variables and the warnings as they were.
+    for (size_t cutAt : {size_t{6}, size_t{12}}) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(cutAt));
+        ASSERT_TRUE(world.master.patch("cut.dat", cut));
+        globals[0] = 7;
+        globals[2] = 8;
+        water_movie_play_flag = 0x02;
+        in = db_fopen("cut.dat", "rb");
+        EXPECT_EQ(scr_game_load(in), -1) << cutAt;
+        db_fclose(in);
+        EXPECT_EQ(globals[0], 7) << cutAt;
+        EXPECT_EQ(globals[2], 8) << cutAt;
+        EXPECT_EQ(water_movie_play_flag, 0x02) << cutAt;
+    }
     game_global_vars = nullptr;
     num_game_global_vars = 0;
 }
@@ -556,6 +605,119 @@ TEST_F(ScriptsTest, GameTimeCalendarAndClock)
     set_game_time(864000 - 300);
     ASSERT_EQ(gtime_q_add(), 0);
     EXPECT_EQ(queue_next_time(), 864000 - 300 + 600);
+}
+
+TEST_F(ScriptsTest, MidnightCountdownShowsEachWarningOnceWhateverTheNumberOfVariables)
+{
+    // Twenty variables: the stop switch (variable 101) is not among them and reads 0.
+    std::vector<int> globals(20, 0);
+    game_global_vars = globals.data();
+    num_game_global_vars = 20;
+    water_movie_play_flag = 0;
+    gmovie_reset();
+    auto midnight = [&](int days) {
+        globals[10] = days;
+        log.clear();
+        int result = gtime_q_process(nullptr, nullptr);
+        std::string text = log.text();
+        std::string played;
+        for (int movie : {11, 12, 6}) {
+            if (text.find(std::string("\nPlaying movie: ") + movie_list[movie]) != std::string::npos)
+                played += std::to_string(movie) + " ";
+        }
+        queue_clear();
+        return std::make_pair(result, played);
+    };
+    EXPECT_EQ(midnight(101).second, "11 ");
+    EXPECT_EQ(globals[10], 100);
+    EXPECT_EQ(water_movie_play_flag, 0x02);
+    EXPECT_EQ(midnight(80).second, "");
+    EXPECT_EQ(midnight(51).second, "12 ");
+    EXPECT_EQ(water_movie_play_flag, 0x06);
+    EXPECT_EQ(midnight(40).second, "") << "the second warning plays once";
+
+    // A second warning whose movie has already been played is recorded and not shown again.
+    water_movie_play_flag = 0x02;
+    std::vector<uint8_t> playedList(MOVIE_COUNT, 0);
+    playedList[12] = 1;
+    ASSERT_TRUE(world.master.patch("played.dat", playedList));
+    DB_FILE* in = db_fopen("played.dat", "rb");
+    ASSERT_EQ(gmovie_load(in), 0);
+    db_fclose(in);
+    EXPECT_EQ(midnight(30).second, "");
+    EXPECT_EQ(water_movie_play_flag, 0x06);
+
+    // Day 0 ends the game back to the main menu.
+    game_user_wants_to_quit = 0;
+    std::pair<int, std::string> last = midnight(1);
+    EXPECT_EQ(last.second, "6 ");
+    EXPECT_EQ(last.first, 1);
+    EXPECT_EQ(game_user_wants_to_quit, 2);
+    game_user_wants_to_quit = 0;
+
+    // With the switch at 2 nothing counts down.
+    std::vector<int> many(102, 0);
+    many[101] = 2;
+    game_global_vars = many.data();
+    num_game_global_vars = 102;
+    many[10] = 101;
+    water_movie_play_flag = 0;
+    log.clear();
+    gtime_q_process(nullptr, nullptr);
+    queue_clear();
+    EXPECT_EQ(many[10], 101);
+    EXPECT_EQ(water_movie_play_flag, 0);
+    gmovie_reset();
+    game_global_vars = nullptr;
+    num_game_global_vars = 0;
+}
+
+TEST_F(ScriptsTest, ElevatorPutsThePlayerOnAFreeTileNearTheDestination)
+{
+    protos().add(0x1000000, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0));
+    Object* guard = nullptr;
+    ASSERT_EQ(obj_pid_new(&guard, 0x1000000), 0);
+    ASSERT_EQ(obj_move_to_tile(guard, 20300, 0, nullptr), 0);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, 20100, 0, nullptr), 0);
+    map_data.index = 3;
+    static int destination;
+    static int destinationElevation;
+    scripts_set_elevator_hook([](int, int* map, int* elevation, int* tile) {
+        *map = 3;
+        *elevation = destinationElevation;
+        *tile = destination;
+        return 0;
+    });
+    struct Case {
+        const char* what;
+        int tile;
+        int elevation;
+        bool occupied;
+    } cases[] = {
+        {"a free tile on this elevation", 20500, 0, false},
+        {"the guard's tile on this elevation", 20300, 0, true},
+        {"a free tile on the next elevation", 20500, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        destination = c.tile;
+        destinationElevation = c.elevation;
+        obj_set_rotation(obj_dude, 0, nullptr);
+        scripts_request_elevator(1);
+        scripts_check_state();
+        EXPECT_EQ(obj_dude->elevation, c.elevation);
+        EXPECT_EQ(obj_dude->rotation, 2);
+        if (c.occupied) {
+            EXPECT_NE(obj_dude->tile, c.tile) << "never on top of a critter";
+            EXPECT_LE(tile_dist(obj_dude->tile, c.tile), 2);
+            EXPECT_EQ(guard->tile, c.tile);
+        } else {
+            EXPECT_EQ(obj_dude->tile, c.tile);
+        }
+        obj_move_to_tile(obj_dude, 20100, 0, nullptr);
+    }
+    scripts_set_elevator_hook(nullptr);
+    obj_erase_object(guard, nullptr);
 }
 
 TEST_F(ScriptsTest, RemovingAnOwnerlessScriptTakesOnlyItsOwnTimers)

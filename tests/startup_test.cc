@@ -155,6 +155,30 @@ TEST(Program, MissingCritterArchiveIsReportedToo)
     EXPECT_FALSE(file_exists(dir.join("drovane.cfg")));
 }
 
+TEST(Program, CutArchiveOrDamagedMessagesSayWhatStoppedTheStart)
+{
+    // Half an archive, and a "misc.msg" whose entry never closes: each ends with status 1 and a line on
+    // standard error that names what failed.
+    ScratchDir cut;
+    write_game_data(cut);
+    std::vector<uint8_t> master = read_file(cut.join("master.dat"));
+    master.resize(master.size() / 2);
+    ASSERT_TRUE(write_file(cut.join("master.dat"), master));
+    ProgramRun run = run_program(cut);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.err.find("DROVANE could not start") != std::string::npos
+        || run.err.find("Could not find the master datafile.") != std::string::npos)
+        << run.err;
+
+    ScratchDir damaged;
+    write_game_data(damaged);
+    ASSERT_TRUE(write_file(damaged.join("data/text/english/game/misc.msg"), std::string("{100}{}{Unclosed")));
+    run = run_program(damaged);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("message_load failed on"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("misc.msg"), std::string::npos) << run.err;
+}
+
 TEST(Program, MissingWorldFileEndsWithStatusOneWithoutSaving)
 {
     ScratchDir dir;
@@ -356,24 +380,36 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
     struct Case {
         const char* missing;
         const char* log;
+        const char* file;
     } cases[] = {
-        {"ART\\TILES\\TILES.LST", "art_init failed in iso_init\nFailed on iso_init\n"},
-        {"ART\\CRITTERS\\CRITTERS.LST", "art_init failed in iso_init\nFailed on iso_init\n"},
-        {"TEXT\\ENGLISH\\GAME\\INTRFACE.MSG", "intface_init failed in iso_init\nFailed on iso_init\n"},
-        {"TEXT\\ENGLISH\\GAME\\PROTO.MSG", "Failed on proto_init\n"},
-        {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n"},
-        {"TEXT\\ENGLISH\\GAME\\SCRIPT.MSG", "Error loading script message file!Failed on scr_game_init\n"},
-        {"DATA\\SHELM13.GAM", ">scr_init\tFailed on game_load_info\n"},
-        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">gdialog_init\tFailed on combat_init\n"},
-        {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">automap_init\t>message_init\tFailed on message_load\n"},
+        {"ART\\TILES\\TILES.LST", "art_init failed in iso_init\nFailed on iso_init\n", nullptr},
+        {"ART\\CRITTERS\\CRITTERS.LST", "art_init failed in iso_init\nFailed on iso_init\n", nullptr},
+        {"TEXT\\ENGLISH\\GAME\\INTRFACE.MSG", "intface_init failed in iso_init\nFailed on iso_init\n", nullptr},
+        {"TEXT\\ENGLISH\\GAME\\PROTO.MSG", "Failed on proto_init\n", nullptr},
+        {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n", nullptr},
+        {"TEXT\\ENGLISH\\GAME\\SCRIPT.MSG", "Error loading script message file!Failed on scr_game_init\n", nullptr},
+        {"DATA\\SHELM13.GAM", ">scr_init\tFailed on game_load_info\n", "\"data\\shelm13.gam\""},
+        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">gdialog_init\tFailed on combat_init\n", nullptr},
+        {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">automap_init\t>message_init\tFailed on message_load\n",
+            "misc.msg\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
         moviefx_forget();
         write_game_data(dir, c.missing);
         DebugCapture log;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
+        std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
+        // Standard error names the step that failed, and the file where the step reads only one.
+        std::string step = c.log;
+        step = step.substr(step.rfind("Failed on ") + 10);
+        step.pop_back();
+        EXPECT_NE(err.find("DROVANE could not start: " + step + " failed"), std::string::npos) << err;
+        if (c.file != nullptr) {
+            EXPECT_NE(err.find(c.file), std::string::npos) << err;
+        }
         EXPECT_EQ(log.text().find(">message_load"), std::string::npos) << log.text();
         EXPECT_FALSE(win_active());
         EXPECT_EQ(display_win, -1);
@@ -468,7 +504,10 @@ TEST_F(GameInit, NewGameWithoutItsStartMapWritesNothing)
     write_game_data(dir, "MAPS\\S13ENT.MAP");
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     std::set<std::string> before = files_in(dir);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(main_load_new("S13Ent.map"), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("map_load failed on \"maps\\S13Ent.map\""), std::string::npos) << err;
     EXPECT_STREQ(map_data.name, "");
     ASSERT_NE(obj_dude, nullptr);
     obj_turn_off(obj_dude, nullptr);

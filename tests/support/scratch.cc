@@ -1,26 +1,75 @@
 #include "support/scratch.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace drovane::test {
 
+namespace {
+
+// Every scratch directory still in place, with the process that made it. A directory held by an object that
+// is never destroyed (a fuzz target's run-long world, a static that outlives a call to exit) is removed when
+// the process exits; a child made by fork inherits the list and must leave its parent's directories alone.
+struct LiveDir {
+    std::string path;
+    pid_t owner;
+};
+
+std::vector<LiveDir>& live_dirs()
+{
+    // Never destroyed, so that it is still there for the exit handler and for statics destroyed late.
+    static auto* dirs = new std::vector<LiveDir>();
+    return *dirs;
+}
+
+void remove_live_dirs()
+{
+    pid_t self = getpid();
+    for (const LiveDir& dir : live_dirs()) {
+        if (dir.owner == self) {
+            std::error_code ec;
+            fs::remove_all(dir.path, ec);
+        }
+    }
+    live_dirs().clear();
+}
+
+} // namespace
+
 ScratchDir::ScratchDir()
 {
+    static bool handler = std::atexit(remove_live_dirs) == 0;
+    (void)handler;
     std::string templ = (fs::temp_directory_path() / "drovane-XXXXXX").string();
     char* made = mkdtemp(templ.data());
-    if (made != nullptr)
+    if (made != nullptr) {
         path_ = made;
+        live_dirs().push_back({path_, getpid()});
+    }
 }
 
 ScratchDir::~ScratchDir()
 {
-    if (!path_.empty()) {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
+    if (path_.empty())
+        return;
+    std::vector<LiveDir>& dirs = live_dirs();
+    for (size_t i = 0; i < dirs.size(); i++) {
+        if (dirs[i].path == path_) {
+            // A copy inherited through fork is the parent's to remove.
+            if (dirs[i].owner == getpid()) {
+                std::error_code ec;
+                fs::remove_all(path_, ec);
+            }
+            dirs.erase(dirs.begin() + static_cast<long>(i));
+            return;
+        }
     }
 }
 

@@ -94,6 +94,11 @@ static std::vector<uint8_t> text_bytes(const std::string& text)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+std::string shell_biography_text(const std::string& name)
+{
+    return name + " grew up\non the sample map.\nEach line of this\nstory is drawn below\nthe one before it.\n";
+}
+
 std::vector<WorldFile> shell_sample_files()
 {
     std::vector<WorldFile> files;
@@ -134,9 +139,7 @@ std::vector<WorldFile> shell_sample_files()
         std::copy(premade.primaries.begin(), premade.primaries.end(), numbers.primaries.begin());
         add(std::string("premade/") + premade.row + ".gcd",
             character_file_bytes(critter_block(numbers), premade.name, {0, 3, 8, -1}, {-1, -1}, 0));
-        std::string bio = std::string(premade.name) + " grew up\non the sample map.\n"
-                          "Each line of this\nstory is drawn below\nthe one before it.\n";
-        add(std::string("premade/") + premade.row + ".bio", text_bytes(bio));
+        add(std::string("premade/") + premade.row + ".bio", text_bytes(shell_biography_text(premade.name)));
     }
     add(SHELL_MENU_QUIT_RECORDING, shell_menu_quit_recording());
     // The new game's start map is the sample map under the start map's name.

@@ -59,6 +59,8 @@ struct PremadeSpec {
     std::vector<int> primaries;
 };
 extern const PremadeSpec SHELL_PREMADES[3];
+// A ready-made character's biography ("premade/<row>.bio"): a few lines of story naming the character.
+std::string shell_biography_text(const std::string& name);
 
 // "menuquit.vcr" at the archive's root: an input recording that presses Escape in the main menu, for
 // runs of the whole program (DROVANE_REPLAY names it) that must end by themselves.

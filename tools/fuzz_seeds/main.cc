@@ -12,7 +12,9 @@
 #include "int/intextra.h"
 #include "support/game_ops.h"
 #include "support/ai_writer.h"
+#include "support/proto_writer.h"
 #include "support/script_writer.h"
+#include "support/shell_sample.h"
 #include "support/worldmap_writer.h"
 
 using namespace drovane;
@@ -128,6 +130,27 @@ std::vector<Seed> seeds()
     std::string broken = ai_packets_text({guard, archer});
     out.push_back({"ai_packets_fuzz/missing_key.txt", std::vector<uint8_t>(broken.begin(), broken.end())});
     out.push_back({"worldmap_tables_fuzz/sample.dat", worldmap_tables_bytes(sample_world_tables())});
+
+    // Script lists: lines with and without run information, one with no dot, and a name that tries to leave
+    // the script folder.
+    auto bytes_of_text = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    out.push_back({"script_list_fuzz/lines.lst",
+        bytes_of_text(script_list_text({script_list_line("player"), script_list_line("guard", 3, false, true),
+            script_list_line("door", 2, true), "nodot line", script_list_line("..\\up", 1)}))});
+    // Prototype lists (the first byte picks the type): items with a name that is not plain, and critters
+    // whose last line is left open.
+    std::vector<uint8_t> items{0};
+    std::vector<uint8_t> itemList = bytes_of_text(proto_list_text({"00000001.pro", "sword.pro", "..", "a\\b.pro"}));
+    items.insert(items.end(), itemList.begin(), itemList.end());
+    out.push_back({"proto_list_fuzz/items.lst", items});
+    std::vector<uint8_t> critters{1};
+    std::vector<uint8_t> critterList = bytes_of_text(proto_list_text({"00000001.pro", "00000002.pro"}, false));
+    critters.insert(critters.end(), critterList.begin(), critterList.end());
+    out.push_back({"proto_list_fuzz/critters.lst", critters});
+    // Biographies: the sample's own, and one whose lines are longer than the panel and the reader's buffer.
+    out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text("Fighter"))});
+    out.push_back({"biography_fuzz/long_lines.bio",
+        bytes_of_text(std::string(300, 'W') + "\r\n" + std::string(40, 'i') + "\n\n" + shell_biography_text("x"))});
     return out;
 }
 

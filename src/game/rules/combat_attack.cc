@@ -63,7 +63,7 @@ void combat_ctd_init(Attack* attack, Object* attacker, Object* defender, int hit
 {
     attack->attacker = attacker;
     attack->hitMode = hit_mode;
-    attack->weapon = item_hit_with(attacker, hit_mode);
+    attack->weapon = item_hit_weapon(attacker, hit_mode);
     attack->attackerHitLocation = HIT_LOCATION_TORSO;
     attack->attackerDamage = 0;
     attack->attackerFlags = 0;
@@ -137,7 +137,7 @@ static int difficulty_setting()
 
 static int determine_to_hit_func(Object* attacker, Object* defender, int location, int hit_mode, bool use_distance)
 {
-    Object* weapon = item_hit_with(attacker, hit_mode);
+    Object* weapon = item_hit_weapon(attacker, hit_mode);
     int penalty = penalty_of(location);
     bool player = attacker == obj_dude;
     int chance;
@@ -578,7 +578,8 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int location
     int multiplier = 2;
     bool player = attacker == obj_dude;
     if (outcome == ROLL_FAILURE) {
-        if (player && trait_level(TRAIT_JINXED) != 0 && roll_random(0, 1) == 1)
+        // The player's trait jinxes every attacker's failures, not only the player's own.
+        if (trait_level(TRAIT_JINXED) != 0 && roll_random(0, 1) == 1)
             outcome = ROLL_CRITICAL_FAILURE;
     } else if (outcome == ROLL_SUCCESS && player) {
         if (attack_class == ATTACK_CLASS_UNARMED || attack_class == ATTACK_CLASS_MELEE) {
@@ -646,9 +647,11 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int location
         }
     }
 
-    if (damage_type == DAMAGE_TYPE_EXPLOSION || grenade) {
-        if ((main_ctd.attackerFlags & (DAM_HIT | DAM_CRITICAL)) != DAM_CRITICAL)
-            compute_explosion_on_extras(&main_ctd, 0, grenade, 0);
+    // A critical failure that struck nothing takes the explosive past the first branch, so that a failure
+    // exploding in the attacker's hands blows up around the attacker as for any other weapon.
+    if ((damage_type == DAMAGE_TYPE_EXPLOSION || grenade)
+        && (main_ctd.attackerFlags & (DAM_HIT | DAM_CRITICAL)) != DAM_CRITICAL) {
+        compute_explosion_on_extras(&main_ctd, 0, grenade, 0);
     } else if ((main_ctd.attackerFlags & DAM_EXPLODE) != 0) {
         compute_explosion_on_extras(&main_ctd, 1, grenade, 0);
     }
@@ -671,7 +674,7 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int location
         if (intface_get_attack(&interface_mode, &aimed) == -1)
             aimed = false;
     }
-    int cost = item_mp_cost(attacker, hit_mode, aimed);
+    int cost = item_w_mp_cost(attacker, hit_mode, aimed);
 
     debug_printf("sequencing attack...\n");
     if (action_attack(&main_ctd) == -1)
@@ -693,7 +696,7 @@ int combat_check_bad_shot(Object* attacker, Object* target, int hit_mode, bool a
 {
     if (target != nullptr && critter_is_dead(target))
         return 4;
-    Object* weapon = item_hit_with(attacker, hit_mode);
+    Object* weapon = item_hit_weapon(attacker, hit_mode);
     if (weapon != nullptr) {
         int crippled = attacker->data.critter.combat.results & DAM_CRIP_ARMS;
         if (crippled == DAM_CRIP_ARMS)
@@ -701,7 +704,7 @@ int combat_check_bad_shot(Object* attacker, Object* target, int hit_mode, bool a
         if (crippled != 0 && item_w_is_2handed(weapon))
             return 6;
     }
-    if (attacker->data.critter.combat.ap < item_mp_cost(attacker, hit_mode, aimed))
+    if (attacker->data.critter.combat.ap < item_w_mp_cost(attacker, hit_mode, aimed))
         return 3;
     if (item_w_range(attacker, hit_mode) < obj_dist(attacker, target))
         return 2;

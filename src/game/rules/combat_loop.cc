@@ -111,7 +111,7 @@ void combat_anim_finished()
     if (!combat_cleanup_enabled)
         return;
     combat_cleanup_enabled = false;
-    Object* weapon = item_hit_with(attacker, main_ctd.hitMode);
+    Object* weapon = item_hit_weapon(attacker, main_ctd.hitMode);
     if (weapon != nullptr && item_w_max_ammo(weapon) > 0) {
         item_w_set_curr_ammo(weapon, std::max(0, item_w_curr_ammo(weapon) - main_ctd.ammoQuantity));
         if (attacker == obj_dude)
@@ -369,7 +369,11 @@ static int combat_turn(Object* critter, bool resuming)
                 if (player_turn(resuming) == -1)
                     return -1;
             } else {
-                obj_turn_on_outline(critter, nullptr);
+                // The outline that shows whose turn it is must reach the screen before the turn plays.
+                bool wasOff = (critter->outline & OUTLINE_DISABLED) != 0;
+                Rect rect;
+                if (obj_turn_on_outline(critter, &rect) == 0 && wasOff)
+                    tile_refresh_rect(&rect, critter->elevation);
                 if (combat_test_hooks != nullptr && combat_test_hooks->turn != nullptr)
                     combat_test_hooks->turn(critter);
                 else
@@ -585,7 +589,7 @@ int combat_attack_this(Object* target)
     case 3: {
         if (const char* text = combat_message(100)) {
             char line[280];
-            message_format_int(line, sizeof(line), text, item_mp_cost(obj_dude, hit_mode, aimed));
+            message_format_int(line, sizeof(line), text, item_w_mp_cost(obj_dude, hit_mode, aimed));
             display_print(line);
         }
         return 0;

@@ -730,7 +730,18 @@ Object* item_hit_with(Object* critter, int hit_mode)
     return nullptr;
 }
 
+Object* item_hit_weapon(Object* critter, int hit_mode)
+{
+    Object* item = item_hit_with(critter, hit_mode);
+    return item != nullptr && item_get_type(item) == ITEM_TYPE_WEAPON ? item : nullptr;
+}
+
 static ItemMpCostFunc mp_cost_hook = nullptr;
+
+ItemMpCostFunc item_mp_cost_hook()
+{
+    return mp_cost_hook;
+}
 
 void item_set_mp_cost_hook(ItemMpCostFunc func)
 {

@@ -105,6 +105,9 @@ bool item_queued(Object* item);
 bool item_grey(Object* item);
 // The item used by a hit mode, or null.
 Object* item_hit_with(Object* critter, int hit_mode);
+// The weapon an attack of the hit mode strikes with: null for the unarmed modes, an empty hand and a hand
+// holding an item that is not a weapon, which all attack unarmed.
+Object* item_hit_weapon(Object* critter, int hit_mode);
 // Action points an attack of this hit mode costs the critter.
 int item_mp_cost(Object* critter, int hit_mode, bool aimed);
 
@@ -219,7 +222,7 @@ void item_d_set_addict(int drug_pid);
 void item_d_unset_addict(int drug_pid);
 int item_d_check_addict(int drug_pid);
 
-// Test seam: answers item_mp_cost in place of the rule; null restores it.
+// Test seam: answers item_mp_cost and item_w_mp_cost in place of the rule; null restores it.
 using ItemMpCostFunc = int (*)(Object* critter, int hit_mode, bool aimed);
 void item_set_mp_cost_hook(ItemMpCostFunc func);
 

@@ -16,6 +16,9 @@ int item_attack_type(const ItemProto* proto, int hit_mode);
 // Shows message num of "item.msg" in the message display, formatted with a number and a name as the
 // text asks for and cut at `limit` bytes.
 void item_print(int num, int limit, int number, const char* name);
+// The test seam's answer for attack costs, or null.
+using ItemMpCostFunc = int (*)(Object* critter, int hit_mode, bool aimed);
+ItemMpCostFunc item_mp_cost_hook();
 // Redraws the object's area on its elevation.
 void item_refresh_bounds(Object* object);
 

@@ -98,7 +98,7 @@ int item_w_skill(Object* weapon, int hit_mode)
 
 int item_w_skill_level(Object* critter, int hit_mode)
 {
-    Object* weapon = item_hit_with(critter, hit_mode);
+    Object* weapon = item_hit_weapon(critter, hit_mode);
     int skill = weapon != nullptr ? item_w_skill(weapon, hit_mode) : SKILL_UNARMED;
     return skill_level(critter, skill);
 }
@@ -124,7 +124,7 @@ int item_w_damage(Object* critter, int hit_mode)
         return 0;
     }
     int melee = stat_level(critter, STAT_MELEE_DAMAGE);
-    Object* weapon = item_hit_with(critter, hit_mode);
+    Object* weapon = item_hit_weapon(critter, hit_mode);
     int min = 1;
     int max = melee + 2;
     if (weapon != nullptr) {
@@ -163,7 +163,7 @@ int item_w_anim(Object* critter, int hit_mode)
     if (hit_mode > HIT_MODE_RIGHT_WEAPON_RELOAD || hit_mode == HIT_MODE_PUNCH) {
         return ANIM_PUNCH;
     }
-    return item_w_anim_weap(item_hit_with(critter, hit_mode), hit_mode);
+    return item_w_anim_weap(item_hit_weapon(critter, hit_mode), hit_mode);
 }
 
 int item_w_anim_weap(Object* weapon, int hit_mode)
@@ -378,7 +378,7 @@ Object* item_w_unload(Object* weapon)
 
 int item_w_range(Object* critter, int hit_mode)
 {
-    Object* weapon = item_hit_with(critter, hit_mode);
+    Object* weapon = item_hit_weapon(critter, hit_mode);
     WeaponProtoData* data = weapon_data(weapon);
     if (data == nullptr) {
         return 1;
@@ -396,10 +396,13 @@ int item_w_range(Object* critter, int hit_mode)
 
 int item_w_mp_cost(Object* critter, int hit_mode, bool aimed)
 {
+    if (ItemMpCostFunc hook = item_mp_cost_hook()) {
+        return hook(critter, hit_mode, aimed);
+    }
     if (hit_mode == HIT_MODE_LEFT_WEAPON_RELOAD || hit_mode == HIT_MODE_RIGHT_WEAPON_RELOAD) {
         return 2;
     }
-    Object* weapon = item_hit_with(critter, hit_mode);
+    Object* weapon = item_hit_weapon(critter, hit_mode);
     int cost;
     if (weapon != nullptr) {
         cost = is_primary(hit_mode) ? item_w_primary_mp_cost(weapon) : item_w_secondary_mp_cost(weapon);
@@ -433,7 +436,7 @@ int item_w_called_shot(Object* critter, int hit_mode)
     if (critter == obj_dude && trait_level(TRAIT_HASTY_AIM) != 0) {
         return 0;
     }
-    Object* weapon = item_hit_with(critter, hit_mode);
+    Object* weapon = item_hit_weapon(critter, hit_mode);
     if (weapon == nullptr) {
         return 1;
     }

@@ -215,6 +215,9 @@ int scripts_check_state_in_combat();
 int scripts_request_flags();
 // The pending combat start record.
 const STRUCT_664980* scripts_request_combat_record();
+// Test seam: answers the elevator panel in place of elevator_select; null restores it.
+using ScriptsElevatorSelectFunc = int (*)(int kind, int* map, int* elevation, int* tile);
+void scripts_set_elevator_hook(ScriptsElevatorSelectFunc func);
 
 // ---- background process, map scripts and area triggers ----
 

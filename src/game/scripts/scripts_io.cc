@@ -1,4 +1,5 @@
 // Game scripts: the script block of map files and the scripts' sections of a saved game.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -51,18 +52,16 @@ int scr_write_record(const Script& script, DB_FILE* stream)
     return db_fwriteIntCount(stream, words, n);
 }
 
-// Reads one record, its length decided by its own type byte; -1 also for a type byte outside 0-4, which would
-// put the reader out of step with the file.
-int scr_read_record(Script* script, DB_FILE* stream, bool savedCopy)
+// Reads one record, its length decided by its own type byte. A type byte outside 0-4 reads as the shortest
+// record and sets `badType`: an unused slot may hold any leftover bytes, a used one may not.
+int scr_read_record(Script* script, DB_FILE* stream, bool savedCopy, bool* badType)
 {
     std::memset(script, 0, sizeof(*script));
     if (db_freadInt(stream, &script->sid) == -1) {
         return -1;
     }
     unsigned type = static_cast<unsigned>(script->sid) >> 24;
-    if (type >= SCRIPT_TYPE_COUNT) {
-        return -1;
-    }
+    *badType = type >= SCRIPT_TYPE_COUNT;
     int words[17];
     int n = script_record_words(static_cast<int>(type)) - 1;
     if (db_freadIntCount(stream, words, n) == -1) {
@@ -111,8 +110,9 @@ int scr_write_ScriptNode(ScriptListExtent* extent, DB_FILE* stream)
 
 int scr_read_ScriptNode(ScriptListExtent* extent, DB_FILE* stream, bool savedCopy)
 {
+    bool badType[SCRIPT_LIST_EXTENT_SIZE];
     for (int i = 0; i < SCRIPT_LIST_EXTENT_SIZE; i++) {
-        if (scr_read_record(&extent->scripts[i], stream, savedCopy) == -1) {
+        if (scr_read_record(&extent->scripts[i], stream, savedCopy, &badType[i]) == -1) {
             return -1;
         }
     }
@@ -121,6 +121,15 @@ int scr_read_ScriptNode(ScriptListExtent* extent, DB_FILE* stream, bool savedCop
         return -1;
     }
     extent->next = nullptr;
+    if (extent->length < 0 || extent->length > SCRIPT_LIST_EXTENT_SIZE) {
+        return -1;
+    }
+    // Only the used slots must be scripts; the rest were read only to reach the length word.
+    for (int i = 0; i < extent->length; i++) {
+        if (badType[i]) {
+            return -1;
+        }
+    }
     return 0;
 }
 
@@ -270,13 +279,16 @@ int scr_game_save(DB_FILE* stream)
 
 int scr_game_load(DB_FILE* stream)
 {
-    if (num_game_global_vars > 0 && db_freadIntCount(stream, game_global_vars, num_game_global_vars) == -1) {
+    // Read into a copy: a section that ends part-way leaves the running game's variables as they were.
+    std::vector<int> vars(static_cast<size_t>(num_game_global_vars > 0 ? num_game_global_vars : 0));
+    if (!vars.empty() && db_freadIntCount(stream, vars.data(), static_cast<int>(vars.size())) == -1) {
         return -1;
     }
     unsigned char flag;
     if (db_freadByte(stream, &flag) == -1) {
         return -1;
     }
+    std::copy(vars.begin(), vars.end(), game_global_vars);
     water_movie_play_flag = flag;
     return 0;
 }

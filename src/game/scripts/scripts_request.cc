@@ -3,6 +3,7 @@
 
 #include "game/rules/actions.h"
 #include "game/rules/combat.h"
+#include "game/rules/object_behaviour.h"
 #include "game/scripts/scripts_local.h"
 #include "game/screens/automap.h"
 #include "game/screens/elevator.h"
@@ -74,8 +75,11 @@ void elevator_move_dude(int elevation, int tile)
 {
     register_clear(obj_dude);
     obj_set_rotation(obj_dude, 2, nullptr);
-    obj_move_to_tile(obj_dude, tile, elevation, nullptr);
+    // A critter or anything else standing at the arrival tile moves the player to a free one beside it.
+    obj_attempt_placement(obj_dude, tile, elevation, 0);
 }
+
+ScriptsElevatorSelectFunc elevator_hook = nullptr;
 
 // The elevator request; inCombat leaves for another map at once, without the doors.
 void scripts_serve_elevator(bool inCombat)
@@ -86,7 +90,9 @@ void scripts_serve_elevator(bool inCombat)
     int map = map_data.index;
     int elevation = map_elevation;
     int tile = -1;
-    if (elevator_select(scriptState.elevatorKind, &map, &elevation, &tile) == -1) {
+    int chosen = elevator_hook != nullptr ? elevator_hook(scriptState.elevatorKind, &map, &elevation, &tile)
+                                          : elevator_select(scriptState.elevatorKind, &map, &elevation, &tile);
+    if (chosen == -1) {
         return;
     }
     automap_wrx_save();
@@ -143,6 +149,11 @@ void scripts_request_worldmap()
         game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
     scriptState.flags |= SCRIPT_REQUEST_WORLD_MAP;
+}
+
+void scripts_set_elevator_hook(ScriptsElevatorSelectFunc func)
+{
+    elevator_hook = func;
 }
 
 int scripts_request_elevator(int kind)

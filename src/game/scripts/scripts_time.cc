@@ -243,9 +243,8 @@ int gtime_q_process(Object* /*object*/, void* /*data*/)
     obj_unjam_all_locks();
 
     int result = 0;
-    // A game without the countdown's variables has no countdown.
-    if (num_game_global_vars > GVAR_COUNTDOWN_STOP
-        && game_get_global_var(GVAR_COUNTDOWN_STOP) != COUNTDOWN_STOPPED) {
+    // A variable the game does not have reads as 0, so fewer variables never stop the countdown.
+    if (game_get_global_var(GVAR_COUNTDOWN_STOP) != COUNTDOWN_STOPPED) {
         int days = game_get_global_var(GVAR_COUNTDOWN_DAYS);
         if (days > 0) {
             days--;
@@ -259,7 +258,9 @@ int gtime_q_process(Object* /*object*/, void* /*data*/)
                 }
             } else if (days <= 50 && (water_movie_play_flag & WARNING_SECOND) == 0) {
                 water_movie_play_flag |= WARNING_SECOND;
-                midnight_movie(MOVIE_COUNTDOWN_SECOND, 7);
+                if (!gmovie_has_been_played(MOVIE_COUNTDOWN_SECOND)) {
+                    midnight_movie(MOVIE_COUNTDOWN_SECOND, 7);
+                }
             } else if (days == 0 && !gmovie_has_been_played(MOVIE_COUNTDOWN_END)) {
                 midnight_movie(MOVIE_COUNTDOWN_END, 5);
                 game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;

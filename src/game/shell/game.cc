@@ -239,7 +239,8 @@ void game_set_test_hooks(const GameTestHooks* hooks)
 // A checked step: its progress text after a success; after a failure its name is logged and what start-up
 // reached is closed again, the failed step's own exit included, since a start that fails halfway may leave some
 // of its parts up.
-static bool step_failed(const char* step, int result, GameStage reached, const char* progress_end = "\t")
+static bool step_failed(const char* step, int result, GameStage reached, const char* progress_end = "\t",
+    const char* file = nullptr)
 {
     if (test_hooks != nullptr && test_hooks->step_result != nullptr) {
         result = test_hooks->step_result(step, result);
@@ -249,6 +250,12 @@ static bool step_failed(const char* step, int result, GameStage reached, const c
         return false;
     }
     debug_printf("Failed on %s\n", step);
+    // The debug log may go nowhere: standard error tells the player which step, and which file, stopped it.
+    if (file != nullptr) {
+        std::fprintf(stderr, "DROVANE could not start: %s failed on \"%s\".\n", step, file);
+    } else {
+        std::fprintf(stderr, "DROVANE could not start: %s failed.\n", step);
+    }
     game_unwind(reached, false);
     return true;
 }
@@ -347,7 +354,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     if (step_failed("scr_init", scr_init(), GAME_STAGE_SCRIPTS)) {
         return -1;
     }
-    if (step_failed("game_load_info", game_load_info(), GAME_STAGE_GLOBALS)) {
+    if (step_failed("game_load_info", game_load_info(), GAME_STAGE_GLOBALS, "\t", "data\\shelm13.gam")) {
         return -1;
     }
     if (step_failed("scr_game_init", scr_game_init(), GAME_STAGE_SCRIPT_GAME)) {
@@ -372,12 +379,14 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
         return -1;
     }
 
-    if (step_failed("message_init", message_init(&misc_message_file) ? 0 : -1, GAME_STAGE_MISC_MESSAGES)) {
-        return -1;
-    }
     char path[COMPAT_MAX_PATH];
     std::snprintf(path, sizeof(path), "%s%s", msg_path, "misc.msg");
-    if (step_failed("message_load", message_load(&misc_message_file, path) ? 0 : -1, GAME_STAGE_MISC_MESSAGES)) {
+    if (step_failed("message_init", message_init(&misc_message_file) ? 0 : -1, GAME_STAGE_MISC_MESSAGES, "\t",
+            path)) {
+        return -1;
+    }
+    if (step_failed("message_load", message_load(&misc_message_file, path) ? 0 : -1, GAME_STAGE_MISC_MESSAGES, "\t",
+            path)) {
         return -1;
     }
     scr_disable();

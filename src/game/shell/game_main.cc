@@ -156,7 +156,10 @@ int main_load_new(const char* map_name)
     map_init();
     gmouse_set_cursor(0);
     mouse_show();
-    map_load(map_name);
+    if (map_load(map_name) != 0) {
+        // Without a map the game goes on in an empty world: standard error at least says why.
+        std::fprintf(stderr, "DROVANE: map_load failed on \"maps\\%s\": the new game has no map.\n", map_name);
+    }
     PlayCityMapMusic();
     // Out to black, not white: the covering window then goes without a flash and the map fades in from black.
     palette_fade_to(black_palette);

@@ -441,15 +441,15 @@ int gmouse_set_cursor(int shape)
         int fps = art_frame_fps(art);
         uint32_t delay = fps > 0 ? 1000 / fps : 100;
         uint32_t now = get_time();
-        if (shape == gmouse_current_cursor && elapsed_tocks(now, gmouse_wait_cursor_time) < delay) {
+        // One clock and one frame counter for both wait shapes: switching between them, or to one from
+        // another shape, neither hurries the next frame nor starts the cycle again.
+        if (elapsed_tocks(now, gmouse_wait_cursor_time) < delay) {
             art_ptr_unlock(key);
             return -1;
         }
         gmouse_wait_cursor_time = now;
         int last = art_frame_max_frame(art);
-        gmouse_wait_cursor_frame = gmouse_wait_cursor_frame >= last || shape != gmouse_current_cursor
-            ? 1
-            : gmouse_wait_cursor_frame + 1;
+        gmouse_wait_cursor_frame = gmouse_wait_cursor_frame >= last ? 1 : gmouse_wait_cursor_frame + 1;
         frame = gmouse_wait_cursor_frame - 1;
     }
     unsigned char* data = art_frame_data(art, frame, 0);
