@@ -2,7 +2,8 @@
 // input is a list of steps, a byte choosing the opcode and one byte per argument choosing a value of the argument's kind (integers of
 // interest, the map's objects, the script's owner or the last object a step gave). The script runs as the
 // guard's own, or the map script's once the guard's is gone; the map is loaded again when neither is left and
-// every so many inputs.
+// every so many inputs. Freed memory is poisoned at once, and freeing a live object's memory any other way than
+// its destruction aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "sample_data/sample_set.h"
 #include "support/game_ops.h"
 #include "support/interp_env.h"
+#include "support/object_free_check.h"
 #include "support/opcode_world.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
@@ -67,6 +69,9 @@ void request_exit(int /*status*/)
 
 void start()
 {
+    // Freed blocks go back at once, where the sanitizer poisons them, instead of waiting in the allocator's
+    // cache for the next object; and an object's memory freed outside its one destruction path aborts.
+    object_free_check_start(true);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform_set_exit(request_exit);

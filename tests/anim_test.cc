@@ -497,6 +497,29 @@ TEST_F(Animation, MustEraseRemovesTheObjectWhenTheSequenceEndsEarly)
     }
 }
 
+TEST_F(Animation, AnObjectDestroyedEndsItsSequencesAndAnOpenRegistrationNamingIt)
+{
+    Object* runner = critter(CENTER);
+    Object* other = critter(CENTER + 5);
+    ASSERT_EQ(0, register_begin(0));
+    int running = curr_anim_set;
+    register_object_animate_forever(runner, 5, 0);
+    ASSERT_EQ(0, register_end());
+    pass();
+    ASSERT_EQ(0, register_begin(0));
+    register_object_animate(other, 5, 0);
+    register_object_animate(runner, 5, 0);
+
+    // A script destroys the runner between the steps and the end of the registration.
+    ASSERT_EQ(0, obj_erase_object(runner, nullptr));
+    EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[running].currentStep);
+    EXPECT_EQ(-1, register_object_animate(other, 5, 0));
+    EXPECT_EQ(-1, register_end());
+    run_out();
+    EXPECT_EQ(0, curr_sad);
+    EXPECT_EQ(0, anim_busy(other));
+}
+
 TEST_F(Animation, SoundStepsLoadMissingOnesDoNothingUnreachedOnesAreDeleted)
 {
     Object* walker = critter(CENTER);

@@ -403,6 +403,33 @@ TEST_F(IntExtraWorldTest, TimerEventsAreQueuedForTheScriptAndRemovedWithoutOther
     EXPECT_TRUE(logged("\nScript Error: guard.int: op_rm_timer_event: pobj is NULL!"));
 }
 
+// A critter knocked out has its waking queued; its own script destroys it before it wakes. Advancing time must
+// not wake the freed critter, nor anything made in its memory since.
+TEST_F(IntExtraWorldTest, AnObjectItsScriptDestroysTakesItsQueuedEventsWithIt)
+{
+    guard->data.critter.combat.results |= DAM_KNOCKED_OUT;
+    ASSERT_EQ(queue_add(10, guard, nullptr, EVENT_TYPE_KNOCKOUT), 0);
+    ObjectHandle handle = obj_handle(guard);
+    ASSERT_NE(handle, OBJ_HANDLE_NONE);
+    run([&](ScriptAsm& a) {
+        push_obj(a, guard);
+        a.op(0x80F4);
+    });
+    EXPECT_FALSE(obj_is_live(guard));
+    EXPECT_EQ(obj_from_handle(handle), nullptr);
+
+    // A new critter may take the same memory: the old event is not its event.
+    Object* newcomer;
+    ASSERT_EQ(obj_new(&newcomer, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0), GUARD_PID), 0);
+    newcomer->data.critter.combat.results = DAM_KNOCKED_OUT;
+    set_game_time(game_time() + 20);
+    queue_process();
+    EXPECT_EQ(newcomer->data.critter.combat.results, DAM_KNOCKED_OUT);
+    EXPECT_EQ(obj_from_handle(handle), nullptr);
+    EXPECT_NE(obj_handle(newcomer), handle);
+    guard = nullptr;
+}
+
 TEST_F(IntExtraWorldTest, DaysSinceVisitedCountsWholeDaysFromTheStoredVisit)
 {
     map_data.lastVisitTime = 0;

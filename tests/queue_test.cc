@@ -228,6 +228,43 @@ TEST_F(QueueTest, FindRemoveAndClearByTest)
     EXPECT_EQ(queue_next_time(), 0);
 }
 
+// The objects the handler of a stand-in type was handed.
+std::vector<Object*> handed;
+
+int record_object(Object* object, void* /*data*/)
+{
+    handed.push_back(object);
+    return 0;
+}
+
+// An event waits on an object that is then erased the way many callers end one, and a new object takes its
+// memory: the event never reaches the newcomer, and a handle kept of the old object names nothing.
+TEST_F(QueueTest, AnEventOfAnErasedObjectNeverReachesAnObjectMadeInItsMemory)
+{
+    QueueEventTypeDescription recorder{record_object, no_free, nullptr, nullptr, false, nullptr};
+    queue_set_type_description(EVENT_TYPE_RADIATION, &recorder);
+    handed.clear();
+    Object* first = new_item(100);
+    ObjectHandle kept = obj_handle(first);
+    ASSERT_EQ(queue_add(5, first, nullptr, EVENT_TYPE_RADIATION), 0);
+    ASSERT_EQ(obj_erase_object(first, nullptr), 0);
+    EXPECT_EQ(queue_find(first, EVENT_TYPE_RADIATION), 0);
+    EXPECT_EQ(obj_from_handle(kept), nullptr);
+
+    Object* second = new_item(100);
+    if (second != first) {
+        GTEST_SKIP() << "the allocator gave the new object other memory";
+    }
+    EXPECT_TRUE(obj_is_live(first));
+    EXPECT_EQ(obj_from_handle(kept), nullptr);
+    EXPECT_NE(obj_handle(second), kept);
+    EXPECT_EQ(obj_from_handle(obj_handle(second)), second);
+    set_game_time(2000);
+    queue_process();
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(queue_next_time(), 0);
+}
+
 // A clear function that destroys its object takes the object's later events with it.
 int destroy_on_clear(Object* object, void* /*data*/)
 {

@@ -12,6 +12,7 @@
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/gconfig.h"
+#include "game/world/object_local.h"
 #include "game/world/proto.h"
 #include "support/message_writer.h"
 
@@ -89,6 +90,8 @@ bool RulesWorld::open()
     place(guard, 0x1000001, 20102);
     place(trader, 0x1000002, 20104);
     for (Object* critter : {&player, &guard, &trader}) {
+        // Objects as the world's own are, so that what keeps them past a call (the queue) names them by handle.
+        obj_mark_live(critter);
         stat_recalc_derived(critter);
         critter->data.critter.hp = stat_level(critter, STAT_MAXIMUM_HIT_POINTS);
     }
@@ -107,6 +110,9 @@ void RulesWorld::close()
     skill_exit();
     stat_exit();
     proto_remove_all();
+    for (Object* critter : {&player, &guard, &trader}) {
+        obj_mark_dead(critter);
+    }
     obj_dude = nullptr;
     set_game_time(1);
     db_exit();

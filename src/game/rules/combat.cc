@@ -199,12 +199,33 @@ int combat_explode_scenery(Object* scenery, Object* /*unused*/)
     return 0;
 }
 
+static void combat_list_remove(Object* critter);
+
 void combat_delete_critter(Object* critter)
 {
     if (combat_test_hooks != nullptr && combat_test_hooks->delete_critter != nullptr) {
         combat_test_hooks->delete_critter(critter);
         return;
     }
+    combat_list_remove(critter);
+}
+
+void combat_forget_object(Object* object)
+{
+    // Whatever a test stands in for: the object goes.
+    combat_list_remove(object);
+    combatai_delete_critter(object);
+    for (int i = 0; i < list_total; i++) {
+        CombatData* data = &combat_list[i]->data.critter.combat;
+        if (data->whoHitMe == object) {
+            data->whoHitMe = nullptr;
+            data->whoHitMeCid = -1;
+        }
+    }
+}
+
+static void combat_list_remove(Object* critter)
+{
     if ((combat_state & 1) == 0 || list_total == 0)
         return;
     int slot = 0;

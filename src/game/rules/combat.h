@@ -206,6 +206,8 @@ void combat_end_turn();
 void combat_over_from_load();
 // Takes a critter out of the running combat (it left the elevation or was destroyed).
 void combat_delete_critter(Object* critter);
+// Before an object is destroyed: out of the combat list and the AI's, and no fighter remembers it as its attacker.
+void combat_forget_object(Object* object);
 // The critter whose turn it is while combat runs; null otherwise.
 Object* combat_whose_turn();
 void combat_data_init(Object* critter);

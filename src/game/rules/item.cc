@@ -351,9 +351,12 @@ int item_add_force(Object* owner, Object* item, int quantity)
         }
         slot->quantity += added;
         // Held, worn and queued items never merge, so nothing the other modules hold is erased here; the
-        // caller's own pointers to the slot's old object are stale from now on.
-        obj_erase_object(slot->item, nullptr);
+        // caller's own pointers to the slot's old object are stale from now on. The slot takes the new
+        // object before the old one goes, so the old one's destruction finds no slot of its own to take.
+        Object* merged = slot->item;
         slot->item = item;
+        merged->owner = nullptr;
+        obj_erase_object(merged, nullptr);
     } else {
         if (inventory->length == inventory->capacity) {
             int capacity = inventory->capacity + INVENTORY_GROWTH;

@@ -294,11 +294,14 @@ int item_caps_adjust(Object* owner, int amount)
         } else {
             // A stack the debt uses up goes, and the scan starts again from the first slot.
             remaining += slot->quantity;
-            obj_erase_object(slot->item, nullptr);
+            Object* spent = slot->item;
             for (int j = i; j < inventory->length - 1; j++) {
                 inventory->items[j] = inventory->items[j + 1];
             }
             inventory->length--;
+            // Out of the inventory before it goes, so its destruction finds no slot of its own to take.
+            spent->owner = nullptr;
+            obj_erase_object(spent, nullptr);
             i = -1;
         }
     }

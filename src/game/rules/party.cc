@@ -345,6 +345,25 @@ int partyMemberRemove(Object* object)
     return 0;
 }
 
+void partyMemberForget(Object* object)
+{
+    // Even while the party is prepared: the object goes, and no entry may go on naming it.
+    for (int index = 1; index < partyMemberCount; index++) {
+        if (partyMemberList[index].object != object) {
+            continue;
+        }
+        PartyMember& member = partyMemberList[index];
+        if (member.script != nullptr || member.vars != nullptr) {
+            mem_free(member.script);
+            mem_free(member.vars);
+        }
+        member = partyMemberList[partyMemberCount - 1];
+        partyMemberList[partyMemberCount - 1] = PartyMember{};
+        partyMemberCount--;
+        return;
+    }
+}
+
 int partyMemberPrepSave()
 {
     partyStatePrepped = true;

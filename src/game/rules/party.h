@@ -29,6 +29,8 @@ extern int partyMemberItemCount;
 int partyMemberAdd(Object* object);
 // 0, or -1 for null, a critter that is not a member (the player is never one) or a prepared party.
 int partyMemberRemove(Object* object);
+// Before a member or carried item is destroyed: its entry goes, with what it held while the map changed.
+void partyMemberForget(Object* object);
 
 // Saving: the members go into the map with their scripts between the two calls. 0.
 int partyMemberPrepSave();

@@ -226,6 +226,30 @@ int scr_remove_local_vars(Script* script)
     return 0;
 }
 
+void scr_forget_object(Object* object)
+{
+    if (object == nullptr) {
+        return;
+    }
+    for (ScriptList& list : scriptlists) {
+        for (ScriptListExtent* extent = list.head; extent != nullptr; extent = extent->next) {
+            for (int i = 0; i < extent->length; i++) {
+                Script& script = extent->scripts[i];
+                if (script.owner == object) {
+                    script.owner = nullptr;
+                }
+                if (script.source == object) {
+                    script.source = nullptr;
+                }
+                if (script.target == object) {
+                    script.target = nullptr;
+                }
+            }
+        }
+    }
+    scripts_forget_object(object);
+}
+
 int scr_remove(int sid)
 {
     Script* script;

@@ -107,6 +107,8 @@ int scr_new(int* sid, int type);
 int scr_ptr(int sid, Script** out);
 // Deletes the script with its local variables and timed events; 0 also for a protected script, -1 when not found.
 int scr_remove(int sid);
+// Before an object is destroyed: no script's owner, source or target names it, and no request does.
+void scr_forget_object(Object* object);
 // Gives the script's slice of local variables back to the map block; -1 for a null script.
 int scr_remove_local_vars(Script* script);
 // Local variable n of a script, n below its own count; 0 or -1 (on -1 the value becomes the integer -1).
@@ -205,6 +207,8 @@ int scripts_request_loot_container(Object* looter, Object* container);
 int scripts_request_steal_container(Object* thief, Object* target);
 int scripts_clear_state();
 int scripts_clear_combat_requests(Script* script);
+// A request that names an object being destroyed is withdrawn.
+void scripts_forget_object(Object* object);
 int scripts_check_state();
 int scripts_check_state_in_combat();
 // The pending request bits (for the game loop's tests and the save screen).

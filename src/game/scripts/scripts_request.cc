@@ -32,11 +32,12 @@ struct ScriptState {
     int explosionElevation;
     int explosionMinDamage;
     int explosionMaxDamage;
-    Object* dialogTarget;
-    Object* looter;
-    Object* lootTarget;
-    Object* thief;
-    Object* stealTarget;
+    // Served a frame later: an object destroyed in between is not followed.
+    ObjectHandle dialogTarget;
+    ObjectHandle looter;
+    ObjectHandle lootTarget;
+    ObjectHandle thief;
+    ObjectHandle stealTarget;
 };
 
 ScriptState scriptState;
@@ -174,7 +175,7 @@ int scripts_request_explosion(int tile, int elevation, int minDamage, int maxDam
 
 void scripts_request_dialog(Object* object)
 {
-    scriptState.dialogTarget = object;
+    scriptState.dialogTarget = obj_handle(object);
     scriptState.flags |= SCRIPT_REQUEST_DIALOG;
 }
 
@@ -185,16 +186,16 @@ void scripts_request_endgame_slideshow()
 
 int scripts_request_loot_container(Object* looter, Object* container)
 {
-    scriptState.looter = looter;
-    scriptState.lootTarget = container;
+    scriptState.looter = obj_handle(looter);
+    scriptState.lootTarget = obj_handle(container);
     scriptState.flags |= SCRIPT_REQUEST_LOOT;
     return 0;
 }
 
 int scripts_request_steal_container(Object* thief, Object* target)
 {
-    scriptState.thief = thief;
-    scriptState.stealTarget = target;
+    scriptState.thief = obj_handle(thief);
+    scriptState.stealTarget = obj_handle(target);
     scriptState.flags |= SCRIPT_REQUEST_STEAL;
     return 0;
 }
@@ -203,6 +204,14 @@ int scripts_clear_state()
 {
     scriptState.flags = 0;
     return 0;
+}
+
+void scripts_forget_object(Object* object)
+{
+    if ((scriptState.flags & SCRIPT_REQUEST_COMBAT) != 0
+        && (scriptState.combat.attacker == object || scriptState.combat.defender == object)) {
+        scriptState.flags &= ~SCRIPT_REQUEST_COMBAT;
+    }
 }
 
 int scripts_clear_combat_requests(Script* script)
@@ -223,6 +232,19 @@ const STRUCT_664980* scripts_request_combat_record()
 {
     return &scriptState.combat;
 }
+
+namespace {
+
+void serve_loot()
+{
+    Object* looter = obj_from_handle(scriptState.looter);
+    Object* target = obj_from_handle(scriptState.lootTarget);
+    if (looter != nullptr && target != nullptr) {
+        loot_container(looter, target);
+    }
+}
+
+} // namespace
 
 int scripts_check_state()
 {
@@ -262,7 +284,10 @@ int scripts_check_state()
     }
     if ((scriptState.flags & SCRIPT_REQUEST_DIALOG) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_DIALOG;
-        gdialog_enter(scriptState.dialogTarget, 0);
+        Object* target = obj_from_handle(scriptState.dialogTarget);
+        if (target != nullptr) {
+            gdialog_enter(target, 0);
+        }
     }
     if ((scriptState.flags & SCRIPT_REQUEST_ENDGAME) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_ENDGAME;
@@ -270,11 +295,15 @@ int scripts_check_state()
     }
     if ((scriptState.flags & SCRIPT_REQUEST_LOOT) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_LOOT;
-        loot_container(scriptState.looter, scriptState.lootTarget);
+        serve_loot();
     }
     if ((scriptState.flags & SCRIPT_REQUEST_STEAL) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_STEAL;
-        inven_steal_container(scriptState.thief, scriptState.stealTarget);
+        Object* thief = obj_from_handle(scriptState.thief);
+        Object* target = obj_from_handle(scriptState.stealTarget);
+        if (thief != nullptr && target != nullptr) {
+            inven_steal_container(thief, target);
+        }
     }
     return 0;
 }
@@ -285,7 +314,7 @@ int scripts_check_state_in_combat()
         scripts_serve_elevator(true);
     }
     if ((scriptState.flags & SCRIPT_REQUEST_LOOT) != 0) {
-        loot_container(scriptState.looter, scriptState.lootTarget);
+        serve_loot();
     }
     // Everything else asked for during combat is dropped.
     scriptState.flags = 0;

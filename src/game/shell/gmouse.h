@@ -72,6 +72,9 @@ int gmouse_3d_build_hex_frame(const char* text, int color);
 void gmouse_3d_synch_item_highlight();
 // Removes the hover outline from the object when it is the highlighted one (before it is destroyed).
 void gmouse_remove_item_outline(Object* object);
+// Drops every pointer the mouse keeps to an object that is being destroyed: the outline, the name last shown
+// and the cursor objects themselves.
+void gmouse_forget_object(Object* object);
 // Makes the hover information due at once.
 void gmouse_3d_refresh();
 // Runs the hover process and presents the screen.

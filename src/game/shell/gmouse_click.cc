@@ -12,6 +12,7 @@
 #include "game/shell/gconfig.h"
 #include "game/shell/gmouse_local.h"
 #include "game/shell/intface.h"
+#include "game/shell/text_object.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/obj_render.h"
@@ -733,6 +734,22 @@ void gmouse_bk_process()
     }
     gmouse_3d_last_move_time = get_bk_time();
     gmouse_3d_hover_test = true;
+}
+
+void gmouse_forget_object(Object* object)
+{
+    gmouse_remove_item_outline(object);
+    if (last_object == object) {
+        last_object = nullptr;
+    }
+    if (obj_mouse == object) {
+        obj_mouse = nullptr;
+    }
+    if (obj_mouse_flat == object) {
+        obj_mouse_flat = nullptr;
+    }
+    intface_forget_object(object);
+    text_object_remove(object);
 }
 
 } // namespace drovane

@@ -896,6 +896,15 @@ int intface_is_item_right_hand()
     return itemCurrentItem;
 }
 
+void intface_forget_object(Object* object)
+{
+    for (HandSlot& slot : itemButtonItems) {
+        if (slot.item == object) {
+            slot.item = nullptr;
+        }
+    }
+}
+
 int intface_get_current_item(Object** out)
 {
     if (interfaceWindow == -1) {

@@ -46,6 +46,8 @@ void intface_update_ac(bool animate);
 void intface_update_move_points(int points);
 // Re-reads both hands from the player and redraws.
 void intface_update_items(bool animate);
+// A hand that shows an object being destroyed shows nothing from then on.
+void intface_forget_object(Object* object);
 void intface_toggle_items(bool animate);
 // Steps the active hand's action; -1 without a bar.
 int intface_toggle_item_state();

@@ -323,6 +323,8 @@ void text_object_remove(Object* object)
     for (int i = 0; i < text_object_index; i++) {
         if (text_object_list[i]->owner == object) {
             text_object_list[i]->flags |= TEXT_OBJECT_MARKED;
+            // Marked texts go at the next pass; a new object at the same address is not their owner.
+            text_object_list[i]->owner = nullptr;
         }
     }
 }

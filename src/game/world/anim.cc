@@ -472,6 +472,17 @@ int anim_set_end(int slot)
 
 void anim_forget_object(Object* object)
 {
+    // A registration still open that names the object is abandoned: its caller's next step and end then fail.
+    if (curr_anim_set != -1) {
+        const AnimationSequence* open = &anim_set[curr_anim_set];
+        for (int i = 0; i < curr_anim_counter; i++) {
+            const AnimationStep& step = open->steps[i];
+            if (step.object == object || step.target == object || step.param3 == object) {
+                anim_abandon();
+                break;
+            }
+        }
+    }
     for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
         AnimationSequence* seq = &anim_set[slot];
         if (seq->currentStep == ANIMATION_STEP_NONE || slot_ending[slot] || slot == curr_anim_set) {

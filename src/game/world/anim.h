@@ -31,8 +31,8 @@ int register_end();
 // Ends the first sequence the object takes part in: 0, -2 when it has priority (left running), -1 none.
 // The object itself stays in the world even when that sequence was to remove it: the caller goes on with it.
 int register_clear(Object* object);
-// Ends every running sequence with a step that names the object, before the object is destroyed, so no
-// step or end call meets it afterwards.
+// Ends every running sequence with a step that names the object, and abandons an open registration that
+// names it, before the object is destroyed, so no step or end call meets it afterwards.
 void anim_forget_object(Object* object);
 // -1 when the object takes part in a sequence other than the open one.
 int anim_busy(Object* object);

@@ -4,7 +4,7 @@
 #include "game/world/anim.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "game/world/art.h"
 #include "game/rules/combat.h"
@@ -13,9 +13,12 @@
 #include "game/shell/gmouse.h"
 #include "game/world/map.h"
 #include "game/rules/object_behaviour.h"
+#include "game/rules/party.h"
+#include "game/world/queue.h"
 #include "game/world/object_local.h"
 #include "game/world/proto.h"
 #include "game/scripts/scripts.h"
+#include "game/screens/gdialog.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "int/intrpret.h"
@@ -262,24 +265,130 @@ void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous)
 
 namespace {
 
-std::unordered_set<const Object*>& live_objects()
+// What the object module knows of each live object: its handle, and whether its destruction has begun.
+struct LiveEntry {
+    ObjectHandle handle;
+    bool dying;
+};
+
+std::unordered_map<const Object*, LiveEntry>& live_objects()
 {
-    static std::unordered_set<const Object*> set;
-    return set;
+    static std::unordered_map<const Object*, LiveEntry> map;
+    return map;
+}
+
+std::unordered_map<ObjectHandle, Object*>& handle_objects()
+{
+    static std::unordered_map<ObjectHandle, Object*> map;
+    return map;
+}
+
+ObjectHandle last_handle = OBJ_HANDLE_NONE;
+
+// Set while obj_remove_all empties the world: it clears what the survivors keep once, at its end.
+bool removing_all = false;
+
+// A critter that attacked another is remembered by it; the memory goes with the attacker.
+void forget_attacker_in(ObjectListNode* node, const Object* attacker)
+{
+    for (; node != nullptr; node = node->next) {
+        Object* other = node->object;
+        if (pid_type(other->pid) == OBJ_TYPE_CRITTER && other->data.critter.combat.whoHitMe == attacker) {
+            other->data.critter.combat.whoHitMe = nullptr;
+            other->data.critter.combat.whoHitMeCid = -1;
+        }
+    }
+}
+
+void forget_gone_attackers_in(ObjectListNode* node)
+{
+    for (; node != nullptr; node = node->next) {
+        CombatData* combat = &node->object->data.critter.combat;
+        if (pid_type(node->object->pid) == OBJ_TYPE_CRITTER && combat->whoHitMe != nullptr
+            && !obj_is_live(combat->whoHitMe)) {
+            combat->whoHitMe = nullptr;
+            combat->whoHitMeCid = -1;
+        }
+    }
+}
+
+void forget_attacker(const Object* attacker)
+{
+    for (ObjectListNode* head : objectTable) {
+        forget_attacker_in(head, attacker);
+    }
+    forget_attacker_in(floatingObjects, attacker);
+    if (obj_dude != nullptr && obj_dude->data.critter.combat.whoHitMe == attacker) {
+        obj_dude->data.critter.combat.whoHitMe = nullptr;
+        obj_dude->data.critter.combat.whoHitMeCid = -1;
+    }
+}
+
+// Takes the object out of its holder's inventory, when a holder still lists it.
+void obj_leave_holder(Object* object)
+{
+    Object* holder = object->owner;
+    if (holder == nullptr || !obj_is_live(holder)) {
+        return;
+    }
+    Inventory* inventory = &holder->inventory;
+    for (int i = 0; i < inventory->length; i++) {
+        if (inventory->items[i].item == object) {
+            std::copy(inventory->items + i + 1, inventory->items + inventory->length, inventory->items + i);
+            inventory->length--;
+            break;
+        }
+    }
+}
+
+// Every reference the engine keeps to an object goes before its memory does: the holder's inventory,
+// queued events, sequences, combat, the party, scripts and their requests, the dialogue's target, and the
+// mouse's and the interface bar's own.
+void obj_drop_references(Object* object)
+{
+    obj_leave_holder(object);
+    queue_remove(object);
+    anim_forget_object(object);
+    gmouse_forget_object(object);
+    combat_forget_object(object);
+    partyMemberForget(object);
+    scr_forget_object(object);
+    if (dialog_target == object) {
+        dialog_target = nullptr;
+    }
+    if (!removing_all && pid_type(object->pid) == OBJ_TYPE_CRITTER) {
+        forget_attacker(object);
+    }
 }
 
 } // namespace
 
 void obj_mark_live(Object* object)
 {
-    if (object != nullptr) {
-        live_objects().insert(object);
+    if (object == nullptr) {
+        return;
     }
+    auto& handles = handle_objects();
+    // A handle is given once: past the last number the count starts again, passing over numbers still held.
+    do {
+        last_handle++;
+    } while (last_handle == OBJ_HANDLE_NONE || handles.count(last_handle) != 0);
+    auto [it, added] = live_objects().insert({object, LiveEntry{last_handle, false}});
+    if (!added) {
+        handles.erase(it->second.handle);
+        it->second = LiveEntry{last_handle, false};
+    }
+    handles[last_handle] = object;
 }
 
 void obj_mark_dead(Object* object)
 {
-    live_objects().erase(object);
+    auto& live = live_objects();
+    auto it = live.find(object);
+    if (it != live.end()) {
+        handle_objects().erase(it->second.handle);
+        live.erase(it);
+    }
     // Scripts may still hold the object: their handle stops naming it, and never names what comes next here.
     interpretForgetPointer(object);
 }
@@ -289,16 +398,55 @@ bool obj_is_live(const Object* object)
     return object != nullptr && live_objects().count(object) != 0;
 }
 
+bool obj_is_dying(const Object* object)
+{
+    auto& live = live_objects();
+    auto it = live.find(object);
+    return it != live.end() && it->second.dying;
+}
+
+ObjectHandle obj_handle(const Object* object)
+{
+    if (object == nullptr) {
+        return OBJ_HANDLE_NONE;
+    }
+    auto& live = live_objects();
+    auto it = live.find(object);
+    return it != live.end() ? it->second.handle : OBJ_HANDLE_NONE;
+}
+
+Object* obj_from_handle(ObjectHandle handle)
+{
+    if (handle == OBJ_HANDLE_NONE) {
+        return nullptr;
+    }
+    auto& handles = handle_objects();
+    auto it = handles.find(handle);
+    return it != handles.end() ? it->second : nullptr;
+}
+
+// The one way an object's memory goes, whatever asked for it: its items first, then its script's destroy
+// procedure, then every reference to it, and last the record.
 void obj_free_object(Object* object)
 {
-    // No sequence may go on naming a freed object: the objects an inventory frees with its holder were
-    // never erased on their own.
+    auto& live = live_objects();
+    auto it = live.find(object);
+    if (it != live.end()) {
+        if (it->second.dying) {
+            // Its destruction is under way further up: that call finishes it.
+            return;
+        }
+        it->second.dying = true;
+    }
+    // No sequence may go on naming an object whose items and script are being taken apart.
     anim_forget_object(object);
     obj_inven_free(&object->inventory);
     if (object->sid != -1) {
         exec_script_proc(object->sid, SCRIPT_PROC_DESTROY);
         scr_remove(object->sid);
     }
+    // After the destroy procedure, which may have queued or started something on the object again.
+    obj_drop_references(object);
     obj_mark_dead(object);
     mem_free(object);
 }
@@ -308,6 +456,7 @@ void obj_free_object(Object* object)
 void obj_remove_all()
 {
     scr_remove_all();
+    removing_all = true;
     for (int tile = 0; tile < OBJ_GRID_TILES; tile++) {
         ObjectListNode* previous = nullptr;
         ObjectListNode* node = objectTable[tile];
@@ -344,6 +493,12 @@ void obj_remove_all()
         }
         node = next;
     }
+    removing_all = false;
+    // What the objects kept (the player, party members) remembered of those that went.
+    for (ObjectListNode* head : objectTable) {
+        forget_gone_attackers_in(head);
+    }
+    forget_gone_attackers_in(floatingObjects);
     obj_last_roof_x = -1;
     obj_last_roof_y = -1;
     obj_last_elev = -1;
@@ -475,7 +630,8 @@ int obj_copy(Object** out, Object* source)
 
 int obj_erase_object(Object* object, Rect* rect)
 {
-    if (object == nullptr) {
+    // An object already being destroyed (its destroy procedure asks again) is finished by the first call.
+    if (object == nullptr || obj_is_dying(object)) {
         return -1;
     }
     gmouse_remove_item_outline(object);
@@ -502,8 +658,12 @@ int obj_inven_free(Inventory* inventory)
     if (inventory == nullptr) {
         return 0;
     }
-    for (int i = 0; i < inventory->length; i++) {
-        Object* item = inventory->items[i].item;
+    // One slot at a time from the front, taken out before its item goes: a destroy procedure that destroys
+    // another item of the same inventory takes that one out too, and the rest stay consistent.
+    while (inventory->length > 0) {
+        Object* item = inventory->items[0].item;
+        std::copy(inventory->items + 1, inventory->items + inventory->length, inventory->items);
+        inventory->length--;
         if (item != nullptr) {
             item->flags &= ~OBJECT_NO_REMOVE;
             obj_free_object(item);

@@ -168,8 +168,19 @@ int obj_erase_object(Object* object, Rect* rect);
 // Destroys every item of the inventory and frees its slots.
 int obj_inven_free(Inventory* inventory);
 // True from an object's creation to its destruction. Script values keep naming objects that are gone, so the
-// script opcodes ask before they touch one.
+// script opcodes ask before they touch one. An address can be reused by the next object: what keeps an object
+// past the current call keeps its handle instead.
 bool obj_is_live(const Object* object);
+
+// A reference that may outlive its object: a number given to one object when it is made and never to another,
+// so a handle kept past its object's destruction names nothing even when a new object takes the same memory.
+// It fits a script value's 32-bit payload.
+using ObjectHandle = uint32_t;
+constexpr ObjectHandle OBJ_HANDLE_NONE = 0;
+// The object's handle; none for null or an address that holds no object now.
+ObjectHandle obj_handle(const Object* object);
+// The object the handle names, or null once that object is destroyed.
+Object* obj_from_handle(ObjectHandle handle);
 
 // ---- placing and moving; -1 for a null object, a bad argument or an object not where its tile says ----
 

@@ -52,8 +52,11 @@ void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous);
 // Every allocated object record is marked live after it is made and dead before it is freed.
 void obj_mark_live(Object* object);
 void obj_mark_dead(Object* object);
-// Destroys an object that is in no list: its items (at any depth), its script, then the record.
+// Destroys an object that is in no list: its items (at any depth), its script, every reference the engine
+// keeps to it, then the record. The only place an object's memory is freed.
 void obj_free_object(Object* object);
+// True while an object's destruction is under way (its items and destroy procedure are being run).
+bool obj_is_dying(const Object* object);
 // The wedge tables of the light spread, from the current view centre; 0 or -1.
 int obj_light_table_init();
 // Ends the program for the module's fatal errors (platform_exit).

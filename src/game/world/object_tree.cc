@@ -83,12 +83,15 @@ void obj_free_unread(Object* object)
         obj_free_unread(object->inventory.items[i].item);
     }
     mem_free(object->inventory.items);
+    object->inventory = Inventory{0, 0, nullptr};
     Script* script;
     if (object->sid != -1 && scr_ptr(object->sid, &script) == 0 && script != nullptr && script->owner == object) {
         script->owner = nullptr;
     }
-    obj_mark_dead(object);
-    mem_free(object);
+    // Its script stays, without running: the object goes the one way every object goes.
+    object->sid = -1;
+    object->owner = nullptr;
+    obj_free_object(object);
 }
 
 // A fresh object with the creation defaults, or null.

@@ -102,6 +102,14 @@ void queue_insert(QueueEvent* event)
     *link = event;
 }
 
+// The handle events of the object carry (none for no object); false for an address that holds no object,
+// whose events, if it ever had any, went with it.
+bool queue_handle_of(Object* object, ObjectHandle* handle)
+{
+    *handle = obj_handle(object);
+    return object == nullptr || *handle != OBJ_HANDLE_NONE;
+}
+
 bool queue_contains(const QueueEvent* wanted)
 {
     for (QueueEvent* event = queue; event != nullptr; event = event->next) {
@@ -135,7 +143,7 @@ void queue_clear_type_with(int type, QueueEventHandler test)
         }
         *link = event->next;
         event->next = nullptr;
-        if (test == nullptr || test(event->object, event->data) == 1) {
+        if (test == nullptr || test(obj_from_handle(event->object), event->data) == 1) {
             queue_free_event(event);
             continue;
         }
@@ -220,7 +228,7 @@ int queue_add(int delay, Object* object, void* data, int type)
     // Wraps rather than overflowing when a script asks for a delay near the clock's end.
     event->time = static_cast<int>(static_cast<unsigned int>(game_time()) + static_cast<unsigned int>(delay));
     event->type = type;
-    event->object = object;
+    event->object = obj_handle(object);
     event->data = data;
     if (object != nullptr) {
         object->flags |= OBJECT_QUEUED;
@@ -231,10 +239,14 @@ int queue_add(int delay, Object* object, void* data, int type)
 
 void queue_remove(Object* object)
 {
+    ObjectHandle handle;
+    if (!queue_handle_of(object, &handle)) {
+        return;
+    }
     QueueEvent** link = &queue;
     while (*link != nullptr) {
         QueueEvent* event = *link;
-        if (event->object == object) {
+        if (event->object == handle) {
             *link = event->next;
             queue_free_event(event);
         } else {
@@ -245,10 +257,14 @@ void queue_remove(Object* object)
 
 int queue_remove_this(Object* object, int type)
 {
+    ObjectHandle handle;
+    if (!queue_handle_of(object, &handle)) {
+        return 0;
+    }
     QueueEvent** link = &queue;
     while (*link != nullptr) {
         QueueEvent* event = *link;
-        if (event->object == object && event->type == type) {
+        if (event->object == handle && event->type == type) {
             *link = event->next;
             queue_free_event(event);
         } else {
@@ -260,8 +276,12 @@ int queue_remove_this(Object* object, int type)
 
 int queue_find(Object* object, int type)
 {
+    ObjectHandle handle;
+    if (!queue_handle_of(object, &handle)) {
+        return 0;
+    }
     for (QueueEvent* event = queue; event != nullptr; event = event->next) {
-        if (event->object == object && event->type == type) {
+        if (event->object == handle && event->type == type) {
             return 1;
         }
     }
@@ -270,8 +290,13 @@ int queue_find(Object* object, int type)
 
 void* queue_find_first(Object* object, int type)
 {
+    ObjectHandle handle;
+    if (!queue_handle_of(object, &handle)) {
+        find_cursor = nullptr;
+        return nullptr;
+    }
     for (find_cursor = queue; find_cursor != nullptr; find_cursor = find_cursor->next) {
-        if (find_cursor->object == object && find_cursor->type == type) {
+        if (find_cursor->object == handle && find_cursor->type == type) {
             return find_cursor->data;
         }
     }
@@ -283,8 +308,13 @@ void* queue_find_next(Object* object, int type)
     if (find_cursor == nullptr) {
         return nullptr;
     }
+    ObjectHandle handle;
+    if (!queue_handle_of(object, &handle)) {
+        find_cursor = nullptr;
+        return nullptr;
+    }
     for (find_cursor = find_cursor->next; find_cursor != nullptr; find_cursor = find_cursor->next) {
-        if (find_cursor->object == object && find_cursor->type == type) {
+        if (find_cursor->object == handle && find_cursor->type == type) {
             return find_cursor->data;
         }
     }
@@ -298,12 +328,13 @@ int queue_process()
     while (queue != nullptr && queue->time <= now) {
         QueueEvent* event = queue;
         queue = event->next;
-        if (event->object == nullptr && queue_type_needs_object(event->type)) {
+        Object* object = obj_from_handle(event->object);
+        if (object == nullptr && queue_type_needs_object(event->type)) {
             // Its object is gone: nothing is left for the handler to act on.
             queue_free_event(event);
             continue;
         }
-        result = q_func[event->type].handlerProc(event->object, event->data);
+        result = q_func[event->type].handlerProc(object, event->data);
         queue_free_event(event);
         if (result != 0) {
             break;
@@ -344,7 +375,8 @@ int queue_save(DB_FILE* stream)
         return -1;
     }
     for (QueueEvent* event = queue; event != nullptr; event = event->next) {
-        int id = event->object != nullptr ? event->object->id : -2;
+        Object* object = obj_from_handle(event->object);
+        int id = object != nullptr ? object->id : -2;
         if (db_fwriteInt(stream, event->time) == -1 || db_fwriteInt(stream, event->type) == -1
             || db_fwriteInt(stream, id) == -1) {
             return -1;
@@ -411,7 +443,7 @@ int queue_load(DB_FILE* stream)
         }
         event->time = time;
         event->type = type;
-        event->object = object;
+        event->object = obj_handle(object);
         event->data = data;
         event->next = nullptr;
         if (last == nullptr) {

@@ -1,10 +1,11 @@
 // Timed event queue: events due at a game time, run in due order, saved with the game.
 #pragma once
 
+#include "game/world/object.h"
+
 namespace drovane {
 
 struct DB_FILE;
-struct Object;
 
 enum QueueEventType {
     EVENT_TYPE_DRUG = 0,
@@ -26,7 +27,8 @@ enum QueueEventType {
 struct QueueEvent {
     int time;
     int type;
-    Object* object;
+    // The event's object by handle: one destroyed while the event waits is never handed to a handler.
+    ObjectHandle object;
     // Owned by the event; freed through its type's free function.
     void* data;
     QueueEvent* next;

@@ -1,0 +1,214 @@
+// The life of a world object: a handle names one object from its creation to its destruction and nothing after,
+// and whatever asks for an object's end, one path takes it out of every holder before its memory goes, with no
+// block of a live object freed any other way.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/rules/combat.h"
+#include "game/rules/item.h"
+#include "game/rules/object_behaviour.h"
+#include "game/rules/party.h"
+#include "game/scripts/scripts.h"
+#include "game/world/art.h"
+#include "game/world/object.h"
+#include "game/world/object_local.h"
+#include "game/world/queue.h"
+#include "plib/vxw/memory.h"
+#include "support/object_free_check.h"
+#include "support/object_world.h"
+#include "support/proto_double.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int ROCK_PID = 0x0000001;
+constexpr int KNIFE_PID = 0x0000002;
+constexpr int CRITTER_PID = 0x1000002;
+
+// The objects the handler of a stand-in event type was handed.
+std::vector<Object*> handed;
+
+int record_object(Object* object, void* /*data*/)
+{
+    handed.push_back(object);
+    return 0;
+}
+
+class ObjectLifeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.open());
+        protos().clear();
+        protos().add(ROCK_PID, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0));
+        protos().add(KNIFE_PID, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0));
+        protos().add(CRITTER_PID, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0));
+        queue_init();
+        handed.clear();
+        QueueEventTypeDescription recorder{record_object, nullptr, nullptr, nullptr, false, nullptr};
+        queue_set_type_description(EVENT_TYPE_RADIATION, &recorder);
+        object_free_check_start();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(object_free_check_strays(), 0);
+        object_free_check_stop();
+        queue_exit();
+        queue_set_type_description(EVENT_TYPE_RADIATION, nullptr);
+        world.close();
+    }
+
+    Object* make(int pid, int tile)
+    {
+        Object* object = nullptr;
+        EXPECT_EQ(obj_pid_new(&object, pid), 0);
+        if (object != nullptr && tile != -1) {
+            EXPECT_EQ(obj_move_to_tile(object, tile, 0, nullptr), 0);
+        }
+        return object;
+    }
+
+    // An item held by the holder, out of the world's lists.
+    Object* held(Object* holder, int pid)
+    {
+        Object* item = make(pid, -1);
+        EXPECT_EQ(obj_disconnect(item, nullptr), 0);
+        EXPECT_EQ(item_add_force(holder, item, 1), 0);
+        return item;
+    }
+
+    ObjectWorld world;
+};
+
+TEST_F(ObjectLifeTest, AHandleNamesItsObjectUntilItIsDestroyedAndNeverTheNextOneInItsMemory)
+{
+    // The check keeps no freed block; the allocator's own cache gives the next object the same memory.
+    object_free_check_stop();
+    EXPECT_EQ(obj_handle(nullptr), OBJ_HANDLE_NONE);
+    EXPECT_EQ(obj_from_handle(OBJ_HANDLE_NONE), nullptr);
+    Object stranger{};
+    EXPECT_EQ(obj_handle(&stranger), OBJ_HANDLE_NONE);
+
+    Object* first = make(ROCK_PID, 100);
+    Object* other = make(ROCK_PID, 101);
+    ObjectHandle kept = obj_handle(first);
+    ASSERT_NE(kept, OBJ_HANDLE_NONE);
+    EXPECT_NE(obj_handle(other), kept);
+    EXPECT_EQ(obj_from_handle(kept), first);
+    Object* copy = nullptr;
+    ASSERT_EQ(obj_copy(&copy, first), 0);
+    EXPECT_NE(obj_handle(copy), kept);
+
+    ASSERT_EQ(obj_erase_object(first, nullptr), 0);
+    EXPECT_EQ(obj_from_handle(kept), nullptr);
+    // The guarded allocator hands the freed block straight back.
+    Object* newcomer = make(ROCK_PID, -1);
+    if (newcomer != first) {
+        GTEST_SKIP() << "no new object took the old one's memory";
+    }
+    EXPECT_TRUE(obj_is_live(first));
+    EXPECT_EQ(obj_from_handle(kept), nullptr);
+    EXPECT_NE(obj_handle(newcomer), kept);
+    EXPECT_EQ(obj_from_handle(obj_handle(newcomer)), newcomer);
+}
+
+TEST_F(ObjectLifeTest, AHolderDestroyedTakesItsItemsAndEveryEventOfThemWithIt)
+{
+    Object* holder = make(CRITTER_PID, 200);
+    Object* rock = held(holder, ROCK_PID);
+    Object* knife = held(holder, KNIFE_PID);
+    ASSERT_EQ(holder->inventory.length, 2);
+    ObjectHandle handles[] = {obj_handle(holder), obj_handle(rock), obj_handle(knife)};
+    ASSERT_EQ(queue_add(5, holder, nullptr, EVENT_TYPE_RADIATION), 0);
+    ASSERT_EQ(queue_add(5, knife, nullptr, EVENT_TYPE_RADIATION), 0);
+    ASSERT_EQ(queue_add(6, rock, nullptr, EVENT_TYPE_RADIATION), 0);
+
+    ASSERT_EQ(obj_destroy(holder), 0);
+    for (ObjectHandle handle : handles) {
+        EXPECT_EQ(obj_from_handle(handle), nullptr);
+    }
+    EXPECT_EQ(queue_next_time(), 0);
+    set_game_time(game_time() + 10);
+    queue_process();
+    EXPECT_TRUE(handed.empty());
+}
+
+TEST_F(ObjectLifeTest, AnItemErasedWhereItIsHeldLeavesItsHoldersInventory)
+{
+    Object* holder = make(CRITTER_PID, 200);
+    Object* rock = held(holder, ROCK_PID);
+    Object* knife = held(holder, KNIFE_PID);
+    ASSERT_EQ(obj_erase_object(rock, nullptr), 0);
+    ASSERT_EQ(holder->inventory.length, 1);
+    EXPECT_EQ(holder->inventory.items[0].item, knife);
+
+    // An item of a bag in the holder's hands leaves the bag only.
+    Object* bag = held(holder, ROCK_PID);
+    Object* inner = held(bag, KNIFE_PID);
+    ASSERT_EQ(obj_erase_object(inner, nullptr), 0);
+    EXPECT_EQ(bag->inventory.length, 0);
+    EXPECT_EQ(holder->inventory.length, 2);
+}
+
+TEST_F(ObjectLifeTest, ACritterDestroyedIsNoLongerRememberedAsAnAttackerNorAsAMember)
+{
+    Object* attacker = make(CRITTER_PID, 300);
+    Object* victim = make(CRITTER_PID, 302);
+    victim->data.critter.combat.whoHitMe = attacker;
+    victim->data.critter.combat.whoHitMeCid = 4;
+    obj_dude->data.critter.combat.whoHitMe = attacker;
+
+    protos().add(CRITTER_PID + 1, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0));
+    Object* follower = make(CRITTER_PID + 1, 304);
+    int members = partyMemberCount;
+    ASSERT_EQ(partyMemberAdd(follower), 0);
+    ASSERT_EQ(partyMemberCount, members + 1);
+    // Members are kept through map changes; a script may still end one.
+    follower->flags &= ~OBJECT_NO_REMOVE;
+
+    ASSERT_EQ(obj_erase_object(attacker, nullptr), 0);
+    EXPECT_EQ(victim->data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(victim->data.critter.combat.whoHitMeCid, -1);
+    EXPECT_EQ(obj_dude->data.critter.combat.whoHitMe, nullptr);
+
+    ASSERT_EQ(obj_erase_object(follower, nullptr), 0);
+    EXPECT_EQ(partyMemberCount, members);
+    for (int i = 0; i < partyMemberCount; i++) {
+        EXPECT_NE(partyMemberList[i].object, follower) << i;
+    }
+}
+
+TEST_F(ObjectLifeTest, EmptyingTheWorldTakesTheEventsOfEveryObjectThatGoes)
+{
+    Object* rock = make(ROCK_PID, 100);
+    Object* holder = make(CRITTER_PID, 200);
+    Object* knife = held(holder, KNIFE_PID);
+    ASSERT_EQ(queue_add(5, rock, nullptr, EVENT_TYPE_RADIATION), 0);
+    ASSERT_EQ(queue_add(5, knife, nullptr, EVENT_TYPE_RADIATION), 0);
+    ASSERT_EQ(queue_add(5, obj_dude, nullptr, EVENT_TYPE_RADIATION), 0);
+    obj_dude->data.critter.combat.whoHitMe = holder;
+    obj_remove_all();
+    EXPECT_EQ(obj_dude->data.critter.combat.whoHitMe, nullptr);
+    set_game_time(game_time() + 10);
+    queue_process();
+    EXPECT_EQ(handed, std::vector<Object*>{obj_dude});
+}
+
+// The check itself: a block freed while it still holds a live object is counted.
+TEST_F(ObjectLifeTest, TheCheckCountsAnObjectsMemoryFreedAnyOtherWay)
+{
+    auto* record = static_cast<Object*>(mem_malloc(sizeof(Object)));
+    ASSERT_NE(record, nullptr);
+    obj_set_defaults(record);
+    obj_mark_live(record);
+    mem_free(record);
+    EXPECT_EQ(object_free_check_strays(), 1);
+    obj_mark_dead(record);
+    object_free_check_start();
+}
+
+} // namespace
