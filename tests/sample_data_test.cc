@@ -35,6 +35,7 @@
 #include "support/program_run.h"
 #include "support/game_start_fixture.h"
 #include "support/sample_copy.h"
+#include "support/sample_look.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/scratch.h"
@@ -155,7 +156,8 @@ TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
     EXPECT_EQ(door->data.door.openFlags, 0);
     EXPECT_STREQ(proto_name(door->pid), "Door");
     EXPECT_EQ(chest->pid, 0x0000002);
-    EXPECT_EQ(chest->tile, test::WORLD_CHEST_TILE);
+    // The look layer puts it beside the house's door.
+    EXPECT_EQ(chest->tile, test::LOOK_CHEST_TILE);
     EXPECT_STREQ(proto_name(chest->pid), "Chest");
     // The chest holds a vest, three packs of bullets and money.
     ASSERT_EQ(chest->inventory.length, 3);

@@ -163,7 +163,7 @@ TEST_F(SampleLookWorld, FullFloorLeavesNoGapUnderUnevenLight)
 }
 
 // The house: walls on the four sides with the door in the wall of the last column, each wall blocking its
-// hex, nothing else moved.
+// hex, and the chest beside the door.
 TEST_F(SampleLookWorld, HouseStandsAroundTheChestWithTheDoorInItsWall)
 {
     char name[] = "test.map";
@@ -192,12 +192,22 @@ TEST_F(SampleLookWorld, HouseStandsAroundTheChestWithTheDoorInItsWall)
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->tile, WORLD_DOOR_TILE);
     EXPECT_EQ(door->tile % 200, LOOK_HOUSE_LAST_COLUMN);
-    int chest_row = WORLD_CHEST_TILE / 200;
-    int chest_column = WORLD_CHEST_TILE % 200;
-    EXPECT_GT(chest_row, LOOK_HOUSE_FIRST_ROW);
-    EXPECT_LT(chest_row, LOOK_HOUSE_LAST_ROW);
-    EXPECT_GT(chest_column, LOOK_HOUSE_FIRST_COLUMN);
-    EXPECT_LT(chest_column, LOOK_HOUSE_LAST_COLUMN);
+    // The chest stands outside, beside the door, where a player sees it and can step up to it: walls in
+    // front would hide it inside.
+    Object* chest = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        chest = object->id == WORLD_CHEST_ID ? object : chest;
+    }
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->tile, LOOK_CHEST_TILE);
+    EXPECT_GT(chest->tile % 200, LOOK_HOUSE_LAST_COLUMN);
+    EXPECT_LE(tile_dist(chest->tile, WORLD_DOOR_TILE), 2);
+    int free_sides = 0;
+    for (int rotation = 0; rotation < 6; rotation++) {
+        int next = tile_num_in_direction(chest->tile, rotation, 1);
+        free_sides += obj_blocking_at(nullptr, next, 0) == nullptr ? 1 : 0;
+    }
+    EXPECT_GE(free_sides, 3);
     // The door's art has a closed and an open frame; the critters wear their own bodies.
     CacheEntry* handle;
     Art* art = art_ptr_lock(door->fid, &handle);

@@ -1051,6 +1051,8 @@ void sample_look_dress(MapSpec& map)
                 object.fid = LOOK_RAIDER_FID;
             } else if (object.id == WORLD_COMPANION_ID) {
                 object.fid = LOOK_TRADER_FID;
+            } else if (object.id == WORLD_CHEST_ID) {
+                object.tile = LOOK_CHEST_TILE;
             }
         }
     }

@@ -39,11 +39,13 @@ std::vector<uint8_t> look_wall_colors();
 std::vector<uint8_t> look_ground_colors();
 
 // The house: stone walls along hex columns 82 and 88 and hex rows 96 and 102 of elevation 0, the door of
-// the sample map in the wall of column 88 and its chest inside, planks on the floor and a roof over it.
+// the sample map in the wall of column 88 with its chest beside it, planks on the floor and a roof over it.
 constexpr int LOOK_HOUSE_FIRST_ROW = 96;
 constexpr int LOOK_HOUSE_LAST_ROW = 102;
 constexpr int LOOK_HOUSE_FIRST_COLUMN = 82;
 constexpr int LOOK_HOUSE_LAST_COLUMN = 88;
+// The chest stands outside the house, beside its door (the walls would hide it inside).
+constexpr int LOOK_CHEST_TILE = (LOOK_HOUSE_LAST_ROW - 1) * 200 + LOOK_HOUSE_LAST_COLUMN + 1;
 // The first object id of the walls.
 constexpr int LOOK_WALL_FIRST_ID = 300;
 // The critter art bodies the sample map's guard, raider and trader wear (frame ids).
