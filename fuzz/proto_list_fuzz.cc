@@ -7,31 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "game/base/config.h"
-#include "game/shell/game.h"
-#include "game/shell/gconfig.h"
 #include "game/world/proto.h"
-#include "plib/db/db.h"
+#include "support/proto_fuzz_world.h"
 #include "support/scratch.h"
 
 using namespace drovane;
 
 static test::ScratchDir* dir = nullptr;
-static const char* const folders[6] = { "items", "critters", "scenery", "walls", "tiles", "misc" };
+static const char* const* const folders = test::PROTO_FOLDERS;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    dir = new test::ScratchDir();
-    for (const char* folder : folders)
-        test::write_file(dir->join(std::string("proto/") + folder + "/" + folder + ".lst"), std::string("in.pro\n"));
-    test::write_file(dir->join("text/english/game/proto.msg"), std::string("{10}{}{none}\n"));
-    for (const char* folder : folders)
-        test::write_file(dir->join(std::string("text/english/game/pro_") + std::string(folder).substr(0, 4) + ".msg"),
-            std::string("{100}{}{name}\n{101}{}{description}\n"));
-    db_init(nullptr, nullptr, dir->path().c_str(), 0);
-    config_init(&game_config);
-    config_set_string(&game_config, "system", "language", "english");
-    proto_init();
+    dir = test::proto_fuzz_world_open();
     return 0;
 }
 

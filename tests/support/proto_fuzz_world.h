@@ -1,0 +1,16 @@
+// The smallest world the prototype loaders run in: one list per type naming "in.pro", and the message files
+// their names and descriptions come from. The prototype fuzz targets share it.
+#pragma once
+
+#include "support/scratch.h"
+
+namespace drovane::test {
+
+// The list folders of the six prototype types, in type order.
+extern const char* const PROTO_FOLDERS[6];
+
+// Writes the world into a new scratch folder, opens the database on it and starts the prototypes; the
+// folder stays for the whole process.
+ScratchDir* proto_fuzz_world_open();
+
+} // namespace drovane::test
