@@ -373,6 +373,8 @@ TEST_F(Editor, LevelUpGrantsOnceAndKeepsAnOwedPerkUntilOneIsTaken)
     ASSERT_EQ(stat_pc_get(PC_STAT_LEVEL), 3);
     int skill = skill_level(obj_dude, 0);
     int result = run(false, [&](InputScript& s) {
+        // The perk dialog opens at once; Escape leaves the perk owed.
+        s.code(27);
         s.then([] { EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 34); });
         s.codes({'+', 333, 'n'});
         shot(s, "editor-levelup");
@@ -391,7 +393,7 @@ TEST_F(Editor, LevelUpGrantsOnceAndKeepsAnOwedPerkUntilOneIsTaken)
             EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 31);
             owed = free_perk;
         });
-        s.code(27);
+        s.code(27).code(27);
     });
     EXPECT_TRUE(owed);
 }
