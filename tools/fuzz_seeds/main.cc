@@ -13,6 +13,7 @@
 #include "int/intextra.h"
 #include "support/game_ops.h"
 #include "support/ai_writer.h"
+#include "support/automap_writer.h"
 #include "support/proto_writer.h"
 #include "support/script_writer.h"
 #include "support/shell_sample.h"
@@ -164,6 +165,19 @@ std::vector<Seed> seeds()
     std::copy(up, up + sizeof(up), parent.begin());
     out.push_back({"selfrun_sdf_fuzz/parent.sdf", parent});
     out.push_back({"selfrun_sdf_fuzz/short.sdf", std::vector<uint8_t>(demo.begin(), demo.end() - 1)});
+    // Automap databases: fresh, one packed entry, and a packed entry before a raw one.
+    std::vector<uint8_t> image = automap_blank_image();
+    for (int row = 10; row < 60; row++) {
+        automap_set_cell(image, row, 40, 1);
+        automap_set_cell(image, row, 90, row % 2 + 1);
+    }
+    out.push_back({"automap_db_fuzz/fresh.db", automap_db_bytes()});
+    out.push_back({"automap_db_fuzz/one.db", automap_db_bytes({automap_entry(3, 0, image)})});
+    std::vector<uint8_t> raw(10000);
+    for (size_t i = 0; i < raw.size(); i++) {
+        raw[i] = static_cast<uint8_t>(i * 37 + i / 100);
+    }
+    out.push_back({"automap_db_fuzz/two.db", automap_db_bytes({automap_entry(4, 1, image), {18, 2, 0, raw}})});
     return out;
 }
 
