@@ -129,6 +129,7 @@ extern int upsent_points_back;
 extern int tag_skill_back[4];
 extern int trait_back[3];
 extern int skillsav[SKILL_COUNT];
+extern int character_points_back;
 
 // The locked art of the visit; grphcpy holds private copies of the faces text is drawn on.
 extern unsigned char* bckgnd;
