@@ -3,6 +3,7 @@
 // level-up visit and its rewards, cancelling back to the entry state, and a quit request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -372,6 +373,8 @@ TEST_F(Editor, LevelUpGrantsOnceAndKeepsAnOwedPerkUntilOneIsTaken)
     ASSERT_EQ(stat_pc_get(PC_STAT_LEVEL), 3);
     int skill = skill_level(obj_dude, 0);
     int result = run(false, [&](InputScript& s) {
+        // The perk dialog opens at once; Escape leaves the perk owed.
+        s.code(27);
         s.then([] { EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 34); });
         s.codes({'+', 333, 'n'});
         shot(s, "editor-levelup");
@@ -390,7 +393,7 @@ TEST_F(Editor, LevelUpGrantsOnceAndKeepsAnOwedPerkUntilOneIsTaken)
             EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 31);
             owed = free_perk;
         });
-        s.code(27);
+        s.code(27).code(27);
     });
     EXPECT_TRUE(owed);
 }
@@ -465,6 +468,218 @@ TEST_F(Editor, BigDigitsRollOnePlaceAt123MillisecondsAndShow99OutOfRange)
         });
         s.code(27);
     });
+}
+
+} // namespace
+
+namespace {
+
+// The perk dialog over a level-up visit with a perk owed: a strong player at level 21.
+class PerkDialog : public Editor {
+protected:
+    void SetUp() override
+    {
+        Editor::SetUp();
+        fresh_character();
+        for (int k = 0; k < 7; k++) {
+            stat_set_base(obj_dude, k, 10);
+        }
+        stat_pc_set(PC_STAT_LEVEL, 21);
+        stat_recalc_derived(obj_dude);
+        last_level = 21;
+        free_perk = true;
+    }
+
+    // The perks on offer, sorted by name as the dialog shows them.
+    static std::vector<int> offered()
+    {
+        int list[PERK_COUNT];
+        int n = perk_make_list(list);
+        std::vector<int> perks(list, list + n);
+        std::stable_sort(perks.begin(), perks.end(),
+                         [](int a, int b) { return std::strcmp(perk_name(a), perk_name(b)) < 0; });
+        return perks;
+    }
+
+    // Keys that select the row and choose it.
+    static void pick(InputScript& s, int row)
+    {
+        s.code(327);
+        for (int i = 0; i < row; i++) {
+            s.code(336);
+        }
+        s.code(13);
+    }
+
+    static int row_of(const std::vector<int>& perks, int perk)
+    {
+        return static_cast<int>(std::find(perks.begin(), perks.end(), perk) - perks.begin());
+    }
+
+    static int row_y(int row)
+    {
+        text_font(101);
+        return 91 + 43 + row * (text_height() + 2) + 2;
+    }
+};
+
+TEST_F(PerkDialog, ListScrollsAndTheHitPointPerkAddsFourToMaximumAndCurrent)
+{
+    std::vector<int> perks = offered();
+    int n = static_cast<int>(perks.size());
+    ASSERT_GE(n, 20);
+    int row = row_of(perks, 28);
+    ASSERT_LT(row, n);
+    int max_hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
+    int hp = critter_get_hits(obj_dude);
+    int result = run(false, [&](InputScript& s) {
+        s.code(335).then([n] {
+            EXPECT_EQ(crow, n - 11);
+            EXPECT_EQ(cline, 10);
+        });
+        s.code(327).code(336).code(336).then([] {
+            EXPECT_EQ(crow, 2) << "down from the top scrolls the list";
+            EXPECT_EQ(cline, 0);
+        });
+        s.code(328).code(328).code(328).then([] {
+            EXPECT_EQ(crow, 0);
+            EXPECT_EQ(cline, 0);
+        });
+        shot(s, "editor-perks");
+        pick(s, row);
+        s.then([] { EXPECT_FALSE(free_perk); });
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(perk_level(28), 1);
+    EXPECT_EQ(stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS), max_hp + 4);
+    EXPECT_EQ(critter_get_hits(obj_dude), hp + 4);
+}
+
+TEST_F(PerkDialog, TheSkillPointPerkAddsTwoAndADoubleClickChooses)
+{
+    std::vector<int> perks = offered();
+    int row = row_of(perks, 18);
+    ASSERT_LT(row, static_cast<int>(perks.size()));
+    stat_pc_set(PC_STAT_UNSPENT_SKILL_POINTS, 3);
+    run(false, [&](InputScript& s) {
+        // Scroll the perk to the top row, then click it once, let the idle reset pass, and click twice.
+        s.code(327);
+        for (int i = 0; i < row; i++) {
+            s.code(336);
+        }
+        s.then([&] { EXPECT_EQ(crow + cline, row); });
+        s.then([] { frame_time = get_time(); });
+        s.click(33 + 60, row_y(cline));
+        s.then([&] { input.advance(800); }).idle().idle();
+        s.click(33 + 60, row_y(cline));
+        s.then([] {
+            EXPECT_TRUE(free_perk) << "the idle reset forgot the first click";
+            frame_time = get_time();
+        });
+        s.click(33 + 60, row_y(cline));
+        s.then([] { EXPECT_FALSE(free_perk); });
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(perk_level(18), 1);
+    EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 5);
+}
+
+TEST_F(PerkDialog, CancellingTheFourthTagGivesThePerkBackOwed)
+{
+    int tags[4] = {0, 1, 2, -1};
+    skill_set_tags(tags, 4);
+    std::vector<int> perks = offered();
+    int row = row_of(perks, 51);
+    ASSERT_LT(row, static_cast<int>(perks.size()));
+    run(false, [&](InputScript& s) {
+        pick(s, row);
+        s.then([] { EXPECT_EQ(optrt_count, SKILL_COUNT - 3) << "tagged skills are not offered"; });
+        s.code(27);
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_TRUE(free_perk);
+    EXPECT_EQ(perk_level(51), 0);
+    skill_get_tags(tags, 4);
+    EXPECT_EQ(tags[3], -1);
+
+    // Taken again and completed: the fourth tag is the first untagged skill by name.
+    std::vector<std::pair<std::string, int>> untagged;
+    for (int skill = 3; skill < SKILL_COUNT; skill++) {
+        untagged.emplace_back(skill_name(skill), skill);
+    }
+    std::sort(untagged.begin(), untagged.end());
+    run(false, [&](InputScript& s) {
+        pick(s, row);
+        s.code(13);
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_FALSE(free_perk);
+    EXPECT_EQ(perk_level(51), 1);
+    skill_get_tags(tags, 4);
+    EXPECT_EQ(tags[3], untagged[0].second);
+}
+
+TEST_F(PerkDialog, ExchangingATraitKeepsTheOtherInSlotZero)
+{
+    trait_set(3, 9);
+    for (int k = 0; k < 7; k++) {
+        stat_set_base(obj_dude, k, 10);
+    }
+    std::vector<int> perks = offered();
+    int row = row_of(perks, 52);
+    ASSERT_LT(row, static_cast<int>(perks.size()));
+    std::vector<std::pair<std::string, int>> held = {{trait_name(3), 3}, {trait_name(9), 9}};
+    std::sort(held.begin(), held.end());
+    std::vector<std::pair<std::string, int>> others;
+    for (int t = 0; t < TRAIT_COUNT; t++) {
+        if (t != 3 && t != 9) {
+            others.emplace_back(trait_name(t), t);
+        }
+    }
+    std::sort(others.begin(), others.end());
+    run(false, [&](InputScript& s) {
+        pick(s, row);
+        // Two held traits to give up; then fourteen others, the last row of the end showing rows 3 to 13.
+        s.code(335).then([] {
+            EXPECT_EQ(optrt_count, 0);
+            EXPECT_EQ(cline, 1);
+        });
+        s.code(327).code(13);
+        s.code(335).then([] {
+            EXPECT_EQ(optrt_count, 1);
+            EXPECT_EQ(crow, 3);
+            EXPECT_EQ(cline, 10);
+        });
+        s.code(327).code(13);
+        s.code(EDITOR_DONE);
+    });
+    int first = 0;
+    int second = 0;
+    trait_get(&first, &second);
+    EXPECT_EQ(first, held[1].second);
+    EXPECT_EQ(second, others[0].second);
+    EXPECT_FALSE(free_perk);
+}
+
+TEST_F(PerkDialog, WithNoPerkOnOfferChoosingDoesNothing)
+{
+    stat_pc_set(PC_STAT_LEVEL, 1);
+    last_level = 1;
+    for (int k = 0; k < 7; k++) {
+        stat_set_base(obj_dude, k, 1);
+    }
+    ASSERT_TRUE(offered().empty());
+    int result = run(false, [&](InputScript& s) {
+        s.codes({335, 336, 13, 500}).then([] {
+            EXPECT_EQ(cline, 0);
+            EXPECT_EQ(crow, 0);
+        });
+        s.code(27);
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(free_perk);
 }
 
 } // namespace
