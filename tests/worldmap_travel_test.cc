@@ -91,6 +91,8 @@ protected:
         queue_set_type_description(EVENT_TYPE_SNEAK, &recorder);
         wmap_tables_reset();
         init_world_map();
+        // The daily count is travel's own state: a test that left it near a day would roll at once.
+        wmap_mile = 0;
     }
     void TearDown() override
     {
@@ -102,6 +104,7 @@ protected:
         wmap_set_test_hooks(nullptr);
         wmap_tables_reset();
         init_world_map();
+        wmap_mile = 0;
         game_user_wants_to_quit = 0;
         set_game_time(0);
     }
