@@ -28,6 +28,8 @@
 #include "game/shell/display.h"
 #include "game/world/proto.h"
 #include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
+#include "plib/vxw/win.h"
 #include "plib/db/db.h"
 #include "plib/vxw/text.h"
 #include "support/game_start_fixture.h"
@@ -349,6 +351,35 @@ TEST_F(CombatFightTest, GuardAndRaiderFightToTheEnd)
     // The messages named the raider as a woman and told of her death.
     EXPECT_NE(debug.text().find("Raider was hit for"), std::string::npos);
     EXPECT_NE(debug.text().find("and was killed.\n"), std::string::npos);
+}
+
+// A critter's outline, off between turns, is on the map's screen when its turn plays, not only in its word.
+TEST_F(CombatFightTest, TheActingCrittersOutlineIsOnScreenWhenItsTurnPlays)
+{
+    static int outlined = -1;
+    static Object* watched = nullptr;
+    outlined = -1;
+    watched = fight.raider;
+    fight.before = [](Object* critter) {
+        if (critter != watched || outlined != -1) {
+            return;
+        }
+        Rect r;
+        obj_bound(critter, &r);
+        outlined = 0;
+        int width = win_width(display_win);
+        int height = win_height(display_win);
+        for (int y = std::max(r.top, 0); y <= std::min(r.bottom, height - 1); y++) {
+            for (int x = std::max(r.left, 0); x <= std::min(r.right, width - 1); x++) {
+                int pixel = display_buf[y * width + x];
+                outlined += pixel >= 243 && pixel <= 247 ? 1 : 0; // the colours of outline kind 1
+            }
+        }
+    };
+    tile_set_center(fight.raider->tile, 1 | 2);
+    STRUCT_664980 start = request(fight.raider, fight.guard);
+    combat(&start);
+    EXPECT_GT(outlined, 0);
 }
 
 TEST_F(CombatFightTest, SavedCombatLoadsWithItsOrderAndGrudges)
