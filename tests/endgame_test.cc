@@ -19,11 +19,14 @@
 #include "game/shell/gconfig.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
+#include "game/scripts/scripts.h"
+#include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
 #include "plib/color/color.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
 #include "support/art_writer.h"
 #include "support/shell_game.h"
 #include "support/shell_sample.h"
@@ -372,6 +375,38 @@ TEST_F(Endgame, TheClosingMovieGoesByGenderThenTheMainMenu)
         EXPECT_EQ(gmovie_has_been_played(9), gender == 1);
         EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_MAIN_MENU);
     }
+}
+
+// The sample map's area trigger asks for the slideshow when the player steps on it, and only the player; the
+// game loop's request service then plays it.
+TEST_F(Endgame, TheSampleMapsTriggerStartsTheSlideshow)
+{
+    char name[] = "S13ENT.MAP";
+    ASSERT_EQ(map_load(name), 0);
+    scr_enable(); // as the game loop runs them
+    obj_turn_on(obj_dude, nullptr); // shown, as a new game does
+    gsound_speech_disable();
+    int frames = 0;
+    on_frame = [&] {
+        frames++;
+        driver.key_tap(SDL_SCANCODE_SPACE);
+    };
+    Object* guard = nullptr;
+    for (Object* o = obj_find_first_at(0); o != nullptr; o = obj_find_next_at()) {
+        if (o->pid == 0x1000002) {
+            guard = o;
+        }
+    }
+    ASSERT_NE(guard, nullptr);
+    scr_chk_spatials_in(guard, sample::SAMPLE_ENDGAME_TILE, 0);
+    scripts_check_state();
+    EXPECT_EQ(frames, 0);
+    scr_chk_spatials_in(obj_dude, sample::SAMPLE_ENDGAME_TILE - 1, 0);
+    scripts_check_state();
+    EXPECT_EQ(frames, 0);
+    scr_chk_spatials_in(obj_dude, sample::SAMPLE_ENDGAME_TILE, 0);
+    scripts_check_state();
+    EXPECT_GT(frames, 0);
 }
 
 // A panorama no wider than the screen shows as a still picture; nothing divides by its pan's length.

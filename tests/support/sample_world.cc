@@ -280,7 +280,8 @@ std::vector<uint8_t> guard_program()
 std::vector<WorldFile> sample_world_scripts()
 {
     std::string list = script_list_text(
-        {script_list_line("town", 0, true), script_list_line("guard", 2), script_list_line("chest")});
+        {script_list_line("town", 0, true), script_list_line("guard", 2), script_list_line("chest"),
+         script_list_line("ending")});
     // The script system's own messages: it starts only with them.
     std::string messages = "{1}{}{script}\n";
     return {
@@ -297,11 +298,12 @@ std::vector<uint8_t> sample_world_scripted_map(bool furnished)
     return map_bytes(sample_world_scripted_spec(furnished));
 }
 
-MapSpec sample_world_scripted_spec(bool furnished)
+MapSpec sample_world_scripted_spec(bool furnished, const std::vector<ScriptRec>& spatials)
 {
     MapSpec map = sample_map(furnished);
     map.scriptIndex = 1;
     std::vector<ScriptRec> lists[5];
+    lists[1] = spatials;
     ScriptRec guard;
     guard.sid = WORLD_GUARD_SID;
     guard.index = 1;

@@ -9,6 +9,7 @@
 
 #include "support/map_writer.h"
 #include "support/object_writer.h"
+#include "support/script_writer.h"
 
 namespace drovane::test {
 
@@ -74,8 +75,8 @@ std::vector<ObjSlot> sample_chest_items();
 // centre): a loaded pistol in the right hand, a partial pack of bullets, two tonics and 25 in money.
 constexpr int WORLD_PLAYER_RECORD_ID = 18000;
 std::vector<uint8_t> sample_player_record();
-// "scripts/scripts.lst", "scripts/town.int", "scripts/guard.int", "scripts/chest.int" and the script system's
-// messages "text/english/game/script.msg".
+// "scripts/scripts.lst" (whose line 3, "ending", only the sample data set fills), "scripts/town.int",
+// "scripts/guard.int", "scripts/chest.int" and the script system's messages "text/english/game/script.msg".
 std::vector<WorldFile> sample_world_scripts();
 // A furnished scripted map also holds a companion for the party on elevation 1: the trader prototype
 // (0x1000003) on the player's team with AI packet 1, carrying a sword.
@@ -86,7 +87,7 @@ constexpr int WORLD_COMPANION_SWORD_ID = 64;
 // (prototype 0x1000002) standing at WORLD_GUARD_TILE with its script (list line 1), the raider and, furnished,
 // the chest's script (list line 2).
 std::vector<uint8_t> sample_world_scripted_map(bool furnished = false);
-// The same map before it is written, for callers that add to it.
-MapSpec sample_world_scripted_spec(bool furnished = false);
+// The same map before it is written, for callers that add to it; with these area triggers besides.
+MapSpec sample_world_scripted_spec(bool furnished = false, const std::vector<ScriptRec>& spatials = {});
 
 } // namespace drovane::test

@@ -1,4 +1,4 @@
-// The end of the game: a desert panorama to pan across (interface art 327, twice the screen's width), two
+// The end of the game: an area trigger on the sample map whose script asks for the end-game slideshow, a desert panorama to pan across (interface art 327, twice the screen's width), two
 // slides (arts 311 and 312, the pictures the sample's global variables choose), the narrations of the pans
 // and slides with their subtitles, and the two closing movies.
 #include <cctype>
@@ -6,7 +6,11 @@
 
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
+#include "game/scripts/scripts.h"
+#include "int/intrpret_opcodes.h"
 #include "support/art_writer.h"
+#include "support/game_ops.h"
+#include "support/script_asm.h"
 #include "support/shell_sample.h"
 
 namespace drovane::sample {
@@ -66,10 +70,43 @@ Picture slide(const std::string& title, uint8_t ground, uint8_t building)
     return p;
 }
 
+// "ending.int": its spatial_p_proc asks for the end-game slideshow when the player is the one who stepped on it.
+std::vector<uint8_t> ending_program()
+{
+    test::ScriptAsm a;
+    int spatial = a.procedure("spatial_p_proc");
+    a.beginInit();
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(spatial);
+    test::ScriptAsm::Label done = a.label();
+    a.pushLabel(done);
+    a.op(test::OP_SOURCE_OBJ);
+    a.op(test::OP_DUDE_OBJ);
+    a.op(OP_EQUAL);
+    a.op(OP_IF);
+    a.op(0x8146); // endgame_slideshow
+    a.bind(done);
+    a.ret();
+    return a.build();
+}
+
 } // namespace
+
+std::vector<test::ScriptRec> sample_endgame_spatials()
+{
+    test::ScriptRec trigger;
+    trigger.sid = 0x1000001;
+    trigger.builtTile = builtTileCreate(SAMPLE_ENDGAME_TILE, 0);
+    trigger.radius = 0;
+    trigger.index = 3;
+    return {trigger};
+}
 
 void sample_add_endgame(SampleSet& set)
 {
+    set.master.add("SCRIPTS\\ENDING.INT", ending_program());
     auto picture = [&](int index, const Picture& p) {
         std::string name = test::interface_art_path(index);
         for (char& c : name) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/archive_writer.h"
+#include "support/script_writer.h"
 
 namespace drovane::sample {
 
@@ -27,6 +28,11 @@ std::vector<uint8_t> sample_tone(double hertz, double seconds, int channels = 1)
 
 // The sample movie's three seconds (320 x 240, with sound) under another title.
 std::vector<uint8_t> sample_movie(const std::string& title);
+
+// The sample map's area trigger that ends the game: the script "ending" (list line 3) on
+// SAMPLE_ENDGAME_TILE of elevation 0, which asks for the end-game slideshow when the player steps on it.
+constexpr int SAMPLE_ENDGAME_TILE = 22095;
+std::vector<test::ScriptRec> sample_endgame_spatials();
 
 // One layer of the set: its name and the function that adds its files.
 struct SampleLayer {
