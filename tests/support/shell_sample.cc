@@ -58,6 +58,7 @@ std::string shell_misc_messages()
         {"14", "", SHELL_MENU_LINE},
         {"15", "", "Action Points"},
         {"16", "", "Hit Points"},
+        {"6000", "", "ASK ABOUT:"},
     });
 }
 

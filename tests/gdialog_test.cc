@@ -1,0 +1,457 @@
+// The dialogue screen on the sample data set: the guard's conversation from its script, the node's limits,
+// choosing by key and by mouse, reply paging, the review, the range check, and the word wrap of its texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "game/rules/perk.h"
+#include "game/rules/stat.h"
+#include "game/scripts/scripts.h"
+#include "game/screens/gdialog.h"
+#include "game/screens/gdialog_local.h"
+#include "game/shell/display.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/sound/moviefx.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/palette.h"
+#include "platform.h"
+#include "plib/color/color.h"
+#include "plib/vxw/button.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/column_font.h"
+#include "support/debug_capture.h"
+#include "support/dialog_sample.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/sample_world.h"
+#include "support/scratch.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int kGreen = 0x3E0;
+
+class Dialogue : public ::testing::Test {
+protected:
+    static inline ScratchDir* dir = nullptr;
+    static inline bool built = false;
+    static void SetUpTestSuite()
+    {
+        if (dir == nullptr) {
+            dir = new ScratchDir;
+            built = sample::sample_build(dir->path());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    ScopedCwd cwd{dir->path()};
+    InputDriver input;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+    Object* guard = nullptr;
+    bool stopped = false;
+
+    void SetUp() override
+    {
+        win_set_system_error_box([](const char*) {});
+        moviefx_forget();
+        ASSERT_TRUE(built);
+        input.set_tick_step(1);
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        char name[] = "test.map";
+        ASSERT_EQ(map_load(name), 0);
+        mouse_show();
+        game_user_wants_to_quit = 0;
+        combat_state = 0;
+        Script* script = nullptr;
+        ASSERT_EQ(scr_ptr(WORLD_GUARD_SID, &script), 0);
+        guard = script->owner;
+        ASSERT_NE(guard, nullptr);
+    }
+    void TearDown() override
+    {
+        game_user_wants_to_quit = 0;
+        combat_state = 0x2;
+        game_exit();
+        text_remove_manager(100);
+        win_set_system_error_box(nullptr);
+    }
+
+    // Runs the script while the conversation is entered; a loop still open after it is stopped by a quit
+    // request, which fails the test.
+    void talk(const std::function<void(InputScript&)>& script, Object* target = nullptr)
+    {
+        InputScript steps(input);
+        script(steps);
+        steps.then([this] {
+            stopped = true;
+            game_user_wants_to_quit = 3;
+        });
+        gdialog_enter(target != nullptr ? target : guard, 1);
+        EXPECT_FALSE(stopped) << "the conversation stayed open past its script";
+        game_user_wants_to_quit = 0;
+    }
+
+    // The screen opened as a conversation opens it, for nodes a test builds itself.
+    int open_screen()
+    {
+        bk_was_running = map_disable_bk_processes();
+        dialog_target = guard;
+        dialog_state_fix = 1;
+        dialogue_just_started = 1;
+        return scr_dialogue_init(-1, 4);
+    }
+    void close_screen()
+    {
+        scr_dialogue_exit();
+        if (bk_was_running != 0) {
+            map_enable_bk_processes();
+        }
+        dialog_state_fix = 0;
+        dialog_target = nullptr;
+    }
+    int bk_was_running = 0;
+
+    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
+    // as NAME.bmp, for looking at the screen; otherwise nothing.
+    static void shot(InputScript& s, const std::string& name)
+    {
+        const char* out = std::getenv("DROVANE_SHOTS");
+        if (out == nullptr) {
+            return;
+        }
+        std::string target = std::string(out) + "/" + name + ".bmp";
+        s.then([] {
+            loadColorTable("color.pal");
+            palette_set_to(cmap);
+        });
+        s.code(KEY_CODE_F12).idle().then([target] { std::rename("scr00000.bmp", target.c_str()); });
+    }
+
+    static int option_top(int index)
+    {
+        int old = text_curr();
+        text_font(101);
+        int top = 5 + index * (text_height() + 2);
+        text_font(old);
+        return top;
+    }
+
+    // A click on the option's line in the option window.
+    static void click_option(InputScript& s, int index)
+    {
+        s.then([index] {
+            mouse_set_position(gdialog_area_x() + 127 + 40, gdialog_area_y() + 335 + option_top(index) + 2);
+        });
+        s.idle().press(true).press(false).idle();
+    }
+
+    static int ink(int win, int rgb)
+    {
+        int n = 0;
+        unsigned char* buf = win_get_buf(win);
+        for (int i = 0; i < win_width(win) * win_height(win); i++) {
+            n += buf[i] == colorTable[rgb];
+        }
+        return n;
+    }
+
+    static std::string reply_of(int number)
+    {
+        return dialog_guard_text(number);
+    }
+};
+
+TEST_F(Dialogue, TheGuardsConversationRunsFromItsScriptThroughAKeyedChoice)
+{
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.then([&] {
+            EXPECT_TRUE(dialog_active());
+            EXPECT_EQ(gdialog_state, 1);
+            EXPECT_EQ(dialogue_state, GDIALOG_STATE_TALK);
+            EXPECT_EQ(std::string(dialogBlock.replyText), reply_of(DIALOG_GREETING));
+            ASSERT_EQ(gdNumOptions, 3);
+            for (int i = 0; i < 3; i++) {
+                EXPECT_NE(dialogBlock.options[i].button, -1) << i;
+            }
+            EXPECT_EQ(std::string(dialogBlock.options[1].text), "\x95 " + reply_of(DIALOG_ASK_TONIC));
+            EXPECT_GT(ink(gReplyWin, kGreen), 50) << "the reply is drawn in green";
+            EXPECT_GT(ink(gOptionWin, kGreen), 50);
+        });
+        shot(s, "dialogue");
+        s.code('2').idle();
+        s.then([&] {
+            EXPECT_EQ(std::string(dialogBlock.replyText), reply_of(DIALOG_TONIC));
+            EXPECT_EQ(gdNumOptions, 1);
+            ASSERT_EQ(curReviewSlot, 2);
+            EXPECT_EQ(reviewList[0].replyNumber, DIALOG_GREETING);
+            EXPECT_EQ(reviewList[0].optionList, DIALOG_GUARD_LIST);
+            EXPECT_EQ(reviewList[0].optionNumber, DIALOG_ASK_TONIC);
+            EXPECT_EQ(reviewList[1].replyNumber, DIALOG_TONIC);
+            EXPECT_EQ(reviewList[1].optionList, GDIALOG_LIST_NONE);
+        });
+        // A number past the options chooses nothing.
+        s.code('5').idle().then([] { EXPECT_EQ(gdNumOptions, 1); });
+        s.code('1');
+    });
+    EXPECT_FALSE(dialog_active());
+    EXPECT_EQ(gdialog_state, 0);
+    EXPECT_EQ(dialogue_state, GDIALOG_STATE_NONE);
+    EXPECT_EQ(gReplyWin, -1);
+    EXPECT_EQ(gOptionWin, -1);
+    EXPECT_EQ(dialogueBackWindow, -1);
+    EXPECT_EQ(dialog_target, nullptr) << "end_dialogue forgets the target";
+    EXPECT_EQ(curReviewSlot, 0) << "the review empties when the screen closes";
+}
+
+TEST_F(Dialogue, AClickOnAnOptionChoosesIt)
+{
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        click_option(s, 2);
+    });
+    EXPECT_FALSE(dialog_active());
+}
+
+TEST_F(Dialogue, ZeroLeavesTheNodeWithoutAChoiceOrAReaction)
+{
+    DebugCapture log;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('0');
+    });
+    EXPECT_FALSE(dialog_active());
+    EXPECT_EQ(log.text().find("Dialogue Reaction"), std::string::npos);
+}
+
+// Every option shown on screen can be chosen: the first nine by their number keys and by a click, later ones by a
+// click, which gives them a code of their own; options below the window's bottom get no button and are not drawn.
+TEST_F(Dialogue, EveryOptionShownCanBeChosenAndOnlyTheFirstNineByKey)
+{
+    // A small font in place of the interface fonts, so that more than nine options fit.
+    text_remove_manager(100);
+    ColumnFont small(4, 1, 5, 101);
+    int old = text_curr();
+    text_font(101);
+    int line = text_height() + 2;
+    text_font(old);
+    int fits = 0;
+    while (5 + fits * line <= 112 - (line - 2)) {
+        fits++;
+    }
+    ASSERT_GT(fits, 9) << "the sample font shows more than nine one-line options";
+    ASSERT_LT(fits, 30);
+
+    ASSERT_EQ(open_screen(), 0);
+    gDialogStart();
+    gDialogReplyStr(nullptr, 0, "PICK ONE");
+    for (int i = 0; i < 30; i++) {
+        ASSERT_EQ(gDialogOptionStr(0, ("OPTION " + std::to_string(i + 1)).c_str(), nullptr, 50), 0);
+    }
+    InputScript steps(input);
+    steps.wait_for([] { return gOptionWin != -1; });
+    steps.then([&] {
+        for (int i = 0; i < 30; i++) {
+            EXPECT_EQ(dialogBlock.options[i].button != -1, i < fits) << i;
+        }
+        // The keys beyond '9' are no choices.
+        VXW_add_input_buffer(':');
+    });
+    steps.idle().then([] { EXPECT_EQ(gdNumOptions, 30); });
+    click_option(steps, fits - 1);
+    steps.then([this] {
+        stopped = true;
+        game_user_wants_to_quit = 3;
+    });
+    gDialogGo();
+    EXPECT_FALSE(stopped);
+    game_user_wants_to_quit = 0;
+    ASSERT_EQ(curReviewSlot, 1);
+    ASSERT_NE(reviewList[0].optionText, nullptr);
+    EXPECT_EQ(std::string(reviewList[0].optionText), "\x95 OPTION " + std::to_string(fits));
+    close_screen();
+}
+
+TEST_F(Dialogue, TheNodeRefusesAThirtyFirstOptionAndTheReviewAnEightyFirstReply)
+{
+    DebugCapture log;
+    gDialogStart();
+    gDialogReplyStr(nullptr, 0, "A");
+    for (int i = 0; i < 30; i++) {
+        ASSERT_EQ(gDialogOption(2, 100, nullptr, 50), 0);
+    }
+    EXPECT_EQ(gDialogOptionProc(2, 100, 1, 50), -1);
+    EXPECT_EQ(gDialogOptionStr(0, "X", nullptr, 50), -1);
+    EXPECT_EQ(gdNumOptions, 30);
+    EXPECT_NE(log.text().find("\nError: dialog: Ran out of options!"), std::string::npos);
+
+    gdialog_review_reset();
+    for (int i = 0; i < 81; i++) {
+        gDialogReplyStr(nullptr, 0, ("REPLY " + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(curReviewSlot, 80);
+    EXPECT_STREQ(reviewList[79].replyText, "REPLY 79");
+    EXPECT_STREQ(dialogBlock.replyText, "REPLY 80") << "the 81st reply is still the node's";
+    EXPECT_NE(log.text().find("\nError: Ran out of review slots!"), std::string::npos);
+    gdialog_review_reset();
+}
+
+// Texts the game's data lacks show a placeholder and the conversation goes on; the review shows them too.
+TEST_F(Dialogue, MissingTextsShowAPlaceholderAndTheConversationGoesOn)
+{
+    int exits = 0;
+    static int* exit_count = nullptr;
+    exit_count = &exits;
+    platform_set_exit([](int) { (*exit_count)++; });
+    ASSERT_EQ(open_screen(), 0);
+    gDialogStart();
+    gDialogReply(nullptr, 77, 5);
+    gDialogOption(DIALOG_GUARD_LIST, 556, nullptr, 50);
+    gDialogOption(77, 1, nullptr, 50);
+    InputScript steps(input);
+    steps.wait_for([] { return gOptionWin != -1; });
+    steps.then([] {
+        EXPECT_STREQ(dialogBlock.replyText, gdialog_missing_text);
+        EXPECT_EQ(std::string(dialogBlock.options[0].text), std::string("\x95 ") + gdialog_missing_text);
+        EXPECT_EQ(std::string(dialogBlock.options[1].text), std::string("\x95 ") + gdialog_missing_text);
+        EXPECT_NE(dialogBlock.options[1].button, -1);
+    });
+    // The review button, then out of the review.
+    steps.then([] { mouse_set_position(gdialog_area_x() + 13 + 10, gdialog_area_y() + 290 + 154 + 10); });
+    steps.idle().press(true).press(false).idle().code(KEY_CODE_ESCAPE).idle();
+    steps.code('2');
+    steps.then([this] {
+        stopped = true;
+        game_user_wants_to_quit = 3;
+    });
+    gDialogGo();
+    EXPECT_FALSE(stopped);
+    game_user_wants_to_quit = 0;
+    EXPECT_EQ(exits, 0);
+    close_screen();
+    platform_set_exit(nullptr);
+}
+
+// A reply of three pages: space or ten seconds move on, Up goes back and stops the automatic paging, Down walks
+// the stored pages and stops at the last.
+TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
+{
+    // One word a line, three pages of lines.
+    int old = text_curr();
+    text_font(101);
+    std::string word = "W";
+    while (text_width(word.c_str()) < 200) {
+        word += "W";
+    }
+    int lines = 0;
+    for (int top = 10; top <= 58 - text_height(); top += text_height()) {
+        lines++;
+    }
+    text_font(old);
+    std::string text;
+    for (int i = 0; i < 3 * lines - 1; i++) {
+        text += (i > 0 ? " " : "") + word;
+    }
+    ASSERT_EQ(open_screen(), 0);
+    gDialogStart();
+    gDialogReplyStr(nullptr, 0, text.c_str());
+    gDialogOptionStr(0, "OK", nullptr, 50);
+    std::vector<int> offsets;
+    InputScript steps(input);
+    steps.wait_for([] { return gReplyWin != -1; });
+    steps.then([&] {
+        EXPECT_TRUE(gdReplyTooBig);
+        offsets.push_back(dialogBlock.pageOffset);
+    });
+    steps.code(' ').idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.then([&] { input.advance(10000); }).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.code(KEY_CODE_UP).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    // Stopped: ten more seconds change nothing.
+    steps.then([&] { input.advance(10000); }).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.code(KEY_CODE_DOWN).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.code(KEY_CODE_DOWN).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.code('1');
+    steps.then([this] {
+        stopped = true;
+        game_user_wants_to_quit = 3;
+    });
+    gDialogGo();
+    EXPECT_FALSE(stopped);
+    game_user_wants_to_quit = 0;
+    close_screen();
+    // After drawing each page the offset names the next page's start, 0 after the last.
+    ASSERT_EQ(offsets.size(), 7u);
+    EXPECT_GT(offsets[0], 0);
+    EXPECT_GT(offsets[1], offsets[0]);
+    EXPECT_EQ(offsets[2], 0) << "the third page is the last";
+    EXPECT_EQ(offsets[3], offsets[1]) << "Up shows page 2 again";
+    EXPECT_EQ(offsets[4], offsets[1]) << "automatic paging stopped";
+    EXPECT_EQ(offsets[5], 0) << "Down shows page 3";
+    EXPECT_EQ(offsets[6], 0) << "Down on the last page does nothing";
+}
+
+TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
+{
+    DebugCapture log;
+    ASSERT_EQ(obj_move_to_tile(guard, obj_dude->tile + 13, obj_dude->elevation, nullptr), 0);
+    EXPECT_EQ(gdialog_enter(guard, 0), -1);
+    EXPECT_FALSE(dialog_active());
+    EXPECT_EQ(gdialog_state, 0);
+    EXPECT_NE(log.text().find("That one is too far away to talk to."), std::string::npos);
+}
+
+TEST_F(Dialogue, WordWrapBreaksAtTheLastBlankThatFitsAndStopsOnAWordTooLong)
+{
+    int old = text_curr();
+    text_font(101);
+    std::vector<unsigned char> buf(200 * 60, 0);
+    int w = text_width("AAA BBB");
+    struct Case {
+        const char* text;
+        int width;
+        int lines;
+        bool too_long;
+    } cases[] = {
+        {"AAA BBB", w + 1, 1, false},       // fits whole
+        {"AAA BBB CCC", w + 1, 2, false},   // breaks after BBB
+        {"AAA BBB CCC DDD", w + 1, 2, false},
+        {"AAA BBB CCC DDD", w, 3, false},   // "AAA BBB" is not narrower than the width: after AAA
+        {"AAAAAAAAAAAAAAAA BB", 20, 0, true},
+        {"NOBLANKS", 5, 1, false},          // no blank: drawn whole, clipped
+    };
+    for (const Case& c : cases) {
+        DebugCapture log;
+        TextRect rect{0, 0, c.width, 60};
+        int top = text_to_rect_func(buf.data(), &rect, c.text, nullptr, 10, 200, 1);
+        EXPECT_EQ(top, c.lines * 10) << c.text << " " << c.width;
+        EXPECT_EQ(log.text().find("word too long") != std::string::npos, c.too_long) << c.text;
+    }
+    // Paged: the offset stops at the first undrawn line, and is 0 once the text ended.
+    int offset = 0;
+    TextRect rect{0, 0, w + 1, 10 + text_height()};
+    text_to_rect_func(buf.data(), &rect, "AAA BBB CCC DDD EEE FFF", &offset, 10, 200, 1);
+    EXPECT_EQ(offset, static_cast<int>(std::strlen("AAA BBB CCC DDD ")));
+    rect = TextRect{0, 0, w + 1, 60};
+    text_to_rect_func(buf.data(), &rect, "AAA BBB CCC DDD EEE FFF", &offset, 10, 200, 1);
+    EXPECT_EQ(offset, 0);
+    text_font(old);
+}
+
+} // namespace
