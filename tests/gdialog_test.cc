@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <functional>
 #include <string>
 
+#include "game/rules/critter.h"
 #include "game/rules/perk.h"
+#include "game/rules/reaction.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
@@ -16,10 +20,13 @@
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/sound/lips.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
+#include "int/intrpret.h"
+#include "audio_engine.h"
 #include "platform.h"
 #include "plib/color/color.h"
 #include "plib/vxw/button.h"
@@ -117,6 +124,15 @@ protected:
         dialogue_just_started = 1;
         return scr_dialogue_init(-1, 4);
     }
+    int open_screen_with_head(int mood)
+    {
+        bk_was_running = map_disable_bk_processes();
+        dialog_target = guard;
+        dialog_state_fix = 1;
+        dialogue_just_started = 1;
+        dialogue_head = 0x8000000;
+        return scr_dialogue_init(dialogue_head, mood);
+    }
     void close_screen()
     {
         scr_dialogue_exit();
@@ -125,6 +141,7 @@ protected:
         }
         dialog_state_fix = 0;
         dialog_target = nullptr;
+        dialogue_head = -1;
     }
     int bk_was_running = 0;
 
@@ -452,6 +469,267 @@ TEST_F(Dialogue, WordWrapBreaksAtTheLastBlankThatFitsAndStopsOnAWordTooLong)
     text_to_rect_func(buf.data(), &rect, "AAA BBB CCC DDD EEE FFF", &offset, 10, 200, 1);
     EXPECT_EQ(offset, 0);
     text_font(old);
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kElder = 0x8000000;  // heads list line 0
+
+int weapon_code(int fid)
+{
+    return (fid >> 12) & 0xF;
+}
+
+int anim_code(int fid)
+{
+    return (fid >> 16) & 0xFF;
+}
+
+// Which fidget variant a head chooses: the idle seconds push the roll up, three variants reset them.
+TEST_F(Dialogue, TheFidgetChoiceLeansOnTheIdleTimeAndTheLipsFollowTheMood)
+{
+    struct Case {
+        int mood;
+        int idle;
+        int variant;
+        int idle_after;
+        int lips;
+    } cases[] = {
+        {4, 200, 3, 0, 10},   // three neutral variants: r > 76 gives the third, and the idle time restarts
+        {1, 200, 2, 200, 9},  // two good variants: r > 67 gives the second
+        {7, 0, 1, 0, 11},     // one bad variant: always it
+    };
+    for (const Case& c : cases) {
+        dialogue_seconds_since_last_input = c.idle;
+        talk_to_set_up_fidget(kElder, c.mood);
+        EXPECT_EQ(anim_code(fidgetFID), c.mood);
+        EXPECT_EQ(weapon_code(fidgetFID), c.variant) << c.mood;
+        EXPECT_EQ(dialogue_seconds_since_last_input, c.idle_after) << c.mood;
+        EXPECT_NE(gdialog_head_fidget_art(), nullptr) << c.mood;
+        EXPECT_EQ(anim_code(lipsFID), c.lips) << c.mood;
+    }
+    gdialog_head_release();
+}
+
+// A choice's reaction plays the transition of the table and moves the head to the new mood; a neutral one does
+// nothing.
+TEST_F(Dialogue, ReactionsMoveTheHeadBetweenMoods)
+{
+    ASSERT_EQ(open_screen_with_head(4), 0);
+    struct Step {
+        int reaction;
+        int mood_after;
+        bool transition;
+    } steps[] = {
+        {0, 4, false}, {1, 7, true}, {1, 7, true}, {-1, 4, true}, {-1, 1, true}, {-1, 1, true}, {1, 4, true},
+    };
+    for (const Step& step : steps) {
+        DebugCapture log;
+        talk_to_critter_reacts(step.reaction);
+        EXPECT_EQ(fidgetAnim, step.mood_after) << step.reaction;
+        EXPECT_EQ(log.text().find("Starting transition") != std::string::npos, step.transition) << step.reaction;
+        if (step.transition) {
+            EXPECT_NE(log.text().find("Finished transition"), std::string::npos);
+            EXPECT_EQ(log.text().find("Error locking transition"), std::string::npos) << step.reaction;
+        }
+    }
+    close_screen();
+}
+
+// The head rests ten seconds after the first fidget of a run, then four to seven; resting ends with a new fidget.
+TEST_F(Dialogue, TheHeadFidgetsThenRestsForItsWaitingTime)
+{
+    ASSERT_EQ(open_screen_with_head(4), 0);
+    tocksWaiting = 10000;
+    dialogue_seconds_since_last_input = 0;
+    Art* fidget = gdialog_head_fidget_art();
+    ASSERT_NE(fidget, nullptr);
+    int frames = 0;
+    for (int pass = 0; pass < 50 && can_start_new_fidget == 0; pass++) {
+        input.advance(200);
+        head_bk();
+        if (gdialog_head_shown_art == fidget) {
+            frames = std::max(frames, gdialog_head_shown_frame + 1);
+        }
+    }
+    EXPECT_EQ(can_start_new_fidget, 1);
+    EXPECT_EQ(frames, 6) << "every frame of the sample fidget was shown";
+    EXPECT_EQ(gdialog_head_shown_frame, 0) << "it rests on its first frame";
+    input.advance(9000);
+    head_bk();
+    EXPECT_EQ(can_start_new_fidget, 1) << "still resting after nine seconds";
+    input.advance(1100);
+    head_bk();
+    EXPECT_EQ(can_start_new_fidget, 0);
+    EXPECT_EQ(dialogue_seconds_since_last_input, 0) << "ten idle seconds, then the three variants reset them";
+    EXPECT_GE(tocksWaiting, 4000);
+    EXPECT_LE(tocksWaiting, 7000);
+    EXPECT_EQ(tocksWaiting % 1000, 0);
+    close_screen();
+}
+
+// Speech moves the mouth: each phoneme the lip-sync file reaches shows its lip frame, a phoneme outside the table
+// shows the rest frame, and the end of the speech rests the head.
+TEST_F(Dialogue, LipSyncShowsTheMouthOfEachPhonemeInTime)
+{
+    ASSERT_EQ(open_screen_with_head(4), 0);
+    audioEnginePause();
+    dialogue_head = kElder;
+    gdialog_setup_speech(DIALOG_SPEECH);
+    ASSERT_TRUE(gdialog_speech_playing);
+    ASSERT_EQ(lip_info.phonemeCount, 6);
+    Art* lips = gdialog_head_lips_art();
+    ASSERT_NE(lips, nullptr);
+    std::vector<int> shown;
+    std::vector<int> expected;
+    for (int pass = 0; pass < 400 && gdialog_speech_playing; pass++) {
+        std::vector<uint8_t> out(1024);
+        audioEngineMix(out.data(), static_cast<int>(out.size()));
+        lips_draw_head = 0;
+        head_phoneme_drawn = head_phoneme_current;
+        gdialog_head_shown_art = nullptr;
+        head_bk();
+        if (gdialog_head_shown_art == lips && gdialog_speech_playing) {
+            shown.push_back(gdialog_head_shown_frame);
+            expected.push_back(head_phoneme_lookup[head_phoneme_current]);
+        }
+    }
+    EXPECT_FALSE(gdialog_speech_playing) << "the speech ended";
+    EXPECT_EQ(shown, expected);
+    EXPECT_GE(shown.size(), 3u) << "the mouth moved with the phonemes";
+    EXPECT_EQ(gdialog_head_shown_art, lips);
+    EXPECT_EQ(gdialog_head_shown_frame, 0) << "the mouth closes at the end";
+    EXPECT_EQ(can_start_new_fidget, 1);
+    EXPECT_EQ(dialogue_seconds_since_last_input, 3);
+
+    // A phoneme a damaged file gives outside the table shows the rest frame.
+    gdialog_setup_speech(DIALOG_SPEECH);
+    ASSERT_TRUE(gdialog_speech_playing);
+    for (int phoneme : {4, 47, 200, 9}) {
+        head_phoneme_current = static_cast<unsigned char>(phoneme);
+        head_phoneme_drawn = 255;
+        lips_draw_head = 0;
+        head_bk();
+        int frame = phoneme < 42 ? head_phoneme_lookup[phoneme] : 0;
+        EXPECT_EQ(gdialog_head_shown_frame, frame) << phoneme;
+    }
+    gdialog_free_speech();
+    audioEngineResume();
+    close_screen();
+}
+
+} // namespace
+
+namespace {
+
+// Types the text into the ask-about box and sends it.
+void ask(InputScript& s, const std::string& text)
+{
+    for (char c : text) {
+        s.code(static_cast<unsigned char>(c));
+    }
+    s.code(13).idle();
+}
+
+// The ask-about box takes printable characters only, looks the words up in the guard's messages (its keywords,
+// then its name, then a default answer) and puts the conversation's reply back when it closes.
+TEST_F(Dialogue, AskAboutAnswersFromTheGuardsMessagesAndStoresOnlyPrintableText)
+{
+    std::string name = critter_name(guard);
+    std::vector<std::string> answers;
+    std::string typed;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('a').wait_for([] { return about_win != -1; });
+        // Control and extended keys are no text.
+        s.codes({'t', 1, 8 + 256, KEY_CODE_LEFT, 'o'}).idle().then([&] { typed = about_input_string; });
+        s.codes({8, 8}).idle();
+        ask(s, "well, tonic");
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        ask(s, name);
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        ask(s, "xyzzy");
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        s.code(KEY_CODE_ESCAPE).wait_for([] { return about_win == -1; });
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        s.code('3');
+    });
+    EXPECT_EQ(typed.substr(0, 2), "to") << "only the printable keys were stored";
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0], dialog_guard_text(DIALOG_KEYWORD_ANSWER)) << "the second word answered";
+    EXPECT_EQ(answers[1], dialog_guard_text(DIALOG_NAME_ANSWER));
+    EXPECT_EQ(answers[2], dialog_guard_text(DIALOG_DEFAULT_ANSWER));
+    EXPECT_EQ(answers[3], dialog_guard_text(DIALOG_GREETING)) << "the reply comes back";
+}
+
+TEST_F(Dialogue, TheAskAboutFieldStopsAtItsWidth)
+{
+    int length = 0;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('a').wait_for([] { return about_win != -1; });
+        s.codes(std::vector<int>(140, 'M')).idle().then([&] { length = static_cast<int>(std::strlen(about_input_string)); });
+        s.code(KEY_CODE_ESCAPE).wait_for([] { return about_win == -1; });
+        s.code('3');
+    });
+    int old = text_curr();
+    text_font(101);
+    std::string field(static_cast<size_t>(length), 'M');
+    EXPECT_LT(text_width(field.c_str()), 244);
+    EXPECT_GE(text_width((field + "M").c_str()) + text_char_width('M'), 244) << "one more would not fit";
+    text_font(old);
+    EXPECT_LE(length - 1, 126);
+}
+
+// A critter that dislikes the player, or an object that is no critter, will not be asked; nor will an object that
+// does not barter get the barter panel.
+TEST_F(Dialogue, AskAboutAndBarterAreRefusedWhereTheyDoNotApply)
+{
+    Script* chest_script = nullptr;
+    ASSERT_EQ(scr_ptr(WORLD_CHEST_SID, &chest_script), 0);
+    Object* chest = chest_script->owner;
+    struct Case {
+        Object* target;
+        int reaction;
+        int key;
+    } cases[] = {{guard, 20, 'a'}, {chest, 50, 'a'}, {chest, 50, 'b'}};
+    for (const Case& c : cases) {
+        ProgramValue value;
+        value.opcode = VALUE_TYPE_INT;
+        value.integerValue = c.reaction;
+        scr_set_local_var(guard->sid, 0, value);
+        value.integerValue = 1;
+        scr_set_local_var(guard->sid, 2, value);
+        ASSERT_EQ(open_screen(), 0);
+        dialog_target = c.target;
+        gDialogStart();
+        gDialogReplyStr(nullptr, 0, "HELLO");
+        gDialogOptionStr(0, "BYE", nullptr, 50);
+        int mode = -1;
+        int state = -1;
+        InputScript steps(input);
+        steps.wait_for([] { return gReplyWin != -1; });
+        steps.code(c.key).idle().idle().then([&] {
+            mode = dialogue_switch_mode;
+            state = dialogue_state;
+        });
+        steps.code('1');
+        gDialogGo();
+        EXPECT_EQ(mode, GDIALOG_SWITCH_NONE) << c.key << " " << c.reaction;
+        EXPECT_EQ(state, GDIALOG_STATE_TALK) << c.key;
+        EXPECT_EQ(about_win, -1);
+        close_screen();
+    }
+    // The barter opcode's entry does the same for an object that does not barter.
+    ASSERT_EQ(open_screen(), 0);
+    dialog_target = chest;
+    EXPECT_EQ(gdActivateBarter(5), 0);
+    EXPECT_EQ(dialogue_switch_mode, GDIALOG_SWITCH_NONE);
+    EXPECT_EQ(dialogue_state, GDIALOG_STATE_TALK);
+    close_screen();
+    EXPECT_EQ(gdActivateBarter(5), -1) << "outside a conversation";
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "int/intrpret_opcodes.h"
 #include "support/game_ops.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
+#include "support/script_writer.h"
 #include "support/world_sample.h"
 
 namespace drovane::test {
@@ -19,6 +21,9 @@ constexpr uint16_t OP_GSAY_END = 0x811D;
 constexpr uint16_t OP_GSAY_REPLY = 0x811E;
 constexpr uint16_t OP_GSAY_OPTION = 0x811F;
 constexpr uint16_t OP_GDIALOG_BARTER = 0x8129;
+constexpr uint16_t OP_OBJ_IS_CARRYING_OBJ_PID = 0x80BA;
+constexpr uint16_t OP_ADD_OBJ_TO_INVEN = 0x80D8;
+constexpr uint16_t OP_SET_LOCAL_VAR = 0x80C2;
 constexpr int kReactionGood = 49;
 constexpr int kReactionNeutral = 50;
 constexpr int kReactionBad = 51;
@@ -77,6 +82,30 @@ std::vector<uint8_t> guard_talking()
     };
     // start_gdialog(0, self, neutral, the elder, the post); the greeting with three options; the end.
     talk.talk = [&](ScriptAsm& a) {
+        // The tonic for sale: made for the guard's first conversation.
+        ScriptAsm::Label make = a.label();
+        ScriptAsm::Label have = a.label();
+        a.pushLabel(make);
+        a.op(OP_SELF_OBJ);
+        a.pushInt(WORLD_TONIC_PID);
+        a.op(OP_OBJ_IS_CARRYING_OBJ_PID);
+        a.op(OP_IF);
+        a.jump(have);
+        a.bind(make);
+        a.op(OP_SELF_OBJ);
+        a.pushInt(WORLD_TONIC_PID);
+        a.pushInt(0);
+        a.pushInt(0);
+        a.pushInt(-1);
+        a.op(OP_CREATE_OBJECT_SID);
+        a.op(OP_ADD_OBJ_TO_INVEN);
+        // The guard is glad of a visitor: met (local 2), reaction 60 (local 0).
+        for (int var : {2, 0}) {
+            a.pushInt(var);
+            a.pushInt(var == 2 ? 1 : 60);
+            a.op(OP_SET_LOCAL_VAR);
+        }
+        a.bind(have);
         a.pushInt(0);
         a.op(OP_SELF_OBJ);
         a.pushInt(DIALOG_GUARD_MOOD);
@@ -126,6 +155,10 @@ const char* dialog_guard_text(int number)
 std::vector<WorldFile> dialog_sample_files()
 {
     std::vector<WorldFile> files;
+    // The guard keeps its reaction to the player in local variables 0 to 3.
+    std::string list = script_list_text(
+        {script_list_line("town", 0, true), script_list_line("guard", 4), script_list_line("chest")});
+    files.push_back({false, "scripts/scripts.lst", bytes_of(list)});
     files.push_back({false, "scripts/guard.int", guard_talking()});
     std::vector<MessageEntry> entries;
     for (const Text& t : kTexts) {
@@ -144,18 +177,6 @@ std::vector<WorldFile> dialog_sample_files()
         }
     }
 
-    MapSpec map = sample_world_scripted_spec(true);
-    for (ObjSpec& object : map.objects[0]) {
-        if (object.id == WORLD_GUARD_ID) {
-            ObjSpec item;
-            item.id = DIALOG_TONIC_ID;
-            item.fid = 0;
-            item.pid = WORLD_TONIC_PID;
-            item.tile = -1;
-            object.items.push_back({1, item});
-        }
-    }
-    files.push_back({false, "maps/TEST.MAP", map_bytes(map)});
     return files;
 }
 

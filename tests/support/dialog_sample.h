@@ -29,13 +29,12 @@ constexpr int DIALOG_KEYWORD_ANSWER = 1100;
 constexpr int DIALOG_NAME_ANSWER = 970;
 constexpr int DIALOG_DEFAULT_ANSWER = 980;
 constexpr const char* DIALOG_SPEECH = "greet";
-// The tonic the guard sells.
-constexpr int DIALOG_TONIC_ID = 65;
 
 // The texts of the guard's messages, by number.
 const char* dialog_guard_text(int number);
-// "scripts/guard.int" with the conversation, "text/english/dialog/guard.msg", "proto/critters/guard.pro" with
-// the barter flag and "maps/TEST.MAP" (furnished) with the tonic in the guard's inventory.
+// "scripts/scripts.lst" giving the guard the four local variables of a critter's reaction, "scripts/guard.int"
+// with the conversation (its first one gives the guard a tonic to sell), "text/english/dialog/guard.msg" and
+// "proto/critters/guard.pro" with the barter flag and the elder's head.
 std::vector<WorldFile> dialog_sample_files();
 
 } // namespace drovane::test

@@ -199,6 +199,8 @@ std::vector<uint8_t> guard_program(const GuardTalk* talk)
 {
     constexpr uint16_t SELF_OBJ = 0x80BC;
     ScriptAsm a;
+    // A procedure the script lacks runs its first one: with a conversation, that must not be the talk.
+    int start = talk != nullptr ? a.procedure("guard_rest") : -1;
     int idle = a.procedure("talk_p_proc");
     int enter = a.procedure("map_enter_p_proc");
     int timed = a.procedure("timed_event_p_proc");
@@ -217,6 +219,10 @@ std::vector<uint8_t> guard_program(const GuardTalk* talk)
     a.op(OP_STOP_PROG);
     a.beginProc(0);
     a.ret();
+    if (start != -1) {
+        a.beginProc(start);
+        a.ret();
+    }
     a.beginProc(idle);
     if (talk != nullptr) {
         talk->talk(a);

@@ -44,6 +44,8 @@ Art* lipsFp = nullptr;
 CacheEntry* lipsKey = nullptr;
 bool gdialog_speech_playing = false;
 int backgroundIndex = 2;
+Art* gdialog_head_shown_art = nullptr;
+int gdialog_head_shown_frame = -1;
 
 const unsigned char head_phoneme_lookup[48] = {
     0, 3, 1, 1, 3, 1, 1, 1, 7, 8, 7, 3, 1, 8, 1, 7, 7, 6, 6, 2, 2, 2, 2, 4,
@@ -157,6 +159,11 @@ void wait_frame(uint32_t since, int ms)
 Art* gdialog_head_fidget_art()
 {
     return fidgetFp;
+}
+
+Art* gdialog_head_lips_art()
+{
+    return lipsFp;
 }
 
 void gdialog_head_clear_fidget()
@@ -298,6 +305,8 @@ void talk_to_display_frame(Art* art, int frame)
         return;
     }
     unsigned char* back = win_get_buf(dialogueBackWindow);
+    gdialog_head_shown_art = art;
+    gdialog_head_shown_frame = frame;
     if (art != nullptr) {
         if (frame == 0) {
             hotSpotSum = 0;

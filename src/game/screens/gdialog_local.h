@@ -152,10 +152,19 @@ void gdialog_free_speech();
 // Forgets the fidget and lip art (unlocking it) when the screen closes or has no head.
 void gdialog_head_release();
 void gdialog_head_clear_fidget();
-// The frame of the head shown now: the fidget or lip art and its frame.
+// The art and frame composed into the head area last (null art: the map view).
+extern Art* gdialog_head_shown_art;
+extern int gdialog_head_shown_frame;
+// The locked fidget and lip art, null when none.
 Art* gdialog_head_fidget_art();
+Art* gdialog_head_lips_art();
+extern int fidgetFID;
+extern int fidgetFrameCounter;
+extern int lipsFID;
 
-// Ask-about and barter entry (gdialog_about.cc).
+// Ask-about and barter entry (gdialog_about.cc): the box's window (-1 closed) and its input with the cursor.
+extern int about_win;
+extern char about_input_string[128];
 void talk_to_pressed_barter(int button, int code);
 void talk_to_pressed_about(int button, int code);
 void gdialog_run_barter();
