@@ -78,6 +78,7 @@ int upsent_points_back = 0;
 int tag_skill_back[4] = {-1, -1, -1, -1};
 int trait_back[3] = {-1, -1, -1};
 int skillsav[SKILL_COUNT];
+int character_points_back = 0;
 
 unsigned char* bckgnd = nullptr;
 unsigned char* grphbmp[EDITOR_ART_COUNT];
@@ -637,6 +638,7 @@ void editor_take_snapshot()
         perk_back[p] = perk_level(p);
     }
     free_perk_back = free_perk;
+    character_points_back = character_points;
     upsent_points_back = stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS);
     skill_get_tags(tag_skill_back, 4);
     trait_get(&trait_back[0], &trait_back[1]);
@@ -670,6 +672,8 @@ void RestorePlayer()
     critter_pc_set_name(name_save);
     last_level = last_level_back;
     free_perk = free_perk_back;
+    // The points go back with the statistics they paid for.
+    character_points = character_points_back;
     stat_pc_set(PC_STAT_UNSPENT_SKILL_POINTS, upsent_points_back);
     skill_set_tags(tag_skill_back, 4);
     trait_set(trait_back[0], trait_back[1]);

@@ -129,6 +129,7 @@ extern int upsent_points_back;
 extern int tag_skill_back[4];
 extern int trait_back[3];
 extern int skillsav[SKILL_COUNT];
+extern int character_points_back;
 
 // The locked art of the visit; grphcpy holds private copies of the faces text is drawn on.
 extern unsigned char* bckgnd;
@@ -221,6 +222,12 @@ void editor_draw_card();
 // dialog's buffer (573 x 230), null while it is closed.
 extern unsigned char* pwin_buf;
 int perks_dialog();
+// The dialog's list: first shown row, selected row within the shown rows, the row of the last single click
+// (-2 for none), and the tag step's entry count or the trait exchange's phase.
+extern int crow;
+extern int cline;
+extern int oldsline;
+extern int optrt_count;
 
 // The options window and the printed sheet (editor_file.cc).
 int OptionWindow();
