@@ -26,6 +26,7 @@ void sample_add_inventory(SampleSet& set);
 void sample_add_worldmap(SampleSet& set);
 void sample_add_dialog(SampleSet& set);
 void sample_add_editor(SampleSet& set);
+void sample_add_automap(SampleSet& set);
 void sample_add_playthru(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
@@ -45,6 +46,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"worldmap", sample_add_worldmap},
         {"dialog", sample_add_dialog},
         {"editor", sample_add_editor},
+        {"automap", sample_add_automap},
         {"playthru", sample_add_playthru},
     };
     return layers;
