@@ -88,7 +88,7 @@ protected:
         combat_state = 0;
         Script* script = nullptr;
         ASSERT_EQ(scr_ptr(WORLD_GUARD_SID, &script), 0);
-        guard = script->owner;
+        guard = obj_from_handle(script->owner);
         ASSERT_NE(guard, nullptr);
     }
     void TearDown() override
@@ -689,7 +689,7 @@ TEST_F(Dialogue, AskAboutAndBarterAreRefusedWhereTheyDoNotApply)
 {
     Script* chest_script = nullptr;
     ASSERT_EQ(scr_ptr(WORLD_CHEST_SID, &chest_script), 0);
-    Object* chest = chest_script->owner;
+    Object* chest = obj_from_handle(chest_script->owner);
     struct Case {
         Object* target;
         int reaction;
