@@ -8,15 +8,20 @@
 #include <cstring>
 #include <vector>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "game/rules/critter.h"
 #include "game/rules/perk.h"
+#include "game/rules/item.h"
 #include "game/rules/reaction.h"
+#include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
 #include "game/screens/gdialog_local.h"
+#include "game/screens/inventry.h"
+#include "game/screens/inventry_local.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -42,6 +47,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -730,6 +736,166 @@ TEST_F(Dialogue, AskAboutAndBarterAreRefusedWhereTheyDoNotApply)
     EXPECT_EQ(dialogue_state, GDIALOG_STATE_TALK);
     close_screen();
     EXPECT_EQ(gdActivateBarter(5), -1) << "outside a conversation";
+}
+
+} // namespace
+
+namespace {
+
+Object* make_item(int pid, int quantity, Object* owner)
+{
+    Object* item = nullptr;
+    if (obj_pid_new(&item, pid) == -1) {
+        return nullptr;
+    }
+    obj_disconnect(item, nullptr);
+    if (item_add_force(owner, item, quantity) == -1) {
+        obj_erase_object(item, nullptr);
+        return nullptr;
+    }
+    return item;
+}
+
+Object* make_table()
+{
+    Object* table = nullptr;
+    obj_new(&table, -1, -1);
+    return table;
+}
+
+// Units of each prototype an owner holds.
+std::map<int, int> units(Object* owner)
+{
+    std::map<int, int> out;
+    for (int i = 0; i < owner->inventory.length; i++) {
+        out[owner->inventory.items[i].item->pid] += owner->inventory.items[i].quantity;
+    }
+    return out;
+}
+
+// The price of the merchant's table: money at its value, the rest scaled by the barter level, which both sides'
+// barter skills, the modifiers and the perk set and which stays within 10 and 300.
+TEST_F(Dialogue, ThePriceScalesGoodsByTheBarterLevelAndTakesMoneyAtItsValue)
+{
+    Object* table = make_table();
+    ASSERT_NE(make_item(WORLD_TONIC_PID, 7, table), nullptr);
+    ASSERT_NE(make_item(WORLD_MONEY_PID, 30, table), nullptr);
+    ASSERT_EQ(item_total_cost(table), 205);
+    btable = table;
+    int skills = skill_level(obj_dude, SKILL_BARTER) - skill_level(guard, SKILL_BARTER);
+    struct Case {
+        int level;
+        int price;
+    } cases[] = {{100, 205}, {150, 30 + 17500 / 150}, {-75, 30 + 1750}, {350, 30 + 17500 / 300}, {301, 88},
+        {10, 1780}, {9, 1780}};
+    for (const Case& c : cases) {
+        barter_mod = c.level - 100 - skills;
+        EXPECT_EQ(barter_compute_value(obj_dude, guard), c.price) << c.level;
+    }
+    barter_mod = 0;
+    btable = nullptr;
+    obj_erase_object(table, nullptr);
+}
+
+// The barter screen needs the dialogue's barter panel: without one it refuses and the process goes on.
+TEST_F(Dialogue, BarterWithoutItsPanelRefuses)
+{
+    Object* player_table = make_table();
+    Object* merchant_table = make_table();
+    EXPECT_EQ(barter_inventory(-1, guard, player_table, merchant_table, 0), -1);
+    EXPECT_EQ(i_wid, -1);
+    obj_erase_object(player_table, nullptr);
+    obj_erase_object(merchant_table, nullptr);
+}
+
+// The play-through of the trade: the guard's first option opens the barter screen, the tonic is dragged to his
+// table, money is offered: one coin short is refused and changes nothing, the exact price buys it; "t" goes back
+// to the conversation with the tables empty, and no item or coin was made or lost.
+TEST_F(Dialogue, TheGuardSellsTheTonicForItsExactPrice)
+{
+    while (obj_dude->inventory.length > 0) {
+        Object* item = obj_dude->inventory.items[0].item;
+        item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
+        obj_erase_object(item, nullptr);
+    }
+    Object* money = make_item(WORLD_MONEY_PID, 200, obj_dude);
+    ASSERT_NE(money, nullptr);
+    std::map<int, int> player_before;
+    std::map<int, int> guard_before;
+    std::map<int, int> refused_player;
+    std::map<int, int> refused_guard;
+    std::map<int, int> player_after;
+    std::map<int, int> guard_after;
+    int price = -1;
+    bool barter_open = false;
+    std::string reply_after;
+    auto both = [&] {
+        std::map<int, int> sum = units(obj_dude);
+        for (Object* owner : {guard, ptable, btable}) {
+            if (owner != nullptr) {
+                for (auto [pid, n] : units(owner)) {
+                    sum[pid] += n;
+                }
+            }
+        }
+        return sum;
+    };
+    std::map<int, int> total_before;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.then([&] {
+            total_before = both();
+            guard_before = units(guard);
+            player_before = units(obj_dude);
+        });
+        s.code('1').wait_for([] { return i_wid != -1 && inven_window_mode == 3; });
+        s.then([&] {
+            barter_open = true;
+            EXPECT_EQ(dialogue_state, GDIALOG_STATE_BARTER);
+            ASSERT_EQ(target_pud->length, 1);
+            EXPECT_EQ(target_pud->items[0].item->pid, WORLD_TONIC_PID);
+        });
+        // The tonic from the guard's list onto his table.
+        s.then([] { mouse_set_position(gdialog_area_x() + 80 + 388 + 30, gdialog_area_y() + 290 + 30 + 20); });
+        s.idle().press(true).idle();
+        s.then([] { mouse_set_position(gdialog_area_x() + 80 + 250 + 30, gdialog_area_y() + 290 + 20 + 20); });
+        s.idle().press(false).idle().idle();
+        s.then([&] {
+            ASSERT_EQ(btable->inventory.length, 1) << "the tonic lies on the guard's table";
+            price = barter_compute_value(obj_dude, guard);
+            ASSERT_GT(price, 0);
+            item_move_force(obj_dude, ptable, money, price - 1);
+            refused_player = units(obj_dude);
+            refused_guard = units(guard);
+        });
+        s.code('m').idle().then([&] {
+            EXPECT_EQ(units(obj_dude), refused_player) << "a refused offer changes nothing";
+            EXPECT_EQ(units(guard), refused_guard);
+            EXPECT_EQ(btable->inventory.length, 1);
+            EXPECT_EQ(both(), total_before);
+            Object* coins = obj_dude->inventory.items[0].item;
+            item_move_force(obj_dude, ptable, coins, 1);
+        });
+        s.code('m').idle().then([&] {
+            EXPECT_EQ(ptable->inventory.length, 0) << "the offer was taken";
+            EXPECT_EQ(btable->inventory.length, 0);
+            EXPECT_EQ(both(), total_before) << "nothing made or lost";
+        });
+        s.code('t').wait_for([] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE; });
+        s.then([&] {
+            reply_after = dialogBlock.replyText;
+            player_after = units(obj_dude);
+            guard_after = units(guard);
+        });
+        s.code('1');
+    });
+    EXPECT_TRUE(barter_open);
+    EXPECT_EQ(reply_after, dialog_guard_text(DIALOG_WARES)) << "the conversation's node comes back";
+    EXPECT_EQ(player_after[WORLD_TONIC_PID], 1);
+    EXPECT_EQ(player_after[WORLD_MONEY_PID], 200 - price);
+    EXPECT_EQ(guard_after[WORLD_TONIC_PID], 0);
+    EXPECT_EQ(guard_after[WORLD_MONEY_PID], guard_before[WORLD_MONEY_PID] + price);
+    EXPECT_EQ(units(obj_dude), player_after);
 }
 
 } // namespace
