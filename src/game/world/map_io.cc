@@ -366,9 +366,9 @@ int map_check_state()
     if (map_state.map == -1) {
         if (!in_combat) {
             anim_stop();
-            WorldMapResult result = town_map(WorldMapResult{0, our_town});
+            WorldMapContext result = town_map(WorldMapContext{0, static_cast<int16_t>(our_town), 0});
             if (result.state == -1) {
-                result.town = our_town;
+                result.town = static_cast<int16_t>(our_town);
             }
             world_map(result);
             KillWorldWin();
@@ -377,7 +377,7 @@ int map_check_state()
     } else if (map_state.map == -2) {
         if (!in_combat) {
             anim_stop();
-            world_map(WorldMapResult{0, our_town});
+            world_map(WorldMapContext{0, static_cast<int16_t>(our_town), 0});
             KillWorldWin();
             map_state = MapTransition{0, 0, 0, 0};
         }
