@@ -846,6 +846,11 @@ void KillWorldWin()
 
 int world_map(WorldMapContext ctx)
 {
+    // Without the world's tables the screen cannot open: refused before the map is saved and left, so the
+    // party stays where it is rather than in no map at all.
+    if (wmap_tables_load() == -1) {
+        return -1;
+    }
     const char* saveError = wmap_map_message(1000);
     if (map_save_in_game(true) == -1) {
         debug_printf("\nWORLD MAP: ** Error saving map! **\n");
@@ -866,9 +871,6 @@ int world_map(WorldMapContext ctx)
     if (game_user_wants_to_quit != 0) {
         intface_update_hit_points(false);
         return 0;
-    }
-    if (wmap_tables_load() == -1) {
-        return -1;
     }
 
     WorldScreen s{};
