@@ -97,7 +97,7 @@ TEST_F(WorldMap, ThePartyTravelsWithTheClockAndDropsOntoTheTerrain)
         s.idle();
         s.then([&s] { s.click(view_x(world_xpos), view_y(world_ypos)); });
     }, [] { return world_map(WorldMapContext{0, 0, 0}); });
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, 0) << log.text();
     EXPECT_EQ(unseen, colorTable[0]);
     EXPECT_EQ(party, WORLD_PARTY_COLOR);
     EXPECT_NE(frame, 0) << "the frame is drawn round the view";

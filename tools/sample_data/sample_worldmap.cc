@@ -174,17 +174,6 @@ Picture cross(uint8_t color)
     return p;
 }
 
-Picture month_names()
-{
-    static const char* const months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT",
-        "NOV", "DEC"};
-    Picture p(29, 15 * 12, grey(2));
-    for (int m = 0; m < 12; m++) {
-        p.text(2, m * 15 + 2, months[m], 2, cube(1, 5, 1));
-    }
-    return p;
-}
-
 // A town's picture: its ground, streets, and the houses of its entrances with each entrance's name by it.
 Picture town_picture(int town, const WorldTables& tables)
 {
@@ -284,7 +273,6 @@ void sample_add_worldmap(SampleSet& set)
     picture(153, cross(cube(1, 5, 1)));
     picture(154, marker(7, 11, cube(5, 0, 0)));
     picture(155, marker(7, 11, cube(1, 0, 0)));
-    picture(129, month_names());
     picture(168, marker(25, 13, WORLD_PARTY_COLOR));
     picture(223, marker(25, 13, cube(5, 1, 0)));
     for (int t = 0; t < TOWN_COUNT; t++) {

@@ -71,7 +71,8 @@ enum {
     IMG_ENTERING,
     IMG_COUNT
 };
-constexpr int wmapids[IMG_COUNT] = {8, 9, 136, 137, 138, 139, 153, 154, 155, 135, 129, 82, 168, 223};
+// The month names are the wrist computer's (art 128): art 129 is its note, which the two screens cannot share.
+constexpr int wmapids[IMG_COUNT] = {8, 9, 136, 137, 138, 139, 153, 154, 155, 135, 128, 82, 168, 223};
 
 enum WorldRequest {
     REQUEST_NONE,

@@ -48,7 +48,8 @@ constexpr int PICTURE_H = 444;
 constexpr int FIRST_HOT_SPOT_CODE = 514;
 
 enum { T_FRAME, T_LABELS, T_PRESSED, T_NORMAL, T_BUTTON_UP, T_BUTTON_DOWN, T_MONTHS, T_DIGITS, T_COUNT };
-constexpr int tmapids[T_COUNT] = {136, 137, 223, 168, 8, 9, 129, 82};
+// The month names are the wrist computer's, as on the world map.
+constexpr int tmapids[T_COUNT] = {136, 137, 223, 168, 8, 9, 128, 82};
 
 WmapImage tmapbmp[T_COUNT];
 WmapImage tmap_pic;
