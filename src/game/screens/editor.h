@@ -3,6 +3,8 @@
 
 namespace drovane {
 
+struct DB_FILE;
+
 // Unspent character points of the character screen.
 extern int character_points;
 
@@ -10,6 +12,10 @@ extern int character_points;
 void CharEditInit();
 // Called whenever the player character is rebuilt.
 void editor_reset();
+
+// Saved-game section: the last level the editor granted (int32) and whether a perk is owed (byte); 0 or -1.
+int editor_save(DB_FILE* stream);
+int editor_load(DB_FILE* stream);
 
 // The character editor, in creation mode or for a level-up; 0 when done, 1 when cancelled.
 int editor_design(bool isCreationMode);

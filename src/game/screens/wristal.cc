@@ -8,6 +8,16 @@ int wrx_init()
     return 0;
 }
 
+int save_wristal(DB_FILE* /*stream*/)
+{
+    return 0;
+}
+
+int load_wristal(DB_FILE* /*stream*/)
+{
+    return 0;
+}
+
 // pending: the wrist computer's pages.
 int wristal(int /*page*/)
 {
