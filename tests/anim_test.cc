@@ -520,6 +520,67 @@ TEST_F(Animation, AnObjectDestroyedEndsItsSequencesAndAnOpenRegistrationNamingIt
     EXPECT_EQ(0, anim_busy(other));
 }
 
+// What the calls below were handed, and the object one of them made.
+std::vector<Object*> handed;
+Object* made = nullptr;
+
+int make_critter(void*, void*)
+{
+    obj_new(&made, art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 1), -1);
+    return 0;
+}
+
+int hand_over(void* first, void* second)
+{
+    handed.push_back(static_cast<Object*>(first));
+    handed.push_back(static_cast<Object*>(second));
+    return 0;
+}
+
+TEST_F(Animation, ASequenceNeverTakesANewObjectInADestroyedOnesMemoryForIt)
+{
+    // Ending the sequence erases the doomed critter, then runs its calls in order: the first makes an object
+    // in the freed memory (the allocator hands it straight back), the second named the doomed one.
+    Object* doomed = critter(CENTER);
+    ASSERT_EQ(0, register_begin(0));
+    int slot = curr_anim_set;
+    register_object_must_erase(doomed);
+    register_object_call(nullptr, nullptr, never, 0);
+    register_object_must_call(nullptr, nullptr, make_critter, -1);
+    register_object_must_call(nullptr, doomed, hand_over, -1);
+    ASSERT_EQ(0, register_end());
+    EXPECT_EQ(0, anim_set_end(slot));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made, doomed) << "the new object took other memory: the test shows less than it should";
+    EXPECT_TRUE(handed.empty());
+
+    // A call step started after its object is destroyed fails instead of acting on whatever took its memory.
+    for (bool three : {false, true}) {
+        SCOPED_TRACE(three ? "three arguments" : "two arguments");
+        handed.clear();
+        Object* walker = critter(CENTER + 5);
+        ASSERT_EQ(0, register_begin(0));
+        slot = curr_anim_set;
+        register_object_call(nullptr, nullptr, never, 0);
+        if (three) {
+            register_object_call3(nullptr, walker, nullptr, [](void* a, void* b, void*) { return hand_over(a, b); }, -1);
+        } else {
+            register_object_call(nullptr, walker, hand_over, -1);
+        }
+        ASSERT_EQ(0, register_end());
+        AnimationStep* waiting = &anim_set[slot].steps[1];
+        ObjectHandle kept = waiting->object.handle;
+        ASSERT_EQ(0, obj_erase_object(walker, nullptr));
+        EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[slot].currentStep);
+        EXPECT_EQ(nullptr, obj_from_handle(kept));
+        EXPECT_EQ(-1, anim_step_start(slot, waiting));
+        EXPECT_TRUE(handed.empty());
+    }
+    EXPECT_EQ(0, obj_erase_object(made, nullptr));
+    made = nullptr;
+    handed.clear();
+}
+
 TEST_F(Animation, SoundStepsLoadMissingOnesDoNothingUnreachedOnesAreDeleted)
 {
     Object* walker = critter(CENTER);
@@ -936,7 +997,7 @@ protected:
                 continue;
             }
             for (int i = 0; i < seq.count; i++) {
-                if (seq.steps[i].object == obj_dude && seq.steps[i].kind == ANIM_KIND_MOVE_TO_TILE) {
+                if (anim_arg_object(seq.steps[i].object) == obj_dude && seq.steps[i].kind == ANIM_KIND_MOVE_TO_TILE) {
                     return &seq.steps[i];
                 }
             }

@@ -436,6 +436,26 @@ TEST_F(CalledShot, CancelAttacksNothing)
     }
 }
 
+// A script or an event may destroy the target while the window waits: the choice then attacks nothing, least
+// of all a new object made in the target's memory.
+TEST_F(CalledShot, ATargetDestroyedWhileTheWindowWaitsIsNotAttacked)
+{
+    Object* newcomer = nullptr;
+    int fid = raider->fid;
+    int result = call([&](InputScript& s) {
+        s.idle().then([&] {
+            ASSERT_EQ(obj_erase_object(raider, nullptr), 0);
+            ASSERT_EQ(obj_new(&newcomer, fid, -1), 0);
+            obj_move_to_tile(newcomer, obj_dude->tile + 1, obj_dude->elevation, nullptr);
+        });
+        s.click(WIN_X + 33 + 10, WIN_Y + ROW_Y[0] - 82 + 5).idle();
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(attacks.empty());
+    EXPECT_EQ(obj_dude->data.critter.combat.ap, 10);
+    raider = nullptr;
+}
+
 // The window leaves the game interface and the font as it found them: the interface enabled for its loop and
 // disabled again after when it was; font 101 inside.
 TEST_F(CalledShot, InterfaceAndFontComeBackAsTheyWere)

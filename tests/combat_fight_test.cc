@@ -1,6 +1,7 @@
 // Combat on the started sample game: a whole fight between the guard and the raider on the sample map with a
 // seeded generator, the rules between rounds, saving and loading a combat in progress, and the location lines.
 #include "game/rules/combat.h"
+#include "game/rules/combat_local.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,11 @@ Object* opponent(Object* critter)
 void play_turn(Object* critter)
 {
     fight.turns.push_back({critter, critter->data.critter.combat.ap, game_time(), combat_combatant_count()});
+    ObjectHandle self = obj_handle(critter);
     if (fight.before != nullptr)
         fight.before(critter);
+    if (obj_from_handle(self) != critter)
+        return;
     if (fight.turns.size() > 300) {
         // A fight that does not end is a failure, not a hang.
         ADD_FAILURE() << "the fight does not end";
@@ -113,6 +117,8 @@ void play_turn(Object* critter)
         }
     }
     Object* target = opponent(critter);
+    if (target == nullptr)
+        return;
     while (critter->data.critter.combat.ap >= 3 && !critter_is_dead(target) && !critter_is_dead(critter)) {
         if (combat_attack(critter, target, HIT_MODE_PUNCH, HIT_LOCATION_UNCALLED) != 0)
             break;
@@ -515,6 +521,37 @@ TEST_F(CombatFightTest, CritterLeavingTheMapLeavesTheCombat)
     EXPECT_EQ(fight.raider->data.critter.combat.ap, 0);
     EXPECT_EQ(fight.raider->data.critter.combat.whoHitMe, nullptr);
     EXPECT_EQ(fight.raider->data.critter.combat.whoHitMeCid, -1);
+}
+
+TEST_F(CombatFightTest, ACritterDestroyedInItsTurnEndsItThereAndTheFightGoesOn)
+{
+    // The raider's turn destroys it, and a new critter takes its memory: the rest of the turn and the list must
+    // not take the newcomer for the raider.
+    static Object* newcomer;
+    static ObjectHandle past_the_end;
+    newcomer = nullptr;
+    past_the_end = 1;
+    fight.before = [](Object* critter) {
+        if (critter != fight.raider)
+            return;
+        int fid = critter->fid;
+        int listed = combat_list_count();
+        ASSERT_EQ(obj_erase_object(critter, nullptr), 0);
+        fight.raider = nullptr;
+        past_the_end = combat_list[listed - 1];
+        ASSERT_EQ(obj_new(&newcomer, fid, -1), 0);
+        newcomer->data.critter.combat.damageLastTurn = 7;
+        newcomer->outline = 0;
+    };
+    Object* raider = fight.raider;
+    STRUCT_664980 start = request(fight.guard, fight.raider);
+    combat(&start);
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(newcomer, raider) << "the newcomer took other memory: the test shows less than it should";
+    EXPECT_EQ(past_the_end, OBJ_HANDLE_NONE);
+    EXPECT_EQ(newcomer->data.critter.combat.damageLastTurn, 7);
+    EXPECT_EQ(newcomer->outline, 0u);
+    EXPECT_EQ(combat_state & 1, 0u);
 }
 
 TEST_F(CombatFightTest, GunToHitCountsDistancePerceptionAndTheLine)

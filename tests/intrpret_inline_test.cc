@@ -23,6 +23,8 @@ std::string runState(const std::vector<uint8_t>& bytes, bool inlineCases, int bu
 {
     interp_env_start();
     interpretSetInlineCases(inlineCases);
+    // Far above what any program here runs, so that a loop gone wrong ends the test instead of hanging it.
+    interpretSetRunLimit(1000000);
     Program* program = allocateProgramFromMemory("gen.int", bytes.data(), (int)bytes.size());
     std::ostringstream out;
     if (program == nullptr) {
@@ -269,6 +271,119 @@ TEST(InterpInlineCases, RunsThatReachTheirOwnConstantsGoOneInstructionAtATime)
     for (size_t n = 0; n < programs.size(); n++) {
         std::string handlers = runState(programs[n], false, -1);
         EXPECT_EQ(runState(programs[n], true, -1), handlers) << "program " << n;
+    }
+}
+
+// A loop of the runs a compiler lays down (a test before a branch, assignments, a call, a return), over globals or
+// a procedure's locals, in which runs that applied on the first passes stop applying on later ones: the counter
+// turns into a float on the fifth pass, and a sum overflows on the fourth. The loop comes back to the same runs
+// each pass, so it follows the links between them that the first pass made.
+std::vector<uint8_t> loopProgram(bool locals, bool floatCounter)
+{
+    ScriptAsm a;
+    int leaf = a.procedure("leaf", 0, 1);
+    int bump = a.procedure("bump", 0, 0);
+    int run = a.procedure("run", 0, 0);
+    a.beginInit();
+    a.op(OP_SET_GLOBAL);
+    a.pushInt(0); // global 0: the counter, when the loop keeps it in a global
+    a.pushInt(INT_MAX - 3); // global 1: a sum that overflows on the fourth pass
+    a.pushInt(0); // global 2: what the calls leave
+    ScriptAsm::Label back = a.beginCall();
+    a.endCall(back, run, 0);
+    a.op(O_TEST_LOG);
+    a.op(OP_EXIT_PROG);
+
+    a.beginProc(leaf);
+    a.fetchLocal(0);
+    a.pushInt(1);
+    a.op(OP_ADD);
+    a.retValue();
+    a.beginProc(bump);
+    a.fetchGlobal(2);
+    a.pushInt(10);
+    a.op(OP_ADD);
+    a.storeGlobal(2);
+    a.ret();
+
+    a.beginProc(run);
+    a.pushInt(0); // local 0: the counter, when the loop keeps it in a local
+    auto fetchCounter = [&]() { locals ? a.fetchLocal(0) : a.fetchGlobal(0); };
+    auto storeCounter = [&]() { locals ? a.storeLocal(0) : a.storeGlobal(0); };
+    ScriptAsm::Label top = a.label();
+    ScriptAsm::Label done = a.label();
+    a.bind(top);
+    a.pushLabel(done);
+    fetchCounter();
+    a.pushInt(9);
+    a.op(OP_LESS);
+    a.op(OP_WHILE);
+    // sum = sum + 1, logged
+    a.fetchGlobal(1);
+    a.pushInt(1);
+    a.op(OP_ADD);
+    a.storeGlobal(1);
+    a.fetchGlobal(1);
+    a.op(O_TEST_LOG);
+    // global 2 = leaf(leaf(counter)), then bump(): each procedure returns to more than one place
+    ScriptAsm::Label callBack = a.beginCall();
+    fetchCounter();
+    a.endCall(callBack, leaf, 1);
+    a.storeGlobal(2);
+    ScriptAsm::Label againBack = a.beginCall();
+    a.fetchGlobal(2);
+    a.endCall(againBack, leaf, 1);
+    a.storeGlobal(2);
+    ScriptAsm::Label bumpBack = a.beginCall();
+    a.endCall(bumpBack, bump, 0);
+    a.fetchGlobal(2);
+    a.op(O_TEST_LOG);
+    // if (counter == 4) counter = 4.5
+    if (floatCounter) {
+        ScriptAsm::Label skip = a.label();
+        a.pushLabel(skip);
+        fetchCounter();
+        a.pushInt(4);
+        a.op(OP_EQUAL);
+        a.op(OP_IF);
+        a.pushFloat(4.5f);
+        storeCounter();
+        a.bind(skip);
+    }
+    // counter = counter + 1, and round again
+    fetchCounter();
+    a.pushInt(1);
+    a.op(OP_ADD);
+    storeCounter();
+    a.op(OP_POP);
+    a.jump(top);
+    a.bind(done);
+    ScriptAsm::Label lastBump = a.beginCall();
+    a.endCall(lastBump, bump, 0);
+    fetchCounter();
+    a.retValue();
+    return a.build();
+}
+
+TEST(InterpInlineCases, LoopsEndInTheSameStateBothWaysWhenTheirRunsStopApplying)
+{
+    for (bool locals : {false, true}) {
+        for (bool floatCounter : {false, true}) {
+            std::vector<uint8_t> bytes = loopProgram(locals, floatCounter);
+            // A budget large enough that the budgeted runs reach the end within the passes runState gives them.
+            for (int budget : {-1, 50}) {
+                std::string handlers = runState(bytes, false, budget);
+                EXPECT_EQ(runState(bytes, true, budget), handlers)
+                    << "locals " << locals << ", float counter " << floatCounter << ", budget " << budget;
+                // Nine passes of two values each, then the counter: the loop ran to its end without an error.
+                size_t logged = 0;
+                for (size_t at = handlers.find("logged"); at != std::string::npos; at = handlers.find("logged", at + 1)) {
+                    logged++;
+                }
+                EXPECT_EQ(logged, 19u) << handlers;
+                EXPECT_EQ(handlers.find("Error"), std::string::npos) << handlers;
+            }
+        }
     }
 }
 

@@ -104,7 +104,7 @@ protected:
     {
         game_user_wants_to_quit = 0;
         combat_state = 0x2;
-        combat_turn_obj = nullptr;
+        combat_turn_obj = OBJ_HANDLE_NONE;
         game_exit();
         text_remove_manager(100);
         win_set_system_error_box(nullptr);
@@ -305,7 +305,7 @@ TEST_F(Inventory, CombatCostsFourActionPointsToOpen)
 {
     // The player's turn of a running fight.
     combat_state = 0x3;
-    combat_turn_obj = obj_dude;
+    combat_turn_obj = obj_handle(obj_dude);
     obj_dude->data.critter.combat.ap = 3;
     printed.clear();
     display_set_print_hook([](const char* text) { printed.emplace_back(text); });

@@ -105,10 +105,15 @@ long first_difference(const std::vector<T>& a, const std::vector<T>& b)
     return a.size() == b.size() ? -1 : static_cast<long>(n);
 }
 
+constexpr int kTestMap = 3;
+constexpr int kOtherMap = 4;
+
 class MapTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Maps 0 to 2 are never kept when left, like random encounters: the maps left here come after them.
+        world.map_names = {"ENC0.MAP", "ENC1.MAP", "ENC2.MAP", "TEST.MAP", "OTHER.MAP"};
         ASSERT_TRUE(world.open());
         // The remains of aged critters are made from their prototype files.
         std::vector<std::string> lists[6];
@@ -180,7 +185,7 @@ TEST_F(MapTest, SaveWritesOnlyElevationsWithSquaresOrLastingObjects)
     ASSERT_TRUE(world.put_map("TEST.MAP", spec));
     ASSERT_EQ(map_load("test.map"), 0);
     EXPECT_STREQ(map_data.name, "TEST.MAP");
-    EXPECT_EQ(map_data.index, 0);
+    EXPECT_EQ(map_data.index, kTestMap);
     EXPECT_EQ(square[0][17] & SQUARE_ROOF_HIDDEN, 0);
 
     // A pointer in a map variable is not written; the integer slot reads 0.
@@ -195,7 +200,7 @@ TEST_F(MapTest, SaveWritesOnlyElevationsWithSquaresOrLastingObjects)
     expected.squares[0][17] = square_word(WORLD_TILE_FLOOR, 2);
     expected.squares[2] = flat_squares(1);
     expected.objects[2].push_back(marker);
-    expected.index = 0;
+    expected.index = kTestMap;
     // The object records are the object module's; the map's own part ends where they begin.
     std::vector<uint8_t> expectedBytes = map_bytes(expected);
     std::vector<uint8_t> savedBytes = saved_bytes();
@@ -370,7 +375,7 @@ TEST_F(MapTest, LeavingWritesTheSavedCopyAndEnteringAgainPrefersIt)
     EXPECT_STREQ(map_data.name, "TEST.SAV");
     EXPECT_EQ(map_data.flags & MAP_SAVED_COPY, MAP_SAVED_COPY);
     EXPECT_EQ(map_data.lastVisitTime, 5000);
-    EXPECT_EQ(map_data.index, 0);
+    EXPECT_EQ(map_data.index, kTestMap);
     bool moved = false;
     for (Object* o = obj_find_first_at(0); o != nullptr; o = obj_find_next_at()) {
         moved = moved || (o->pid == CRITTER_PID && o->tile == 20307);
@@ -584,11 +589,11 @@ TEST_F(MapTest, TransitionsWaitOutCombatAndPlaceThePlayer)
 
     // Map 1 with tile -1: the player stands at the map's entrance.
     combat_state = 1;
-    MapTransition to_other = {1, 0, -1, 2};
+    MapTransition to_other = {kOtherMap, 0, -1, 2};
     ASSERT_EQ(map_leave_map(&to_other), 0);
     EXPECT_EQ(game_user_wants_to_quit, 1);
     EXPECT_EQ(map_check_state(), 0);
-    EXPECT_EQ(map_state.map, 1);
+    EXPECT_EQ(map_state.map, kOtherMap);
     EXPECT_STREQ(map_data.name, "TEST.MAP");
     combat_state = 0;
     map_check_state();
@@ -600,7 +605,7 @@ TEST_F(MapTest, TransitionsWaitOutCombatAndPlaceThePlayer)
     EXPECT_TRUE(world.exists("TEST.SAV"));
 
     // A tile and elevation given: the player goes there.
-    MapTransition jump = {1, 1, 20500, 3};
+    MapTransition jump = {kOtherMap, 1, 20500, 3};
     ASSERT_EQ(map_leave_map(&jump), 0);
     map_check_state();
     EXPECT_EQ(obj_dude->tile, 20500);
@@ -630,9 +635,9 @@ TEST_F(MapTest, ElevationsAndVariableIndexesAreCheckedAtBothEnds)
     EXPECT_EQ(get_map_idx_same(66, 0), -1);
     EXPECT_EQ(map_get_elev_idx(-1, 0), nullptr);
     EXPECT_EQ(map_get_short_name(-1), nullptr);
-    EXPECT_EQ(map_match_map_name("other.sav"), 1);
+    EXPECT_EQ(map_match_map_name("other.sav"), kOtherMap);
     char name[16];
-    EXPECT_EQ(map_get_name_idx(name, 1), 0);
+    EXPECT_EQ(map_get_name_idx(name, kOtherMap), 0);
     EXPECT_STREQ(name, "OTHER.MAP");
     EXPECT_EQ(map_get_name_idx(name, -2), -1);
     EXPECT_STREQ(name, "");

@@ -178,7 +178,7 @@ TEST_F(ObjectLifeTest, ACritterDestroyedIsNoLongerRememberedAsAnAttackerNorAsAMe
     ASSERT_EQ(obj_erase_object(follower, nullptr), 0);
     EXPECT_EQ(partyMemberCount, members);
     for (int i = 0; i < partyMemberCount; i++) {
-        EXPECT_NE(partyMemberList[i].object, follower) << i;
+        EXPECT_NE(obj_from_handle(partyMemberList[i].object), follower) << i;
     }
 }
 

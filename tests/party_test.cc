@@ -37,7 +37,7 @@ protected:
     {
         ASSERT_TRUE(world.open());
         ASSERT_EQ(partyMemberCount, 1);
-        ASSERT_EQ(partyMemberList[0].object, obj_dude);
+        ASSERT_EQ(obj_from_handle(partyMemberList[0].object), obj_dude);
         std::memset(&pc_proto.data, 0, sizeof(pc_proto.data));
         pc_proto.data.baseStats[STAT_MAXIMUM_HIT_POINTS] = 100;
         pc_proto.data.baseStats[STAT_HEALING_RATE] = kHealingRate;
@@ -162,8 +162,8 @@ TEST_F(Party, RemovingMovesTheLastEntryIntoTheGap)
     }
     ASSERT_EQ(partyMemberRemove(b), 0);
     EXPECT_EQ(partyMemberCount, 3);
-    EXPECT_EQ(partyMemberList[1].object, a);
-    EXPECT_EQ(partyMemberList[2].object, c);
+    EXPECT_EQ(obj_from_handle(partyMemberList[1].object), a);
+    EXPECT_EQ(obj_from_handle(partyMemberList[2].object), c);
     EXPECT_EQ(b->flags & 0x404u, 0u);
     EXPECT_FALSE(isPartyMember(b));
     // The player, a stranger and null are not removed.
@@ -220,17 +220,17 @@ TEST_F(Party, TheSavedBlockNamesTheMembersAndLoadsBack)
     EXPECT_EQ(bytes, expected);
 
     // Loading after the map came back finds the members among its objects by identifier.
-    partyMemberList[1].object = nullptr;
-    partyMemberList[2].object = nullptr;
+    partyMemberList[1].object = OBJ_HANDLE_NONE;
+    partyMemberList[2].object = OBJ_HANDLE_NONE;
     partyMemberCount = 1;
     a->flags &= ~0x404u;
     in = db_fopen("party.sav", "rb");
     ASSERT_EQ(partyMemberLoad(in), 0);
     db_fclose(in);
     EXPECT_EQ(partyMemberCount, 3);
-    EXPECT_EQ(partyMemberList[0].object, obj_dude);
-    EXPECT_EQ(partyMemberList[1].object, a);
-    EXPECT_EQ(partyMemberList[2].object, b);
+    EXPECT_EQ(obj_from_handle(partyMemberList[0].object), obj_dude);
+    EXPECT_EQ(obj_from_handle(partyMemberList[1].object), a);
+    EXPECT_EQ(obj_from_handle(partyMemberList[2].object), b);
     EXPECT_EQ(a->flags & 0x404u, 0x404u);
     EXPECT_EQ(partyMemberItemCount, 20000);
     partyMemberClear();
@@ -261,7 +261,7 @@ TEST_F(Party, TheSavedBlockNamesTheMembersAndLoadsBack)
             EXPECT_NE(log.text().find(c.log), std::string::npos);
         }
         EXPECT_LE(partyMemberCount, PARTY_MEMBER_CAPACITY);
-        EXPECT_EQ(partyMemberList[0].object, obj_dude);
+        EXPECT_EQ(obj_from_handle(partyMemberList[0].object), obj_dude);
     }
 }
 
@@ -316,6 +316,31 @@ TEST_F(Party, ScriptsAndCarriedItemScriptsCrossAMapChange)
     ASSERT_EQ(scr_ptr(pouch->sid, &itemScript), 0);
     EXPECT_EQ(itemScript->flags & 0x1D, 0);
     EXPECT_EQ(itemScript->owner_id, pouch->id);
+}
+
+TEST_F(Party, AnItemDestroyedWhileItsScriptIsCarriedTakesTheScriptWithIt)
+{
+    Object* a = critter(0x1000005);
+    script_for(a, {});
+    ASSERT_EQ(partyMemberAdd(a), 0);
+    Object* pouch = carried_item(a);
+    ASSERT_EQ(partyMemberPrepLoad(), 0);
+
+    // The old map's scripts go; a script of the new map destroys the pouch and makes an object, which the
+    // allocator places in the pouch's memory.
+    scr_remove(pouch->sid);
+    pouch->sid = -1;
+    ASSERT_EQ(obj_erase_object(pouch, nullptr), 0);
+    Object* newcomer = nullptr;
+    ASSERT_EQ(obj_new(&newcomer, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0), 0x0000050), 0);
+    newcomer->sid = -1;
+    EXPECT_EQ(newcomer, pouch) << "the newcomer took other memory: the test shows less than it should";
+
+    ASSERT_EQ(partyMemberRecoverLoad(), 0);
+    EXPECT_EQ(newcomer->sid, -1);
+    EXPECT_EQ(scr_ptr(0x3000000 | 20000, nullptr), -1);
+    EXPECT_EQ(partyMemberItemCount, 20000);
+    EXPECT_EQ(a->inventory.length, 0);
 }
 
 TEST_F(Party, CountingPlacingAndResting)

@@ -321,7 +321,7 @@ TEST_F(SampleStartUp, TheCompanionJoinsAndComesBackFromASaveWithItsSword)
     ASSERT_EQ(partyMemberLoad(in), 0);
     db_fclose(in);
     ASSERT_EQ(partyMemberCount, 2);
-    Object* back = partyMemberList[1].object;
+    Object* back = obj_from_handle(partyMemberList[1].object);
     EXPECT_EQ(back, find(18003));
     EXPECT_EQ(back->pid, 0x1000003);
     EXPECT_EQ(back->flags & 0x404u, 0x404u);

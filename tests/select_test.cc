@@ -103,10 +103,10 @@ TEST_F(GameUp, ResultsOfTheKeys)
     // A quit request (the quit box's yes) ends the screen with 0.
     EXPECT_EQ(select([&](InputScript& s) { s.then([] { game_user_wants_to_quit = 2; }).idle(); }), 0);
     game_user_wants_to_quit = 0;
-    // Cancelling the editor stays on the screen with the shown row's character loaded again.
+    // Cancelling the editor (its first pass reads the Escape) stays on the screen with the shown row's character loaded again.
     std::string after;
     EXPECT_EQ(select([&](InputScript& s) {
-        s.code(501).idle().code('c').idle().then([&] { after = player_name(); }).code(27);
+        s.code(501).idle().code('c').code(27).idle().then([&] { after = player_name(); }).code(27);
     }), 3);
     EXPECT_EQ(after, SHELL_PREMADES[1].name);
 }

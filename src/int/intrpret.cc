@@ -450,11 +450,12 @@ static inline bool plainProcedureBody(const Program* program, int index, int* bo
     return true;
 }
 
-// Runs the run of instructions at ip (of a kind other than FUSE_NONE) as one step: the same results and checks as its
-// inline cases in turn, with the constants never reaching the stack. False, with nothing changed, when one of them
-// would leave its plain path; the first instruction then runs alone.
-static inline __attribute__((always_inline)) bool runFused(unsigned kind, Program* program, const unsigned char* data,
-    int dataSize, const bool* inlineSlot, int* ipp, int* spp, unsigned* last)
+// Runs the decoded run s at ip as one step: the same results and checks as its inline cases in turn, with the
+// constants never reaching the stack. False, with nothing changed, when one of them would leave its plain path; the
+// first instruction then runs alone.
+// Where it goes on: *link is 1 when at the next instruction, 2 at its constant jump target, 0 elsewhere.
+static inline __attribute__((always_inline)) bool runFused(unsigned kind, const FusedStep& s, Program* program,
+    const unsigned char* data, int* ipp, int* spp, unsigned* last, int* link)
 {
     ProgramStack* stack = &program->stack;
     ProgramStack* rstack = &program->returnStack;
@@ -462,14 +463,16 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, Progra
     const int count = *spp;
     const int capacity = stack->capacity;
     const int ip = *ipp;
-    auto word = [&](int offset) { return interpretReadWord(data + ip + offset); };
-    auto constant = [&](int offset) { return interpretReadInt(data + ip + offset + 2); };
-    // The stack index of variable n of the frame or the globals (by the opcode that names it) below limit.
-    auto variable = [&](unsigned opcode, int n, int limit, int* index) {
-        int base = opcode == OP_FETCH_GLOBAL || opcode == OP_STORE_GLOBAL ? program->basePointer : program->framePointer;
+    // The stack index of variable n of the globals or the frame below limit.
+    auto variable = [&](bool global, int n, int limit, int* index) {
+        int base = global ? program->basePointer : program->framePointer;
         long long at = (long long)base + n;
         *index = (int)at;
         return base >= 0 && at >= 0 && at < limit;
+    };
+    auto compare = [&](int a, int b) {
+        unsigned relation = (unsigned)(a < b) | (unsigned)(a == b) << 1 | (unsigned)(a > b) << 2;
+        return (s.accepts & relation) != 0;
     };
     auto setCount = [&](int n) { stack->count = *spp = n; };
 
@@ -477,60 +480,62 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, Progra
     case FUSE_VAR_TEST_BRANCH: {
         // A variable's slot may not be the branch address pushed just before it.
         int index;
-        if (count + 3 > capacity || !variable(word(12), constant(6), count, &index)
+        if (count + 3 > capacity || !variable(s.flags & FUSE_FIRST_GLOBAL, s.b, count, &index)
             || values[index].opcode != VALUE_TYPE_INT) {
             return false;
         }
-        unsigned branch = word(22);
-        if (intCompare(word(20), values[index].integerValue, constant(14)) != 0) {
-            if (branch == OP_WHILE) {
-                values[count] = makeValue(VALUE_TYPE_INT, constant(0));
+        if (compare(values[index].integerValue, s.c)) {
+            if (s.last == OP_WHILE) {
+                values[count] = makeValue(VALUE_TYPE_INT, s.a);
                 setCount(count + 1);
             }
-            *ipp = ip + 24;
+            *ipp = ip + s.length;
+            *link = 1;
         } else {
-            *ipp = constant(0);
+            *ipp = s.a;
+            *link = 2;
         }
-        *last = branch;
+        *last = s.last;
         return true;
     }
     case FUSE_VAR_ADD_STORE:
     case FUSE_VAR_ADD_STORE_POP:
     case FUSE_VAR_ADD_STORE_POP_JMP: {
         int from, to;
-        if (count + 2 > capacity || !variable(word(6), constant(0), count, &from) || values[from].opcode != VALUE_TYPE_INT
-            || !variable(word(22), constant(16), count, &to)) {
+        if (count + 2 > capacity || !variable(s.flags & FUSE_FIRST_GLOBAL, s.a, count, &from)
+            || values[from].opcode != VALUE_TYPE_INT || !variable(s.flags & FUSE_SECOND_GLOBAL, s.c, count, &to)) {
             return false;
         }
         int sum;
-        if (!addInts(values[from].integerValue, constant(8), &sum)) {
+        if (!addInts(values[from].integerValue, s.b, &sum)) {
             return false;
         }
         values[to] = makeValue(VALUE_TYPE_INT, sum);
         if (kind == FUSE_VAR_ADD_STORE_POP_JMP) {
             // The jump's address was pushed where the popped value lay, inside the capacity.
             setCount(count - 1);
-            *last = OP_JMP;
-            *ipp = constant(26);
-        } else if (kind == FUSE_VAR_ADD_STORE_POP) {
-            setCount(count - 1);
-            *last = OP_POP;
-            *ipp = ip + 26;
+            *ipp = s.d;
+            *link = 2;
         } else {
-            *last = word(22);
-            *ipp = ip + 24;
+            if (kind == FUSE_VAR_ADD_STORE_POP) {
+                setCount(count - 1);
+            }
+            *ipp = ip + s.length;
+            *link = 1;
         }
+        *last = s.last;
         return true;
     }
     case FUSE_CONST_FETCH: {
         int index;
-        if (count >= capacity || !variable(word(6), constant(0), count, &index)) {
+        if (count >= capacity || !variable(s.flags & FUSE_FIRST_GLOBAL, s.a, count, &index)) {
             return false;
         }
         values[count] = values[index];
         setCount(count + 1);
-        *last = word(6);
-        *ipp = ip + 8;
+        *last = s.last;
+        *ipp = ip + s.length;
+        *link = 1;
         return true;
     }
     case FUSE_CONST_STORE:
@@ -538,18 +543,20 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, Progra
     case FUSE_CONST_STORE_POP_JMP: {
         int index;
         const bool pop = kind != FUSE_CONST_STORE;
-        if (count >= capacity || count < (pop ? 2 : 1) || !variable(word(6), constant(0), count - 1, &index)) {
+        if (count >= capacity || count < (pop ? 2 : 1)
+            || !variable(s.flags & FUSE_FIRST_GLOBAL, s.a, count - 1, &index)) {
             return false;
         }
         values[index] = values[count - 1];
         setCount(pop ? count - 2 : count - 1);
         if (kind == FUSE_CONST_STORE_POP_JMP) {
-            *last = OP_JMP;
-            *ipp = constant(10);
+            *ipp = s.b;
+            *link = 2;
         } else {
-            *last = pop ? (unsigned)OP_POP : word(6);
-            *ipp = ip + (pop ? 10 : 8);
+            *ipp = ip + s.length;
+            *link = 1;
         }
+        *last = s.last;
         return true;
     }
     case FUSE_CONST_JMP:
@@ -557,73 +564,76 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, Progra
             return false;
         }
         *last = OP_JMP;
-        *ipp = constant(0);
+        *ipp = s.a;
+        *link = 2;
         return true;
     case FUSE_CONST_ADD: {
         if (count >= capacity || count < 1 || values[count - 1].opcode != VALUE_TYPE_INT) {
             return false;
         }
         int sum;
-        if (!addInts(values[count - 1].integerValue, constant(0), &sum)) {
+        if (!addInts(values[count - 1].integerValue, s.a, &sum)) {
             return false;
         }
         values[count - 1].integerValue = sum;
         *last = OP_ADD;
-        *ipp = ip + 8;
+        *ipp = ip + s.length;
+        *link = 1;
         return true;
     }
     case FUSE_CONST_TEST:
         if (count >= capacity || count < 1 || values[count - 1].opcode != VALUE_TYPE_INT) {
             return false;
         }
-        *last = word(6);
-        values[count - 1].integerValue = intCompare(*last, values[count - 1].integerValue, constant(0));
-        *ipp = ip + 8;
+        values[count - 1].integerValue = compare(values[count - 1].integerValue, s.a);
+        *last = s.last;
+        *ipp = ip + s.length;
+        *link = 1;
         return true;
     case FUSE_CONST_TEST_BRANCH: {
         if (count >= capacity || count < 2 || values[count - 1].opcode != VALUE_TYPE_INT) {
             return false;
         }
-        unsigned branch = word(8);
-        if (intCompare(word(6), values[count - 1].integerValue, constant(0)) != 0) {
-            setCount(branch == OP_IF ? count - 2 : count - 1);
-            *ipp = ip + 10;
+        if (compare(values[count - 1].integerValue, s.a)) {
+            setCount(s.last == OP_IF ? count - 2 : count - 1);
+            *ipp = ip + s.length;
+            *link = 1;
         } else if (values[count - 2].opcode == VALUE_TYPE_INT) {
             *ipp = values[count - 2].integerValue;
             setCount(count - 2);
         } else {
             return false;
         }
-        *last = branch;
+        *last = s.last;
         return true;
     }
     case FUSE_CONST_D_TO_A:
         if (count >= capacity || rstack->count >= rstack->capacity) {
             return false;
         }
-        rstack->values[rstack->count++] = makeValue(VALUE_TYPE_INT, constant(0));
+        rstack->values[rstack->count++] = makeValue(VALUE_TYPE_INT, s.a);
         *last = OP_D_TO_A;
-        *ipp = ip + 8;
+        *ipp = ip + s.length;
+        *link = 1;
         return true;
     case FUSE_CALL: {
-        int body;
-        if (count + 2 > capacity || !plainProcedureBody(program, constant(6), &body)) {
+        // The procedure's flags may change while the program runs; its index and body were checked when decoded.
+        if (count + 2 > capacity
+            || (interpretReadInt(data + s.b) & (PROCEDURE_FLAG_IMPORTED | PROCEDURE_FLAG_CRITICAL)) != 0) {
             return false;
         }
-        int argCount = constant(0);
-        // A body that opens with its frame (as every compiled one does) takes the argument count straight away.
-        if ((unsigned)body <= (unsigned)(dataSize - 2) && interpretReadWord(data + body) == OP_PUSH_BASE
-            && inlineSlot[OP_PUSH_BASE & OPCODE_SLOT_MASK] && rstack->count < rstack->capacity) {
+        if ((s.flags & FUSE_CALL_OPENS_FRAME) != 0 && rstack->count < rstack->capacity) {
             rstack->values[rstack->count++] = makeValue(VALUE_TYPE_INT, program->framePointer);
-            program->framePointer = (int)((long long)count - argCount);
+            program->framePointer = (int)((long long)count - s.a);
             *last = OP_PUSH_BASE;
-            *ipp = body + 2;
+            *ipp = s.c + 2;
+            *link = 2;
             return true;
         }
-        values[count] = makeValue(VALUE_TYPE_INT, argCount);
+        values[count] = makeValue(VALUE_TYPE_INT, s.a);
         setCount(count + 1);
         *last = OP_CALL;
-        *ipp = body;
+        *ipp = s.c;
         return true;
     }
     case FUSE_RETURN_VALUE: {
@@ -667,7 +677,14 @@ void interpretMarkCoreSlots(int first, int last)
     fuseGeneration++;
 }
 
-__attribute__((noinline)) static void interpretLoop(Program* program, int budget)
+// g++ would otherwise merge the runs' dispatches into one shared jump, which predicts far worse.
+#if defined(__GNUC__) && !defined(__clang__)
+#define DROVANE_LOOP_OPTIMIZE __attribute__((optimize("no-crossjumping", "no-gcse")))
+#else
+#define DROVANE_LOOP_OPTIMIZE
+#endif
+
+__attribute__((noinline)) DROVANE_LOOP_OPTIMIZE static void interpretLoop(Program* program, int budget)
 {
     const bool unbudgeted = budget < 0;
     if ((program->flags & PROGRAM_FLAG_CRITICAL) != 0 && budget <= 2) {
@@ -694,7 +711,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
     // The program's table of instruction runs, in unbudgeted runs with the inline cases on; under a pass limit each
     // run counts as one pass.
     const bool fusing = budget < 0 && inlineSlot != noFastSlot;
-    unsigned char* fused = nullptr;
+    FusedTable* fused = nullptr;
     for (;;) {
         unsigned flags = program->flags;
         // The finished byte only changes inside handlers; it is tested after each handler call.
@@ -741,16 +758,80 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
         }
         // Where no instruction is counted, a run the compiler lays down together goes as one step.
         if (fused != nullptr) {
-            unsigned kind = fused[ip];
-            if (__builtin_expect(kind == FUSE_UNDECODED, 0)) {
-                kind = fused[ip] = interpretFuseDecode(program, ip, inlineSlot);
+            unsigned n = fused->index[ip];
+            if (__builtin_expect(n == 0, 0)) {
+                n = interpretFuseAdd(program, ip, inlineSlot);
             }
-            if (runFused(kind, program, data, dataSize, inlineSlot, &ip, &sp, &lastOpcode)) {
-                ranAny = true;
-                if (limit != 0 && ++passes > limit) {
-                    break;
+            if (n > 1) {
+                FusedStep* step = &fused->steps[n];
+                int link = 0;
+                // Each kind of run dispatches the next itself, so that each of those jumps is predicted from where it
+                // is; a run that does not apply leaves its first instruction to run alone.
+                static void* const runs[] = {&&runsFailed, &&runsFailed, &&run_FUSE_VAR_TEST_BRANCH,
+                    &&run_FUSE_VAR_ADD_STORE, &&run_FUSE_VAR_ADD_STORE_POP, &&run_FUSE_VAR_ADD_STORE_POP_JMP,
+                    &&run_FUSE_CONST_FETCH, &&run_FUSE_CONST_STORE, &&run_FUSE_CONST_STORE_POP,
+                    &&run_FUSE_CONST_STORE_POP_JMP, &&run_FUSE_CONST_JMP, &&run_FUSE_CONST_ADD, &&run_FUSE_CONST_TEST,
+                    &&run_FUSE_CONST_TEST_BRANCH, &&run_FUSE_CONST_D_TO_A, &&run_FUSE_CALL, &&run_FUSE_RETURN_VALUE,
+                    &&run_FUSE_RETURN};
+                static_assert(sizeof runs / sizeof runs[0] == FUSE_RETURN + 1, "a label for every kind of run");
+                goto* runs[step->kind];
+#define DROVANE_FUSED_RUN(KIND)                                                                                       \
+    run_##KIND:                                                                                                        \
+    link = 0;                                                                                                          \
+    if (!runFused(KIND, *step, program, data, &ip, &sp, &lastOpcode, &link)) {                                         \
+        goto runsFailed;                                                                                               \
+    }                                                                                                                  \
+    ranAny = true;                                                                                                     \
+    if (limit != 0 && ++passes > limit) {                                                                              \
+        goto stop;                                                                                                     \
+    }                                                                                                                  \
+    n = link == 1 ? step->next : link == 2 ? step->target : 0;                                                         \
+    if (__builtin_expect(n <= 1, 0)) {                                                                                 \
+        goto runsLink;                                                                                                 \
+    }                                                                                                                  \
+    step = &fused->steps[n];                                                                                           \
+    goto* runs[step->kind];
+                DROVANE_FUSED_RUN(FUSE_VAR_TEST_BRANCH)
+                DROVANE_FUSED_RUN(FUSE_VAR_ADD_STORE)
+                DROVANE_FUSED_RUN(FUSE_VAR_ADD_STORE_POP)
+                DROVANE_FUSED_RUN(FUSE_VAR_ADD_STORE_POP_JMP)
+                DROVANE_FUSED_RUN(FUSE_CONST_FETCH)
+                DROVANE_FUSED_RUN(FUSE_CONST_STORE)
+                DROVANE_FUSED_RUN(FUSE_CONST_STORE_POP)
+                DROVANE_FUSED_RUN(FUSE_CONST_STORE_POP_JMP)
+                DROVANE_FUSED_RUN(FUSE_CONST_JMP)
+                DROVANE_FUSED_RUN(FUSE_CONST_ADD)
+                DROVANE_FUSED_RUN(FUSE_CONST_TEST)
+                DROVANE_FUSED_RUN(FUSE_CONST_TEST_BRANCH)
+                DROVANE_FUSED_RUN(FUSE_CONST_D_TO_A)
+                DROVANE_FUSED_RUN(FUSE_CALL)
+                DROVANE_FUSED_RUN(FUSE_RETURN_VALUE)
+                DROVANE_FUSED_RUN(FUSE_RETURN)
+#undef DROVANE_FUSED_RUN
+            runsLink:
+                // A single instruction next, a link not yet made, or a target known only now.
+                if (n == 1 || (unsigned)ip > (unsigned)(dataSize - 2)) {
+                    goto decode;
                 }
-                goto decode;
+                {
+                    unsigned from = (unsigned)(step - fused->steps);
+                    n = fused->index[ip];
+                    if (n == 0) {
+                        // May move the steps.
+                        n = interpretFuseAdd(program, ip, inlineSlot);
+                    }
+                    if (link == 1) {
+                        fused->steps[from].next = (uint16_t)n;
+                    } else if (link == 2) {
+                        fused->steps[from].target = (uint16_t)n;
+                    }
+                }
+                if (n <= 1) {
+                    goto decode;
+                }
+                step = &fused->steps[n];
+                goto* runs[step->kind];
+            runsFailed:;
             }
         }
         unsigned opcode = interpretReadWord(data + ip);
@@ -927,6 +1008,7 @@ __attribute__((noinline)) static void interpretLoop(Program* program, int budget
             goto decode;
         }
     }
+stop:
 
     program->instructionPointer = ip;
     if (ranAny) {

@@ -70,6 +70,7 @@ public:
 };
 
 struct Program;
+struct FusedTable;
 
 // A wait function reports non-zero while the program must go on waiting.
 using InterpretCheckWaitFunc = int (*)(Program* program);
@@ -111,8 +112,7 @@ struct Program {
     int dynamicStringsCapacity;
     int runDepth; // nested interpret calls now running this program
     unsigned char freePending; // freed while running: released when the outermost run ends
-    unsigned char* fused; // the run-loop's table of instruction runs, one byte an address (null until needed)
-    unsigned fusedGeneration; // the core-slot generation the table was filled under
+    FusedTable* fused; // the run loop's decoded instruction runs (null until needed)
 };
 
 // Loading and freeing.

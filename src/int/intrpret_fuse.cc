@@ -53,83 +53,210 @@ struct Reader {
 
 } // namespace
 
-// The longest run that starts at ip, ignoring the procedure table.
-static FuseKind decodeRun(const unsigned char* data, int dataSize, int ip, const bool* inlineSlot)
+// The comparison opcode as the relations it accepts (1 less, 2 equal, 4 greater), in opcode order.
+static uint8_t acceptedRelations(unsigned compare)
 {
-    Reader r{data, dataSize, ip, inlineSlot};
+    static constexpr uint8_t accepts[6] = {2, 5, 3, 6, 1, 4};
+    static_assert(OP_GREATER - OP_EQUAL == 5, "the six comparisons are consecutive opcodes");
+    return accepts[compare - OP_EQUAL];
+}
+
+static uint8_t globalIf(unsigned word, uint8_t bit)
+{
+    return word == OP_FETCH_GLOBAL || word == OP_STORE_GLOBAL ? bit : 0;
+}
+
+// The longest run that starts at ip, ignoring the procedure table.
+static void decodeRun(const Program* program, int ip, const bool* inlineSlot, FusedStep* s)
+{
+    const unsigned char* data = program->data;
+    Reader r{data, program->dataSize, ip, inlineSlot};
+    auto constant = [&](int offset) { return interpretReadInt(data + ip + offset + 2); };
+    *s = FusedStep{};
+    s->kind = FUSE_NONE;
     if (r.push(0)) {
         if (r.push(6) && r.fetch(12) && r.push(14) && r.compare(20) && r.branch(22)) {
-            return FUSE_VAR_TEST_BRANCH;
+            s->kind = FUSE_VAR_TEST_BRANCH;
+            s->a = constant(0);
+            s->b = constant(6);
+            s->c = constant(14);
+            s->flags = globalIf(r.op(12), FUSE_FIRST_GLOBAL);
+            s->accepts = acceptedRelations(r.op(20));
+            s->last = (uint16_t)r.op(22);
+            s->length = 24;
+            return;
         }
         if (r.fetch(6) && r.push(8) && r.op(14) == OP_ADD && r.push(16) && r.store(22)) {
+            s->a = constant(0);
+            s->b = constant(8);
+            s->c = constant(16);
+            s->flags = globalIf(r.op(6), FUSE_FIRST_GLOBAL) | globalIf(r.op(22), FUSE_SECOND_GLOBAL);
             if (r.op(24) != OP_POP) {
-                return FUSE_VAR_ADD_STORE;
+                s->kind = FUSE_VAR_ADD_STORE;
+                s->last = (uint16_t)r.op(22);
+                s->length = 24;
+            } else if (r.push(26) && r.op(32) == OP_JMP) {
+                s->kind = FUSE_VAR_ADD_STORE_POP_JMP;
+                s->d = constant(26);
+                s->last = OP_JMP;
+            } else {
+                s->kind = FUSE_VAR_ADD_STORE_POP;
+                s->last = OP_POP;
+                s->length = 26;
             }
-            return r.push(26) && r.op(32) == OP_JMP ? FUSE_VAR_ADD_STORE_POP_JMP : FUSE_VAR_ADD_STORE_POP;
+            return;
         }
         if (r.push(6) && r.op(12) == OP_CALL) {
-            return FUSE_CALL;
+            // The table's bodies and its size never change, so only the flags are read at each call.
+            int index = constant(6);
+            if (index < 0 || index >= program->procedureCount) {
+                return;
+            }
+            int entry = (int)(program->procedures - data) + 4 + index * PROCEDURE_ENTRY_SIZE;
+            int body = interpretReadInt(data + entry + PROCEDURE_BODY_OFFSET);
+            s->kind = FUSE_CALL;
+            s->a = constant(0);
+            s->b = entry + PROCEDURE_FLAGS_OFFSET;
+            s->c = body;
+            // A body that opens with its frame (as every compiled one does) takes the argument count straight away.
+            if ((unsigned)body <= (unsigned)(program->dataSize - 2) && interpretReadWord(data + body) == OP_PUSH_BASE
+                && inlineSlot[OP_PUSH_BASE & OPCODE_SLOT_MASK]) {
+                s->flags = FUSE_CALL_OPENS_FRAME;
+                s->last = OP_PUSH_BASE;
+            } else {
+                s->last = OP_CALL;
+            }
+            return;
         }
+        s->a = constant(0);
         if (r.fetch(6)) {
-            return FUSE_CONST_FETCH;
+            s->kind = FUSE_CONST_FETCH;
+            s->flags = globalIf(r.op(6), FUSE_FIRST_GLOBAL);
+            s->last = (uint16_t)r.op(6);
+            s->length = 8;
+            return;
         }
         if (r.store(6)) {
+            s->flags = globalIf(r.op(6), FUSE_FIRST_GLOBAL);
             if (r.op(8) != OP_POP) {
-                return FUSE_CONST_STORE;
+                s->kind = FUSE_CONST_STORE;
+                s->last = (uint16_t)r.op(6);
+                s->length = 8;
+            } else if (r.push(10) && r.op(16) == OP_JMP) {
+                s->kind = FUSE_CONST_STORE_POP_JMP;
+                s->b = constant(10);
+                s->last = OP_JMP;
+            } else {
+                s->kind = FUSE_CONST_STORE_POP;
+                s->last = OP_POP;
+                s->length = 10;
             }
-            return r.push(10) && r.op(16) == OP_JMP ? FUSE_CONST_STORE_POP_JMP : FUSE_CONST_STORE_POP;
+            return;
         }
         if (r.compare(6)) {
-            return r.branch(8) ? FUSE_CONST_TEST_BRANCH : FUSE_CONST_TEST;
+            s->accepts = acceptedRelations(r.op(6));
+            if (r.branch(8)) {
+                s->kind = FUSE_CONST_TEST_BRANCH;
+                s->last = (uint16_t)r.op(8);
+                s->length = 10;
+            } else {
+                s->kind = FUSE_CONST_TEST;
+                s->last = (uint16_t)r.op(6);
+                s->length = 8;
+            }
+            return;
         }
         switch (r.op(6)) {
-        case OP_JMP: return FUSE_CONST_JMP;
-        case OP_ADD: return FUSE_CONST_ADD;
-        case OP_D_TO_A: return FUSE_CONST_D_TO_A;
-        default: return FUSE_NONE;
+        case OP_JMP: s->kind = FUSE_CONST_JMP; break;
+        case OP_ADD: s->kind = FUSE_CONST_ADD; break;
+        case OP_D_TO_A: s->kind = FUSE_CONST_D_TO_A; break;
+        default: return;
         }
+        s->last = (uint16_t)r.op(6);
+        s->length = 8;
+        return;
     }
     if (r.op(0) == OP_D_TO_A && r.op(2) == OP_POP_TO_BASE && r.op(4) == OP_A_TO_D && r.op(6) == OP_POP_BASE
         && r.op(8) == OP_POP_RETURN) {
-        return FUSE_RETURN_VALUE;
+        s->kind = FUSE_RETURN_VALUE;
+        s->last = OP_POP_RETURN;
+        return;
     }
     if (r.op(0) == OP_POP_TO_BASE && r.op(2) == OP_POP_BASE && r.op(4) == OP_POP_RETURN) {
-        return FUSE_RETURN;
+        s->kind = FUSE_RETURN;
+        s->last = OP_POP_RETURN;
     }
-    return FUSE_NONE;
 }
 
-FuseKind interpretFuseDecode(const Program* program, int ip, const bool* inlineSlot)
+void interpretFuseDecode(const Program* program, int ip, const bool* inlineSlot, FusedStep* step)
 {
     // The table's entries take new times and flags while the program runs, so code near or over them stays single
     // steps (in a compiled program that is only the start code, run once).
     long long table = program->procedures - program->data;
     long long tableEnd = table + 4 + (long long)program->procedureCount * PROCEDURE_ENTRY_SIZE;
     if (ip < tableEnd && ip + FUSE_MAX_LENGTH > table) {
-        return FUSE_NONE;
+        *step = FusedStep{};
+        step->kind = FUSE_NONE;
+        return;
     }
-    return decodeRun(program->data, program->dataSize, ip, inlineSlot);
+    decodeRun(program, ip, inlineSlot, step);
 }
 
-unsigned char* interpretFuseTable(Program* program, unsigned generation)
+unsigned interpretFuseAdd(Program* program, int ip, const bool* inlineSlot)
+{
+    FusedTable* table = program->fused;
+    FusedStep step;
+    interpretFuseDecode(program, ip, inlineSlot, &step);
+    unsigned n = 1;
+    if (step.kind != FUSE_NONE && table->count < FUSE_MAX_STEPS) {
+        if (table->count == table->capacity) {
+            int capacity = table->capacity * 2;
+            if (capacity > FUSE_MAX_STEPS) {
+                capacity = FUSE_MAX_STEPS;
+            }
+            table->steps = static_cast<FusedStep*>(
+                myrealloc(table->steps, sizeof(FusedStep) * (size_t)capacity, __FILE__, __LINE__));
+            table->capacity = capacity;
+        }
+        n = (unsigned)table->count++;
+        table->steps[n] = step;
+    }
+    table->index[ip] = (uint16_t)n;
+    return n;
+}
+
+// Indexes 0 and 1 are taken by "not decoded" and "a single instruction".
+static constexpr int FIRST_STEP = 2;
+
+FusedTable* interpretFuseTable(Program* program, unsigned generation)
 {
     if (program->dataSize <= 0) {
         return nullptr;
     }
-    if (program->fused == nullptr) {
-        program->fused = static_cast<unsigned char*>(mycalloc(1, (size_t)program->dataSize, __FILE__, __LINE__));
-        program->fusedGeneration = generation;
-    } else if (program->fusedGeneration != generation) {
-        memset(program->fused, FUSE_UNDECODED, (size_t)program->dataSize);
-        program->fusedGeneration = generation;
+    FusedTable* table = program->fused;
+    if (table == nullptr) {
+        table = static_cast<FusedTable*>(mycalloc(1, sizeof(FusedTable), __FILE__, __LINE__));
+        table->index = static_cast<uint16_t*>(mycalloc((size_t)program->dataSize, sizeof(uint16_t), __FILE__, __LINE__));
+        table->capacity = 16;
+        table->steps = static_cast<FusedStep*>(mymalloc(sizeof(FusedStep) * (size_t)table->capacity, __FILE__, __LINE__));
+        table->count = FIRST_STEP;
+        table->generation = generation;
+        program->fused = table;
+    } else if (table->generation != generation) {
+        memset(table->index, 0, sizeof(uint16_t) * (size_t)program->dataSize);
+        table->count = FIRST_STEP;
+        table->generation = generation;
     }
-    return program->fused;
+    return table;
 }
 
 void interpretFuseFree(Program* program)
 {
-    if (program->fused != nullptr) {
-        myfree(program->fused, __FILE__, __LINE__);
+    FusedTable* table = program->fused;
+    if (table != nullptr) {
+        myfree(table->index, __FILE__, __LINE__);
+        myfree(table->steps, __FILE__, __LINE__);
+        myfree(table, __FILE__, __LINE__);
         program->fused = nullptr;
     }
 }

@@ -3,6 +3,8 @@
 // an unbudgeted run takes a whole run as one step.
 #pragma once
 
+#include <cstdint>
+
 #include "int/intrpret.h"
 
 namespace drovane {
@@ -33,13 +35,54 @@ enum FuseKind : unsigned char {
 // Bytes the longest run spans.
 constexpr int FUSE_MAX_LENGTH = 34;
 
-// The run at ip, an opcode word inside the image, made only of instructions whose slots are marked in inlineSlot. No run
-// spans the procedure table, the only bytes of the image a program writes.
-FuseKind interpretFuseDecode(const Program* program, int ip, const bool* inlineSlot);
+// Which variables of a run are globals (the rest are the frame's).
+constexpr uint8_t FUSE_FIRST_GLOBAL = 0x01;
+constexpr uint8_t FUSE_SECOND_GLOBAL = 0x02;
+// A call's body opens with its frame, which the run then takes as well.
+constexpr uint8_t FUSE_CALL_OPENS_FRAME = 0x04;
 
-// The program's table of runs, one byte an address, made when first needed and cleared when the core slots changed
-// since it was filled; null for an empty image.
-unsigned char* interpretFuseTable(Program* program, unsigned generation);
+// A run with its operands read out of the image once: the image never changes under a run (see
+// interpretFuseDecode), so the loop need not read and byte-swap them again at every pass.
+struct FusedStep {
+    uint8_t kind;
+    uint8_t flags; // FUSE_FIRST_GLOBAL and the like
+    uint8_t accepts; // the comparison, as the relations it accepts: 1 less, 2 equal, 4 greater
+    uint8_t pad;
+    uint16_t last; // the opcode word the flags name once the run is done
+    uint16_t length; // bytes the run spans when it goes on to the next instruction
+    int32_t a; // the run's first constant
+    int32_t b; // its second
+    int32_t c; // its third
+    int32_t d; // its fourth
+    // The steps the run goes on to, once looked up (0 not yet): at the next instruction, and at its constant jump
+    // target. The loop follows them from run to run without going back through the address.
+    uint16_t next;
+    uint16_t target;
+};
+
+// A program's decoded runs: one index an address (0 not yet decoded, 1 a single instruction, else the step).
+struct FusedTable {
+    uint16_t* index;
+    FusedStep* steps;
+    int count;
+    int capacity;
+    unsigned generation; // the core-slot generation the table was filled under
+};
+
+// Most steps a table holds; later addresses run one instruction at a time.
+constexpr int FUSE_MAX_STEPS = 0xFFFF;
+
+// The run at ip, an opcode word inside the image, made only of instructions whose slots are marked in inlineSlot. No run
+// spans the procedure table, the only bytes of the image a program writes. Fills step (its kind FUSE_NONE when none
+// starts there).
+void interpretFuseDecode(const Program* program, int ip, const bool* inlineSlot, FusedStep* step);
+
+// Decodes the run at ip into the table and gives its index (1 for a single instruction).
+unsigned interpretFuseAdd(Program* program, int ip, const bool* inlineSlot);
+
+// The program's table of runs, made when first needed and cleared when the core slots changed since it was
+// filled; null for an empty image.
+FusedTable* interpretFuseTable(Program* program, unsigned generation);
 
 // Releases the table.
 void interpretFuseFree(Program* program);

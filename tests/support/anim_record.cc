@@ -75,7 +75,8 @@ std::vector<std::string> sequence_words(Object* object)
     for (const AnimationSequence& sequence : anim_set) {
         bool named = false;
         for (int i = 0; i < sequence.count; i++) {
-            named = named || sequence.steps[i].object == object || sequence.steps[i].target == object;
+            named = named || anim_arg_object(sequence.steps[i].object) == object
+                || anim_arg_object(sequence.steps[i].target) == object;
         }
         if (sequence.currentStep != ANIMATION_STEP_NONE && named) {
             return words_of(sequence);

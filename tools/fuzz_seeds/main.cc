@@ -12,6 +12,7 @@
 #include "int/intextra.h"
 #include "support/game_ops.h"
 #include "support/ai_writer.h"
+#include "support/automap_writer.h"
 #include "support/proto_writer.h"
 #include "support/script_writer.h"
 #include "support/shell_sample.h"
@@ -151,6 +152,19 @@ std::vector<Seed> seeds()
     out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text("Fighter"))});
     out.push_back({"biography_fuzz/long_lines.bio",
         bytes_of_text(std::string(300, 'W') + "\r\n" + std::string(40, 'i') + "\n\n" + shell_biography_text("x"))});
+    // Automap databases: fresh, one packed entry, and a packed entry before a raw one.
+    std::vector<uint8_t> image = automap_blank_image();
+    for (int row = 10; row < 60; row++) {
+        automap_set_cell(image, row, 40, 1);
+        automap_set_cell(image, row, 90, row % 2 + 1);
+    }
+    out.push_back({"automap_db_fuzz/fresh.db", automap_db_bytes()});
+    out.push_back({"automap_db_fuzz/one.db", automap_db_bytes({automap_entry(3, 0, image)})});
+    std::vector<uint8_t> raw(10000);
+    for (size_t i = 0; i < raw.size(); i++) {
+        raw[i] = static_cast<uint8_t>(i * 37 + i / 100);
+    }
+    out.push_back({"automap_db_fuzz/two.db", automap_db_bytes({automap_entry(4, 1, image), {18, 2, 0, raw}})});
     return out;
 }
 

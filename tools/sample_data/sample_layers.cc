@@ -24,6 +24,7 @@ void sample_add_shell(SampleSet& set);
 void sample_add_look(SampleSet& set);
 void sample_add_inventory(SampleSet& set);
 void sample_add_worldmap(SampleSet& set);
+void sample_add_editor(SampleSet& set);
 void sample_add_playthru(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
@@ -41,6 +42,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"look", sample_add_look},
         {"inventory", sample_add_inventory},
         {"worldmap", sample_add_worldmap},
+        {"editor", sample_add_editor},
         {"playthru", sample_add_playthru},
     };
     return layers;

@@ -1,6 +1,8 @@
 // Combat: module state, start-up, the combat list's upkeep, save section 11, outlines and experience.
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "compat.h"
 #include "game/base/config.h"
@@ -33,13 +35,13 @@ int combat_free_move = 0;
 int combat_exps = 0;
 MessageList combat_message_file;
 
-Object** combat_list = nullptr;
+ObjectHandle* combat_list = nullptr;
 int list_com = 0;
 int list_noncom = 0;
 int list_total = 0;
 int combat_elev = 0;
-Object* combat_turn_obj = nullptr;
-Object* combat_ending_guy = nullptr;
+ObjectHandle combat_turn_obj = OBJ_HANDLE_NONE;
+ObjectHandle combat_ending_guy = OBJ_HANDLE_NONE;
 int combat_end_due_to_load = 0;
 int combat_turn_running = 0;
 bool combat_call_display = false;
@@ -112,7 +114,7 @@ static void reset_state()
     combat_call_display = false;
     combat_state = 0x2;
     combat_free_move = 0;
-    combat_ending_guy = nullptr;
+    combat_ending_guy = OBJ_HANDLE_NONE;
     if (obj_dude != nullptr)
         obj_dude->data.critter.combat.ap = stat_level(obj_dude, STAT_MAXIMUM_ACTION_POINTS);
 }
@@ -150,7 +152,7 @@ void combat_data_init(Object* critter)
 
 Object* combat_whose_turn()
 {
-    return (combat_state & 1) != 0 ? combat_turn_obj : nullptr;
+    return (combat_state & 1) != 0 ? obj_from_handle(combat_turn_obj) : nullptr;
 }
 
 int combat_list_count()
@@ -160,7 +162,12 @@ int combat_list_count()
 
 Object* combat_list_at(int index)
 {
-    return index >= 0 && index < list_total ? combat_list[index] : nullptr;
+    return combat_list_obj(index);
+}
+
+Object* combat_list_obj(int slot)
+{
+    return slot >= 0 && slot < list_total ? obj_from_handle(combat_list[slot]) : nullptr;
 }
 
 int combat_combatant_count()
@@ -180,7 +187,7 @@ bool combat_in_range(Object* critter)
 {
     int perception = stat_level(critter, STAT_PERCEPTION);
     for (int i = 0; i < list_com; i++) {
-        if (obj_dist(combat_list[i], critter) <= perception)
+        if (obj_dist(combat_list_obj(i), critter) <= perception)
             return true;
     }
     return false;
@@ -188,9 +195,11 @@ bool combat_in_range(Object* critter)
 
 int combat_player_knocked_out_by()
 {
-    if (combat_ending_guy == nullptr || critter_is_dead(obj_dude))
+    // One who has been destroyed since has no team left to tell.
+    Object* guy = obj_from_handle(combat_ending_guy);
+    if (guy == nullptr || critter_is_dead(obj_dude))
         return -1;
-    return combat_team(combat_ending_guy);
+    return combat_team(guy);
 }
 
 int combat_explode_scenery(Object* scenery, Object* /*unused*/)
@@ -216,7 +225,7 @@ void combat_forget_object(Object* object)
     combat_list_remove(object);
     combatai_delete_critter(object);
     for (int i = 0; i < list_total; i++) {
-        CombatData* data = &combat_list[i]->data.critter.combat;
+        CombatData* data = &combat_list_obj(i)->data.critter.combat;
         if (data->whoHitMe == object) {
             data->whoHitMe = nullptr;
             data->whoHitMeCid = -1;
@@ -229,7 +238,8 @@ static void combat_list_remove(Object* critter)
     if ((combat_state & 1) == 0 || list_total == 0)
         return;
     int slot = 0;
-    while (slot < list_total && combat_list[slot] != critter)
+    ObjectHandle handle = obj_handle(critter);
+    while (slot < list_total && combat_list[slot] != handle)
         slot++;
     if (slot == list_total)
         return;
@@ -238,8 +248,9 @@ static void combat_list_remove(Object* critter)
         list_com--;
     else if (slot < list_com + list_noncom)
         list_noncom--;
+    // The list's last entry fills its slot; nothing stays named past the list's end.
     combat_list[slot] = combat_list[list_total - 1];
-    combat_list[list_total - 1] = critter;
+    combat_list[list_total - 1] = OBJ_HANDLE_NONE;
     list_total--;
     critter->data.critter.combat.ap = 0;
     obj_remove_outline(critter, nullptr);
@@ -260,12 +271,15 @@ static int outline_colour(Object* critter)
 void combat_begin_extra(Object* critter)
 {
     for (int i = 0; i < list_total; i++) {
-        obj_outline_object(combat_list[i], outline_colour(combat_list[i]), nullptr);
-        obj_turn_off_outline(combat_list[i], nullptr);
+        obj_outline_object(combat_list_obj(i), outline_colour(combat_list_obj(i)), nullptr);
+        obj_turn_off_outline(combat_list_obj(i), nullptr);
     }
     combat_ctd_init(&main_ctd, critter, nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
-    combat_turn_obj = critter;
-    combat_ai_begin(list_total, combat_list);
+    combat_turn_obj = obj_handle(critter);
+    std::vector<Object*> listed(static_cast<size_t>(list_total));
+    for (int i = 0; i < list_total; i++)
+        listed[static_cast<size_t>(i)] = combat_list_obj(i);
+    combat_ai_begin(list_total, listed.data());
     combat_highlight = combat_read_highlight();
 }
 
@@ -293,8 +307,8 @@ void combat_outline_on()
         return;
     if ((combat_state & 1) != 0) {
         for (int i = 0; i < list_total; i++) {
-            if (combat_list[i] != obj_dude && !critter_is_dead(combat_list[i]))
-                obj_turn_on_outline(combat_list[i], nullptr);
+            if (combat_list_obj(i) != obj_dude && !critter_is_dead(combat_list_obj(i)))
+                obj_turn_on_outline(combat_list_obj(i), nullptr);
         }
     } else {
         each_elevation_critter([](Object* critter) {
@@ -311,7 +325,7 @@ void combat_outline_off()
 {
     if ((combat_state & 1) != 0) {
         for (int i = 0; i < list_total; i++)
-            obj_turn_off_outline(combat_list[i], nullptr);
+            obj_turn_off_outline(combat_list_obj(i), nullptr);
     } else {
         each_elevation_critter([](Object* critter) {
             obj_turn_off_outline(critter, nullptr);
@@ -373,14 +387,14 @@ int combat_save(DB_FILE* stream)
             return -1;
     }
     for (int i = 0; i < list_total; i++) {
-        if (db_fwriteInt32(stream, combat_list[i]->cid) == -1)
+        if (db_fwriteInt32(stream, combat_list_obj(i)->cid) == -1)
             return -1;
     }
     return 0;
 }
 
 // Turns a who-hit-it combat identifier kept by map loading into the listed critter, or none.
-static void resolve_who_hit_me(Object* critter)
+static void resolve_who_hit_me(Object* critter, Object** list)
 {
     CombatData* data = &critter->data.critter.combat;
     if (data->whoHitMe != nullptr)
@@ -389,9 +403,9 @@ static void resolve_who_hit_me(Object* critter)
     data->whoHitMeCid = -1;
     if (cid == -1)
         return;
-    int index = find_cid(0, cid, combat_list, list_total);
+    int index = find_cid(0, cid, list, list_total);
     if (index < list_total) {
-        data->whoHitMe = combat_list[index];
+        data->whoHitMe = list[index];
         data->whoHitMeCid = cid;
     }
 }
@@ -430,33 +444,33 @@ int combat_load(DB_FILE* stream)
     list_noncom = values[4];
     list_total = count;
     // The list is owned here: a copy, so that slots can be swapped freely.
-    combat_list = static_cast<Object**>(std::malloc(sizeof(Object*) * (count > 0 ? count : 1)));
+    combat_list = static_cast<ObjectHandle*>(std::malloc(sizeof(ObjectHandle) * (count > 0 ? count : 1)));
     combat_elev = map_elevation;
-    for (int i = 0; i < count; i++)
-        combat_list[i] = list[i];
-    if (count > 0)
-        obj_delete_list(list);
     combat_state = static_cast<unsigned int>(state);
     obj_dude->cid = values[6];
     for (int i = 0; i < list_total; i++)
-        resolve_who_hit_me(combat_list[i]);
+        resolve_who_hit_me(list[i], list);
     for (int i = 0; i < list_total; i++) {
         int32_t cid;
         int found = list_total;
         if (db_freadInt32(stream, &cid) != -1)
-            found = find_cid(i, cid, combat_list, list_total);
+            found = find_cid(i, cid, list, list_total);
         if (found == list_total) {
             // A list that does not match the file is dropped: combat does not resume on it.
+            if (count > 0)
+                obj_delete_list(list);
             std::free(combat_list);
             reset_state();
             return -1;
         }
-        Object* swap = combat_list[i];
-        combat_list[i] = combat_list[found];
-        combat_list[found] = swap;
+        std::swap(list[i], list[found]);
     }
-    for (int i = 0; i < list_total; i++)
-        combat_list[i]->cid = i;
+    for (int i = 0; i < list_total; i++) {
+        list[i]->cid = i;
+        combat_list[i] = obj_handle(list[i]);
+    }
+    if (count > 0)
+        obj_delete_list(list);
     combat_begin_extra(obj_dude);
     return 0;
 }

@@ -42,7 +42,8 @@ static const int hit_loc_right[4] = {HIT_LOCATION_TORSO, HIT_LOCATION_GROIN, HIT
     HIT_LOCATION_LEFT_LEG};
 
 static int call_win = -1;
-static Object* call_target = nullptr;
+// Held across the window's loop, where a script or an event may destroy the target.
+static ObjectHandle call_target = OBJ_HANDLE_NONE;
 
 // The location of a window input code 0 to 7: the left column, then the right.
 static int code_location(int code)
@@ -53,7 +54,10 @@ static int code_location(int code)
 // The target's name for the location, from the block of its art alias; null when missing.
 static const char* location_name(int location)
 {
-    int alias = art_alias_num(fid_index(call_target->fid));
+    Object* target = obj_from_handle(call_target);
+    if (target == nullptr)
+        return nullptr;
+    int alias = art_alias_num(fid_index(target->fid));
     if (alias < 0)
         return nullptr;
     return combat_message(1000 + 10 * alias + location);
@@ -159,7 +163,7 @@ static void delete_window(int old_font)
     if (call_win != -1)
         win_delete(call_win);
     call_win = -1;
-    call_target = nullptr;
+    call_target = OBJ_HANDLE_NONE;
 }
 
 // Builds every part of the window but the loop; false (the window gone) when it cannot be shown.
@@ -215,7 +219,8 @@ int combat_called_shot(Object* target, int hit_mode)
 {
     if (target == nullptr || call_win != -1)
         return -1;
-    call_target = target;
+    ObjectHandle kept = obj_handle(target);
+    call_target = kept;
     int old_font = text_curr();
     text_font(101);
     if (!build_window(target, hit_mode)) {
@@ -247,7 +252,9 @@ int combat_called_shot(Object* target, int hit_mode)
     if (ui_was_disabled)
         game_ui_disable(0);
     delete_window(old_font);
-    if (choice == -1)
+    // A target destroyed while the window waited is not attacked, nor whatever took its memory.
+    target = obj_from_handle(kept);
+    if (choice == -1 || target == nullptr)
         return -1;
     int location = code_location(choice);
     gsound_play_sfx_file("icsxxxx1");

@@ -2,17 +2,19 @@
 #pragma once
 
 #include "game/rules/combat.h"
+#include "game/world/object.h"
 
 namespace drovane {
 
-// All critters of the combat elevation: combatants, then bystanders, then the dead.
-extern Object** combat_list;
+// All critters of the combat elevation, by handle: combatants, then bystanders, then the dead; nothing past
+// list_total. The one destruction path takes a critter out; handles keep a reused address from posing as one.
+extern ObjectHandle* combat_list;
 extern int list_com;
 extern int list_noncom;
 extern int list_total;
 extern int combat_elev;
-extern Object* combat_turn_obj;
-extern Object* combat_ending_guy;
+extern ObjectHandle combat_turn_obj;
+extern ObjectHandle combat_ending_guy;
 extern int combat_end_due_to_load;
 extern int combat_turn_running;
 extern bool combat_call_display;
@@ -21,6 +23,8 @@ extern int combat_highlight;
 extern STRUCT_664980* gcsd;
 extern const CombatTestHooks* combat_test_hooks;
 
+// The critter of the list's slot; null past the list or once destroyed.
+Object* combat_list_obj(int slot);
 // combat_begin_extra: outlines, the punch record, the turn's critter and the AI's copy of the list.
 void combat_begin_extra(Object* critter);
 void combat_over();

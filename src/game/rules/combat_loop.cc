@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "fps_limiter.h"
 #include "game/base/message_format.h"
@@ -39,15 +40,14 @@ static constexpr int STAND_UP_COST = 3;
 
 static void swap_slots(int a, int b)
 {
-    Object* object = combat_list[a];
-    combat_list[a] = combat_list[b];
-    combat_list[b] = object;
+    std::swap(combat_list[a], combat_list[b]);
 }
 
 static int list_index(Object* critter)
 {
-    for (int i = 0; i < list_total; i++) {
-        if (combat_list[i] == critter)
+    ObjectHandle handle = obj_handle(critter);
+    for (int i = 0; handle != OBJ_HANDLE_NONE && i < list_total; i++) {
+        if (combat_list[i] == handle)
             return i;
     }
     return -1;
@@ -127,9 +127,9 @@ void combat_anim_finished()
         combat_outline_on();
     if (scr_end_combat() != 0 && (obj_dude->data.critter.combat.results & DAM_KNOCKED_OUT) != 0) {
         if (attacker != nullptr && combat_team(attacker) == combat_team(obj_dude))
-            combat_ending_guy = obj_dude->data.critter.combat.whoHitMe;
+            combat_ending_guy = obj_handle(obj_dude->data.critter.combat.whoHitMe);
         else
-            combat_ending_guy = attacker;
+            combat_ending_guy = obj_handle(attacker);
     }
     combat_ctd_init(&main_ctd, attacker, nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
     if (attacker != nullptr && pid_type(attacker->pid) == OBJ_TYPE_CRITTER) {
@@ -151,18 +151,18 @@ static void start_running()
     if (count < 0)
         count = 0;
     // A copy the module owns, so that slots can be swapped and critters dropped freely.
-    combat_list = static_cast<Object**>(std::malloc(sizeof(Object*) * (count > 0 ? count : 1)));
+    combat_list = static_cast<ObjectHandle*>(std::malloc(sizeof(ObjectHandle) * (count > 0 ? count : 1)));
     for (int i = 0; i < count; i++)
-        combat_list[i] = list[i];
+        combat_list[i] = obj_handle(list[i]);
     if (count > 0)
         obj_delete_list(list);
     list_total = count;
     list_com = 0;
     list_noncom = count;
     for (int i = 0; i < count; i++) {
-        CombatData* data = &combat_list[i]->data.critter.combat;
+        CombatData* data = &combat_list_obj(i)->data.critter.combat;
         data->maneuver &= 0x1;
-        combat_list[i]->cid = i;
+        combat_list_obj(i)->cid = i;
         data->damageLastTurn = 0;
         data->whoHitMe = nullptr;
         data->whoHitMeCid = -1;
@@ -172,7 +172,7 @@ static void start_running()
     tile_refresh_display();
     game_ui_disable(0);
     gmouse_set_cursor(WAIT_CURSOR);
-    combat_ending_guy = nullptr;
+    combat_ending_guy = OBJ_HANDLE_NONE;
     combat_begin_extra(nullptr);
     intface_end_window_open(true);
     gmouse_enable_scrolling();
@@ -196,13 +196,13 @@ void combat_over()
 {
     add_bk_process(dude_fidget);
     for (int i = 0; i < list_com + list_noncom; i++) {
-        combat_list[i]->data.critter.combat.damageLastTurn = 0;
-        combat_list[i]->data.critter.combat.maneuver = 0;
+        combat_list_obj(i)->data.critter.combat.damageLastTurn = 0;
+        combat_list_obj(i)->data.critter.combat.maneuver = 0;
     }
     for (int i = 0; i < list_total; i++) {
-        CombatData* data = &combat_list[i]->data.critter.combat;
+        CombatData* data = &combat_list_obj(i)->data.critter.combat;
         data->ap = 0;
-        obj_remove_outline(combat_list[i], nullptr);
+        obj_remove_outline(combat_list_obj(i), nullptr);
         data->whoHitMe = nullptr;
         data->whoHitMeCid = -1;
     }
@@ -223,7 +223,7 @@ void combat_over()
     game_ui_enable();
     gmouse_3d_set_mode(0);
     intface_update_ac(true);
-    if (critter_is_prone(obj_dude) && !critter_is_dead(obj_dude) && combat_ending_guy == nullptr) {
+    if (critter_is_prone(obj_dude) && !critter_is_dead(obj_dude) && combat_ending_guy == OBJ_HANDLE_NONE) {
         queue_remove_this(obj_dude, EVENT_TYPE_KNOCKOUT);
         critter_wake_up(obj_dude, nullptr);
     }
@@ -334,9 +334,21 @@ static int player_turn(bool resuming)
 
 // ---- turns ----
 
+// The end of a turn whose critter was destroyed during it: combat goes on unless the player is dead.
+static int turn_of_the_gone()
+{
+    if (critter_is_dead(obj_dude))
+        return -1;
+    combat_free_move = 0;
+    return 0;
+}
+
 static int combat_turn(Object* critter, bool resuming)
 {
-    combat_turn_obj = critter;
+    // The turn's scripts and actions may destroy the critter: past each it is found again by its handle, and
+    // a turn whose critter is gone ends there.
+    ObjectHandle self = obj_handle(critter);
+    combat_turn_obj = self;
     combat_ctd_init(&main_ctd, critter, nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
     CombatData* data = &critter->data.critter.combat;
     if ((data->results & (DAM_KNOCKED_OUT | DAM_DEAD | DAM_LOSE_TURN)) != 0) {
@@ -359,6 +371,9 @@ static int combat_turn(Object* critter, bool resuming)
             exec_script_proc(critter->sid, SCRIPT_PROC_COMBAT);
             if (game_user_wants_to_quit == QUIT_REQUEST_LEAVE_COMBAT)
                 return -1;
+            critter = obj_from_handle(self);
+            if (critter == nullptr)
+                return turn_of_the_gone();
             Script* script;
             skip = scr_ptr(critter->sid, &script) != -1 && script->script_overrides != 0;
         }
@@ -381,11 +396,15 @@ static int combat_turn(Object* critter, bool resuming)
             }
         }
         combat_turn_run();
+        critter = obj_from_handle(self);
+        if (critter == nullptr)
+            return turn_of_the_gone();
         if (critter == obj_dude) {
             end_player_turn_display();
         } else {
             obj_turn_off_outline(critter, nullptr);
         }
+        data = &critter->data.critter.combat;
     }
     data->damageLastTurn = 0;
     if (critter_is_dead(obj_dude) || (critter == obj_dude && critter->elevation != combat_elev))
@@ -408,7 +427,7 @@ static void end_of_round()
 {
     // Joining: the bystander zone is re-read after every change.
     for (int i = list_com; i < list_com + list_noncom; i++) {
-        Object* critter = combat_list[i];
+        Object* critter = combat_list_obj(i);
         if (!combatai_want_to_join(critter))
             continue;
         critter->data.critter.combat.maneuver = 0;
@@ -420,11 +439,11 @@ static void end_of_round()
     }
     // The dead move past the bystanders.
     for (int i = 0; i < list_com;) {
-        if ((combat_list[i]->data.critter.combat.results & DAM_DEAD) == 0) {
+        if ((combat_list_obj(i)->data.critter.combat.results & DAM_DEAD) == 0) {
             i++;
             continue;
         }
-        Object* dead = combat_list[i];
+        ObjectHandle dead = combat_list[i];
         combat_list[i] = combat_list[list_com - 1];
         combat_list[list_com - 1] = combat_list[list_com + list_noncom - 1];
         combat_list[list_com + list_noncom - 1] = dead;
@@ -432,7 +451,7 @@ static void end_of_round()
     }
     // Those knocked out or disengaging become bystanders.
     for (int i = 0; i < list_com;) {
-        Object* critter = combat_list[i];
+        Object* critter = combat_list_obj(i);
         CombatData* data = &critter->data.critter.combat;
         if (critter == obj_dude || ((data->results & DAM_KNOCKED_OUT) == 0 && data->maneuver != 2)) {
             i++;
@@ -443,7 +462,8 @@ static void end_of_round()
         list_com--;
         list_noncom++;
     }
-    std::sort(combat_list, combat_list + list_com, compare_faster);
+    std::sort(combat_list, combat_list + list_com,
+        [](ObjectHandle a, ObjectHandle b) { return compare_faster(obj_from_handle(a), obj_from_handle(b)); });
     inc_game_time_in_seconds(5);
 }
 
@@ -452,12 +472,12 @@ static bool combat_should_end()
     if (list_com <= 1)
         return true;
     int i = 0;
-    while (i < list_com && combat_list[i] != obj_dude)
+    while (i < list_com && combat_list_obj(i) != obj_dude)
         i++;
     if (i == list_com)
         return true;
     for (i = 0; i < list_com; i++) {
-        if (combat_is_hostile(combat_list[i]))
+        if (combat_is_hostile(combat_list_obj(i)))
             return false;
     }
     return true;
@@ -507,7 +527,7 @@ void combat(STRUCT_664980* request)
     }
     for (;;) {
         while (index < list_com) {
-            if (combat_turn(combat_list[index], false) == -1 || combat_ending_guy != nullptr) {
+            if (combat_turn(combat_list_obj(index), false) == -1 || combat_ending_guy != OBJ_HANDLE_NONE) {
                 if (index < list_com) {
                     combat_stop();
                     return;
@@ -534,7 +554,7 @@ void combat_end()
         return;
     }
     for (int i = 0; i < list_com; i++) {
-        Object* critter = combat_list[i];
+        Object* critter = combat_list_obj(i);
         if (critter == obj_dude || !combat_is_hostile(critter))
             continue;
         if (!combatai_want_to_stop(critter)) {
@@ -544,7 +564,7 @@ void combat_end()
         }
     }
     for (int i = list_com; i < list_com + list_noncom; i++) {
-        Object* critter = combat_list[i];
+        Object* critter = combat_list_obj(i);
         if (combat_is_hostile(critter) && combatai_want_to_join(critter)) {
             if (const char* text = combat_message(103))
                 display_print(text);

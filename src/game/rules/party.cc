@@ -61,6 +61,12 @@ void fatal(const char* text)
     platform_exit(1);
 }
 
+// The object of the entry; null once it is destroyed.
+Object* member_at(int index)
+{
+    return obj_from_handle(partyMemberList[index].object);
+}
+
 Script* script_of(Object* object)
 {
     Script* script = nullptr;
@@ -189,7 +195,7 @@ void partyMemberItemSave(Object* item)
             fatal("\n  Error!: partyMemberItemSave: Out of memory!");
             return;
         }
-        node->object = item;
+        node->object = obj_handle(item);
         node->next = itemSaveListHead;
         itemSaveListHead = node;
     }
@@ -235,7 +241,7 @@ void free_item_list()
 void mark_members(bool on)
 {
     for (int i = 0; i < partyMemberCount; i++) {
-        Object* object = partyMemberList[i].object;
+        Object* object = member_at(i);
         Script* script = script_of(object);
         if (script != nullptr) {
             if (on) {
@@ -244,7 +250,7 @@ void mark_members(bool on)
                 script->flags &= ~MEMBER_SCRIPT_FLAGS;
             }
         }
-        if (i > 0) {
+        if (i > 0 && object != nullptr) {
             if (on) {
                 object->flags |= MEMBER_OBJECT_FLAGS;
             } else {
@@ -282,9 +288,9 @@ int partyMemberAdd(Object* object)
     // Entry 0 is the player: a player made anew when objects restart replaces the one that went, even one
     // made at the old one's address (it has no party identity yet).
     if (object == obj_dude
-        && (partyMemberCount == 0 || partyMemberList[0].object != obj_dude || obj_dude->id != member_id(obj_dude->pid))) {
+        && (partyMemberCount == 0 || member_at(0) != obj_dude || obj_dude->id != member_id(obj_dude->pid))) {
         partyMemberList[0] = PartyMember{};
-        partyMemberList[0].object = obj_dude;
+        partyMemberList[0].object = obj_handle(obj_dude);
         if (partyMemberCount == 0) {
             partyMemberCount = 1;
         }
@@ -292,8 +298,8 @@ int partyMemberAdd(Object* object)
         return 0;
     }
     for (int i = 0; i < partyMemberCount; i++) {
-        Object* member = partyMemberList[i].object;
-        if (member == object || member->pid == object->pid) {
+        Object* member = member_at(i);
+        if (member != nullptr && (member == object || member->pid == object->pid)) {
             return 0;
         }
     }
@@ -303,7 +309,7 @@ int partyMemberAdd(Object* object)
     }
     PartyMember& entry = partyMemberList[partyMemberCount];
     entry = PartyMember{};
-    entry.object = object;
+    entry.object = obj_handle(object);
     object->flags |= MEMBER_OBJECT_FLAGS;
     object->id = member_id(object->pid);
     partyMemberCount++;
@@ -324,7 +330,7 @@ int partyMemberRemove(Object* object)
         return -1;
     }
     int index = 1;
-    while (index < partyMemberCount && partyMemberList[index].object != object) {
+    while (index < partyMemberCount && partyMemberList[index].object != obj_handle(object)) {
         index++;
     }
     if (index >= partyMemberCount) {
@@ -348,8 +354,9 @@ int partyMemberRemove(Object* object)
 void partyMemberForget(Object* object)
 {
     // Even while the party is prepared: the object goes, and no entry may go on naming it.
+    ObjectHandle handle = obj_handle(object);
     for (int index = 1; index < partyMemberCount; index++) {
-        if (partyMemberList[index].object != object) {
+        if (partyMemberList[index].object != handle) {
             continue;
         }
         PartyMember& member = partyMemberList[index];
@@ -384,7 +391,7 @@ int partyMemberSave(DB_FILE* stream)
         return -1;
     }
     for (int i = 1; i < partyMemberCount; i++) {
-        if (db_fwriteInt(stream, partyMemberList[i].object->id) == -1) {
+        if (db_fwriteInt(stream, member_at(i)->id) == -1) {
             return -1;
         }
     }
@@ -404,7 +411,7 @@ int partyMemberLoad(DB_FILE* stream)
     }
     partyMemberItemCount = itemCount;
     partyMemberList[0] = PartyMember{};
-    partyMemberList[0].object = obj_dude;
+    partyMemberList[0].object = obj_handle(obj_dude);
     partyMemberCount = 1;
     for (int i = 1; i < count; i++) {
         int id;
@@ -423,7 +430,7 @@ int partyMemberLoad(DB_FILE* stream)
             return -1;
         }
         partyMemberList[i] = PartyMember{};
-        partyMemberList[i].object = found;
+        partyMemberList[i].object = obj_handle(found);
         partyMemberCount = i + 1;
     }
     if (count != 0) {
@@ -442,7 +449,8 @@ int partyMemberPrepLoad()
     partyStatePrepped = true;
     for (int i = 0; i < partyMemberCount; i++) {
         PartyMember& entry = partyMemberList[i];
-        Script* script = script_of(entry.object);
+        Object* member = obj_from_handle(entry.object);
+        Script* script = script_of(member);
         if (script == nullptr) {
             debug_printf("\n  Error!: partyMemberPrepLoad: Can't find script!");
             continue;
@@ -452,7 +460,7 @@ int partyMemberPrepLoad()
             fatal("\n  Error!: partyMemberPrepLoad: Out of memory!");
             return -1;
         }
-        Inventory& inventory = entry.object->inventory;
+        Inventory& inventory = member->inventory;
         for (int k = 0; k < inventory.length; k++) {
             partyMemberItemSave(inventory.items[k].item);
         }
@@ -480,12 +488,19 @@ int partyMemberRecoverLoad()
             free_copies(&entry);
             continue;
         }
-        script->sid = member_sid(entry.object->pid);
-        entry.object->sid = script->sid;
+        Object* member = obj_from_handle(entry.object);
+        if (member == nullptr) {
+            // Destroyed while the party was prepared: its copied script has no owner left.
+            scr_remove(script->sid);
+            free_copies(&entry);
+            continue;
+        }
+        script->sid = member_sid(member->pid);
+        member->sid = script->sid;
         script->flags &= ~(SCRIPT_FLAG_LOADED | SCRIPT_FLAG_EXECUTED);
         script->flags |= MEMBER_SCRIPT_FLAGS;
         free_copies(&entry);
-        debug_printf("[Party Member %d]: %s\n", i, critter_name(entry.object));
+        debug_printf("[Party Member %d]: %s\n", i, critter_name(member));
     }
     while (itemSaveListHead != nullptr) {
         PartyMember* node = itemSaveListHead;
@@ -493,10 +508,14 @@ int partyMemberRecoverLoad()
         Script* script = restore_script(node->script, node->vars, SCRIPT_TYPE_ITEM,
             "\n  Error!: partyMemberItemRecover: Can't create script!",
             "\n  Error!: partyMemberItemRecover: Can't find script!");
-        if (script != nullptr) {
+        Object* item = obj_from_handle(node->object);
+        if (script != nullptr && item == nullptr) {
+            // The item was destroyed while its script was carried: the script goes with it.
+            scr_remove(script->sid);
+        } else if (script != nullptr) {
             script->sid = (SCRIPT_TYPE_ITEM << 24) | partyMemberItemCount;
             partyMemberItemCount++;
-            node->object->sid = script->sid;
+            item->sid = script->sid;
             script->flags &= ~(SCRIPT_FLAG_LOADED | SCRIPT_FLAG_EXECUTED | MEMBER_SCRIPT_FLAGS);
         }
         free_copies(node);
@@ -512,7 +531,7 @@ int partyMemberRecoverLoad()
 int partyMemberPrepItemSaveAll()
 {
     for (int i = 0; i < partyMemberCount; i++) {
-        Inventory& inventory = partyMemberList[i].object->inventory;
+        Inventory& inventory = member_at(i)->inventory;
         for (int k = 0; k < inventory.length; k++) {
             partyMemberPrepItemSave(inventory.items[k].item);
         }
@@ -526,7 +545,7 @@ void partyMemberClear()
         partyMemberUnPrepSave();
     }
     while (partyMemberCount > 1) {
-        partyMemberRemove(partyMemberList[partyMemberCount - 1].object);
+        partyMemberRemove(member_at(partyMemberCount - 1));
     }
     for (int i = 0; i < PARTY_MEMBER_CAPACITY; i++) {
         free_copies(&partyMemberList[i]);
@@ -540,7 +559,7 @@ void partyMemberClear()
 int partyMemberSyncPosition()
 {
     for (int i = 1; i < partyMemberCount; i++) {
-        Object* member = partyMemberList[i].object;
+        Object* member = member_at(i);
         if ((member->flags & OBJECT_HIDDEN) == 0) {
             obj_attempt_placement(member, obj_dude->tile, obj_dude->elevation, 2);
         }
@@ -555,7 +574,7 @@ int partyMemberRestingHeal(int hours)
         return 0;
     }
     for (int i = 0; i < partyMemberCount; i++) {
-        Object* member = partyMemberList[i].object;
+        Object* member = member_at(i);
         if (pid_type(member->pid) == OBJ_TYPE_CRITTER) {
             critter_adjust_hits(member, times * stat_level(member, STAT_HEALING_RATE));
         }
@@ -566,8 +585,9 @@ int partyMemberRestingHeal(int hours)
 Object* partyMemberFindObjFromPid(int pid)
 {
     for (int i = 0; i < partyMemberCount; i++) {
-        if (partyMemberList[i].object->pid == pid) {
-            return partyMemberList[i].object;
+        Object* member = member_at(i);
+        if (member != nullptr && member->pid == pid) {
+            return member;
         }
     }
     return nullptr;
@@ -579,7 +599,7 @@ bool isPartyMember(Object* object)
         return false;
     }
     for (int i = 0; i < partyMemberCount; i++) {
-        if (partyMemberList[i].object == object) {
+        if (partyMemberList[i].object == obj_handle(object)) {
             return true;
         }
     }
@@ -590,7 +610,7 @@ int getPartyMemberCount()
 {
     int count = partyMemberCount;
     for (int i = 1; i < partyMemberCount; i++) {
-        if ((partyMemberList[i].object->flags & OBJECT_HIDDEN) != 0) {
+        if ((member_at(i)->flags & OBJECT_HIDDEN) != 0) {
             count--;
         }
     }
@@ -602,7 +622,8 @@ int partyFixMultipleMembers()
     debug_printf("\n\n\n[Party Members]:");
     int critterCount = 0;
     // Erasing while the object lists are walked would break the walk: the copies are gathered first.
-    std::vector<Object*> doubles;
+    // By handle: destroying one may destroy another of them.
+    std::vector<ObjectHandle> doubles;
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
         if (pid_type(object->pid) != OBJ_TYPE_CRITTER) {
             continue;
@@ -623,9 +644,13 @@ int partyFixMultipleMembers()
         if (member == nullptr && hasScript) {
             continue;
         }
-        doubles.push_back(object);
+        doubles.push_back(obj_handle(object));
     }
-    for (Object* object : doubles) {
+    for (ObjectHandle handle : doubles) {
+        Object* object = obj_from_handle(handle);
+        if (object == nullptr) {
+            continue;
+        }
         debug_printf("\nDestroying evil critter doppleganger!");
         Object* member = partyMemberFindObjFromPid(object->pid);
         if (member != nullptr && object->sid == member->sid) {
@@ -640,10 +665,10 @@ int partyFixMultipleMembers()
         obj_erase_object(object, nullptr);
     }
     for (int i = 0; i < partyMemberCount; i++) {
-        Script* script = script_of(partyMemberList[i].object);
+        Script* script = script_of(member_at(i));
         if (script != nullptr) {
-            script->owner = partyMemberList[i].object;
-        } else if (partyMemberList[i].object->sid != -1) {
+            script->owner = member_at(i);
+        } else if (member_at(i)->sid != -1) {
             debug_printf("\nError: Failed to fix party member critter scripts!");
         }
     }

@@ -1,6 +1,8 @@
 // Party members: the critters that follow the player between maps.
 #pragma once
 
+#include "game/world/object.h"
+
 namespace drovane {
 
 struct DB_FILE;
@@ -9,10 +11,11 @@ struct Script;
 
 constexpr int PARTY_MEMBER_CAPACITY = 20;
 
-// A member, or a carried item with a script: the object, and while a map changes its script record and
-// local variables (owned copies, null otherwise). The party list does not use the link.
+// A member, or a carried item with a script: the object (by handle, which names nothing once the object is
+// destroyed, whatever takes its memory), and while a map changes its script record and local variables
+// (owned copies, null otherwise). The party list does not use the link.
 struct PartyMember {
-    Object* object;
+    ObjectHandle object;
     Script* script;
     int* vars;
     PartyMember* next;

@@ -1,51 +1,62 @@
-// The automap; pending until it lands.
+// The automap screen and its saved flags.
 #include "game/screens/automap.h"
 
+#include "game/base/config.h"
+#include "game/base/game_config.h"
 #include "plib/db/db.h"
 
 namespace drovane {
 
-// pending: clears the flags and creates the database empty; until entries are written nothing is created.
+namespace {
+
+int autoflags = 0;
+
+} // namespace
+
 int automap_init()
 {
+    autoflags = 0;
+    char* patches = nullptr;
+    if (!config_get_string(&game_config, "system", "master_patches", &patches)) {
+        patches = nullptr;
+    }
+    // A game without its automap database still runs: the failures are logged and recording is skipped.
+    if (automap_db_set_path(patches)) {
+        am_wrx_init();
+    }
     return 0;
 }
 
-// pending: clears the flags and creates the database empty.
 int automap_reset()
 {
+    autoflags = 0;
+    am_wrx_init();
     return 0;
 }
 
-// pending: deletes the database, which nothing creates yet.
 int automap_exit()
 {
-    return 0;
+    return automap_db_remove();
 }
 
-// pending: writes the seen walls and scenery of the current map to the automap database.
-int automap_wrx_save()
-{
-    return 0;
-}
-
-// pending: looks the map up in the default automap table.
-bool YesWriteIndex(int map, int elevation)
-{
-    return map >= 0 && map < 66 && elevation >= 0 && elevation <= 2;
-}
-
-// pending: the flags; none are kept yet, so a save holds 0 and a load reads its value and drops it.
 int automap_save(DB_FILE* stream)
 {
-    return db_fwriteInt(stream, 0);
+    return db_fwriteInt(stream, autoflags) == -1 ? -1 : 0;
 }
 
-// pending: reads the flags that automap_save wrote.
 int automap_load(DB_FILE* stream)
 {
-    int flags;
-    return db_freadInt(stream, &flags);
+    int flags = 0;
+    if (db_freadInt(stream, &flags) == -1) {
+        return -1;
+    }
+    autoflags = flags;
+    return 0;
+}
+
+int automap_flags()
+{
+    return autoflags;
 }
 
 // pending: runs the automap screen until it is closed.

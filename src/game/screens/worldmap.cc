@@ -1,7 +1,21 @@
-// The world map and the town maps; pending until they land.
+// The world map screen.
 #include "game/screens/worldmap.h"
 
+#include "game/screens/worldmap_local.h"
+
+#include <cstring>
+
+#include "plib/color/color.h"
+#include "plib/vxw/button.h"
+#include "plib/vxw/win.h"
+
 namespace drovane {
+
+int world_win = -1;
+unsigned char* world_buf = nullptr;
+int town_buttons[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+int town_map_button = -1;
+bool bx_enable = false;
 
 // pending: runs the town map screen until a choice is made.
 WorldMapResult town_map(WorldMapResult request)
@@ -20,10 +34,29 @@ void KillWorldWin()
 {
 }
 
-// pending: moves the party marker to the town.
-int worldmap_script_jump(int town, int /*entrance*/)
+void wmap_disable_buttons()
 {
-    return town < 0 ? -1 : 0;
+    for (int id : town_buttons) {
+        if (id != -1) {
+            win_disable_button(id);
+        }
+    }
+    if (town_map_button != -1) {
+        win_disable_button(town_map_button);
+    }
+}
+
+void wmap_blank_window()
+{
+    if (world_win != -1 && world_buf != nullptr) {
+        std::memset(world_buf, colorTable[0], 640 * 480);
+        win_draw(world_win);
+    }
+}
+
+const char* wmap_message(int /*number*/)
+{
+    return nullptr;
 }
 
 } // namespace drovane

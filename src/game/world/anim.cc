@@ -2,6 +2,7 @@
 #include "game/world/anim_local.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "game/world/art.h"
 #include "game/rules/combat.h"
@@ -53,10 +54,22 @@ bool is_call(int kind)
     return kind == ANIM_KIND_CALL || kind == ANIM_KIND_CALL3;
 }
 
+// Whether the argument names the object of this handle; an object that is no longer live names nothing.
+bool names(const AnimationArg& arg, ObjectHandle handle)
+{
+    return handle != OBJ_HANDLE_NONE && arg.handle == handle;
+}
+
+bool names_anywhere(const AnimationStep& step, ObjectHandle handle)
+{
+    return names(step.object, handle) || names(step.target, handle) || names(step.param3, handle);
+}
+
 // The object check of the protocol: -1 on a conflict with a sequence that may not be interrupted.
 // Interruptible sequences of the object are ended on the way.
 int check_conflicts(Object* object)
 {
+    ObjectHandle handle = obj_handle(object);
     for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
         AnimationSequence* seq = &anim_set[slot];
         if (slot == curr_anim_set || seq->currentStep == ANIMATION_STEP_NONE) {
@@ -64,7 +77,7 @@ int check_conflicts(Object* object)
         }
         for (int i = 0; i < seq->count; i++) {
             const AnimationStep* step = &seq->steps[i];
-            if (step->object != object || step->kind == ANIM_KIND_CALL) {
+            if (!names(step->object, handle) || step->kind == ANIM_KIND_CALL) {
                 continue;
             }
             if ((seq->flags & ANIM_SEQ_INTERRUPTIBLE) == 0) {
@@ -230,7 +243,7 @@ void anim_abandon()
             step->artLock = nullptr;
         }
         if (is_sound_step(step)) {
-            gsound_delete_sfx(static_cast<Sound*>(step->target));
+            gsound_delete_sfx(static_cast<Sound*>(step->target.value));
         }
     }
     curr_anim_set = -1;
@@ -246,14 +259,15 @@ AnimationStep* anim_step_begin(Object* object, bool check_object)
         return nullptr;
     }
     if (check_object) {
-        if (object == nullptr || check_conflicts(object) == -1) {
+        // A step's object is kept by its handle: what is no live object cannot be one.
+        if (!obj_is_live(object) || check_conflicts(object) == -1) {
             anim_abandon();
             return nullptr;
         }
     }
     AnimationStep* step = &anim_set[curr_anim_set].steps[curr_anim_counter];
     memset(step, 0, sizeof(*step));
-    step->object = object;
+    step->object = anim_arg(object);
     return step;
 }
 
@@ -291,13 +305,14 @@ int check_registry(Object* object)
         return 0;
     }
     // The same scan as the protocol's, without ending or abandoning anything.
+    ObjectHandle handle = obj_handle(object);
     for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
         AnimationSequence* seq = &anim_set[slot];
         if (slot == curr_anim_set || seq->currentStep == ANIMATION_STEP_NONE || (seq->flags & ANIM_SEQ_INTERRUPTIBLE) != 0) {
             continue;
         }
         for (int i = 0; i < seq->count; i++) {
-            if (seq->steps[i].object == object && seq->steps[i].kind != ANIM_KIND_CALL) {
+            if (names(seq->steps[i].object, handle) && seq->steps[i].kind != ANIM_KIND_CALL) {
                 return -1;
             }
         }
@@ -393,8 +408,8 @@ int end_sequence(int slot, const Object* keep)
         if (step->kind != ANIM_KIND_ERASE || !(i < seq->completed || (step->flags & 1) != 0)) {
             continue;
         }
-        Object* object = static_cast<Object*>(step->object);
-        if (!obj_is_live(object) || object == keep || object->owner != nullptr) {
+        Object* object = anim_arg_object(step->object);
+        if (object == nullptr || object == keep || object->owner != nullptr) {
             continue;
         }
         int elevation = object->elevation;
@@ -414,11 +429,11 @@ int end_sequence(int slot, const Object* keep)
         if (is_call(step->kind)) {
             if (i >= seq->currentStep) {
                 if ((step->flags & 1) != 0) {
-                    if (step->callback != nullptr) {
-                        step->callback(step->target, step->object);
+                    if (step->callback != nullptr && !anim_call_object_gone(step)) {
+                        step->callback(anim_arg_value(step->target), anim_arg_value(step->object));
                     }
                 } else if (is_sound_step(step)) {
-                    gsound_delete_sfx(static_cast<Sound*>(step->target));
+                    gsound_delete_sfx(static_cast<Sound*>(step->target.value));
                 }
             }
             continue;
@@ -427,22 +442,22 @@ int end_sequence(int slot, const Object* keep)
             continue;
         }
 
-        Object* critter = static_cast<Object*>(step->object);
-        if (!obj_is_live(critter) || fid_type(critter->fid) != OBJ_TYPE_CRITTER || seq->completed < 0) {
+        Object* critter = anim_arg_object(step->object);
+        if (critter == nullptr || fid_type(critter->fid) != OBJ_TYPE_CRITTER || seq->completed < 0) {
             continue;
         }
         bool skip = false;
         for (int k = 0; k < i && !skip; k++) {
-            skip = seq->steps[k].object == critter && !is_call(seq->steps[k].kind);
+            skip = names(seq->steps[k].object, step->object.handle) && !is_call(seq->steps[k].kind);
         }
         for (int k = 0; k < seq->completed && !skip; k++) {
-            skip = seq->steps[k].object == critter && seq->steps[k].kind == ANIM_KIND_ERASE;
+            skip = names(seq->steps[k].object, step->object.handle) && seq->steps[k].kind == ANIM_KIND_ERASE;
         }
         if (skip) {
             continue;
         }
         for (int k = 0; k < curr_sad; k++) {
-            if (sad[k].obj == critter) {
+            if (sad[k].obj == step->object.handle) {
                 sad[k].position = ANIMATION_STEP_NONE;
                 break;
             }
@@ -470,14 +485,45 @@ int anim_set_end(int slot)
     return end_sequence(slot, nullptr);
 }
 
+AnimationArg anim_arg(void* pointer)
+{
+    ObjectHandle handle = obj_handle(static_cast<const Object*>(pointer));
+    return handle != OBJ_HANDLE_NONE ? AnimationArg{handle, nullptr} : AnimationArg{OBJ_HANDLE_NONE, pointer};
+}
+
+Object* anim_arg_object(const AnimationArg& arg)
+{
+    return obj_from_handle(arg.handle);
+}
+
+void* anim_arg_value(const AnimationArg& arg)
+{
+    return arg.handle != OBJ_HANDLE_NONE ? obj_from_handle(arg.handle) : arg.value;
+}
+
+bool anim_call_object_gone(const AnimationStep* step)
+{
+    for (const AnimationArg* arg : {&step->object, &step->target, &step->param3}) {
+        if (arg->handle != OBJ_HANDLE_NONE && obj_from_handle(arg->handle) == nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Object* anim_playback_object(const AnimationPlayback* playback)
+{
+    return obj_from_handle(playback->obj);
+}
+
 void anim_forget_object(Object* object)
 {
+    ObjectHandle handle = obj_handle(object);
     // A registration still open that names the object is abandoned: its caller's next step and end then fail.
     if (curr_anim_set != -1) {
         const AnimationSequence* open = &anim_set[curr_anim_set];
         for (int i = 0; i < curr_anim_counter; i++) {
-            const AnimationStep& step = open->steps[i];
-            if (step.object == object || step.target == object || step.param3 == object) {
+            if (names_anywhere(open->steps[i], handle)) {
                 anim_abandon();
                 break;
             }
@@ -489,7 +535,7 @@ void anim_forget_object(Object* object)
             continue;
         }
         for (int i = 0; i < seq->count; i++) {
-            if (seq->steps[i].object == object || seq->steps[i].target == object || seq->steps[i].param3 == object) {
+            if (names_anywhere(seq->steps[i], handle)) {
                 anim_set_end(slot);
                 break;
             }
@@ -499,7 +545,8 @@ void anim_forget_object(Object* object)
 
 int register_clear(Object* object)
 {
-    if (object == nullptr) {
+    ObjectHandle handle = obj_handle(object);
+    if (handle == OBJ_HANDLE_NONE) {
         return -1;
     }
     for (int slot = 0; slot < ANIMATION_SEQUENCE_LIST_CAPACITY; slot++) {
@@ -508,7 +555,7 @@ int register_clear(Object* object)
             continue;
         }
         for (int i = 0; i < seq->count; i++) {
-            if (seq->steps[i].object == object && seq->steps[i].kind != ANIM_KIND_CALL) {
+            if (names(seq->steps[i].object, handle) && seq->steps[i].kind != ANIM_KIND_CALL) {
                 if ((seq->flags & ANIM_SEQ_PRIORITY) != 0) {
                     return -2;
                 }
@@ -523,7 +570,8 @@ int register_clear(Object* object)
 
 int anim_busy(Object* object)
 {
-    if (object == nullptr) {
+    ObjectHandle handle = obj_handle(object);
+    if (handle == OBJ_HANDLE_NONE) {
         return 0;
     }
     if (curr_anim_set != -1 && curr_anim_counter >= ANIMATION_SEQUENCE_STEP_CAPACITY) {
@@ -536,13 +584,13 @@ int anim_busy(Object* object)
         }
         if (seq->count == 1) {
             const AnimationStep* step = &seq->steps[0];
-            if (step->object == object && step->kind != ANIM_KIND_CALL && step->anim != 0) {
+            if (names(step->object, handle) && step->kind != ANIM_KIND_CALL && step->anim != 0) {
                 return -1;
             }
             continue;
         }
         for (int i = 0; i < seq->count; i++) {
-            if (seq->steps[i].object == object && seq->steps[i].kind != ANIM_KIND_CALL) {
+            if (names(seq->steps[i].object, handle) && seq->steps[i].kind != ANIM_KIND_CALL) {
                 return -1;
             }
         }

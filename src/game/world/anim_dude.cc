@@ -86,7 +86,7 @@ int check_move(int* ap)
                 }
                 bool mine = false;
                 for (int i = 0; i < seq->count && !mine; i++) {
-                    mine = seq->steps[i].object == obj_dude && seq->steps[i].kind != ANIM_KIND_CALL;
+                    mine = anim_arg_object(seq->steps[i].object) == obj_dude && seq->steps[i].kind != ANIM_KIND_CALL;
                 }
                 if (mine) {
                     if ((seq->flags & ANIM_SEQ_PRIORITY) == 0) {

@@ -3,6 +3,7 @@
 
 #include "game/world/anim.h"
 #include "game/world/cache.h"
+#include "game/world/object.h"
 #include "game/world/path.h"
 
 namespace drovane {
@@ -55,12 +56,27 @@ enum AnimationStepKind {
     ANIM_KIND_NOOP = 28,
 };
 
+// A step's argument. A sequence outlives the call that registered it, so an object is kept by its handle
+// and reads as none once destroyed, even when a new object has taken its memory; a call's argument that
+// names no object (a number, a sound) is kept as it was given.
+struct AnimationArg {
+    ObjectHandle handle;
+    void* value;
+};
+
+// An argument for the pointer: the object's handle when it names a live object, else the plain value.
+AnimationArg anim_arg(void* pointer);
+// The object the argument names, or null once it is destroyed or when it names none.
+Object* anim_arg_object(const AnimationArg& arg);
+// What a call step hands its callback: the object (null once destroyed) or the plain value.
+void* anim_arg_value(const AnimationArg& arg);
+
 struct AnimationStep {
     int kind;
     // The object acted on; the second argument of call steps.
-    void* object;
+    AnimationArg object;
     // The target of a move to an object; the first argument of call steps; a sound step's sound.
-    void* target;
+    AnimationArg target;
     int value;
     int elevation;
     int anim;
@@ -71,9 +87,12 @@ struct AnimationStep {
     // Action-point limit of moves, the slot a ping reserved.
     int extra;
     // The third argument of a three-argument call.
-    void* param3;
+    AnimationArg param3;
     CacheEntry* artLock;
 };
+
+// Whether an object the call step was given has been destroyed since: such a call is not made.
+bool anim_call_object_gone(const AnimationStep* step);
 
 struct AnimationSequence {
     int currentStep;
@@ -94,7 +113,8 @@ enum AnimationPlaybackFlags {
 
 struct AnimationPlayback {
     int flags;
-    Object* obj;
+    // Read through anim_playback_object: a playback can outlive its object within a frame.
+    ObjectHandle obj;
     int fid;
     int anim;
     unsigned int lastTick;
@@ -140,6 +160,8 @@ int anim_object_fid(Object* object, int anim);
 int anim_step_start(int slot, AnimationStep* step);
 // A walk playback towards the step's target or tile: as anim_step_start.
 int anim_start_walk(int slot, AnimationStep* step);
+// The object the playback moves, or null once it is destroyed.
+Object* anim_playback_object(const AnimationPlayback* playback);
 // Marks the playback finished and completes its step.
 void anim_sad_finish(AnimationPlayback* playback);
 

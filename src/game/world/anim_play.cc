@@ -59,13 +59,13 @@ bool walker_opens(Object* walker, Object* blocker)
 void frame_tick(int index)
 {
     AnimationPlayback* p = &sad[index];
-    Object* object = p->obj;
+    Object* object = anim_playback_object(p);
     bool finished = false;
 
     if (p->position == 0) {
         // A new frame animation takes over from the object's running one.
         for (int i = 0; i < curr_sad; i++) {
-            if (i != index && sad[i].obj == object && sad[i].position == ANIMATION_POSITION_START) {
+            if (i != index && sad[i].obj == p->obj && sad[i].position == ANIMATION_POSITION_START) {
                 anim_sad_finish(&sad[i]);
             }
         }
@@ -157,7 +157,7 @@ void frame_tick(int index)
 
 void straight_tick(AnimationPlayback* p)
 {
-    Object* object = p->obj;
+    Object* object = anim_playback_object(p);
     Rect dirty;
     obj_bound(object, &dirty);
     Rect touched = dirty;
@@ -218,7 +218,7 @@ void walk_restart(Object* walker, int direction, Rect* dirty)
 
 void walk_tick(AnimationPlayback* p)
 {
-    Object* walker = p->obj;
+    Object* walker = anim_playback_object(p);
     int start_tile = walker->tile;
     bool finished = false;
 
@@ -340,7 +340,7 @@ int start_straight(AnimationPlayback* p, Object* object, int anim, int slot, int
     } else {
         p->fid = anim_object_fid(object, anim);
     }
-    p->obj = object;
+    p->obj = obj_handle(object);
     p->anim = anim;
     p->position = ANIMATION_POSITION_START;
     p->lastTick = 0;
@@ -418,7 +418,7 @@ int anim_animate(Object* object, int anim, int slot, int flags)
         return -1;
     }
     p->flags = flags;
-    p->obj = object;
+    p->obj = obj_handle(object);
     p->fid = fid;
     p->anim = anim;
     p->lastTick = 0;
@@ -434,15 +434,15 @@ int anim_animate(Object* object, int anim, int slot, int flags)
 int anim_start_walk(int slot, AnimationStep* step)
 {
     AnimationPlayback* p = take_playback();
-    Object* object = static_cast<Object*>(step->object);
-    if (p == nullptr) {
+    Object* object = anim_arg_object(step->object);
+    if (p == nullptr || object == nullptr) {
         return -1;
     }
-    Object* target = step->kind == ANIM_KIND_MOVE_TO_OBJECT ? static_cast<Object*>(step->target) : nullptr;
+    Object* target = step->kind == ANIM_KIND_MOVE_TO_OBJECT ? anim_arg_object(step->target) : nullptr;
     int destination = target != nullptr ? target->tile : step->value;
 
     p->flags = 0;
-    p->obj = object;
+    p->obj = obj_handle(object);
     p->position = ANIMATION_POSITION_START;
     p->fid = anim_object_fid(object, step->anim);
     p->lastTick = 0;
@@ -625,6 +625,11 @@ void object_animate()
             continue;
         }
         if (p->position == ANIMATION_STEP_NONE) {
+            continue;
+        }
+        if (anim_playback_object(p) == nullptr) {
+            // Its object was destroyed during this pass.
+            p->position = ANIMATION_STEP_NONE;
             continue;
         }
         if (p->pathLength > 0) {

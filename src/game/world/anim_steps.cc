@@ -45,7 +45,7 @@ int register_move(Object* object, Object* target, int tile, int elevation, int a
     }
     int anim = anim_choice == 19 ? run_anim(object) : 1;
     step->kind = target != nullptr ? ANIM_KIND_MOVE_TO_OBJECT : ANIM_KIND_MOVE_TO_TILE;
-    step->target = target;
+    step->target = anim_arg(target);
     step->value = tile;
     step->elevation = elevation;
     step->anim = anim;
@@ -137,8 +137,8 @@ int register_call(void* first, void* second, AnimationCallback fn, int delay, in
         return -1;
     }
     step->kind = ANIM_KIND_CALL;
-    step->object = second;
-    step->target = first;
+    step->object = anim_arg(second);
+    step->target = anim_arg(first);
     step->callback = fn;
     step->delay = delay;
     step->flags = flags;
@@ -252,9 +252,9 @@ int register_object_call3(void* first, void* second, void* third, AnimationCallb
         return -1;
     }
     step->kind = ANIM_KIND_CALL3;
-    step->object = second;
-    step->target = first;
-    step->param3 = third;
+    step->object = anim_arg(second);
+    step->target = anim_arg(first);
+    step->param3 = anim_arg(third);
     step->callback3 = fn;
     step->delay = delay;
     return anim_step_commit(-1);
@@ -270,7 +270,7 @@ int register_object_play_sfx(Object* object, const char* name, int delay)
     if (sound != nullptr) {
         step->kind = ANIM_KIND_CALL;
         step->callback = gsnd_anim_sound;
-        step->target = sound;
+        step->target = AnimationArg{OBJ_HANDLE_NONE, sound};
     } else {
         step->kind = ANIM_KIND_NOOP;
     }
@@ -396,7 +396,12 @@ int register_ping(int flags, int delay)
 
 int anim_step_start(int slot, AnimationStep* step)
 {
-    Object* object = static_cast<Object*>(step->object);
+    Object* object = anim_arg_object(step->object);
+    // A step of a destroyed object cannot start; a call step may have no object.
+    if (object == nullptr && !(step->kind == ANIM_KIND_CALL || step->kind == ANIM_KIND_CALL3 || step->kind == ANIM_KIND_PING
+                               || step->kind == ANIM_KIND_NOOP)) {
+        return -1;
+    }
     Rect rect;
     switch (step->kind) {
     case ANIM_KIND_MOVE_TO_OBJECT:
@@ -445,8 +450,13 @@ int anim_step_start(int slot, AnimationStep* step)
         return 0;
     case ANIM_KIND_CALL:
     case ANIM_KIND_CALL3: {
-        int result = step->kind == ANIM_KIND_CALL ? step->callback(step->target, step->object)
-                                                  : step->callback3(step->target, step->object, step->param3);
+        if (anim_call_object_gone(step)) {
+            return -1;
+        }
+        void* first = anim_arg_value(step->target);
+        void* second = anim_arg_value(step->object);
+        int result = step->kind == ANIM_KIND_CALL ? step->callback(first, second)
+                                                  : step->callback3(first, second, anim_arg_value(step->param3));
         if (result == 0) {
             return 0;
         }

@@ -1,0 +1,685 @@
+// The character editor on the sample data set: its window and panels, creation driven by clicks and keys
+// (held buttons on the injected clock, the identity windows, the checks made at Done), the click areas, the
+// level-up visit and its rewards, cancelling back to the entry state, and a quit request.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/rules/critter.h"
+#include "game/rules/perk.h"
+#include "game/rules/skill.h"
+#include "game/rules/stat.h"
+#include "game/rules/trait.h"
+#include "game/screens/editor.h"
+#include "game/screens/editor_local.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/sound/moviefx.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/palette.h"
+#include "game/world/proto.h"
+#include "plib/color/color.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+struct Box {
+    std::string title;
+    std::vector<std::string> lines;
+};
+std::vector<Box> boxes;
+
+int record_box(const char* title, const char** lines, int count, int /*flags*/)
+{
+    Box box{title != nullptr ? title : "", {}};
+    for (int i = 0; i < count; i++) {
+        box.lines.push_back(lines[i]);
+    }
+    boxes.push_back(box);
+    return 0;
+}
+
+const EditorTestHooks kHooks = {record_box};
+
+class Editor : public ::testing::Test {
+protected:
+    static inline ScratchDir* dir = nullptr;
+    static inline bool built = false;
+    static void SetUpTestSuite()
+    {
+        if (dir == nullptr) {
+            dir = new ScratchDir;
+            built = sample::sample_build(dir->path());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    ScopedCwd cwd{dir->path()};
+    InputDriver input;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+
+    void SetUp() override
+    {
+        win_set_system_error_box([](const char*) {});
+        moviefx_forget();
+        ASSERT_TRUE(built);
+        input.set_tick_step(1);
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        input.set_tick_step(0);
+        char name[] = "test.map";
+        ASSERT_EQ(map_load(name), 0);
+        mouse_show();
+        game_user_wants_to_quit = 0;
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        editor_set_test_hooks(nullptr);
+        game_user_wants_to_quit = 0;
+        game_exit();
+        text_remove_manager(100);
+        win_set_system_error_box(nullptr);
+    }
+
+    // Runs a visit over the scripted passes; its result.
+    int run(bool creation, const std::function<void(InputScript&)>& script)
+    {
+        InputScript steps(input);
+        script(steps);
+        int result = editor_design(creation);
+        EXPECT_EQ(steps.overruns(), 0) << "the editor stayed open past its script";
+        return result;
+    }
+
+    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
+    // as NAME.bmp, for looking at the screen; otherwise nothing.
+    static void shot(InputScript& s, const std::string& name)
+    {
+        const char* out = std::getenv("DROVANE_SHOTS");
+        if (out == nullptr) {
+            return;
+        }
+        std::string target = std::string(out) + "/" + name + ".bmp";
+        s.then([] {
+            loadColorTable("color.pal");
+            palette_set_to(cmap);
+        });
+        s.code(KEY_CODE_F12).idle().then([target] { std::rename("scr00000.bmp", target.c_str()); });
+    }
+
+    static unsigned char pixel(int x, int y) { return win_buf[y * 640 + x]; }
+
+    // Whether the rectangle of the editor window shows the glyph of the digit strip.
+    static bool shows_digit(int x, int y, int set, int digit)
+    {
+        for (int row = 0; row < 24; row++) {
+            for (int col = 0; col < 14; col++) {
+                int strip = grphbmp[EDITOR_ART_DIGITS][row * GInfo[EDITOR_ART_DIGITS].width + set + digit * 14 + col];
+                if (pixel(x + col, y + row) != strip) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // How many pixels of the rectangle have the colour.
+    static int count(int x, int y, int w, int h, int color)
+    {
+        int n = 0;
+        for (int row = y; row < y + h; row++) {
+            for (int col = x; col < x + w; col++) {
+                n += pixel(col, row) == color ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    // A fresh character of the creation screen: primaries 5, no tags or traits, 5 points.
+    void fresh_character()
+    {
+        trait_set(-1, -1);
+        for (int k = 0; k < 7; k++) {
+            stat_set_base(obj_dude, k, 5);
+            stat_set_bonus(obj_dude, k, 0);
+        }
+        int none[4] = {-1, -1, -1, -1};
+        skill_set_tags(none, 4);
+        perk_reset();
+        CharEditInit();
+        stat_recalc_derived(obj_dude);
+    }
+};
+
+TEST_F(Editor, CreationDrawsEveryPanelOnItsBackground)
+{
+    fresh_character();
+    int tags[4] = {3, 8, -1, -1};
+    skill_set_tags(tags, 4);
+    trait_set(2, -1);
+    stat_set_base(obj_dude, STAT_LUCK, 10);
+    character_points = 0;
+    bool checked = false;
+    run(true, [&](InputScript& s) {
+        s.then([&] {
+            ASSERT_NE(edit_win, -1);
+            // The points and both tag slots left: big digits 0 and 0, 1.
+            EXPECT_TRUE(shows_digit(126, 282, 0, 0));
+            EXPECT_TRUE(shows_digit(140, 282, 0, 0));
+            EXPECT_TRUE(shows_digit(522, 228, 0, 0));
+            EXPECT_TRUE(shows_digit(536, 228, 0, 1)) << "one tag slot is left, not counted as two";
+            // Statistics 5 and 10.
+            EXPECT_TRUE(shows_digit(58, 37, 0, 0));
+            EXPECT_TRUE(shows_digit(72, 37, 0, 5));
+            EXPECT_TRUE(shows_digit(58, 235, 0, 1));
+            EXPECT_TRUE(shows_digit(72, 235, 0, 0));
+            text_font(101);
+            int h = text_height();
+            // The first statistic is selected, its word in the selected colour; tagged skills grey.
+            EXPECT_GT(count(103, 37 + 8, 40, h, colorTable[32747]), 0);
+            EXPECT_GT(count(380, 27 + 3 * (h + 1), 150, h, colorTable[21140]), 0);
+            EXPECT_EQ(count(380, 27 + 4 * (h + 1), 150, h, colorTable[21140]), 0);
+            EXPECT_GT(count(380, 27 + 4 * (h + 1), 150, h, colorTable[992]), 0);
+            // The chosen trait, and the card of strength: black text on the paper and its picture.
+            EXPECT_GT(count(47, 353 + 2 * (h + 3), 140, h, colorTable[21140]), 0);
+            EXPECT_GT(count(348, 272, 130, 20, colorTable[0]), 20);
+            // The picture's ink (the darkest grey of the sample palette) on the paper.
+            EXPECT_GT(count(484, 309, 120, 96, 5), 100);
+            // The fixed labels beside the buttons.
+            text_font(103);
+            EXPECT_GT(count(475, 454, 40, text_height(), colorTable[18979]), 0);
+            checked = true;
+        });
+        shot(s, "editor-create");
+        s.code(27);
+    });
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(Editor, DoneChecksPointsTagsAndLimitsBeforeItLeaves)
+{
+    fresh_character();
+    editor_set_test_hooks(&kHooks);
+    stat_set_base(obj_dude, STAT_LUCK, 1);
+    int result = run(true, [&](InputScript& s) {
+        s.code(EDITOR_DONE);
+        // Points spent, two tags: the tag box.
+        s.then([] { character_points = 0; });
+        s.codes({EDITOR_TAG_SKILL + 1, EDITOR_TAG_SKILL + 2, 13});
+        // A statistic above 10 by its bonus.
+        s.codes({EDITOR_TAG_SKILL + 3});
+        s.then([] { stat_set_bonus(obj_dude, STAT_AGILITY, 6); });
+        s.code('d');
+        s.then([] { stat_set_bonus(obj_dude, STAT_AGILITY, 0); });
+        s.codes({EDITOR_TRAIT + 4, EDITOR_TRAIT + 6});
+        s.then([] { critter_adjust_hits(obj_dude, -5); });
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].title, "Character points");
+    EXPECT_EQ(boxes[0].lines, std::vector<std::string>{"Spend all your points first."});
+    EXPECT_EQ(boxes[1].lines, std::vector<std::string>{"Tag three skills."});
+    EXPECT_EQ(boxes[2].lines, std::vector<std::string>{"No statistic above 10."});
+    // Leaving stores the tags and traits and heals to the maximum of the final statistics.
+    int tags[4];
+    skill_get_tags(tags, 4);
+    EXPECT_EQ(tags[0], 1);
+    EXPECT_EQ(tags[1], 2);
+    EXPECT_EQ(tags[2], 3);
+    int first = 0;
+    int second = 0;
+    trait_get(&first, &second);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(second, 6);
+    EXPECT_EQ(critter_get_hits(obj_dude), stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS));
+}
+
+TEST_F(Editor, HeldPlusStepsAtOnceThenAfterNineteenFramesAndFaster)
+{
+    fresh_character();
+    std::vector<int> values;
+    std::vector<uint32_t> times;
+    run(true, [&](InputScript& s) {
+        s.code(EDITOR_STAT_PLUS + STAT_PERCEPTION);
+        for (int pass = 0; pass < 24; pass++) {
+            s.then([&] {
+                values.push_back(stat_get_base(obj_dude, STAT_PERCEPTION));
+                times.push_back(get_time());
+            });
+        }
+        // The sixth attempt ends the hold: the next pass belongs to the editor.
+        s.code(27);
+    });
+    ASSERT_GE(values.size(), 23u);
+    for (int pass = 0; pass < 19; pass++) {
+        EXPECT_EQ(values[pass], 6) << pass;
+    }
+    EXPECT_EQ(values[19], 7);
+    EXPECT_EQ(values[20], 8);
+    EXPECT_EQ(values[22], 10);
+    EXPECT_GE(times[19] - times[0], 19u * 41u);
+    // The repeat speeds up from 200 ms (1000 / 5) on.
+    EXPECT_GE(times[20] - times[19], 166u);
+    EXPECT_LT(times[20] - times[19], 300u);
+    // Cancelled: the statistic is back.
+    EXPECT_EQ(stat_get_base(obj_dude, STAT_PERCEPTION), 5);
+}
+
+TEST_F(Editor, IdentityWindowsTypeTheNameAndRollAgeAndGender)
+{
+    fresh_character();
+    critter_pc_set_name("None");
+    stat_set_base(obj_dude, STAT_AGE, 25);
+    stat_set_base(obj_dude, STAT_GENDER, 0);
+    std::string field_at_open = "?";
+    run(true, [&](InputScript& s) {
+        s.code('n');
+        s.codes({'V', 'e', 'r', 'a', 13});
+        // Age: two steps up and Escape puts it back; then one up and Done keeps it.
+        s.codes({'a', '+', '+', 27});
+        s.then([] { EXPECT_EQ(stat_get_base(obj_dude, STAT_AGE), 25); });
+        s.codes({'A', 333, EDITOR_DONE});
+        // Gender: the female button's press code, then Escape keeps the choice.
+        s.codes({'s', 502, 27});
+        s.then([] {
+            character_points = 0;
+            temp_tag_skill[0] = 0;
+            temp_tag_skill[1] = 1;
+            temp_tag_skill[2] = 2;
+            editor_count_tags();
+        });
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_STREQ(critter_name(obj_dude), "Vera");
+    EXPECT_EQ(stat_get_base(obj_dude, STAT_AGE), 26);
+    EXPECT_EQ(stat_get_base(obj_dude, STAT_GENDER), 1);
+}
+
+TEST_F(Editor, ClickAreasSelectTheEntryUnderThePointer)
+{
+    fresh_character();
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
+        critter_kill_count_inc(type);
+    }
+    struct Case {
+        int x;
+        int y;
+        int line;
+        int folder;
+    };
+    text_font(101);
+    int h = text_height();
+    // In level-up mode: derived boxes, skills, folder tabs and the kills folder's second column.
+    const Case cases[] = {
+        {200, 41, 43, 0},  {200, 53, 43, 0},  {200, 54, 44, 0},     {200, 66, 44, 0},
+        {200, 176, 51, 0}, {400, 28, 61, 0},  {400, 27 + 65, 67, 0}, {400, 221, 78, 0},
+        {30, 282, 7, 0},   {30, 290, 8, 0},   {30, 300, 9, 0},   {240, 340, 41, 2},     {150, 340, 42, 1},
+        {50, 340, 40, 0},  {400, 10, 80, 0},  {420, 240, 79, 0},     {60, 40, 0, 0},
+        {60, 240, 6, 0},
+    };
+    run(false, [&](InputScript& s) {
+        for (const Case& c : cases) {
+            s.click(c.x, c.y);
+            s.then([c] {
+                EXPECT_EQ(info_line, c.line) << c.x << "," << c.y;
+                EXPECT_EQ(folder, c.folder) << c.x << "," << c.y;
+            });
+        }
+        // The kills folder: twelve types, ten in the first column; the second row of the second is 21.
+        s.click(240, 340);
+        s.click(180, 364 + h + 1 + 2);
+        s.then([] {
+            EXPECT_EQ(kills_count, 12);
+            EXPECT_EQ(info_line, 21);
+        });
+        s.click(40, 364 + 2);
+        s.then([] { EXPECT_EQ(info_line, 10); });
+        s.code(27);
+    });
+}
+
+TEST_F(Editor, LevelUpGrantsOnceAndKeepsAnOwedPerkUntilOneIsTaken)
+{
+    fresh_character();
+    stat_set_base(obj_dude, STAT_INTELLIGENCE, 6);
+    stat_pc_set(PC_STAT_UNSPENT_SKILL_POINTS, 0);
+    last_level = 1;
+    // Experience for level 3 from a script: two grants of 17 and a perk owed at level 3.
+    stat_pc_add_experience(3000);
+    ASSERT_EQ(stat_pc_get(PC_STAT_LEVEL), 3);
+    int skill = skill_level(obj_dude, 0);
+    int result = run(false, [&](InputScript& s) {
+        // The perk dialog opens at once; Escape leaves the perk owed.
+        s.code(27);
+        s.then([] { EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 34); });
+        s.codes({'+', 333, 'n'});
+        shot(s, "editor-levelup");
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(last_level, 3);
+    EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 31);
+    EXPECT_GT(skill_level(obj_dude, 0), skill);
+    EXPECT_FALSE(is_pc_flag(PC_FLAG_LEVEL_UP));
+
+    // The next visit grants nothing more, and the perk not yet taken is still owed.
+    bool owed = false;
+    run(false, [&](InputScript& s) {
+        s.then([&] {
+            EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 31);
+            owed = free_perk;
+        });
+        s.code(27).code(27);
+    });
+    EXPECT_TRUE(owed);
+}
+
+TEST_F(Editor, CancelAfterALevelUpReturnsToTheEntryAndGrantsAgainNextTime)
+{
+    fresh_character();
+    stat_set_base(obj_dude, STAT_INTELLIGENCE, 6);
+    stat_pc_set(PC_STAT_UNSPENT_SKILL_POINTS, 2);
+    last_level = 1;
+    stat_pc_add_experience(1000);
+    ASSERT_EQ(stat_pc_get(PC_STAT_LEVEL), 2);
+    int skill = skill_level(obj_dude, 5);
+    int hp = critter_get_hits(obj_dude);
+    int result = run(false, [&](InputScript& s) {
+        // Rows of the skill list's click area are 1 / 0.0923 pixels high.
+        s.click(400, 84);
+        s.codes({333, 333});
+        s.then([&] {
+            EXPECT_EQ(skill_cursor, 5);
+            EXPECT_GT(skill_level(obj_dude, 5), skill);
+        });
+        s.code('c');
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(skill_level(obj_dude, 5), skill);
+    EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 2);
+    EXPECT_EQ(last_level, 1);
+    EXPECT_EQ(critter_get_hits(obj_dude), hp);
+    run(false, [&](InputScript& s) {
+        s.then([] { EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 2 + 17); });
+        s.code(EDITOR_DONE);
+    });
+}
+
+TEST_F(Editor, AQuitRequestLeavesThroughCancel)
+{
+    fresh_character();
+    int result = run(true, [&](InputScript& s) {
+        s.code(EDITOR_STAT_PLUS + STAT_STRENGTH).code(EDITOR_STAT_RELEASE);
+        s.then([] {
+            EXPECT_EQ(stat_get_base(obj_dude, STAT_STRENGTH), 6);
+            game_user_wants_to_quit = 2;
+        });
+        s.idle();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(stat_get_base(obj_dude, STAT_STRENGTH), 5);
+    EXPECT_EQ(character_points, 5) << "restored from the snapshot's statistics; the counter carries on";
+}
+
+TEST_F(Editor, BigDigitsRollOnePlaceAt123MillisecondsAndShow99OutOfRange)
+{
+    fresh_character();
+    run(true, [&](InputScript& s) {
+        s.then([&] {
+            input.clear_waits();
+            uint32_t start = get_time();
+            PrintBigNum(126, 282, 1, 20, 19, edit_win);
+            EXPECT_GE(get_time() - start, 246u);
+            EXPECT_TRUE(shows_digit(126, 282, 0, 2));
+            EXPECT_TRUE(shows_digit(140, 282, 0, 0));
+            start = get_time();
+            PrintBigNum(126, 282, 1, 21, 20, edit_win);
+            EXPECT_GE(get_time() - start, 123u);
+            EXPECT_LT(get_time() - start, 246u) << "only the ones place rolls";
+            for (int value : {100, -1}) {
+                PrintBigNum(126, 282, 0, value, 0, edit_win);
+                EXPECT_TRUE(shows_digit(126, 282, 0, 9));
+                EXPECT_TRUE(shows_digit(140, 282, 0, 9));
+            }
+        });
+        s.code(27);
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The perk dialog over a level-up visit with a perk owed: a strong player at level 21.
+class PerkDialog : public Editor {
+protected:
+    void SetUp() override
+    {
+        Editor::SetUp();
+        fresh_character();
+        for (int k = 0; k < 7; k++) {
+            stat_set_base(obj_dude, k, 10);
+        }
+        stat_pc_set(PC_STAT_LEVEL, 21);
+        stat_recalc_derived(obj_dude);
+        last_level = 21;
+        free_perk = true;
+    }
+
+    // The perks on offer, sorted by name as the dialog shows them.
+    static std::vector<int> offered()
+    {
+        int list[PERK_COUNT];
+        int n = perk_make_list(list);
+        std::vector<int> perks(list, list + n);
+        std::stable_sort(perks.begin(), perks.end(),
+                         [](int a, int b) { return std::strcmp(perk_name(a), perk_name(b)) < 0; });
+        return perks;
+    }
+
+    // Keys that select the row and choose it.
+    static void pick(InputScript& s, int row)
+    {
+        s.code(327);
+        for (int i = 0; i < row; i++) {
+            s.code(336);
+        }
+        s.code(13);
+    }
+
+    static int row_of(const std::vector<int>& perks, int perk)
+    {
+        return static_cast<int>(std::find(perks.begin(), perks.end(), perk) - perks.begin());
+    }
+
+    static int row_y(int row)
+    {
+        text_font(101);
+        return 91 + 43 + row * (text_height() + 2) + 2;
+    }
+};
+
+TEST_F(PerkDialog, ListScrollsAndTheHitPointPerkAddsFourToMaximumAndCurrent)
+{
+    std::vector<int> perks = offered();
+    int n = static_cast<int>(perks.size());
+    ASSERT_GE(n, 20);
+    int row = row_of(perks, 28);
+    ASSERT_LT(row, n);
+    int max_hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
+    int hp = critter_get_hits(obj_dude);
+    int result = run(false, [&](InputScript& s) {
+        s.code(335).then([n] {
+            EXPECT_EQ(crow, n - 11);
+            EXPECT_EQ(cline, 10);
+        });
+        s.code(327).code(336).code(336).then([] {
+            EXPECT_EQ(crow, 2) << "down from the top scrolls the list";
+            EXPECT_EQ(cline, 0);
+        });
+        s.code(328).code(328).code(328).then([] {
+            EXPECT_EQ(crow, 0);
+            EXPECT_EQ(cline, 0);
+        });
+        shot(s, "editor-perks");
+        pick(s, row);
+        s.then([] { EXPECT_FALSE(free_perk); });
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(perk_level(28), 1);
+    EXPECT_EQ(stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS), max_hp + 4);
+    EXPECT_EQ(critter_get_hits(obj_dude), hp + 4);
+}
+
+TEST_F(PerkDialog, TheSkillPointPerkAddsTwoAndADoubleClickChooses)
+{
+    std::vector<int> perks = offered();
+    int row = row_of(perks, 18);
+    ASSERT_LT(row, static_cast<int>(perks.size()));
+    stat_pc_set(PC_STAT_UNSPENT_SKILL_POINTS, 3);
+    run(false, [&](InputScript& s) {
+        // Scroll the perk to the top row, then click it once, let the idle reset pass, and click twice.
+        s.code(327);
+        for (int i = 0; i < row; i++) {
+            s.code(336);
+        }
+        s.then([&] { EXPECT_EQ(crow + cline, row); });
+        s.then([] { frame_time = get_time(); });
+        s.click(33 + 60, row_y(cline));
+        s.then([&] { input.advance(800); }).idle().idle();
+        s.click(33 + 60, row_y(cline));
+        s.then([] {
+            EXPECT_TRUE(free_perk) << "the idle reset forgot the first click";
+            frame_time = get_time();
+        });
+        s.click(33 + 60, row_y(cline));
+        s.then([] { EXPECT_FALSE(free_perk); });
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(perk_level(18), 1);
+    EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 5);
+}
+
+TEST_F(PerkDialog, CancellingTheFourthTagGivesThePerkBackOwed)
+{
+    int tags[4] = {0, 1, 2, -1};
+    skill_set_tags(tags, 4);
+    std::vector<int> perks = offered();
+    int row = row_of(perks, 51);
+    ASSERT_LT(row, static_cast<int>(perks.size()));
+    run(false, [&](InputScript& s) {
+        pick(s, row);
+        s.then([] { EXPECT_EQ(optrt_count, SKILL_COUNT - 3) << "tagged skills are not offered"; });
+        s.code(27);
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_TRUE(free_perk);
+    EXPECT_EQ(perk_level(51), 0);
+    skill_get_tags(tags, 4);
+    EXPECT_EQ(tags[3], -1);
+
+    // Taken again and completed: the fourth tag is the first untagged skill by name.
+    std::vector<std::pair<std::string, int>> untagged;
+    for (int skill = 3; skill < SKILL_COUNT; skill++) {
+        untagged.emplace_back(skill_name(skill), skill);
+    }
+    std::sort(untagged.begin(), untagged.end());
+    run(false, [&](InputScript& s) {
+        pick(s, row);
+        s.code(13);
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_FALSE(free_perk);
+    EXPECT_EQ(perk_level(51), 1);
+    skill_get_tags(tags, 4);
+    EXPECT_EQ(tags[3], untagged[0].second);
+}
+
+TEST_F(PerkDialog, ExchangingATraitKeepsTheOtherInSlotZero)
+{
+    trait_set(3, 9);
+    for (int k = 0; k < 7; k++) {
+        stat_set_base(obj_dude, k, 10);
+    }
+    std::vector<int> perks = offered();
+    int row = row_of(perks, 52);
+    ASSERT_LT(row, static_cast<int>(perks.size()));
+    std::vector<std::pair<std::string, int>> held = {{trait_name(3), 3}, {trait_name(9), 9}};
+    std::sort(held.begin(), held.end());
+    std::vector<std::pair<std::string, int>> others;
+    for (int t = 0; t < TRAIT_COUNT; t++) {
+        if (t != 3 && t != 9) {
+            others.emplace_back(trait_name(t), t);
+        }
+    }
+    std::sort(others.begin(), others.end());
+    run(false, [&](InputScript& s) {
+        pick(s, row);
+        // Two held traits to give up; then fourteen others, the last row of the end showing rows 3 to 13.
+        s.code(335).then([] {
+            EXPECT_EQ(optrt_count, 0);
+            EXPECT_EQ(cline, 1);
+        });
+        s.code(327).code(13);
+        s.code(335).then([] {
+            EXPECT_EQ(optrt_count, 1);
+            EXPECT_EQ(crow, 3);
+            EXPECT_EQ(cline, 10);
+        });
+        s.code(327).code(13);
+        s.code(EDITOR_DONE);
+    });
+    int first = 0;
+    int second = 0;
+    trait_get(&first, &second);
+    EXPECT_EQ(first, held[1].second);
+    EXPECT_EQ(second, others[0].second);
+    EXPECT_FALSE(free_perk);
+}
+
+TEST_F(PerkDialog, WithNoPerkOnOfferChoosingDoesNothing)
+{
+    stat_pc_set(PC_STAT_LEVEL, 1);
+    last_level = 1;
+    for (int k = 0; k < 7; k++) {
+        stat_set_base(obj_dude, k, 1);
+    }
+    ASSERT_TRUE(offered().empty());
+    int result = run(false, [&](InputScript& s) {
+        s.codes({335, 336, 13, 500}).then([] {
+            EXPECT_EQ(cline, 0);
+            EXPECT_EQ(crow, 0);
+        });
+        s.code(27);
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(free_perk);
+}
+
+} // namespace
