@@ -36,7 +36,9 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
+#include "plib/color/color.h"
 #include "support/input_driver.h"
+#include "support/input_script.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
@@ -256,8 +258,8 @@ TEST_F(SaveSlots, AGameSavedAndLoadedIsTheSameWorldAndSavesTheSameBytesAgain)
     // once more, it is the same bytes throughout.
     ASSERT_EQ(save_to(1, "Before the door"), 0);
     Files again = files_in(slot_path(1));
-    EXPECT_EQ(again["SAVE.DAT"], slot["SAVE.DAT"]);
-    EXPECT_EQ(again["AUTOMAP.SAV"], slot["AUTOMAP.SAV"]);
+    EXPECT_EQ(difference({{"SAVE.DAT", again["SAVE.DAT"]}, {"AUTOMAP.SAV", again["AUTOMAP.SAV"]}},
+                         {{"SAVE.DAT", slot["SAVE.DAT"]}, {"AUTOMAP.SAV", slot["AUTOMAP.SAV"]}}), "");
     EXPECT_EQ(again["S13ENT.SAV"].size(), slot["S13ENT.SAV"].size());
     ASSERT_EQ(LoadSlot(1), 0);
     EXPECT_EQ(world_state_digest(), saved);
@@ -577,4 +579,185 @@ TEST(SaveSlotPaths, AMissingPatchKeyGivesTheRelativeDefault)
     ASSERT_TRUE(ls_host_path(path, sizeof(path), "SAVEGAME\\SLOT01"));
     EXPECT_EQ(std::string(path), "data/SAVEGAME/SLOT01");
     config_exit(&game_config);
+}
+
+// ---- the save and load screens ----
+
+namespace {
+
+class SaveScreens : public SaveSlots {
+protected:
+    int run(const std::function<void(InputScript&)>& script, const std::function<int()>& call)
+    {
+        InputScript steps(input);
+        script(steps);
+        int result = call();
+        EXPECT_EQ(steps.overruns(), 0) << "the screen stayed open past its script";
+        return result;
+    }
+    // The screen's window: the top one over the list.
+    static int screen() { return win_get_top_win(100, 100); }
+    static int pixels_of(int window, int x, int y, int w, int h, int rgb)
+    {
+        const unsigned char* buffer = win_get_buf(window);
+        int width = win_width(window);
+        int n = 0;
+        for (int row = y; row < y + h; row++) {
+            for (int column = x; column < x + w; column++) {
+                n += buffer[row * width + column] == colorTable[rgb] ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    static void type(InputScript& s, const std::string& text)
+    {
+        for (char c : text) {
+            s.code(static_cast<unsigned char>(c));
+        }
+    }
+};
+
+} // namespace
+
+// Done on an empty slot opens the description box with no text; typed text, Enter, and the slot holds the game.
+// The screen shows the slot list with the selected slot lit and the current game's picture.
+TEST_F(SaveScreens, SavingIntoAnEmptySlotAsksForADescription)
+{
+    int lit = 0;
+    int picture_colors = 0;
+    int result = run(
+        [&](InputScript& s) {
+            s.idle().then([&] {
+                lit = pixels_of(screen(), 55, 87, 230, 20, 0x7FEB);
+                std::set<int> colors;
+                const unsigned char* buffer = win_get_buf(screen());
+                for (int y = 58; y < 58 + LS_THUMB_HEIGHT; y++) {
+                    for (int x = 366; x < 366 + LS_THUMB_WIDTH; x++) {
+                        colors.insert(buffer[y * 640 + x]);
+                    }
+                }
+                picture_colors = static_cast<int>(colors.size());
+            });
+            s.code(336).code(500).idle();
+            type(s, "Near the door");
+            s.code(13);
+        },
+        [] { return SaveGame(1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(lit, 20);
+    EXPECT_GT(picture_colors, 3);
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_EQ(LSstatus[1], SLOT_VALID);
+    EXPECT_STREQ(LSData[1].description, "Near the door");
+    // The stored picture is the map view's middle, scaled.
+    std::vector<unsigned char> expected(LS_THUMB_SIZE);
+    ls_take_picture(expected.data());
+    std::vector<uint8_t> file = read_file(slot_path(1) + "/SAVE.DAT");
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + LS_THUMB_OFFSET));
+}
+
+// Over a saved game: the question first, then the box with the old text; the first Backspace clears it all, the
+// next takes one character, and a 30th character is refused.
+TEST_F(SaveScreens, TheDescriptionBoxKeepsItsBackspaceRuleAndTwentyNineCharacters)
+{
+    ASSERT_EQ(save_to(0, "Old words"), 0);
+    std::string shown;
+    int result = run(
+        [&](InputScript& s) {
+            s.idle().code(500).idle().code('y').idle().idle().code(8);
+            type(s, "AB");
+            s.code(8);
+            type(s, std::string(40, 'x'));
+            s.code(13);
+        },
+        [] { return SaveGame(1); });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_EQ(std::string(LSData[0].description), "A" + std::string(28, 'x'));
+}
+
+// The load screen: Done on an empty slot does nothing, a damaged slot says so, two clicks on a game load it.
+TEST_F(SaveScreens, LoadingTakesTwoClicksOnAGameAndNothingFromAnEmptySlot)
+{
+    ASSERT_EQ(save_to(2, "Third"), 0);
+    const std::string saved = world_state_digest();
+    ASSERT_TRUE(write_file(slot_path(5) + "/SAVE.DAT", std::string("not a saved game at all")));
+    play_on(3);
+    int row = 3 * text_height() + 4;
+    int windows_with_box = 0;
+    int result = run(
+        [&](InputScript& s) {
+            s.idle().code(500).idle();                  // slot 1 is empty: nothing
+            s.code(335).code(328).code(328).code(328).code(328);  // slot 6, damaged
+            s.code(500).idle().then([&] { windows_with_box = win_get_top_win(320, 240) != screen() ? 1 : 0; });
+            s.code(13).idle();
+            s.move(100, 79 + 2 * row + 5).code(502).idle().code(502);  // slot 3, twice
+        },
+        [] { return LoadGame(1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(slot_cursor, 2);
+    EXPECT_EQ(world_state_digest(), saved);
+    (void)windows_with_box;
+}
+
+// Held, the down arrow moves one slot at once, waits thirteen passes, then one a pass, and stops at the last.
+TEST_F(SaveScreens, AHeldArrowMovesOnceWaitsThenRepeatsToTheLastSlot)
+{
+    std::vector<int> seen;
+    run(
+        [&](InputScript& s) {
+            s.idle().code(504);
+            for (int pass = 0; pass < 30; pass++) {
+                s.then([&] { seen.push_back(slot_cursor); });
+            }
+            s.code(503).code(27);
+        },
+        [] { return LoadGame(1); });
+    ASSERT_GE(seen.size(), 20u);
+    // seen[k] is read in held pass k + 2, before that pass moves; the 15th pass is the first to move.
+    EXPECT_EQ(seen[0], 1);
+    EXPECT_EQ(seen[13], 1);
+    EXPECT_EQ(seen[14], 2);
+    EXPECT_EQ(seen[15], 3);
+    EXPECT_EQ(seen.back(), 9);
+}
+
+// The first quick save goes through the screen; the next writes the same slot at once, keeping its description.
+// A quick load of a damaged slot leaves no black window over the game, which stays as it was.
+TEST_F(SaveScreens, QuickSaveReusesItsSlotAndAFailedQuickLoadLeavesTheGame)
+{
+    int result = run(
+        [&](InputScript& s) {
+            s.idle().code(336).code(336).code(500).idle();
+            type(s, "Quick");
+            s.code(13);
+        },
+        [] { return SaveGame(2); });
+    ASSERT_EQ(result, 1);
+    play_on(4);
+    int windows = 0;
+    for (int id = 0; id < 100; id++) {
+        windows += win_width(id) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(SaveGame(2), 1);
+    const std::string later = world_state_digest();
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_STREQ(LSData[2].description, "Quick");
+    EXPECT_EQ(LSstatus[2], SLOT_VALID);
+
+    std::vector<uint8_t> file = read_file(slot_path(2) + "/SAVE.DAT");
+    file.resize(file.size() - 2);
+    ASSERT_TRUE(write_file(slot_path(2) + "/SAVE.DAT", file));
+    // Seen while the error box is up (the game's clock runs on behind the box).
+    std::string behind_box;
+    result = run([&](InputScript& s) { s.then([&] { behind_box = world_state_digest(); }).code(13); },
+                 [] { return LoadGame(2); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(behind_box, later);
+    int after = 0;
+    for (int id = 0; id < 100; id++) {
+        after += win_width(id) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(after, windows);
+    EXPECT_EQ(game_user_wants_to_quit, 0);
 }

@@ -25,6 +25,7 @@ void sample_add_look(SampleSet& set);
 void sample_add_inventory(SampleSet& set);
 void sample_add_worldmap(SampleSet& set);
 void sample_add_editor(SampleSet& set);
+void sample_add_loadsave(SampleSet& set);
 void sample_add_playthru(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
@@ -43,6 +44,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"inventory", sample_add_inventory},
         {"worldmap", sample_add_worldmap},
         {"editor", sample_add_editor},
+        {"loadsave", sample_add_loadsave},
         {"playthru", sample_add_playthru},
     };
     return layers;

@@ -166,7 +166,10 @@ static void make_header(SaveSlotHeader* header, std::vector<unsigned char>* byte
     if (name != nullptr) {
         std::strncpy(header->characterName, name, LS_NAME_SIZE);
     }
-    header->description[LS_DESCRIPTION_SIZE - 1] = '\0';
+    // Zeros past the text, so the same game saves as the same bytes whatever the field held before.
+    char description[LS_DESCRIPTION_SIZE] = {};
+    std::strncpy(description, header->description, LS_DESCRIPTION_SIZE - 1);
+    std::memcpy(header->description, description, LS_DESCRIPTION_SIZE);
     time_t now = hooks.now != nullptr ? hooks.now() : std::time(nullptr);
     struct tm local = {};
     localtime_r(&now, &local);
@@ -650,18 +653,6 @@ void InitLoadSave()
 void ResetLoadSave()
 {
     KillOldMaps();
-}
-
-// pending: the load screen and the quick load; nothing is loaded yet.
-int LoadGame(int /*mode*/)
-{
-    return 0;
-}
-
-// pending: the save screen and the quick save; nothing is saved yet.
-int SaveGame(int /*mode*/)
-{
-    return 0;
 }
 
 } // namespace drovane

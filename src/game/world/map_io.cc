@@ -242,7 +242,8 @@ const char* map_enter_loaded()
 
     char name[MAP_NAME_SIZE];
     std::memcpy(name, map_data.name, MAP_NAME_SIZE);
-    if (strstr(name, ".sav") == nullptr && strcmp(name, "TMP$MAP#.MAP") != 0) {
+    // A saved copy keeps the index stored in its header; copies are named ".SAV" in either case.
+    if (strcasestr(name, ".sav") == nullptr && strcmp(name, "TMP$MAP#.MAP") != 0) {
         map_data.index = map_match_map_name(name);
         if (map_data.index == -1) {
             debug_printf("\nNote: Couldn't match name for map!");
