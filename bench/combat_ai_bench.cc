@@ -35,6 +35,7 @@
 #include "game/world/tile.h"
 #include "support/ai_writer.h"
 #include "support/art_writer.h"
+#include "support/bench_astar.h"
 #include "support/object_world.h"
 
 using namespace drovane;
@@ -212,68 +213,10 @@ void BM_PathToTheWeapon(benchmark::State& state)
 }
 BENCHMARK(BM_PathToTheWeapon)->Unit(benchmark::kMicrosecond);
 
-// Textbook A*: g-costs for every tile, a closed flag, and a priority queue ordered by g + the pixel
-// distance to the goal, over the grid's six neighbours with the elevation's blockers and combat's step
-// cost. The arrays carry the number of the search that wrote them, so none is cleared per search.
-struct AStar {
-    std::vector<int> cost = std::vector<int>(OBJ_GRID_TILES, 0);
-    std::vector<unsigned> cost_stamp = std::vector<unsigned>(OBJ_GRID_TILES, 0);
-    std::vector<unsigned> closed_stamp = std::vector<unsigned>(OBJ_GRID_TILES, 0);
-    std::vector<std::pair<int, int>> heap;
-    unsigned search = 0;
-};
-
+// The textbook A* over the elevation's blockers as the mover sees them.
 int textbook_astar(Object* mover, int from, int to)
 {
-    static AStar a;
-    if (from == to) {
-        return 0;
-    }
-    a.search++;
-    a.heap.clear();
-    auto cost_of = [&](int tile) { return a.cost_stamp[tile] == a.search ? a.cost[tile] : INT_MAX; };
-    int goal_x = 0;
-    int goal_y = 0;
-    tile_coord(to, &goal_x, &goal_y, 0);
-    auto estimate = [&](int tile) {
-        int x = 0;
-        int y = 0;
-        tile_coord(tile, &x, &y, 0);
-        return idist(x, y, goal_x, goal_y);
-    };
-    auto push = [&](int sum, int tile) {
-        a.heap.push_back({sum, tile});
-        std::push_heap(a.heap.begin(), a.heap.end(), std::greater<>());
-    };
-    a.cost[from] = 0;
-    a.cost_stamp[from] = a.search;
-    push(estimate(from), from);
-    while (!a.heap.empty()) {
-        std::pop_heap(a.heap.begin(), a.heap.end(), std::greater<>());
-        int tile = a.heap.back().second;
-        a.heap.pop_back();
-        if (a.closed_stamp[tile] == a.search) {
-            continue;
-        }
-        if (tile == to) {
-            return a.cost[tile] / 50;
-        }
-        a.closed_stamp[tile] = a.search;
-        for (int direction = 0; direction < 6; direction++) {
-            int next = tile_num_in_direction(tile, direction, 1);
-            if (next < 0 || next >= OBJ_GRID_TILES || a.closed_stamp[next] == a.search
-                || (next != to && obj_blocking_at(mover, next, 0) != nullptr)) {
-                continue;
-            }
-            int g = a.cost[tile] + 50;
-            if (g < cost_of(next)) {
-                a.cost[next] = g;
-                a.cost_stamp[next] = a.search;
-                push(g + estimate(next), next);
-            }
-        }
-    }
-    return 0;
+    return test::textbook_astar(from, to, [mover](int tile) { return obj_blocking_at(mover, tile, 0) != nullptr; });
 }
 
 // Both searches from the critter to its weapon, in combat (every step costing the same); false, with the

@@ -24,6 +24,7 @@
 #include "game/world/path.h"
 #include "game/world/proto.h"
 #include "game/world/tile.h"
+#include "support/bench_astar.h"
 #include "support/object_world.h"
 #include "support/proto_writer.h"
 
@@ -48,69 +49,9 @@ Object* blocking(Object* /*mover*/, int tile, int /*elevation*/)
     return tile >= 0 && tile < OBJ_GRID_TILES && walls[tile] != 0 ? &wall_object : nullptr;
 }
 
-int pixel_estimate(int tile, int goal_x, int goal_y)
-{
-    int x = 0;
-    int y = 0;
-    tile_coord(tile, &x, &y, 0);
-    return idist(x, y, goal_x, goal_y);
-}
-
-// Textbook A*: g-costs for every tile, a closed flag, and a priority queue ordered by g + h. The arrays
-// carry the number of the search that wrote them, so none is cleared or allocated per search.
-struct AStar {
-    std::vector<int> cost = std::vector<int>(OBJ_GRID_TILES, 0);
-    std::vector<unsigned> cost_stamp = std::vector<unsigned>(OBJ_GRID_TILES, 0);
-    std::vector<unsigned> closed_stamp = std::vector<unsigned>(OBJ_GRID_TILES, 0);
-    std::vector<std::pair<int, int>> heap;
-    unsigned search = 0;
-    AStar() { heap.reserve(4 * OBJ_GRID_TILES); }
-};
-
 int textbook_astar(int from, int to)
 {
-    static AStar a;
-    if (from == to) {
-        return 0;
-    }
-    a.search++;
-    a.heap.clear();
-    auto cost_of = [&](int tile) { return a.cost_stamp[tile] == a.search ? a.cost[tile] : INT32_MAX; };
-    auto push = [&](int sum, int tile) {
-        a.heap.push_back({sum, tile});
-        std::push_heap(a.heap.begin(), a.heap.end(), std::greater<>());
-    };
-    int goal_x = 0;
-    int goal_y = 0;
-    tile_coord(to, &goal_x, &goal_y, 0);
-    a.cost[from] = 0;
-    a.cost_stamp[from] = a.search;
-    push(pixel_estimate(from, goal_x, goal_y), from);
-    while (!a.heap.empty()) {
-        std::pop_heap(a.heap.begin(), a.heap.end(), std::greater<>());
-        int tile = a.heap.back().second;
-        a.heap.pop_back();
-        if (a.closed_stamp[tile] == a.search) {
-            continue;
-        }
-        if (tile == to) {
-            return a.cost[tile] / 50;
-        }
-        a.closed_stamp[tile] = a.search;
-        for (int direction = 0; direction < 6; direction++) {
-            int next = tile_num_in_direction(tile, direction, 1);
-            if (a.closed_stamp[next] == a.search || (next != to && blocking(nullptr, next, 0) != nullptr)) {
-                continue;
-            }
-            int g = a.cost[tile] + 50;
-            if (g < cost_of(next)) {
-                a.cost[next] = g;
-                a.cost_stamp[next] = a.search;
-                push(g + pixel_estimate(next, goal_x, goal_y), next);
-            }
-        }
-    }
-    return 0;
+    return test::textbook_astar(from, to, [](int tile) { return blocking(nullptr, tile, 0) != nullptr; });
 }
 
 struct Query {

@@ -5,22 +5,18 @@
 
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
-#include "game/sound/moviefx.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
-#include "support/input_driver.h"
 #include "support/input_script.h"
-#include "support/scratch.h"
+#include "support/shell_game.h"
 #include "support/shell_sample.h"
 
 using namespace drovane;
@@ -31,55 +27,8 @@ namespace {
 constexpr int kBoxX = 169;
 constexpr int kBoxY = 117;
 
-class Dbox : public ::testing::Test {
+class Dbox : public ShellGame {
 protected:
-    // The sample set is built once for the program; each test starts the game on it afresh.
-    static ScratchDir* dir;
-    static void SetUpTestSuite()
-    {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            ASSERT_TRUE(sample::sample_build(dir->path()));
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-    std::unique_ptr<ScopedCwd> cwd;
-    InputDriver driver;
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-
-    void SetUp() override
-    {
-        ASSERT_NE(dir, nullptr);
-        cwd = std::make_unique<ScopedCwd>(dir->path());
-        moviefx_forget();
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        game_user_wants_to_quit = 0;
-        // The callers show the pointer over a box; clicks need it.
-        mouse_show();
-    }
-    void TearDown() override
-    {
-        game_user_wants_to_quit = 0;
-        game_exit();
-        text_remove_manager(100);
-        cwd.reset();
-    }
-
-    // Runs call while the script feeds it; every step must have been taken.
-    int run(const std::function<void(InputScript&)>& script, const std::function<int()>& call)
-    {
-        InputScript steps(driver);
-        script(steps);
-        int result = call();
-        EXPECT_EQ(steps.overruns(), 0);
-        return result;
-    }
-
     int box(const std::function<void(InputScript&)>& script, const char* title, std::vector<const char*> lines,
             int flags, const char* second = nullptr)
     {
@@ -89,8 +38,6 @@ protected:
         });
     }
 };
-
-ScratchDir* Dbox::dir = nullptr;
 
 // The box's window, found under its top left corner.
 int box_window()

@@ -344,6 +344,22 @@ TEST_F(EditorRules, RestorePlayerReturnsEverythingToTheEntrySnapshot)
     EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 4 + 3 * 17);
 }
 
+TEST(EditorNumbers, ThousandsGroupingAndSpaces)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "0"},           {-5, ""},           {7, "7"},                {999, "999"},
+        {1000, "1,000"},    {45021, "45,021"},  {999999, "999,999"},     {1000000, "1,000,000"},
+        {1000007, "1,000,007"}, {1234567, "1,234,567"}, {1234567890, "1234,567,890"},
+    };
+    for (const auto& [value, text] : cases) {
+        char out[32];
+        EXPECT_STREQ(itostndn(value, out), text) << value;
+    }
+    char text[16] = "ab";
+    EXPECT_STREQ(AddSpaces(text, 3), "ab   ");
+    EXPECT_STREQ(AddSpaces(text, -2), "ab   ");
+}
+
 TEST_F(EditorRules, TheSavedSectionRoundTripsAndRefusesShortOrBadData)
 {
     last_level = 7;

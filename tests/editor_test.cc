@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/critter.h"
+#include "game/rules/item.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
@@ -27,6 +28,7 @@
 #include "game/world/palette.h"
 #include "game/world/proto.h"
 #include "plib/color/color.h"
+#include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
@@ -36,6 +38,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/world_sample.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -47,6 +50,8 @@ struct Box {
     std::vector<std::string> lines;
 };
 std::vector<Box> boxes;
+// What a recorded box answers (1 the first button, 0 the second).
+int box_answer = 0;
 
 int record_box(const char* title, const char** lines, int count, int /*flags*/)
 {
@@ -55,7 +60,7 @@ int record_box(const char* title, const char** lines, int count, int /*flags*/)
         box.lines.push_back(lines[i]);
     }
     boxes.push_back(box);
-    return 0;
+    return box_answer;
 }
 
 const EditorTestHooks kHooks = {record_box};
@@ -94,6 +99,7 @@ protected:
         mouse_show();
         game_user_wants_to_quit = 0;
         boxes.clear();
+        box_answer = 0;
     }
     void TearDown() override
     {
@@ -680,6 +686,240 @@ TEST_F(PerkDialog, WithNoPerkOnOfferChoosingDoesNothing)
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(free_perk);
+}
+
+} // namespace
+
+namespace {
+
+std::string read_file(const char* path)
+{
+    DB_FILE* in = db_fopen(path, "rb");
+    if (in == nullptr) {
+        return "";
+    }
+    std::string text;
+    char c = 0;
+    while (db_fread(&c, 1, 1, in) == 1) {
+        text += c;
+    }
+    db_fclose(in);
+    return text;
+}
+
+bool write_file(const char* path, const std::string& bytes)
+{
+    DB_FILE* out = db_fopen_save(path, "wb");
+    return out != nullptr && db_fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && db_fcommit(out) == 0;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+std::string dots(const char* name)
+{
+    std::string out = std::string(name != nullptr ? name : "") + " ";
+    while (out.size() < 16) {
+        out += '.';
+    }
+    return out;
+}
+
+class CharacterFile : public Editor {
+protected:
+    void SetUp() override
+    {
+        Editor::SetUp();
+        fresh_character();
+        editor_set_test_hooks(&kHooks);
+        // The sample set is shared by the program's tests: no file of an earlier test stays.
+        for (const char* name : {"data/SHEET.TXT", "data/ITEMS.TXT", "data/HERO.GCD", "data/BAD.GCD"}) {
+            std::remove(name);
+        }
+        critter_pc_set_name("Vera");
+        stat_set_base(obj_dude, STAT_AGE, 30);
+        stat_set_base(obj_dude, STAT_GENDER, 1);
+    }
+};
+
+TEST_F(CharacterFile, TheSheetLaysOutItsColumnsAndGroupsNumbers)
+{
+    stat_pc_add_experience(1000);
+    trait_set(4, -1);
+    temp_trait[0] = 4;
+    temp_trait[1] = -1;
+    for (int type : {2, 5, 6, 9, 14}) {
+        critter_kill_count_inc(type);
+    }
+    critter_kill_count_inc(5);
+    // Inside a visit, with "editor.msg" loaded.
+    run(true, [](InputScript& s) {
+        s.then([] { ASSERT_EQ(Save_as_ASCII("SHEET.TXT"), 0); });
+        s.code(27);
+    });
+    std::string text = read_file("SHEET.TXT");
+    std::vector<std::string> lines = lines_of(text);
+    ASSERT_GT(lines.size(), 40u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], std::string(34, ' ') + "DROVANE");
+    EXPECT_EQ(lines[3], std::string(30, ' ') + "CHARACTER SHEET");
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "Name: Vera                 Age: 30Gender: Female");
+    EXPECT_EQ(lines[7], "Level: 02 Exp: 1,000        Next: 3,000");
+    EXPECT_EQ(lines[8], "");
+    EXPECT_EQ(lines[9], "  ::: Statistics :::");
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "Strength: 05 Hit Points: %.3d/%.3d Strength: 05",
+                  critter_get_hits(obj_dude), stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS));
+    EXPECT_EQ(lines[10], expected);
+    std::snprintf(expected, sizeof(expected), "Charisma: 05 Melee Damage: %.2d Carry: %.3d lbs.",
+                  stat_level(obj_dude, STAT_MELEE_DAMAGE), stat_level(obj_dude, STAT_CARRY_WEIGHT));
+    EXPECT_EQ(lines[13], expected);
+    EXPECT_EQ(lines[17], "");
+    EXPECT_EQ(lines[18], "");
+    EXPECT_EQ(lines[19], "  ::: Traits :::");
+    EXPECT_EQ(lines[20], std::string("  ") + trait_name(4));
+    // No perks: no perk section; then karma, skills and kills.
+    EXPECT_EQ(lines[21], "");
+    EXPECT_EQ(lines[22], "  ::: Karma :::");
+    EXPECT_EQ(lines[24], "  ::: Skills :::                ::: Kills :::");
+    const int kills[5] = {2, 5, 6, 9, 14};
+    for (int skill = 0; skill < SKILL_COUNT; skill++) {
+        char line[128];
+        if (skill < 5) {
+            std::snprintf(line, sizeof(line), "  %s %.3d%%        %s %.3d", dots(skill_name(skill)).c_str(),
+                          skill_level(obj_dude, skill), dots(critter_kill_name(kills[skill])).c_str(),
+                          kills[skill] == 5 ? 2 : 1);
+        } else {
+            std::snprintf(line, sizeof(line), "  %s %.3d%%", dots(skill_name(skill)).c_str(),
+                          skill_level(obj_dude, skill));
+        }
+        EXPECT_EQ(lines[25 + skill], line) << skill;
+    }
+    EXPECT_EQ(lines[43], "");
+    EXPECT_EQ(lines[44], "");
+    EXPECT_EQ(lines[45], "  ::: Inventory :::");
+    // The sample player carries nothing here: the weight line closes with three line ends.
+    std::snprintf(expected, sizeof(expected), "\nTotal Weight: %d lbs.\n\n\n", item_total_weight(obj_dude));
+    EXPECT_EQ(text.substr(text.size() - std::strlen(expected)), expected);
+}
+
+TEST_F(CharacterFile, InventoryPrintsThreeItemsALinePaddedTo25)
+{
+    while (obj_dude->inventory.length > 0) {
+        Object* item = obj_dude->inventory.items[0].item;
+        item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
+        obj_erase_object(item, nullptr);
+    }
+    const int pids[4] = {WORLD_MONEY_PID, WORLD_PISTOL_PID, WORLD_TONIC_PID, WORLD_FLARE_PID};
+    std::vector<Object*> items;
+    for (int i = 0; i < 4; i++) {
+        Object* item = nullptr;
+        ASSERT_EQ(obj_pid_new(&item, pids[i]), 0);
+        obj_disconnect(item, nullptr);
+        ASSERT_EQ(item_add_force(obj_dude, item, i == 0 ? 1234 : 1), 0);
+        items.push_back(item);
+    }
+    perk_reset();
+    run(true, [](InputScript& s) {
+        s.then([] { ASSERT_EQ(Save_as_ASCII("ITEMS.TXT"), 0); });
+        s.code(27);
+    });
+    std::vector<std::string> lines = lines_of(read_file("ITEMS.TXT"));
+    size_t at = 0;
+    while (at < lines.size() && lines[at] != "  ::: Inventory :::") {
+        at++;
+    }
+    ASSERT_LT(at + 2, lines.size());
+    ASSERT_EQ(obj_dude->inventory.length, 4);
+    auto cell = [](const std::string& quantity, Object* item) {
+        std::string text = "  " + quantity + "x " + object_name(item);
+        text.resize(std::max<size_t>(text.size(), 25), ' ');
+        return text;
+    };
+    // The list keeps the order it was filled in; the stack of 1234 groups its thousands.
+    Inventory& inventory = obj_dude->inventory;
+    std::string first;
+    for (int i = 0; i < 3; i++) {
+        int quantity = inventory.items[i].quantity;
+        first += cell(quantity >= 1000 ? "1,234" : std::to_string(quantity), inventory.items[i].item);
+    }
+    EXPECT_EQ(lines[at + 1], first);
+    EXPECT_EQ(lines[at + 2], cell(std::to_string(inventory.items[3].quantity), inventory.items[3].item));
+    EXPECT_EQ(lines[at + 3], "");
+}
+
+TEST_F(CharacterFile, SaveAsksBeforeWritingOverAndLoadKeepsTheEntryWhenRefused)
+{
+    int tags[4] = {0, 1, 2, -1};
+    skill_set_tags(tags, 4);
+    character_points = 0;
+    stat_set_base(obj_dude, STAT_STRENGTH, 8);
+    ASSERT_TRUE(write_file("HERO.GCD", "old"));
+    ASSERT_TRUE(write_file("BAD.GCD", "not a character"));
+    run(true, [&](InputScript& s) {
+        // The picker starts with "HERO": it exists, and "no" keeps the old file and the window.
+        s.code('o').code('s').code(13);
+        s.then([] {
+            EXPECT_EQ(read_file("HERO.GCD"), "old");
+            box_answer = 1;
+        });
+        s.code('s').code(13);
+        s.then([] {
+            box_answer = 0;
+            EXPECT_GT(read_file("HERO.GCD").size(), 100u);
+            stat_set_base(obj_dude, STAT_STRENGTH, 3);
+            character_points = 2;
+        });
+        // The list shows BAD.GCD first: refused, the player as at the entry, the points kept.
+        s.code('o').code('l').code(500);
+        s.then([] {
+            EXPECT_EQ(stat_get_base(obj_dude, STAT_STRENGTH), 8);
+            EXPECT_EQ(character_points, 2);
+        });
+        // HERO.GCD is the second row.
+        s.code('l').code(336).code(500);
+        s.then([] {
+            EXPECT_EQ(stat_get_base(obj_dude, STAT_STRENGTH), 8);
+            EXPECT_STREQ(critter_name(obj_dude), "Vera");
+        });
+        s.code(27);
+    });
+    ASSERT_GE(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].title, "HERO.GCD exists.");
+    EXPECT_EQ(boxes[0].lines, std::vector<std::string>{"Write over it?"});
+    EXPECT_EQ(boxes[1].title, "HERO.GCD exists.");
+    EXPECT_EQ(boxes[2].title, "HERO.GCD saved.");
+    EXPECT_EQ(boxes[3].title, "Could not load BAD.GCD!");
+}
+
+TEST_F(CharacterFile, PrintingFromLevelUpWritesQuietlyAndAsksBeforeReplacing)
+{
+    int result = run(false, [&](InputScript& s) {
+        s.code('p').code(13);
+        s.then([] {
+            EXPECT_TRUE(boxes.empty()) << "success shows nothing";
+            EXPECT_NE(read_file("SHEET.TXT").find("CHARACTER SHEET"), std::string::npos);
+            write_file("SHEET.TXT", "kept");
+        });
+        s.code('p').code(13);
+        s.then([] { EXPECT_EQ(read_file("SHEET.TXT"), "kept"); });
+        s.code(27);
+    });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "SHEET.TXT exists.");
 }
 
 } // namespace

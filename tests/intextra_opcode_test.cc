@@ -500,8 +500,8 @@ TEST_F(OpcodeWorldTest, ContextNamesTheScriptsOwnerAndItsEventObjects)
 {
     Script* script;
     ASSERT_EQ(scr_ptr(WORLD_GUARD_SID, &script), 0);
-    script->source = obj_dude;
-    script->target = door;
+    script->source = obj_handle(obj_dude);
+    script->target = obj_handle(door);
     script->fixed_param = 42;
     script->action_num = 7;
     std::vector<LoggedValue> values = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
@@ -1072,7 +1072,7 @@ TEST_F(OpcodeWorldTest, CreatedObjectsArePlacedAndGivenTheirScript)
     ASSERT_EQ(scr_ptr(created->sid, &script), 0);
     EXPECT_EQ(static_cast<unsigned>(created->sid) >> 24, static_cast<unsigned>(SCRIPT_TYPE_CRITTER));
     EXPECT_EQ(script->index, 11);
-    EXPECT_EQ(script->owner, created);
+    EXPECT_EQ(scr_owner(script), created);
     EXPECT_EQ(script->owner_id, created->id);
     EXPECT_EQ(object_at(values, 2), nullptr) << "off the grid";
     EXPECT_EQ(object_at(values, 3), nullptr) << "no such elevation";

@@ -95,7 +95,7 @@ protected:
         ASSERT_TRUE(db.patch("MAPS/TEST.MAP", sample_world_scripted_map()));
         ASSERT_EQ(map_load("TEST.MAP"), 0);
         ASSERT_EQ(scr_ptr(WORLD_GUARD_SID, &guard_script), 0);
-        guard = guard_script->owner;
+        guard = scr_owner(guard_script);
         ASSERT_NE(guard, nullptr);
         // The world's critter art: standing frames, two a direction.
         guard->fid = art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0);

@@ -436,9 +436,9 @@ TEST_F(MapTest, ScriptsOfTheMapKeepTheirLinksAndStateThroughTheSavedCopy)
 
     Script* script;
     ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
-    ASSERT_NE(script->owner, nullptr);
-    EXPECT_EQ(script->owner->sid, 0x4000005);
-    EXPECT_EQ(script->owner->id, 60);
+    ASSERT_NE(scr_owner(script), nullptr);
+    EXPECT_EQ(scr_owner(script)->sid, 0x4000005);
+    EXPECT_EQ(scr_owner(script)->id, 60);
     // The saved copy keeps a local variable slice behind the map's own two variables.
     ProgramValue value;
     value.opcode = VALUE_TYPE_INT;
@@ -457,8 +457,8 @@ TEST_F(MapTest, ScriptsOfTheMapKeepTheirLinksAndStateThroughTheSavedCopy)
     ASSERT_EQ(map_load("TEST.MAP"), 0);
     EXPECT_STREQ(map_data.name, "TEST.SAV");
     ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
-    ASSERT_NE(script->owner, nullptr);
-    EXPECT_EQ(script->owner->id, 60);
+    ASSERT_NE(scr_owner(script), nullptr);
+    EXPECT_EQ(scr_owner(script)->id, 60);
     EXPECT_EQ(script->fixed_param, 17);
     EXPECT_EQ(script->reserved_1, 0x1234);
     EXPECT_EQ(script->action_num, 8);
@@ -815,8 +815,8 @@ TEST_F(MapTest, LoadingAMapStartsItsScriptAndItsObjectsScriptsWhichThenAnswerThe
     EXPECT_EQ(town->index, 0);
     Script* script;
     ASSERT_EQ(scr_ptr(0x4000005, &script), 0);
-    ASSERT_NE(script->owner, nullptr);
-    EXPECT_EQ(script->owner->id, 60);
+    ASSERT_NE(scr_owner(script), nullptr);
+    EXPECT_EQ(scr_owner(script)->id, 60);
 
     // A timed event of the critter's script wakes its timed procedure with the event's parameter.
     ASSERT_EQ(script_q_add(0x4000005, 5, 3), 0);
@@ -852,9 +852,9 @@ TEST_F(MapTest, TheSampleSetsScriptedMapRunsItsMapAndGuardScripts)
     EXPECT_EQ(value.integerValue, 1);
     Script* script;
     ASSERT_EQ(scr_ptr(WORLD_GUARD_SID, &script), 0);
-    ASSERT_NE(script->owner, nullptr);
-    EXPECT_EQ(script->owner->id, WORLD_GUARD_ID);
-    EXPECT_EQ(script->owner->tile, WORLD_GUARD_TILE);
+    ASSERT_NE(scr_owner(script), nullptr);
+    EXPECT_EQ(scr_owner(script)->id, WORLD_GUARD_ID);
+    EXPECT_EQ(scr_owner(script)->tile, WORLD_GUARD_TILE);
 
     scr_game_exit();
     interp_env_stop();

@@ -495,8 +495,8 @@ TEST_F(ObjectBehaviour, ScriptsOfTheItemAndTheTargetDecideFirst)
     // A non-zero value of the item's own script comes first.
     Script* own = script_for(rock, 0, 5);
     EXPECT_EQ(protinst_use_item_on(&world.player, &world.guard, rock), 5);
-    EXPECT_EQ(own->source, &world.player);
-    EXPECT_EQ(own->target, &world.guard);
+    EXPECT_EQ(scr_source(own), &world.player);
+    EXPECT_EQ(scr_target(own), &world.guard);
     // A used-up result (1) removes the item for the script form.
     own->return_value = 1;
     EXPECT_EQ(obj_use_item_on(&world.player, &world.guard, rock), 0);
@@ -742,7 +742,7 @@ TEST_F(ObjectBehaviour, NewScriptsForObjects)
     EXPECT_EQ(script->index, 12);
     EXPECT_EQ(script->radius, 3);
     EXPECT_EQ(script->built_tile, 20300);
-    EXPECT_EQ(script->owner, rock);
+    EXPECT_EQ(scr_owner(script), rock);
     EXPECT_EQ(script->owner_id, rock->id);
 
     // A critter keeps its script line.
@@ -768,7 +768,7 @@ TEST_F(ObjectBehaviour, NewScriptsForObjects)
     EXPECT_EQ(obj_use_radio(radio), -1);
     Script* radio_script = script_for(radio, 0);
     EXPECT_EQ(obj_use_radio(radio), 0);
-    EXPECT_EQ(radio_script->source, obj_dude);
+    EXPECT_EQ(scr_source(radio_script), obj_dude);
 }
 
 } // namespace

@@ -664,7 +664,7 @@ TEST_F(ObjectIoTest, ObjectsAreLinkedToTheirScriptsOrLoseThem)
     std::vector<Object*> objects = world_objects();
     ASSERT_EQ(objects.size(), 2u);
     ASSERT_EQ(scr_ptr(sid, &script), 0);
-    EXPECT_EQ(script->owner, objects[0]);
+    EXPECT_EQ(scr_owner(script), objects[0]);
     EXPECT_EQ(objects[0]->scriptIndex, 42);
     EXPECT_EQ(objects[1]->sid, -1);
     EXPECT_NE(log.text().find("\nError connecting object to script!"), std::string::npos);

@@ -80,7 +80,7 @@ protected:
         EXPECT_EQ(scr_new(&sid, SCRIPT_TYPE_CRITTER), 0);
         Script* script;
         EXPECT_EQ(scr_ptr(sid, &script), 0);
-        script->owner = object;
+        script->owner = obj_handle(object);
         script->owner_id = object->id;
         script->local_vars_count = static_cast<int>(locals.size());
         script->local_vars_offset = map_malloc_local_var(script->local_vars_count);
@@ -343,6 +343,28 @@ TEST_F(Party, AnItemDestroyedWhileItsScriptIsCarriedTakesTheScriptWithIt)
     EXPECT_EQ(a->inventory.length, 0);
 }
 
+TEST_F(Party, AMembersScriptCarriedAcrossAMapChangeNamesNoObjectOfTheOldMap)
+{
+    Object* a = critter(0x1000005);
+    script_for(a, {});
+    ASSERT_EQ(partyMemberAdd(a), 0);
+    Object* stranger = critter(0x1000006, 20300);
+    ASSERT_EQ(scr_set_objs(a->sid, stranger, stranger), 0);
+    ASSERT_EQ(partyMemberPrepLoad(), 0);
+
+    // The old map goes with the stranger; the new map makes an object in its memory.
+    ASSERT_EQ(obj_erase_object(stranger, nullptr), 0);
+    Object* newcomer = critter(0x1000006, 20300);
+    EXPECT_EQ(newcomer, stranger) << "the newcomer took other memory: the test shows less than it should";
+    ASSERT_EQ(partyMemberRecoverLoad(), 0);
+
+    Script* script;
+    ASSERT_EQ(scr_ptr(a->sid, &script), 0);
+    EXPECT_EQ(scr_owner(script), a);
+    EXPECT_EQ(scr_source(script), nullptr);
+    EXPECT_EQ(scr_target(script), nullptr);
+}
+
 TEST_F(Party, CountingPlacingAndResting)
 {
     Object* a = critter(0x1000001, 20300);
@@ -399,7 +421,7 @@ TEST_F(Party, CopiesOfPartyCrittersLeftOnAMapAreErased)
     EXPECT_EQ(left.size(), 3u + (has(obj_dude) ? 1u : 0u));
     Script* script;
     ASSERT_EQ(scr_ptr(member->sid, &script), 0);
-    EXPECT_EQ(script->owner, member);
+    EXPECT_EQ(scr_owner(script), member);
     EXPECT_NE(log.text().find("\nDestroying evil critter doppleganger!"), std::string::npos);
     EXPECT_NE(log.text().find("\nTotal Critter Count: 5\n\n"), std::string::npos);
     (void)copy;

@@ -98,7 +98,7 @@ TEST_F(ScriptSampleMap, GuardAnimatesStartsATimerThatFiresPlaysASoundAndReadsThe
     EXPECT_EQ(exported("guard_entered"), 1);
     Script* script;
     ASSERT_EQ(scr_ptr(test::WORLD_GUARD_SID, &script), 0);
-    Object* guard = script->owner;
+    Object* guard = scr_owner(script);
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(guard->rotation, 2);
     EXPECT_EQ(anim_busy(guard), -1);

@@ -487,13 +487,13 @@ TEST_F(ScriptsTest, SpatialScriptsFireWithinTheirRadiusOnTheirElevation)
         for (int sid : spatials) {
             Script* script;
             EXPECT_EQ(scr_ptr(sid, &script), 0);
-            script->source = nullptr;
+            script->source = OBJ_HANDLE_NONE;
         }
         scr_chk_spatials_in(mover, tile, elevation);
         for (int sid : spatials) {
             Script* script;
             EXPECT_EQ(scr_ptr(sid, &script), 0);
-            out.push_back(script->source == mover);
+            out.push_back(scr_source(script) == mover);
         }
         return out;
     };
@@ -751,7 +751,8 @@ TEST_F(ScriptsTest, RemovingAnOwnerlessScriptTakesOnlyItsOwnTimers)
 
 TEST_F(ScriptsTest, RequestsAreRecordedReplacedAndDroppedInCombat)
 {
-    Object* a = reinterpret_cast<Object*>(&world);
+    Object* a = nullptr;
+    ASSERT_EQ(obj_new(&a, art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0), -1), 0);
     STRUCT_664980 first{};
     first.attacker = a;
     first.accuracyBonus = 1;
@@ -766,7 +767,7 @@ TEST_F(ScriptsTest, RequestsAreRecordedReplacedAndDroppedInCombat)
 
     // A script removed while its owner is the pending attacker withdraws the combat request.
     Script* script = make(SCRIPT_TYPE_CRITTER);
-    script->owner = a;
+    script->owner = obj_handle(a);
     scr_remove(script->sid);
     EXPECT_EQ(scripts_request_flags() & SCRIPT_REQUEST_COMBAT, 0);
 

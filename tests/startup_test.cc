@@ -382,14 +382,17 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
         const char* log;
         const char* file;
     } cases[] = {
-        {"ART\\TILES\\TILES.LST", "art_init failed in iso_init\nFailed on iso_init\n", nullptr},
-        {"ART\\CRITTERS\\CRITTERS.LST", "art_init failed in iso_init\nFailed on iso_init\n", nullptr},
-        {"TEXT\\ENGLISH\\GAME\\INTRFACE.MSG", "intface_init failed in iso_init\nFailed on iso_init\n", nullptr},
-        {"TEXT\\ENGLISH\\GAME\\PROTO.MSG", "Failed on proto_init\n", nullptr},
-        {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n", nullptr},
-        {"TEXT\\ENGLISH\\GAME\\SCRIPT.MSG", "Error loading script message file!Failed on scr_game_init\n", nullptr},
+        {"ART\\TILES\\TILES.LST", "art_init failed in iso_init\nFailed on iso_init\n", "tiles\\tiles.lst\""},
+        {"ART\\CRITTERS\\CRITTERS.LST", "art_init failed in iso_init\nFailed on iso_init\n",
+            "critters\\critters.lst\""},
+        {"TEXT\\ENGLISH\\GAME\\INTRFACE.MSG", "intface_init failed in iso_init\nFailed on iso_init\n",
+            "intrface.msg\""},
+        {"TEXT\\ENGLISH\\GAME\\PROTO.MSG", "Failed on proto_init\n", "proto.msg\""},
+        {"TEXT\\ENGLISH\\GAME\\PRO_CRIT.MSG", "Failed on proto_init\n", "pro_crit.msg\""},
+        {"TEXT\\ENGLISH\\GAME\\SCRIPT.MSG", "Error loading script message file!Failed on scr_game_init\n",
+            "script.msg\""},
         {"DATA\\SHELM13.GAM", ">scr_init\tFailed on game_load_info\n", "\"data\\shelm13.gam\""},
-        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">gdialog_init\tFailed on combat_init\n", nullptr},
+        {"TEXT\\ENGLISH\\GAME\\COMBAT.MSG", ">gdialog_init\tFailed on combat_init\n", "combat.msg\""},
         {"TEXT\\ENGLISH\\GAME\\MISC.MSG", ">automap_init\t>message_init\tFailed on message_load\n",
             "misc.msg\""},
     };
@@ -402,14 +405,16 @@ TEST_F(GameInit, MissingRequiredFileFailsItsStep)
         EXPECT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), -1);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
-        // Standard error names the step that failed, and the file where the step reads only one.
+        // Standard error names the step that failed and the file that stopped it (in any letter case).
         std::string step = c.log;
         step = step.substr(step.rfind("Failed on ") + 10);
         step.pop_back();
         EXPECT_NE(err.find("DROVANE could not start: " + step + " failed"), std::string::npos) << err;
-        if (c.file != nullptr) {
-            EXPECT_NE(err.find(c.file), std::string::npos) << err;
+        std::string lower = err;
+        for (char& ch : lower) {
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         }
+        EXPECT_NE(lower.find(c.file), std::string::npos) << err;
         EXPECT_EQ(log.text().find(">message_load"), std::string::npos) << log.text();
         EXPECT_FALSE(win_active());
         EXPECT_EQ(display_win, -1);

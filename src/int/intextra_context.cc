@@ -85,7 +85,7 @@ void push_script_object(Program* program, const char* name, bool source)
         programStackPushPointer(program, nullptr);
         return;
     }
-    programStackPushPointer(program, source ? script->source : script->target);
+    programStackPushPointer(program, source ? scr_source(script) : scr_target(script));
 }
 
 void op_source_obj(Program* program)

@@ -155,7 +155,7 @@ void op_create_object_sid(Program* program)
         object->sid = sid;
         script->index = scriptLine - 1;
         object->id = new_obj_id();
-        script->owner = object;
+        script->owner = obj_handle(object);
         script->owner_id = object->id;
         scr_find_str_run_info(scriptLine - 1, &script->run_info_flags, sid);
     }

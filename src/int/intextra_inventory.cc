@@ -43,7 +43,7 @@ bool is_critter(Object* object)
 // The running script's target, when it still exists.
 Object* script_target(Script* script)
 {
-    return script != nullptr && obj_is_live(script->target) ? script->target : nullptr;
+    return script != nullptr ? scr_target(script) : nullptr;
 }
 
 // An art identifier with the critter's own direction field.

@@ -26,6 +26,7 @@
 #include "game/rules/protinst.h"
 #include "game/screens/gdialog.h"
 #include "game/shell/display.h"
+#include "game/shell/endgame.h"
 #include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/shell/text_object.h"
@@ -83,6 +84,7 @@ void reset_seams()
     party_set_member_add_hook(nullptr);
     gdialog_set_call_hook(nullptr);
     game_set_test_hooks(nullptr);
+    endgame_set_test_hooks(nullptr);
     // Module state that outlives a game's shut-down, which each test starts afresh.
     moviefx_forget();
 }

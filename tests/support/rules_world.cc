@@ -83,8 +83,6 @@ bool RulesWorld::open()
 
     place(player, PROTO_PLAYER_PID, 20100);
     obj_dude = &player;
-    // The player is the party's first entry, as when objects start.
-    partyMemberAdd(obj_dude);
     std::vector<int> block = critter_block(rules_player_numbers());
     std::memcpy(&pc_proto.data, block.data(), sizeof(pc_proto.data));
     place(guard, 0x1000001, 20102);
@@ -95,6 +93,9 @@ bool RulesWorld::open()
         stat_recalc_derived(critter);
         critter->data.critter.hp = stat_level(critter, STAT_MAXIMUM_HIT_POINTS);
     }
+    // The player is the party's first entry, as when objects start; the party names it by handle, so it
+    // joins once it is live.
+    partyMemberAdd(obj_dude);
     return true;
 }
 

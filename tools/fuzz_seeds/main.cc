@@ -1,5 +1,6 @@
 // Seeds of the fuzz targets built with the file writers: `fuzz_seeds DIR` writes them under DIR (the
 // corpus directory, one folder per target); `fuzz_seeds --check DIR` fails when a seed there differs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,18 @@ std::vector<Seed> seeds()
     out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text("Fighter"))});
     out.push_back({"biography_fuzz/long_lines.bio",
         bytes_of_text(std::string(300, 'W') + "\r\n" + std::string(40, 'i') + "\n\n" + shell_biography_text("x"))});
+    // Demo descriptions: the sample's, one whose recording name fills its field without a terminator, one
+    // that names a parent folder, and one a byte short.
+    std::vector<uint8_t> demo = shell_demo_description();
+    out.push_back({"selfrun_sdf_fuzz/demo1.sdf", demo});
+    std::vector<uint8_t> unterminated = demo;
+    std::fill(unterminated.begin(), unterminated.begin() + 13, 'A');
+    out.push_back({"selfrun_sdf_fuzz/unterminated.sdf", unterminated});
+    std::vector<uint8_t> parent = demo;
+    const char up[] = "..\\DEMO1.VCR";
+    std::copy(up, up + sizeof(up), parent.begin());
+    out.push_back({"selfrun_sdf_fuzz/parent.sdf", parent});
+    out.push_back({"selfrun_sdf_fuzz/short.sdf", std::vector<uint8_t>(demo.begin(), demo.end() - 1)});
     // Automap databases: fresh, one packed entry, and a packed entry before a raw one.
     std::vector<uint8_t> image = automap_blank_image();
     for (int row = 10; row < 60; row++) {

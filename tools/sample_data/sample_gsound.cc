@@ -15,8 +15,9 @@ namespace {
 
 constexpr int kRate = 22050;
 
-// A tone of the given pitch and length, falling off towards its end; interleaved when stereo.
-std::vector<uint8_t> tone(double hertz, double seconds, int channels = 1)
+} // namespace
+
+std::vector<uint8_t> sample_tone(double hertz, double seconds, int channels)
 {
     int frames = static_cast<int>(kRate * seconds);
     std::vector<int16_t> pcm;
@@ -34,8 +35,6 @@ std::vector<uint8_t> tone(double hertz, double seconds, int channels = 1)
     return test::acm_encode(pcm, options);
 }
 
-} // namespace
-
 void sample_add_gsound(SampleSet& set)
 {
     const struct {
@@ -47,10 +46,10 @@ void sample_add_gsound(SampleSet& set)
         { "icsxxxx1", 520 },
     };
     for (const auto& e : effects) {
-        set.master.add(std::string("sound\\sfx\\") + e.name + ".ACM", tone(e.hertz, 0.15));
+        set.master.add(std::string("sound\\sfx\\") + e.name + ".ACM", sample_tone(e.hertz, 0.15));
     }
 
-    set.master.add("sound\\speech\\elder\\greet.ACM", tone(180, 0.5));
+    set.master.add("sound\\speech\\elder\\greet.ACM", sample_tone(180, 0.5));
     test::LipFile lip;
     lip.name = "greet";
     lip.length = kRate;
@@ -60,7 +59,7 @@ void sample_add_gsound(SampleSet& set)
     }
     set.master.add("sound\\speech\\elder\\greet.LIP", test::lip_bytes(lip));
 
-    sample_add_loose(set, "sound/music/wind2.ACM", tone(110, 1.0, 2));
+    sample_add_loose(set, "sound/music/wind2.ACM", sample_tone(110, 1.0, 2));
 
     set.master.add("art\\cuts\\intro.cfg",
         std::string("[info]\ntotal_effects=1\neffect_frames=1\n\n[1]\nfade_type=in\nfade_color=0,0,0\nfade_steps=10\n"));

@@ -41,7 +41,7 @@ std::vector<uint8_t> palette()
 }
 
 // Frame f: the ramp, a bar sweeping across and the title.
-std::vector<uint8_t> frame(int f)
+std::vector<uint8_t> frame(int f, const std::string& title)
 {
     Picture picture(kWidth, kHeight, 0);
     // Ramp steps on block rows keep the background in solid blocks, so a frame fits its chunk.
@@ -50,7 +50,6 @@ std::vector<uint8_t> frame(int f)
     }
     int barX = (f * (kWidth - 32) / (kFrames - 1)) & ~7;
     picture.fill_rect(barX, 176, 32, 16, kBar);
-    const std::string title = "drovane";
     int width = Picture::text_width(title, 4);
     picture.text((kWidth - width) / 2, 80, title, 4, kInk);
     return picture.pixels;
@@ -69,7 +68,7 @@ std::vector<int16_t> tone(int f)
 
 } // namespace
 
-void sample_add_movies(SampleSet& set)
+std::vector<uint8_t> sample_movie(const std::string& title)
 {
     test::MveWriter w;
     w.beginChunk();
@@ -85,14 +84,19 @@ void sample_add_movies(SampleSet& set)
         if (f == 0) {
             w.palette(0, rgb);
         }
-        w.frame(test::mve_pack_blocks(test::mve_frame_blocks(frame(f), kWidth, kHeight)), kWidth / 8, kHeight / 8);
+        w.frame(test::mve_pack_blocks(test::mve_frame_blocks(frame(f, title), kWidth, kHeight)), kWidth / 8, kHeight / 8);
         w.showFrame(0, f == 0 ? static_cast<int>(rgb.size() / 3) : 0);
         w.endChunk();
     }
     w.beginChunk();
     w.endMovie();
     w.endChunk();
-    set.master.add("art\\cuts\\intro.mve", w.bytes());
+    return w.bytes();
+}
+
+void sample_add_movies(SampleSet& set)
+{
+    set.master.add("art\\cuts\\intro.mve", sample_movie("drovane"));
     set.master.add("text\\english\\cuts\\intro.SVE", std::string("1:A movie made in code\n24:with its own sound\n"));
 }
 

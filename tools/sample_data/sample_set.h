@@ -21,6 +21,13 @@ struct SampleSet {
 void sample_add_loose(SampleSet& set, const std::string& path, const std::vector<uint8_t>& bytes);
 void sample_add_loose(SampleSet& set, const std::string& path, const std::string& text);
 
+// A 22050 Hz tone of the given pitch and length as an ACM file, falling off towards its end; interleaved
+// when stereo.
+std::vector<uint8_t> sample_tone(double hertz, double seconds, int channels = 1);
+
+// The sample movie's three seconds (320 x 240, with sound) under another title.
+std::vector<uint8_t> sample_movie(const std::string& title);
+
 // One layer of the set: its name and the function that adds its files.
 struct SampleLayer {
     const char* name;

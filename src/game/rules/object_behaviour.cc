@@ -687,7 +687,7 @@ int bind_script(Object* object, int type, int index, bool new_id)
     if (new_id || object->id == -1)
         object->id = new_obj_id();
     script->owner_id = object->id;
-    script->owner = object;
+    script->owner = obj_handle(object);
     scr_find_str_run_info(index, &script->run_info_flags, sid);
     return sid;
 }

@@ -667,7 +667,7 @@ int partyFixMultipleMembers()
     for (int i = 0; i < partyMemberCount; i++) {
         Script* script = script_of(member_at(i));
         if (script != nullptr) {
-            script->owner = member_at(i);
+            script->owner = partyMemberList[i].object;
         } else if (member_at(i)->sid != -1) {
             debug_printf("\nError: Failed to fix party member critter scripts!");
         }

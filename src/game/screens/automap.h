@@ -25,7 +25,10 @@ int automap_save(DB_FILE* stream);
 int automap_load(DB_FILE* stream);
 int automap_flags();
 
-// The automap screen of the current map; with the scanner it also shows critters. 0.
+// The automap screen of the current map; with the scanner it also shows critters. 0, or -1 when its art is
+// missing and it does not open.
 int automap(bool is_in_game, bool is_using_scanner);
+// Draws the plan of an elevation into the 519 x 480 automap window over its background.
+void draw_top_down_map(int window, int elevation, const unsigned char* background, int flags);
 
 } // namespace drovane

@@ -226,23 +226,42 @@ int scr_remove_local_vars(Script* script)
     return 0;
 }
 
+Object* scr_owner(const Script* script)
+{
+    return obj_from_handle(script->owner);
+}
+
+Object* scr_source(const Script* script)
+{
+    return obj_from_handle(script->source);
+}
+
+Object* scr_target(const Script* script)
+{
+    return obj_from_handle(script->target);
+}
+
 void scr_forget_object(Object* object)
 {
     if (object == nullptr) {
         return;
     }
+    ObjectHandle handle = obj_handle(object);
     for (ScriptList& list : scriptlists) {
+        if (handle == OBJ_HANDLE_NONE) {
+            break;
+        }
         for (ScriptListExtent* extent = list.head; extent != nullptr; extent = extent->next) {
             for (int i = 0; i < extent->length; i++) {
                 Script& script = extent->scripts[i];
-                if (script.owner == object) {
-                    script.owner = nullptr;
+                if (script.owner == handle) {
+                    script.owner = OBJ_HANDLE_NONE;
                 }
-                if (script.source == object) {
-                    script.source = nullptr;
+                if (script.source == handle) {
+                    script.source = OBJ_HANDLE_NONE;
                 }
-                if (script.target == object) {
-                    script.target = nullptr;
+                if (script.target == handle) {
+                    script.target = OBJ_HANDLE_NONE;
                 }
             }
         }
@@ -266,8 +285,8 @@ int scr_remove(int sid)
     if (scr_remove_local_vars(script) == -1) {
         debug_printf("\nERROR Removing local vars on scr_remove!!\n");
     }
-    if (script->owner != nullptr) {
-        if (queue_remove_this(script->owner, EVENT_TYPE_SCRIPT) == -1) {
+    if (scr_owner(script) != nullptr) {
+        if (queue_remove_this(scr_owner(script), EVENT_TYPE_SCRIPT) == -1) {
             debug_printf("\nERROR Removing Timed Events on scr_remove!!\n");
         }
     } else {

@@ -4,6 +4,7 @@
 
 #include "game/base/message.h"
 #include "game/rules/combat.h"
+#include "game/world/object.h"
 
 namespace drovane {
 
@@ -80,9 +81,11 @@ struct Script {
     int return_value;
     int action;
     int fixed_param;
-    Object* owner;
-    Object* source;
-    Object* target;
+    // By handle: a script outlives the calls that set these, and a destroyed object's memory may hold
+    // another by the time it runs. Read through scr_owner, scr_source and scr_target.
+    ObjectHandle owner;
+    ObjectHandle source;
+    ObjectHandle target;
     int action_num;
     int script_overrides;
     int reserved_18;
@@ -109,6 +112,10 @@ int scr_ptr(int sid, Script** out);
 int scr_remove(int sid);
 // Before an object is destroyed: no script's owner, source or target names it, and no request does.
 void scr_forget_object(Object* object);
+// The script's owner, source and target; null when none, or once destroyed.
+Object* scr_owner(const Script* script);
+Object* scr_source(const Script* script);
+Object* scr_target(const Script* script);
 // Gives the script's slice of local variables back to the map block; -1 for a null script.
 int scr_remove_local_vars(Script* script);
 // Local variable n of a script, n below its own count; 0 or -1 (on -1 the value becomes the integer -1).

@@ -255,8 +255,8 @@ int scr_chk_spatials_in(Object* object, int tile, int elevation)
             fires = tile_in_tile_bound(builtTileGetTile(script->built_tile), script->radius, tile);
         }
         if (fires) {
-            script->source = object;
-            script->target = nullptr;
+            script->source = obj_handle(object);
+            script->target = OBJ_HANDLE_NONE;
             exec_script_proc(script->sid, SCRIPT_PROC_SPATIAL);
         }
     }
@@ -292,7 +292,7 @@ int scr_explode_scenery(Object* /*object*/, int tile, int radius, int elevation)
                     }
                 }
                 if (type == SCRIPT_TYPE_ITEM) {
-                    Object* owner = script->owner;
+                    Object* owner = scr_owner(script);
                     if (owner != nullptr && owner->elevation == elevation && tile_dist(owner->tile, tile) <= radius) {
                         sids.push_back(script->sid);
                     }

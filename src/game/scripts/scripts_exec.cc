@@ -229,7 +229,7 @@ int exec_script_proc(int sid, int proc)
     if (procIndex == 0) {
         procIndex = 1;
     }
-    if (script->target == nullptr) {
+    if (scr_target(script) == nullptr) {
         script->target = script->owner;
     }
     script->flags |= SCRIPT_FLAG_EXECUTED;
@@ -249,7 +249,7 @@ int exec_script_proc(int sid, int proc)
 
     // The procedure may have removed scripts and moved records: find this one again.
     if (scr_ptr(sid, &script) == 0) {
-        script->source = nullptr;
+        script->source = OBJ_HANDLE_NONE;
     }
     return 0;
 }
@@ -260,8 +260,8 @@ int scr_set_objs(int sid, Object* source, Object* target)
     if (scr_ptr(sid, &script) == -1) {
         return -1;
     }
-    script->source = source;
-    script->target = target;
+    script->source = obj_handle(source);
+    script->target = obj_handle(target);
     return 0;
 }
 
@@ -312,8 +312,9 @@ Object* scr_find_obj_from_program(Program* program)
     if (script == nullptr || script->sid == -1 || scr_sid_unset(script->sid)) {
         return nullptr;
     }
-    if (script->owner != nullptr || static_cast<unsigned>(script->sid) >> 24 != SCRIPT_TYPE_SPATIAL) {
-        return script->owner;
+    Object* owner = scr_owner(script);
+    if (owner != nullptr || static_cast<unsigned>(script->sid) >> 24 != SCRIPT_TYPE_SPATIAL) {
+        return owner;
     }
     int sid = script->sid;
     Object* marker;
@@ -328,7 +329,7 @@ Object* scr_find_obj_from_program(Program* program)
     if (scr_ptr(sid, &script) == -1) {
         return marker;
     }
-    script->owner = marker;
+    script->owner = obj_handle(marker);
     script->owner_id = marker->id;
     for (int elevation = 0; elevation < 3; elevation++) {
         for (Script* at = scr_find_first_at(elevation); at != nullptr; at = scr_find_next_at()) {

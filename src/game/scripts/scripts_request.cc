@@ -217,7 +217,7 @@ void scripts_forget_object(Object* object)
 int scripts_clear_combat_requests(Script* script)
 {
     if (script != nullptr && (scriptState.flags & SCRIPT_REQUEST_COMBAT) != 0
-        && scriptState.combat.attacker == script->owner) {
+        && scriptState.combat.attacker == scr_owner(script)) {
         scriptState.flags &= ~SCRIPT_REQUEST_COMBAT;
     }
     return 0;

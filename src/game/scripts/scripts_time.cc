@@ -175,7 +175,7 @@ int script_q_add(int sid, int delay, int param)
         mem_free(payload);
         return -1;
     }
-    if (queue_add(delay, script->owner, payload, EVENT_TYPE_SCRIPT) == -1) {
+    if (queue_add(delay, scr_owner(script), payload, EVENT_TYPE_SCRIPT) == -1) {
         mem_free(payload);
         return -1;
     }

@@ -230,6 +230,8 @@ static bool game_unwind(GameStage reached, bool save_config)
 }
 
 static const GameTestHooks* test_hooks = nullptr;
+// The count of file reads when the last checked step ended: a failed step that read since names the last file.
+static unsigned step_reads = 0;
 
 void game_set_test_hooks(const GameTestHooks* hooks)
 {
@@ -245,11 +247,19 @@ static bool step_failed(const char* step, int result, GameStage reached, const c
     if (test_hooks != nullptr && test_hooks->step_result != nullptr) {
         result = test_hooks->step_result(step, result);
     }
+    unsigned reads = 0;
+    const char* last_read = db_last_read_name(&reads);
+    bool read_since = reads != step_reads;
+    step_reads = reads;
     if (result == 0) {
         debug_printf(">%s%s", step, progress_end);
         return false;
     }
     debug_printf("Failed on %s\n", step);
+    // A step that names no file of its own was most likely stopped by the last one it read.
+    if (file == nullptr && read_since) {
+        file = last_read;
+    }
     // The debug log may go nowhere: standard error tells the player which step, and which file, stopped it.
     if (file != nullptr) {
         std::fprintf(stderr, "DROVANE could not start: %s failed on \"%s\".\n", step, file);
@@ -333,6 +343,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     debug_printf(">gsound_init\t");
     initMovie();
     debug_printf(">initMovie\t\t");
+    db_last_read_name(&step_reads);
 
     if (step_failed("gmovie_init", gmovie_init(), GAME_STAGE_GMOVIE)) {
         return -1;
@@ -351,6 +362,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     }
     anim_init();
     debug_printf(">anim_init\t");
+    db_last_read_name(&step_reads);
     if (step_failed("scr_init", scr_init(), GAME_STAGE_SCRIPTS)) {
         return -1;
     }
@@ -369,6 +381,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
     debug_printf(">wrx_init\t\t");
     InitLoadSave();
     debug_printf(">InitLoadSave\t");
+    db_last_read_name(&step_reads);
     if (step_failed("gdialog_init", gdialog_init(), GAME_STAGE_GDIALOG)) {
         return -1;
     }

@@ -290,7 +290,7 @@ const char* map_enter_loaded()
         script->index = map_data.scriptIndex - 1;
         owner->id = new_obj_id();
         script->owner_id = owner->id;
-        script->owner = owner;
+        script->owner = obj_handle(owner);
         map_script_id = sid;
         scr_spatials_disable();
         exec_script_proc(sid, 15);

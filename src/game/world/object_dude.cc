@@ -49,8 +49,8 @@ int obj_load_dude(DB_FILE* stream)
         // The record brings the whole inventory; items the player still held would be lost otherwise.
         obj_inven_free(&obj_dude->inventory);
         Script* script;
-        if (scratch->sid != -1 && scr_ptr(scratch->sid, &script) == 0 && script != nullptr && script->owner == scratch) {
-            script->owner = obj_dude;
+        if (scratch->sid != -1 && scr_ptr(scratch->sid, &script) == 0 && script != nullptr && scr_owner(script) == scratch) {
+            script->owner = obj_handle(obj_dude);
         }
         *obj_dude = *scratch;
         // A record cannot make the player removable: emptying the world would free the object that

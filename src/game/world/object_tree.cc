@@ -85,8 +85,8 @@ void obj_free_unread(Object* object)
     mem_free(object->inventory.items);
     object->inventory = Inventory{0, 0, nullptr};
     Script* script;
-    if (object->sid != -1 && scr_ptr(object->sid, &script) == 0 && script != nullptr && script->owner == object) {
-        script->owner = nullptr;
+    if (object->sid != -1 && scr_ptr(object->sid, &script) == 0 && script != nullptr && scr_owner(script) == object) {
+        script->owner = OBJ_HANDLE_NONE;
     }
     // Its script stays, without running: the object goes the one way every object goes.
     object->sid = -1;
@@ -181,7 +181,7 @@ int obj_load_tree(DB_FILE* stream, Object** out, int elevation, Object* owner, i
         if (scr_ptr(object->sid, &script) == -1 || script == nullptr) {
             object->sid = -1;
         } else {
-            script->owner = object;
+            script->owner = obj_handle(object);
         }
     }
     obj_fix_violence_settings(&object->fid);
@@ -353,7 +353,7 @@ int obj_load_block(DB_FILE* stream)
                     object->sid = -1;
                     debug_printf("\nError connecting object to script!");
                 } else {
-                    script->owner = object;
+                    script->owner = obj_handle(object);
                     object->scriptIndex = script->index;
                 }
             }

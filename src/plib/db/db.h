@@ -99,6 +99,9 @@ int db_read_to_buf(const char* name, unsigned char* buf, size_t size);
 
 // Bytes read since the progress callback last ran (read by tests and loaders).
 unsigned int db_read_count();
+// The name the last read by db_fopen or db_read_to_buf asked for, found or not (empty before any), with a
+// count of such reads so far in *serial when given.
+const char* db_last_read_name(unsigned* serial);
 
 // --- Saving: every stored file is written to a temporary name beside it, flushed, synced and renamed
 // over the old one, so that a failure at any point leaves the old file as it was ---

@@ -312,8 +312,29 @@ void db_close_files(DB_DATABASE* db)
 
 constexpr size_t DB_HOST_READ_BUFFER = 64 * 1024;
 
+// The last file a read asked for, and how many reads have asked, for naming what a failed step was reading.
+static char last_read_name[DB_MAX_PATH];
+static unsigned last_read_serial = 0;
+
+static void note_read(const char* name)
+{
+    if (name == nullptr)
+        return;
+    snprintf(last_read_name, sizeof(last_read_name), "%s", name);
+    last_read_serial++;
+}
+
+const char* db_last_read_name(unsigned* serial)
+{
+    if (serial != nullptr)
+        *serial = last_read_serial;
+    return last_read_name;
+}
+
 DB_FILE* db_fopen(const char* name, const char* mode)
 {
+    if (mode != nullptr && mode[0] != '\0' && strpbrk(mode, "wa+") == nullptr)
+        note_read(name);
     DB_DATABASE* db = db_current();
     if (db == DB_INVALID || name == nullptr || mode == nullptr || mode[0] == '\0' || db->files_open >= DB_MAX_OPEN_FILES)
         return nullptr;
@@ -787,6 +808,7 @@ unsigned int db_read_count()
 
 int db_read_to_buf(const char* name, unsigned char* buf, size_t size)
 {
+    note_read(name);
     DB_DATABASE* db = db_current();
     if (db == DB_INVALID || name == nullptr || buf == nullptr)
         return -1;

@@ -1,0 +1,242 @@
+// The wrist computer on the sample data set: data disk pages, resting until an hour, healing counted over
+// whole days of rest, a timed event that ends the rest and closes the device, resting until healed, and
+// the device's pages and keys.
+#include "game/screens/wristal.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "game/rules/combat.h"
+#include "game/rules/critter.h"
+#include "game/rules/stat.h"
+#include "game/scripts/scripts.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/sound/moviefx.h"
+#include "game/world/map.h"
+#include "game/world/art.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/debug_capture.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int kHour = 36000;
+
+class Wristal : public ::testing::Test {
+protected:
+    static inline ScratchDir* dir = nullptr;
+    static inline bool built = false;
+    static void SetUpTestSuite()
+    {
+        if (dir == nullptr) {
+            dir = new ScratchDir;
+            built = sample::sample_build(dir->path());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+
+    ScopedCwd cwd{dir->path()};
+    InputDriver input;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+
+    void SetUp() override
+    {
+        win_set_system_error_box([](const char*) {});
+        moviefx_forget();
+        ASSERT_TRUE(built);
+        input.set_tick_step(1);
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        char name[] = "test.map";
+        ASSERT_EQ(map_load(name), 0);
+        mouse_show();
+        game_user_wants_to_quit = 0;
+        combat_state = 0;
+    }
+    void TearDown() override
+    {
+        queue_set_type_description(EVENT_TYPE_DRUG, nullptr);
+        game_user_wants_to_quit = 0;
+        game_exit();
+        text_remove_manager(100);
+        win_set_system_error_box(nullptr);
+    }
+
+    // Runs the device over the scripted passes; the script ends with many idle passes so that a rest in
+    // progress is not cut by the Escape the script queues at its end.
+    int run(int mode, const std::function<void(InputScript&)>& script, int idles = 0)
+    {
+        InputScript steps(input);
+        script(steps);
+        for (int i = 0; i < idles; i++) {
+            steps.idle();
+        }
+        return wristal(mode);
+    }
+    // Opens and closes the device, which clears what was rested so far.
+    void fresh_device() { run(0, [](InputScript& s) { s.idle().code(KEY_CODE_ESCAPE); }); }
+
+    // Resting is refused near critters of another team: the sample map's are made friends.
+    static void befriend_all()
+    {
+        for (int t = 0; t < 40000; t++) {
+            for (ObjectListNode* node = obj_list_at(t); node != nullptr; node = node->next) {
+                if (fid_type(node->object->fid) == OBJ_TYPE_CRITTER) {
+                    node->object->data.critter.combat.team = obj_dude->data.critter.combat.team;
+                }
+            }
+        }
+    }
+    static int hits() { return critter_get_hits(obj_dude); }
+    static int max_hits() { return stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS); }
+    static int rate() { return stat_level(obj_dude, STAT_HEALING_RATE); }
+    static void wound_to(int hp) { critter_adjust_hits(obj_dude, hp - hits()); }
+};
+
+TEST_F(Wristal, DataDisksNeverShowAnEmptyLastPage)
+{
+    struct Case {
+        int lines, last;
+    } cases[] = {{0, 0}, {1, 0}, {35, 0}, {36, 1}, {70, 1}, {71, 2}, {80, 2}, {105, 2}, {500, 14}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrx_disk_last_page(c.lines), c.last) << c.lines;
+    }
+}
+
+TEST_F(Wristal, RestingUntilAnHourTakesTheTimeToItsNextStroke)
+{
+    struct Case {
+        int hour, minute, target, hours, minutes;
+    } cases[] = {
+        {6, 0, 6, 24, 0}, {5, 30, 6, 0, 30}, {7, 30, 6, 22, 30}, {7, 0, 6, 23, 0}, {0, 0, 6, 6, 0},
+        {11, 59, 12, 0, 1}, {18, 0, 12, 18, 0}, {23, 0, 0, 1, 0}, {0, 0, 0, 24, 0}, {12, 15, 0, 11, 45},
+    };
+    for (const Case& c : cases) {
+        int hours = -1;
+        int minutes = -1;
+        wrx_rest_until(c.hour, c.minute, c.target, &hours, &minutes);
+        EXPECT_EQ(hours, c.hours) << c.hour << ":" << c.minute << " until " << c.target;
+        EXPECT_EQ(minutes, c.minutes) << c.hour << ":" << c.minute << " until " << c.target;
+    }
+}
+
+TEST_F(Wristal, HealingComesForEveryThreeHoursRested)
+{
+    ASSERT_GE(rate(), 1);
+    ASSERT_GT(max_hits(), 9 * rate());
+    fresh_device();
+    // Outside the device the map's background processes would tick the clock on.
+    int bk = map_disable_bk_processes();
+    wound_to(1);
+    int start = game_time();
+    // Two half hours heal nothing; six heal once.
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(TimedRest(0, 30), 0);
+    }
+    EXPECT_EQ(hits(), 1);
+    EXPECT_EQ(wrx_rest_time(), 60);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(TimedRest(0, 30), 0);
+    }
+    EXPECT_EQ(hits(), 1 + rate());
+    EXPECT_EQ(wrx_rest_time(), 0);
+    EXPECT_EQ(game_time() - start, 3 * kHour);
+
+    // A whole day heals eight times and leaves nothing over; an hour counts sixty minutes.
+    wound_to(1);
+    start = game_time();
+    EXPECT_EQ(TimedRest(24, 0), 0);
+    EXPECT_EQ(hits(), 1 + 8 * rate());
+    EXPECT_EQ(wrx_rest_time(), 0);
+    EXPECT_EQ(game_time() - start, 24 * kHour);
+    EXPECT_EQ(TimedRest(1, 0), 0);
+    EXPECT_EQ(wrx_rest_time(), 60);
+    EXPECT_EQ(TimedRest(1, 30), 0);
+    EXPECT_EQ(wrx_rest_time(), 150);
+    if (bk != 0) {
+        map_enable_bk_processes();
+    }
+}
+
+TEST_F(Wristal, ATimedEventThatAsksToStopEndsTheRestJustPastIt)
+{
+    static int fired = 0;
+    static int fired_at = 0;
+    fired = 0;
+    QueueEventTypeDescription stop = {};
+    stop.handlerProc = [](Object*, void*) {
+        fired++;
+        fired_at = game_time();
+        return 1;
+    };
+    queue_set_type_description(EVENT_TYPE_DRUG, &stop);
+    befriend_all();
+    int start = game_time();
+    ASSERT_EQ(queue_add(2 * kHour, obj_dude, nullptr, EVENT_TYPE_DRUG), 0);
+    DebugCapture log;
+    // Rest six hours from the alarm page (event 11: hot line code 517); the device closes by itself.
+    EXPECT_EQ(run(1, [](InputScript& s) { s.idle().idle().code(517); }, 400), 0);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(wrx_bailed());
+    EXPECT_NE(log.text().find("WRISTAL: Returning from Queue trigger...\n"), std::string::npos);
+    EXPECT_GE(fired_at, start + 2 * kHour);
+    EXPECT_LT(game_time(), start + 3 * kHour);
+}
+
+TEST_F(Wristal, RestingUntilHealedEndsWithAStepBegunAtFullHealth)
+{
+    ASSERT_GE(rate(), 1);
+    befriend_all();
+    wound_to(max_hits() - 3 * rate());
+    int start = game_time();
+    // Event 16 (code 522): until healed.
+    run(1, [](InputScript& s) { s.idle().idle().code(522); }, 10000);
+    EXPECT_EQ(hits(), max_hits());
+    // n = 3 lost rates x 3 hours = 9 hours, then 3-hour steps up to the one begun at full health.
+    int rested = (game_time() - start) / kHour;
+    EXPECT_EQ(rested % 3, 0);
+    EXPECT_GE(rested, 9 + 3);
+    EXPECT_FALSE(wrx_bailed());
+
+    // At full health nothing happens.
+    start = game_time();
+    run(1, [](InputScript& s) { s.idle().idle().code(522); }, 50);
+    EXPECT_EQ(game_time(), start);
+}
+
+TEST_F(Wristal, ThePagesOpenAndTheKeysClose)
+{
+    for (int key : {int{KEY_CODE_ESCAPE}, 13, int{'p'}, int{'P'}, int{'z'}, int{'Z'}, 503}) {
+        int below = win_get_top_win(320, 240);
+        int device = -1;
+        int result = run(0, [&](InputScript& s) {
+            s.idle().then([&] { device = win_get_top_win(320, 240); }).code(501).idle().code(502).idle()
+                .code(500).idle().code(504).idle().code(key);
+        });
+        EXPECT_EQ(result, 0) << key;
+        EXPECT_NE(device, below) << key;
+        EXPECT_EQ(win_width(device), -1) << key << ": the device's window is gone";
+        EXPECT_EQ(win_get_top_win(320, 240), below) << key;
+    }
+}
+
+} // namespace
+

@@ -1,0 +1,103 @@
+// The end of the game: a desert panorama to pan across (interface art 327, twice the screen's width), two
+// slides (arts 311 and 312, the pictures the sample's global variables choose), the narrations of the pans
+// and slides with their subtitles, and the two closing movies.
+#include <cctype>
+#include <string>
+
+#include "sample_data/sample_draw.h"
+#include "sample_data/sample_set.h"
+#include "support/art_writer.h"
+#include "support/shell_sample.h"
+
+namespace drovane::sample {
+
+namespace {
+
+// The colour table's 6 x 6 x 6 cube (levels 0 to 5 a channel).
+uint8_t cube(int r, int g, int b)
+{
+    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
+}
+
+std::vector<uint8_t> frame_of_picture(const Picture& picture)
+{
+    test::FrmSpec spec;
+    test::FrameSpec frame;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.pixels = picture.pixels;
+    spec.stored.push_back({frame});
+    return test::frm_bytes(spec);
+}
+
+// Sky over sand, with dunes rising and falling across the width, a sun near the left end and a line of
+// posts towards the right, so a pan reads as moving.
+Picture panorama()
+{
+    Picture p(1280, 480, cube(1, 2, 4));
+    for (int band = 0; band < 4; band++) {
+        p.fill_rect(0, band * 40, 1280, 40, cube(band / 2, 2 + band / 2, 5 - band / 2));
+    }
+    for (int x = 0; x < 1280; x++) {
+        int crest = 300 + ((x / 4) % 60 < 30 ? (x / 4) % 60 : 60 - (x / 4) % 60);
+        p.fill_rect(x, crest, 1, 480 - crest, cube(4, 3, 1));
+        p.fill_rect(x, crest + 40, 1, 480 - crest - 40, cube(3, 2, 1));
+    }
+    for (int r = 0; r < 30; r++) {
+        p.fill_rect(200 - r, 90 - r / 2, 2 * r, r, cube(5, 5, 2));
+    }
+    for (int post = 0; post < 6; post++) {
+        p.fill_rect(800 + post * 70, 250 + post * 8, 6, 60, cube(1, 1, 0));
+    }
+    p.text(520, 200, "THE LONG ROAD", 5, cube(5, 4, 3));
+    return p;
+}
+
+Picture slide(const std::string& title, uint8_t ground, uint8_t building)
+{
+    Picture p(640, 480, cube(0, 0, 1));
+    p.fill_rect(0, 320, 640, 160, ground);
+    for (int b = 0; b < 5; b++) {
+        int height = 60 + (b * 37) % 90;
+        p.fill_rect(90 + b * 100, 320 - height, 70, height, building);
+        p.fill_rect(110 + b * 100, 340 - height, 12, 12, cube(5, 5, 2));
+    }
+    p.text((640 - Picture::text_width(title, 4)) / 2, 60, title, 4, cube(5, 5, 4));
+    return p;
+}
+
+} // namespace
+
+void sample_add_endgame(SampleSet& set)
+{
+    auto picture = [&](int index, const Picture& p) {
+        std::string name = test::interface_art_path(index);
+        for (char& c : name) {
+            c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        set.master.add(name, frame_of_picture(p), test::MemberForm::Lzss);
+    };
+    picture(327, panorama());
+    picture(311, slide("THE TOWN HOLDS", cube(2, 2, 1), cube(3, 2, 2)));
+    picture(312, slide("THE GUARD KEEPS WATCH", cube(1, 2, 1), cube(2, 2, 3)));
+
+    const struct {
+        const char* name;
+        double hertz;
+        double seconds;
+        const char* subtitles;
+    } narrations[] = {
+        {"nar_pan1", 150, 4.0, "1:The road behind you is long.\n2:The desert keeps its own counsel.\n"},
+        {"nar_4", 170, 3.0, "1:The town holds, for now.\n"},
+        {"nar_6", 190, 3.0, "1:The guard keeps watch over the door,\n2:as he always has.\n"},
+        {"nar_end", 130, 4.0, "1:And the wanderer walks on.\n"},
+    };
+    for (const auto& n : narrations) {
+        set.master.add(std::string("SOUND\\SPEECH\\NARRATOR\\") + n.name + ".ACM", sample_tone(n.hertz, n.seconds));
+        set.master.add(std::string("TEXT\\ENGLISH\\CUTS\\") + n.name + ".TXT", std::string(n.subtitles));
+    }
+    set.master.add("ART\\CUTS\\LATE.MVE", sample_movie("the end"));
+    set.master.add("ART\\CUTS\\SHIP.MVE", sample_movie("farewell"));
+}
+
+} // namespace drovane::sample
