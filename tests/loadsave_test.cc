@@ -282,7 +282,7 @@ TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
     EXPECT_EQ(owned, 1);
     Script* script = nullptr;
     ASSERT_EQ(scr_ptr(obj_dude->sid, &script), 0);
-    EXPECT_EQ(script->owner, obj_dude);
+    EXPECT_EQ(obj_from_handle(script->owner), obj_dude);
 }
 
 // Every kind of file operation of a save fails in turn (the first of each run of one kind): the old slot stays

@@ -260,7 +260,7 @@ int scr_set_dude_script_from_map()
             Script* script = &extent->scripts[i];
             if (script->owner_id == obj_dude->id) {
                 obj_dude->sid = script->sid;
-                script->owner = obj_dude;
+                script->owner = obj_handle(obj_dude);
                 script->flags |= SCRIPT_FLAG_NO_SAVE | SCRIPT_FLAG_NO_REMOVE;
                 return 0;
             }
