@@ -923,3 +923,23 @@ TEST_F(CharacterFile, PrintingFromLevelUpWritesQuietlyAndAsksBeforeReplacing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Editor, ClickedPlusAndMinusButtonsStepOnceEach)
+{
+    fresh_character();
+    run(true, [&](InputScript& s) {
+        s.click(157, 37 + 11 + 6).idle().idle();
+        s.then([] { EXPECT_EQ(stat_get_base(obj_dude, STAT_STRENGTH), 4); });
+        s.click(157, 235 + 6).idle().idle();
+        s.click(157, 235 + 6).idle().idle();
+        s.then([] {
+            EXPECT_EQ(stat_get_base(obj_dude, STAT_LUCK), 7);
+            EXPECT_EQ(character_points, 4);
+        });
+        s.code(27);
+    });
+}
+
+} // namespace

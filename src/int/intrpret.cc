@@ -436,6 +436,19 @@ static inline bool addInts(int a, int b, int* sum)
     return !__builtin_add_overflow(a, b, sum);
 }
 
+// One of the six integer comparisons by its opcode; a constant opcode makes it one instruction.
+static inline __attribute__((always_inline)) bool compareOp(unsigned op, int a, int b)
+{
+    switch (op) {
+    case OP_EQUAL: return a == b;
+    case OP_NOT_EQUAL: return a != b;
+    case OP_LESS_EQUAL: return a <= b;
+    case OP_GREATER_EQUAL: return a >= b;
+    case OP_LESS: return a < b;
+    default: return a > b;
+    }
+}
+
 // The body of a procedure of this program that a call may enter on its plain path (neither imported nor critical).
 static inline bool plainProcedureBody(const Program* program, int index, int* body)
 {
@@ -463,12 +476,13 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
     const int count = *spp;
     const int capacity = stack->capacity;
     const int ip = *ipp;
-    // The stack index of variable n of the globals or the frame below limit.
+    // The stack index of variable n (0 to PROGRAM_STACK_LIMIT) of the globals or the frame below limit; a negative
+    // base lands far above any limit.
     auto variable = [&](bool global, int n, int limit, int* index) {
         int base = global ? program->basePointer : program->framePointer;
-        long long at = (long long)base + n;
+        long long at = (long long)(unsigned)base + n;
         *index = (int)at;
-        return base >= 0 && at >= 0 && at < limit;
+        return at < limit;
     };
     auto compare = [&](int a, int b) {
         unsigned relation = (unsigned)(a < b) | (unsigned)(a == b) << 1 | (unsigned)(a > b) << 2;
@@ -477,14 +491,19 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
     auto setCount = [&](int n) { stack->count = *spp = n; };
 
     switch (kind) {
-    case FUSE_VAR_TEST_BRANCH: {
+    case FUSE_VAR_TEST_BRANCH:
+    case FUSE_VAR_TEST_BRANCH_NE:
+    case FUSE_VAR_TEST_BRANCH_LE:
+    case FUSE_VAR_TEST_BRANCH_GE:
+    case FUSE_VAR_TEST_BRANCH_LT:
+    case FUSE_VAR_TEST_BRANCH_GT: {
         // A variable's slot may not be the branch address pushed just before it.
         int index;
         if (count + 3 > capacity || !variable(s.flags & FUSE_FIRST_GLOBAL, s.b, count, &index)
             || values[index].opcode != VALUE_TYPE_INT) {
             return false;
         }
-        if (compare(values[index].integerValue, s.c)) {
+        if (compareOp(OP_EQUAL + (kind - FUSE_VAR_TEST_BRANCH), values[index].integerValue, s.c)) {
             if (s.last == OP_WHILE) {
                 values[count] = makeValue(VALUE_TYPE_INT, s.a);
                 setCount(count + 1);
@@ -503,7 +522,12 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
     case FUSE_VAR_ADD_STORE_POP_JMP: {
         int from, to;
         if (count + 2 > capacity || !variable(s.flags & FUSE_FIRST_GLOBAL, s.a, count, &from)
-            || values[from].opcode != VALUE_TYPE_INT || !variable(s.flags & FUSE_SECOND_GLOBAL, s.c, count, &to)) {
+            || values[from].opcode != VALUE_TYPE_INT) {
+            return false;
+        }
+        if ((s.flags & FUSE_SAME_VARIABLE) != 0) {
+            to = from;
+        } else if (!variable(s.flags & FUSE_SECOND_GLOBAL, s.c, count, &to)) {
             return false;
         }
         int sum;
@@ -590,11 +614,16 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
         *ipp = ip + s.length;
         *link = 1;
         return true;
-    case FUSE_CONST_TEST_BRANCH: {
+    case FUSE_CONST_TEST_BRANCH:
+    case FUSE_CONST_TEST_BRANCH_NE:
+    case FUSE_CONST_TEST_BRANCH_LE:
+    case FUSE_CONST_TEST_BRANCH_GE:
+    case FUSE_CONST_TEST_BRANCH_LT:
+    case FUSE_CONST_TEST_BRANCH_GT: {
         if (count >= capacity || count < 2 || values[count - 1].opcode != VALUE_TYPE_INT) {
             return false;
         }
-        if (compare(values[count - 1].integerValue, s.a)) {
+        if (compareOp(OP_EQUAL + (kind - FUSE_CONST_TEST_BRANCH), values[count - 1].integerValue, s.a)) {
             setCount(s.last == OP_IF ? count - 2 : count - 1);
             *ipp = ip + s.length;
             *link = 1;
@@ -763,18 +792,44 @@ __attribute__((noinline)) DROVANE_LOOP_OPTIMIZE static void interpretLoop(Progra
                 n = interpretFuseAdd(program, ip, inlineSlot);
             }
             if (n > 1) {
-                FusedStep* step = &fused->steps[n];
+                FusedStep* steps = fused->steps;
+                FusedStep* step = &steps[n];
                 int link = 0;
                 // Each kind of run dispatches the next itself, so that each of those jumps is predicted from where it
                 // is; a run that does not apply leaves its first instruction to run alone.
-                static void* const runs[] = {&&runsFailed, &&runsFailed, &&run_FUSE_VAR_TEST_BRANCH,
-                    &&run_FUSE_VAR_ADD_STORE, &&run_FUSE_VAR_ADD_STORE_POP, &&run_FUSE_VAR_ADD_STORE_POP_JMP,
-                    &&run_FUSE_CONST_FETCH, &&run_FUSE_CONST_STORE, &&run_FUSE_CONST_STORE_POP,
-                    &&run_FUSE_CONST_STORE_POP_JMP, &&run_FUSE_CONST_JMP, &&run_FUSE_CONST_ADD, &&run_FUSE_CONST_TEST,
-                    &&run_FUSE_CONST_TEST_BRANCH, &&run_FUSE_CONST_D_TO_A, &&run_FUSE_CALL, &&run_FUSE_RETURN_VALUE,
-                    &&run_FUSE_RETURN};
+#define DROVANE_FUSE_KINDS(X)                                                                                         \
+    X(FUSE_VAR_TEST_BRANCH)                                                                                            \
+    X(FUSE_VAR_TEST_BRANCH_NE)                                                                                         \
+    X(FUSE_VAR_TEST_BRANCH_LE)                                                                                         \
+    X(FUSE_VAR_TEST_BRANCH_GE)                                                                                         \
+    X(FUSE_VAR_TEST_BRANCH_LT)                                                                                         \
+    X(FUSE_VAR_TEST_BRANCH_GT)                                                                                         \
+    X(FUSE_VAR_ADD_STORE)                                                                                              \
+    X(FUSE_VAR_ADD_STORE_POP)                                                                                          \
+    X(FUSE_VAR_ADD_STORE_POP_JMP)                                                                                      \
+    X(FUSE_CONST_FETCH)                                                                                                \
+    X(FUSE_CONST_STORE)                                                                                                \
+    X(FUSE_CONST_STORE_POP)                                                                                            \
+    X(FUSE_CONST_STORE_POP_JMP)                                                                                        \
+    X(FUSE_CONST_JMP)                                                                                                  \
+    X(FUSE_CONST_ADD)                                                                                                  \
+    X(FUSE_CONST_TEST)                                                                                                 \
+    X(FUSE_CONST_TEST_BRANCH)                                                                                          \
+    X(FUSE_CONST_TEST_BRANCH_NE)                                                                                       \
+    X(FUSE_CONST_TEST_BRANCH_LE)                                                                                       \
+    X(FUSE_CONST_TEST_BRANCH_GE)                                                                                       \
+    X(FUSE_CONST_TEST_BRANCH_LT)                                                                                       \
+    X(FUSE_CONST_TEST_BRANCH_GT)                                                                                       \
+    X(FUSE_CONST_D_TO_A)                                                                                               \
+    X(FUSE_CALL)                                                                                                       \
+    X(FUSE_RETURN_VALUE)                                                                                               \
+    X(FUSE_RETURN)
+#define DROVANE_FUSED_LABEL(KIND) &&run_##KIND,
+                static void* const runs[] = {&&runsFailed, &&runsFailed, DROVANE_FUSE_KINDS(DROVANE_FUSED_LABEL)};
                 static_assert(sizeof runs / sizeof runs[0] == FUSE_RETURN + 1, "a label for every kind of run");
                 goto* runs[step->kind];
+                // A run goes on at its next instruction or constant target through the step linked there, and
+                // elsewhere (a return, a branch to a computed address) through the table.
 #define DROVANE_FUSED_RUN(KIND)                                                                                       \
     run_##KIND:                                                                                                        \
     link = 0;                                                                                                          \
@@ -785,51 +840,59 @@ __attribute__((noinline)) DROVANE_LOOP_OPTIMIZE static void interpretLoop(Progra
     if (limit != 0 && ++passes > limit) {                                                                              \
         goto stop;                                                                                                     \
     }                                                                                                                  \
-    n = link == 1 ? step->next : link == 2 ? step->target : 0;                                                         \
-    if (__builtin_expect(n <= 1, 0)) {                                                                                 \
-        goto runsLink;                                                                                                 \
+    if (link == 0) {                                                                                                   \
+        if ((unsigned)ip > (unsigned)(dataSize - 2)) {                                                                 \
+            goto decode;                                                                                               \
+        }                                                                                                              \
+        n = fused->index[ip];                                                                                          \
+        if (__builtin_expect(n <= 1, 0)) {                                                                             \
+            goto decode;                                                                                               \
+        }                                                                                                              \
+    } else if (link == 1) {                                                                                            \
+        n = step->next;                                                                                                \
+        if (__builtin_expect(n <= 1, 0)) {                                                                             \
+            goto runsLinkNext;                                                                                         \
+        }                                                                                                              \
+    } else {                                                                                                           \
+        n = step->target;                                                                                              \
+        if (__builtin_expect(n <= 1, 0)) {                                                                             \
+            goto runsLinkTarget;                                                                                       \
+        }                                                                                                              \
     }                                                                                                                  \
-    step = &fused->steps[n];                                                                                           \
+    step = &steps[n];                                                                                                  \
     goto* runs[step->kind];
-                DROVANE_FUSED_RUN(FUSE_VAR_TEST_BRANCH)
-                DROVANE_FUSED_RUN(FUSE_VAR_ADD_STORE)
-                DROVANE_FUSED_RUN(FUSE_VAR_ADD_STORE_POP)
-                DROVANE_FUSED_RUN(FUSE_VAR_ADD_STORE_POP_JMP)
-                DROVANE_FUSED_RUN(FUSE_CONST_FETCH)
-                DROVANE_FUSED_RUN(FUSE_CONST_STORE)
-                DROVANE_FUSED_RUN(FUSE_CONST_STORE_POP)
-                DROVANE_FUSED_RUN(FUSE_CONST_STORE_POP_JMP)
-                DROVANE_FUSED_RUN(FUSE_CONST_JMP)
-                DROVANE_FUSED_RUN(FUSE_CONST_ADD)
-                DROVANE_FUSED_RUN(FUSE_CONST_TEST)
-                DROVANE_FUSED_RUN(FUSE_CONST_TEST_BRANCH)
-                DROVANE_FUSED_RUN(FUSE_CONST_D_TO_A)
-                DROVANE_FUSED_RUN(FUSE_CALL)
-                DROVANE_FUSED_RUN(FUSE_RETURN_VALUE)
-                DROVANE_FUSED_RUN(FUSE_RETURN)
+                DROVANE_FUSE_KINDS(DROVANE_FUSED_RUN)
 #undef DROVANE_FUSED_RUN
+#undef DROVANE_FUSED_LABEL
+#undef DROVANE_FUSE_KINDS
+            runsLinkNext:
+                link = 1;
+                goto runsLink;
+            runsLinkTarget:
+                link = 2;
             runsLink:
-                // A single instruction next, a link not yet made, or a target known only now.
+                // A single instruction next, or a link not made yet.
                 if (n == 1 || (unsigned)ip > (unsigned)(dataSize - 2)) {
                     goto decode;
                 }
                 {
-                    unsigned from = (unsigned)(step - fused->steps);
+                    unsigned from = (unsigned)(step - steps);
                     n = fused->index[ip];
                     if (n == 0) {
-                        // May move the steps.
                         n = interpretFuseAdd(program, ip, inlineSlot);
+                        // The steps may have moved.
+                        steps = fused->steps;
                     }
                     if (link == 1) {
-                        fused->steps[from].next = (uint16_t)n;
-                    } else if (link == 2) {
-                        fused->steps[from].target = (uint16_t)n;
+                        steps[from].next = (uint16_t)n;
+                    } else {
+                        steps[from].target = (uint16_t)n;
                     }
                 }
                 if (n <= 1) {
                     goto decode;
                 }
-                step = &fused->steps[n];
+                step = &steps[n];
                 goto* runs[step->kind];
             runsFailed:;
             }

@@ -58,12 +58,19 @@ static uint8_t acceptedRelations(unsigned compare)
 {
     static constexpr uint8_t accepts[6] = {2, 5, 3, 6, 1, 4};
     static_assert(OP_GREATER - OP_EQUAL == 5, "the six comparisons are consecutive opcodes");
-    return accepts[compare - OP_EQUAL];
+    unsigned which = compare - OP_EQUAL;
+    return which < 6 ? accepts[which] : 0;
 }
 
 static uint8_t globalIf(unsigned word, uint8_t bit)
 {
     return word == OP_FETCH_GLOBAL || word == OP_STORE_GLOBAL ? bit : 0;
+}
+
+// A variable number a run may name.
+static bool runVariable(int n)
+{
+    return n >= 0 && n <= PROGRAM_STACK_LIMIT;
 }
 
 // The longest run that starts at ip, ignoring the procedure table.
@@ -75,22 +82,25 @@ static void decodeRun(const Program* program, int ip, const bool* inlineSlot, Fu
     *s = FusedStep{};
     s->kind = FUSE_NONE;
     if (r.push(0)) {
-        if (r.push(6) && r.fetch(12) && r.push(14) && r.compare(20) && r.branch(22)) {
-            s->kind = FUSE_VAR_TEST_BRANCH;
+        if (r.push(6) && r.fetch(12) && r.push(14) && r.compare(20) && r.branch(22) && runVariable(constant(6))) {
+            s->kind = (uint8_t)(FUSE_VAR_TEST_BRANCH + (r.op(20) - OP_EQUAL));
             s->a = constant(0);
             s->b = constant(6);
             s->c = constant(14);
             s->flags = globalIf(r.op(12), FUSE_FIRST_GLOBAL);
-            s->accepts = acceptedRelations(r.op(20));
             s->last = (uint16_t)r.op(22);
             s->length = 24;
             return;
         }
-        if (r.fetch(6) && r.push(8) && r.op(14) == OP_ADD && r.push(16) && r.store(22)) {
+        if (r.fetch(6) && r.push(8) && r.op(14) == OP_ADD && r.push(16) && r.store(22) && runVariable(constant(0))
+            && runVariable(constant(16))) {
             s->a = constant(0);
             s->b = constant(8);
             s->c = constant(16);
             s->flags = globalIf(r.op(6), FUSE_FIRST_GLOBAL) | globalIf(r.op(22), FUSE_SECOND_GLOBAL);
+            if (s->a == s->c && (s->flags == 0 || s->flags == (FUSE_FIRST_GLOBAL | FUSE_SECOND_GLOBAL))) {
+                s->flags |= FUSE_SAME_VARIABLE;
+            }
             if (r.op(24) != OP_POP) {
                 s->kind = FUSE_VAR_ADD_STORE;
                 s->last = (uint16_t)r.op(22);
@@ -129,6 +139,9 @@ static void decodeRun(const Program* program, int ip, const bool* inlineSlot, Fu
             return;
         }
         s->a = constant(0);
+        if ((r.fetch(6) || r.store(6)) && !runVariable(s->a)) {
+            return;
+        }
         if (r.fetch(6)) {
             s->kind = FUSE_CONST_FETCH;
             s->flags = globalIf(r.op(6), FUSE_FIRST_GLOBAL);
@@ -154,13 +167,13 @@ static void decodeRun(const Program* program, int ip, const bool* inlineSlot, Fu
             return;
         }
         if (r.compare(6)) {
-            s->accepts = acceptedRelations(r.op(6));
             if (r.branch(8)) {
-                s->kind = FUSE_CONST_TEST_BRANCH;
+                s->kind = (uint8_t)(FUSE_CONST_TEST_BRANCH + (r.op(6) - OP_EQUAL));
                 s->last = (uint16_t)r.op(8);
                 s->length = 10;
             } else {
                 s->kind = FUSE_CONST_TEST;
+                s->accepts = acceptedRelations(r.op(6));
                 s->last = (uint16_t)r.op(6);
                 s->length = 8;
             }

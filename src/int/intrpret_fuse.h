@@ -10,11 +10,19 @@
 namespace drovane {
 
 // What starts at an address. Each run keeps every check its instructions have on their own; when one would leave
-// its plain path the run does not apply and the first instruction runs alone.
+// its plain path the run does not apply and the first instruction runs alone. Variable numbers in runs lie between
+// 0 and PROGRAM_STACK_LIMIT (others run one instruction at a time), so a variable's slot is one unsigned compare.
 enum FuseKind : unsigned char {
     FUSE_UNDECODED = 0,
     FUSE_NONE, // one instruction
-    FUSE_VAR_TEST_BRANCH, // push a, push k, fetch, push c, compare, if/while
+    // push a, push k, fetch, push c, compare, if/while: one kind a comparison, in opcode order (equal first), so
+    // that the loop's case for each compares in one instruction
+    FUSE_VAR_TEST_BRANCH,
+    FUSE_VAR_TEST_BRANCH_NE,
+    FUSE_VAR_TEST_BRANCH_LE,
+    FUSE_VAR_TEST_BRANCH_GE,
+    FUSE_VAR_TEST_BRANCH_LT,
+    FUSE_VAR_TEST_BRANCH_GT,
     FUSE_VAR_ADD_STORE, // push k, fetch, push c, add, push k2, store
     FUSE_VAR_ADD_STORE_POP, // the same, then pop
     FUSE_VAR_ADD_STORE_POP_JMP, // the same, then push a, jmp (a loop's last statement)
@@ -25,7 +33,12 @@ enum FuseKind : unsigned char {
     FUSE_CONST_JMP, // push a, jmp
     FUSE_CONST_ADD, // push c, add
     FUSE_CONST_TEST, // push c, compare
-    FUSE_CONST_TEST_BRANCH, // push c, compare, if/while
+    FUSE_CONST_TEST_BRANCH, // push c, compare, if/while: one kind a comparison, as above
+    FUSE_CONST_TEST_BRANCH_NE,
+    FUSE_CONST_TEST_BRANCH_LE,
+    FUSE_CONST_TEST_BRANCH_GE,
+    FUSE_CONST_TEST_BRANCH_LT,
+    FUSE_CONST_TEST_BRANCH_GT,
     FUSE_CONST_D_TO_A, // push a, d_to_a
     FUSE_CALL, // push n, push f, call (and the callee's push_base)
     FUSE_RETURN_VALUE, // d_to_a, pop_to_base, a_to_d, pop_base, pop_return
@@ -40,13 +53,15 @@ constexpr uint8_t FUSE_FIRST_GLOBAL = 0x01;
 constexpr uint8_t FUSE_SECOND_GLOBAL = 0x02;
 // A call's body opens with its frame, which the run then takes as well.
 constexpr uint8_t FUSE_CALL_OPENS_FRAME = 0x04;
+// An assignment stores into the variable it read.
+constexpr uint8_t FUSE_SAME_VARIABLE = 0x08;
 
 // A run with its operands read out of the image once: the image never changes under a run (see
 // interpretFuseDecode), so the loop need not read and byte-swap them again at every pass.
 struct FusedStep {
     uint8_t kind;
     uint8_t flags; // FUSE_FIRST_GLOBAL and the like
-    uint8_t accepts; // the comparison, as the relations it accepts: 1 less, 2 equal, 4 greater
+    uint8_t accepts; // a lone comparison, as the relations it accepts: 1 less, 2 equal, 4 greater
     uint8_t pad;
     uint16_t last; // the opcode word the flags name once the run is done
     uint16_t length; // bytes the run spans when it goes on to the next instruction
@@ -58,6 +73,7 @@ struct FusedStep {
     // target. The loop follows them from run to run without going back through the address.
     uint16_t next;
     uint16_t target;
+    uint32_t pad2; // 32 bytes, so that finding a step is a shift
 };
 
 // A program's decoded runs: one index an address (0 not yet decoded, 1 a single instruction, else the step).
