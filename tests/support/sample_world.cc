@@ -403,7 +403,13 @@ std::vector<WorldFile> sample_world_files(bool furnished)
     files.push_back({false, "art/tiles/roof.frm", solid_frame(80, 36, WORLD_ROOF_COLOR)});
 
     std::vector<MessageEntry> entries = {{"0", "", "TEST.MAP"}, {"100", "", "A test map"}, {"200", "", "Ground"},
-        {"201", "", "Upstairs"}, {"202", "", "Roof"}};
+        {"201", "", "Upstairs"}, {"202", "", "Roof"}, {"1000", "", "The map could not be saved."}};
+    // The towns' names on the world map.
+    const char* const towns[12] = {"HOME", "NORTHGATE", "RIDGE", "MILL", "STONEWELL", "FORD", "DUSTBOWL",
+        "OLDTOWN", "WESTHAVEN", "SOUTHEND", "REDROCK", "LOWMARSH"};
+    for (int t = 0; t < 12; t++) {
+        entries.push_back({std::to_string(500 + t), "", towns[t]});
+    }
     std::string messages = message_text(entries);
     files.push_back({false, "text/english/game/map.msg", std::vector<uint8_t>(messages.begin(), messages.end())});
 

@@ -165,7 +165,9 @@ std::string shell_global_vars_text(int count)
     std::string text = "// The game's global variables.\nNOT_A_VAR := 99;\nGAME_GLOBAL_VARS:\n";
     for (int i = 0; i < count; i++) {
         char line[64];
-        std::snprintf(line, sizeof(line), "GVAR_%d := %d; // variable %d\n", i, i % 7, i);
+        // The world map's story clocks and destroyed-town marks start at 0, so no story event fires at once.
+        bool story = i == 17 || i == 18 || i == 55 || i == 147;
+        std::snprintf(line, sizeof(line), "GVAR_%d := %d; // variable %d\n", i, story ? 0 : i % 7, i);
         text += line;
     }
     return text;

@@ -18,6 +18,8 @@ constexpr int ELEVATOR_GAUGE_WIDTH = 56;
 constexpr int ELEVATOR_GAUGE_ROWS = 200;
 constexpr int ELEVATOR_GAUGE_CAR = 20;
 constexpr uint8_t ELEVATOR_CAR_COLOR = 37 + 1 * 36 + 5 * 6 + 1;
+// The world map's standing party marker.
+constexpr uint8_t WORLD_PARTY_COLOR = 37 + 0 * 36 + 4 * 6 + 5;
 
 // A world that passes every check: sea in the west and south-west along the sea mask's coast, hills and
 // mountains inland, each town's entrances as many as its entrance variables ("TnnEk.MAP"), music named

@@ -28,6 +28,7 @@ void sample_add_dialog(SampleSet& set);
 void sample_add_endgame(SampleSet& set);
 void sample_add_editor(SampleSet& set);
 void sample_add_automap(SampleSet& set);
+void sample_add_loadsave(SampleSet& set);
 void sample_add_playthru(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
@@ -49,6 +50,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"endgame", sample_add_endgame},
         {"editor", sample_add_editor},
         {"automap", sample_add_automap},
+        {"loadsave", sample_add_loadsave},
         {"playthru", sample_add_playthru},
     };
     return layers;

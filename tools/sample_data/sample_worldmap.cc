@@ -8,6 +8,7 @@
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
 #include "support/art_writer.h"
+#include "support/message_writer.h"
 #include "support/shell_sample.h"
 #include "support/worldmap_writer.h"
 
@@ -92,16 +93,155 @@ Picture elevator_gauge()
     return p;
 }
 
+const char* const kTownNames[12] = {"HOME", "NORTHGATE", "RIDGE", "MILL", "STONEWELL", "FORD", "DUSTBOWL",
+    "OLDTOWN", "WESTHAVEN", "SOUTHEND", "REDROCK", "LOWMARSH"};
+
+// Terrain colours of the world picture: grassland, hills, desert, coast and sea.
+uint8_t terrain_color(int terrain, bool water)
+{
+    if (water) {
+        return cube(0, 1, 4);
+    }
+    static const uint8_t colors[4] = {cube(1, 3, 0), cube(3, 2, 1), cube(4, 4, 2), cube(2, 3, 3)};
+    return colors[terrain];
+}
+
+// The world picture: each section in its terrain's colour with a darker rim, the sea where the mask has water,
+// and each town a walled square with its name.
+Picture world_picture(const WorldTables& tables)
+{
+    Picture p(WORLD_WIDTH, WORLD_HEIGHT, 0);
+    for (int y = 0; y < WORLD_HEIGHT; y++) {
+        for (int x = 0; x < WORLD_WIDTH; x++) {
+            int terrain = tables.terra[y / WORLD_SECTION][x / WORLD_SECTION];
+            bool water = x < WALKMASK_WIDTH && (tables.walkmask[y * WALKMASK_STRIDE + x / 8] & (0x80 >> (x % 8))) != 0;
+            uint8_t color = terrain_color(terrain, water);
+            if (!water && ((x + 2 * y) % 23 == 0 || (3 * x + y) % 31 == 0)) {
+                color = grey(terrain == 2 ? 14 : 4);
+            }
+            p.pixels[static_cast<size_t>(y) * WORLD_WIDTH + x] = color;
+        }
+    }
+    for (int t = 0; t < TOWN_COUNT; t++) {
+        int x = city_location[t][0] * WORLD_SECTION + 13;
+        int y = city_location[t][1] * WORLD_SECTION + 13;
+        p.fill_rect(x, y, 24, 24, grey(2));
+        p.fill_rect(x + 2, y + 2, 20, 20, cube(3, 1, 0));
+        p.fill_rect(x + 6, y + 6, 12, 12, grey(20));
+    }
+    return p;
+}
+
+// The frame: stone round a transparent hole for the map view, with the town list's plate on the right and
+// room for the date along the top.
+Picture world_frame()
+{
+    Picture p(640, 480, grey(7));
+    p.fill_rect(22, 21, 450, 442, 0);
+    outline(p, 20, 19, 454, 446, grey(2), grey(16));
+    outline(p, 0, 0, 640, 480, grey(16), grey(2));
+    p.fill_rect(484, 8, 142, 25, grey(2));
+    p.fill_rect(500, 50, 124, 340, grey(4));
+    outline(p, 500, 50, 124, 340, grey(2), grey(14));
+    p.text(506, 410, "TOWN MAP", 2, grey(26));
+    p.text(540, 436, "", 2, grey(26));
+    return p;
+}
+
+Picture town_labels()
+{
+    Picture p(82, 18 * TOWN_COUNT, 0);
+    for (int t = 0; t < TOWN_COUNT; t++) {
+        p.text(2, t * 18 + 4, kTownNames[t], 2, grey(26));
+    }
+    return p;
+}
+
+Picture marker(int width, int height, uint8_t color)
+{
+    Picture p(width, height, 0);
+    p.fill_rect(1, 1, width - 2, height - 2, color);
+    outline(p, 0, 0, width, height, grey(2), grey(2));
+    return p;
+}
+
+Picture cross(uint8_t color)
+{
+    Picture p(11, 11, 0);
+    p.fill_rect(5, 0, 1, 11, color);
+    p.fill_rect(0, 5, 11, 1, color);
+    outline(p, 2, 2, 7, 7, color, color);
+    return p;
+}
+
+// A town's picture: its ground, streets, and the houses of its entrances with each entrance's name by it.
+Picture town_picture(int town, const WorldTables& tables)
+{
+    Picture p(453, 444, cube(1 + town % 3, 2 + town % 2, 1));
+    for (int x = 40; x < 453; x += 90) {
+        p.fill_rect(x, 0, 12, 444, grey(12));
+    }
+    for (int y = 50; y < 444; y += 110) {
+        p.fill_rect(0, y, 453, 12, grey(12));
+    }
+    p.text(12, 12, kTownNames[town], 3, grey(26));
+    for (int k = 0; k < TOWN_SLOTS; k++) {
+        const TownHotSpot& spot = tables.hotspots[town][k];
+        if (spot.x == 0 || spot.y == 0) {
+            break;
+        }
+        int x = spot.x - 20 - 20;
+        int y = spot.y - 20 - 30;
+        if (x >= 0 && y >= 0 && x + 80 <= 453 && y + 28 <= 444) {
+            p.fill_rect(x, y, 80, 28, grey(3));
+            p.fill_rect(x + 3, y + 3, 74, 22, cube(3, 1, 1));
+        }
+    }
+    return p;
+}
+
+std::string worldmap_messages()
+{
+    std::vector<test::MessageEntry> entries = {{"500", "", "The town is gone."}, {"1000", "", "GRASSLAND"},
+        {"1001", "", "HILLS"}, {"1002", "", "DESERT"}, {"1003", "", "COAST"}, {"1004", "", "UNKNOWN TOWN"},
+        {"290", "", "CRATER"}, {"501", "", "CRATER"}};
+    for (int t = 0; t < TOWN_COUNT; t++) {
+        for (int k = 0; k < 6; k++) {
+            entries.push_back({std::to_string(200 + 10 * t + k), "", std::string(k == 0 ? "GATE" : "STREET ")
+                + (k == 0 ? "" : std::to_string(k))});
+        }
+    }
+    return test::message_text(entries);
+}
+
 } // namespace
 
 void sample_add_worldmap(SampleSet& set)
 {
     WorldTables tables = test::sample_world_tables();
-    test::worldmap_set_name(tables.hotspots[0][0].name, "TEST.MAP");
+    // Every entrance and encounter leads to the sample's one map.
+    for (auto& row : tables.hotspots) {
+        for (TownHotSpot& spot : row) {
+            if (spot.x != 0 && spot.y != 0) {
+                test::worldmap_set_name(spot.name, "TEST.MAP");
+            }
+        }
+    }
+    for (auto& name : tables.special) {
+        test::worldmap_set_name(name, "TEST.MAP");
+    }
+    for (auto& row : tables.rand) {
+        for (auto& name : row) {
+            if (name[0] != '\0') {
+                test::worldmap_set_name(name, "TEST.MAP");
+            }
+        }
+    }
     for (auto& music : tables.music) {
         test::worldmap_set_name(music, "wind2");
     }
     set.master.add("DATA\\WORLDMAP.DAT", test::worldmap_tables_bytes(tables));
+    set.master.add("TEXT\\ENGLISH\\GAME\\WORLDMAP.MSG", worldmap_messages());
 
     auto member = [](std::string name) {
         std::replace(name.begin(), name.end(), '/', '\\');
@@ -124,6 +264,20 @@ void sample_add_worldmap(SampleSet& set)
     picture(147, elevator_list("3 AND 4"));
     picture(151, elevator_list("3  4  6"));
     picture(152, elevator_list("4  5  6"));
+
+    picture(135, world_picture(tables));
+    picture(136, world_frame());
+    picture(137, town_labels());
+    picture(138, marker(5, 5, cube(5, 0, 0)));
+    picture(139, cross(cube(5, 1, 0)));
+    picture(153, cross(cube(1, 5, 1)));
+    picture(154, marker(7, 11, cube(5, 0, 0)));
+    picture(155, marker(7, 11, cube(1, 0, 0)));
+    picture(168, marker(25, 13, WORLD_PARTY_COLOR));
+    picture(223, marker(25, 13, cube(5, 1, 0)));
+    for (int t = 0; t < TOWN_COUNT; t++) {
+        picture(156 + t, town_picture(t, tables));
+    }
 }
 
 } // namespace drovane::sample

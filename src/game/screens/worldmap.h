@@ -1,20 +1,32 @@
 // The world map and the town maps.
 #pragma once
 
+#include <cstdint>
+
 #include "game/screens/worldmap_data.h"
 #include "game/screens/worldmap_travel.h"
 
 namespace drovane {
 
-// What the town and world map screens return: the state and the town chosen.
-struct WorldMapResult {
-    int state;
-    int town;
+// How the game loop, the world map and the town map hand control to one another. States: -1 error or
+// nothing chosen, 0 travel, 1 stay, 2 enter entrance `entrance` of town `town`, 3 open the world map.
+struct WorldMapContext {
+    int16_t state;
+    int16_t town;
+    int16_t entrance;
 };
 
-WorldMapResult town_map(WorldMapResult request);
-WorldMapResult world_map(WorldMapResult request);
+// The world map screen; it ends by loading the map the party reaches. 0, or -1 when the map could not be
+// saved (the game then quits), the screen could not open or the map failed to load.
+int world_map(WorldMapContext ctx);
+// The town map of ctx.town: the entrance chosen, the world map, or nothing.
+WorldMapContext town_map(WorldMapContext ctx);
+// Deletes the world map window and its buttons when they exist.
 void KillWorldWin();
+// The date and time on the world map window.
+void DrawMapTime(int townMap);
+// The fog over the view of origin (vx, vy) in a 640-pixel-wide window buffer.
+void block_map(int vx, int vy, unsigned char* buffer);
 
 // Disables the twelve town buttons and the town map button when they exist.
 void wmap_disable_buttons();

@@ -48,7 +48,7 @@ WorldTravelTestHooks hooks{};
 
 int roll(int low, int high)
 {
-    return hooks.roll != nullptr ? hooks.roll(low, high) : roll_random(low, high);
+    return wmap_roll(low, high);
 }
 
 void heal_party()
@@ -148,6 +148,11 @@ bool return_home()
 }
 
 } // namespace
+
+int wmap_roll(int low, int high)
+{
+    return hooks.roll != nullptr ? hooks.roll(low, high) : roll_random(low, high);
+}
 
 void wmap_set_test_hooks(const WorldTravelTestHooks* value)
 {

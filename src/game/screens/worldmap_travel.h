@@ -50,6 +50,8 @@ struct WorldTravelTestHooks {
     int (*luck)();
 };
 void wmap_set_test_hooks(const WorldTravelTestHooks* hooks);
+// The dice of travel and the world map screen (the hook's while one is set).
+int wmap_roll(int low, int high);
 
 // Iterations a day and ticks an iteration for an outdoorsman skill and a rank of the fast-travel perk.
 void wmap_set_speed(int skill, int perk);

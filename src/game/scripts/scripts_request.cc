@@ -264,12 +264,12 @@ int scripts_check_state()
     }
     if ((scriptState.flags & SCRIPT_REQUEST_TOWN_MAP) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_TOWN_MAP;
-        world_map(WorldMapResult{0, 0});
+        world_map(WorldMapContext{0, 0, 0});
         KillWorldWin();
     }
     if ((scriptState.flags & SCRIPT_REQUEST_WORLD_MAP) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_WORLD_MAP;
-        WorldMapResult next = town_map(WorldMapResult{0, our_town});
+        WorldMapContext next = town_map(WorldMapContext{0, static_cast<int16_t>(our_town), 0});
         world_map(next);
         KillWorldWin();
     }

@@ -98,6 +98,8 @@ void map_set_name(const char* name);
 void map_get_name(char* out);
 void map_set_entrance_hex(int tile, int elevation, int rotation);
 int map_get_index_number();
+// A "map.msg" text, null when missing or the file is not loaded.
+char* map_message(int num);
 void map_fix_critter_combat_data();
 
 // ---- transitions and elevation ----

@@ -12,7 +12,5 @@ bool map_match_global_pointers();
 void map_free_all_vars();
 // Picks the scroll redraw and loads "map.msg" (map_init's own steps).
 void map_list_init();
-// A "map.msg" text, null when missing or the file is not loaded.
-char* map_message(int num);
 
 } // namespace drovane
