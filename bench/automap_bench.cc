@@ -58,6 +58,20 @@ struct Setup {
     }
 };
 
+// The dots the reference writes.
+std::vector<unsigned char> reference_plan(const std::vector<unsigned char>& background)
+{
+    std::vector<unsigned char> out(background);
+    for (int tile = 0; tile < OBJ_GRID_TILES; tile++) {
+        for (ObjectListNode* node = obj_list_at(tile); node != nullptr; node = node->next) {
+            unsigned char* at = out.data() + (8 + 2 * (tile / 200)) * kWidth + 449 - 2 * (tile % 200);
+            at[0] = 42;
+            at[1] = 42;
+        }
+    }
+    return out;
+}
+
 Setup& setup()
 {
     static Setup* s = new Setup();
@@ -67,6 +81,16 @@ Setup& setup()
 void BM_DrawTopDownMap(benchmark::State& state)
 {
     Setup& s = setup();
+    // Both put a dot at the same places.
+    draw_top_down_map(s.window, 0, s.background.data(), AUTOMAP_WTH_HIGH_DETAIL);
+    std::vector<unsigned char> reference = reference_plan(s.background);
+    const unsigned char* drawn = win_get_buf(s.window);
+    for (size_t i = 0; i < reference.size(); i++) {
+        if ((reference[i] == 42) != (drawn[i] != s.background[i])) {
+            state.SkipWithError("the automap and the reference put their dots in different places");
+            return;
+        }
+    }
     for (auto _ : state) {
         draw_top_down_map(s.window, 0, s.background.data(), AUTOMAP_WTH_HIGH_DETAIL);
         benchmark::DoNotOptimize(win_get_buf(s.window));
@@ -78,16 +102,8 @@ BENCHMARK(BM_DrawTopDownMap)->Unit(benchmark::kMicrosecond);
 void BM_ReferenceOnePass(benchmark::State& state)
 {
     Setup& s = setup();
-    std::vector<unsigned char> out(kWidth * kHeight);
     for (auto _ : state) {
-        std::memcpy(out.data(), s.background.data(), out.size());
-        for (int tile = 0; tile < OBJ_GRID_TILES; tile++) {
-            for (ObjectListNode* node = obj_list_at(tile); node != nullptr; node = node->next) {
-                unsigned char* at = out.data() + (8 + 2 * (tile / 200)) * kWidth + 449 - 2 * (tile % 200);
-                at[0] = 42;
-                at[1] = 42;
-            }
-        }
+        std::vector<unsigned char> out = reference_plan(s.background);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kObjects);

@@ -195,10 +195,12 @@ std::vector<uint8_t> town_program()
 // two-step standing sequence and asks for its timed event a minute of game time later. The event stores the
 // game time in guard_timer, plays the effect "ib1p1xx1" and stores the "game_difficulty" preference in
 // guard_difficulty.
-std::vector<uint8_t> guard_program()
+std::vector<uint8_t> guard_program(const GuardTalk* talk)
 {
     constexpr uint16_t SELF_OBJ = 0x80BC;
     ScriptAsm a;
+    // A procedure the script lacks runs its first one: with a conversation, that must not be the talk.
+    int start = talk != nullptr ? a.procedure("guard_rest") : -1;
     int idle = a.procedure("talk_p_proc");
     int enter = a.procedure("map_enter_p_proc");
     int timed = a.procedure("timed_event_p_proc");
@@ -206,6 +208,9 @@ std::vector<uint8_t> guard_program()
     int entered = a.identifier("guard_entered");
     int timer = a.identifier("guard_timer");
     int difficulty = a.identifier("guard_difficulty");
+    if (talk != nullptr) {
+        talk->declare(a);
+    }
     a.beginInit();
     for (int name : {entered, timer, difficulty}) {
         a.pushInt(name);
@@ -214,7 +219,14 @@ std::vector<uint8_t> guard_program()
     a.op(OP_STOP_PROG);
     a.beginProc(0);
     a.ret();
+    if (start != -1) {
+        a.beginProc(start);
+        a.ret();
+    }
     a.beginProc(idle);
+    if (talk != nullptr) {
+        talk->talk(a);
+    }
     a.ret();
     a.beginProc(enter);
     a.pushInt(1);
@@ -272,10 +284,18 @@ std::vector<uint8_t> guard_program()
     a.pushInt(difficulty);
     a.op(OP_STORE_EXTERNAL);
     a.ret();
+    if (talk != nullptr) {
+        talk->procedures(a);
+    }
     return a.build();
 }
 
 } // namespace
+
+std::vector<uint8_t> sample_world_guard_program(const GuardTalk& talk)
+{
+    return guard_program(&talk);
+}
 
 std::vector<WorldFile> sample_world_scripts()
 {
@@ -286,7 +306,7 @@ std::vector<WorldFile> sample_world_scripts()
     return {
         {false, "scripts/scripts.lst", std::vector<uint8_t>(list.begin(), list.end())},
         {false, "scripts/town.int", town_program()},
-        {false, "scripts/guard.int", guard_program()},
+        {false, "scripts/guard.int", guard_program(nullptr)},
         {false, "scripts/chest.int", chest_program()},
         {false, "text/english/game/script.msg", std::vector<uint8_t>(messages.begin(), messages.end())},
     };

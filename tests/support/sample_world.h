@@ -3,12 +3,15 @@
 // everywhere on elevation 0 and a block of roofs. Used by the map tests and the sample data set.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "support/map_writer.h"
 #include "support/object_writer.h"
+#include "support/script_asm.h"
 
 namespace drovane::test {
 
@@ -77,6 +80,14 @@ std::vector<uint8_t> sample_player_record();
 // "scripts/scripts.lst", "scripts/town.int", "scripts/guard.int", "scripts/chest.int" and the script system's
 // messages "text/english/game/script.msg".
 std::vector<WorldFile> sample_world_scripts();
+// The guard's program with a conversation: `declare` adds the procedures it needs before the code, `talk`
+// writes the body of talk_p_proc (before its return) and `procedures` the bodies of the declared ones.
+struct GuardTalk {
+    std::function<void(ScriptAsm&)> declare;
+    std::function<void(ScriptAsm&)> talk;
+    std::function<void(ScriptAsm&)> procedures;
+};
+std::vector<uint8_t> sample_world_guard_program(const GuardTalk& talk);
 // A furnished scripted map also holds a companion for the party on elevation 1: the trader prototype
 // (0x1000003) on the player's team with AI packet 1, carrying a sword.
 constexpr int WORLD_COMPANION_ID = 63;

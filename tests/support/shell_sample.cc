@@ -59,6 +59,7 @@ std::string shell_misc_messages()
         {"15", "", "Action Points"},
         {"16", "", "Hit Points"},
         {"17", "", "You need a motion sensor in your hand."}, {"18", "", "Your motion sensor has no charge left."},
+        {"6000", "", "ASK ABOUT:"},
     });
 }
 

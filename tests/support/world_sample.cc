@@ -274,7 +274,9 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     master(text_dir + "proto.msg",
         bytes_of(proto_main_message_text("nothing", "name")
             + message_text({ { "490", "", "You see: %s." }, { "491", "", "You see a dead %s." },
-                { "492", "", "You see the body of a %s." } })));
+                { "492", "", "You see the body of a %s." }, { "650", "", "Go on." }, { "655", "", "Huh?" },
+                { "660", "", "You cannot see that one from here." }, { "661", "", "That one is too far away to talk to." },
+                { "903", "", "This one does not trade." }, { "904", "", "This one will not answer your questions." } })));
     for (int type = 0; type < 6; type++)
         master(text_dir + proto_message_name(type), bytes_of(proto_type_message_text(type_texts[type])));
     for (const auto& [name, text] : rules_message_files())

@@ -178,6 +178,12 @@ std::vector<Seed> seeds()
         raw[i] = static_cast<uint8_t>(i * 37 + i / 100);
     }
     out.push_back({"automap_db_fuzz/two.db", automap_db_bytes({automap_entry(4, 1, image), {18, 2, 0, raw}})});
+    // Damages to a saved slot (kind, file, offset, length, bytes): none; "SAVE.DAT" cut in its sections; a map
+    // name in the list that climbs out; the automap copy removed.
+    out.push_back({"save_slot_fuzz/whole.dat", {}});
+    out.push_back({"save_slot_fuzz/cut.dat", {1, 2, 0, 0, 0x7F, 0x40, 0}});
+    out.push_back({"save_slot_fuzz/climb.dat", {0, 2, 0, 0, 0x7F, 0x1C, 3, '.', '.', '\\'}});
+    out.push_back({"save_slot_fuzz/no_automap.dat", {3, 0, 0, 0, 0, 0, 0}});
     return out;
 }
 

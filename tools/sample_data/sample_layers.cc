@@ -24,9 +24,11 @@ void sample_add_shell(SampleSet& set);
 void sample_add_look(SampleSet& set);
 void sample_add_inventory(SampleSet& set);
 void sample_add_worldmap(SampleSet& set);
+void sample_add_dialog(SampleSet& set);
 void sample_add_endgame(SampleSet& set);
 void sample_add_editor(SampleSet& set);
 void sample_add_automap(SampleSet& set);
+void sample_add_loadsave(SampleSet& set);
 void sample_add_playthru(SampleSet& set);
 
 const std::vector<SampleLayer>& sample_layers()
@@ -44,9 +46,11 @@ const std::vector<SampleLayer>& sample_layers()
         {"look", sample_add_look},
         {"inventory", sample_add_inventory},
         {"worldmap", sample_add_worldmap},
+        {"dialog", sample_add_dialog},
         {"endgame", sample_add_endgame},
         {"editor", sample_add_editor},
         {"automap", sample_add_automap},
+        {"loadsave", sample_add_loadsave},
         {"playthru", sample_add_playthru},
     };
     return layers;

@@ -57,11 +57,13 @@ int gdActivateBarter(int modifier);
 // Stop and restart the talking head's background work around a movie.
 void gDialogDisableBK();
 void gDialogEnableBK();
-// The talking head shows the mood (1 good, 4 neutral, 7 bad).
-void talk_to_critter_reacts(int mood);
+// The talking head reacts to the player's words: -1 good, 0 neutral, 1 bad.
+void talk_to_critter_reacts(int reaction);
+// The barter screen asks the conversation to return to talk.
+void barter_end_to_talk_to();
 
-// Test seam until the dialogue screen lands: each operation of the list above hands its arguments to the hook
-// (unused fields 0 or null) and gives the hook's result; null restores the silent pending bodies.
+// Test seam for the script opcodes: while a hook is set, each operation of the list above hands its arguments
+// to it (unused fields 0 or null) and gives the hook's result in place of the screen; null restores the screen.
 struct GdialogCall {
     const char* operation;
     Program* program;

@@ -16,6 +16,10 @@ void inven_reset_dude();
 // The loot screen for the looter on the container, and the steal screen for the thief on the target.
 int loot_container(Object* looter, Object* container);
 int inven_steal_container(Object* thief, Object* target);
+// The barter screen inside the dialogue screen's barter panel (back_win): -1 when it cannot open.
+int barter_inventory(int back_win, Object* merchant, Object* player_table, Object* merchant_table, int modifier);
+// The price the buyer must offer for what lies on the merchant's table.
+int barter_compute_value(Object* buyer, Object* seller);
 // The player's inventory screen.
 void handle_inventory();
 // The timer window of an explosive: the seconds chosen (10 to 180), or -1 when cancelled.

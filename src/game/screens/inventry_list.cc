@@ -151,7 +151,8 @@ void display_inventory(int first, int dragged_row, int mode)
     int art = list_background_art(mode);
     int art_x = mode == INVENTORY_WINDOW_TYPE_USE_ITEM_ON ? 44 : 46;
     if (mode == INVENTORY_WINDOW_TYPE_TRADE) {
-        // pending: the barter screen's lists draw on the dialogue background.
+        barter_draw_cells(pud, first, dragged_row, 29, 30);
+        win_draw(i_wid);
         return;
     }
     inven_restore_art(art, art_x, 35, 64, INVEN_ROW_HEIGHT * inven_cur_disp, 46, 35);
@@ -197,8 +198,15 @@ void display_inventory(int first, int dragged_row, int mode)
 
 void display_target_inventory(int first, int dragged_row, Inventory* inventory, int mode)
 {
-    if (i_wid == -1 || inventory == nullptr || mode != INVENTORY_WINDOW_TYPE_LOOT) {
-        // pending: the barter screen's merchant list.
+    if (i_wid == -1 || inventory == nullptr) {
+        return;
+    }
+    if (mode == INVENTORY_WINDOW_TYPE_TRADE) {
+        barter_draw_cells(inventory, first, dragged_row, 388, 30);
+        win_draw(i_wid);
+        return;
+    }
+    if (mode != INVENTORY_WINDOW_TYPE_LOOT) {
         return;
     }
     draw_list(inventory, first, dragged_row, list_background_art(mode), 422, 428, mode);
@@ -234,8 +242,13 @@ int inven_from_button(int code, Object** item_out, Object*** slot_out, Object** 
     } else if (code >= INVEN_TARGET_ROW && code < INVEN_TARGET_ROW + 6) {
         owner = target_stack[target_curr_stack];
         item = entry(target_pud, target_stack_offset[target_curr_stack] + code - INVEN_TARGET_ROW, &quantity);
+    } else if (code >= INVEN_PLAYER_TABLE_ROW && code < INVEN_PLAYER_TABLE_ROW + 3) {
+        owner = ptable;
+        item = entry(ptable_pud, ptable_offset + code - INVEN_PLAYER_TABLE_ROW, &quantity);
+    } else if (code >= INVEN_MERCHANT_TABLE_ROW && code < INVEN_MERCHANT_TABLE_ROW + 3) {
+        owner = btable;
+        item = entry(btable_pud, btable_offset + code - INVEN_MERCHANT_TABLE_ROW, &quantity);
     }
-    // pending: the barter screen's offer tables (2300 + r, 2400 + r).
     if (item_out != nullptr) {
         *item_out = item;
     }

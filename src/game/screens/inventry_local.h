@@ -69,6 +69,15 @@ extern int target_stack_offset[INVEN_LEVELS];
 extern int target_curr_stack;
 extern Inventory* target_pud;
 extern int barter_back_win;
+// The barter screen's offer tables and their first visible rows, set while it is open.
+extern Object* ptable;
+extern Object* btable;
+extern Inventory* ptable_pud;
+extern Inventory* btable_pud;
+extern int ptable_offset;
+extern int btable_offset;
+// The price modifier in force: the dialogue's modifier plus the merchant's reaction.
+extern int barter_mod;
 extern int inven_cur_disp;
 extern int immode;
 extern int im_value;
@@ -130,6 +139,14 @@ void inven_drag_cursor_off();
 void inven_wait_for_release(bool turn_body);
 // Runs one frame of a modal loop: background work, the body view every 165 ms, and the screen update.
 void inven_frame(bool turn_body);
+
+// Draws three cells of a list or table of the barter screen over the barter panel's background.
+void barter_draw_cells(Inventory* inventory, int first, int dragged_row, int x, int y);
+// The barter screen's drags between a list and its offer table.
+void barter_move_inventory(Object* item, int quantity, int row, int first, Object* merchant, Object* table,
+    bool from_player);
+void barter_move_from_table_inventory(Object* item, int quantity, int row, Object* merchant, Object* table,
+    bool from_player_table);
 
 // The action menu, and the examine text of the main screen.
 void inven_action_cursor(int code, int mode);

@@ -241,7 +241,7 @@ void open_status()
     view_page = 0;
     ListStatLines();
     ListDataDiskTitles();
-    AddHotLines(std::max(statcount, diskcount));
+    AddHotLines(statcount + diskcount + 1);
     draw_page();
 }
 
@@ -329,7 +329,7 @@ void ShowDataDisk()
         char text[64];
         std::snprintf(text, sizeof(text), "%d %s %d", view_page + 1, of != nullptr ? of : "", diskpages + 1);
         int width = text_width(text);
-        int x = 580 - (of != nullptr ? text_width(of) : 0) - width / 2;
+        int x = 580 - (of != nullptr ? text_width(of) : 0) - width;
         if (x >= 0 && x + width <= WRX_WIDTH && 48 + text_height() <= WRX_HEIGHT) {
             text_to_buf(page_buf() + 48 * WRX_WIDTH + x, text, width, WRX_WIDTH, colorTable[0x3E0]);
         }

@@ -278,6 +278,10 @@ void scr_enable_critters();
 void scr_disable_critters();
 int scr_set_dude_script();
 int scr_clear_dude_script();
+// The player's script after a saved game's map is in: the one saved with the map copy (the party's scripts are
+// saved with the map, the player's among them) when there is one, so its state and identifier are kept and no
+// second script owns the player; else a new one. 0 or -1.
+int scr_set_dude_script_from_map();
 // True while scripts execute.
 bool scr_running();
 

@@ -246,6 +246,29 @@ int scr_set_dude_script()
     return 0;
 }
 
+int scr_set_dude_script_from_map()
+{
+    if (obj_dude == nullptr) {
+        scr_log_no_dude();
+        return -1;
+    }
+    if (obj_dude->sid != -1) {
+        scr_drop_dude_script();
+    }
+    for (ScriptListExtent* extent = scriptlists[SCRIPT_TYPE_CRITTER].head; extent != nullptr; extent = extent->next) {
+        for (int i = 0; i < extent->length; i++) {
+            Script* script = &extent->scripts[i];
+            if (script->owner_id == obj_dude->id) {
+                obj_dude->sid = script->sid;
+                script->owner = obj_handle(obj_dude);
+                script->flags |= SCRIPT_FLAG_NO_SAVE | SCRIPT_FLAG_NO_REMOVE;
+                return 0;
+            }
+        }
+    }
+    return scr_set_dude_script();
+}
+
 int scr_clear_dude_script()
 {
     if (obj_dude == nullptr) {

@@ -115,7 +115,10 @@ bool map_elevation_is_blank(int elevation)
 bool map_write_header(DB_FILE* stream)
 {
     const MapHeader& h = map_data;
-    return db_fwriteInt(stream, h.version) != -1 && db_fwrite(h.name, 1, MAP_NAME_SIZE, stream) == MAP_NAME_SIZE
+    // Padded with zeros past the name, so the same map saves as the same bytes whatever name it had before.
+    char name[MAP_NAME_SIZE] = {};
+    std::strncpy(name, h.name, MAP_NAME_SIZE - 1);
+    return db_fwriteInt(stream, h.version) != -1 && db_fwrite(name, 1, MAP_NAME_SIZE, stream) == MAP_NAME_SIZE
         && db_fwriteInt(stream, h.enteringTile) != -1 && db_fwriteInt(stream, h.enteringElevation) != -1
         && db_fwriteInt(stream, h.enteringRotation) != -1 && db_fwriteInt(stream, h.localVariablesCount) != -1
         && db_fwriteInt(stream, h.scriptIndex) != -1 && db_fwriteInt(stream, h.flags) != -1
@@ -239,7 +242,8 @@ const char* map_enter_loaded()
 
     char name[MAP_NAME_SIZE];
     std::memcpy(name, map_data.name, MAP_NAME_SIZE);
-    if (strstr(name, ".sav") == nullptr && strcmp(name, "TMP$MAP#.MAP") != 0) {
+    // A saved copy keeps the index stored in its header; copies are named ".SAV" in either case.
+    if (strcasestr(name, ".sav") == nullptr && strcmp(name, "TMP$MAP#.MAP") != 0) {
         map_data.index = map_match_map_name(name);
         if (map_data.index == -1) {
             debug_printf("\nNote: Couldn't match name for map!");

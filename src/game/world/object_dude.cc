@@ -57,15 +57,13 @@ int obj_load_dude(DB_FILE* stream)
         // obj_dude still points at.
         obj_dude->flags |= OBJECT_TEMPORARY | OBJECT_NO_REMOVE;
         obj_dude->id = id;
-        scr_clear_dude_script();
-        scr_set_dude_script();
+        scr_set_dude_script_from_map();
 
         int read_tile = obj_dude->tile;
         int read_elevation = obj_dude->elevation;
         int read_rotation = obj_dude->rotation;
         obj_dude->tile = tile;
         obj_dude->elevation = elevation;
-        scr_set_dude_script();
         obj_adjust_light(obj_dude, false, nullptr);
 
         obj_move_to_tile(obj_dude, read_tile, read_elevation, nullptr);

@@ -107,7 +107,7 @@ const char* db_last_read_name(unsigned* serial);
 // over the old one, so that a failure at any point leaves the old file as it was ---
 
 // The steps of a save, for the fault seam below.
-enum DbSaveStep { DB_SAVE_OPEN, DB_SAVE_WRITE, DB_SAVE_FLUSH, DB_SAVE_SYNC, DB_SAVE_RENAME };
+enum DbSaveStep { DB_SAVE_OPEN, DB_SAVE_WRITE, DB_SAVE_FLUSH, DB_SAVE_SYNC, DB_SAVE_RENAME, DB_SAVE_MKDIR, DB_SAVE_REMOVE };
 // Test seam: called before every step of every save; returning true makes that step fail as the system
 // call would. Null (the default) lets every step run.
 using db_save_fault_func = bool (*)(DbSaveStep step);
@@ -131,6 +131,15 @@ bool db_save_printf(DbSaveFile* save, const char* format, ...) __attribute__((fo
 bool db_save_commit(DbSaveFile* save);
 // Closes and removes the temporary file; the old file is left untouched.
 void db_save_abort(DbSaveFile* save);
+
+// Directory work of a save on host paths (backslashes allowed, letter case resolved), each a step of the
+// fault seam above: 0 or -1. An existing directory satisfies db_save_mkdir; db_save_remove removes a file or an
+// empty directory; db_save_move renames (DB_SAVE_RENAME); db_save_sync_dir makes the directory's entries
+// durable (DB_SAVE_SYNC), so that a rename survives a crash.
+int db_save_mkdir(const char* path);
+int db_save_remove(const char* path);
+int db_save_move(const char* old_path, const char* new_path);
+int db_save_sync_dir(const char* path);
 
 // A stream that writes name in the patch directory ("wb" or "wt"). The file appears, replacing the old
 // one, only when db_fcommit succeeds; db_fclose without it discards what was written.

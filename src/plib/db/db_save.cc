@@ -5,7 +5,10 @@
 #include "plib/db/db_internal.h"
 
 #include <cstdarg>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "compat.h"
@@ -98,6 +101,58 @@ void db_save_abort(DbSaveFile* save)
     std::fclose(save->stream);
     save->stream = nullptr;
     compat_remove(save->temp);
+}
+
+int db_save_mkdir(const char* path)
+{
+    if (path == nullptr || step_fails(DB_SAVE_MKDIR)) {
+        return -1;
+    }
+    if (compat_mkdir(path) == 0 || errno == EEXIST) {
+        char native[DB_MAX_PATH];
+        std::snprintf(native, sizeof(native), "%s", path);
+        compat_windows_path_to_native(native);
+        compat_resolve_path(native);
+        struct stat info;
+        return stat(native, &info) == 0 && S_ISDIR(info.st_mode) ? 0 : -1;
+    }
+    return -1;
+}
+
+int db_save_remove(const char* path)
+{
+    if (path == nullptr || step_fails(DB_SAVE_REMOVE)) {
+        return -1;
+    }
+    return compat_remove(path) == 0 ? 0 : -1;
+}
+
+int db_save_move(const char* old_path, const char* new_path)
+{
+    if (old_path == nullptr || new_path == nullptr || step_fails(DB_SAVE_RENAME)) {
+        return -1;
+    }
+    return compat_rename(old_path, new_path) == 0 ? 0 : -1;
+}
+
+int db_save_sync_dir(const char* path)
+{
+    if (path == nullptr || step_fails(DB_SAVE_SYNC)) {
+        return -1;
+    }
+    char native[DB_MAX_PATH];
+    if (std::snprintf(native, sizeof(native), "%s", path) >= static_cast<int>(sizeof(native))) {
+        return -1;
+    }
+    compat_windows_path_to_native(native);
+    compat_resolve_path(native);
+    int fd = open(native, O_RDONLY | O_DIRECTORY);
+    if (fd == -1) {
+        return -1;
+    }
+    int result = fsync(fd);
+    close(fd);
+    return result == 0 ? 0 : -1;
 }
 
 bool db_write_allowed(DB_FILE* stream)

@@ -1,0 +1,901 @@
+// The dialogue screen on the sample data set: the guard's conversation from its script, the node's limits,
+// choosing by key and by mouse, reply paging, the review, the range check, and the word wrap of its texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "game/rules/critter.h"
+#include "game/rules/perk.h"
+#include "game/rules/item.h"
+#include "game/rules/reaction.h"
+#include "game/rules/skill.h"
+#include "game/rules/stat.h"
+#include "game/scripts/scripts.h"
+#include "game/screens/gdialog.h"
+#include "game/screens/gdialog_local.h"
+#include "game/screens/inventry.h"
+#include "game/screens/inventry_local.h"
+#include "game/shell/display.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/sound/lips.h"
+#include "game/sound/moviefx.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/palette.h"
+#include "int/intrpret.h"
+#include "audio_engine.h"
+#include "platform.h"
+#include "plib/color/color.h"
+#include "plib/vxw/button.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/column_font.h"
+#include "support/debug_capture.h"
+#include "support/dialog_sample.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/sample_world.h"
+#include "support/world_sample.h"
+#include "support/scratch.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int kGreen = 0x3E0;
+
+class Dialogue : public ::testing::Test {
+protected:
+    static inline ScratchDir* dir = nullptr;
+    static inline bool built = false;
+    static void SetUpTestSuite()
+    {
+        if (dir == nullptr) {
+            dir = new ScratchDir;
+            built = sample::sample_build(dir->path());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    ScopedCwd cwd{dir->path()};
+    InputDriver input;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+    Object* guard = nullptr;
+    bool stopped = false;
+
+    void SetUp() override
+    {
+        win_set_system_error_box([](const char*) {});
+        moviefx_forget();
+        ASSERT_TRUE(built);
+        input.set_tick_step(1);
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        char name[] = "test.map";
+        ASSERT_EQ(map_load(name), 0);
+        mouse_show();
+        game_user_wants_to_quit = 0;
+        combat_state = 0;
+        Script* script = nullptr;
+        ASSERT_EQ(scr_ptr(WORLD_GUARD_SID, &script), 0);
+        guard = obj_from_handle(script->owner);
+        ASSERT_NE(guard, nullptr);
+    }
+    void TearDown() override
+    {
+        game_user_wants_to_quit = 0;
+        combat_state = 0x2;
+        game_exit();
+        text_remove_manager(100);
+        win_set_system_error_box(nullptr);
+    }
+
+    // Runs the script while the conversation is entered; a loop still open after it is stopped by a quit
+    // request, which fails the test.
+    void talk(const std::function<void(InputScript&)>& script, Object* target = nullptr)
+    {
+        InputScript steps(input);
+        script(steps);
+        steps.then([this] {
+            stopped = true;
+            game_user_wants_to_quit = 3;
+        });
+        gdialog_enter(target != nullptr ? target : guard, 1);
+        EXPECT_FALSE(stopped) << "the conversation stayed open past its script";
+        game_user_wants_to_quit = 0;
+    }
+
+    // The screen opened as a conversation opens it, for nodes a test builds itself.
+    int open_screen()
+    {
+        bk_was_running = map_disable_bk_processes();
+        dialog_target = guard;
+        dialog_state_fix = 1;
+        dialogue_just_started = 1;
+        return scr_dialogue_init(-1, 4);
+    }
+    int open_screen_with_head(int mood)
+    {
+        bk_was_running = map_disable_bk_processes();
+        dialog_target = guard;
+        dialog_state_fix = 1;
+        dialogue_just_started = 1;
+        dialogue_head = 0x8000000;
+        return scr_dialogue_init(dialogue_head, mood);
+    }
+    void close_screen()
+    {
+        scr_dialogue_exit();
+        if (bk_was_running != 0) {
+            map_enable_bk_processes();
+        }
+        dialog_state_fix = 0;
+        dialog_target = nullptr;
+        dialogue_head = -1;
+    }
+    int bk_was_running = 0;
+
+    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
+    // as NAME.bmp, for looking at the screen; otherwise nothing.
+    static void shot(InputScript& s, const std::string& name)
+    {
+        const char* out = std::getenv("DROVANE_SHOTS");
+        if (out == nullptr) {
+            return;
+        }
+        std::string target = std::string(out) + "/" + name + ".bmp";
+        s.then([] {
+            loadColorTable("color.pal");
+            palette_set_to(cmap);
+        });
+        s.code(KEY_CODE_F12).idle().then([target] { std::rename("scr00000.bmp", target.c_str()); });
+    }
+
+    static int option_top(int index)
+    {
+        int old = text_curr();
+        text_font(101);
+        int top = 5 + index * (text_height() + 2);
+        text_font(old);
+        return top;
+    }
+
+    // A click on the option's line in the option window.
+    static void click_option(InputScript& s, int index)
+    {
+        s.then([index] {
+            mouse_set_position(gdialog_area_x() + 127 + 40, gdialog_area_y() + 335 + option_top(index) + 2);
+        });
+        s.idle().press(true).press(false).idle();
+    }
+
+    static int ink(int win, int rgb)
+    {
+        int n = 0;
+        unsigned char* buf = win_get_buf(win);
+        for (int i = 0; i < win_width(win) * win_height(win); i++) {
+            n += buf[i] == colorTable[rgb];
+        }
+        return n;
+    }
+
+    static std::string reply_of(int number)
+    {
+        return dialog_guard_text(number);
+    }
+};
+
+TEST_F(Dialogue, TheGuardsConversationRunsFromItsScriptThroughAKeyedChoice)
+{
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.then([&] {
+            EXPECT_TRUE(dialog_active());
+            EXPECT_EQ(gdialog_state, 1);
+            EXPECT_EQ(dialogue_state, GDIALOG_STATE_TALK);
+            EXPECT_EQ(std::string(dialogBlock.replyText), reply_of(DIALOG_GREETING));
+            ASSERT_EQ(gdNumOptions, 3);
+            for (int i = 0; i < 3; i++) {
+                EXPECT_NE(dialogBlock.options[i].button, -1) << i;
+            }
+            EXPECT_EQ(std::string(dialogBlock.options[1].text), "\x95 " + reply_of(DIALOG_ASK_TONIC));
+            EXPECT_GT(ink(gReplyWin, kGreen), 50) << "the reply is drawn in green";
+            EXPECT_GT(ink(gOptionWin, kGreen), 50);
+        });
+        shot(s, "dialogue");
+        s.code('2').idle();
+        s.then([&] {
+            EXPECT_EQ(std::string(dialogBlock.replyText), reply_of(DIALOG_TONIC));
+            EXPECT_EQ(gdNumOptions, 1);
+            ASSERT_EQ(curReviewSlot, 2);
+            EXPECT_EQ(reviewList[0].replyNumber, DIALOG_GREETING);
+            EXPECT_EQ(reviewList[0].optionList, DIALOG_GUARD_LIST);
+            EXPECT_EQ(reviewList[0].optionNumber, DIALOG_ASK_TONIC);
+            EXPECT_EQ(reviewList[1].replyNumber, DIALOG_TONIC);
+            EXPECT_EQ(reviewList[1].optionList, GDIALOG_LIST_NONE);
+        });
+        // A number past the options chooses nothing.
+        s.code('5').idle().then([] { EXPECT_EQ(gdNumOptions, 1); });
+        s.code('1');
+    });
+    EXPECT_FALSE(dialog_active());
+    EXPECT_EQ(gdialog_state, 0);
+    EXPECT_EQ(dialogue_state, GDIALOG_STATE_NONE);
+    EXPECT_EQ(gReplyWin, -1);
+    EXPECT_EQ(gOptionWin, -1);
+    EXPECT_EQ(dialogueBackWindow, -1);
+    EXPECT_EQ(dialog_target, nullptr) << "end_dialogue forgets the target";
+    EXPECT_EQ(curReviewSlot, 0) << "the review empties when the screen closes";
+}
+
+TEST_F(Dialogue, AClickOnAnOptionChoosesIt)
+{
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        click_option(s, 2);
+    });
+    EXPECT_FALSE(dialog_active());
+}
+
+TEST_F(Dialogue, ZeroLeavesTheNodeWithoutAChoiceOrAReaction)
+{
+    DebugCapture log;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('0');
+    });
+    EXPECT_FALSE(dialog_active());
+    EXPECT_EQ(log.text().find("Dialogue Reaction"), std::string::npos);
+}
+
+// Every option shown on screen can be chosen: the first nine by their number keys and by a click, later ones by a
+// click, which gives them a code of their own; options below the window's bottom get no button and are not drawn.
+TEST_F(Dialogue, EveryOptionShownCanBeChosenAndOnlyTheFirstNineByKey)
+{
+    // A small font in place of the interface fonts, so that more than nine options fit.
+    text_remove_manager(100);
+    ColumnFont small(4, 1, 5, 101);
+    int old = text_curr();
+    text_font(101);
+    int line = text_height() + 2;
+    text_font(old);
+    int fits = 0;
+    while (5 + fits * line <= 112 - (line - 2)) {
+        fits++;
+    }
+    ASSERT_GT(fits, 9) << "the sample font shows more than nine one-line options";
+    ASSERT_LT(fits, 30);
+
+    ASSERT_EQ(open_screen(), 0);
+    gDialogStart();
+    gDialogReplyStr(nullptr, 0, "PICK ONE");
+    for (int i = 0; i < 30; i++) {
+        ASSERT_EQ(gDialogOptionStr(0, ("OPTION " + std::to_string(i + 1)).c_str(), nullptr, 50), 0);
+    }
+    InputScript steps(input);
+    steps.wait_for([] { return gOptionWin != -1; });
+    steps.then([&] {
+        for (int i = 0; i < 30; i++) {
+            EXPECT_EQ(dialogBlock.options[i].button != -1, i < fits) << i;
+        }
+        // The keys beyond '9' are no choices.
+        VXW_add_input_buffer(':');
+    });
+    steps.idle().then([] { EXPECT_EQ(gdNumOptions, 30); });
+    click_option(steps, fits - 1);
+    steps.then([this] {
+        stopped = true;
+        game_user_wants_to_quit = 3;
+    });
+    gDialogGo();
+    EXPECT_FALSE(stopped);
+    game_user_wants_to_quit = 0;
+    ASSERT_EQ(curReviewSlot, 1);
+    ASSERT_NE(reviewList[0].optionText, nullptr);
+    EXPECT_EQ(std::string(reviewList[0].optionText), "\x95 OPTION " + std::to_string(fits));
+    close_screen();
+}
+
+TEST_F(Dialogue, TheNodeRefusesAThirtyFirstOptionAndTheReviewAnEightyFirstReply)
+{
+    DebugCapture log;
+    gDialogStart();
+    gDialogReplyStr(nullptr, 0, "A");
+    for (int i = 0; i < 30; i++) {
+        ASSERT_EQ(gDialogOption(2, 100, nullptr, 50), 0);
+    }
+    EXPECT_EQ(gDialogOptionProc(2, 100, 1, 50), -1);
+    EXPECT_EQ(gDialogOptionStr(0, "X", nullptr, 50), -1);
+    EXPECT_EQ(gdNumOptions, 30);
+    EXPECT_NE(log.text().find("\nError: dialog: Ran out of options!"), std::string::npos);
+
+    gdialog_review_reset();
+    for (int i = 0; i < 81; i++) {
+        gDialogReplyStr(nullptr, 0, ("REPLY " + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(curReviewSlot, 80);
+    EXPECT_STREQ(reviewList[79].replyText, "REPLY 79");
+    EXPECT_STREQ(dialogBlock.replyText, "REPLY 80") << "the 81st reply is still the node's";
+    EXPECT_NE(log.text().find("\nError: Ran out of review slots!"), std::string::npos);
+    gdialog_review_reset();
+}
+
+// Texts the game's data lacks show a placeholder and the conversation goes on; the review shows them too.
+TEST_F(Dialogue, MissingTextsShowAPlaceholderAndTheConversationGoesOn)
+{
+    int exits = 0;
+    static int* exit_count = nullptr;
+    exit_count = &exits;
+    platform_set_exit([](int) { (*exit_count)++; });
+    ASSERT_EQ(open_screen(), 0);
+    gDialogStart();
+    gDialogReply(nullptr, 77, 5);
+    gDialogOption(DIALOG_GUARD_LIST, 556, nullptr, 50);
+    gDialogOption(77, 1, nullptr, 50);
+    InputScript steps(input);
+    steps.wait_for([] { return gOptionWin != -1; });
+    steps.then([] {
+        EXPECT_STREQ(dialogBlock.replyText, gdialog_missing_text);
+        EXPECT_EQ(std::string(dialogBlock.options[0].text), std::string("\x95 ") + gdialog_missing_text);
+        EXPECT_EQ(std::string(dialogBlock.options[1].text), std::string("\x95 ") + gdialog_missing_text);
+        EXPECT_NE(dialogBlock.options[1].button, -1);
+    });
+    // The review button, then out of the review.
+    steps.then([] { mouse_set_position(gdialog_area_x() + 13 + 10, gdialog_area_y() + 290 + 154 + 10); });
+    steps.idle().press(true).press(false).idle().code(KEY_CODE_ESCAPE).idle();
+    steps.code('2');
+    steps.then([this] {
+        stopped = true;
+        game_user_wants_to_quit = 3;
+    });
+    gDialogGo();
+    EXPECT_FALSE(stopped);
+    game_user_wants_to_quit = 0;
+    EXPECT_EQ(exits, 0);
+    close_screen();
+    platform_set_exit(nullptr);
+}
+
+// A reply of three pages: space or ten seconds move on, Up goes back and stops the automatic paging, Down walks
+// the stored pages and stops at the last.
+TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
+{
+    // One word a line, three pages of lines.
+    int old = text_curr();
+    text_font(101);
+    std::string word = "W";
+    while (text_width(word.c_str()) < 200) {
+        word += "W";
+    }
+    int lines = 0;
+    for (int top = 10; top <= 58 - text_height(); top += text_height()) {
+        lines++;
+    }
+    text_font(old);
+    std::string text;
+    for (int i = 0; i < 3 * lines - 1; i++) {
+        text += (i > 0 ? " " : "") + word;
+    }
+    ASSERT_EQ(open_screen(), 0);
+    gDialogStart();
+    gDialogReplyStr(nullptr, 0, text.c_str());
+    gDialogOptionStr(0, "OK", nullptr, 50);
+    std::vector<int> offsets;
+    InputScript steps(input);
+    steps.wait_for([] { return gReplyWin != -1; });
+    steps.then([&] {
+        EXPECT_TRUE(gdReplyTooBig);
+        offsets.push_back(dialogBlock.pageOffset);
+    });
+    steps.code(' ').idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.then([&] { input.advance(10000); }).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.code(KEY_CODE_UP).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    // Stopped: ten more seconds change nothing.
+    steps.then([&] { input.advance(10000); }).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.code(KEY_CODE_DOWN).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.code(KEY_CODE_DOWN).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.code('1');
+    steps.then([this] {
+        stopped = true;
+        game_user_wants_to_quit = 3;
+    });
+    gDialogGo();
+    EXPECT_FALSE(stopped);
+    game_user_wants_to_quit = 0;
+    close_screen();
+    // After drawing each page the offset names the next page's start, 0 after the last.
+    ASSERT_EQ(offsets.size(), 7u);
+    EXPECT_GT(offsets[0], 0);
+    EXPECT_GT(offsets[1], offsets[0]);
+    EXPECT_EQ(offsets[2], 0) << "the third page is the last";
+    EXPECT_EQ(offsets[3], offsets[1]) << "Up shows page 2 again";
+    EXPECT_EQ(offsets[4], offsets[1]) << "automatic paging stopped";
+    EXPECT_EQ(offsets[5], 0) << "Down shows page 3";
+    EXPECT_EQ(offsets[6], 0) << "Down on the last page does nothing";
+}
+
+TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
+{
+    DebugCapture log;
+    ASSERT_EQ(obj_move_to_tile(guard, obj_dude->tile + 13, obj_dude->elevation, nullptr), 0);
+    EXPECT_EQ(gdialog_enter(guard, 0), -1);
+    EXPECT_FALSE(dialog_active());
+    EXPECT_EQ(gdialog_state, 0);
+    EXPECT_NE(log.text().find("That one is too far away to talk to."), std::string::npos);
+}
+
+TEST_F(Dialogue, WordWrapBreaksAtTheLastBlankThatFitsAndStopsOnAWordTooLong)
+{
+    int old = text_curr();
+    text_font(101);
+    std::vector<unsigned char> buf(200 * 60, 0);
+    int w = text_width("AAA BBB");
+    struct Case {
+        const char* text;
+        int width;
+        int lines;
+        bool too_long;
+    } cases[] = {
+        {"AAA BBB", w + 1, 1, false},       // fits whole
+        {"AAA BBB CCC", w + 1, 2, false},   // breaks after BBB
+        {"AAA BBB CCC DDD", w + 1, 2, false},
+        {"AAA BBB CCC DDD", w, 3, false},   // "AAA BBB" is not narrower than the width: after AAA
+        {"AAAAAAAAAAAAAAAA BB", 20, 0, true},
+        {"NOBLANKS", 5, 1, false},          // no blank: drawn whole, clipped
+    };
+    for (const Case& c : cases) {
+        DebugCapture log;
+        TextRect rect{0, 0, c.width, 60};
+        int top = text_to_rect_func(buf.data(), &rect, c.text, nullptr, 10, 200, 1);
+        EXPECT_EQ(top, c.lines * 10) << c.text << " " << c.width;
+        EXPECT_EQ(log.text().find("word too long") != std::string::npos, c.too_long) << c.text;
+    }
+    // Paged: the offset stops at the first undrawn line, and is 0 once the text ended.
+    int offset = 0;
+    TextRect rect{0, 0, w + 1, 10 + text_height()};
+    text_to_rect_func(buf.data(), &rect, "AAA BBB CCC DDD EEE FFF", &offset, 10, 200, 1);
+    EXPECT_EQ(offset, static_cast<int>(std::strlen("AAA BBB CCC DDD ")));
+    rect = TextRect{0, 0, w + 1, 60};
+    text_to_rect_func(buf.data(), &rect, "AAA BBB CCC DDD EEE FFF", &offset, 10, 200, 1);
+    EXPECT_EQ(offset, 0);
+    text_font(old);
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kElder = 0x8000000;  // heads list line 0
+
+int weapon_code(int fid)
+{
+    return (fid >> 12) & 0xF;
+}
+
+int anim_code(int fid)
+{
+    return (fid >> 16) & 0xFF;
+}
+
+// Which fidget variant a head chooses: the idle seconds push the roll up, three variants reset them.
+TEST_F(Dialogue, TheFidgetChoiceLeansOnTheIdleTimeAndTheLipsFollowTheMood)
+{
+    struct Case {
+        int mood;
+        int idle;
+        int variant;
+        int idle_after;
+        int lips;
+    } cases[] = {
+        {4, 200, 3, 0, 10},   // three neutral variants: r > 76 gives the third, and the idle time restarts
+        {1, 200, 2, 200, 9},  // two good variants: r > 67 gives the second
+        {7, 0, 1, 0, 11},     // one bad variant: always it
+    };
+    for (const Case& c : cases) {
+        dialogue_seconds_since_last_input = c.idle;
+        talk_to_set_up_fidget(kElder, c.mood);
+        EXPECT_EQ(anim_code(fidgetFID), c.mood);
+        EXPECT_EQ(weapon_code(fidgetFID), c.variant) << c.mood;
+        EXPECT_EQ(dialogue_seconds_since_last_input, c.idle_after) << c.mood;
+        EXPECT_NE(gdialog_head_fidget_art(), nullptr) << c.mood;
+        EXPECT_EQ(anim_code(lipsFID), c.lips) << c.mood;
+    }
+    gdialog_head_release();
+}
+
+// A choice's reaction plays the transition of the table and moves the head to the new mood; a neutral one does
+// nothing.
+TEST_F(Dialogue, ReactionsMoveTheHeadBetweenMoods)
+{
+    ASSERT_EQ(open_screen_with_head(4), 0);
+    struct Step {
+        int reaction;
+        int mood_after;
+        bool transition;
+    } steps[] = {
+        {0, 4, false}, {1, 7, true}, {1, 7, true}, {-1, 4, true}, {-1, 1, true}, {-1, 1, true}, {1, 4, true},
+    };
+    for (const Step& step : steps) {
+        DebugCapture log;
+        talk_to_critter_reacts(step.reaction);
+        EXPECT_EQ(fidgetAnim, step.mood_after) << step.reaction;
+        EXPECT_EQ(log.text().find("Starting transition") != std::string::npos, step.transition) << step.reaction;
+        if (step.transition) {
+            EXPECT_NE(log.text().find("Finished transition"), std::string::npos);
+            EXPECT_EQ(log.text().find("Error locking transition"), std::string::npos) << step.reaction;
+        }
+    }
+    close_screen();
+}
+
+// The head rests ten seconds after the first fidget of a run, then four to seven; resting ends with a new fidget.
+TEST_F(Dialogue, TheHeadFidgetsThenRestsForItsWaitingTime)
+{
+    ASSERT_EQ(open_screen_with_head(4), 0);
+    tocksWaiting = 10000;
+    dialogue_seconds_since_last_input = 0;
+    Art* fidget = gdialog_head_fidget_art();
+    ASSERT_NE(fidget, nullptr);
+    int frames = 0;
+    for (int pass = 0; pass < 50 && can_start_new_fidget == 0; pass++) {
+        input.advance(200);
+        head_bk();
+        if (gdialog_head_shown_art == fidget) {
+            frames = std::max(frames, gdialog_head_shown_frame + 1);
+        }
+    }
+    EXPECT_EQ(can_start_new_fidget, 1);
+    EXPECT_EQ(frames, 6) << "every frame of the sample fidget was shown";
+    EXPECT_EQ(gdialog_head_shown_frame, 0) << "it rests on its first frame";
+    input.advance(9000);
+    head_bk();
+    EXPECT_EQ(can_start_new_fidget, 1) << "still resting after nine seconds";
+    input.advance(1100);
+    head_bk();
+    EXPECT_EQ(can_start_new_fidget, 0);
+    EXPECT_EQ(dialogue_seconds_since_last_input, 0) << "ten idle seconds, then the three variants reset them";
+    EXPECT_GE(tocksWaiting, 4000);
+    EXPECT_LE(tocksWaiting, 7000);
+    EXPECT_EQ(tocksWaiting % 1000, 0);
+    close_screen();
+}
+
+// Speech moves the mouth: each phoneme the lip-sync file reaches shows its lip frame, a phoneme outside the table
+// shows the rest frame, and the end of the speech rests the head.
+TEST_F(Dialogue, LipSyncShowsTheMouthOfEachPhonemeInTime)
+{
+    ASSERT_EQ(open_screen_with_head(4), 0);
+    audioEnginePause();
+    dialogue_head = kElder;
+    gdialog_setup_speech(DIALOG_SPEECH);
+    ASSERT_TRUE(gdialog_speech_playing);
+    ASSERT_EQ(lip_info.phonemeCount, 6);
+    Art* lips = gdialog_head_lips_art();
+    ASSERT_NE(lips, nullptr);
+    std::vector<int> shown;
+    std::vector<int> expected;
+    for (int pass = 0; pass < 400 && gdialog_speech_playing; pass++) {
+        std::vector<uint8_t> out(1024);
+        audioEngineMix(out.data(), static_cast<int>(out.size()));
+        lips_draw_head = 0;
+        head_phoneme_drawn = head_phoneme_current;
+        gdialog_head_shown_art = nullptr;
+        head_bk();
+        if (gdialog_head_shown_art == lips && gdialog_speech_playing) {
+            shown.push_back(gdialog_head_shown_frame);
+            expected.push_back(head_phoneme_lookup[head_phoneme_current]);
+        }
+    }
+    EXPECT_FALSE(gdialog_speech_playing) << "the speech ended";
+    EXPECT_EQ(shown, expected);
+    EXPECT_GE(shown.size(), 3u) << "the mouth moved with the phonemes";
+    EXPECT_EQ(gdialog_head_shown_art, lips);
+    EXPECT_EQ(gdialog_head_shown_frame, 0) << "the mouth closes at the end";
+    EXPECT_EQ(can_start_new_fidget, 1);
+    EXPECT_EQ(dialogue_seconds_since_last_input, 3);
+
+    // A phoneme a damaged file gives outside the table shows the rest frame.
+    gdialog_setup_speech(DIALOG_SPEECH);
+    ASSERT_TRUE(gdialog_speech_playing);
+    for (int phoneme : {4, 47, 200, 9}) {
+        head_phoneme_current = static_cast<unsigned char>(phoneme);
+        head_phoneme_drawn = 255;
+        lips_draw_head = 0;
+        head_bk();
+        int frame = phoneme < 42 ? head_phoneme_lookup[phoneme] : 0;
+        EXPECT_EQ(gdialog_head_shown_frame, frame) << phoneme;
+    }
+    gdialog_free_speech();
+    audioEngineResume();
+    close_screen();
+}
+
+} // namespace
+
+namespace {
+
+// Types the text into the ask-about box and sends it.
+void ask(InputScript& s, const std::string& text)
+{
+    for (char c : text) {
+        s.code(static_cast<unsigned char>(c));
+    }
+    s.code(13).idle();
+}
+
+// The ask-about box takes printable characters only, looks the words up in the guard's messages (its keywords,
+// then its name, then a default answer) and puts the conversation's reply back when it closes.
+TEST_F(Dialogue, AskAboutAnswersFromTheGuardsMessagesAndStoresOnlyPrintableText)
+{
+    std::string name = critter_name(guard);
+    std::vector<std::string> answers;
+    std::string typed;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('a').wait_for([] { return about_win != -1; });
+        // Control and extended keys are no text.
+        s.codes({'t', 1, 8 + 256, KEY_CODE_LEFT, 'o'}).idle().then([&] { typed = about_input_string; });
+        s.codes({8, 8}).idle();
+        ask(s, "well, tonic");
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        ask(s, name);
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        ask(s, "xyzzy");
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        s.code(KEY_CODE_ESCAPE).wait_for([] { return about_win == -1; });
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        s.code('3');
+    });
+    EXPECT_EQ(typed.substr(0, 2), "to") << "only the printable keys were stored";
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0], dialog_guard_text(DIALOG_KEYWORD_ANSWER)) << "the second word answered";
+    EXPECT_EQ(answers[1], dialog_guard_text(DIALOG_NAME_ANSWER));
+    EXPECT_EQ(answers[2], dialog_guard_text(DIALOG_DEFAULT_ANSWER));
+    EXPECT_EQ(answers[3], dialog_guard_text(DIALOG_GREETING)) << "the reply comes back";
+}
+
+TEST_F(Dialogue, TheAskAboutFieldStopsAtItsWidth)
+{
+    int length = 0;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('a').wait_for([] { return about_win != -1; });
+        s.codes(std::vector<int>(140, 'M')).idle().then([&] { length = static_cast<int>(std::strlen(about_input_string)); });
+        s.code(KEY_CODE_ESCAPE).wait_for([] { return about_win == -1; });
+        s.code('3');
+    });
+    int old = text_curr();
+    text_font(101);
+    std::string field(static_cast<size_t>(length), 'M');
+    EXPECT_LT(text_width(field.c_str()), 244);
+    EXPECT_GE(text_width((field + "M").c_str()) + text_char_width('M'), 244) << "one more would not fit";
+    text_font(old);
+    EXPECT_LE(length - 1, 126);
+}
+
+// A critter that dislikes the player, or an object that is no critter, will not be asked; nor will an object that
+// does not barter get the barter panel.
+TEST_F(Dialogue, AskAboutAndBarterAreRefusedWhereTheyDoNotApply)
+{
+    Script* chest_script = nullptr;
+    ASSERT_EQ(scr_ptr(WORLD_CHEST_SID, &chest_script), 0);
+    Object* chest = obj_from_handle(chest_script->owner);
+    struct Case {
+        Object* target;
+        int reaction;
+        int key;
+    } cases[] = {{guard, 20, 'a'}, {chest, 50, 'a'}, {chest, 50, 'b'}};
+    for (const Case& c : cases) {
+        ProgramValue value;
+        value.opcode = VALUE_TYPE_INT;
+        value.integerValue = c.reaction;
+        scr_set_local_var(guard->sid, 0, value);
+        value.integerValue = 1;
+        scr_set_local_var(guard->sid, 2, value);
+        ASSERT_EQ(open_screen(), 0);
+        dialog_target = c.target;
+        gDialogStart();
+        gDialogReplyStr(nullptr, 0, "HELLO");
+        gDialogOptionStr(0, "BYE", nullptr, 50);
+        int mode = -1;
+        int state = -1;
+        InputScript steps(input);
+        steps.wait_for([] { return gReplyWin != -1; });
+        steps.code(c.key).idle().idle().then([&] {
+            mode = dialogue_switch_mode;
+            state = dialogue_state;
+        });
+        steps.code('1');
+        gDialogGo();
+        EXPECT_EQ(mode, GDIALOG_SWITCH_NONE) << c.key << " " << c.reaction;
+        EXPECT_EQ(state, GDIALOG_STATE_TALK) << c.key;
+        EXPECT_EQ(about_win, -1);
+        close_screen();
+    }
+    // The barter opcode's entry does the same for an object that does not barter.
+    ASSERT_EQ(open_screen(), 0);
+    dialog_target = chest;
+    EXPECT_EQ(gdActivateBarter(5), 0);
+    EXPECT_EQ(dialogue_switch_mode, GDIALOG_SWITCH_NONE);
+    EXPECT_EQ(dialogue_state, GDIALOG_STATE_TALK);
+    close_screen();
+    EXPECT_EQ(gdActivateBarter(5), -1) << "outside a conversation";
+}
+
+} // namespace
+
+namespace {
+
+Object* make_item(int pid, int quantity, Object* owner)
+{
+    Object* item = nullptr;
+    if (obj_pid_new(&item, pid) == -1) {
+        return nullptr;
+    }
+    obj_disconnect(item, nullptr);
+    if (item_add_force(owner, item, quantity) == -1) {
+        obj_erase_object(item, nullptr);
+        return nullptr;
+    }
+    return item;
+}
+
+Object* make_table()
+{
+    Object* table = nullptr;
+    obj_new(&table, -1, -1);
+    return table;
+}
+
+// Units of each prototype an owner holds.
+std::map<int, int> units(Object* owner)
+{
+    std::map<int, int> out;
+    for (int i = 0; i < owner->inventory.length; i++) {
+        out[owner->inventory.items[i].item->pid] += owner->inventory.items[i].quantity;
+    }
+    return out;
+}
+
+// The price of the merchant's table: money at its value, the rest scaled by the barter level, which both sides'
+// barter skills, the modifiers and the perk set and which stays within 10 and 300.
+TEST_F(Dialogue, ThePriceScalesGoodsByTheBarterLevelAndTakesMoneyAtItsValue)
+{
+    Object* table = make_table();
+    ASSERT_NE(make_item(WORLD_TONIC_PID, 7, table), nullptr);
+    ASSERT_NE(make_item(WORLD_MONEY_PID, 30, table), nullptr);
+    ASSERT_EQ(item_total_cost(table), 205);
+    btable = table;
+    int skills = skill_level(obj_dude, SKILL_BARTER) - skill_level(guard, SKILL_BARTER);
+    struct Case {
+        int level;
+        int price;
+    } cases[] = {{100, 205}, {150, 30 + 17500 / 150}, {-75, 30 + 1750}, {350, 30 + 17500 / 300}, {301, 88},
+        {10, 1780}, {9, 1780}};
+    for (const Case& c : cases) {
+        barter_mod = c.level - 100 - skills;
+        EXPECT_EQ(barter_compute_value(obj_dude, guard), c.price) << c.level;
+    }
+    barter_mod = 0;
+    btable = nullptr;
+    obj_erase_object(table, nullptr);
+}
+
+// The barter screen needs the dialogue's barter panel: without one it refuses and the process goes on.
+TEST_F(Dialogue, BarterWithoutItsPanelRefuses)
+{
+    Object* player_table = make_table();
+    Object* merchant_table = make_table();
+    EXPECT_EQ(barter_inventory(-1, guard, player_table, merchant_table, 0), -1);
+    EXPECT_EQ(i_wid, -1);
+    obj_erase_object(player_table, nullptr);
+    obj_erase_object(merchant_table, nullptr);
+}
+
+// The play-through of the trade: the guard's first option opens the barter screen, the tonic is dragged to his
+// table, money is offered: one coin short is refused and changes nothing, the exact price buys it; "t" goes back
+// to the conversation with the tables empty, and no item or coin was made or lost.
+TEST_F(Dialogue, TheGuardSellsTheTonicForItsExactPrice)
+{
+    while (obj_dude->inventory.length > 0) {
+        Object* item = obj_dude->inventory.items[0].item;
+        item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
+        obj_erase_object(item, nullptr);
+    }
+    Object* money = make_item(WORLD_MONEY_PID, 200, obj_dude);
+    ASSERT_NE(money, nullptr);
+    std::map<int, int> player_before;
+    std::map<int, int> guard_before;
+    std::map<int, int> refused_player;
+    std::map<int, int> refused_guard;
+    std::map<int, int> player_after;
+    std::map<int, int> guard_after;
+    int price = -1;
+    bool barter_open = false;
+    std::string reply_after;
+    auto both = [&] {
+        std::map<int, int> sum = units(obj_dude);
+        for (Object* owner : {guard, ptable, btable}) {
+            if (owner != nullptr) {
+                for (auto [pid, n] : units(owner)) {
+                    sum[pid] += n;
+                }
+            }
+        }
+        return sum;
+    };
+    std::map<int, int> total_before;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.then([&] {
+            total_before = both();
+            guard_before = units(guard);
+            player_before = units(obj_dude);
+        });
+        s.code('1').wait_for([] { return i_wid != -1 && inven_window_mode == 3; });
+        s.then([&] {
+            barter_open = true;
+            EXPECT_EQ(dialogue_state, GDIALOG_STATE_BARTER);
+            ASSERT_EQ(target_pud->length, 1);
+            EXPECT_EQ(target_pud->items[0].item->pid, WORLD_TONIC_PID);
+        });
+        // The tonic from the guard's list onto his table.
+        s.then([] { mouse_set_position(gdialog_area_x() + 80 + 388 + 30, gdialog_area_y() + 290 + 30 + 20); });
+        s.idle().press(true).idle();
+        s.then([] { mouse_set_position(gdialog_area_x() + 80 + 250 + 30, gdialog_area_y() + 290 + 20 + 20); });
+        s.idle().press(false).idle().idle();
+        s.then([&] {
+            ASSERT_EQ(btable->inventory.length, 1) << "the tonic lies on the guard's table";
+            price = barter_compute_value(obj_dude, guard);
+            ASSERT_GT(price, 0);
+            item_move_force(obj_dude, ptable, money, price - 1);
+            refused_player = units(obj_dude);
+            refused_guard = units(guard);
+        });
+        s.code('m').idle().then([&] {
+            EXPECT_EQ(units(obj_dude), refused_player) << "a refused offer changes nothing";
+            EXPECT_EQ(units(guard), refused_guard);
+            EXPECT_EQ(btable->inventory.length, 1);
+            EXPECT_EQ(both(), total_before);
+            Object* coins = obj_dude->inventory.items[0].item;
+            item_move_force(obj_dude, ptable, coins, 1);
+        });
+        s.code('m').idle().then([&] {
+            EXPECT_EQ(ptable->inventory.length, 0) << "the offer was taken";
+            EXPECT_EQ(btable->inventory.length, 0);
+            EXPECT_EQ(both(), total_before) << "nothing made or lost";
+        });
+        s.code('t').wait_for([] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE; });
+        s.then([&] {
+            reply_after = dialogBlock.replyText;
+            player_after = units(obj_dude);
+            guard_after = units(guard);
+        });
+        s.code('1');
+    });
+    EXPECT_TRUE(barter_open);
+    EXPECT_EQ(reply_after, dialog_guard_text(DIALOG_WARES)) << "the conversation's node comes back";
+    EXPECT_EQ(player_after[WORLD_TONIC_PID], 1);
+    EXPECT_EQ(player_after[WORLD_MONEY_PID], 200 - price);
+    EXPECT_EQ(guard_after[WORLD_TONIC_PID], 0);
+    EXPECT_EQ(guard_after[WORLD_MONEY_PID], guard_before[WORLD_MONEY_PID] + price);
+    EXPECT_EQ(units(obj_dude), player_after);
+}
+
+} // namespace

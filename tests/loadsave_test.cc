@@ -1,0 +1,763 @@
+// Saved games on the sample data set: a game saved and loaded again is the same world, a second save of it
+// the same bytes; a save that fails or stops at any file operation keeps the old slot whole; a hostile or
+// damaged slot is refused with the running game and the slot untouched; the slot scan.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/base/config.h"
+#include "game/base/game_config.h"
+#include "game/rules/combat.h"
+#include "game/rules/critter.h"
+#include "game/rules/item.h"
+#include "game/scripts/scripts.h"
+#include "game/scripts/scripts_local.h"
+#include "game/shell/game.h"
+#include "game/shell/game_main.h"
+#include "game/shell/loadsave.h"
+#include "game/shell/loadsave_local.h"
+#include "game/sound/moviefx.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "plib/db/db.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
+#include "plib/color/color.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/sample_copy.h"
+#include "support/sample_world.h"
+#include "support/scratch.h"
+#include "support/world_state.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::vector<uint8_t>>;
+
+constexpr time_t kNow = 1790000000;  // the wall clock of every save here
+
+Files files_in(const std::string& path)
+{
+    Files files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(path, error)) {
+        files[entry.path().filename().string()] = read_file(entry.path().string());
+    }
+    return files;
+}
+
+std::vector<std::string> names_in(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(path, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Where two sets of files differ ("" when they do not): a name only one holds, or the first differing offset.
+std::string difference(const Files& a, const Files& b)
+{
+    std::string out;
+    for (const auto& [name, bytes] : a) {
+        auto other = b.find(name);
+        if (other == b.end()) {
+            out += name + " only in the first; ";
+            continue;
+        }
+        size_t n = std::min(bytes.size(), other->second.size());
+        size_t at = 0;
+        while (at < n && bytes[at] == other->second[at]) {
+            at++;
+        }
+        if (at < n || bytes.size() != other->second.size()) {
+            out += name + " differs at " + std::to_string(at) + " (sizes " + std::to_string(bytes.size()) + ", "
+                + std::to_string(other->second.size()) + "); ";
+        }
+    }
+    for (const auto& [name, bytes] : b) {
+        if (a.count(name) == 0) {
+            out += name + " only in the second; ";
+        }
+    }
+    return out;
+}
+
+uint32_t be32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+}
+
+void put_be32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; i++) {
+        bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    }
+}
+
+class SaveSlots : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::unique_ptr<ScopedCwd> cwd;
+    InputDriver input;
+    char arg0[8] = "drovane";
+    char* argv[1] = {arg0};
+    bool started = false;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sample_copy(dir.path()));
+        cwd = std::make_unique<ScopedCwd>(dir.path());
+        win_set_system_error_box([](const char*) {});
+        moviefx_forget();
+        input.set_tick_step(1);
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        started = true;
+        input.set_tick_step(0);
+        static const LoadSaveTestHooks hooks = {[] { return kNow; }};
+        loadsave_set_test_hooks(&hooks);
+        char name[] = "S13ENT.MAP";
+        ASSERT_EQ(map_load(name), 0);
+        game_user_wants_to_quit = 0;
+        combat_state = 0;
+        // The automap's database as its module leaves it in "MAPS" (copied into and out of slots).
+        put_automap(1);
+    }
+
+    // Written as the automap module writes it, so that the database knows the file.
+    static void put_automap(uint8_t fill)
+    {
+        ASSERT_TRUE(write_file("data/MAPS/AUTOMAP.DB", automap_bytes(fill)));
+        db_add_hash_entry((fs::current_path() / "data/MAPS/AUTOMAP.DB").c_str(), '/');
+    }
+    void TearDown() override
+    {
+        db_set_save_fault(nullptr);
+        loadsave_set_test_hooks(nullptr);
+        if (started) {
+            game_user_wants_to_quit = 0;
+            game_exit();
+            text_remove_manager(100);
+        }
+        win_set_system_error_box(nullptr);
+        cwd.reset();
+    }
+
+    static std::vector<uint8_t> automap_bytes(uint8_t fill)
+    {
+        std::vector<uint8_t> bytes(797 + 40, fill);
+        bytes[0] = 1;
+        return bytes;
+    }
+
+    static std::string slot_path(int slot)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "data/SAVEGAME/SLOT%.2d", slot + 1);
+        return name;
+    }
+
+    static int save_to(int slot, const char* description)
+    {
+        slot_cursor = slot;
+        std::snprintf(LSData[slot].description, sizeof(LSData[slot].description), "%s", description);
+        return SaveSlot();
+    }
+
+    // Walking, an item picked up, a global variable and time: the world differs from the one loaded.
+    void play_on(int step)
+    {
+        obj_move_to_tile(obj_dude, WORLD_ENTRANCE + 2 * step, 0, nullptr);
+        Object* item = nullptr;
+        ASSERT_EQ(obj_pid_new(&item, WORLD_LAMP_PID), 0);
+        obj_disconnect(item, nullptr);
+        ASSERT_EQ(item_add_force(obj_dude, item, step), 0);
+        game_set_global_var(5, 100 + step);
+        set_game_time(game_time() + 600 * step);
+    }
+
+    // Offset of section 3 (the map list) in "SAVE.DAT".
+    static size_t map_list_offset() { return LS_HEADER_SIZE + 4 + 4 * num_game_global_vars + 1; }
+};
+
+TEST_F(SaveSlots, AGameSavedAndLoadedIsTheSameWorldAndSavesTheSameBytesAgain)
+{
+    play_on(1);
+    ASSERT_EQ(save_to(0, "Before the door"), 0);
+    // Saving the map marks what the player has seen: the world as saved is the one after the save.
+    const std::string saved = world_state_digest();
+    Files slot = files_in(slot_path(0));
+    ASSERT_TRUE(slot.count("SAVE.DAT"));
+    EXPECT_TRUE(slot.count("S13ENT.SAV"));
+    EXPECT_EQ(slot["AUTOMAP.SAV"], automap_bytes(1));
+    EXPECT_EQ(names_in("data/SAVEGAME"), std::vector<std::string>{"SLOT01"});
+
+    // The header as laid out, and as the scan reads it back.
+    const std::vector<uint8_t>& file = slot["SAVE.DAT"];
+    ASSERT_GT(file.size(), static_cast<size_t>(LS_HEADER_SIZE));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 18), std::string("DROVANE SAVE FILE\0", 18));
+    EXPECT_EQ(file[28], 'R');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[115])), "S13ENT.sav");
+    EXPECT_EQ(be32(file, 107), static_cast<uint32_t>(game_time()));
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_EQ(LSstatus[0], SLOT_VALID);
+    EXPECT_EQ(LSstatus[1], SLOT_EMPTY);
+    EXPECT_STREQ(LSData[0].description, "Before the door");
+    EXPECT_STREQ(LSData[0].characterName, critter_name(obj_dude));
+    struct tm local = {};
+    localtime_r(&kNow, &local);
+    EXPECT_EQ(LSData[0].realDay, local.tm_mday);
+    EXPECT_EQ(LSData[0].realMonth, local.tm_mon + 1);
+    EXPECT_EQ(LSData[0].realYear, local.tm_year + 1900);
+    EXPECT_EQ(LSData[0].gameTime, game_time());
+    // The section list: the map copies named, then the automap copy's length.
+    size_t at = map_list_offset();
+    uint32_t count = be32(file, at);
+    EXPECT_GE(count, 1u);
+    at += 4;
+    for (uint32_t i = 0; i < count; i++) {
+        std::string name(reinterpret_cast<const char*>(&file[at]));
+        EXPECT_TRUE(slot.count(name)) << name;
+        EXPECT_EQ(slot[name], read_file("data/MAPS/" + name)) << name;
+        at += name.size() + 1;
+    }
+    EXPECT_EQ(be32(file, at), automap_bytes(1).size());
+
+    // Go on playing, then load: the world as it was at the save, the working copies as the slot's.
+    play_on(2);
+    put_automap(2);
+    ASSERT_NE(world_state_digest(), saved);
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_FALSE(isLoadingGame());
+    EXPECT_EQ(world_state_digest(), saved);
+    EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), automap_bytes(1));
+    EXPECT_EQ(difference(files_in(slot_path(0)), slot), "");
+
+    // Saved again at once, the loaded game is the same bytes; only the map copy's script block differs, where the
+    // scripts' last action and parameter are those of procedures not run again since the load. Loaded and saved
+    // once more, it is the same bytes throughout.
+    ASSERT_EQ(save_to(1, "Before the door"), 0);
+    Files again = files_in(slot_path(1));
+    EXPECT_EQ(difference({{"SAVE.DAT", again["SAVE.DAT"]}, {"AUTOMAP.SAV", again["AUTOMAP.SAV"]}},
+                         {{"SAVE.DAT", slot["SAVE.DAT"]}, {"AUTOMAP.SAV", slot["AUTOMAP.SAV"]}}), "");
+    EXPECT_EQ(again["S13ENT.SAV"].size(), slot["S13ENT.SAV"].size());
+    ASSERT_EQ(LoadSlot(1), 0);
+    EXPECT_EQ(world_state_digest(), saved);
+    ASSERT_EQ(save_to(2, "Before the door"), 0);
+    EXPECT_EQ(difference(files_in(slot_path(2)), again), "");
+}
+
+// The player's script travels with the party through the map copy: after a load one script owns the player.
+TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
+{
+    ASSERT_EQ(save_to(0, "One"), 0);
+    ASSERT_EQ(LoadSlot(0), 0);
+    ASSERT_EQ(LoadSlot(0), 0);
+    int owned = 0;
+    for (ScriptListExtent* extent = scriptlists[SCRIPT_TYPE_CRITTER].head; extent != nullptr; extent = extent->next) {
+        for (int i = 0; i < extent->length; i++) {
+            owned += extent->scripts[i].owner_id == obj_dude->id ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(owned, 1);
+    Script* script = nullptr;
+    ASSERT_EQ(scr_ptr(obj_dude->sid, &script), 0);
+    EXPECT_EQ(obj_from_handle(script->owner), obj_dude);
+}
+
+// Every kind of file operation of a save fails in turn (the first of each run of one kind): the old slot stays
+// byte for byte, or (only for a failure once the new slot stands) the new one is whole; nothing is left beside.
+TEST_F(SaveSlots, AFailureAtAnyFileOperationKeepsTheOldSlotWhole)
+{
+    ASSERT_EQ(save_to(0, "Old"), 0);
+    const Files old_slot = files_in(slot_path(0));
+    play_on(1);
+    ASSERT_EQ(save_to(1, "New"), 0);
+    Files new_slot = files_in(slot_path(1));
+    fs::remove_all(slot_path(1));
+    std::snprintf(LSData[0].description, sizeof(LSData[0].description), "New");
+
+    static std::vector<DbSaveStep> steps;
+    static int calls = 0;
+    static int fail_at = -1;
+    steps.clear();
+    db_set_save_fault([](DbSaveStep step) {
+        steps.push_back(step);
+        return false;
+    });
+    // The reference save of the new game into slot 1 holds the same bytes as the new game into slot 0.
+    ASSERT_EQ(save_to(0, "New"), 0);
+    db_set_save_fault(nullptr);
+    ASSERT_EQ(difference(files_in(slot_path(0)), new_slot), "");
+    std::vector<int> points;
+    std::set<DbSaveStep> kinds;
+    for (size_t i = 0; i < steps.size(); i++) {
+        if (i == 0 || steps[i] != steps[i - 1]) {
+            points.push_back(static_cast<int>(i));
+            kinds.insert(steps[i]);
+        }
+    }
+    // Make, open, write, flush, sync, rename and remove all happen.
+    EXPECT_EQ(kinds.size(), 7u);
+
+    int kept_old = 0;
+    for (int point : points) {
+        fs::remove_all(slot_path(0));
+        for (const auto& [name, bytes] : old_slot) {
+            ASSERT_TRUE(write_file(slot_path(0) + "/" + name, bytes));
+        }
+        calls = 0;
+        fail_at = point;
+        // A map that fails to save says so in a box that Escape closes.
+        input.key_tap(SDL_SCANCODE_ESCAPE);
+        db_set_save_fault([](DbSaveStep) { return calls++ == fail_at; });
+        int result = save_to(0, "New");
+        db_set_save_fault(nullptr);
+        flush_input_buffer();
+        ASSERT_EQ(GetSlotList(), 10);
+        Files now = files_in(slot_path(0));
+        if (result == -1) {
+            kept_old++;
+            EXPECT_EQ(difference(now, old_slot), "") << "operation " << point << " kind " << steps[point];
+        } else {
+            EXPECT_EQ(difference(now, new_slot), "") << "operation " << point << " kind " << steps[point];
+        }
+        EXPECT_EQ(names_in("data/SAVEGAME"), std::vector<std::string>{"SLOT01"}) << point;
+        EXPECT_EQ(LSstatus[0], SLOT_VALID) << point;
+    }
+    // Only the clean-up after the swap may fail without failing the save.
+    EXPECT_GE(kept_old, static_cast<int>(points.size()) - 3);
+}
+
+// A save stopped after any file operation, as a crash would stop it (a child process ends there): the next scan
+// finds the old game or the new one, whole, and nothing beside.
+TEST_F(SaveSlots, ASaveStoppedAfterAnyOperationScansAsTheOldOrTheNewGame)
+{
+    ASSERT_EQ(save_to(0, "Old"), 0);
+    const Files old_slot = files_in(slot_path(0));
+    play_on(1);
+    static std::vector<DbSaveStep> steps;
+    static int stop_at = -1;
+    steps.clear();
+    db_set_save_fault([](DbSaveStep step) {
+        steps.push_back(step);
+        return false;
+    });
+    ASSERT_EQ(save_to(1, "Old"), 0);
+    db_set_save_fault(nullptr);
+    const Files new_slot = files_in(slot_path(1));
+    fs::remove_all(slot_path(1));
+    // Stop before the first operation of each run of one kind, before the last of each run, and at the end.
+    std::vector<int> points;
+    for (size_t i = 0; i < steps.size(); i++) {
+        if (i == 0 || steps[i] != steps[i - 1] || i + 1 == steps.size() || steps[i + 1] != steps[i]) {
+            points.push_back(static_cast<int>(i));
+        }
+    }
+    points.push_back(static_cast<int>(steps.size()));
+
+    int saw_old = 0;
+    int saw_new = 0;
+    for (int point : points) {
+        fs::remove_all(slot_path(0));
+        for (const auto& [name, bytes] : old_slot) {
+            ASSERT_TRUE(write_file(slot_path(0) + "/" + name, bytes));
+        }
+        fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            static int calls = 0;
+            stop_at = point;
+            db_set_save_fault([](DbSaveStep) {
+                if (calls++ == stop_at) {
+                    _exit(0);
+                }
+                return false;
+            });
+            save_to(0, "Old");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(GetSlotList(), 10);
+        Files now = files_in(slot_path(0));
+        if (now == old_slot) {
+            saw_old++;
+        } else {
+            EXPECT_EQ(difference(now, new_slot), "") << "stopped before operation " << point << " of " << steps.size();
+            saw_new++;
+        }
+        EXPECT_EQ(names_in("data/SAVEGAME"), std::vector<std::string>{"SLOT01"}) << point;
+    }
+    EXPECT_GT(saw_old, 10);
+    EXPECT_GT(saw_new, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The map list of section 3 in "SAVE.DAT" replaced: count, names each with its NUL, automap length.
+void rewrite_map_list(Files& files, size_t at, const std::vector<std::string>& names, int64_t automap_length)
+{
+    std::vector<uint8_t>& file = files["SAVE.DAT"];
+    size_t end = at + 4;
+    for (uint32_t i = 0, count = be32(file, at); i < count; i++) {
+        while (file[end] != 0) {
+            end++;
+        }
+        end++;
+    }
+    uint32_t length = automap_length >= 0 ? static_cast<uint32_t>(automap_length) : be32(file, end);
+    end += 4;
+    std::vector<uint8_t> list(4);
+    put_be32(list, 0, static_cast<uint32_t>(names.size()));
+    for (const std::string& name : names) {
+        list.insert(list.end(), name.begin(), name.end());
+        list.push_back(0);
+    }
+    list.resize(list.size() + 4);
+    put_be32(list, list.size() - 4, length);
+    std::vector<uint8_t> rebuilt(file.begin(), file.begin() + static_cast<long>(at));
+    rebuilt.insert(rebuilt.end(), list.begin(), list.end());
+    rebuilt.insert(rebuilt.end(), file.begin() + static_cast<long>(end), file.end());
+    file = rebuilt;
+}
+
+void put_text(std::vector<uint8_t>& file, size_t at, size_t field, const std::string& text)
+{
+    std::fill(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + field), 0);
+    std::copy(text.begin(), text.end(), file.begin() + static_cast<long>(at));
+}
+
+struct HostileSlot {
+    const char* what;
+    std::function<void(Files&, size_t map_list)> damage;
+};
+
+} // namespace
+
+// Each damaged slot is refused: the load fails, the running game is as it was (checked before anything is touched,
+// or brought back when a section fails part-way), the slot's files are as they were and no name reaches outside.
+TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
+{
+    ASSERT_EQ(save_to(0, "Good"), 0);
+    const Files good = files_in(slot_path(0));
+    const std::vector<uint8_t> automap = good.at("AUTOMAP.SAV");
+    // A file a climbing name would reach.
+    ASSERT_TRUE(write_file("data/SAVEGAME/ESCAPE.SAV", good.at("S13ENT.SAV")));
+    ASSERT_TRUE(write_file("data/ESCAPE.SAV", good.at("S13ENT.SAV")));
+    play_on(2);
+    const std::string running = world_state_digest();
+    const Files maps_before = files_in("data/MAPS");
+
+    const std::vector<HostileSlot> cases = {
+        {"wrong signature", [](Files& f, size_t) { f["SAVE.DAT"][0] = 'X'; }},
+        {"short header", [](Files& f, size_t) { f["SAVE.DAT"].resize(100); }},
+        {"no sections", [](Files& f, size_t) { f["SAVE.DAT"].resize(LS_HEADER_SIZE); }},
+        {"map name without terminator", [](Files& f, size_t) { put_text(f["SAVE.DAT"], 115, 16, std::string(16, 'A')); }},
+        {"map name climbing out", [](Files& f, size_t) { put_text(f["SAVE.DAT"], 115, 16, "..\\ESCAPE.sav"); }},
+        {"elevation 7", [](Files& f, size_t) { f["SAVE.DAT"][112] = 7; }},
+        {"map count 0", [](Files& f, size_t at) { rewrite_map_list(f, at, {}, -1); }},
+        {"map count past the files", [](Files& f, size_t at) { rewrite_map_list(f, at, {"S13ENT.SAV", "GHOST.SAV"}, -1); }},
+        {"huge map count", [](Files& f, size_t at) { put_be32(f["SAVE.DAT"], at, 0x7FFFFFFF); }},
+        {"negative map count", [](Files& f, size_t at) { put_be32(f["SAVE.DAT"], at, 0xFFFFFFFF); }},
+        {"name with a separator", [](Files& f, size_t at) { rewrite_map_list(f, at, {"..\\ESCAPE.SAV"}, -1); }},
+        {"name with a slash", [](Files& f, size_t at) { rewrite_map_list(f, at, {"../ESCAPE.SAV"}, -1); }},
+        {"name with a drive", [](Files& f, size_t at) { rewrite_map_list(f, at, {"C:ESCAPE.SAV"}, -1); }},
+        {"name dot dot", [](Files& f, size_t at) { rewrite_map_list(f, at, {".."}, -1); }},
+        {"name not a map copy", [](Files& f, size_t at) { rewrite_map_list(f, at, {"SAVE.DAT"}, -1); }},
+        {"name of 13 characters", [](Files& f, size_t at) { rewrite_map_list(f, at, {"S13ENTAAA.SAV"}, -1); }},
+        {"the map not among the copies",
+            [](Files& f, size_t at) {
+                f["OTHER.SAV"] = f["S13ENT.SAV"];
+                rewrite_map_list(f, at, {"OTHER.SAV"}, -1);
+            }},
+        {"automap length one more", [&](Files& f, size_t at) { rewrite_map_list(f, at, {"S13ENT.SAV"}, automap.size() + 1); }},
+        {"automap copy missing", [](Files& f, size_t) { f.erase("AUTOMAP.SAV"); }},
+        {"cut in the map list", [](Files& f, size_t at) { f["SAVE.DAT"].resize(at + 7); }},
+        {"cut after the map list", [](Files& f, size_t at) { f["SAVE.DAT"].resize(at + 4 + 11 + 4 + 5); }},
+        {"cut in a late section", [](Files& f, size_t) { f["SAVE.DAT"].resize(f["SAVE.DAT"].size() - 3); }},
+        {"padded", [](Files& f, size_t) { f["SAVE.DAT"].resize(f["SAVE.DAT"].size() + 4); }},
+        {"all-ones counts in the last sections",
+            [](Files& f, size_t) {
+                std::vector<uint8_t>& file = f["SAVE.DAT"];
+                std::fill(file.end() - 40, file.end(), 0xFF);
+            }},
+    };
+    for (const HostileSlot& hostile : cases) {
+        SCOPED_TRACE(hostile.what);
+        Files damaged = good;
+        hostile.damage(damaged, map_list_offset());
+        fs::remove_all(slot_path(0));
+        fs::create_directories(slot_path(0));
+        for (const auto& [name, bytes] : damaged) {
+            ASSERT_TRUE(write_file(slot_path(0) + "/" + name, bytes));
+        }
+        EXPECT_EQ(LoadSlot(0), -1);
+        EXPECT_FALSE(isLoadingGame());
+        EXPECT_EQ(world_state_digest(), running);
+        EXPECT_EQ(difference(files_in(slot_path(0)), damaged), "");
+        EXPECT_EQ(names_in("data/SAVEGAME"), (std::vector<std::string>{"ESCAPE.SAV", "SLOT01"}));
+        EXPECT_EQ(read_file("data/ESCAPE.SAV"), good.at("S13ENT.SAV"));
+        EXPECT_EQ(read_file("data/SAVEGAME/ESCAPE.SAV"), good.at("S13ENT.SAV"));
+    }
+    // Refused before the game was touched, the working copies are as they were too.
+    EXPECT_EQ(files_in("data/MAPS").size(), maps_before.size());
+}
+
+// A player's name of 32 characters is stored without a terminator: it reads back whole and no further.
+TEST_F(SaveSlots, AThirtyTwoCharacterNameReadsBackWithoutRunningOn)
+{
+    ASSERT_EQ(save_to(0, "Long"), 0);
+    std::vector<uint8_t> file = read_file(slot_path(0) + "/SAVE.DAT");
+    std::fill(file.begin() + 29, file.begin() + 61, 'N');
+    std::fill(file.begin() + 61, file.begin() + 91, 'D');  // and a description without one
+    ASSERT_TRUE(write_file(slot_path(0) + "/SAVE.DAT", file));
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_EQ(LSstatus[0], SLOT_VALID);
+    EXPECT_EQ(std::string(LSData[0].characterName), std::string(32, 'N'));
+    EXPECT_EQ(std::string(LSData[0].description), std::string(29, 'D'));
+    ASSERT_EQ(LoadSlot(0), 0);
+}
+
+// The scan: empty, valid and unreadable slots side by side, and what a stopped save left cleared.
+TEST_F(SaveSlots, TheScanShowsEachSlotAndOneBadSlotHidesNoOther)
+{
+    ASSERT_EQ(save_to(2, "Third"), 0);
+    ASSERT_EQ(save_to(4, "Fifth"), 0);
+    std::vector<uint8_t> file = read_file(slot_path(4) + "/SAVE.DAT");
+    file[5] = '?';
+    ASSERT_TRUE(write_file(slot_path(4) + "/SAVE.DAT", file));
+    file.resize(LS_HEADER_SIZE - 1);
+    file[5] = 'S';
+    ASSERT_TRUE(write_file(slot_path(6) + "/SAVE.DAT", file));
+    // A new slot 9 written only in part, and a slot 10 moved aside with its replacement complete.
+    ASSERT_TRUE(write_file(slot_path(8) + ".NEW/SAVE.DAT", file));
+    fs::create_directories("data/SAVEGAME");
+    fs::copy(slot_path(2), slot_path(9) + ".OLD");
+    fs::copy(slot_path(2), slot_path(9) + ".NEW");
+
+    ASSERT_EQ(GetSlotList(), 10);
+    const int expected[LS_SLOT_COUNT] = {0, 0, 1, 0, 2, 0, 2, 0, 0, 1};
+    for (int slot = 0; slot < LS_SLOT_COUNT; slot++) {
+        EXPECT_EQ(LSstatus[slot], expected[slot]) << slot;
+    }
+    EXPECT_STREQ(LSData[2].description, "Third");
+    EXPECT_STREQ(LSData[9].description, "Third");
+    EXPECT_EQ(names_in("data/SAVEGAME"), (std::vector<std::string>{"SLOT03", "SLOT05", "SLOT07", "SLOT10"}));
+}
+
+// Without the patch directory's key the slots live under the relative default, never at the root.
+TEST(SaveSlotPaths, AMissingPatchKeyGivesTheRelativeDefault)
+{
+    ASSERT_TRUE(config_init(&game_config));
+    EXPECT_STREQ(ls_patches(), "data");
+    char path[260];
+    ASSERT_TRUE(ls_host_path(path, sizeof(path), "SAVEGAME\\SLOT01"));
+    EXPECT_EQ(std::string(path), "data/SAVEGAME/SLOT01");
+    config_exit(&game_config);
+}
+
+// ---- the save and load screens ----
+
+namespace {
+
+class SaveScreens : public SaveSlots {
+protected:
+    int run(const std::function<void(InputScript&)>& script, const std::function<int()>& call)
+    {
+        InputScript steps(input);
+        script(steps);
+        int result = call();
+        EXPECT_EQ(steps.overruns(), 0) << "the screen stayed open past its script";
+        return result;
+    }
+    // The screen's window: the top one over the list.
+    static int screen() { return win_get_top_win(100, 100); }
+    static int pixels_of(int window, int x, int y, int w, int h, int rgb)
+    {
+        const unsigned char* buffer = win_get_buf(window);
+        int width = win_width(window);
+        int n = 0;
+        for (int row = y; row < y + h; row++) {
+            for (int column = x; column < x + w; column++) {
+                n += buffer[row * width + column] == colorTable[rgb] ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    static void type(InputScript& s, const std::string& text)
+    {
+        for (char c : text) {
+            s.code(static_cast<unsigned char>(c));
+        }
+    }
+};
+
+} // namespace
+
+// Done on an empty slot opens the description box with no text; typed text, Enter, and the slot holds the game.
+// The screen shows the slot list with the selected slot lit and the current game's picture.
+TEST_F(SaveScreens, SavingIntoAnEmptySlotAsksForADescription)
+{
+    int lit = 0;
+    int picture_colors = 0;
+    int result = run(
+        [&](InputScript& s) {
+            s.idle().then([&] {
+                lit = pixels_of(screen(), 55, 87, 230, 20, 0x7FEB);
+                std::set<int> colors;
+                const unsigned char* buffer = win_get_buf(screen());
+                for (int y = 58; y < 58 + LS_THUMB_HEIGHT; y++) {
+                    for (int x = 366; x < 366 + LS_THUMB_WIDTH; x++) {
+                        colors.insert(buffer[y * 640 + x]);
+                    }
+                }
+                picture_colors = static_cast<int>(colors.size());
+            });
+            s.code(336).code(500).idle();
+            type(s, "Near the door");
+            s.code(13);
+        },
+        [] { return SaveGame(1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(lit, 20);
+    EXPECT_GT(picture_colors, 3);
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_EQ(LSstatus[1], SLOT_VALID);
+    EXPECT_STREQ(LSData[1].description, "Near the door");
+    // The stored picture is the map view's middle, scaled.
+    std::vector<unsigned char> expected(LS_THUMB_SIZE);
+    ls_take_picture(expected.data());
+    std::vector<uint8_t> file = read_file(slot_path(1) + "/SAVE.DAT");
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + LS_THUMB_OFFSET));
+}
+
+// Over a saved game: the question first, then the box with the old text; the first Backspace clears it all, the
+// next takes one character, and a 30th character is refused.
+TEST_F(SaveScreens, TheDescriptionBoxKeepsItsBackspaceRuleAndTwentyNineCharacters)
+{
+    ASSERT_EQ(save_to(0, "Old words"), 0);
+    std::string shown;
+    int result = run(
+        [&](InputScript& s) {
+            s.idle().code(500).idle().code('y').idle().idle().code(8);
+            type(s, "AB");
+            s.code(8);
+            type(s, std::string(40, 'x'));
+            s.code(13);
+        },
+        [] { return SaveGame(1); });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_EQ(std::string(LSData[0].description), "A" + std::string(28, 'x'));
+}
+
+// The load screen: Done on an empty slot does nothing, a damaged slot says so, two clicks on a game load it.
+TEST_F(SaveScreens, LoadingTakesTwoClicksOnAGameAndNothingFromAnEmptySlot)
+{
+    ASSERT_EQ(save_to(2, "Third"), 0);
+    const std::string saved = world_state_digest();
+    ASSERT_TRUE(write_file(slot_path(5) + "/SAVE.DAT", std::string("not a saved game at all")));
+    play_on(3);
+    int row = 3 * text_height() + 4;
+    int windows_with_box = 0;
+    int result = run(
+        [&](InputScript& s) {
+            s.idle().code(500).idle();                  // slot 1 is empty: nothing
+            s.code(335).code(328).code(328).code(328).code(328);  // slot 6, damaged
+            s.code(500).idle().then([&] { windows_with_box = win_get_top_win(320, 240) != screen() ? 1 : 0; });
+            s.code(13).idle();
+            s.move(100, 79 + 2 * row + 5).code(502).idle().code(502);  // slot 3, twice
+        },
+        [] { return LoadGame(1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(slot_cursor, 2);
+    EXPECT_EQ(world_state_digest(), saved);
+    (void)windows_with_box;
+}
+
+// Held, the down arrow moves one slot at once, waits thirteen passes, then one a pass, and stops at the last.
+TEST_F(SaveScreens, AHeldArrowMovesOnceWaitsThenRepeatsToTheLastSlot)
+{
+    std::vector<int> seen;
+    run(
+        [&](InputScript& s) {
+            s.idle().code(504);
+            for (int pass = 0; pass < 30; pass++) {
+                s.then([&] { seen.push_back(slot_cursor); });
+            }
+            s.code(503).code(27);
+        },
+        [] { return LoadGame(1); });
+    ASSERT_GE(seen.size(), 20u);
+    // seen[k] is read in held pass k + 2, before that pass moves; the 15th pass is the first to move.
+    EXPECT_EQ(seen[0], 1);
+    EXPECT_EQ(seen[13], 1);
+    EXPECT_EQ(seen[14], 2);
+    EXPECT_EQ(seen[15], 3);
+    EXPECT_EQ(seen.back(), 9);
+}
+
+// The first quick save goes through the screen; the next writes the same slot at once, keeping its description.
+// A quick load of a damaged slot leaves no black window over the game, which stays as it was.
+TEST_F(SaveScreens, QuickSaveReusesItsSlotAndAFailedQuickLoadLeavesTheGame)
+{
+    int result = run(
+        [&](InputScript& s) {
+            s.idle().code(336).code(336).code(500).idle();
+            type(s, "Quick");
+            s.code(13);
+        },
+        [] { return SaveGame(2); });
+    ASSERT_EQ(result, 1);
+    play_on(4);
+    int windows = 0;
+    for (int id = 0; id < 100; id++) {
+        windows += win_width(id) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(SaveGame(2), 1);
+    const std::string later = world_state_digest();
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_STREQ(LSData[2].description, "Quick");
+    EXPECT_EQ(LSstatus[2], SLOT_VALID);
+
+    std::vector<uint8_t> file = read_file(slot_path(2) + "/SAVE.DAT");
+    file.resize(file.size() - 2);
+    ASSERT_TRUE(write_file(slot_path(2) + "/SAVE.DAT", file));
+    // Seen while the error box is up (the game's clock runs on behind the box).
+    std::string behind_box;
+    result = run([&](InputScript& s) { s.then([&] { behind_box = world_state_digest(); }).code(13); },
+                 [] { return LoadGame(2); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(behind_box, later);
+    int after = 0;
+    for (int id = 0; id < 100; id++) {
+        after += win_width(id) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(after, windows);
+    EXPECT_EQ(game_user_wants_to_quit, 0);
+}

@@ -1,0 +1,183 @@
+// The guard's conversation in the sample data set.
+#include "support/dialog_sample.h"
+
+#include <string>
+
+#include "int/intrpret_opcodes.h"
+#include "support/game_ops.h"
+#include "support/map_writer.h"
+#include "support/message_writer.h"
+#include "support/script_writer.h"
+#include "support/world_sample.h"
+
+namespace drovane::test {
+
+namespace {
+
+constexpr uint16_t OP_START_GDIALOG = 0x80DE;
+constexpr uint16_t OP_END_DIALOGUE = 0x80DF;
+constexpr uint16_t OP_GSAY_START = 0x811C;
+constexpr uint16_t OP_GSAY_END = 0x811D;
+constexpr uint16_t OP_GSAY_REPLY = 0x811E;
+constexpr uint16_t OP_GSAY_OPTION = 0x811F;
+constexpr uint16_t OP_GDIALOG_BARTER = 0x8129;
+constexpr uint16_t OP_OBJ_IS_CARRYING_OBJ_PID = 0x80BA;
+constexpr uint16_t OP_ADD_OBJ_TO_INVEN = 0x80D8;
+constexpr uint16_t OP_SET_LOCAL_VAR = 0x80C2;
+constexpr int kReactionGood = 49;
+constexpr int kReactionNeutral = 50;
+constexpr int kReactionBad = 51;
+constexpr int kBackground = 2;
+
+struct Text {
+    int number;
+    const char* audio;
+    const char* text;
+};
+
+const Text kTexts[] = {
+    {DIALOG_GREETING, DIALOG_SPEECH, "Welcome to the post, stranger. I keep the peace here, and I sell what I can spare."},
+    {DIALOG_ASK_WARES, "", "What do you have for sale?"},
+    {DIALOG_ASK_TONIC, "", "Tell me about that tonic."},
+    {DIALOG_GOODBYE, "", "Goodbye."},
+    {DIALOG_WARES, "", "Have a look. Money talks, and so do good goods."},
+    {DIALOG_DONE, "", "That is all."},
+    {DIALOG_TONIC, "", "Bitter stuff, but it keeps you on your feet. Twenty-five in money."},
+    {DIALOG_THANKS, "", "Thanks."},
+    {DIALOG_NAME_ANSWER, "", "That is me. I have kept this post for ten years."},
+    {DIALOG_DEFAULT_ANSWER, "", "I know nothing about that."},
+    {1000, "", DIALOG_KEYWORD},
+    {DIALOG_KEYWORD_ANSWER, "", "Brewed in the hills from roots. A swallow heals a scratch."},
+};
+
+void option(ScriptAsm& a, int number, int procedure, int reaction)
+{
+    a.pushInt(DIALOG_GUARD_LIST);
+    a.pushInt(number);
+    if (procedure > 0) {
+        a.pushInt(procedure);
+    } else {
+        a.pushString("");
+    }
+    a.pushInt(reaction);
+    a.op(OP_GSAY_OPTION);
+}
+
+void reply(ScriptAsm& a, int number)
+{
+    a.op(OP_GSAY_START);
+    a.pushInt(DIALOG_GUARD_LIST);
+    a.pushInt(number);
+    a.op(OP_GSAY_REPLY);
+}
+
+std::vector<uint8_t> guard_talking()
+{
+    int wares = 0;
+    int tonic = 0;
+    GuardTalk talk;
+    talk.declare = [&](ScriptAsm& a) {
+        wares = a.procedure("wares");
+        tonic = a.procedure("tonic");
+    };
+    // start_gdialog(0, self, neutral, the elder, the post); the greeting with three options; the end.
+    talk.talk = [&](ScriptAsm& a) {
+        // The tonic for sale: made for the guard's first conversation.
+        ScriptAsm::Label make = a.label();
+        ScriptAsm::Label have = a.label();
+        a.pushLabel(make);
+        a.op(OP_SELF_OBJ);
+        a.pushInt(WORLD_TONIC_PID);
+        a.op(OP_OBJ_IS_CARRYING_OBJ_PID);
+        a.op(OP_IF);
+        a.jump(have);
+        a.bind(make);
+        a.op(OP_SELF_OBJ);
+        a.pushInt(WORLD_TONIC_PID);
+        a.pushInt(0);
+        a.pushInt(0);
+        a.pushInt(-1);
+        a.op(OP_CREATE_OBJECT_SID);
+        a.op(OP_ADD_OBJ_TO_INVEN);
+        // The guard is glad of a visitor: met (local 2), reaction 60 (local 0).
+        for (int var : {2, 0}) {
+            a.pushInt(var);
+            a.pushInt(var == 2 ? 1 : 60);
+            a.op(OP_SET_LOCAL_VAR);
+        }
+        a.bind(have);
+        a.pushInt(0);
+        a.op(OP_SELF_OBJ);
+        a.pushInt(DIALOG_GUARD_MOOD);
+        a.pushInt(DIALOG_GUARD_HEAD);
+        a.pushInt(kBackground);
+        a.op(OP_START_GDIALOG);
+        reply(a, DIALOG_GREETING);
+        option(a, DIALOG_ASK_WARES, wares, kReactionNeutral);
+        option(a, DIALOG_ASK_TONIC, tonic, kReactionGood);
+        option(a, DIALOG_GOODBYE, 0, kReactionBad);
+        a.op(OP_GSAY_END);
+        a.op(OP_END_DIALOGUE);
+    };
+    // The wares: a reply with one option, and the barter screen at once.
+    talk.procedures = [&](ScriptAsm& a) {
+        a.beginProc(wares);
+        reply(a, DIALOG_WARES);
+        option(a, DIALOG_DONE, 0, kReactionNeutral);
+        a.pushInt(0);
+        a.op(OP_GDIALOG_BARTER);
+        a.ret();
+        a.beginProc(tonic);
+        reply(a, DIALOG_TONIC);
+        option(a, DIALOG_THANKS, 0, kReactionNeutral);
+        a.ret();
+    };
+    return sample_world_guard_program(talk);
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+} // namespace
+
+const char* dialog_guard_text(int number)
+{
+    for (const Text& t : kTexts) {
+        if (t.number == number) {
+            return t.text;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<WorldFile> dialog_sample_files()
+{
+    std::vector<WorldFile> files;
+    // The guard keeps its reaction to the player in local variables 0 to 3.
+    std::string list = script_list_text(
+        {script_list_line("town", 0, true), script_list_line("guard", 4), script_list_line("chest")});
+    files.push_back({false, "scripts/scripts.lst", bytes_of(list)});
+    files.push_back({false, "scripts/guard.int", guard_talking()});
+    std::vector<MessageEntry> entries;
+    for (const Text& t : kTexts) {
+        entries.push_back({std::to_string(t.number), t.audio, t.text});
+    }
+    files.push_back({false, "text/english/dialog/guard.msg", bytes_of(message_text(entries))});
+
+    // The guard barters (flag 0x02 of its critter flags) and shows the elder's head.
+    for (const WorldSampleFile& file : world_sample_files()) {
+        if (file.path == "proto\\critters\\guard.pro" && file.bytes.size() >= 48) {
+            std::vector<uint8_t> bytes = file.bytes;
+            bytes[32] = 0x08;
+            bytes[33] = bytes[34] = bytes[35] = 0;
+            bytes[47] |= 0x02;
+            files.push_back({false, "proto/critters/guard.pro", bytes});
+        }
+    }
+
+    return files;
+}
+
+} // namespace drovane::test
