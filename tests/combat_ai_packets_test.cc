@@ -308,7 +308,10 @@ TEST_F(AiPackets, TauntsShowInThePacketsColoursUnlessATextIsUp)
     ASSERT_EQ(combatai_msg_at(&critter, 3, AI_MESSAGE_TYPE_ATTACK, 0), 0);
     ASSERT_EQ(register_end(), 0);
     ASSERT_EQ(floating.texts.size(), 6u);
-    EXPECT_EQ(floating.texts.back().rfind("attack 1", 0), 0u);
+    // The draw takes both ends of the attack range, whose last message is the first of the misses: whatever
+    // the generator gives, the text is the attack buffer's new one.
+    EXPECT_EQ(floating.texts.back(), std::string(attack_str));
+    EXPECT_NE(floating.texts.back(), "charge");
 }
 
 } // namespace

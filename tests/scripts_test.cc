@@ -38,8 +38,10 @@ class ScriptsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(world.open());
+        // Before the world opens: the player is made from the prototypes, and an earlier test's player
+        // prototype may carry the script the game start gave it.
         protos().clear();
+        ASSERT_TRUE(world.open());
         set_game_time(1000);
         queue_init();
         std::memset(&map_data, 0, sizeof(map_data));

@@ -342,6 +342,8 @@ CacheEntry* cache_load(Cache* cache, int key, int index)
 void cache_set_step_func(CacheStepFunc func)
 {
     cache_step_func = func;
+    // Entries counted for the step before count towards nothing now.
+    cache_new_entries = 0;
 }
 
 int cache_init(Cache* cache, CacheSizeProc size_proc, CacheReadProc read_proc, CacheFreeProc free_proc, int max_size)

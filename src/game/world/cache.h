@@ -61,7 +61,7 @@ int cache_stats(Cache* cache, char* buffer, unsigned long size);
 int cache_create_list(Cache* cache, unsigned type, int** list, int* count);
 int cache_destroy_list(int** list);
 
-// Test seam: what the cache runs after every fourth new entry (null restores soundUpdate).
+// Test seam: what the cache runs after every fourth new entry (null restores soundUpdate); the count restarts.
 using CacheStepFunc = void (*)();
 void cache_set_step_func(CacheStepFunc func);
 
