@@ -183,8 +183,8 @@ TEST_F(Options, MenuClosesOnEscapeAndAConfirmedQuit)
 {
     EXPECT_EQ(run([](InputScript& s) { s.code(27); }, [] { return do_options(); }), 0);
     EXPECT_EQ(run([](InputScript& s) { s.code('d'); }, [] { return do_options(); }), 0);
-    // A save or load that does not happen leaves the menu open.
-    EXPECT_EQ(run([](InputScript& s) { s.code('s').code('l').code(27); }, [] { return do_options(); }), 0);
+    // Save and load open their screens, which Escape closes, and come back to the menu.
+    EXPECT_EQ(run([](InputScript& s) { s.code('s').code(27).code('l').code(27).code(27); }, [] { return do_options(); }), 0);
     // Its exit button asks; no stays, yes closes the menu at once.
     int exit_x = (640 - SHELL_OPTIONS_WIDTH) / 2 + 13 + 20;
     int exit_y = (480 - SHELL_OPTIONS_HEIGHT) / 2 - 60 + 17 + 3 * (SHELL_OPTIONS_BUTTON_HEIGHT + 3) + 10;
