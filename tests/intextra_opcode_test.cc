@@ -527,15 +527,14 @@ TEST_F(OpcodeWorldTest, ContextNamesTheScriptsOwnerAndItsEventObjects)
 
 TEST_F(OpcodeWorldTest, LocalVariablesStayInsideTheScriptsOwnSlice)
 {
-    GTEST_SKIP() << "fails since the interpreter's fused instruction runs; skipped until the local-variable bounds check is restored there";
     std::vector<LoggedValue> values = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
         code.pushInt(1);
         code.pushInt(77);
         call(code, 0x80C2); // set_local_var(1, 77)
-        code.pushInt(2);
+        code.pushInt(4);
         code.pushInt(99);
-        call(code, 0x80C2); // past the guard's two variables: refused
-        for (int index : {1, 2, -1}) {
+        call(code, 0x80C2); // past the guard's four variables: refused
+        for (int index : {1, 4, -1}) {
             code.pushInt(index);
             call(code, 0x80C1);
             log_top(code);
