@@ -17,6 +17,7 @@
 #include "game/rules/protinst.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
+#include "game/screens/gdialog.h"
 #include "game/screens/inventry_query.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
@@ -426,8 +427,17 @@ TEST_F(OpcodeWorldTest, EachOpcodeRunsWithWellFormedMissingAndWronglyTypedArgume
     // A guard taken into the party gets a member's script number, and the rows run as the guard's script: the
     // party's own rule stays out of this table.
     party_set_member_add_hook([](Object*) { return 0; });
+    // The conversation opcodes would open the modal dialogue screen; their own test follows them there.
+    gdialog_set_call_hook([](const GdialogCall&) { return 0; });
+    // The end-game opcode plays the sample set's closing film, paced by the clock: let each reading pass a frame.
+    interp_set_clock_step(16);
     struct Restore {
-        ~Restore() { party_set_member_add_hook(nullptr); }
+        ~Restore()
+        {
+            party_set_member_add_hook(nullptr);
+            gdialog_set_call_hook(nullptr);
+            interp_set_clock_step(0);
+        }
     } restore;
     for (const Row& row : all_rows()) {
         const OpcodeInfo* info = intExtraOpcodeInfo(row.opcode);

@@ -27,8 +27,10 @@ static uint32_t fakeClock()
     return now;
 }
 
-static void noDelay(uint32_t)
+// A wait passes on the fake clock at once, so waiting loops end without sleeping.
+static void fakeDelay(uint32_t ms)
 {
+    clockMs += ms;
 }
 
 static void op_test_log(Program* program)
@@ -58,7 +60,7 @@ void interp_env_start()
     target = nullptr;
     debug_register_func(capture);
     // A script error restores the palette through the frame limiter, which must not sleep in tests.
-    platform_set_clock(fakeClock, noDelay);
+    platform_set_clock(fakeClock, fakeDelay);
     initInterpreter();
     interpretAddFunc(O_TEST_LOG, op_test_log);
     interpretAddFunc(O_TEST_CALL_TARGET, op_test_call_target);

@@ -9,6 +9,7 @@
 #include "game/world/object.h"
 #include "int/intrpret.h"
 #include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
 #include "support/interp_env.h"
 
 namespace drovane::test {
@@ -17,6 +18,7 @@ namespace {
 
 bool game_started = false;
 bool scripts_started = false;
+bool was_active = false;
 
 } // namespace
 
@@ -26,6 +28,9 @@ bool opcode_world_open(char** argv)
         return false;
     }
     game_started = true;
+    // As for a player at the window: an inactive window waits in the input pump for focus that never comes here.
+    was_active = VXW95_isActive;
+    VXW95_isActive = true;
     interp_env_start();
     config_set_string(&game_config, "system", "language", "english");
     obj_dude->sid = -1;
@@ -49,6 +54,7 @@ void opcode_world_close()
     if (game_started) {
         interp_env_stop();
         game_exit();
+        VXW95_isActive = was_active;
         text_remove_manager(100);
         game_started = false;
     }
