@@ -3,14 +3,17 @@
 // entrances, the fog and the party drawn, and leaving when the game quits.
 #include "game/screens/worldmap.h"
 
+#include "game/rules/party.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
 #include "game/world/cycle.h"
 #include "game/world/map.h"
+#include "game/world/object.h"
 #include "plib/color/color.h"
 #include "plib/vxw/win.h"
 #include "support/debug_capture.h"
 #include "support/fake_clock.h"
+#include "support/sample_world.h"
 #include "support/shell_game.h"
 #include "support/worldmap_writer.h"
 
@@ -74,6 +77,24 @@ TEST_F(WorldMap, AQuitRequestOnEntryReturnsAtOnce)
     game_user_wants_to_quit = 0;
     // The map was saved for leaving; the party the save set aside comes back with the next map.
     EXPECT_EQ(map_load("TEST.MAP"), 0);
+}
+
+TEST_F(WorldMap, AScreenThatFailsAfterSavingTheMapGivesThePartyItsScriptsBack)
+{
+    Object* guard = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == WORLD_GUARD_ID) {
+            guard = object;
+        }
+    }
+    ASSERT_NE(guard, nullptr);
+    ASSERT_EQ(partyMemberAdd(guard), 0);
+    // The save for leaving sets the member's script aside; the answer -1 then loads no map.
+    EXPECT_EQ(world_map(WorldMapContext{-1, 0, 0}), -1);
+    EXPECT_EQ(map_data.name[0], '\0');
+    Script* script = nullptr;
+    EXPECT_EQ(scr_ptr(guard->sid, &script), 0) << "the member keeps a script";
+    EXPECT_EQ(partyMemberRemove(guard), 0) << "the party is not left prepared for a map";
 }
 
 TEST_F(WorldMap, ThePartyTravelsWithTheClockAndDropsOntoTheTerrain)

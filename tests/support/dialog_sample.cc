@@ -158,7 +158,7 @@ std::vector<WorldFile> dialog_sample_files()
     // The guard keeps its reaction to the player in local variables 0 to 3.
     std::string list = script_list_text(
         {script_list_line("town", 0, true), script_list_line("guard", 4), script_list_line("chest"),
-         script_list_line("ending")});
+         script_list_line("ending"), script_list_line("lift")});
     files.push_back({false, "scripts/scripts.lst", bytes_of(list)});
     files.push_back({false, "scripts/guard.int", guard_talking()});
     std::vector<MessageEntry> entries;

@@ -301,7 +301,7 @@ std::vector<WorldFile> sample_world_scripts()
 {
     std::string list = script_list_text(
         {script_list_line("town", 0, true), script_list_line("guard", 2), script_list_line("chest"),
-         script_list_line("ending")});
+         script_list_line("ending"), script_list_line("lift")});
     // The script system's own messages: it starts only with them.
     std::string messages = "{1}{}{script}\n";
     return {

@@ -165,9 +165,11 @@ std::string shell_global_vars_text(int count)
     std::string text = "// The game's global variables.\nNOT_A_VAR := 99;\nGAME_GLOBAL_VARS:\n";
     for (int i = 0; i < count; i++) {
         char line[64];
-        // The world map's story clocks and destroyed-town marks start at 0, so no story event fires at once.
+        // The world map's story clocks and destroyed-town marks start at 0, so no story event fires at once;
+        // the water countdown is stopped (2), so days of travel do not end the game.
         bool story = i == 17 || i == 18 || i == 55 || i == 147;
-        std::snprintf(line, sizeof(line), "GVAR_%d := %d; // variable %d\n", i, story ? 0 : i % 7, i);
+        int value = i == 101 ? 2 : (story ? 0 : i % 7);
+        std::snprintf(line, sizeof(line), "GVAR_%d := %d; // variable %d\n", i, value, i);
         text += line;
     }
     return text;

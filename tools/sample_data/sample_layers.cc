@@ -24,6 +24,7 @@ void sample_add_shell(SampleSet& set);
 void sample_add_look(SampleSet& set);
 void sample_add_inventory(SampleSet& set);
 void sample_add_worldmap(SampleSet& set);
+void sample_add_tower(SampleSet& set);
 void sample_add_dialog(SampleSet& set);
 void sample_add_endgame(SampleSet& set);
 void sample_add_editor(SampleSet& set);
@@ -46,6 +47,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"look", sample_add_look},
         {"inventory", sample_add_inventory},
         {"worldmap", sample_add_worldmap},
+        {"tower", sample_add_tower},
         {"dialog", sample_add_dialog},
         {"endgame", sample_add_endgame},
         {"editor", sample_add_editor},

@@ -16,6 +16,7 @@ void sample_add_look(SampleSet& set)
     std::vector<test::WorldFile> files = test::sample_look_files();
     test::MapSpec map = test::sample_world_scripted_spec(true, sample_endgame_spatials());
     test::sample_look_dress(map);
+    sample_tower_exits(map);
     std::vector<uint8_t> bytes = test::map_bytes(map);
     // The world layer's test map and the shell's start map are the same map.
     files.push_back({false, "maps/TEST.MAP", bytes});

@@ -219,7 +219,7 @@ std::string worldmap_messages()
 void sample_add_worldmap(SampleSet& set)
 {
     WorldTables tables = test::sample_world_tables();
-    // Every entrance and encounter leads to the sample's one map.
+    // Every entrance and encounter leads to the sample map but the mill's first.
     for (auto& row : tables.hotspots) {
         for (TownHotSpot& spot : row) {
             if (spot.x != 0 && spot.y != 0) {
@@ -227,6 +227,8 @@ void sample_add_worldmap(SampleSet& set)
             }
         }
     }
+    // The mill's first entrance is the tower with the elevator.
+    test::worldmap_set_name(tables.hotspots[SAMPLE_TOWER_TOWN][0].name, "TOWER.MAP");
     for (auto& name : tables.special) {
         test::worldmap_set_name(name, "TEST.MAP");
     }

@@ -12,6 +12,7 @@
 #include "fps_limiter.h"
 #include "game/screens/lzs.h"
 #include "game/screens/worldmap_local.h"
+#include "game/rules/party.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"
@@ -845,6 +846,10 @@ void KillWorldWin()
     world_map_window_created = false;
 }
 
+namespace {
+int world_map_after_save(WorldMapContext ctx);
+} // namespace
+
 int world_map(WorldMapContext ctx)
 {
     // Without the world's tables the screen cannot open: refused before the map is saved and left, so the
@@ -864,6 +869,19 @@ int world_map(WorldMapContext ctx)
         game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
         return -1;
     }
+    int result = world_map_after_save(ctx);
+    // The save set the party's scripts aside for the next map; a failure that loaded none gives them back
+    // rather than leaving the party prepared, its members scriptless and its list locked.
+    if (result == -1 && map_data.name[0] == '\0') {
+        partyMemberRecoverLoad();
+    }
+    return result;
+}
+
+namespace {
+
+int world_map_after_save(WorldMapContext ctx)
+{
     reselect = 0;
     dropbtn = 1;
     wmap_mile = 0;
@@ -1063,5 +1081,7 @@ int world_map(WorldMapContext ctx)
     restore_map(s);
     return loadResult == -1 ? -1 : 0;
 }
+
+} // namespace
 
 } // namespace drovane

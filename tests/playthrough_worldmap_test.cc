@@ -1,0 +1,233 @@
+// The play-through's legs off the start map: the exit grid to the tower, the tower's elevator between its
+// floors, and the world map: out from the start map, travel to the mill with the calendar running, its town
+// map, the tower entered through it and the grid that leads home.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/screens/worldmap.h"
+#include "game/screens/worldmap_data.h"
+#include "game/screens/worldmap_travel.h"
+#include "game/scripts/scripts.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "plib/color/color.h"
+#include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
+#include "support/playthrough.h"
+#include "support/playthru_input.h"
+#include "support/sample_look.h"
+#include "support/sample_world.h"
+#include "support/worldmap_writer.h"
+
+using namespace drovane;
+using namespace drovane::test;
+using namespace drovane::sample;
+
+namespace {
+
+constexpr int16_t KEY_N = 17;
+constexpr int16_t KEY_T = 23;
+constexpr int16_t KEY_Q = 20;
+constexpr int16_t KEY_Y = 28;
+constexpr int16_t KEY_1 = 30;
+constexpr int16_t KEY_2 = 31;
+// A point of the lift cabin's picture above its hex.
+constexpr int LIFT_RISE = 40;
+constexpr int kDay = 864000;
+
+// Pixels of the palette index inside the rectangle (right and bottom excluded) of a buffer.
+int count_color(const unsigned char* buf, int pitch, int x0, int y0, int x1, int y1, int color)
+{
+    int count = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            count += buf[y * pitch + x] == color ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Travel's dice always roll high: no encounter interrupts the journey, and a town's target point is fixed.
+int high_roll(int, int high)
+{
+    return high;
+}
+
+bool in_map(const char* name)
+{
+    return obj_dude != nullptr && std::strcmp(map_data.name, name) == 0;
+}
+
+TEST(PlaythroughWorldMap, TheGridLeadsToTheTowerEntrance)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    int x = 0;
+    int y = 0;
+    playthru_hex_point(SAMPLE_TOWER_GRID, WORLD_ENTRANCE, &x, &y);
+    play.key(30, KEY_N).key(80, KEY_T);
+    play.plan().point(140, x, y).click(144);
+    play.key(900, KEY_Q, true).key(910, KEY_Y).key(960, Playthrough::KEY_ESCAPE);
+
+    int arrived_tile = -1;
+    int arrived_elevation = -1;
+    int arrived_at = -1;
+    play.observe([&] {
+        if (arrived_tile == -1 && in_map("TOWER.MAP")) {
+            arrived_tile = obj_dude->tile;
+            arrived_elevation = obj_dude->elevation;
+            arrived_at = static_cast<int>(vcr_counter);
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_FALSE(play.overran()) << play.waits();
+    EXPECT_EQ(arrived_tile, SAMPLE_TOWER_ENTRANCE);
+    EXPECT_EQ(arrived_elevation, 0);
+    EXPECT_GT(arrived_at, 144);
+}
+
+// The stages of the journey, by input pass.
+constexpr uint32_t kWorldGrid = 140;    // a click on the start map's grid to the world
+constexpr uint32_t kToMill = 400;       // the mill's town button: the party travels
+constexpr uint32_t kEnterMill = 900;    // the button again: the party enters, and the town map opens
+constexpr uint32_t kTower = 1000;       // the tower's hot spot on the town map
+constexpr uint32_t kLiftUp = 1200;      // command mode, a click on the cabin, then floor 2
+constexpr uint32_t kLiftDown = 1800;    // the cabin upstairs, then floor 1
+constexpr uint32_t kHome = 2400;        // a walk onto the grid home
+constexpr uint32_t kQuit = 2900;
+// The panel's key comes this many passes after the click on the cabin.
+constexpr uint32_t kFloorKey = 400;
+
+TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
+{
+    static const WorldTravelTestHooks hooks = {high_roll, nullptr, nullptr};
+    wmap_set_test_hooks(&hooks);
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    int x = 0;
+    int y = 0;
+    play.key(30, KEY_N).key(80, KEY_T);
+    playthru_hex_point(SAMPLE_WORLD_GRID, WORLD_ENTRANCE, &x, &y);
+    play.plan().point(kWorldGrid, x, y).click(kWorldGrid + 4);
+    const int button_y = BttnYtab[SAMPLE_TOWER_TOWN] + 7;
+    play.plan().point(kToMill, 508 + 7, button_y).click(kToMill + 4);
+    play.plan().click(kEnterMill);
+    const TownHotSpot spot = sample_world_tables().hotspots[SAMPLE_TOWER_TOWN][0];
+    play.plan().point(kTower, spot.x - 57 + 82, spot.y - 6 + 18).click(kTower + 4);
+    playthru_hex_point(sample_lift_tile(0), SAMPLE_TOWER_ENTRANCE, &x, &y);
+    play.plan().click(kLiftUp, true).point(kLiftUp + 6, x, y - LIFT_RISE).click(kLiftUp + 10);
+    play.key(kLiftUp + kFloorKey, KEY_2);
+    playthru_hex_point(sample_lift_tile(1), 22504, &x, &y);
+    play.plan().point(kLiftDown, x, y - LIFT_RISE).click(kLiftDown + 4);
+    // The pointer leaves the cabin before the ride: left where the cabin downstairs is drawn, it was seen to
+    // bring the panel back after the ride.
+    play.plan().point(kLiftDown + 200, 600, 40);
+    play.key(kLiftDown + kFloorKey, KEY_1);
+    playthru_hex_point(SAMPLE_TOWER_HOME_GRID + 1, 14104, &x, &y);
+    play.plan().click(kHome, true).point(kHome + 6, x, y).click(kHome + 10);
+    // With DROVANE_SHOTS naming a directory, the game's own screenshots (F12) of the tower before each ride
+    // and before the walk home are kept there as BMP.
+    const char* shots = std::getenv("DROVANE_SHOTS");
+    if (shots != nullptr) {
+        for (uint32_t pass : {kLiftUp - 20, kLiftDown - 20, kHome - 20}) {
+            play.key(pass, LOOK_KEY_F12);
+        }
+    }
+    play.key(kQuit, KEY_Q, true).key(kQuit + 10, KEY_Y).key(kQuit + 60, Playthrough::KEY_ESCAPE);
+
+    int left_at = -1;
+    int world_party = -1;
+    int world_frame = -1;
+    int town_marker = -1;
+    int travel_start = -1;
+    int arrival_time = -1;
+    int mill_x = -1;
+    int tower_tile = -1;
+    int panel_car = -1;
+    int upstairs_tile = -1;
+    int downstairs_elevation = -1;
+    int downstairs_tile = -1;
+    int home_tile = -1;
+    int home_time = -1;
+    play.observe([&] {
+        int window = win_get_top_win(320, 240);
+        if (in_map("S13ENT.MAP") && left_at == -1 && vcr_counter < kWorldGrid) {
+            return;
+        }
+        // The world map: the frame round the view and the standing party's marker where it stands.
+        if (vcr_counter == kToMill - 10 && window != display_win && win_width(window) == 640) {
+            const unsigned char* buf = win_get_buf(window);
+            int vx = std::min(std::max(world_xpos - 247, 0), WORLD_WIDTH - 450);
+            int vy = std::min(std::max(world_ypos - 242, 0), WORLD_HEIGHT - 442);
+            int px = world_xpos - vx + 10;
+            int py = world_ypos - vy + 15;
+            world_party = count_color(buf, 640, px, py, px + 25, py + 13, WORLD_PARTY_COLOR);
+            world_frame = buf[5 * 640 + 5];
+            travel_start = game_time();
+        }
+        if (vcr_counter == kEnterMill - 10) {
+            arrival_time = game_time();
+            mill_x = world_xpos;
+        }
+        // The town map: the tower's hot spot marker at its place.
+        if (vcr_counter == kTower - 10 && window != display_win && win_width(window) == 640) {
+            const unsigned char* buf = win_get_buf(window);
+            town_marker = count_color(buf, 640, spot.x - 57, spot.y - 6, spot.x - 57 + 164, spot.y - 6 + 25,
+                WORLD_PARTY_COLOR);
+        }
+        if (vcr_counter == kLiftUp - 10 && in_map("TOWER.MAP")) {
+            tower_tile = obj_dude->tile;
+        }
+        // The elevator panel, its gauge showing the car.
+        if (vcr_counter == kLiftUp + kFloorKey - 10 && win_width(window) == ELEVATOR_PANEL_WIDTH) {
+            panel_car = count_color(win_get_buf(window), ELEVATOR_PANEL_WIDTH, 0, 0, ELEVATOR_PANEL_WIDTH,
+                ELEVATOR_PANEL_HEIGHT, ELEVATOR_CAR_COLOR);
+        }
+        if (vcr_counter == kLiftDown - 10 && in_map("TOWER.MAP") && obj_dude->elevation == 1) {
+            upstairs_tile = obj_dude->tile;
+        }
+        if (vcr_counter == kHome - 10 && in_map("TOWER.MAP")) {
+            downstairs_elevation = obj_dude->elevation;
+            downstairs_tile = obj_dude->tile;
+        }
+        if (vcr_counter == kQuit - 10 && in_map("S13ENT.MAP")) {
+            home_tile = obj_dude->tile;
+            home_time = game_time();
+        }
+        if (left_at == -1 && !in_map("S13ENT.MAP") && vcr_counter > kWorldGrid) {
+            left_at = static_cast<int>(vcr_counter);
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    wmap_set_test_hooks(nullptr);
+    if (shots != nullptr) {
+        for (int i = 0; i < 3; i++) {
+            char name[16];
+            std::snprintf(name, sizeof(name), "scr%05d.bmp", i);
+            std::rename(play.dir().join(name).c_str(), (std::string(shots) + "/worldmap-" + name).c_str());
+        }
+    }
+    EXPECT_FALSE(play.overran()) << play.waits();
+    EXPECT_GT(left_at, static_cast<int>(kWorldGrid));
+    EXPECT_GT(world_party, 25 * 13 / 2);
+    EXPECT_NE(world_frame, 0);
+    // The mill lies nine sections south: at least 450 steps of a day's 120 at most.
+    EXPECT_GE(arrival_time - travel_start, 450 * (kDay / 120)) << arrival_time << " " << travel_start;
+    EXPECT_EQ(mill_x / WORLD_SECTION, city_location[SAMPLE_TOWER_TOWN][0]);
+    EXPECT_GT(town_marker, 0);
+    EXPECT_EQ(tower_tile, SAMPLE_TOWER_ENTRANCE);
+    EXPECT_GT(panel_car, 0);
+    EXPECT_EQ(upstairs_tile, 22504);
+    EXPECT_EQ(downstairs_elevation, 0);
+    EXPECT_EQ(downstairs_tile, 14104);
+    EXPECT_EQ(home_tile, WORLD_ENTRANCE);
+    // The way home is walked: the grid's jump takes the party back across the world with the clock.
+    EXPECT_GT(home_time, arrival_time + kDay);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// The tower: a second map with an elevator between its three floors, reached from the start map by an exit
+// grid and from the town map of the mill; a second grid on the start map leads out to the world map, and one
+// in the tower's yard leads home.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "int/intrpret_opcodes.h"
+#include "sample_data/sample_draw.h"
+#include "sample_data/sample_set.h"
+#include "support/art_writer.h"
+#include "support/game_ops.h"
+#include "support/map_writer.h"
+#include "support/object_writer.h"
+#include "support/proto_writer.h"
+#include "support/sample_look.h"
+#include "support/sample_world.h"
+#include "support/script_asm.h"
+#include "support/script_writer.h"
+
+namespace drovane::sample {
+
+namespace {
+
+uint8_t cube(int r, int g, int b)
+{
+    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
+}
+
+std::vector<uint8_t> frame_of(const Picture& picture, int shift_y = 0)
+{
+    test::FrmSpec spec;
+    test::FrameSpec frame;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.pixels = picture.pixels;
+    spec.stored.push_back({frame});
+    for (int& y : spec.shift_y) {
+        y = shift_y;
+    }
+    return test::frm_bytes(spec);
+}
+
+// A grid hex: a flat hexagon the size of the floor's hex, rimmed, with an arrow pointing up the screen.
+Picture grid_hex(uint8_t fill, uint8_t rim)
+{
+    Picture p(32, 16, 0);
+    for (int y = 0; y < 16; y++) {
+        int inset = y < 4 ? 8 - 2 * y : (y >= 12 ? 2 * (y - 11) : 0);
+        for (int x = inset; x < 32 - inset; x++) {
+            bool edge = x == inset || x == 31 - inset || y == 0 || y == 15;
+            p.pixels[static_cast<size_t>(y) * 32 + x] = edge ? rim : fill;
+        }
+    }
+    p.fill_rect(15, 4, 2, 9, rim);
+    p.fill_rect(12, 6, 8, 2, rim);
+    p.fill_rect(13, 5, 6, 1, rim);
+    return p;
+}
+
+// The elevator's cabin: a steel box with sliding doors and its call button, "LIFT" over the doors.
+Picture lift_cabin()
+{
+    const uint8_t steel = cube(2, 2, 3);
+    const uint8_t dark = cube(1, 1, 1);
+    Picture p(44, 78, 0);
+    p.fill_rect(0, 0, 44, 78, dark);
+    p.fill_rect(2, 2, 40, 74, steel);
+    p.fill_rect(6, 18, 15, 56, cube(3, 3, 4));
+    p.fill_rect(23, 18, 15, 56, cube(3, 3, 4));
+    p.fill_rect(21, 18, 2, 56, dark);
+    p.fill_rect(39, 40, 3, 5, cube(5, 1, 0));
+    p.text(7, 5, "LIFT", 2, cube(5, 5, 3));
+    return p;
+}
+
+// "lift.int": its use_p_proc asks for the elevator panel of SAMPLE_LIFT_KIND and does nothing else.
+std::vector<uint8_t> lift_program()
+{
+    test::ScriptAsm a;
+    int use = a.procedure("use_p_proc");
+    a.beginInit();
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(use);
+    a.pushInt(15); // metarule: the elevator
+    a.pushInt(SAMPLE_LIFT_KIND);
+    a.op(0x810B);
+    a.op(OP_POP);
+    a.op(test::OP_SCRIPT_OVERRIDES);
+    a.ret();
+    return a.build();
+}
+
+test::ObjSpec exit_grid(int id, int tile, int map, int to_tile, int to_elevation)
+{
+    test::ObjSpec grid;
+    grid.id = id;
+    grid.tile = tile;
+    // A grid to map 0 has its art moved 16 entries on when it is read; from entry 17 it lands past the entries
+    // that move, so a saved copy read again keeps it.
+    grid.fid = map == 0 ? 0x5000011 : 0x5000010;
+    grid.pid = 0x5000010;
+    grid.typeWords = {map, to_tile, to_elevation, 0};
+    return grid;
+}
+
+std::vector<uint8_t> tower_map()
+{
+    test::MapSpec map;
+    map.name = "TOWER.MAP";
+    map.index = SAMPLE_TOWER_INDEX;
+    map.enteringTile = SAMPLE_TOWER_ENTRANCE;
+    map.squares[0] = test::flat_squares(test::WORLD_FLOOR_INDEX);
+    map.squares[1] = test::flat_squares(test::LOOK_PLANKS_INDEX);
+    map.squares[2] = test::flat_squares(test::LOOK_PLANKS_INDEX);
+    std::vector<test::ScriptRec> lists[5];
+    for (int elevation = 0; elevation < 3; elevation++) {
+        test::ObjSpec lift;
+        lift.id = 700 + elevation;
+        lift.tile = sample_lift_tile(elevation);
+        lift.elevation = elevation;
+        lift.fid = 0x2000002;
+        lift.pid = SAMPLE_LIFT_PID;
+        lift.sid = 0x3000001 + elevation;
+        map.objects[elevation].push_back(lift);
+        test::ScriptRec rec;
+        rec.sid = lift.sid;
+        rec.index = SAMPLE_LIFT_SCRIPT;
+        rec.ownerId = lift.id;
+        lists[3].push_back(rec);
+    }
+    map.scripts = test::script_block_bytes(lists);
+    for (int i = 0; i < 2; i++) {
+        map.objects[0].push_back(exit_grid(710 + i, SAMPLE_TOWER_HOME_GRID + i, SAMPLE_START_INDEX,
+            test::WORLD_ENTRANCE, 0));
+    }
+    return test::map_bytes(map);
+}
+
+std::string member(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '\\');
+    std::transform(name.begin(), name.end(), name.begin(),
+        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+} // namespace
+
+int sample_lift_tile(int elevation)
+{
+    // Three rows up the screen from each floor's arrival hex of the elevator's table: far enough from the
+    // arriving player that the see-through ring round the player does not cover it.
+    static const int tiles[3] = {14104 - 600, 22504 - 600, 17312 - 600};
+    return tiles[elevation];
+}
+
+void sample_tower_exits(test::MapSpec& map)
+{
+    for (int i = 0; i < 2; i++) {
+        map.objects[0].push_back(exit_grid(720 + i, SAMPLE_TOWER_GRID + i, SAMPLE_TOWER_INDEX,
+            SAMPLE_TOWER_ENTRANCE, 0));
+        // A grid to map 0 leaves for the world map.
+        map.objects[0].push_back(exit_grid(722 + i, SAMPLE_WORLD_GRID + i, 0, 0, 0));
+    }
+}
+
+void sample_add_tower(SampleSet& set)
+{
+    set.master.add("MAPS\\TOWER.MAP", tower_map());
+    set.master.add("SCRIPTS\\LIFT.INT", lift_program());
+
+    // The map list gains the tower and the start map under indexes of the home town.
+    for (const test::WorldFile& file : test::sample_world_files(true)) {
+        if (file.path == "text/english/game/map.msg") {
+            std::string text(file.bytes.begin(), file.bytes.end());
+            text += "{" + std::to_string(SAMPLE_TOWER_INDEX) + "}{}{TOWER.MAP}\n";
+            text += "{" + std::to_string(SAMPLE_START_INDEX) + "}{}{S13ENT.MAP}\n";
+            set.master.add(member(file.path), text);
+        }
+    }
+
+    // The cabin is a scenery object a click uses; its script calls the panel.
+    set.master.add("ART\\SCENERY\\SCENERY.LST", test::art_list_text({"tree.frm", "door.frm", "lift.frm"}));
+    set.master.add("ART\\SCENERY\\LIFT.FRM", frame_of(lift_cabin(), 0));
+    set.master.add("PROTO\\SCENERY\\SCENERY.LST", test::proto_list_text({"tree.pro", "door.pro", "lift.pro"}));
+    test::ProtoFile lift;
+    lift.pid = SAMPLE_LIFT_PID;
+    lift.message_id = 300;
+    lift.fid = 0x2000002;
+    lift.scenery_type = 5;
+    lift.scenery_data = {0};
+    lift.ext_flags = 0x800;
+    set.master.add("PROTO\\SCENERY\\LIFT.PRO", test::proto_bytes(lift));
+    set.master.add(member("text/english/game/" + test::proto_message_name(2)),
+        test::proto_type_message_text({{100, "Tree"}, {101, "A dry tree."}, {200, "Door"}, {201, "A plank door."},
+            {300, "Elevator"}, {301, "A steel lift between the tower's floors."}}));
+
+    // Grid art: amber to another map, blue to the world (entry 33, where a grid to map 0 drawn from 17 goes).
+    std::vector<std::string> misc;
+    for (int i = 0; i < 16; i++) {
+        misc.push_back(i == 12 ? "scrblk.frm" : "misc" + std::to_string(i) + ".frm");
+    }
+    misc.push_back("exitgrid.frm");
+    misc.resize(33, "unused.frm");
+    misc.push_back("wrldgrid.frm");
+    set.master.add("ART\\MISC\\MISC.LST", test::art_list_text(misc));
+    set.master.add("ART\\MISC\\EXITGRID.FRM", frame_of(grid_hex(cube(4, 3, 0), cube(5, 5, 2))));
+    set.master.add("ART\\MISC\\WRLDGRID.FRM", frame_of(grid_hex(cube(0, 2, 4), cube(3, 5, 5))));
+}
+
+} // namespace drovane::sample
