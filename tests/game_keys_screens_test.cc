@@ -38,6 +38,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/shell_game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -68,51 +69,21 @@ int differences(const std::vector<unsigned char>& a, const std::vector<unsigned 
     return count;
 }
 
-class GameKeyScreens : public ::testing::Test {
+class GameKeyScreens : public SampleMapGame {
 protected:
-    static inline ScratchDir* dir = nullptr;
-    static inline bool built = false;
-    static void SetUpTestSuite()
-    {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            built = sample::sample_build(dir->path());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-
-    ScopedCwd cwd{dir->path()};
-    InputDriver input;
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-
     void SetUp() override
     {
-        win_set_system_error_box([](const char*) {});
-        moviefx_forget();
-        ASSERT_TRUE(built);
-        input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        input.set_tick_step(0);
-        char name[] = "test.map";
-        ASSERT_EQ(map_load(name), 0);
-        mouse_show();
-        game_user_wants_to_quit = 0;
-        combat_state = 0;
+        SampleMapGame::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         register_screendump(KEY_CODE_F12, capture);
         ASSERT_TRUE(intface_is_enabled());
     }
     void TearDown() override
     {
         register_screendump(KEY_CODE_F12, nullptr);
-        game_user_wants_to_quit = 0;
-        game_exit();
-        text_remove_manager(100);
-        win_set_system_error_box(nullptr);
+        SampleMapGame::TearDown();
     }
 
     // Runs open with a script that takes a screenshot at the first input pass of whatever loop it starts and
@@ -121,7 +92,7 @@ protected:
     {
         shot.clear();
         {
-            InputScript script(input);
+            InputScript script(driver);
             script.idle().code(KEY_CODE_F12).idle();
             open();
         }
@@ -269,7 +240,7 @@ TEST_F(GameKeyScreens, KeysThatActWithoutAScreen)
         int before = obj_dude->rotation;
         game_handle_input(t.code, false);
         for (int pass = 0; pass < 20; pass++) {
-            input.advance(50);
+            driver.advance(50);
             get_input();
         }
         EXPECT_EQ(obj_dude->rotation, (before + t.by) % 6);
@@ -308,7 +279,7 @@ TEST_F(GameKeyScreens, KeysThatActWithoutAScreen)
 
     // Home brings the view back to the player's hexagon from wherever it was scrolled.
     for (int step = 0; step < 3; step++) {
-        input.advance(100);
+        driver.advance(100);
         map_scroll(1, 1);
     }
     ASSERT_NE(tile_center_tile, obj_dude->tile);
@@ -330,7 +301,7 @@ TEST_F(GameKeyScreens, AltTabAndTheCombatRefusals)
         Rect rect {-1, -1, -1, -1};
         shot.clear();
         {
-            InputScript script(input);
+            InputScript script(driver);
             script.idle().code(KEY_CODE_F12).then([&] { win_get_rect(win_get_top_win(192 + 10, 116 + 10), &rect); })
                 .idle();
             game_handle_input(code, true);
