@@ -25,6 +25,7 @@
 #include "game/rules/party.h"
 #include "game/rules/protinst.h"
 #include "game/screens/gdialog.h"
+#include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/shell/endgame.h"
 #include "game/shell/game.h"
@@ -87,6 +88,7 @@ void reset_seams()
     endgame_set_test_hooks(nullptr);
     // Module state that outlives a game's shut-down, which each test starts afresh.
     moviefx_forget();
+    new_obj_id_restart();
 }
 
 std::vector<void (*)()>& program_stand_ins()
