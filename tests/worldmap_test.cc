@@ -2,12 +2,17 @@
 // entering a town directly, travelling with the calendar running and dropping onto the terrain, the town map's
 // entrances, the fog and the party drawn, and leaving when the game quits.
 #include "game/screens/worldmap.h"
+#include "game/screens/worldmap_travel.h"
 
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
+#include "game/shell/gmouse.h"
 #include "game/world/cycle.h"
 #include "game/world/map.h"
+#include "platform.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/text.h"
 #include "game/world/object.h"
 #include "plib/color/color.h"
 #include "plib/vxw/win.h"
@@ -17,8 +22,12 @@
 #include "support/shell_game.h"
 #include "support/worldmap_writer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace drovane;
 using namespace drovane::test;
@@ -40,6 +49,32 @@ protected:
         KillWorldWin();
         clock.reset();
         ShellGame::TearDown();
+    }
+    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
+    // as NAME.bmp; otherwise nothing.
+    static void shot(InputScript& s, const std::string& name)
+    {
+        const char* out = std::getenv("DROVANE_SHOTS");
+        if (out == nullptr) {
+            return;
+        }
+        std::string target = std::string(out) + "/" + name + ".bmp";
+        s.code(KEY_CODE_F12).idle().then([target] { std::rename("scr00000.bmp", target.c_str()); });
+    }
+    // The view's pixels (the window's rows and columns the world picture shows).
+    static std::string view_pixels()
+    {
+        std::string out;
+        unsigned char* buf = window_buffer();
+        for (int y = 21; y < 21 + 442; y++) {
+            out.append(reinterpret_cast<const char*>(buf + y * 640 + 22), 450);
+        }
+        return out;
+    }
+    // Ends the screen at the end of the frame, as the game loop's quit request does.
+    static void leave(InputScript& s)
+    {
+        s.then([] { game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU; });
     }
     static unsigned char* window_buffer()
     {
@@ -116,6 +151,7 @@ TEST_F(WorldMap, ThePartyTravelsWithTheClockAndDropsOntoTheTerrain)
         s.click(view_x(world_xpos + 60), view_y(world_ypos + 10));
         s.wait_for([] { return world_xpos == 825 + 60; });
         s.idle();
+        shot(s, "worldmap");
         s.then([&s] { s.click(view_x(world_xpos), view_y(world_ypos)); });
     }, [] { return world_map(WorldMapContext{0, 0, 0}); });
     EXPECT_EQ(result, 0) << log.text();
@@ -156,6 +192,182 @@ TEST_F(WorldMap, TheTownMapRefusesTownsOutsideTheWorld)
         EXPECT_EQ(answer.state, -1);
         EXPECT_EQ(answer.entrance, 0);
     }
+}
+
+TEST_F(WorldMap, ThePointerOnAScreenEdgeScrollsTheViewOrShowsWhyItCannot)
+{
+    struct Case {
+        int x, y;     // the party
+        int mx, my;   // the pointer
+        int cursor;
+        bool moves;
+    };
+    // The view starts centred on the party, clamped to the world: (0, 0) for the first case, the world's
+    // bottom for the last.
+    const Case cases[] = {
+        {100, 75, 0, 0, 12, false},        // top-left corner, the view at the world's corner
+        {825, 75, 0, 240, 11, true},       // left edge
+        {825, 75, 639, 479, 8, true},      // bottom-right corner
+        {825, 75, 320, 0, 13, false},      // top edge, the view at the world's top
+        {825, 1450, 320, 479, 17, false},  // bottom edge, the view at the world's bottom
+    };
+    for (const Case& c : cases) {
+        world_xpos = old_world_xpos = c.x;
+        world_ypos = old_world_ypos = c.y;
+        int cursor = -1;
+        std::string before;
+        std::string after;
+        run([&](InputScript& s) {
+            s.move(c.mx, c.my).idle();
+            s.then([&] { before = view_pixels(); }).idle().idle();
+            s.then([&] {
+                after = view_pixels();
+                cursor = gmouse_get_cursor();
+            });
+            leave(s);
+        }, [] { return world_map(WorldMapContext{0, 0, 0}); });
+        game_user_wants_to_quit = 0;
+        KillWorldWin();
+        EXPECT_EQ(cursor, c.cursor) << c.mx << "," << c.my;
+        EXPECT_EQ(after != before, c.moves) << c.mx << "," << c.my;
+    }
+    // The party the save set aside comes back with a map, as after the game goes on.
+    EXPECT_EQ(map_load("TEST.MAP"), 0);
+}
+
+TEST_F(WorldMap, ThePointerOnThePartyLabelsItsTownOrTheTerrain)
+{
+    struct Case {
+        int x, y;
+        const char* label;
+    };
+    // The ridge (town 2) is not found from the start; the rest is open country.
+    const Case cases[] = {
+        {21 * 50 + 25, 75, "UNKNOWN TOWN"},
+        {825, 300, "GRASSLAND"},
+        {825, 800, "HILLS"},
+    };
+    for (const Case& c : cases) {
+        world_xpos = old_world_xpos = c.x;
+        world_ypos = old_world_ypos = c.y;
+        int first = -1;
+        int last = -1;
+        int width = 0;
+        int away = -1;
+        // Green label pixels in the rows over the party, within the view: where they start and end.
+        auto label = [&](int* left, int* right) {
+            unsigned char* buf = window_buffer();
+            int count = 0;
+            int top = view_y(world_ypos) - 17;
+            for (int y = top; y < top + text_height(); y++) {
+                for (int x = 22; x < 472; x++) {
+                    if (buf[y * 640 + x] == colorTable[0x03E0]) {
+                        count++;
+                        *left = *left == -1 ? x : std::min(*left, x);
+                        *right = std::max(*right, x);
+                    }
+                }
+            }
+            return count;
+        };
+        run([&](InputScript& s) {
+            s.then([&] {
+                int l = -1;
+                int r = -1;
+                away = label(&l, &r);
+            });
+            s.move(view_x(world_xpos) + 2, view_y(world_ypos) + 1).idle();
+            s.then([&] {
+                label(&first, &last);
+                width = text_width(c.label);
+            });
+            leave(s);
+        }, [] { return world_map(WorldMapContext{0, 0, 0}); });
+        game_user_wants_to_quit = 0;
+        KillWorldWin();
+        EXPECT_EQ(away, 0) << c.label << ": no label before the pointer comes";
+        // The text and its shadow, one pixel right of it, centred on the party's marker.
+        // The text's width takes a column of spacing after its last letter.
+        EXPECT_NEAR(last - first + 1, width, 2) << c.label;
+        EXPECT_NEAR((first + last) / 2, view_x(world_xpos), 2) << c.label;
+    }
+    EXPECT_EQ(map_load("TEST.MAP"), 0);
+}
+
+// The wait of each blink image, and what the window shows where the random encounter's blink is drawn.
+std::vector<int> blink_colors;
+int blink_x = 0;
+int blink_y = 0;
+unsigned int blink_now = 0;
+
+TEST_F(WorldMap, ARandomEncounterBlinksSevenTimesThenLoadsItsMap)
+{
+    static const WorldTravelTestHooks dice = {
+        [](int low, int) { return low; },  // every die a one: the first daily check meets an encounter
+        [](int) { return 0; },
+        [] { return 0; },                  // no luck: never a special one
+    };
+    wmap_set_test_hooks(&dice);
+    blink_colors.clear();
+    blink_now = 5000;
+    DebugCapture log;
+    int result = run([&](InputScript& s) {
+        // Far to the south-east, through open country.
+        s.click(view_x(world_xpos + 200), view_y(world_ypos + 300));
+        s.wait_for([] { return game_user_wants_to_quit != 0 || !blink_colors.empty(); });
+    }, [] {
+        // The blink's middle pixel follows the party; the view is still centred on it when it stops.
+        platform_set_clock([] { return blink_now; }, [](uint32_t ms) {
+            blink_now += ms;
+            if (ms == 199) {
+                blink_x = std::min(std::max(world_xpos - 247, 0), WORLD_WIDTH - 450);
+                blink_x = world_xpos - blink_x + 19 + 3;
+                blink_y = std::min(std::max(world_ypos - 242, 0), WORLD_HEIGHT - 442);
+                blink_y = world_ypos - blink_y + 16 + 5;
+                blink_colors.push_back(window_buffer()[blink_y * 640 + blink_x]);
+            }
+        });
+        return world_map(WorldMapContext{0, 0, 0});
+    });
+    wmap_set_test_hooks(nullptr);
+    clock = std::make_unique<FakeClock>(blink_now);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(blink_colors.size(), 14u);
+    EXPECT_NE(blink_colors[0], blink_colors[1]);
+    for (size_t i = 2; i < blink_colors.size(); i++) {
+        EXPECT_EQ(blink_colors[i], blink_colors[i % 2]) << i;
+    }
+    EXPECT_NE(log.text().find("WORLD MAP: Loading rand encounter map index"), std::string::npos);
+    EXPECT_EQ(game_get_global_var(32), 2) << "entered as a random encounter";
+}
+
+TEST_F(WorldMap, ADestroyedTownsEntrancesLoadItsCraterWithoutAnEntranceCode)
+{
+    struct Case {
+        int var17;
+        int var18;
+        const char* name;
+        bool crater;
+    };
+    // Every entrance of the sample's towns 8 and 11 is "TEST.MAP"; the mill's first is the tower.
+    const Case cases[] = {
+        {0, 0, "TEST.MAP", false},
+        {1, 0, "TEST.MAP", true},
+        {0, 1, "test.map", true},
+        {1, 1, "TOWER.MAP", false},
+    };
+    for (const Case& c : cases) {
+        game_set_global_var(17, c.var17);
+        game_set_global_var(18, c.var18);
+        DebugCapture log;
+        EXPECT_EQ(LoadTownMap(c.name, 3), 0) << c.name;
+        bool crater = log.text().find("Loading special \"crater\" map, filename: TEST.MAP, map index#: 0.")
+            != std::string::npos;
+        EXPECT_EQ(crater, c.crater) << c.var17 << c.var18 << c.name;
+        EXPECT_EQ(game_get_global_var(32), c.crater ? 0 : 3) << c.name;
+    }
+    game_set_global_var(17, 0);
+    game_set_global_var(18, 0);
 }
 
 } // namespace
