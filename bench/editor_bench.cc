@@ -15,7 +15,7 @@
 #include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
-#include "support/scratch.h"
+#include "support/sample_game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -23,35 +23,9 @@ using namespace drovane::test;
 namespace {
 
 // The game on the sample map, started once for the run.
-class World {
-public:
-    World()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ok_ = sample::sample_build(dir_.path());
-        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
-        driver_.set_tick_step(1);
-        ok_ = ok_ && game_init("DROVANE", false, 0, 0, 1, argv_) == 0;
-        driver_.set_tick_step(0);
-        char name[] = "test.map";
-        ok_ = ok_ && map_load(name) == 0;
-    }
-    bool ok() const { return ok_; }
-    InputDriver& driver() { return driver_; }
-
-private:
-    ScratchDir dir_;
-    std::unique_ptr<ScopedCwd> cwd_;
-    InputDriver driver_;
-    char arg0_[8] = "drovane";
-    char* argv_[1] = {arg0_};
-    bool ok_ = false;
-};
-
-World& world()
+SampleGame& world()
 {
-    static World w;
+    static SampleGame w;
     return w;
 }
 

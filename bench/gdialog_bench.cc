@@ -21,9 +21,8 @@
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
 #include "support/dialog_sample.h"
-#include "support/input_driver.h"
+#include "support/sample_game.h"
 #include "support/sample_world.h"
-#include "support/scratch.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -37,14 +36,8 @@ class Screen {
 public:
     Screen()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ok_ = sample::sample_build(dir_.path());
-        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
-        driver_.set_tick_step(1);
-        ok_ = ok_ && game_init("DROVANE", false, 0, 0, 1, argv_) == 0;
-        char name[] = "test.map";
-        ok_ = ok_ && map_load(name) == 0;
+        ok_ = game_.ok();
+        game_.driver().set_tick_step(1);
         Script* script = nullptr;
         ok_ = ok_ && scr_ptr(WORLD_GUARD_SID, &script) == 0;
         if (ok_) {
@@ -60,11 +53,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    ScratchDir dir_;
-    std::unique_ptr<ScopedCwd> cwd_;
-    InputDriver driver_;
-    char arg0_[8] = "drovane";
-    char* argv_[1] = {arg0_};
+    SampleGame game_;
     bool ok_ = false;
 };
 

@@ -21,8 +21,7 @@
 #include "plib/vxw/kb.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
-#include "support/input_driver.h"
-#include "support/scratch.h"
+#include "support/sample_game.h"
 #include "support/world_sample.h"
 
 using namespace drovane;
@@ -35,15 +34,7 @@ class World {
 public:
     World()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ok_ = sample::sample_build(dir_.path());
-        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
-        driver_.set_tick_step(1);
-        ok_ = ok_ && game_init("DROVANE", false, 0, 0, 1, argv_) == 0;
-        driver_.set_tick_step(0);
-        char name[] = "test.map";
-        ok_ = ok_ && map_load(name) == 0;
+        ok_ = game_.ok();
         const int pids[] = {WORLD_PISTOL_PID, WORLD_BULLETS_PID, WORLD_VEST_PID, WORLD_TONIC_PID, WORLD_FLARE_PID};
         for (int i = 0; ok_ && i < 100; i++) {
             Object* item = nullptr;
@@ -57,11 +48,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    ScratchDir dir_;
-    std::unique_ptr<ScopedCwd> cwd_;
-    InputDriver driver_;
-    char arg0_[8] = "drovane";
-    char* argv_[1] = {arg0_};
+    SampleGame game_;
     bool ok_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
+#include "plib/db/db.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
@@ -61,14 +62,19 @@ public:
         for (size_t i = 0; i < bytes.size(); i++) {
             bytes[i] = static_cast<char>(i * 131 + i / 4096);
         }
+        // Written through the archive layer, which indexes the patch files it makes, as the game's own saves do.
         for (int i = 1; i < kCopies; i++) {
             char path[64];
-            std::snprintf(path, sizeof(path), "data/MAPS/BIG%02d.SAV", i);
-            std::FILE* file = std::fopen(path, "wb");
-            if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            std::snprintf(path, sizeof(path), "MAPS\\BIG%02d.SAV", i);
+            DB_FILE* file = db_fopen(path, "wb");
+            if (file == nullptr) {
                 return;
             }
-            std::fclose(file);
+            bool whole = db_fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            db_fclose(file);
+            if (!whole) {
+                return;
+            }
         }
         slot_cursor = 0;
         std::snprintf(LSData[0].description, sizeof(LSData[0].description), "bench");

@@ -28,6 +28,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/shell_game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -52,49 +53,8 @@ int dot_y(int tile)
     return 8 + 2 * (tile / 200);
 }
 
-class Automap : public ::testing::Test {
+class Automap : public SampleMapGame {
 protected:
-    static inline ScratchDir* dir = nullptr;
-    static inline bool built = false;
-    static void SetUpTestSuite()
-    {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            built = sample::sample_build(dir->path());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-
-    ScopedCwd cwd{dir->path()};
-    InputDriver input;
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-
-    void SetUp() override
-    {
-        win_set_system_error_box([](const char*) {});
-        moviefx_forget();
-        ASSERT_TRUE(built);
-        input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        input.set_tick_step(0);
-        char name[] = "test.map";
-        ASSERT_EQ(map_load(name), 0);
-        mouse_show();
-        game_user_wants_to_quit = 0;
-        combat_state = 0;
-    }
-    void TearDown() override
-    {
-        game_user_wants_to_quit = 0;
-        game_exit();
-        text_remove_manager(100);
-        win_set_system_error_box(nullptr);
-    }
 
     Object* put(int type, int tile, bool seen, int pid = -1)
     {
@@ -135,7 +95,7 @@ protected:
     // Runs the screen over the scripted passes.
     void run(bool scanner, const std::function<void(InputScript&)>& script)
     {
-        InputScript steps(input);
+        InputScript steps(driver);
         script(steps);
         automap(true, scanner);
         EXPECT_EQ(steps.overruns(), 0) << "the screen stayed open past its script";

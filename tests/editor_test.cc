@@ -38,6 +38,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/shell_game.h"
 #include "support/world_sample.h"
 
 using namespace drovane;
@@ -65,55 +66,19 @@ int record_box(const char* title, const char** lines, int count, int /*flags*/)
 
 const EditorTestHooks kHooks = {record_box};
 
-class Editor : public ::testing::Test {
+class Editor : public SampleMapGame {
 protected:
-    static inline ScratchDir* dir = nullptr;
-    static inline bool built = false;
-    static void SetUpTestSuite()
-    {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            built = sample::sample_build(dir->path());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-    ScopedCwd cwd{dir->path()};
-    InputDriver input;
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-
     void SetUp() override
     {
-        win_set_system_error_box([](const char*) {});
-        moviefx_forget();
-        ASSERT_TRUE(built);
-        input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        input.set_tick_step(0);
-        char name[] = "test.map";
-        ASSERT_EQ(map_load(name), 0);
-        mouse_show();
-        game_user_wants_to_quit = 0;
+        SampleMapGame::SetUp();
         boxes.clear();
         box_answer = 0;
-    }
-    void TearDown() override
-    {
-        editor_set_test_hooks(nullptr);
-        game_user_wants_to_quit = 0;
-        game_exit();
-        text_remove_manager(100);
-        win_set_system_error_box(nullptr);
     }
 
     // Runs a visit over the scripted passes; its result.
     int run(bool creation, const std::function<void(InputScript&)>& script)
     {
-        InputScript steps(input);
+        InputScript steps(driver);
         script(steps);
         int result = editor_design(creation);
         EXPECT_EQ(steps.overruns(), 0) << "the editor stayed open past its script";
@@ -456,7 +421,7 @@ TEST_F(Editor, BigDigitsRollOnePlaceAt123MillisecondsAndShow99OutOfRange)
     fresh_character();
     run(true, [&](InputScript& s) {
         s.then([&] {
-            input.clear_waits();
+            driver.clear_waits();
             uint32_t start = get_time();
             PrintBigNum(126, 282, 1, 20, 19, edit_win);
             EXPECT_GE(get_time() - start, 246u);
@@ -577,7 +542,7 @@ TEST_F(PerkDialog, TheSkillPointPerkAddsTwoAndADoubleClickChooses)
         s.then([&] { EXPECT_EQ(crow + cline, row); });
         s.then([] { frame_time = get_time(); });
         s.click(33 + 60, row_y(cline));
-        s.then([&] { input.advance(800); }).idle().idle();
+        s.then([&] { driver.advance(800); }).idle().idle();
         s.click(33 + 60, row_y(cline));
         s.then([] {
             EXPECT_TRUE(free_perk) << "the idle reset forgot the first click";

@@ -49,6 +49,7 @@
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/scratch.h"
+#include "support/shell_game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -57,60 +58,29 @@ namespace {
 
 constexpr int kGreen = 0x3E0;
 
-class Dialogue : public ::testing::Test {
+class Dialogue : public SampleMapGame {
 protected:
-    static inline ScratchDir* dir = nullptr;
-    static inline bool built = false;
-    static void SetUpTestSuite()
-    {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            built = sample::sample_build(dir->path());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-    ScopedCwd cwd{dir->path()};
-    InputDriver input;
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
     Object* guard = nullptr;
     bool stopped = false;
 
     void SetUp() override
     {
-        win_set_system_error_box([](const char*) {});
-        moviefx_forget();
-        ASSERT_TRUE(built);
-        input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        char name[] = "test.map";
-        ASSERT_EQ(map_load(name), 0);
-        mouse_show();
-        game_user_wants_to_quit = 0;
-        combat_state = 0;
+        SampleMapGame::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        driver.set_tick_step(1);
         Script* script = nullptr;
         ASSERT_EQ(scr_ptr(WORLD_GUARD_SID, &script), 0);
         guard = obj_from_handle(script->owner);
         ASSERT_NE(guard, nullptr);
-    }
-    void TearDown() override
-    {
-        game_user_wants_to_quit = 0;
-        combat_state = 0x2;
-        game_exit();
-        text_remove_manager(100);
-        win_set_system_error_box(nullptr);
     }
 
     // Runs the script while the conversation is entered; a loop still open after it is stopped by a quit
     // request, which fails the test.
     void talk(const std::function<void(InputScript&)>& script, Object* target = nullptr)
     {
-        InputScript steps(input);
+        InputScript steps(driver);
         script(steps);
         steps.then([this] {
             stopped = true;
@@ -288,7 +258,7 @@ TEST_F(Dialogue, EveryOptionShownCanBeChosenAndOnlyTheFirstNineByKey)
     for (int i = 0; i < 30; i++) {
         ASSERT_EQ(gDialogOptionStr(0, ("OPTION " + std::to_string(i + 1)).c_str(), nullptr, 50), 0);
     }
-    InputScript steps(input);
+    InputScript steps(driver);
     steps.wait_for([] { return gOptionWin != -1; });
     steps.then([&] {
         for (int i = 0; i < 30; i++) {
@@ -348,7 +318,7 @@ TEST_F(Dialogue, MissingTextsShowAPlaceholderAndTheConversationGoesOn)
     gDialogReply(nullptr, 77, 5);
     gDialogOption(DIALOG_GUARD_LIST, 556, nullptr, 50);
     gDialogOption(77, 1, nullptr, 50);
-    InputScript steps(input);
+    InputScript steps(driver);
     steps.wait_for([] { return gOptionWin != -1; });
     steps.then([] {
         EXPECT_STREQ(dialogBlock.replyText, gdialog_missing_text);
@@ -397,17 +367,17 @@ TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
     gDialogReplyStr(nullptr, 0, text.c_str());
     gDialogOptionStr(0, "OK", nullptr, 50);
     std::vector<int> offsets;
-    InputScript steps(input);
+    InputScript steps(driver);
     steps.wait_for([] { return gReplyWin != -1; });
     steps.then([&] {
         EXPECT_TRUE(gdReplyTooBig);
         offsets.push_back(dialogBlock.pageOffset);
     });
     steps.code(' ').idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
-    steps.then([&] { input.advance(10000); }).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.then([&] { driver.advance(10000); }).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
     steps.code(KEY_CODE_UP).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
     // Stopped: ten more seconds change nothing.
-    steps.then([&] { input.advance(10000); }).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
+    steps.then([&] { driver.advance(10000); }).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
     steps.code(KEY_CODE_DOWN).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
     steps.code(KEY_CODE_DOWN).idle().then([&] { offsets.push_back(dialogBlock.pageOffset); });
     steps.code('1');
@@ -555,7 +525,7 @@ TEST_F(Dialogue, TheHeadFidgetsThenRestsForItsWaitingTime)
     ASSERT_NE(fidget, nullptr);
     int frames = 0;
     for (int pass = 0; pass < 50 && can_start_new_fidget == 0; pass++) {
-        input.advance(200);
+        driver.advance(200);
         head_bk();
         if (gdialog_head_shown_art == fidget) {
             frames = std::max(frames, gdialog_head_shown_frame + 1);
@@ -564,10 +534,10 @@ TEST_F(Dialogue, TheHeadFidgetsThenRestsForItsWaitingTime)
     EXPECT_EQ(can_start_new_fidget, 1);
     EXPECT_EQ(frames, 6) << "every frame of the sample fidget was shown";
     EXPECT_EQ(gdialog_head_shown_frame, 0) << "it rests on its first frame";
-    input.advance(9000);
+    driver.advance(9000);
     head_bk();
     EXPECT_EQ(can_start_new_fidget, 1) << "still resting after nine seconds";
-    input.advance(1100);
+    driver.advance(1100);
     head_bk();
     EXPECT_EQ(can_start_new_fidget, 0);
     EXPECT_EQ(dialogue_seconds_since_last_input, 0) << "ten idle seconds, then the three variants reset them";
@@ -716,7 +686,7 @@ TEST_F(Dialogue, AskAboutAndBarterAreRefusedWhereTheyDoNotApply)
         gDialogOptionStr(0, "BYE", nullptr, 50);
         int mode = -1;
         int state = -1;
-        InputScript steps(input);
+        InputScript steps(driver);
         steps.wait_for([] { return gReplyWin != -1; });
         steps.code(c.key).idle().idle().then([&] {
             mode = dialogue_switch_mode;

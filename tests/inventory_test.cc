@@ -42,6 +42,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/shell_game.h"
 #include "support/shell_sample.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
@@ -58,56 +59,20 @@ constexpr int kWinY = 0;
 
 std::vector<std::string> printed;
 
-class Inventory : public ::testing::Test {
+class Inventory : public SampleMapGame {
 protected:
-    // The sample set is built once for the program; every test starts the game on it afresh.
-    static inline ScratchDir* dir = nullptr;
-    static inline bool built = false;
-    static void SetUpTestSuite()
-    {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            built = sample::sample_build(dir->path());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-    ScopedCwd cwd{dir->path()};
-    InputDriver input;
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-
     void SetUp() override
     {
-        win_set_system_error_box([](const char*) {});
-        moviefx_forget();
-        ASSERT_TRUE(built);
-        input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        input.set_tick_step(0);
-        char name[] = "test.map";
-        ASSERT_EQ(map_load(name), 0);
-        mouse_show();
-        game_user_wants_to_quit = 0;
-        combat_state = 0;
+        SampleMapGame::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // The player starts with nothing of his own.
         while (obj_dude->inventory.length > 0) {
             Object* item = obj_dude->inventory.items[0].item;
             item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
             obj_erase_object(item, nullptr);
         }
-    }
-    void TearDown() override
-    {
-        game_user_wants_to_quit = 0;
-        combat_state = 0x2;
-        combat_turn_obj = OBJ_HANDLE_NONE;
-        game_exit();
-        text_remove_manager(100);
-        win_set_system_error_box(nullptr);
     }
 
     Object* give(int pid, int quantity = 1, Object* owner = nullptr)
@@ -127,7 +92,7 @@ protected:
     // Runs the inventory screen over the scripted passes.
     void run(const std::function<void(InputScript&)>& script)
     {
-        InputScript steps(input);
+        InputScript steps(driver);
         script(steps);
         handle_inventory();
         EXPECT_EQ(steps.overruns(), 0) << "the screen stayed open past its script";
@@ -293,7 +258,7 @@ TEST_F(Inventory, ClosingKeys)
     }
     // A quit request ends it too.
     {
-        InputScript steps(input);
+        InputScript steps(driver);
         steps.idle().then([] { game_user_wants_to_quit = 2; }).idle();
         handle_inventory();
         EXPECT_EQ(i_wid, -1);
@@ -311,7 +276,7 @@ TEST_F(Inventory, CombatCostsFourActionPointsToOpen)
     display_set_print_hook([](const char* text) { printed.emplace_back(text); });
     bool opened = false;
     {
-        InputScript steps(input);
+        InputScript steps(driver);
         steps.then([&] { opened = i_wid != -1; }).code(27);
         handle_inventory();
     }
@@ -424,7 +389,7 @@ TEST_F(Inventory, DragWieldsWearsAndDropsIntoTheListAgain)
         drag(s, 70, 55, 280, 310);
         drag(s, 70, 55, 190, 210);
         // The body view turns on the clock.
-        s.then([&] { input.advance(200); }).idle();
+        s.then([&] { driver.advance(200); }).idle();
         shot(s, "inventory");
         s.then([&] {
              right = i_rhand;
@@ -504,7 +469,7 @@ TEST_F(Inventory, QuantityWindowKeys)
         {{27}, 5, -1},
     };
     for (const Case& c : cases) {
-        InputScript steps(input);
+        InputScript steps(driver);
         steps.codes(c.codes);
         EXPECT_EQ(do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, tonic, c.most), c.result);
     }
@@ -525,7 +490,7 @@ TEST_F(Inventory, TimerWindowKeysAndDigits)
         {{27}, -1},
     };
     for (const Case& c : cases) {
-        InputScript steps(input);
+        InputScript steps(driver);
         steps.codes(c.codes);
         EXPECT_EQ(inven_set_timer(nullptr), c.result);
         EXPECT_FALSE(inven_is_initialized);
@@ -594,7 +559,7 @@ protected:
     }
     int loot(Object* target, const std::function<void(InputScript&)>& script, bool steal = false)
     {
-        InputScript steps(input);
+        InputScript steps(driver);
         script(steps);
         int result = steal ? inven_steal_container(obj_dude, target) : loot_container(obj_dude, target);
         EXPECT_EQ(steps.overruns(), 0);
@@ -680,7 +645,7 @@ TEST_F(Inventory, ClickWithTheExamineHandWritesTheTextArea)
     int ink = 0;
     run([&](InputScript& s) {
         // The right button turns the arrow into the examine hand; a click on row 0 examines the pistol.
-        s.then([&] { input.mouse_right(true); }).idle().then([&] { input.mouse_right(false); }).idle();
+        s.then([&] { driver.mouse_right(true); }).idle().then([&] { driver.mouse_right(false); }).idle();
         s.move(kWinX + 70, kWinY + 55).idle().press(true).idle().press(false).idle().idle();
         s.then([&] {
             for (int y = 44; y < 44 + 188; y++) {
@@ -698,10 +663,10 @@ TEST_F(Inventory, HeldButtonOpensTheMenuAndDropsFromAStack)
     give(WORLD_TONIC_PID, 10);
     int menu_entries = 0;
     run([&](InputScript& s) {
-        s.then([&] { input.mouse_right(true); }).idle().then([&] { input.mouse_right(false); }).idle();
+        s.then([&] { driver.mouse_right(true); }).idle().then([&] { driver.mouse_right(false); }).idle();
         s.move(kWinX + 70, kWinY + 55).idle().press(true).idle();
         // Held past the repeat time: the menu opens (look, use, drop, cancel for a drug).
-        s.then([&] { input.advance(300); }).idle().idle();
+        s.then([&] { driver.advance(300); }).idle().idle();
         s.then([&] { menu_entries = gmouse_3d_menu_count(); });
         // Down two entries (more than 10 pixels each) to drop, and release; the quantity window asks: 3.
         s.then([&] { mouse_set_position(kWinX + 70, kWinY + 55 + 11); }).idle();
@@ -727,7 +692,7 @@ TEST_F(Inventory, UseItemOnScreenScrollsAndClosesAfterOneUse)
     int entries = obj_dude->inventory.length;
     std::vector<int> firsts;
     auto note = [&] { firsts.push_back(inven_stack_offset[curr_stack]); };
-    InputScript steps(input);
+    InputScript steps(driver);
     steps.idle().code(KEY_CODE_END).idle().then(note).code(KEY_CODE_HOME).idle().then(note).code(KEY_CODE_DOWN)
         .idle().code(KEY_CODE_DOWN).idle().then(note).code(KEY_CODE_PAGE_UP).idle().then(note).code(27);
     use_inventory_on(obj_dude);
@@ -745,16 +710,16 @@ TEST_F(SkillPanel, CodesChooseOrClose)
     } cases[] = {{'S', 0}, {'s', 0}, {27, 0}, {500, 0}, {13, 0}, {501, 1}, {503, 3}, {508, 8}, {509, -2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        InputScript steps(input);
+        InputScript steps(driver);
         steps.code(c.code);
         if (c.result == -2) {
             steps.idle().code(27);
         }
-        input.clear_waits();
+        driver.clear_waits();
         int result = devivaru_select();
         EXPECT_EQ(result, c.result == -2 ? 0 : c.result);
         if (c.code >= 501 && c.code <= 508) {
-            ASSERT_EQ(input.waits().size(), 1u);
+            ASSERT_EQ(driver.waits().size(), 1u);
         }
     }
 }
@@ -781,14 +746,14 @@ TEST_F(SkillPanel, ButtonImagesAreSizedFromTheirOwnArt)
         std::string path = dir->join("data/" + interface_art_path(c.art));
         ASSERT_TRUE(write_file(path, bytes));
         moviefx_forget();
-        input.set_tick_step(1);
+        driver.set_tick_step(1);
         int started = game_init("DROVANE", false, 0, 0, 1, argv);
-        input.set_tick_step(0);
+        driver.set_tick_step(0);
         ASSERT_EQ(started, 0);
         mouse_show();
         int result = -1;
         {
-            InputScript steps(input);
+            InputScript steps(driver);
             // A click where the third skill button sits: (15, 45 + 72) of the panel.
             steps.click(636 - 185 + 15 + 5, 480 - 368 - 107 + 45 + 72 + 5).idle().code(27);
             result = devivaru_select();
@@ -803,7 +768,7 @@ TEST_F(SkillPanel, PlacedAboveTheBarWithItsDigitsAndButtons)
     const int skills[8] = {8, 9, 10, 11, 6, 7, 12, 13};
     Rect rect{};
     int wrong_cells = -1;
-    InputScript steps(input);
+    InputScript steps(driver);
     steps.idle().then([&] {
         int win = win_get_top_win(600, 200);
         win_get_rect(win, &rect);

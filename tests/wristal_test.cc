@@ -28,6 +28,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/shell_game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -36,55 +37,20 @@ namespace {
 
 constexpr int kHour = 36000;
 
-class Wristal : public ::testing::Test {
+class Wristal : public SampleMapGame {
 protected:
-    static inline ScratchDir* dir = nullptr;
-    static inline bool built = false;
-    static void SetUpTestSuite()
-    {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            built = sample::sample_build(dir->path());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-
-    ScopedCwd cwd{dir->path()};
-    InputDriver input;
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-
     void SetUp() override
     {
-        win_set_system_error_box([](const char*) {});
-        moviefx_forget();
-        ASSERT_TRUE(built);
-        input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        char name[] = "test.map";
-        ASSERT_EQ(map_load(name), 0);
-        mouse_show();
-        game_user_wants_to_quit = 0;
-        combat_state = 0;
-    }
-    void TearDown() override
-    {
-        queue_set_type_description(EVENT_TYPE_DRUG, nullptr);
-        game_user_wants_to_quit = 0;
-        game_exit();
-        text_remove_manager(100);
-        win_set_system_error_box(nullptr);
+        SampleMapGame::SetUp();
+        // Rests wait on the clock.
+        driver.set_tick_step(1);
     }
 
     // Runs the device over the scripted passes; the script ends with many idle passes so that a rest in
     // progress is not cut by the Escape the script queues at its end.
     int run(int mode, const std::function<void(InputScript&)>& script, int idles = 0)
     {
-        InputScript steps(input);
+        InputScript steps(driver);
         script(steps);
         for (int i = 0; i < idles; i++) {
             steps.idle();

@@ -24,11 +24,16 @@
 #include "game/rules/item.h"
 #include "game/rules/party.h"
 #include "game/rules/protinst.h"
+#include "game/scripts/scripts.h"
+#include "game/screens/editor.h"
 #include "game/screens/gdialog.h"
+#include "game/screens/inventry.h"
+#include "game/screens/worldmap_travel.h"
 #include "game/shell/display.h"
 #include "game/shell/endgame.h"
 #include "game/shell/game.h"
 #include "game/shell/intface.h"
+#include "game/shell/loadsave.h"
 #include "game/shell/text_object.h"
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
@@ -85,6 +90,11 @@ void reset_seams()
     gdialog_set_call_hook(nullptr);
     game_set_test_hooks(nullptr);
     endgame_set_test_hooks(nullptr);
+    editor_set_test_hooks(nullptr);
+    inven_set_test_hooks(nullptr);
+    loadsave_set_test_hooks(nullptr);
+    scripts_set_elevator_hook(nullptr);
+    wmap_set_test_hooks(nullptr);
     // Module state that outlives a game's shut-down, which each test starts afresh.
     moviefx_forget();
 }

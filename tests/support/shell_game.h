@@ -1,5 +1,6 @@
 // A test of a game shell screen on the sample data set: the set is built once for the test suite, and each test
 // starts the game on it afresh in its directory, with the pointer shown and the input driven by a script.
+// SampleMapGame goes on to load the sample map, for the screens played over it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,12 +10,16 @@
 #include <functional>
 #include <memory>
 
+#include "game/rules/combat.h"
+#include "game/rules/combat_local.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
 #include "game/sound/moviefx.h"
+#include "game/world/map.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
+#include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
@@ -70,6 +75,31 @@ protected:
         int result = call();
         EXPECT_EQ(steps.overruns(), 0);
         return result;
+    }
+};
+
+class SampleMapGame : public ShellGame {
+protected:
+    void SetUp() override
+    {
+        win_set_system_error_box([](const char*) {});
+        // Start-up's fades wait on the clock: each wait moves it on.
+        driver.set_tick_step(1);
+        ShellGame::SetUp();
+        driver.set_tick_step(0);
+        if (HasFatalFailure()) {
+            return;
+        }
+        char name[] = "test.map";
+        ASSERT_EQ(map_load(name), 0);
+        combat_state = 0;
+    }
+    void TearDown() override
+    {
+        // The combat state as the engine starts it, whatever a test left.
+        combat_state = 0x2;
+        combat_turn_obj = OBJ_HANDLE_NONE;
+        ShellGame::TearDown();
     }
 };
 
