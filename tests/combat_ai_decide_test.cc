@@ -386,3 +386,39 @@ TEST_F(AiDecisions, TheNearestUsableItemWithinPerceptionAndFive)
 }
 
 } // namespace
+
+TEST_F(AiDecisions, ACritterDestroyedWhileListedIsSkippedEvenWhenANewOneTakesItsMemory)
+{
+    Object* me = critter(kCenter, 1, 0);
+    Object* onlooker = critter(tile_num_in_direction(kCenter, 1, 3), 3, 4);
+    Object* threat = critter(tile_num_in_direction(kCenter, 0, 2), 2);
+    begin();
+    threat->data.critter.combat.whoHitMe = me;
+    ASSERT_EQ(ai_danger_source(me), threat);
+
+    // Destroyed while listed: the AI's walks pass over it.
+    int tile = threat->tile;
+    critters.pop_back();
+    ASSERT_EQ(obj_erase_object(threat, nullptr), 0);
+    EXPECT_EQ(ai_danger_source(me), nullptr);
+    combatai_notify_onlookers(me);
+    EXPECT_NE(onlooker->data.critter.combat.maneuver & CRITTER_MANEUVER_ENGAGING, 0);
+
+    // A newcomer in the same memory, in the same place and with the same grudge, was never listed.
+    Object* newcomer = nullptr;
+    ASSERT_EQ(obj_new(&newcomer, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0), kCritterPid), 0);
+    EXPECT_EQ(newcomer, threat) << "the newcomer took other memory: the test shows less than it should";
+    ASSERT_EQ(obj_move_to_tile(newcomer, tile, 0, nullptr), 0);
+    newcomer->data.critter.combat.team = 2;
+    newcomer->data.critter.combat.whoHitMe = me;
+    newcomer->data.critter.hp = 10;
+    EXPECT_EQ(ai_danger_source(me), nullptr);
+    combatai_notify_onlookers(me);
+    EXPECT_EQ(newcomer->data.critter.combat.maneuver, 0);
+    // Taking the newcomer out of a list it is not in leaves the others listed.
+    combatai_delete_critter(newcomer);
+    onlooker->data.critter.combat.maneuver = 0;
+    combatai_notify_onlookers(me);
+    EXPECT_NE(onlooker->data.critter.combat.maneuver & CRITTER_MANEUVER_ENGAGING, 0);
+    obj_erase_object(newcomer, nullptr);
+}

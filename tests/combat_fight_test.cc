@@ -759,7 +759,6 @@ TEST_F(CombatFightTest, BurstSpendsTheRoundsItFires)
 
 TEST_F(CombatFightTest, ExplosionTakesAtMostSixCrittersAroundItsCentre)
 {
-    GTEST_SKIP() << "depends on the order of the tests (an earlier test's state changes the blast's targets); skipped until the cause is found";
     Object* raider = fight.raider;
     Object* guard = fight.guard;
     // The raider is the centre; the guard stands beside it and the player far away.

@@ -97,6 +97,7 @@ void reset_seams()
     wmap_set_test_hooks(nullptr);
     // Module state that outlives a game's shut-down, which each test starts afresh.
     moviefx_forget();
+    new_obj_id_restart();
 }
 
 std::vector<void (*)()>& program_stand_ins()

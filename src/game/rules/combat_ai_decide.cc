@@ -42,7 +42,9 @@ constexpr int ANIM_MAGIC_HANDS_MIDDLE = 11;
 constexpr int PID_STIMPAK = 40;
 constexpr int PID_SUPER_STIMPAK = 144;
 
-Object** curr_crit_list = nullptr;
+// The AI's copy of the combat list, by handle: a critter destroyed while listed reads as null, even when a
+// new object takes its memory. The one destruction path also takes it out.
+ObjectHandle* curr_crit_list = nullptr;
 int curr_crit_num = 0;
 Object* combat_obj = nullptr;
 
@@ -69,6 +71,18 @@ void sort_nearer(Object** list, int count, Object* center)
 {
     combat_obj = center;
     std::stable_sort(list, list + count, compare_nearer);
+}
+
+void sort_nearer(ObjectHandle* list, int count, Object* center)
+{
+    combat_obj = center;
+    std::stable_sort(list, list + count,
+        [](ObjectHandle a, ObjectHandle b) { return compare_nearer(obj_from_handle(a), obj_from_handle(b)); });
+}
+
+Object* listed_critter(int index)
+{
+    return obj_from_handle(curr_crit_list[index]);
 }
 
 int perception_range(Object* looker, Object* target)
@@ -143,7 +157,7 @@ Object* ai_danger_source(Object* critter)
         && combat_data(attacker).team != combat.team) {
         sort_nearer(curr_crit_list, curr_crit_num, critter);
         for (int i = 0; i < curr_crit_num; i++) {
-            Object* other = curr_crit_list[i];
+            Object* other = listed_critter(i);
             if (other != critter && alive(other) && combat_data(other).team == combat_data(attacker).team) {
                 candidates[0] = other;
                 break;
@@ -153,7 +167,7 @@ Object* ai_danger_source(Object* critter)
     sort_nearer(curr_crit_list, curr_crit_num, critter);
     int found = 0;
     for (int i = 0; i < curr_crit_num && found < 3; i++) {
-        Object* other = curr_crit_list[i];
+        Object* other = listed_critter(i);
         if (other == critter || !is_critter(other)) {
             continue;
         }
@@ -333,7 +347,7 @@ void combatai_check_retaliation(Object* critter, Object* attacker)
 void combatai_notify_onlookers(Object* victim)
 {
     for (int i = 0; i < curr_crit_num; i++) {
-        Object* onlooker = curr_crit_list[i];
+        Object* onlooker = listed_critter(i);
         if (onlooker != nullptr && is_within_perception(onlooker, victim)) {
             combat_data(onlooker).maneuver |= CRITTER_MANEUVER_ENGAGING;
         }
@@ -348,11 +362,11 @@ void combat_ai_begin(int count, Object** critters)
     if (count <= 0) {
         return;
     }
-    curr_crit_list = static_cast<Object**>(mem_malloc(sizeof(Object*) * static_cast<size_t>(count)));
+    curr_crit_list = static_cast<ObjectHandle*>(mem_malloc(sizeof(ObjectHandle) * static_cast<size_t>(count)));
     if (curr_crit_list == nullptr) {
         return;
     }
-    std::copy(critters, critters + count, curr_crit_list);
+    std::transform(critters, critters + count, curr_crit_list, obj_handle);
     curr_crit_num = count;
 }
 
@@ -365,10 +379,14 @@ void combat_ai_over()
 
 void combatai_delete_critter(Object* critter)
 {
+    ObjectHandle handle = obj_handle(critter);
+    if (handle == OBJ_HANDLE_NONE) {
+        return;
+    }
     for (int i = 0; i < curr_crit_num; i++) {
-        if (curr_crit_list[i] == critter) {
+        if (curr_crit_list[i] == handle) {
             curr_crit_list[i] = curr_crit_list[curr_crit_num - 1];
-            curr_crit_list[curr_crit_num - 1] = critter;
+            curr_crit_list[curr_crit_num - 1] = OBJ_HANDLE_NONE;
             curr_crit_num--;
             return;
         }
@@ -742,7 +760,7 @@ Object* combat_ai_random_target(Attack* attack)
     }
     int start = roll_random(0, curr_crit_num - 1);
     for (int n = 0; n < curr_crit_num; n++) {
-        Object* candidate = curr_crit_list[(start + n) % curr_crit_num];
+        Object* candidate = listed_critter((start + n) % curr_crit_num);
         if (candidate != attack->attacker && candidate != attack->defender && can_see(attack->attacker, candidate)
             && combat_check_bad_shot(attack->attacker, candidate, attack->hitMode, false) == 0) {
             return candidate;

@@ -475,4 +475,9 @@ int new_obj_id()
     return obj_id_counter;
 }
 
+void new_obj_id_restart()
+{
+    obj_id_counter = OBJ_ID_FIRST;
+}
+
 } // namespace drovane

@@ -127,6 +127,9 @@ int scr_remove_all();
 int scr_remove_all_force();
 // An object identifier below the party's that no object of the world holds.
 int new_obj_id();
+// The identifier counter back to where a new program starts it; the counter outlives a game's shut-down, so
+// tests that start the game more than once in one process start each from here.
+void new_obj_id_restart();
 // Number of scripts of a type (for walks, tests and the benchmark).
 int scr_count(int type);
 

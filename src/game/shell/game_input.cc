@@ -110,11 +110,12 @@ static void game_help()
             art_ptr_unlock(handle);
             loadColorTable("art\\intrface\\helpscrn.pal");
             palette_set_to(cmap);
+            // Both windows are made hidden: showing them is what puts the picture on screen.
             if (cover != -1) {
                 win_fill(cover, 0, 0, win_width(cover), win_height(cover), colorTable[0]);
-                win_draw(cover);
+                win_show(cover);
             }
-            win_draw(win);
+            win_show(win);
             while (game_user_wants_to_quit == QUIT_REQUEST_NONE) {
                 sharedFpsLimiter.mark();
                 if (get_input() != -1) {
