@@ -401,4 +401,22 @@ TEST_F(GameKeyScreens, AltTabAndTheCombatRefusals)
     EXPECT_EQ(combat_state, before);
 }
 
+// 'a' out of combat starts combat with the player's turn; Enter in that turn ends it when no foe is near.
+TEST_F(GameKeyScreens, AStartsCombatAndEnterEndsIt)
+{
+    for (int code : {'A', 'a'}) {
+        SCOPED_TRACE(code);
+        bool in_combat = false;
+        {
+            InputScript script(driver);
+            script.idle().then([&] { in_combat = (combat_state & 1) != 0; }).code(13);
+            game_handle_input(code, false);
+            EXPECT_EQ(script.overruns(), 0);
+        }
+        flush_input_buffer();
+        EXPECT_TRUE(in_combat);
+        EXPECT_EQ(combat_state & 1, 0u);
+    }
+}
+
 } // namespace
