@@ -404,9 +404,12 @@ TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
 {
     DebugCapture log;
     ASSERT_EQ(obj_move_to_tile(guard, obj_dude->tile + 13, obj_dude->elevation, nullptr), 0);
+    // -1 until the program's first conversation, 0 after: either way the refusal leaves it as it was.
+    int state = gdialog_state;
     EXPECT_EQ(gdialog_enter(guard, 0), -1);
     EXPECT_FALSE(dialog_active());
-    EXPECT_EQ(gdialog_state, 0);
+    EXPECT_EQ(gdialog_state, state);
+    EXPECT_NE(gdialog_state, 1);
     EXPECT_NE(log.text().find("That one is too far away to talk to."), std::string::npos);
 }
 
@@ -517,7 +520,6 @@ TEST_F(Dialogue, ReactionsMoveTheHeadBetweenMoods)
 // The head rests ten seconds after the first fidget of a run, then four to seven; resting ends with a new fidget.
 TEST_F(Dialogue, TheHeadFidgetsThenRestsForItsWaitingTime)
 {
-    GTEST_SKIP() << "depends on the order of the tests (passes alone); skipped until the state it inherits is found";
     ASSERT_EQ(open_screen_with_head(4), 0);
     tocksWaiting = 10000;
     dialogue_seconds_since_last_input = 0;
@@ -544,6 +546,18 @@ TEST_F(Dialogue, TheHeadFidgetsThenRestsForItsWaitingTime)
     EXPECT_GE(tocksWaiting, 4000);
     EXPECT_LE(tocksWaiting, 7000);
     EXPECT_EQ(tocksWaiting % 1000, 0);
+    close_screen();
+}
+
+// A conversation that ends with the head resting (as the end of speech leaves it) does not make the next one's
+// head start at rest.
+TEST_F(Dialogue, ANewConversationsHeadStartsWithAFidget)
+{
+    ASSERT_EQ(open_screen_with_head(4), 0);
+    can_start_new_fidget = 1;
+    close_screen();
+    ASSERT_EQ(open_screen_with_head(4), 0);
+    EXPECT_EQ(can_start_new_fidget, 0);
     close_screen();
 }
 

@@ -55,6 +55,11 @@ protected:
         audioEnginePause();
         VXW95_isActive = true;
         initAudio(allCompressed);
+        // The mouth as at start-up: the one an earlier test last drew would count as a change.
+        head_marker_current = 0;
+        head_phoneme_current = 0;
+        head_phoneme_drawn = 0;
+        lips_draw_head = 1;
     }
     void TearDown() override
     {

@@ -113,6 +113,16 @@ protected:
     {
         combat_state = 0;
         queue_clear();
+        // What a test laid on the grid would block or answer for the same tiles in the tests after it.
+        std::vector<Object*> laid;
+        for (int tile = 0; tile < OBJ_GRID_TILES; tile++) {
+            for (ObjectListNode* node = obj_list_at(tile); node != nullptr; node = node->next) {
+                laid.push_back(node->object);
+            }
+        }
+        for (Object* object : laid) {
+            obj_erase_object(object, nullptr);
+        }
         for (Object* critter : {&world.player, &world.guard, &world.trader}) {
             obj_inven_free(&critter->inventory);
             critter->inventory = Inventory{};

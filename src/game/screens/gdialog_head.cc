@@ -177,6 +177,8 @@ void gdialog_head_clear_fidget()
 void gdialog_head_release()
 {
     gdialog_head_clear_fidget();
+    // The next conversation's head starts with a fidget, not the rest this one ended in.
+    can_start_new_fidget = 0;
     unlock_lips();
 }
 
