@@ -401,7 +401,7 @@ TEST_F(GameKeyScreens, AltTabAndTheCombatRefusals)
     EXPECT_EQ(combat_state, before);
 }
 
-// 'a' out of combat starts combat with the player's turn; Enter in that turn ends it when no foe is near.
+// 'a' out of combat starts combat with the player's turn; Enter in that turn ends it when no combatant objects.
 TEST_F(GameKeyScreens, AStartsCombatAndEnterEndsIt)
 {
     for (int code : {'A', 'a'}) {
