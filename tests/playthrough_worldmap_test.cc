@@ -93,13 +93,13 @@ TEST(PlaythroughWorldMap, TheGridLeadsToTheTowerEntrance)
 
 // The stages of the journey, by input pass.
 constexpr uint32_t kWorldGrid = 140;    // a click on the start map's grid to the world
-constexpr uint32_t kToMill = 400;       // the mill's town button: the party travels
-constexpr uint32_t kEnterMill = 900;    // the button again: the party enters, and the town map opens
-constexpr uint32_t kTower = 1000;       // the tower's hot spot on the town map
-constexpr uint32_t kLiftUp = 1200;      // command mode, a click on the cabin, then floor 2
-constexpr uint32_t kLiftDown = 1800;    // the cabin upstairs, then floor 1
-constexpr uint32_t kHome = 2400;        // a walk onto the grid home
-constexpr uint32_t kQuit = 2900;
+constexpr uint32_t kToMill = 700;       // the mill's town button: the party travels
+constexpr uint32_t kEnterMill = 1200;    // the button again: the party enters, and the town map opens
+constexpr uint32_t kTower = 1300;       // the tower's hot spot on the town map
+constexpr uint32_t kLiftUp = 1500;      // command mode, a click on the cabin, then floor 2
+constexpr uint32_t kLiftDown = 2100;    // the cabin upstairs, then floor 1
+constexpr uint32_t kHome = 2700;        // a walk onto the grid home
+constexpr uint32_t kQuit = 3200;
 // The panel's key comes this many passes after the click on the cabin.
 constexpr uint32_t kFloorKey = 400;
 
