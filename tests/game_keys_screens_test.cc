@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/shell/intface.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/options.h"
+#include "game/shell/options_local.h"
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
 #include "game/world/art.h"
@@ -188,6 +190,88 @@ TEST_F(GameKeyScreens, DisabledBarKeepsItsKeysClosed)
     intface_enable();
 }
 
+// Pixels in which two screens differ left of x 320, where the save and load screens show their titles and slot
+// lists but not the picture of the game behind them.
+int left_differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size() || a.size() != static_cast<size_t>(kScreenSize)) {
+        return kScreenSize / 2;
+    }
+    int count = 0;
+    for (int y = 0; y < 480; y++) {
+        for (int x = 0; x < 320; x++) {
+            count += a[y * 640 + x] != b[y * 640 + x] ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// In the options menu: each key or button code opens the screen of its own call (the save and load screens, the
+// preferences) or the quit box, and the closing keys leave the menu by themselves.
+TEST_F(GameKeyScreens, OptionsMenuKeys)
+{
+    // The screen a key opens from inside the menu, at that screen's first input pass.
+    auto from_menu = [&](int code, Rect* box) {
+        shot.clear();
+        {
+            InputScript script(driver);
+            script.idle().code(code).idle().code(KEY_CODE_F12).then([box] {
+                if (box != nullptr) {
+                    win_get_rect(win_get_top_win(169 + 10, 117 + 10), box);
+                }
+            }).idle();
+            do_options();
+        }
+        flush_input_buffer();
+        game_user_wants_to_quit = 0;
+        return shot;
+    };
+    std::vector<unsigned char> menu = screen_of([] { do_options(); });
+    struct Case {
+        const char* name;
+        std::vector<int> codes;
+        std::function<void()> open;
+    } cases[] = {
+        {"save", {'S', 's', 500}, [] { SaveGame(1); }},
+        {"load", {'L', 'l', 501}, [] { LoadGame(1); }},
+        {"preferences", {'P', 'p', 502}, [] { do_preferences(); }},
+    };
+    std::vector<std::vector<unsigned char>> references;
+    for (const Case& c : cases) {
+        references.push_back(screen_of(c.open));
+    }
+    for (size_t i = 0; i < std::size(cases); i++) {
+        for (int code : cases[i].codes) {
+            SCOPED_TRACE(testing::Message() << cases[i].name << ", key " << code);
+            std::vector<unsigned char> seen = from_menu(code, nullptr);
+            ASSERT_EQ(seen.size(), static_cast<size_t>(kScreenSize));
+            EXPECT_GT(differences(seen, menu), kScreenSize / 100);
+            // The save and load screens differ only in their titles and slot labels (about 1000 pixels).
+            for (size_t j = 0; j < references.size(); j++) {
+                if (j == i) {
+                    EXPECT_LT(left_differences(seen, references[j]), 100);
+                } else {
+                    EXPECT_GT(left_differences(seen, references[j]), 500) << cases[j].name;
+                }
+            }
+        }
+    }
+    for (int code : std::vector<int>{'E', 'e', 17, 24, KEY_CODE_F1 + 9, 503}) {
+        SCOPED_TRACE(code);
+        Rect box {-1, -1, -1, -1};
+        EXPECT_EQ(from_menu(code, &box).size(), static_cast<size_t>(kScreenSize));
+        EXPECT_EQ(box.left, 169);
+        EXPECT_EQ(box.top, 117);
+    }
+    for (int code : std::vector<int>{KEY_CODE_ESCAPE, 504, 'O', 'o', 'D', 'd', 13}) {
+        SCOPED_TRACE(code);
+        InputScript script(driver);
+        script.idle().code(code);
+        EXPECT_EQ(do_options(), 0);
+        EXPECT_EQ(script.overruns(), 0);
+    }
+}
+
 // F1 shows the help picture (interface art 297) over the whole screen until a key.
 TEST_F(GameKeyScreens, F1ShowsTheHelpPicture)
 {
@@ -315,6 +399,24 @@ TEST_F(GameKeyScreens, AltTabAndTheCombatRefusals)
     int before = combat_state;
     EXPECT_TRUE(key_screen('a', true).empty());
     EXPECT_EQ(combat_state, before);
+}
+
+// 'a' out of combat starts combat with the player's turn; Enter in that turn ends it when no foe is near.
+TEST_F(GameKeyScreens, AStartsCombatAndEnterEndsIt)
+{
+    for (int code : {'A', 'a'}) {
+        SCOPED_TRACE(code);
+        bool in_combat = false;
+        {
+            InputScript script(driver);
+            script.idle().then([&] { in_combat = (combat_state & 1) != 0; }).code(13);
+            game_handle_input(code, false);
+            EXPECT_EQ(script.overruns(), 0);
+        }
+        flush_input_buffer();
+        EXPECT_TRUE(in_combat);
+        EXPECT_EQ(combat_state & 1, 0u);
+    }
 }
 
 } // namespace

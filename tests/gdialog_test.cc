@@ -22,6 +22,7 @@
 #include "game/screens/gdialog_local.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
+#include "game/screens/inventry_query.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -30,6 +31,7 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
+#include "game/world/queue.h"
 #include "int/intrpret.h"
 #include "audio_engine.h"
 #include "platform.h"
@@ -881,6 +883,167 @@ TEST_F(Dialogue, TheGuardSellsTheTonicForItsExactPrice)
     EXPECT_EQ(guard_after[WORLD_TONIC_PID], 0);
     EXPECT_EQ(guard_after[WORLD_MONEY_PID], guard_before[WORLD_MONEY_PID] + price);
     EXPECT_EQ(units(obj_dude), player_after);
+}
+
+// The barter screen's cells on the screen: the first rows of the two lists and of the two tables.
+int barter_x(int cell_x)
+{
+    return gdialog_area_x() + 80 + cell_x + 30;
+}
+
+constexpr int kPlayerListCell = 29;
+constexpr int kGuardListCell = 388;
+constexpr int kPlayerTableCell = 165;
+constexpr int kGuardTableCell = 250;
+
+// A drag with the left button between two barter cells, the lists' rows (list) or the tables' (table).
+void barter_drag(InputScript& s, int from_x, bool from_list, int to_x, bool to_list)
+{
+    int from_y = gdialog_area_y() + 290 + (from_list ? 30 : 20) + 20;
+    int to_y = gdialog_area_y() + 290 + (to_list ? 30 : 20) + 20;
+    s.then([=] { mouse_set_position(barter_x(from_x), from_y); }).idle().press(true).idle();
+    s.then([=] { mouse_set_position(barter_x(to_x), to_y); }).idle().press(false).idle().idle();
+}
+
+// Opens the guard's wares: the greeting's first option.
+void open_wares(InputScript& s)
+{
+    s.wait_for([] { return gReplyWin != -1; });
+    s.code('1').wait_for([] { return i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE; });
+}
+
+// Back to the conversation and out of it.
+void leave_wares(InputScript& s)
+{
+    s.code('t').wait_for([] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE; });
+    s.code('1');
+}
+
+// What the guard wears and holds stays out of the barter screen's list and comes back marked as before; a
+// weapon carried but not held is kept back the same way.
+TEST_F(Dialogue, BarterKeepsTheMerchantsWornAndHeldItemsOutOfItsList)
+{
+    struct Case {
+        const char* name;
+        bool worn_and_held;
+    } cases[] = {{"worn vest and pistol in hand", true}, {"pistol carried", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* vest = c.worn_and_held ? make_item(WORLD_VEST_PID, 1, guard) : nullptr;
+        Object* pistol = make_item(WORLD_PISTOL_PID, 1, guard);
+        ASSERT_NE(pistol, nullptr);
+        if (vest != nullptr) {
+            vest->flags |= OBJECT_WORN;
+            pistol->flags |= OBJECT_IN_RIGHT_HAND;
+        }
+        std::vector<int> listed;
+        talk([&](InputScript& s) {
+            open_wares(s);
+            s.then([&] {
+                for (int i = 0; i < target_pud->length; i++) {
+                    listed.push_back(target_pud->items[i].item->pid);
+                }
+            });
+            leave_wares(s);
+        });
+        EXPECT_EQ(listed, std::vector<int>{WORLD_TONIC_PID});
+        EXPECT_EQ(item_count(guard, pistol), 1);
+        EXPECT_EQ((pistol->flags & OBJECT_IN_RIGHT_HAND) != 0, c.worn_and_held);
+        if (vest != nullptr) {
+            EXPECT_EQ(item_count(guard, vest), 1);
+            EXPECT_NE(vest->flags & OBJECT_WORN, 0u);
+            item_remove_mult(guard, vest, 1);
+            obj_erase_object(vest, nullptr);
+        }
+        item_remove_mult(guard, pistol, 1);
+        obj_erase_object(pistol, nullptr);
+    }
+}
+
+// Items dragged from either table go back to their owner's list, a stack in the number the quantity window
+// gives; nothing changes hands.
+TEST_F(Dialogue, DragsFromTheTablesGoBackToTheirOwners)
+{
+    while (obj_dude->inventory.length > 0) {
+        Object* item = obj_dude->inventory.items[0].item;
+        item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
+        obj_erase_object(item, nullptr);
+    }
+    ASSERT_NE(make_item(WORLD_MONEY_PID, 50, obj_dude), nullptr);
+    std::map<int, int> player_before;
+    std::map<int, int> guard_before;
+    int guard_table = -1;
+    int player_table = -1;
+    int guard_table_after = -1;
+    int player_table_after = -1;
+    talk([&](InputScript& s) {
+        open_wares(s);
+        s.then([&] {
+            player_before = units(obj_dude);
+            guard_before = units(guard);
+        });
+        barter_drag(s, kGuardListCell, true, kGuardTableCell, false);
+        // All 50 onto the table (the quantity window's All, then Done).
+        barter_drag(s, kPlayerListCell, true, kPlayerTableCell, false);
+        s.code(5000).code(13).idle();
+        s.then([&] {
+            guard_table = btable->inventory.length;
+            player_table = item_caps_total(ptable);
+        });
+        barter_drag(s, kGuardTableCell, false, kGuardListCell, true);
+        // 20 of them back, then the other 30.
+        barter_drag(s, kPlayerTableCell, false, kPlayerListCell, true);
+        s.code('2').code('0').code(13).idle();
+        s.then([&] { player_table_after = item_caps_total(ptable); });
+        barter_drag(s, kPlayerTableCell, false, kPlayerListCell, true);
+        s.code(5000).code(13).idle();
+        s.then([&] { guard_table_after = btable->inventory.length; });
+        leave_wares(s);
+    });
+    EXPECT_EQ(guard_table, 1);
+    EXPECT_EQ(player_table, 50);
+    EXPECT_EQ(guard_table_after, 0);
+    EXPECT_EQ(player_table_after, 30);
+    EXPECT_EQ(units(obj_dude), player_before);
+    EXPECT_EQ(units(guard), guard_before);
+}
+
+// An offer holding a lit explosive is refused whatever it is worth; taken off the table, the same offer buys.
+TEST_F(Dialogue, AnOfferWithALitExplosiveIsRefused)
+{
+    while (obj_dude->inventory.length > 0) {
+        Object* item = obj_dude->inventory.items[0].item;
+        item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
+        obj_erase_object(item, nullptr);
+    }
+    Object* money = make_item(WORLD_MONEY_PID, 500, obj_dude);
+    Object* charge = make_item(WORLD_FLARE_PID, 1, obj_dude);  // a charge with its timer set
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(charge, nullptr);
+    // Its timer runs: an explosion event waits in the queue.
+    ASSERT_EQ(queue_add(1000, charge, nullptr, EVENT_TYPE_EXPLOSION), 0);
+    int refused_table = -1;
+    int bought = -1;
+    talk([&](InputScript& s) {
+        open_wares(s);
+        s.then([&] {
+            Object* tonic = inven_pid_is_carried_ptr(guard, WORLD_TONIC_PID);
+            ASSERT_NE(tonic, nullptr);
+            item_move_force(guard, btable, tonic, 1);
+            item_move_force(obj_dude, ptable, money, 500);
+            item_move_force(obj_dude, ptable, charge, 1);
+        });
+        s.code('m').idle().then([&] {
+            refused_table = ptable->inventory.length + btable->inventory.length;
+            item_move_force(ptable, obj_dude, charge, 1);
+        });
+        s.code('m').idle().then([&] { bought = inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID); });
+        leave_wares(s);
+    });
+    queue_remove(charge);
+    EXPECT_EQ(refused_table, 3);
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(item_count(obj_dude, charge), 1);
 }
 
 } // namespace

@@ -159,8 +159,8 @@ TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
     // The look layer puts it beside the house's door.
     EXPECT_EQ(chest->tile, test::LOOK_CHEST_TILE);
     EXPECT_STREQ(proto_name(chest->pid), "Chest");
-    // The chest holds a vest, three packs of bullets and money.
-    ASSERT_EQ(chest->inventory.length, 3);
+    // The chest holds a vest, three packs of bullets, money and a pistol the map loads full.
+    ASSERT_EQ(chest->inventory.length, 4);
     Object* vest = inven_pid_is_carried_ptr(chest, test::WORLD_VEST_PID);
     ASSERT_NE(vest, nullptr);
     EXPECT_STREQ(item_name(vest), "Vest");
@@ -168,10 +168,14 @@ TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
     EXPECT_EQ(vest->owner, chest);
     EXPECT_EQ(inven_pid_quantity_carried(chest, test::WORLD_BULLETS_PID), 3);
     EXPECT_EQ(item_caps_total(chest), 75);
-    // Vest 5, bullets 3 x 1, money 0 of the chest's size; weights 8 + 3 and costs 300 + 3 x 40 + 75.
-    EXPECT_EQ(item_c_curr_size(chest), 8);
-    EXPECT_EQ(item_total_weight(chest), 11);
-    EXPECT_EQ(item_total_cost(chest), 495);
+    Object* pistol = inven_pid_is_carried_ptr(chest, test::WORLD_PISTOL_PID);
+    ASSERT_NE(pistol, nullptr);
+    EXPECT_EQ(item_w_curr_ammo(pistol), 12);
+    // Vest 5, bullets 3 x 1, money 0 and pistol 1 of the chest's size; weights 8 + 3 + 3 with 1 for the
+    // pistol's 12 rounds, and costs 300 + 3 x 40 + 75 + 250 with 24 for its rounds.
+    EXPECT_EQ(item_c_curr_size(chest), 9);
+    EXPECT_EQ(item_total_weight(chest), 15);
+    EXPECT_EQ(item_total_cost(chest), 769);
 
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);

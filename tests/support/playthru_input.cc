@@ -48,7 +48,7 @@ InputPlan& InputPlan::key(uint32_t pass, int16_t key, bool ctrl)
 
 InputPlan& InputPlan::point(uint32_t pass, int x, int y)
 {
-    writer_.mouse(pass * PASS_MS, pass, x - x_, y - y_, 0);
+    writer_.mouse(pass * PASS_MS, pass, x - x_, y - y_, buttons_);
     x_ = x;
     y_ = y;
     return *this;
@@ -59,6 +59,29 @@ InputPlan& InputPlan::click(uint32_t pass, bool right)
     int button = right ? MOUSE_STATE_RIGHT_BUTTON_DOWN : MOUSE_STATE_LEFT_BUTTON_DOWN;
     writer_.mouse(pass * PASS_MS, pass, 0, 0, button);
     writer_.mouse((pass + 2) * PASS_MS, pass + 2, 0, 0, 0);
+    return *this;
+}
+
+InputPlan& InputPlan::press(uint32_t pass)
+{
+    buttons_ = MOUSE_STATE_LEFT_BUTTON_DOWN;
+    writer_.mouse(pass * PASS_MS, pass, 0, 0, buttons_);
+    return *this;
+}
+
+InputPlan& InputPlan::release(uint32_t pass)
+{
+    buttons_ = 0;
+    writer_.mouse(pass * PASS_MS, pass, 0, 0, buttons_);
+    return *this;
+}
+
+InputPlan& InputPlan::shifted(uint32_t pass, int16_t key)
+{
+    writer_.key(pass * PASS_MS, pass, REC_KEY_LSHIFT);
+    writer_.key(pass * PASS_MS, pass, key);
+    writer_.key((pass + 1) * PASS_MS, pass + 1, key);
+    writer_.key((pass + 1) * PASS_MS, pass + 1, REC_KEY_LSHIFT);
     return *this;
 }
 

@@ -24,6 +24,7 @@ constexpr int16_t REC_KEY_HOME = 74;
 constexpr int16_t REC_KEY_RIGHT = 79;
 constexpr int16_t REC_KEY_LEFT = 80;
 constexpr int16_t REC_KEY_LCTRL = 224;
+constexpr int16_t REC_KEY_LSHIFT = 225;
 
 // A recording built by input pass: key taps, pointer moves and clicks. The pointer's place is kept here,
 // so a move to a point is written as the relative motion the recorder stores. Each pass is 16 ms of
@@ -38,6 +39,11 @@ public:
     InputPlan& point(uint32_t pass, int x, int y);
     // A button pressed at `pass` and released two passes later where the pointer is.
     InputPlan& click(uint32_t pass, bool right = false);
+    // The left button pressed or released at `pass`; pointer moves while it is down drag.
+    InputPlan& press(uint32_t pass);
+    InputPlan& release(uint32_t pass);
+    // A key tapped with Shift held.
+    InputPlan& shifted(uint32_t pass, int16_t key);
 
     int x() const { return x_; }
     int y() const { return y_; }
@@ -48,6 +54,7 @@ private:
     VcrWriter writer_;
     int x_;
     int y_;
+    int buttons_ = 0;
 };
 
 // The screen point of a hex's centre with the map view centred on `centre` (the view is the screen above

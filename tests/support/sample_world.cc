@@ -43,6 +43,7 @@ std::vector<ObjSlot> sample_chest_items()
         { 1, carried(110, WORLD_VEST_PID) },
         { 3, carried(111, WORLD_BULLETS_PID, { 20 }) },
         { 75, carried(112, WORLD_MONEY_PID, { 0 }) },
+        { 1, carried(113, WORLD_PISTOL_PID, { 12, WORLD_BULLETS_PID }) },
     };
 }
 

@@ -72,7 +72,8 @@ constexpr int WORLD_LAMP_RADIUS = 4;
 // A raider (prototype 0x1000004, team 1) stands a few hexes from the guard, hostile to the player's team.
 constexpr int WORLD_RAIDER_ID = 61;
 constexpr int WORLD_RAIDER_TILE = 20309;
-// The furnished chest's contents: a vest, three packs of bullets and 75 in money.
+// The furnished chest's contents: a vest, three packs of bullets, 75 in money and a pistol (a new map
+// loads its weapons full).
 std::vector<ObjSlot> sample_chest_items();
 // The player's record as a saved game holds it (the object tree with its inventory, then the view's
 // centre): a loaded pistol in the right hand, a partial pack of bullets, two tonics and 25 in money.

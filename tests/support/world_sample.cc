@@ -270,10 +270,11 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     };
     std::string text_dir = "text\\" + language + "\\game\\";
     master(text_dir + "intrface.msg", bytes_of(interface_message_text()));
-    // With what looking at an object prints (its name, a dead critter's).
+    // With what looking at an object prints (its name, a dead critter's) and what using a container prints.
     master(text_dir + "proto.msg",
         bytes_of(proto_main_message_text("nothing", "name")
-            + message_text({ { "490", "", "You see: %s." }, { "491", "", "You see a dead %s." },
+            + message_text({ { "485", "", "You open the %s." }, { "486", "", "You close the %s." },
+                { "487", "", "It is locked." }, { "490", "", "You see: %s." }, { "491", "", "You see a dead %s." },
                 { "492", "", "You see the body of a %s." }, { "650", "", "Go on." }, { "655", "", "Huh?" },
                 { "660", "", "You cannot see that one from here." }, { "661", "", "That one is too far away to talk to." },
                 { "903", "", "This one does not trade." }, { "904", "", "This one will not answer your questions." } })));
