@@ -585,6 +585,35 @@ TEST_F(CombatFightTest, ACritterDestroyedInItsTurnEndsItThereAndTheFightGoesOn)
     EXPECT_EQ(combat_state & 1, 0u);
 }
 
+TEST_F(CombatFightTest, ACritterTheBlowStruckDestroyedWhileItPlaysIsNotReachedWhenItEnds)
+{
+    // The blow also struck a bystander lying down, as a burst does: no sequence names one who does not react,
+    // so only the attack being played still does when the bystander is destroyed.
+    combat_state |= 1;
+    Object* raider = fight.raider;
+    Object* struck = bystander(tile_num_in_direction(raider->tile, 1, 1));
+    ASSERT_NE(struck, nullptr);
+    struck->data.critter.combat.results |= DAM_KNOCKED_DOWN;
+    ASSERT_EQ(combat_attack(fight.guard, raider, HIT_MODE_PUNCH, HIT_LOCATION_UNCALLED), 0);
+    ASSERT_EQ(main_ctd.extrasLength, 0);
+    main_ctd.extras[0] = struck;
+    main_ctd.extrasDamage[0] = 5;
+    main_ctd.extrasLength = 1;
+    int tile = struck->tile;
+    ASSERT_EQ(obj_erase_object(struck, nullptr), 0);
+    EXPECT_EQ(main_ctd.extrasLength, 0);
+
+    Object* newcomer = bystander(tile);
+    EXPECT_EQ(newcomer, struck) << "the newcomer took other memory: the test shows less than it should";
+    ASSERT_NE(newcomer, nullptr);
+    int hp = newcomer->data.critter.hp;
+    combat_turn_run();
+    EXPECT_EQ(newcomer->data.critter.hp, hp);
+    EXPECT_EQ(newcomer->data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(newcomer->data.critter.combat.results, 0);
+    combat_state &= ~1u;
+}
+
 TEST_F(CombatFightTest, GunToHitCountsDistancePerceptionAndTheLine)
 {
     Object* guard = fight.guard;

@@ -224,6 +224,7 @@ void combat_forget_object(Object* object)
     // Whatever a test stands in for: the object goes.
     combat_list_remove(object);
     combatai_delete_critter(object);
+    combat_attack_forget_object(&main_ctd, object);
     for (int i = 0; i < list_total; i++) {
         CombatData* data = &combat_list_obj(i)->data.critter.combat;
         if (data->whoHitMe == object) {

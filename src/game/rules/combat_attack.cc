@@ -59,6 +59,36 @@ static int penalty_of(int location)
     return hit_location_penalty[location];
 }
 
+void combat_attack_forget_object(Attack* attack, Object* object)
+{
+    for (Object** named : {&attack->attacker, &attack->weapon, &attack->defender, &attack->oops}) {
+        if (*named == object)
+            *named = nullptr;
+    }
+    // The extras that stay close up in their order, each with its own damage, flags and knockback.
+    int count = std::clamp(attack->extrasLength, 0, EXPLOSION_TARGET_COUNT);
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+        if (attack->extras[i] == object)
+            continue;
+        attack->extras[kept] = attack->extras[i];
+        attack->extrasHitLocation[kept] = attack->extrasHitLocation[i];
+        attack->extrasDamage[kept] = attack->extrasDamage[i];
+        attack->extrasFlags[kept] = attack->extrasFlags[i];
+        attack->extrasKnockback[kept] = attack->extrasKnockback[i];
+        kept++;
+    }
+    for (int i = kept; i < count; i++) {
+        attack->extras[i] = nullptr;
+        attack->extrasHitLocation[i] = HIT_LOCATION_TORSO;
+        attack->extrasDamage[i] = 0;
+        attack->extrasFlags[i] = 0;
+        attack->extrasKnockback[i] = 0;
+    }
+    if (kept != count)
+        attack->extrasLength = kept;
+}
+
 void combat_ctd_init(Attack* attack, Object* attacker, Object* defender, int hit_mode, int location)
 {
     attack->attacker = attacker;

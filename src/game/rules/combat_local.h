@@ -23,6 +23,9 @@ extern int combat_highlight;
 extern STRUCT_664980* gcsd;
 extern const CombatTestHooks* combat_test_hooks;
 
+// Whatever of the attack names the object, gone: the extras after it move up. The attack being played is read
+// when its animation ends, and no sequence names a critter it struck that does not react.
+void combat_attack_forget_object(Attack* attack, Object* object);
 // The critter of the list's slot; null past the list or once destroyed.
 Object* combat_list_obj(int slot);
 // combat_begin_extra: outlines, the punch record, the turn's critter and the AI's copy of the list.
