@@ -15,6 +15,8 @@
 #include "game/screens/devivaru.h"
 #include "game/screens/editor.h"
 #include "game/screens/inventry.h"
+#include "game/screens/worldmap.h"
+#include "game/screens/worldmap_data.h"
 #include "game/screens/wristal.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
@@ -272,6 +274,49 @@ TEST_F(GameKeyScreens, OptionsMenuKeys)
     }
 }
 
+// The quit keys of the screens that bind them (301 is Alt-X) open the quit box over the screen, and its yes ends
+// the screen.
+TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
+{
+    init_world_map();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::vector<int> codes;
+    } cases[] = {
+        {"inventory", [] { handle_inventory(); }, {17, 24}},
+        {"editor", [] { editor_design(false); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"automap", [] { automap(true, false); }, {17, 301, KEY_CODE_F1 + 9}},
+        {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
+    };
+    // The world map paces its frames on the clock itself.
+    driver.set_tick_step(1);
+    for (const Case& c : cases) {
+        for (int code : c.codes) {
+            SCOPED_TRACE(testing::Message() << c.name << ", key " << code);
+            Rect box {-1, -1, -1, -1};
+            bool quit = false;
+            {
+                InputScript script(driver);
+                script.idle().code(code).idle().then([&] {
+                    win_get_rect(win_get_top_win(169 + 10, 117 + 10), &box);
+                }).code('y').idle().idle();
+                c.open();
+                quit = game_user_wants_to_quit == QUIT_REQUEST_MAIN_MENU;
+                // The screen left on the quit request, within the idle passes: no Escape was queued.
+                EXPECT_EQ(script.overruns(), 0);
+            }
+            flush_input_buffer();
+            game_user_wants_to_quit = 0;
+            EXPECT_EQ(box.left, 169);
+            EXPECT_EQ(box.top, 117);
+            EXPECT_TRUE(quit);
+        }
+    }
+    driver.set_tick_step(0);
+    KillWorldWin();
+}
+
 // F1 shows the help picture (interface art 297) over the whole screen until a key.
 TEST_F(GameKeyScreens, F1ShowsTheHelpPicture)
 {
@@ -401,7 +446,7 @@ TEST_F(GameKeyScreens, AltTabAndTheCombatRefusals)
     EXPECT_EQ(combat_state, before);
 }
 
-// 'a' out of combat starts combat with the player's turn; Enter in that turn ends it when no foe is near.
+// 'a' out of combat starts combat with the player's turn; Enter in that turn ends it when no combatant objects.
 TEST_F(GameKeyScreens, AStartsCombatAndEnterEndsIt)
 {
     for (int code : {'A', 'a'}) {

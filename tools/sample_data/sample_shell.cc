@@ -129,14 +129,26 @@ Picture help_screen()
 {
     Picture p = backdrop();
     p.text(40, 40, "KEYS", 6, cube(5, 4, 1));
-    const char* const lines[] = {
-        "ARROWS  SCROLL THE MAP", "HOME    CENTRE ON THE PLAYER", ", AND .  TURN THE PLAYER",
-        "/       GAME DATE AND TIME", "A       START COMBAT", "F2 F3   VOLUME", "CTRL-Q  QUIT", "F12     SCREENSHOT",
+    // Every key of the map, in two columns.
+    const char* const left[] = {
+        "I       INVENTORY", "C       CHARACTER", "S       SKILLS", "1 TO 8  USE A SKILL", "P       WRIST COMPUTER",
+        "Z       REST", "TAB     AUTOMAP", "O ESC   OPTIONS", "CTRL-S  SAVE (F4)", "CTRL-L  LOAD (F5)",
+        "F6 F7   QUICK SAVE, LOAD", "F1      THIS HELP",
     };
-    int y = 120;
-    for (const char* line : lines) {
-        p.text(60, y, line, 3, grey(28));
-        y += 30;
+    const char* const right[] = {
+        "A       START COMBAT", "SPACE   END TURN", "ENTER   END COMBAT", "B       SWAP HANDS", "N       NEXT ACTION",
+        "M       POINTER MODE", ", .     TURN", "ARROWS  SCROLL", "HOME    CENTRE", "/       DATE AND TIME",
+        "+ -     BRIGHTNESS", "F2 F3   VOLUME", "CTRL-P  PAUSE", "F12     SCREENSHOT", "CTRL-Q  QUIT",
+    };
+    int y = 100;
+    for (const char* line : left) {
+        p.text(30, y, line, 2, grey(28));
+        y += 24;
+    }
+    y = 100;
+    for (const char* line : right) {
+        p.text(340, y, line, 2, grey(28));
+        y += 24;
     }
     return p;
 }
