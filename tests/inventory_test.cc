@@ -15,7 +15,9 @@
 
 #include "game/rules/combat.h"
 #include "game/rules/combat_local.h"
+#include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/rules/roll.h"
 #include "game/rules/skill.h"
 #include "game/shell/gmouse.h"
 #include "game/rules/stat.h"
@@ -635,6 +637,94 @@ TEST_F(Loot, StealingHidesHeldAndWornItems)
     EXPECT_NE(vest->flags & OBJECT_WORN, 0u);
     EXPECT_EQ(gIsSteal, 0);
     EXPECT_EQ(inven_steal_container(obj_dude, obj_dude), -1);
+}
+
+// Each item taken from a live critter is a steal roll. Unseen, every move pays 10 more experience than the one
+// before once the screen closes; seen, the screen ends at once and nothing moves or pays. The rolls are fixed by
+// the skills: a thief of 95% against a victim who notices nothing, one of 0% against a watchful victim.
+TEST_F(Loot, StealingRollsEachMoveAndBeingCaughtEndsTheScreen)
+{
+    Object* guard = find(WORLD_GUARD_ID);
+    ASSERT_NE(guard, nullptr);
+    Proto* guard_proto = nullptr;
+    ASSERT_EQ(proto_ptr(guard->pid, &guard_proto), 0);
+    const int guard_points = guard_proto->critter.data.skills[SKILL_STEAL];
+    const int player_points = pc_proto.data.skills[SKILL_STEAL];
+    struct Case {
+        const char* name;
+        int thief_points;
+        int victim_points;
+        bool caught;
+    } cases[] = {{"unseen", 100, -300, false}, {"caught", -300, 150, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (guard->inventory.length > 0) {
+            Object* item = guard->inventory.items[0].item;
+            item_remove_mult(guard, item, guard->inventory.items[0].quantity);
+            obj_erase_object(item, nullptr);
+        }
+        while (obj_dude->inventory.length > 0) {
+            Object* item = obj_dude->inventory.items[0].item;
+            item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
+            obj_erase_object(item, nullptr);
+        }
+        give(WORLD_TONIC_PID, 1, guard);
+        give(WORLD_VEST_PID, 1, guard);
+        guard_proto->critter.data.skills[SKILL_STEAL] = c.victim_points;
+        pc_proto.data.skills[SKILL_STEAL] = c.thief_points;
+        roll_set_seed(4711);
+        int experience = stat_pc_get(PC_STAT_EXPERIENCE);
+        bool second_drag = false;
+        InputScript steps(driver);
+        steps.idle();
+        drag(steps, 450, 55, 70, 55);
+        steps.then([&] { second_drag = true; });
+        drag(steps, 450, 55, 70, 55);
+        steps.code(27);
+        EXPECT_EQ(inven_steal_container(obj_dude, guard), 0);
+        EXPECT_EQ(i_wid, -1);
+        if (c.caught) {
+            EXPECT_FALSE(second_drag) << "the screen stays open after the thief is seen";
+            EXPECT_EQ(guard->inventory.length, 2);
+            EXPECT_EQ(obj_dude->inventory.length, 0);
+            EXPECT_EQ(stat_pc_get(PC_STAT_EXPERIENCE), experience);
+        } else {
+            EXPECT_EQ(steps.overruns(), 0);
+            EXPECT_EQ(guard->inventory.length, 0);
+            EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID), 1);
+            EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_VEST_PID), 1);
+            EXPECT_EQ(stat_pc_get(PC_STAT_EXPERIENCE), experience + 10 + 20);
+        }
+    }
+    guard_proto->critter.data.skills[SKILL_STEAL] = guard_points;
+    pc_proto.data.skills[SKILL_STEAL] = player_points;
+}
+
+// A dead critter is looted like a container, what it wore included: Take All empties it.
+TEST_F(Loot, ADeadCrittersBodyIsLootedWithTakeAll)
+{
+    Object* raider = find(WORLD_RAIDER_ID);
+    ASSERT_NE(raider, nullptr);
+    while (raider->inventory.length > 0) {
+        Object* item = raider->inventory.items[0].item;
+        item_remove_mult(raider, item, raider->inventory.items[0].quantity);
+        obj_erase_object(item, nullptr);
+    }
+    give(WORLD_TONIC_PID, 2, raider);
+    Object* vest = give(WORLD_VEST_PID, 1, raider);
+    ASSERT_NE(vest, nullptr);
+    vest->flags |= OBJECT_WORN;
+    critter_kill(raider, -1, false);
+    ASSERT_TRUE(critter_is_dead(raider));
+    int listed = -1;
+    loot(raider, [&](InputScript& s) {
+        s.idle().then([&] { listed = target_pud->length; }).code('A').idle().code(27);
+    });
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(raider->inventory.length, 0);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID), 2);
+    EXPECT_EQ(item_count(obj_dude, vest), 1);
+    EXPECT_EQ(obj_dude->inventory.length, 2);
 }
 
 // ---- the action menu and the use-item-on screen ----
