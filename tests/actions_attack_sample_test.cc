@@ -14,6 +14,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/rules/stat.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/sound/gsound.h"
@@ -178,6 +179,33 @@ TEST_F(SampleFight, ExplosionsHurtInsideTheirAreaOnly)
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), std::string("whn1xxx1")), 1);
     EXPECT_EQ(action_explode(guard->tile, 0, 2, 2, nullptr, true), 0);
     run_out();
+}
+
+TEST_F(SampleFight, AVictimDestroyedWhileTheExplosionPlaysIsNotReachedWhenItIsReported)
+{
+    // A trader lying beside the blast is struck but shows nothing: only the explosion's record still names it.
+    obj_move_to_tile(obj_dude, tile_num_in_direction(guard->tile, 4, 6), 0, nullptr);
+    const int tile = tile_num_in_direction(guard->tile, 2, 2);
+    Object* trader = nullptr;
+    ASSERT_EQ(obj_pid_new(&trader, 0x1000003), 0);
+    ASSERT_EQ(obj_move_to_tile(trader, tile, 0, nullptr), 0);
+    trader->data.critter.hp = stat_level(trader, STAT_MAXIMUM_HIT_POINTS);
+    trader->data.critter.combat.results = DAM_KNOCKED_DOWN;
+    ASSERT_EQ(action_explode(guard->tile, 0, 2, 2, nullptr, true), 0);
+    ASSERT_EQ(obj_erase_object(trader, nullptr), 0);
+
+    Object* newcomer = nullptr;
+    ASSERT_EQ(obj_pid_new(&newcomer, 0x1000003), 0);
+    EXPECT_EQ(newcomer, trader) << "the newcomer took other memory: the test shows less than it should";
+    ASSERT_EQ(obj_move_to_tile(newcomer, tile, 0, nullptr), 0);
+    newcomer->data.critter.hp = stat_level(newcomer, STAT_MAXIMUM_HIT_POINTS);
+    const int hp = newcomer->data.critter.hp;
+    int guardHp = guard->data.critter.hp;
+    run_out();
+    EXPECT_FALSE(action_in_explode);
+    EXPECT_LT(guard->data.critter.hp, guardHp);
+    EXPECT_EQ(newcomer->data.critter.hp, hp);
+    EXPECT_EQ(newcomer->data.critter.combat.results, 0);
 }
 
 } // namespace

@@ -308,6 +308,11 @@ TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
             }
             flush_input_buffer();
             game_user_wants_to_quit = 0;
+            // The world map left the sample map, its party set aside: enter it again, as travel would.
+            if (map_data.name[0] == '\0') {
+                char name[] = "test.map";
+                ASSERT_EQ(map_load(name), 0);
+            }
             EXPECT_EQ(box.left, 169);
             EXPECT_EQ(box.top, 117);
             EXPECT_TRUE(quit);

@@ -772,6 +772,29 @@ TEST_F(Inventory, HeldButtonOpensTheMenuAndDropsFromAStack)
     EXPECT_EQ(on_ground, 3);
 }
 
+// The wheel scrolls the player's list a row a notch while the pointer is over it, within its ends; elsewhere
+// in the window it does nothing.
+TEST_F(Inventory, TheWheelScrollsTheListOnlyOverIt)
+{
+    for (int pid : {WORLD_PISTOL_PID, WORLD_VEST_PID, WORLD_BULLETS_PID, WORLD_TONIC_PID, WORLD_MONEY_PID,
+                    WORLD_FLARE_PID, kChestPid, WORLD_LAMP_PID}) {
+        ASSERT_NE(give(pid), nullptr) << pid;
+    }
+    ASSERT_EQ(obj_dude->inventory.length, 8);
+    std::vector<int> firsts;
+    auto note = [&] { firsts.push_back(inven_stack_offset[curr_stack]); };
+    auto notch = [&](int y) { return [this, y] { driver.wheel(0, y); }; };
+    run([&](InputScript& s) {
+        s.move(kWinX + 70, kWinY + 100).idle();
+        s.then(notch(-1)).idle().then(note).then(notch(-1)).idle().then(note);
+        // Past the end: 8 entries, 6 rows.
+        s.then(notch(-1)).idle().then(note).then(notch(1)).idle().then(note);
+        // Over the stat panel.
+        s.move(kWinX + 350, kWinY + 100).idle().then(notch(1)).idle().then(note).code(27);
+    });
+    EXPECT_EQ(firsts, (std::vector<int>{1, 2, 2, 1, 1}));
+}
+
 TEST_F(Inventory, UseItemOnScreenScrollsAndClosesAfterOneUse)
 {
     for (int i = 0; i < 10; i++) {

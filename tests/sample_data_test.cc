@@ -70,7 +70,7 @@ TEST(SampleData, ToolWritesTheSameSetAndWantsOneDirectory)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("base"), std::string::npos) << run.out;
     ScratchDir built;
-    ASSERT_TRUE(sample::sample_build(built.path()));
+    ASSERT_TRUE(sample_copy(built.path()));
     for (const char* name : {"master.dat", "critter.dat", "d1_res.ini"}) {
         EXPECT_FALSE(read_file(built.join(name)).empty()) << name;
         EXPECT_EQ(read_file(dir.join(std::string("set/") + name)), read_file(built.join(name))) << name;
@@ -271,7 +271,7 @@ TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
 
 TEST_F(SampleStartUp, TheWorldMapTablesLeadHomeToTheStartMap)
 {
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     wmap_tables_reset();
     ASSERT_EQ(wmap_tables_load(), 0);

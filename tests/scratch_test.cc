@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,4 +69,55 @@ TEST(Scratch, DirectoriesThatOutliveTheirProcessAreRemovedWhenItExits)
         (void)written;
     });
     EXPECT_TRUE(file_exists(mine.join("keep.txt")));
+}
+
+// A folder the program made that is still there after its clean-up fails the run, and names itself.
+TEST(Scratch, AFolderLeftBehindFailsTheProgramAtItsEnd)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 2);
+        scratch_check_at_exit();
+        std::string path;
+        {
+            ScratchDir dir;
+            path = dir.path();
+        }
+        // As a folder whose removal failed would stay.
+        mkdir(path.c_str(), 0700);
+        std::exit(0);
+    }
+    close(fds[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t got; (got = read(fds[0], buf, sizeof(buf))) > 0;) {
+        said.append(buf, static_cast<size_t>(got));
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    size_t at = said.find("scratch directory left behind: ");
+    ASSERT_NE(at, std::string::npos) << said;
+    std::string path = said.substr(at + 31);
+    path = path.substr(0, path.find('\n'));
+    EXPECT_TRUE(file_exists(path));
+    rmdir(path.c_str());
+
+    // A program that removes its folders ends as it would.
+    pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        scratch_check_at_exit();
+        ScratchDir dir;
+        write_file(dir.join("a/b.txt"), std::string("x"));
+        std::exit(0);
+    }
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -50,6 +50,7 @@
 #include "plib/vxw/memory.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
+    // A scratch folder still there when the program ends fails the run (only this process's own).
+    drovane::test::scratch_check_at_exit();
     int result = RUN_ALL_TESTS();
     write_counts(argc > 0 ? argv[0] : "test");
     return result;

@@ -1,5 +1,6 @@
 #include "support/scratch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,15 @@ std::vector<LiveDir>& live_dirs()
     return *dirs;
 }
 
+// Every scratch directory made, removed or not, for the check at exit.
+std::vector<LiveDir>& made_dirs()
+{
+    static auto* dirs = new std::vector<LiveDir>();
+    return *dirs;
+}
+
+bool check_at_exit = false;
+
 void remove_live_dirs()
 {
     pid_t self = getpid();
@@ -39,19 +49,42 @@ void remove_live_dirs()
         }
     }
     live_dirs().clear();
+    if (!check_at_exit) {
+        return;
+    }
+    int left = 0;
+    for (const LiveDir& dir : made_dirs()) {
+        std::error_code ec;
+        if (dir.owner == self && fs::exists(dir.path, ec)) {
+            std::fprintf(stderr, "scratch directory left behind: %s\n", dir.path.c_str());
+            left++;
+        }
+    }
+    if (left > 0) {
+        std::fflush(nullptr);
+        // exit() cannot be called again from its own handler; the status must still say the run failed.
+        _exit(1);
+    }
+}
+
+// The handler runs after every scratch directory's owner that was made later has gone.
+void register_handler()
+{
+    static bool handler = std::atexit(remove_live_dirs) == 0;
+    (void)handler;
 }
 
 } // namespace
 
 ScratchDir::ScratchDir()
 {
-    static bool handler = std::atexit(remove_live_dirs) == 0;
-    (void)handler;
+    register_handler();
     std::string templ = (fs::temp_directory_path() / "drovane-XXXXXX").string();
     char* made = mkdtemp(templ.data());
     if (made != nullptr) {
         path_ = made;
         live_dirs().push_back({path_, getpid()});
+        made_dirs().push_back({path_, getpid()});
     }
 }
 
@@ -71,6 +104,12 @@ ScratchDir::~ScratchDir()
             return;
         }
     }
+}
+
+void scratch_check_at_exit()
+{
+    register_handler();
+    check_at_exit = true;
 }
 
 std::string ScratchDir::join(const std::string& relative) const

@@ -23,6 +23,10 @@ private:
     std::string path_;
 };
 
+// From now on the process fails at its end (status 1, naming them on stderr) when a scratch directory it made is
+// still there after its clean-up: a test program's check that it leaves no folder behind.
+void scratch_check_at_exit();
+
 // Changes the working directory for the life of the object, then changes back.
 class ScopedCwd {
 public:

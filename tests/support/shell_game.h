@@ -1,4 +1,4 @@
-// A test of a game shell screen on the sample data set: the set is built once for the test suite, and each test
+// A test of a game shell screen on the sample data set: the set is copied once for the test suite, and each test
 // starts the game on it afresh in its directory, with the pointer shown and the input driven by a script.
 // SampleMapGame goes on to load the sample map, for the screens played over it.
 #pragma once
@@ -23,6 +23,7 @@
 #include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/sample_copy.h"
 #include "support/scratch.h"
 
 namespace drovane::test {
@@ -34,7 +35,8 @@ protected:
     {
         if (dir == nullptr) {
             dir = new ScratchDir;
-            ASSERT_TRUE(sample::sample_build(dir->path()));
+            // A copy of the program's one build: a suite may change its set, and building costs the most.
+            ASSERT_TRUE(sample_copy(dir->path()));
         }
     }
     static void TearDownTestSuite()

@@ -82,6 +82,8 @@ int pick_fall(Object* critter, int anim);
 int show_death(Object* critter, int anim);
 // Set while an animated explosion is shown.
 extern bool action_in_explode;
+// Takes an object being destroyed out of the explosions and script damage still to be reported.
+void action_forget_object(Object* object);
 
 // Test seam for worlds without art: answers action_attack in place of the rule; null restores it.
 using ActionAttackFunc = int (*)(Attack* attack);

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "game/base/config.h"
 #include "game/rules/combat.h"
 #include "game/rules/combat_ai.h"
+#include "game/rules/combat_local.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
@@ -151,6 +153,21 @@ int action_frame_of(Object* critter, int anim, int missing)
 bool is_critter(Object* object)
 {
     return object != nullptr && fid_type(object->fid) == OBJ_TYPE_CRITTER;
+}
+
+// Attacks of explosions and script damage whose sequences have still to report them. No sequence names a
+// victim that does not react (one lying down), so the record is the only holder that still does.
+std::vector<Attack*>& reports_pending()
+{
+    static std::vector<Attack*> pending;
+    return pending;
+}
+
+void report_done(Attack* attack)
+{
+    auto& pending = reports_pending();
+    pending.erase(std::remove(pending.begin(), pending.end(), attack), pending.end());
+    mem_free(attack);
 }
 
 int call_report_dmg(void* attack, void* /*unused*/)
@@ -913,10 +930,11 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     }
     register_object_must_call(attack, source, call_report_explosion, -1);
     register_object_must_call(nullptr, nullptr, call_finished_explosion, -1);
+    reports_pending().push_back(attack);
     if (register_end() == -1) {
         action_in_explode = false;
         erase_explosion(explosion, rings);
-        mem_free(attack);
+        report_done(attack);
         game_ui_enable();
         return -1;
     }
@@ -968,7 +986,7 @@ int report_explosion(Attack* attack, Object* source)
             }
         }
     }
-    mem_free(attack);
+    report_done(attack);
     game_ui_enable();
     if (source == obj_dude) {
         combat_give_exps(experience);
@@ -1026,9 +1044,10 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
     show_damage(attack, death_3[damageType], 0);
     register_object_must_call(attack, nullptr, call_report_dmg, 0);
     register_object_must_erase(source);
+    reports_pending().push_back(attack);
     if (register_end() == -1) {
         obj_erase_object(source, nullptr);
-        mem_free(attack);
+        report_done(attack);
         game_ui_enable();
         return -1;
     }
@@ -1055,15 +1074,22 @@ static bool attack_objects_live(const Attack* attack)
 int report_dmg(Attack* attack)
 {
     if (!attack_objects_live(attack)) {
-        mem_free(attack);
+        report_done(attack);
         game_ui_enable();
         return 0;
     }
     combat_display(attack);
     apply_damage(attack, false);
-    mem_free(attack);
+    report_done(attack);
     game_ui_enable();
     return 0;
+}
+
+void action_forget_object(Object* object)
+{
+    for (Attack* attack : reports_pending()) {
+        combat_attack_forget_object(attack, object);
+    }
 }
 
 } // namespace drovane

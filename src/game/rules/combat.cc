@@ -8,6 +8,7 @@
 #include "game/base/config.h"
 #include "game/base/message.h"
 #include "game/base/message_format.h"
+#include "game/rules/actions.h"
 #include "game/rules/combat_ai.h"
 #include "game/rules/combat_local.h"
 #include "game/rules/critter.h"
@@ -225,6 +226,7 @@ void combat_forget_object(Object* object)
     combat_list_remove(object);
     combatai_delete_critter(object);
     combat_attack_forget_object(&main_ctd, object);
+    action_forget_object(object);
     for (int i = 0; i < list_total; i++) {
         CombatData* data = &combat_list_obj(i)->data.critter.combat;
         if (data->whoHitMe == object) {
