@@ -49,6 +49,7 @@
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
+#include "support/bench_sdl_floor.h"
 #include "support/input_driver.h"
 #include "support/scratch.h"
 
@@ -76,13 +77,6 @@ const std::string& sample_dir()
     }
     static const std::string none;
     return built ? dir->path() : none;
-}
-
-double process_cpu_ms()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 // The process's peak resident size in kB since it started or since the last reset_peak().
@@ -121,9 +115,9 @@ bool measure(Measure& m, InputDriver* clock, const std::function<bool()>& op)
 {
     uint32_t fake = clock != nullptr ? clock->now() : 0;
     auto wall = std::chrono::steady_clock::now();
-    double cpu = process_cpu_ms();
+    double cpu = bench_process_cpu_ms();
     bool ok = op();
-    m.cpu_ms = process_cpu_ms() - cpu;
+    m.cpu_ms = bench_process_cpu_ms() - cpu;
     m.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
     m.paced_ms = clock != nullptr ? clock->now() - fake : 0;
     return ok;
@@ -392,44 +386,7 @@ void BM_QuickLoad(benchmark::State& state)
 }
 BENCHMARK(BM_QuickLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The floor under start-up: an SDL video start with a window, renderer and streaming texture of the screen's
-// size, one frame presented, and all of it closed again.
-void BM_SDL_OpenWindowAndPresent(benchmark::State& state)
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    double cpu_total = 0;
-    for (auto _ : state) {
-        auto wall = std::chrono::steady_clock::now();
-        double cpu = process_cpu_ms();
-        bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        SDL_Window* window = ok ? SDL_CreateWindow("bench", 0, 0, 640, 480, 0) : nullptr;
-        SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-        SDL_Texture* texture = renderer != nullptr
-            ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480)
-            : nullptr;
-        if (texture != nullptr) {
-            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-            SDL_RenderPresent(renderer);
-        }
-        cpu_total += process_cpu_ms() - cpu;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
-        if (texture != nullptr) {
-            SDL_DestroyTexture(texture);
-        }
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-        }
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (texture == nullptr) {
-            state.SkipWithError("no SDL window");
-            break;
-        }
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu_total / static_cast<double>(state.iterations()));
-}
+// The floor under start-up (tests/support/bench_sdl_floor.h).
 BENCHMARK(BM_SDL_OpenWindowAndPresent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The floor under a save and a load: cp of the slot directory that the quick save wrote (its header, map

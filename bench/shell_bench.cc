@@ -41,6 +41,7 @@
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
+#include "support/bench_sdl_floor.h"
 #include "support/input_driver.h"
 #include "support/scratch.h"
 
@@ -170,44 +171,7 @@ void BM_StartupToMainMenuUnpaced(benchmark::State& state)
 }
 BENCHMARK(BM_StartupToMainMenuUnpaced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The floor under start-up: an SDL video start with a window, renderer and streaming texture of the screen's
-// size, one frame presented, and all of it closed again.
-void BM_SDL_OpenWindowAndPresent(benchmark::State& state)
-{
-    use_dummy_drivers();
-    double cpu_total = 0;
-    for (auto _ : state) {
-        auto wall = std::chrono::steady_clock::now();
-        double cpu = process_cpu_seconds();
-        bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        SDL_Window* window = ok ? SDL_CreateWindow("bench", 0, 0, 640, 480, 0) : nullptr;
-        SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-        SDL_Texture* texture = renderer != nullptr
-            ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480)
-            : nullptr;
-        if (texture != nullptr) {
-            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-            SDL_RenderPresent(renderer);
-        }
-        cpu_total += process_cpu_seconds() - cpu;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
-        if (texture != nullptr) {
-            SDL_DestroyTexture(texture);
-        }
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-        }
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (texture == nullptr) {
-            state.SkipWithError("no SDL window");
-            break;
-        }
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu_total * 1000.0 / static_cast<double>(state.iterations()));
-}
+// The floor under start-up (tests/support/bench_sdl_floor.h).
 BENCHMARK(BM_SDL_OpenWindowAndPresent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A new game on the start map as the menu's "new game" reaches it: start-up, the menu, the first ready-made
