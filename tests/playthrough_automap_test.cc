@@ -29,17 +29,6 @@ constexpr int16_t KEY_P = 19;
 constexpr int16_t KEY_PAGE_DOWN = 78;
 constexpr int kHour = 36000;
 
-int count_color(const unsigned char* buf, int pitch, int x0, int y0, int x1, int y1, int color)
-{
-    int count = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            count += buf[y * pitch + x] == color ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 TEST(PlaythroughAutomap, TabShowsTheSeenHouseOnThePlan)
 {
     Playthrough play;

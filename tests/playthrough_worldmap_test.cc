@@ -40,18 +40,6 @@ constexpr int16_t KEY_2 = 31;
 constexpr int LIFT_RISE = 40;
 constexpr int kDay = 864000;
 
-// Pixels of the palette index inside the rectangle (right and bottom excluded) of a buffer.
-int count_color(const unsigned char* buf, int pitch, int x0, int y0, int x1, int y1, int color)
-{
-    int count = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            count += buf[y * pitch + x] == color ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 // Travel's dice always roll high: no encounter interrupts the journey, and a town's target point is fixed.
 int high_roll(int, int high)
 {
