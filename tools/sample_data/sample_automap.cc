@@ -33,17 +33,6 @@ const uint8_t kScreen = grey(0);
 const uint8_t kLabel = cube(4, 4, 2);
 const uint8_t kGreen = cube(0, 4, 0);
 
-std::vector<uint8_t> frame_of(const Picture& picture)
-{
-    test::FrmSpec spec;
-    test::FrameSpec frame;
-    frame.width = picture.width;
-    frame.height = picture.height;
-    frame.pixels = picture.pixels;
-    spec.stored.push_back({frame});
-    return test::frm_bytes(spec);
-}
-
 void rim(Picture& p, int x, int y, int w, int h, uint8_t top_left, uint8_t bottom_right)
 {
     p.fill_rect(x, y, w, 1, top_left);
@@ -178,7 +167,7 @@ void sample_add_automap(SampleSet& set)
         std::replace(name.begin(), name.end(), '/', '\\');
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        set.master.add(name, frame_of(p), test::MemberForm::Lzss);
+        set.master.add(name, picture_frame(p), test::MemberForm::Lzss);
     };
     picture(171, automap_background());
     picture(172, detail_switch(false));

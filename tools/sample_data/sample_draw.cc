@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "support/art_writer.h"
+
 namespace drovane::sample {
 
 namespace {
@@ -138,6 +140,20 @@ int Picture::text(int x, int y, const std::string& s, int scale, uint8_t color)
         at += (kGlyphColumns + 1) * scale;
     }
     return text_width(s, scale);
+}
+
+std::vector<uint8_t> picture_frame(const Picture& picture, int shift_y)
+{
+    test::FrmSpec spec;
+    test::FrameSpec frame;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.pixels = picture.pixels;
+    spec.stored.push_back({frame});
+    for (int& y : spec.shift_y) {
+        y = shift_y;
+    }
+    return test::frm_bytes(spec);
 }
 
 } // namespace drovane::sample

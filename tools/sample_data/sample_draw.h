@@ -38,4 +38,7 @@ struct Picture {
     static int text_width(const std::string& s, int scale);
 };
 
+// A one-frame art file of the picture, its frame shifted up or down by shift_y in every direction.
+std::vector<uint8_t> picture_frame(const Picture& picture, int shift_y = 0);
+
 } // namespace drovane::sample

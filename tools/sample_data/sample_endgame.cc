@@ -23,17 +23,6 @@ uint8_t cube(int r, int g, int b)
     return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
 }
 
-std::vector<uint8_t> frame_of_picture(const Picture& picture)
-{
-    test::FrmSpec spec;
-    test::FrameSpec frame;
-    frame.width = picture.width;
-    frame.height = picture.height;
-    frame.pixels = picture.pixels;
-    spec.stored.push_back({frame});
-    return test::frm_bytes(spec);
-}
-
 // Sky over sand, with dunes rising and falling across the width, a sun near the left end and a line of
 // posts towards the right, so a pan reads as moving.
 Picture panorama()
@@ -112,7 +101,7 @@ void sample_add_endgame(SampleSet& set)
         for (char& c : name) {
             c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        set.master.add(name, frame_of_picture(p), test::MemberForm::Lzss);
+        set.master.add(name, picture_frame(p), test::MemberForm::Lzss);
     };
     picture(327, panorama());
     picture(311, slide("THE TOWN HOLDS", cube(2, 2, 1), cube(3, 2, 2)));

@@ -25,17 +25,6 @@ uint8_t grey(int level)
     return static_cast<uint8_t>(5 + level);
 }
 
-std::vector<uint8_t> frame(const Picture& picture)
-{
-    test::FrmSpec spec;
-    test::FrameSpec f;
-    f.width = picture.width;
-    f.height = picture.height;
-    f.pixels = picture.pixels;
-    spec.stored.push_back({f});
-    return test::frm_bytes(spec);
-}
-
 void frame_box(Picture& p, int x, int y, int w, int h, int thickness, uint8_t color)
 {
     p.fill_rect(x, y, w, thickness, color);
@@ -119,9 +108,9 @@ void sample_add_loadsave(SampleSet& set)
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         return name;
     };
-    set.master.add(member(test::interface_art_path(237)), frame(background()), test::MemberForm::Lzss);
-    set.master.add(member(test::interface_art_path(238)), frame(description_box()), test::MemberForm::Lzss);
-    set.master.add(member(test::interface_art_path(239)), frame(empty_picture()), test::MemberForm::Lzss);
+    set.master.add(member(test::interface_art_path(237)), picture_frame(background()), test::MemberForm::Lzss);
+    set.master.add(member(test::interface_art_path(238)), picture_frame(description_box()), test::MemberForm::Lzss);
+    set.master.add(member(test::interface_art_path(239)), picture_frame(empty_picture()), test::MemberForm::Lzss);
     set.master.add("TEXT\\ENGLISH\\GAME\\LSGAME.MSG", lsgame_messages());
 }
 

@@ -27,17 +27,6 @@ uint8_t grey(int level)
     return static_cast<uint8_t>(5 + level);
 }
 
-std::vector<uint8_t> frame_of_picture(const Picture& picture)
-{
-    test::FrmSpec spec;
-    test::FrameSpec frame;
-    frame.width = picture.width;
-    frame.height = picture.height;
-    frame.pixels = picture.pixels;
-    spec.stored.push_back({frame});
-    return test::frm_bytes(spec);
-}
-
 void ellipse(Picture& p, int cx, int cy, int rx, int ry, uint8_t color)
 {
     for (int y = -ry; y <= ry; y++) {
@@ -444,7 +433,7 @@ void sample_add_shell(SampleSet& set)
         set.master.add(name, file.bytes);
     }
     auto picture = [&](int index, const Picture& p) {
-        set.master.add(member(test::interface_art_path(index)), frame_of_picture(p), test::MemberForm::Lzss);
+        set.master.add(member(test::interface_art_path(index)), picture_frame(p), test::MemberForm::Lzss);
     };
     picture(140, menu_background());
     picture(299, round_button(26, cube(4, 2, 0), cube(2, 1, 0)));

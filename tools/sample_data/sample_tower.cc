@@ -27,20 +27,6 @@ uint8_t cube(int r, int g, int b)
     return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
 }
 
-std::vector<uint8_t> frame_of(const Picture& picture, int shift_y = 0)
-{
-    test::FrmSpec spec;
-    test::FrameSpec frame;
-    frame.width = picture.width;
-    frame.height = picture.height;
-    frame.pixels = picture.pixels;
-    spec.stored.push_back({frame});
-    for (int& y : spec.shift_y) {
-        y = shift_y;
-    }
-    return test::frm_bytes(spec);
-}
-
 // A grid hex: a flat hexagon the size of the floor's hex, rimmed, with an arrow pointing up the screen.
 Picture grid_hex(uint8_t fill, uint8_t rim)
 {
@@ -184,7 +170,7 @@ void sample_add_tower(SampleSet& set)
 
     // The cabin is a scenery object a click uses; its script calls the panel.
     set.master.add("ART\\SCENERY\\SCENERY.LST", test::art_list_text({"tree.frm", "door.frm", "lift.frm"}));
-    set.master.add("ART\\SCENERY\\LIFT.FRM", frame_of(lift_cabin(), 0));
+    set.master.add("ART\\SCENERY\\LIFT.FRM", picture_frame(lift_cabin(), 0));
     set.master.add("PROTO\\SCENERY\\SCENERY.LST", test::proto_list_text({"tree.pro", "door.pro", "lift.pro"}));
     test::ProtoFile lift;
     lift.pid = SAMPLE_LIFT_PID;
@@ -207,8 +193,8 @@ void sample_add_tower(SampleSet& set)
     misc.resize(33, "unused.frm");
     misc.push_back("wrldgrid.frm");
     set.master.add("ART\\MISC\\MISC.LST", test::art_list_text(misc));
-    set.master.add("ART\\MISC\\EXITGRID.FRM", frame_of(grid_hex(cube(4, 3, 0), cube(5, 5, 2))));
-    set.master.add("ART\\MISC\\WRLDGRID.FRM", frame_of(grid_hex(cube(0, 2, 4), cube(3, 5, 5))));
+    set.master.add("ART\\MISC\\EXITGRID.FRM", picture_frame(grid_hex(cube(4, 3, 0), cube(5, 5, 2))));
+    set.master.add("ART\\MISC\\WRLDGRID.FRM", picture_frame(grid_hex(cube(0, 2, 4), cube(3, 5, 5))));
 }
 
 } // namespace drovane::sample

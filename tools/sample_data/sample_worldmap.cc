@@ -28,17 +28,6 @@ uint8_t grey(int level)
     return static_cast<uint8_t>(5 + level);
 }
 
-std::vector<uint8_t> frame_of_picture(const Picture& picture)
-{
-    test::FrmSpec spec;
-    test::FrameSpec frame;
-    frame.width = picture.width;
-    frame.height = picture.height;
-    frame.pixels = picture.pixels;
-    spec.stored.push_back({frame});
-    return test::frm_bytes(spec);
-}
-
 void outline(Picture& p, int x, int y, int w, int h, uint8_t top_left, uint8_t bottom_right)
 {
     p.fill_rect(x, y, w, 1, top_left);
@@ -252,7 +241,7 @@ void sample_add_worldmap(SampleSet& set)
         return name;
     };
     auto picture = [&](int index, const Picture& p) {
-        set.master.add(member(test::interface_art_path(index)), frame_of_picture(p), test::MemberForm::Lzss);
+        set.master.add(member(test::interface_art_path(index)), picture_frame(p), test::MemberForm::Lzss);
     };
     picture(141, elevator_button(true));
     picture(142, elevator_button(false));
