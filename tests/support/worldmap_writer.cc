@@ -26,7 +26,7 @@ void put_name(std::vector<uint8_t>& out, const char* name)
 void worldmap_set_name(char* field, const char* text)
 {
     std::memset(field, 0, WMAP_NAME_SIZE + 1);
-    std::strncpy(field, text, WMAP_NAME_SIZE);
+    std::memcpy(field, text, strnlen(text, WMAP_NAME_SIZE));
 }
 
 WorldTables sample_world_tables()

@@ -168,7 +168,7 @@ static void make_header(SaveSlotHeader* header, std::vector<unsigned char>* byte
     }
     // Zeros past the text, so the same game saves as the same bytes whatever the field held before.
     char description[LS_DESCRIPTION_SIZE] = {};
-    std::strncpy(description, header->description, LS_DESCRIPTION_SIZE - 1);
+    std::memcpy(description, header->description, strnlen(header->description, LS_DESCRIPTION_SIZE - 1));
     std::memcpy(header->description, description, LS_DESCRIPTION_SIZE);
     time_t now = hooks.now != nullptr ? hooks.now() : std::time(nullptr);
     struct tm local = {};

@@ -117,7 +117,7 @@ bool map_write_header(DB_FILE* stream)
     const MapHeader& h = map_data;
     // Padded with zeros past the name, so the same map saves as the same bytes whatever name it had before.
     char name[MAP_NAME_SIZE] = {};
-    std::strncpy(name, h.name, MAP_NAME_SIZE - 1);
+    std::memcpy(name, h.name, strnlen(h.name, MAP_NAME_SIZE - 1));
     return db_fwriteInt(stream, h.version) != -1 && db_fwrite(name, 1, MAP_NAME_SIZE, stream) == MAP_NAME_SIZE
         && db_fwriteInt(stream, h.enteringTile) != -1 && db_fwriteInt(stream, h.enteringElevation) != -1
         && db_fwriteInt(stream, h.enteringRotation) != -1 && db_fwriteInt(stream, h.localVariablesCount) != -1
