@@ -16,16 +16,6 @@ namespace drovane::sample {
 
 namespace {
 
-uint8_t cube(int r, int g, int b)
-{
-    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
-}
-
-uint8_t grey(int level)
-{
-    return static_cast<uint8_t>(5 + level);
-}
-
 const uint8_t kBody = grey(7);
 const uint8_t kLight = grey(16);
 const uint8_t kDark = grey(1);

@@ -25,6 +25,17 @@ test::FontArt sample_text_font(int scale);
 // The same as an interface font, ink at coverage `level` (1 to 7).
 test::AafFont sample_interface_font(int scale, uint8_t level);
 
+// Palette entries of the sample set: the 6 x 6 x 6 colour cube (each component 0 to 5) and the grey ramp.
+inline uint8_t cube(int r, int g, int b)
+{
+    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
+}
+
+inline uint8_t grey(int level)
+{
+    return static_cast<uint8_t>(5 + level);
+}
+
 // An 8-bit picture, row by row from the top.
 struct Picture {
     int width = 0;

@@ -15,16 +15,6 @@ namespace drovane::sample {
 
 namespace {
 
-uint8_t cube(int r, int g, int b)
-{
-    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
-}
-
-uint8_t grey(int level)
-{
-    return static_cast<uint8_t>(5 + level);
-}
-
 const uint8_t kPanel = grey(9);
 const uint8_t kScreen = grey(2);
 const uint8_t kLight = grey(18);

@@ -17,12 +17,6 @@ namespace drovane::sample {
 
 namespace {
 
-// The colour table's 6 x 6 x 6 cube (levels 0 to 5 a channel).
-uint8_t cube(int r, int g, int b)
-{
-    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
-}
-
 // Sky over sand, with dunes rising and falling across the width, a sun near the left end and a line of
 // posts towards the right, so a pan reads as moving.
 Picture panorama()

@@ -17,16 +17,6 @@ namespace drovane::sample {
 
 namespace {
 
-uint8_t cube(int r, int g, int b)
-{
-    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
-}
-
-uint8_t grey(int level)
-{
-    return static_cast<uint8_t>(5 + level);
-}
-
 const uint8_t kPanel = grey(8);
 const uint8_t kWell = grey(3);
 const uint8_t kEdgeLight = grey(16);

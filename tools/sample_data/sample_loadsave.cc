@@ -15,16 +15,6 @@ namespace drovane::sample {
 
 namespace {
 
-uint8_t cube(int r, int g, int b)
-{
-    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
-}
-
-uint8_t grey(int level)
-{
-    return static_cast<uint8_t>(5 + level);
-}
-
 void frame_box(Picture& p, int x, int y, int w, int h, int thickness, uint8_t color)
 {
     p.fill_rect(x, y, w, thickness, color);

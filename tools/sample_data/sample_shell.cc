@@ -16,17 +16,6 @@ namespace drovane::sample {
 
 namespace {
 
-// The colour table's 6 x 6 x 6 cube (levels 0 to 5 a channel) and its 32 greys.
-uint8_t cube(int r, int g, int b)
-{
-    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
-}
-
-uint8_t grey(int level)
-{
-    return static_cast<uint8_t>(5 + level);
-}
-
 void ellipse(Picture& p, int cx, int cy, int rx, int ry, uint8_t color)
 {
     for (int y = -ry; y <= ry; y++) {

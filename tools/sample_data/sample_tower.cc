@@ -22,11 +22,6 @@ namespace drovane::sample {
 
 namespace {
 
-uint8_t cube(int r, int g, int b)
-{
-    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
-}
-
 // A grid hex: a flat hexagon the size of the floor's hex, rimmed, with an arrow pointing up the screen.
 Picture grid_hex(uint8_t fill, uint8_t rim)
 {

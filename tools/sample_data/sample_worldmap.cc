@@ -18,16 +18,6 @@ namespace {
 
 using namespace test;
 
-uint8_t cube(int r, int g, int b)
-{
-    return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
-}
-
-uint8_t grey(int level)
-{
-    return static_cast<uint8_t>(5 + level);
-}
-
 void outline(Picture& p, int x, int y, int w, int h, uint8_t top_left, uint8_t bottom_right)
 {
     p.fill_rect(x, y, w, 1, top_left);
