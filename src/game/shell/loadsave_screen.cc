@@ -608,6 +608,22 @@ int run_kind(int kind)
     return result;
 }
 
+// The box a failed quick save or quick load shows over the game, without the screen's window.
+void quick_failure_box(int title, int text)
+{
+    MessageList messages;
+    if (!load_messages(&messages)) {
+        return;
+    }
+    MessageListItem titleItem;
+    MessageListItem line;
+    const char* body[] = {getmsg(&messages, &line, text)};
+    gsound_play_sfx_file("iisxxxx1");
+    dialog_out(getmsg(&messages, &titleItem, title), body, 1, 169, 116, colorTable[0x7E48], nullptr,
+               colorTable[0x7E48], 1);
+    message_exit(&messages);
+}
+
 } // namespace
 
 int SaveGame(int mode)
@@ -625,16 +641,7 @@ int SaveGame(int mode)
         if (result == 0) {
             return 1;
         }
-        MessageList messages;
-        if (load_messages(&messages)) {
-            MessageListItem title;
-            MessageListItem line;
-            const char* body[] = {getmsg(&messages, &line, 133)};
-            gsound_play_sfx_file("iisxxxx1");
-            dialog_out(getmsg(&messages, &title, 132), body, 1, 169, 116, colorTable[0x7E48], nullptr,
-                       colorTable[0x7E48], 1);
-            message_exit(&messages);
-        }
+        quick_failure_box(132, 133);
         return -1;
     }
     quick_done = false;
@@ -665,16 +672,7 @@ int LoadGame(int mode)
         if (result == 0) {
             return 1;
         }
-        MessageList messages;
-        if (load_messages(&messages)) {
-            MessageListItem title;
-            MessageListItem line;
-            const char* body[] = {getmsg(&messages, &line, 135)};
-            gsound_play_sfx_file("iisxxxx1");
-            dialog_out(getmsg(&messages, &title, 134), body, 1, 169, 116, colorTable[0x7E48], nullptr,
-                       colorTable[0x7E48], 1);
-            message_exit(&messages);
-        }
+        quick_failure_box(134, 135);
         if (!ls_load_restored) {
             map_new_map();
             game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
