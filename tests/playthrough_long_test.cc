@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/item.h"
 #include "game/rules/protinst.h"
 #include "game/rules/roll.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/screens/editor_local.h"
+#include "game/screens/inventry_local.h"
+#include "game/screens/inventry_query.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -27,6 +30,7 @@
 #include "support/playthrough.h"
 #include "support/playthru_long.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/world_state.h"
 
 using namespace drovane;
@@ -67,6 +71,19 @@ int count_carried(int pid)
     return n;
 }
 
+// The rounds in the player's bullets: a stack's top box holds its own count, the others are full.
+int rounds_carried()
+{
+    int rounds = 0;
+    for (int i = 0; i < obj_dude->inventory.length; i++) {
+        const InventoryItem& slot = obj_dude->inventory.items[i];
+        if (slot.item->pid == WORLD_BULLETS_PID) {
+            rounds += slot.item->data.ammo.quantity + (slot.quantity - 1) * item_w_max_ammo(slot.item);
+        }
+    }
+    return rounds;
+}
+
 // What a run saw, stage by stage.
 struct LongRun {
     std::vector<std::string> monitor;
@@ -88,6 +105,21 @@ struct LongRun {
     int swords_on_map = -1;
     int swords_carried = -1;
     int swords_left = -1;
+    // The loot screen and what Take All moved.
+    int loot_mode = -1;
+    int chest_rows = -1;
+    int chest_ink = 0;
+    int chest_left = -1;
+    int vests = -1;
+    int bullet_boxes = -1;
+    int money = -1;
+    int pistols = -1;
+    // The pistol unloaded, then loaded from a box.
+    int unloaded_rounds = -1;
+    int rounds_after_unload = -1;
+    int loaded_rounds = -1;
+    int rounds_after_load = -1;
+    bool inventory_closed = false;
     // The save, the menu between, the load.
     std::string at_save;
     std::string at_load;
@@ -139,6 +171,39 @@ void watch(Playthrough& play, LongRun& run)
         if (pass + 2 == at.loot) {
             run.swords_carried = count_carried(WORLD_LAMP_PID);
             run.swords_left = count_on_map(WORLD_LAMP_PID);
+        }
+        if (pass + 110 == at.pistol && i_wid != -1) {
+            run.loot_mode = inven_window_mode;
+            run.chest_rows = target_pud->length;
+            // The chest's first row (the right-hand list) shows its item's picture on the dark well.
+            const unsigned char* buf = win_get_buf(i_wid);
+            int pitch = win_width(i_wid);
+            unsigned char well = buf[(35 + 48 * 5 + 2) * pitch + 46 + 2];
+            for (int y = 39; y < 79; y++) {
+                for (int x = 430; x < 486; x++) {
+                    run.chest_ink += buf[y * pitch + x] != well ? 1 : 0;
+                }
+            }
+        }
+        Object* pistol = inven_pid_is_carried_ptr(obj_dude, WORLD_PISTOL_PID);
+        if (pass + 10 == at.pistol) {
+            Object* chest = find_object(WORLD_CHEST_ID);
+            run.chest_left = chest != nullptr ? chest->inventory.length : -1;
+            run.vests = inven_pid_quantity_carried(obj_dude, WORLD_VEST_PID);
+            run.bullet_boxes = inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID);
+            run.money = item_caps_total(obj_dude);
+            run.pistols = inven_pid_quantity_carried(obj_dude, WORLD_PISTOL_PID);
+        }
+        if (pass == at.pistol + 78 && pistol != nullptr) {
+            run.unloaded_rounds = item_w_curr_ammo(pistol);
+            run.rounds_after_unload = rounds_carried();
+        }
+        if (pass == at.pistol + 125 && pistol != nullptr) {
+            run.loaded_rounds = item_w_curr_ammo(pistol);
+            run.rounds_after_load = rounds_carried();
+        }
+        if (pass + 2 == at.talk) {
+            run.inventory_closed = i_wid == -1;
         }
         if (pass > at.load && run.loaded_map.empty()) {
             run.loaded_map = map_data.name;
@@ -225,6 +290,23 @@ TEST(PlaythroughLong, TheWholeGameFromTheMenuTwiceToTheSameWorld)
     EXPECT_TRUE(has_line(run.monitor, "You see: Sword."));
     EXPECT_EQ(run.swords_carried, 1);
     EXPECT_EQ(run.swords_left, run.swords_on_map - 1);
+
+    // The chest's loot screen with its four entries, emptied by Take All into the player's inventory.
+    EXPECT_EQ(run.loot_mode, INVENTORY_WINDOW_TYPE_LOOT);
+    EXPECT_EQ(run.chest_rows, 4);
+    EXPECT_GT(run.chest_ink, 100);
+    EXPECT_EQ(run.chest_left, 0);
+    EXPECT_EQ(run.vests, 1);
+    EXPECT_EQ(run.bullet_boxes, 3);
+    EXPECT_EQ(run.money, 75);
+    EXPECT_EQ(run.pistols, 1);
+    // The pistol came full (12); unloaded, its rounds topped a fourth box: 3 x 20 + 12. The top box dropped
+    // back on it filled the magazine again and went; no round was made or lost.
+    EXPECT_EQ(run.unloaded_rounds, 0);
+    EXPECT_EQ(run.rounds_after_unload, 72);
+    EXPECT_EQ(run.loaded_rounds, 12);
+    EXPECT_EQ(run.rounds_after_load, 60);
+    EXPECT_TRUE(run.inventory_closed);
 
     // Saved, quit to the menu, loaded from it: the world is the one saved.
     EXPECT_EQ(run.saves, 1);

@@ -1,6 +1,7 @@
 // The long play-through's recording.
 #include "support/playthru_long.h"
 
+#include "support/sample_look.h"
 #include "support/sample_world.h"
 
 namespace drovane::test {
@@ -29,6 +30,19 @@ constexpr int tag_y(int skill) { return 26 + skill * 13 + 6; }
 constexpr int TRAIT_LEFT_X = 29;
 constexpr int trait_y(int row) { return 352 + row * 15 + 6; }
 
+// The chest's picture above its hex, and a point of the view over nothing.
+constexpr int CHEST_RISE = 8;
+constexpr int AWAY_X = 320;
+constexpr int AWAY_Y = 330;
+
+// The inventory window's list rows.
+constexpr int INVEN_ROW_X = 80 + 70;
+constexpr int inven_row_y(int k) { return 55 + 48 * k; }
+// The player's inventory rows after the loot: the sword picked up, then the chest's vest, bullets, money
+// and pistol in the order taken.
+constexpr int ROW_BULLETS = 2;
+constexpr int ROW_PISTOL = 4;
+
 // The called-shot window and the head's button, its first row on the left.
 constexpr int CALL_X = (640 - 424) / 2;
 constexpr int CALL_Y = 20;
@@ -45,8 +59,10 @@ const PlaythruLongStages& playthru_long_stages()
         s.door = s.walk + 750;
         s.look = s.door + 600;
         s.pick_up = s.look + 100;
+        s.loot = s.pick_up + 1150;
+        s.pistol = s.loot + 1200;
         // The stages still to come stand at the save until they are recorded.
-        s.loot = s.pistol = s.talk = s.trade = s.approach = s.fight = s.level_up = s.save = s.pick_up + 1150;
+        s.talk = s.trade = s.approach = s.fight = s.level_up = s.save = s.pistol + 200;
         s.quit = s.save + 100;
         s.load = s.quit + 60;
         s.loaded = s.load + 100;
@@ -108,6 +124,23 @@ uint32_t playthru_long_first(InputPlan& plan)
     plan.point(at.look, x, y);
     hex(WORLD_LAMP_TILE, ITEM_RISE);
     plan.point(at.pick_up, x, y).click(at.pick_up + 4);
+
+    // The chest, and the pointer away before it rests there long enough to describe it (whose script would
+    // roll the lock once more): the player walks up, opens it, and its loot screen shows. Take All, closed.
+    hex(LOOK_CHEST_TILE, CHEST_RISE);
+    plan.point(at.loot, x, y).click(at.loot + 2).point(at.loot + 6, AWAY_X, AWAY_Y);
+    plan.shifted(at.pistol - 100, KEY_A).key(at.pistol - 50, REC_KEY_ESCAPE);
+
+    // The inventory. The right button turns the pointer into the hand; held on the pistol it opens the
+    // item's menu (look, unload, drop, cancel) and a step down unloads. Then the arrow again, a box of
+    // bullets dropped on the pistol and the quantity window's Enter: one box goes in.
+    p = at.pistol;
+    plan.key(p, KEY_I);
+    plan.click(p + 10, true).point(p + 20, INVEN_ROW_X, inven_row_y(ROW_PISTOL)).press(p + 24)
+        .point(p + 56, INVEN_ROW_X, inven_row_y(ROW_PISTOL) + 11).release(p + 62).click(p + 70, true);
+    plan.point(p + 80, INVEN_ROW_X, inven_row_y(ROW_BULLETS)).press(p + 84)
+        .point(p + 88, INVEN_ROW_X, inven_row_y(ROW_PISTOL)).release(p + 92);
+    plan.key(p + 100, KEY_RETURN).key(p + 130, REC_KEY_ESCAPE);
 
     // Quick save: its screen on the first slot, Done, the description accepted.
     plan.key(at.save, KEY_F6).key(at.save + 20, KEY_RETURN).key(at.save + 40, KEY_RETURN);
