@@ -2,26 +2,33 @@
 // entering a town directly, travelling with the calendar running and dropping onto the terrain, the town map's
 // entrances, the fog and the party drawn, and leaving when the game quits.
 #include "game/screens/worldmap.h"
+#include "game/screens/worldmap_data.h"
 #include "game/screens/worldmap_travel.h"
 
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
 #include "game/shell/gmouse.h"
+#include "game/sound/moviefx.h"
 #include "game/world/cycle.h"
 #include "game/world/map.h"
 #include "platform.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/memory.h"
 #include "plib/vxw/text.h"
 #include "game/world/object.h"
 #include "plib/color/color.h"
 #include "plib/vxw/win.h"
 #include "support/debug_capture.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
 #include "support/fake_clock.h"
 #include "support/sample_world.h"
 #include "support/shell_game.h"
 #include "support/worldmap_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +121,39 @@ TEST_F(WorldMap, AQuitRequestOnEntryReturnsAtOnce)
     EXPECT_EQ(map_load("TEST.MAP"), 0);
 }
 
+// A game ended while the world map had the party set aside (its scripts copied for the next map) leaves no
+// copy behind: the next game in the same process starts and ends with the blocks a plain game leaves.
+TEST_F(WorldMap, AGameQuitFromTheWorldMapLeavesNothingToTheNextGame)
+{
+    // Each game as the fixture starts and ends one.
+    auto next_game = [this] {
+        moviefx_forget();
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        ASSERT_EQ(map_load("TEST.MAP"), 0);
+        init_world_map();
+    };
+    auto end_game = [] {
+        KillWorldWin();
+        game_exit();
+        text_remove_manager(100);
+    };
+    end_game();
+    next_game();
+    end_game();
+    const int plain = mem_get_stats().num_blocks;
+
+    next_game();
+    game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
+    ASSERT_EQ(world_map(WorldMapContext{0, 0, 0}), 0);
+    ASSERT_EQ(map_data.name[0], '\0') << "the world map did not leave the map: the test shows less than it should";
+    game_user_wants_to_quit = 0;
+    end_game();
+    next_game();
+    end_game();
+    EXPECT_EQ(mem_get_stats().num_blocks, plain);
+    next_game();
+}
+
 TEST_F(WorldMap, AScreenThatFailsAfterSavingTheMapGivesThePartyItsScriptsBack)
 {
     Object* guard = nullptr;
@@ -183,6 +223,55 @@ TEST_F(WorldMap, AFoundTownOpensItsTownMapAndTheEntranceChosenLoads)
     EXPECT_NE(log.text().find("button total bcount=1\n"), std::string::npos) << "only the first entrance is known";
     EXPECT_EQ(game_get_global_var(32), wmap_tables()->hotspots[0][0].code);
     (void)buttons;
+}
+
+// F12 pressed on the keyboard on either screen writes the game's screenshot of that screen into the current
+// directory.
+TEST_F(WorldMap, F12OnTheWorldMapAndTheTownMapWritesTheScreenshot)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int leave;  // the code that closes the screen
+    };
+    const Case cases[] = {
+        {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, 0},
+        {"town map", [] { town_map(WorldMapContext{0, 0, 0}); }, 512},
+    };
+    const char* name = "scr00000.bmp";
+    for (const Case& c : cases) {
+        std::remove(name);
+        std::vector<unsigned char> top;
+        std::vector<uint8_t> file;
+        run([&](InputScript& s) {
+            s.idle().then([&] { driver.key_tap(SDL_SCANCODE_F12); }).idle().idle();
+            s.then([&] {
+                file = read_file(name);
+                unsigned char* buf = window_buffer();
+                top.assign(buf, buf + 21 * 640);
+            });
+            if (c.leave != 0) {
+                s.code(c.leave);
+            } else {
+                leave(s);
+            }
+        }, [&] {
+            c.open();
+            return 0;
+        });
+        game_user_wants_to_quit = 0;
+        std::remove(name);
+        // An 8-bit picture of the 640 x 480 screen, rows stored bottom up after the header and palette.
+        ASSERT_EQ(file.size(), 1078u + 640 * 480) << c.name;
+        int same = 0;
+        for (int y = 0; y < 21; y++) {
+            const uint8_t* row = file.data() + 1078 + (479 - y) * 640;
+            same += std::equal(row, row + 640, top.begin() + y * 640) ? 1 : 0;
+        }
+        EXPECT_EQ(same, 21) << c.name << ": the picture is the screen's top rows";
+        KillWorldWin();
+    }
+    EXPECT_EQ(map_load("TEST.MAP"), 0);
 }
 
 TEST_F(WorldMap, TheTownMapRefusesTownsOutsideTheWorld)
@@ -356,6 +445,9 @@ TEST_F(WorldMap, ADestroyedTownsEntrancesLoadItsCraterWithoutAnEntranceCode)
         {0, 1, "test.map", true},
         {1, 1, "TOWER.MAP", false},
     };
+    // The towns' entrances come from the tables the world map reads when it opens, whether or not a test
+    // before this one opened it.
+    ASSERT_EQ(wmap_tables_load(), 0);
     for (const Case& c : cases) {
         game_set_global_var(17, c.var17);
         game_set_global_var(18, c.var18);
