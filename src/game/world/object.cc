@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/world/art.h"
+#include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/shell/game_main.h"
@@ -439,7 +440,9 @@ void obj_free_object(Object* object)
         }
         it->second.dying = true;
     }
-    // No sequence may go on naming an object whose items and script are being taken apart.
+    // No sequence may go on naming an object whose items and script are being taken apart; a damage report
+    // that ending one makes must not reach it either.
+    action_forget_object(object);
     anim_forget_object(object);
     obj_inven_free(&object->inventory);
     if (object->sid != -1) {
@@ -640,6 +643,7 @@ int obj_erase_object(Object* object, Rect* rect)
     if ((object->flags & OBJECT_NO_REMOVE) != 0) {
         return -1;
     }
+    action_forget_object(object);
     anim_forget_object(object);
     ObjectListNode* node;
     ObjectListNode* previous;
