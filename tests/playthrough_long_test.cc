@@ -3,6 +3,7 @@
 // end in the same world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/combat.h"
+#include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/rules/perk.h"
 #include "game/rules/protinst.h"
 #include "game/rules/roll.h"
 #include "game/rules/skill.h"
@@ -26,6 +30,7 @@
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/shell/intface.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -93,6 +98,20 @@ int rounds_carried()
 }
 
 constexpr int GREEN = 0x3E0;
+// The called-shot window on the 640 x 480 screen.
+constexpr int CALL_X = (640 - 424) / 2;
+constexpr int CALL_Y = 20;
+constexpr int CALL_WIDTH = 424;
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& start)
+{
+    for (const std::string& line : lines) {
+        if (line.rfind(start, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Pixels of the colour in a window.
 int ink(int win, int rgb)
@@ -184,6 +203,24 @@ struct LongRun {
     std::map<int, int> guard_after;
     std::string back_reply;
     bool trade_over = false;
+    // The fight.
+    bool aimed = false;
+    bool in_combat = false;
+    bool call_window = false;
+    bool raider_dead = false;
+    int raider_results = 0;
+    int raider_tile = -1;
+    bool combat_over = false;
+    int hp = -1;
+    int max_hp = -1;
+    // The level and the perk.
+    int experience = -1;
+    int level = -1;
+    bool perk_dialog = false;
+    bool editor_at_level_up = false;
+    int perks = -1;
+    bool perk_still_owed = true;
+    int end_tile = -1;
     // The save, the menu between, the load.
     std::string at_save;
     std::string at_load;
@@ -311,6 +348,47 @@ void watch(Playthrough& play, LongRun& run)
         }
         if (pass + 2 == at.approach) {
             run.trade_over = !dialog_active() && i_wid == -1;
+        }
+        if (pass + 5 == at.fight) {
+            int mode = -1;
+            intface_get_attack(&mode, &run.aimed);
+        }
+        if (pass == at.fight + 40) {
+            run.in_combat = (combat_state & 1) != 0;
+        }
+        if (pass > at.fight && pass < at.level_up) {
+            // The called-shot window over the map.
+            Rect rect{};
+            int top = win_get_top_win(CALL_X + 1, CALL_Y + 1);
+            run.call_window = run.call_window
+                || (win_get_rect(top, &rect) == 0 && rect.left == CALL_X && rect.top == CALL_Y
+                    && rect.right - rect.left + 1 == CALL_WIDTH);
+        }
+        if (pass + 2 == at.level_up) {
+            Object* raider = find_object(WORLD_RAIDER_ID);
+            if (raider != nullptr) {
+                run.raider_dead = critter_is_dead(raider);
+                run.raider_results = raider->data.critter.combat.results;
+                run.raider_tile = raider->tile;
+            }
+            run.combat_over = (combat_state & 1) == 0;
+            run.hp = obj_dude->data.critter.hp;
+            run.max_hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
+            run.experience = stat_pc_get(PC_STAT_EXPERIENCE);
+            run.level = stat_pc_get(PC_STAT_LEVEL);
+        }
+        if (pass == at.level_up + 10) {
+            run.editor_at_level_up = edit_win != -1;
+            // The perk dialog over the editor.
+            run.perk_dialog = edit_win != -1 && win_get_top_win(320, 240) != edit_win;
+        }
+        if (pass + 2 == at.save) {
+            run.perks = 0;
+            for (int p = 0; p < PERK_COUNT; p++) {
+                run.perks += perk_level(p);
+            }
+            run.perk_still_owed = free_perk;
+            run.end_tile = obj_dude->tile;
         }
         if (pass > at.load && run.loaded_map.empty()) {
             run.loaded_map = map_data.name;
@@ -447,13 +525,40 @@ TEST(PlaythroughLong, TheWholeGameFromTheMenuTwiceToTheSameWorld)
     EXPECT_EQ(run.back_reply, dialog_guard_text(DIALOG_WARES));
     EXPECT_TRUE(run.trade_over);
 
+    // The punch aimed before combat; combat started from the item button; the called-shot window showed
+    // and the aimed punch struck the head. The raider died where she stood; combat ended with the player
+    // hurt but alive.
+    EXPECT_TRUE(run.aimed);
+    EXPECT_TRUE(run.in_combat);
+    EXPECT_TRUE(run.call_window);
+    EXPECT_TRUE(has_line_starting(run.monitor, "Raider was hit in the head for "));
+    EXPECT_TRUE(run.raider_dead);
+    EXPECT_NE(run.raider_results & DAM_DEAD, 0);
+    EXPECT_EQ(run.raider_tile, WORLD_RAIDER_TILE);
+    EXPECT_TRUE(run.combat_over);
+    EXPECT_GT(run.hp, 0);
+    EXPECT_LT(run.hp, run.max_hp);
+    // Her kill's experience took the character to level 3, where a perk is owed; the character screen
+    // opened its perk dialog by itself, and the first perk was taken.
+    EXPECT_EQ(run.experience, WORLD_RAIDER_EXPERIENCE);
+    EXPECT_EQ(run.level, 3);
+    EXPECT_EQ(std::count(run.monitor.begin(), run.monitor.end(), "You gained a level! (100%s)"), 2);
+    EXPECT_TRUE(run.editor_at_level_up);
+    EXPECT_TRUE(run.perk_dialog);
+    EXPECT_EQ(run.perks, 1);
+    EXPECT_FALSE(run.perk_still_owed);
+    EXPECT_EQ(run.end_tile, PLAYTHRU_LONG_END_TILE);
+
     // Saved, quit to the menu, loaded from it: the world is the one saved.
     EXPECT_EQ(run.saves, 1);
     EXPECT_EQ(run.loads, 1);
     EXPECT_TRUE(run.menu_after_quit);
     EXPECT_EQ(run.loaded_map.substr(0, 7), "S13ENT.");
     EXPECT_FALSE(run.at_save.empty());
-    EXPECT_EQ(run.at_load, run.at_save);
+    // The map's entry script turns the guard to face direction 2 again; he had turned to the fight.
+    std::string expected = std::regex_replace(run.at_save,
+        std::regex("(\n" + std::to_string(WORLD_GUARD_ID) + " [0-9]+@[0-9]+/[0-9]+/)[0-9]+"), "$012");
+    EXPECT_EQ(run.at_load, expected);
 
     // The same recording and seed again: the same world, monitor and generator.
     LongRun again;

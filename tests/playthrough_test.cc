@@ -384,9 +384,13 @@ TEST(Playthrough, SampleRecordingWalksOpensLooksPicksUpAndFightsTheRaiderToItsDe
     EXPECT_TRUE(record.combat_over);
     EXPECT_TRUE(has_line(record.monitor, "You were hit for 1 hit point.")
         || has_line(record.monitor, "You were hit for 2 hit points."));
-    const std::string& last = record.monitor.back();
+    // The fight's last line tells of the death; the kill's experience then brings two levels.
+    ASSERT_GE(record.monitor.size(), 3u);
+    const std::string& last = record.monitor[record.monitor.size() - 3];
     EXPECT_EQ(last.rfind("Raider was hit for ", 0), 0u) << last;
     EXPECT_NE(last.find("and was killed."), std::string::npos) << last;
+    EXPECT_EQ(record.monitor[record.monitor.size() - 2], "You gained a level! (100%s)");
+    EXPECT_EQ(record.monitor.back(), "You gained a level! (100%s)");
     // Hurt but alive.
     EXPECT_GT(record.hp, 0);
     EXPECT_LT(record.hp, record.max_hp);

@@ -92,6 +92,14 @@ InputPlan& InputPlan::release(uint32_t pass)
     return *this;
 }
 
+InputPlan& InputPlan::warped(uint32_t pass, int x, int y)
+{
+    x_ = x;
+    y_ = y;
+    planned_.push_back({pass, true, 0, x, y, buttons_, true});
+    return *this;
+}
+
 InputPlan& InputPlan::shifted(uint32_t pass, int16_t key)
 {
     add_key(pass, REC_KEY_LSHIFT);
@@ -111,7 +119,10 @@ VcrWriter& InputPlan::writer()
     int x = start_x_;
     int y = start_y_;
     for (const Planned& p : sorted) {
-        if (p.mouse) {
+        if (p.warp) {
+            x = p.x;
+            y = p.y;
+        } else if (p.mouse) {
             writer_.mouse(p.pass * PASS_MS, p.pass, p.x - x, p.y - y, p.buttons);
             x = p.x;
             y = p.y;

@@ -44,6 +44,9 @@ public:
     // The left button pressed or released at `pass`; pointer moves while it is down drag.
     InputPlan& press(uint32_t pass);
     InputPlan& release(uint32_t pass);
+    // The program itself put the pointer back at (x, y) at `pass` (an item's menu does, where it opened):
+    // nothing is recorded, and later moves start from there.
+    InputPlan& warped(uint32_t pass, int x, int y);
     // A key tapped with Shift held.
     InputPlan& shifted(uint32_t pass, int16_t key);
 
@@ -62,6 +65,7 @@ private:
         int x;
         int y;
         int buttons;
+        bool warp = false;
     };
     void add_key(uint32_t pass, int16_t key);
     void add_mouse(uint32_t pass);

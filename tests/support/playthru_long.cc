@@ -61,6 +61,14 @@ constexpr int BARTER_GUARD_LIST_X = BARTER_X + 388 + 30;
 constexpr int BARTER_PLAYER_TABLE_X = BARTER_X + 165 + 30;
 constexpr int BARTER_GUARD_TABLE_X = BARTER_X + 250 + 30;
 
+// The item button on the interface bar.
+constexpr int ITEM_BUTTON_X = 360;
+constexpr int ITEM_BUTTON_Y = 440;
+// Rounds of the fight: two aimed punches (each a click on the raider and one on the head's button), then
+// the end of the turn.
+constexpr uint32_t ROUND_PASSES = 300;
+constexpr int ROUNDS = 2;
+
 // The called-shot window and the head's button, its first row on the left.
 constexpr int CALL_X = (640 - 424) / 2;
 constexpr int CALL_Y = 20;
@@ -81,8 +89,10 @@ const PlaythruLongStages& playthru_long_stages()
         s.pistol = s.loot + 1200;
         s.talk = s.pistol + 200;
         s.trade = s.talk + 1540;
-        // The stages still to come stand at the save until they are recorded.
-        s.approach = s.fight = s.level_up = s.save = s.trade + 500;
+        s.approach = s.trade + 500;
+        s.fight = s.approach + 700;
+        s.level_up = s.fight + 60 + ROUNDS * ROUND_PASSES + 200;
+        s.save = s.level_up + 100;
         s.quit = s.save + 100;
         s.load = s.quit + 60;
         s.loaded = s.load + 100;
@@ -152,12 +162,14 @@ uint32_t playthru_long_first(InputPlan& plan)
     plan.shifted(at.pistol - 100, KEY_A).key(at.pistol - 50, REC_KEY_ESCAPE);
 
     // The inventory. The right button turns the pointer into the hand; held on the pistol it opens the
-    // item's menu (look, unload, drop, cancel) and a step down unloads. Then the arrow again, a box of
+    // item's menu (look, unload, drop, cancel) and a step down unloads; the menu gives the pointer back
+    // where it opened. Then the arrow again, a box of
     // bullets dropped on the pistol and the quantity window's Enter: one box goes in.
     p = at.pistol;
     plan.key(p, KEY_I);
     plan.click(p + 10, true).point(p + 20, INVEN_ROW_X, inven_row_y(ROW_PISTOL)).press(p + 24)
-        .point(p + 56, INVEN_ROW_X, inven_row_y(ROW_PISTOL) + 11).release(p + 62).click(p + 70, true);
+        .point(p + 56, INVEN_ROW_X, inven_row_y(ROW_PISTOL) + 11).release(p + 62)
+        .warped(p + 63, INVEN_ROW_X, inven_row_y(ROW_PISTOL)).click(p + 70, true);
     plan.point(p + 80, INVEN_ROW_X, inven_row_y(ROW_BULLETS)).press(p + 84)
         .point(p + 88, INVEN_ROW_X, inven_row_y(ROW_PISTOL)).release(p + 92);
     plan.key(p + 100, KEY_RETURN).key(p + 130, REC_KEY_ESCAPE);
@@ -187,6 +199,30 @@ uint32_t playthru_long_first(InputPlan& plan)
     plan.key(p + 240, digit_key(PLAYTHRU_LONG_TONIC_PRICE / 10)).key(p + 244, digit_key(PLAYTHRU_LONG_TONIC_PRICE % 10));
     plan.key(p + 250, KEY_RETURN).key(p + 290, KEY_M).key(p + 340, REC_KEY_T).key(p + 420, KEY_1);
 
+    // Move mode, a walk up to the raider, and 'n': the punch is aimed.
+    hex(WORLD_RAIDER_TILE, 0);
+    plan.click(at.approach, true).point(at.approach + 6, x, y).click(at.approach + 10);
+    plan.key(at.fight - 20, REC_KEY_N);
+    // The item button: attack mode and combat. Each round two aimed punches at the head, then the turn
+    // ends; a click outside the player's turn, or without the points for a punch, does nothing.
+    plan.point(at.fight, ITEM_BUTTON_X, ITEM_BUTTON_Y).click(at.fight + 4);
+    int raider_x = 0;
+    int raider_y = 0;
+    int head_x = 0;
+    int head_y = 0;
+    playthru_long_attack_point(&raider_x, &raider_y);
+    playthru_long_head_point(&head_x, &head_y);
+    for (int round = 0; round < ROUNDS; round++) {
+        p = at.fight + 60 + round * ROUND_PASSES;
+        for (uint32_t punch : {p, p + 100}) {
+            plan.point(punch, raider_x, raider_y).click(punch + 4);
+            plan.point(punch + 30, head_x, head_y).click(punch + 36);
+        }
+        plan.key(p + 220, REC_KEY_SPACE);
+    }
+
+    // The character screen: the perk dialog opens by itself, Enter takes its first perk, Enter is Done.
+    plan.key(at.level_up, KEY_C).key(at.level_up + 20, KEY_RETURN).key(at.level_up + 40, KEY_RETURN);
     // Quick save: its screen on the first slot, Done, the description accepted.
     plan.key(at.save, KEY_F6).key(at.save + 20, KEY_RETURN).key(at.save + 40, KEY_RETURN);
     plan.key(at.quit, REC_KEY_Q, true).key(at.quit + 10, REC_KEY_Y);

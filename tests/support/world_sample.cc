@@ -222,6 +222,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     raider.message_id = 400;
     raider.fid = 0x1000001;
     raider.team = 1;
+    // Her kill is worth enough experience to take a new character to level 3, where a perk is owed.
+    raider.critter_block[1 + 35 + 35 + 18 + 1] = WORLD_RAIDER_EXPERIENCE;
     master("proto\\critters\\raider.pro", proto_bytes(raider));
     ProtoFile tree_proto;
     tree_proto.pid = 0x2000001;

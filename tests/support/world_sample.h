@@ -23,6 +23,8 @@ constexpr int WORLD_VEST_PID = 0x0000005;
 constexpr int WORLD_TONIC_PID = 0x0000006;
 constexpr int WORLD_MONEY_PID = 0x0000029;
 constexpr int WORLD_FLARE_PID = 0x00000CD;
+// The experience the raider's kill gives.
+constexpr int WORLD_RAIDER_EXPERIENCE = 3000;
 
 // Message files go under "text\<language>\game\".
 std::vector<WorldSampleFile> world_sample_files(const std::string& language = "english");
