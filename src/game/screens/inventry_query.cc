@@ -1,6 +1,7 @@
 // Inventory queries: held and worn items (the open screen's while it holds them), carried prototypes, and
 // searches by item type and identifier.
 #include "game/rules/item.h"
+#include "game/screens/inventry_local.h"
 #include "game/screens/inventry_query.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -14,7 +15,9 @@ Object* held_item(Object* critter, Object* screen_item, unsigned int flag)
     if (critter == nullptr) {
         return nullptr;
     }
-    if (critter == inven_dude && screen_item != nullptr) {
+    // The screen holds the items of the owner at the foot of its list, also while a container in that list
+    // is open and shown: what that owner holds and wears still weighs on him then.
+    if (critter == inven_stack[0] && screen_item != nullptr) {
         return screen_item;
     }
     Inventory* inventory = &critter->inventory;
