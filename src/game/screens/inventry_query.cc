@@ -15,9 +15,9 @@ Object* held_item(Object* critter, Object* screen_item, unsigned int flag)
     if (critter == nullptr) {
         return nullptr;
     }
-    // The screen holds the items of the owner at the foot of its list, also while a container in that list
-    // is open and shown: what that owner holds and wears still weighs on him then.
-    if (critter == inven_stack[0] && screen_item != nullptr) {
+    // The screen holds the items of its owner; while a container in the owner's list is open (and is the
+    // owner shown), they are still those of the owner at the foot of the list, and weigh on him.
+    if ((critter == inven_dude || critter == inven_stack[0]) && screen_item != nullptr) {
         return screen_item;
     }
     Inventory* inventory = &critter->inventory;
