@@ -43,6 +43,7 @@
 #include "support/art_writer.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/inventory_screen.h"
 #include "support/scratch.h"
 #include "support/shell_game.h"
 #include "support/shell_sample.h"
@@ -54,142 +55,9 @@ using namespace drovane::test;
 
 namespace {
 
-constexpr int kChestPid = 0x0000002;
-// The inventory window on a 640 x 480 screen.
-constexpr int kWinX = 80;
-constexpr int kWinY = 0;
-
 std::vector<std::string> printed;
 
-class Inventory : public SampleMapGame {
-protected:
-    void SetUp() override
-    {
-        SampleMapGame::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        // The player starts with nothing of his own.
-        while (obj_dude->inventory.length > 0) {
-            Object* item = obj_dude->inventory.items[0].item;
-            item_remove_mult(obj_dude, item, obj_dude->inventory.items[0].quantity);
-            obj_erase_object(item, nullptr);
-        }
-    }
-
-    Object* give(int pid, int quantity = 1, Object* owner = nullptr)
-    {
-        Object* item = nullptr;
-        if (obj_pid_new(&item, pid) == -1) {
-            return nullptr;
-        }
-        obj_disconnect(item, nullptr);
-        if (item_add_force(owner != nullptr ? owner : obj_dude, item, quantity) == -1) {
-            obj_erase_object(item, nullptr);
-            return nullptr;
-        }
-        return item;
-    }
-
-    // Runs the inventory screen over the scripted passes.
-    void run(const std::function<void(InputScript&)>& script)
-    {
-        InputScript steps(driver);
-        script(steps);
-        handle_inventory();
-        EXPECT_EQ(steps.overruns(), 0) << "the screen stayed open past its script";
-    }
-
-    // A drag with the left button from one window point to another.
-    static void drag(InputScript& s, int x0, int y0, int x1, int y1)
-    {
-        s.move(kWinX + x0, kWinY + y0).idle().press(true).idle().move(kWinX + x1, kWinY + y1).idle().press(false)
-            .idle().idle();
-    }
-
-    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
-    // as NAME.bmp, for looking at the screens; otherwise nothing.
-    static void shot(InputScript& s, const std::string& name)
-    {
-        const char* out = std::getenv("DROVANE_SHOTS");
-        if (out == nullptr) {
-            return;
-        }
-        std::string target = std::string(out) + "/" + name + ".bmp";
-        // The game's colours, as a new game fades them in.
-        s.then([] {
-            loadColorTable("color.pal");
-            palette_set_to(cmap);
-        });
-        s.code(KEY_CODE_F12).idle().then([target] {
-            std::rename("scr00000.bmp", target.c_str());
-        });
-    }
-
-    static unsigned char pixel(int x, int y)
-    {
-        return win_get_buf(i_wid)[y * win_width(i_wid) + x];
-    }
-};
-
-// Where each unit of every item is: units per prototype over the player (hand and armour slots included
-// once the screen has closed), containers within, and the map; every object is listed once.
-struct Census {
-    std::map<int, long long> units;
-    int weight = 0;
-    bool duplicate = false;
-
-    void walk(Object* owner, std::set<Object*>& seen)
-    {
-        for (int i = 0; i < owner->inventory.length; i++) {
-            InventoryItem& slot = owner->inventory.items[i];
-            if (!seen.insert(slot.item).second) {
-                duplicate = true;
-            }
-            units[slot.item->pid] += slot.quantity;
-            walk(slot.item, seen);
-        }
-    }
-};
-
-Census census()
-{
-    Census c;
-    std::set<Object*> seen;
-    c.walk(obj_dude, seen);
-    c.weight = item_total_weight(obj_dude);
-    for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr; object = obj_find_next_at()) {
-        if (object->owner != nullptr || fid_type(object->fid) != OBJ_TYPE_ITEM || object->tile == -1) {
-            continue;
-        }
-        // The map's furniture (containers, the sword) counts by what it holds.
-        if (object->pid == kChestPid || object->pid == 1) {
-            c.walk(object, seen);
-            c.weight += item_total_weight(object);
-            continue;
-        }
-        {
-            if (!seen.insert(object).second) {
-                c.duplicate = true;
-            }
-            c.units[object->pid] += 1;
-            c.walk(object, seen);
-            c.weight += item_weight(object);
-        }
-    }
-    return c;
-}
-
-int count_marked(unsigned int mark)
-{
-    int n = 0;
-    for (int i = 0; i < obj_dude->inventory.length; i++) {
-        if ((obj_dude->inventory.items[i].item->flags & mark) == mark) {
-            n++;
-        }
-    }
-    return n;
-}
+class Inventory : public InventoryScreen {};
 
 TEST_F(Inventory, OpensAtItsPlaceTakesHeldItemsOutAndPutsThemBack)
 {

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/screens/worldmap.h"
 #include "game/screens/worldmap_data.h"
@@ -16,12 +18,15 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "plib/color/color.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
 #include "support/playthrough.h"
 #include "support/playthru_input.h"
 #include "support/sample_look.h"
 #include "support/sample_world.h"
+#include "support/scratch.h"
+#include "support/vcr_writer.h"
 #include "support/worldmap_writer.h"
 
 using namespace drovane;
@@ -79,6 +84,53 @@ TEST(PlaythroughWorldMap, TheGridLeadsToTheTowerEntrance)
     EXPECT_GT(arrived_at, 144);
 }
 
+// A plan made out of pass order is written in pass order: a replay holds back every record behind one of a
+// later pass. The pointer is where it was planned to be at each pass.
+TEST(PlaythroughWorldMap, ThePlanWritesItsInputInPassOrder)
+{
+    InputPlan plan(320, 240);
+    plan.point(100, 50, 60).click(104);
+    plan.key(30, KEY_N);
+    plan.point(20, 10, 10).click(22, true);
+    std::vector<VcrRecord> records = read_vcr(plan.bytes());
+    ASSERT_EQ(records.size(), 9u);
+    EXPECT_EQ(records[0].type, 1u);
+    int x = records[0].a;
+    int y = records[0].b;
+    struct Seen {
+        uint32_t counter;
+        uint32_t type;
+        int x, y, buttons;
+    };
+    std::vector<Seen> seen;
+    for (size_t i = 1; i < records.size(); i++) {
+        const VcrRecord& r = records[i];
+        if (r.type == 3) {
+            x += r.a;
+            y += r.b;
+        }
+        seen.push_back({r.counter, r.type, x, y, r.type == 3 ? r.c : r.a});
+    }
+    const Seen expected[] = {
+        {20, 3, 10, 10, 0},
+        {22, 3, 10, 10, MOUSE_STATE_RIGHT_BUTTON_DOWN},
+        {24, 3, 10, 10, 0},
+        {30, 2, 10, 10, KEY_N},
+        {31, 2, 10, 10, KEY_N},
+        {100, 3, 50, 60, 0},
+        {104, 3, 50, 60, MOUSE_STATE_LEFT_BUTTON_DOWN},
+        {106, 3, 50, 60, 0},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); i++) {
+        EXPECT_EQ(seen[i].counter, expected[i].counter) << i;
+        EXPECT_EQ(seen[i].type, expected[i].type) << i;
+        EXPECT_EQ(seen[i].x, expected[i].x) << i;
+        EXPECT_EQ(seen[i].y, expected[i].y) << i;
+        EXPECT_EQ(seen[i].buttons, expected[i].buttons) << i;
+    }
+}
+
 // The stages of the journey, by input pass.
 constexpr uint32_t kWorldGrid = 140;    // a click on the start map's grid to the world
 constexpr uint32_t kToMill = 700;       // the mill's town button: the party travels
@@ -118,8 +170,10 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     play.key(kLiftDown + kFloorKey, KEY_1);
     playthru_hex_point(SAMPLE_TOWER_HOME_GRID + 1, 14104, &x, &y);
     play.plan().click(kHome, true).point(kHome + 6, x, y).click(kHome + 10);
-    // With DROVANE_SHOTS naming a directory, the game's own screenshots (F12) of the tower before each ride
-    // and before the walk home are kept there as BMP.
+    // The game's own screenshots (F12) of the world map and the town map, planned after later input: the
+    // plan writes them at their passes. With DROVANE_SHOTS naming a directory, those of the tower before
+    // each ride and before the walk home are taken too, and all are kept there as BMP.
+    play.key(kToMill - 20, LOOK_KEY_F12).key(kTower - 20, LOOK_KEY_F12);
     const char* shots = std::getenv("DROVANE_SHOTS");
     if (shots != nullptr) {
         for (uint32_t pass : {kLiftUp - 20, kLiftDown - 20, kHome - 20}) {
@@ -193,8 +247,21 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     });
     EXPECT_EQ(play.run(), 0);
     wmap_set_test_hooks(nullptr);
+    // The pictures, rows bottom up after the header and palette: the world map's frame, and the town map's
+    // hot spot marker.
+    const std::vector<uint8_t> world_shot = read_file(play.dir().join("scr00000.bmp"));
+    const std::vector<uint8_t> town_shot = read_file(play.dir().join("scr00001.bmp"));
+    ASSERT_EQ(world_shot.size(), 1078u + 640 * 480);
+    ASSERT_EQ(town_shot.size(), 1078u + 640 * 480);
+    EXPECT_EQ(world_shot[1078 + (479 - 5) * 640 + 5], world_frame);
+    int shot_marker = 0;
+    for (int y = spot.y - 6; y < spot.y - 6 + 25; y++) {
+        const uint8_t* row = town_shot.data() + 1078 + (479 - y) * 640;
+        shot_marker += count_color(row, 640, spot.x - 57, 0, spot.x - 57 + 164, 1, WORLD_PARTY_COLOR);
+    }
+    EXPECT_EQ(shot_marker, town_marker);
     if (shots != nullptr) {
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < 5; i++) {
             char name[16];
             std::snprintf(name, sizeof(name), "scr%05d.bmp", i);
             std::rename(play.dir().join(name).c_str(), (std::string(shots) + "/worldmap-" + name).c_str());

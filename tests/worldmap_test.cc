@@ -17,11 +17,15 @@
 #include "plib/color/color.h"
 #include "plib/vxw/win.h"
 #include "support/debug_capture.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
+#include "support/scratch.h"
 #include "support/fake_clock.h"
 #include "support/sample_world.h"
 #include "support/shell_game.h"
 #include "support/worldmap_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +187,55 @@ TEST_F(WorldMap, AFoundTownOpensItsTownMapAndTheEntranceChosenLoads)
     EXPECT_NE(log.text().find("button total bcount=1\n"), std::string::npos) << "only the first entrance is known";
     EXPECT_EQ(game_get_global_var(32), wmap_tables()->hotspots[0][0].code);
     (void)buttons;
+}
+
+// F12 pressed on the keyboard on either screen writes the game's screenshot of that screen into the current
+// directory.
+TEST_F(WorldMap, F12OnTheWorldMapAndTheTownMapWritesTheScreenshot)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int leave;  // the code that closes the screen
+    };
+    const Case cases[] = {
+        {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, 0},
+        {"town map", [] { town_map(WorldMapContext{0, 0, 0}); }, 512},
+    };
+    const char* name = "scr00000.bmp";
+    for (const Case& c : cases) {
+        std::remove(name);
+        std::vector<unsigned char> top;
+        std::vector<uint8_t> file;
+        run([&](InputScript& s) {
+            s.idle().then([&] { driver.key_tap(SDL_SCANCODE_F12); }).idle().idle();
+            s.then([&] {
+                file = read_file(name);
+                unsigned char* buf = window_buffer();
+                top.assign(buf, buf + 21 * 640);
+            });
+            if (c.leave != 0) {
+                s.code(c.leave);
+            } else {
+                leave(s);
+            }
+        }, [&] {
+            c.open();
+            return 0;
+        });
+        game_user_wants_to_quit = 0;
+        std::remove(name);
+        // An 8-bit picture of the 640 x 480 screen, rows stored bottom up after the header and palette.
+        ASSERT_EQ(file.size(), 1078u + 640 * 480) << c.name;
+        int same = 0;
+        for (int y = 0; y < 21; y++) {
+            const uint8_t* row = file.data() + 1078 + (479 - y) * 640;
+            same += std::equal(row, row + 640, top.begin() + y * 640) ? 1 : 0;
+        }
+        EXPECT_EQ(same, 21) << c.name << ": the picture is the screen's top rows";
+        KillWorldWin();
+    }
+    EXPECT_EQ(map_load("TEST.MAP"), 0);
 }
 
 TEST_F(WorldMap, TheTownMapRefusesTownsOutsideTheWorld)

@@ -1,6 +1,8 @@
 // The sample map's play-through recording.
 #include "support/playthru_input.h"
 
+#include <algorithm>
+
 #include "game/world/tile.h"
 #include "plib/vxw/mouse.h"
 #include "support/sample_world.h"
@@ -27,62 +29,102 @@ constexpr uint32_t ROUND_PASSES = 260;
 } // namespace
 
 InputPlan::InputPlan(int x, int y)
-    : x_(x)
+    : start_x_(x)
+    , start_y_(y)
+    , x_(x)
     , y_(y)
 {
-    writer_.start(0, 0, x, y);
+}
+
+void InputPlan::add_key(uint32_t pass, int16_t key)
+{
+    planned_.push_back({pass, false, key, 0, 0, 0});
+}
+
+void InputPlan::add_mouse(uint32_t pass)
+{
+    planned_.push_back({pass, true, 0, x_, y_, buttons_});
 }
 
 InputPlan& InputPlan::key(uint32_t pass, int16_t key, bool ctrl)
 {
     if (ctrl) {
-        writer_.key(pass * PASS_MS, pass, REC_KEY_LCTRL);
+        add_key(pass, REC_KEY_LCTRL);
     }
-    writer_.key(pass * PASS_MS, pass, key);
-    writer_.key((pass + 1) * PASS_MS, pass + 1, key);
+    add_key(pass, key);
+    add_key(pass + 1, key);
     if (ctrl) {
-        writer_.key((pass + 1) * PASS_MS, pass + 1, REC_KEY_LCTRL);
+        add_key(pass + 1, REC_KEY_LCTRL);
     }
     return *this;
 }
 
 InputPlan& InputPlan::point(uint32_t pass, int x, int y)
 {
-    writer_.mouse(pass * PASS_MS, pass, x - x_, y - y_, buttons_);
     x_ = x;
     y_ = y;
+    add_mouse(pass);
     return *this;
 }
 
 InputPlan& InputPlan::click(uint32_t pass, bool right)
 {
-    int button = right ? MOUSE_STATE_RIGHT_BUTTON_DOWN : MOUSE_STATE_LEFT_BUTTON_DOWN;
-    writer_.mouse(pass * PASS_MS, pass, 0, 0, button);
-    writer_.mouse((pass + 2) * PASS_MS, pass + 2, 0, 0, 0);
+    int held = buttons_;
+    buttons_ = right ? MOUSE_STATE_RIGHT_BUTTON_DOWN : MOUSE_STATE_LEFT_BUTTON_DOWN;
+    add_mouse(pass);
+    buttons_ = 0;
+    add_mouse(pass + 2);
+    buttons_ = held;
     return *this;
 }
 
 InputPlan& InputPlan::press(uint32_t pass)
 {
     buttons_ = MOUSE_STATE_LEFT_BUTTON_DOWN;
-    writer_.mouse(pass * PASS_MS, pass, 0, 0, buttons_);
+    add_mouse(pass);
     return *this;
 }
 
 InputPlan& InputPlan::release(uint32_t pass)
 {
     buttons_ = 0;
-    writer_.mouse(pass * PASS_MS, pass, 0, 0, buttons_);
+    add_mouse(pass);
     return *this;
 }
 
 InputPlan& InputPlan::shifted(uint32_t pass, int16_t key)
 {
-    writer_.key(pass * PASS_MS, pass, REC_KEY_LSHIFT);
-    writer_.key(pass * PASS_MS, pass, key);
-    writer_.key((pass + 1) * PASS_MS, pass + 1, key);
-    writer_.key((pass + 1) * PASS_MS, pass + 1, REC_KEY_LSHIFT);
+    add_key(pass, REC_KEY_LSHIFT);
+    add_key(pass, key);
+    add_key(pass + 1, key);
+    add_key(pass + 1, REC_KEY_LSHIFT);
     return *this;
+}
+
+VcrWriter& InputPlan::writer()
+{
+    std::vector<Planned> sorted = planned_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Planned& a, const Planned& b) { return a.pass < b.pass; });
+    writer_ = VcrWriter();
+    writer_.start(0, 0, start_x_, start_y_);
+    int x = start_x_;
+    int y = start_y_;
+    for (const Planned& p : sorted) {
+        if (p.mouse) {
+            writer_.mouse(p.pass * PASS_MS, p.pass, p.x - x, p.y - y, p.buttons);
+            x = p.x;
+            y = p.y;
+        } else {
+            writer_.key(p.pass * PASS_MS, p.pass, p.key);
+        }
+    }
+    return writer_;
+}
+
+const std::vector<uint8_t>& InputPlan::bytes()
+{
+    return writer().bytes();
 }
 
 void playthru_hex_point(int tile, int centre, int* x, int* y)

@@ -28,7 +28,9 @@ constexpr int16_t REC_KEY_LSHIFT = 225;
 
 // A recording built by input pass: key taps, pointer moves and clicks. The pointer's place is kept here,
 // so a move to a point is written as the relative motion the recorder stores. Each pass is 16 ms of
-// recorded time.
+// recorded time. The records are written in pass order whatever the order of the calls (a replay holds
+// back every record behind one of a later pass); records of one pass keep the order they were planned in,
+// and a click happens where the pointer was planned to be when the click was.
 class InputPlan {
 public:
     explicit InputPlan(int x = 320, int y = 240);
@@ -47,11 +49,27 @@ public:
 
     int x() const { return x_; }
     int y() const { return y_; }
-    VcrWriter& writer() { return writer_; }
-    const std::vector<uint8_t>& bytes() const { return writer_.bytes(); }
+    // The recording of everything planned so far.
+    VcrWriter& writer();
+    const std::vector<uint8_t>& bytes();
 
 private:
+    // A key record, or the pointer at (x, y) with the buttons held.
+    struct Planned {
+        uint32_t pass;
+        bool mouse;
+        int16_t key;
+        int x;
+        int y;
+        int buttons;
+    };
+    void add_key(uint32_t pass, int16_t key);
+    void add_mouse(uint32_t pass);
+
+    std::vector<Planned> planned_;
     VcrWriter writer_;
+    int start_x_;
+    int start_y_;
     int x_;
     int y_;
     int buttons_ = 0;

@@ -229,7 +229,18 @@ int drop_into_container(Object* container, Object* item, int row, Object** slot,
         }
     }
     if (slot != nullptr) {
+        // A held item already counts in the weight its holder carries: out of the slots while the container
+        // checks the load, or a player at his limit could not put it into his own bag.
+        Object* held[3] = {i_lhand, i_rhand, i_worn};
+        for (Object** s : {&i_lhand, &i_rhand, &i_worn}) {
+            if (*s == item) {
+                *s = nullptr;
+            }
+        }
         int result = item_add_mult(container, item, quantity);
+        i_lhand = held[0];
+        i_rhand = held[1];
+        i_worn = held[2];
         if (result != 0) {
             return result;
         }

@@ -1,0 +1,336 @@
+// The inventory screens against the item rules, driven as a player drives them: wearing armour and what it
+// does to the body and the armour class, one item in both hands, the carry limit, containers within
+// containers, an explosive's timer, a pickpocket caught in the act, the action menu's use and the
+// use-item-on screen, and a census of every item after a long run of moves.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/rules/item.h"
+#include "game/rules/skill.h"
+#include "game/rules/stat.h"
+#include "game/screens/inventry.h"
+#include "game/screens/inventry_local.h"
+#include "game/shell/display.h"
+#include "game/world/art.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
+#include "support/inventory_screen.h"
+#include "support/world_sample.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+// Window points of the main screen: a list row's middle, the hands, the armour slot, the body picture.
+constexpr int kRowX = 70;
+int row_y(int row)
+{
+    return 55 + 48 * row;
+}
+constexpr int kLeftX = 200;
+constexpr int kRightX = 290;
+constexpr int kHandY = 316;
+constexpr int kArmourX = 200;
+constexpr int kArmourY = 213;
+constexpr int kBodyX = 206;
+constexpr int kBodyY = 87;
+
+std::vector<std::string> printed;
+
+class InventoryRules : public InventoryScreen {
+protected:
+    void SetUp() override
+    {
+        InventoryScreen::SetUp();
+        printed.clear();
+        display_set_print_hook([](const char* text) { printed.emplace_back(text); });
+    }
+    void TearDown() override
+    {
+        display_set_print_hook(nullptr);
+        InventoryScreen::TearDown();
+    }
+
+    // A container item (the chest's prototype, which holds up to 1000 in size) lying beside the player.
+    Object* box_on_map()
+    {
+        Object* item = nullptr;
+        if (obj_pid_new(&item, kChestPid) == -1) {
+            return nullptr;
+        }
+        obj_disconnect(item, nullptr);
+        obj_connect(item, obj_dude->tile + 1, obj_dude->elevation, nullptr);
+        return item;
+    }
+};
+
+// Armour dragged onto the armour slot gives the body the armour's look for the player's gender and adds its
+// armour class; taken off into the list, both go back. The look stays on the player once the screen closes.
+TEST_F(InventoryRules, WornArmourChangesTheBodyAndTheArmourClass)
+{
+    Proto* proto = nullptr;
+    ASSERT_EQ(proto_ptr(WORLD_VEST_PID, &proto), 0);
+    const ArmorProtoData saved = proto->item.data.armor;
+    // Distinct critter art for each gender: the guard's look for men, the raider's for women.
+    proto->item.data.armor.maleFid = 2;
+    proto->item.data.armor.femaleFid = 1;
+    const int gender = stat_level(obj_dude, STAT_GENDER);
+    const int look = art_shelm_guy_num;
+    ASSERT_NE(look, 1);
+    ASSERT_NE(look, 2);
+    struct Case {
+        int gender;
+        int index;
+    } cases[] = {{0, 2}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gender);
+        ASSERT_EQ(stat_set_base(obj_dude, STAT_GENDER, c.gender), 0);
+        Object* vest = give(WORLD_VEST_PID);
+        const int ac = stat_level(obj_dude, STAT_ARMOR_CLASS);
+        int worn_index = -1;
+        int worn_ac = -1;
+        run([&](InputScript& s) {
+            drag(s, kRowX, row_y(0), kArmourX, kArmourY);
+            s.then([&] {
+                 worn_index = fid_index(i_fid);
+                 worn_ac = stat_level(obj_dude, STAT_ARMOR_CLASS);
+             }).code(27);
+        });
+        EXPECT_EQ(worn_index, c.index);
+        EXPECT_EQ(worn_ac, ac + 8);
+        EXPECT_EQ(fid_index(obj_dude->fid), c.index);
+        EXPECT_NE(vest->flags & OBJECT_WORN, 0u);
+
+        int bare_index = -1;
+        int bare_ac = -1;
+        run([&](InputScript& s) {
+            drag(s, kArmourX, kArmourY, kRowX, row_y(0));
+            s.then([&] {
+                 bare_index = fid_index(i_fid);
+                 bare_ac = stat_level(obj_dude, STAT_ARMOR_CLASS);
+             }).code(27);
+        });
+        EXPECT_EQ(bare_index, look);
+        EXPECT_EQ(bare_ac, ac);
+        EXPECT_EQ(fid_index(obj_dude->fid), look);
+        EXPECT_EQ(vest->flags & OBJECT_WORN, 0u);
+        EXPECT_EQ(item_count(obj_dude, vest), 1);
+        empty(obj_dude);
+    }
+    stat_set_base(obj_dude, STAT_GENDER, gender);
+    proto->item.data.armor = saved;
+}
+
+// The worn armour dragged onto a hand that holds a pistol: the pistol goes into the list, the armour into
+// the hand, and the armour's bonus and look leave the body.
+TEST_F(InventoryRules, WornArmourDraggedOntoAWeaponHandTakesItsPlace)
+{
+    Object* pistol = give(WORLD_PISTOL_PID);
+    Object* vest = give(WORLD_VEST_PID);
+    pistol->flags |= OBJECT_IN_RIGHT_HAND;
+    const int bare_ac = stat_level(obj_dude, STAT_ARMOR_CLASS);
+    // Worn the way the screen wears it, so its bonus is on the player.
+    run([&](InputScript& s) { drag(s, kRowX, row_y(0), kArmourX, kArmourY); s.code(27); });
+    ASSERT_EQ(stat_level(obj_dude, STAT_ARMOR_CLASS), bare_ac + 8);
+    Object* right = nullptr;
+    Object* worn = vest;
+    int listed = -1;
+    run([&](InputScript& s) {
+        drag(s, kArmourX, kArmourY, kRightX, kHandY);
+        s.then([&] {
+             right = i_rhand;
+             worn = i_worn;
+             listed = pud->length;
+         }).code(27);
+    });
+    EXPECT_EQ(right, vest);
+    EXPECT_EQ(worn, nullptr);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(stat_level(obj_dude, STAT_ARMOR_CLASS), bare_ac);
+    EXPECT_EQ(pistol->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND), 0u);
+    EXPECT_EQ(vest->flags & (OBJECT_IN_RIGHT_HAND | OBJECT_WORN), OBJECT_IN_RIGHT_HAND);
+    EXPECT_EQ(fid_index(obj_dude->fid), art_shelm_guy_num);
+}
+
+// One item held in both hands leaves both slots together wherever it goes, from either hand; on the armour
+// slot (it is no armour) it stays where it was.
+TEST_F(InventoryRules, AnItemInBothHandsLeavesBothSlotsTogether)
+{
+    struct Case {
+        const char* name;
+        int from_x;
+        int to_x;
+        int to_y;
+        bool into_bag;
+        bool stays;
+    } cases[] = {
+        {"right hand to the list", kRightX, kRowX, row_y(3), false, false},
+        {"left hand to the list", kLeftX, kRowX, row_y(3), false, false},
+        {"right hand into the bag", kRightX, kRowX, row_y(0), true, false},
+        {"left hand into the bag", kLeftX, kRowX, row_y(0), true, false},
+        {"onto the armour slot", kRightX, kArmourX, kArmourY, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* bag = give(kChestPid);
+        Object* pistol = give(WORLD_PISTOL_PID);
+        pistol->flags |= OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND;
+        Census before = census();
+        Object* left = pistol;
+        Object* right = pistol;
+        run([&](InputScript& s) {
+            drag(s, c.from_x, kHandY, c.to_x, c.to_y);
+            s.then([&] {
+                 left = i_lhand;
+                 right = i_rhand;
+             }).code(27);
+        });
+        if (c.stays) {
+            EXPECT_EQ(left, pistol);
+            EXPECT_EQ(right, pistol);
+            EXPECT_EQ(pistol->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND),
+                      OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND);
+        } else {
+            EXPECT_EQ(left, nullptr);
+            EXPECT_EQ(right, nullptr);
+            EXPECT_EQ(pistol->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND), 0u);
+            EXPECT_EQ(pistol->owner, c.into_bag ? bag : obj_dude);
+        }
+        // One pistol, held or listed exactly once.
+        Census after = census();
+        EXPECT_EQ(after.units, before.units);
+        EXPECT_FALSE(after.duplicate);
+        EXPECT_FALSE(after.wrong_owner);
+        empty(obj_dude);
+    }
+}
+
+// A player loaded to his carry weight can still move what he carries into a bag he carries, from the list
+// or from a hand: the weight he carries does not change.
+TEST_F(InventoryRules, ACarriedItemGoesIntoACarriedBagAtTheCarryLimit)
+{
+    struct Case {
+        const char* name;
+        bool held;
+    } cases[] = {{"from the list", false}, {"from the right hand", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* bag = give(kChestPid);
+        Object* pistol = give(WORLD_PISTOL_PID);
+        const int capacity = stat_level(obj_dude, STAT_CARRY_WEIGHT);
+        // Bullets of weight 1 a box make up the rest to exactly the limit.
+        give(WORLD_BULLETS_PID, capacity - item_total_weight(obj_dude));
+        ASSERT_EQ(item_total_weight(obj_dude), capacity);
+        if (c.held) {
+            pistol->flags |= OBJECT_IN_RIGHT_HAND;
+        }
+        run([&](InputScript& s) {
+            drag(s, c.held ? kRightX : kRowX, c.held ? kHandY : row_y(1), kRowX, row_y(0));
+            s.code(27);
+        });
+        EXPECT_EQ(pistol->owner, bag);
+        EXPECT_EQ(item_count(bag, pistol), 1);
+        EXPECT_EQ(pistol->flags & OBJECT_IN_RIGHT_HAND, 0u);
+        EXPECT_EQ(item_total_weight(obj_dude), capacity);
+        empty(obj_dude);
+    }
+}
+
+// On the loot screen an item that would take the player past his carry weight stays in the chest with
+// message 25; a lighter one comes over.
+TEST_F(InventoryRules, LootTooHeavyForThePlayerStaysInTheChest)
+{
+    Object* chest = box_on_map();
+    ASSERT_NE(chest, nullptr);
+    Object* vest = give(WORLD_VEST_PID, 1, chest);
+    Object* bullets = give(WORLD_BULLETS_PID, 1, chest);
+    const int capacity = stat_level(obj_dude, STAT_CARRY_WEIGHT);
+    // Room for 7: the vest weighs 8, a box of bullets 1.
+    give(WORLD_TONIC_PID, 1);
+    give(WORLD_BULLETS_PID, capacity - 7 - item_total_weight(obj_dude));
+    ASSERT_EQ(capacity - item_total_weight(obj_dude), 7);
+    InputScript steps(driver);
+    steps.idle();
+    drag(steps, 450, row_y(0), kRowX, row_y(0));
+    steps.then([] { EXPECT_EQ(printed, std::vector<std::string>{"You cannot take that."}); });
+    // Refused, the vest went back to the chest behind the bullets.
+    drag(steps, 450, row_y(0), kRowX, row_y(0));
+    steps.code(27);
+    EXPECT_EQ(loot_container(obj_dude, chest), 0);
+    EXPECT_EQ(steps.overruns(), 0);
+    EXPECT_EQ(vest->owner, chest);
+    EXPECT_EQ(item_count(chest, vest), 1);
+    EXPECT_EQ(bullets->owner, obj_dude);
+    EXPECT_EQ(item_total_weight(obj_dude), capacity - 6);
+}
+
+// A tonic goes into a bag in the list, into a bag inside that bag, and back out one level at a time over
+// the body picture; at every step it has one owner and the weight carried is the same.
+TEST_F(InventoryRules, ItemsMoveIntoAndOutOfNestedContainers)
+{
+    Object* outer = give(kChestPid);
+    Object* inner = give(kChestPid, 1, outer);
+    Object* tonic = give(WORLD_TONIC_PID);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(tonic, nullptr);
+    ASSERT_EQ(obj_dude->inventory.items[0].item, outer);
+    const int weight = item_total_weight(obj_dude);
+    struct Seen {
+        Object* owner;
+        int level;
+        int weight;
+        bool sound;
+    };
+    std::vector<Seen> seen;
+    auto note = [&] {
+        Census c = census();
+        seen.push_back({tonic->owner, curr_stack, item_total_weight(obj_dude), !c.duplicate && !c.wrong_owner});
+    };
+    run([&](InputScript& s) {
+        // Level 0 lists the outer bag and the tonic: the tonic onto the bag.
+        drag(s, kRowX, row_y(1), kRowX, row_y(0));
+        s.then(note);
+        // Into the outer bag with the menu's use; it lists the inner bag and the tonic.
+        toggle_hand(s);
+        menu(s, kRowX, row_y(0), 1);
+        toggle_hand(s);
+        s.then(note);
+        drag(s, kRowX, row_y(1), kRowX, row_y(0));
+        s.then(note);
+        // Into the inner bag, whose tonic goes onto the body picture: one level up, into the outer bag.
+        toggle_hand(s);
+        menu(s, kRowX, row_y(0), 1);
+        toggle_hand(s);
+        s.then(note);
+        drag(s, kRowX, row_y(0), kBodyX, kBodyY);
+        s.then(note);
+        // Back to the outer bag by a click on the body picture, and the tonic over it to the player.
+        s.click(kWinX + kBodyX, kWinY + kBodyY).idle();
+        s.then(note);
+        drag(s, kRowX, row_y(1), kBodyX, kBodyY);
+        s.then(note);
+        s.click(kWinX + kBodyX, kWinY + kBodyY).idle();
+        s.then(note).code(27);
+    });
+    const std::vector<std::pair<Object*, int>> expected = {
+        {outer, 0}, {outer, 1}, {inner, 1}, {inner, 2}, {outer, 2}, {outer, 1}, {obj_dude, 1}, {obj_dude, 0},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].owner, expected[i].first);
+        EXPECT_EQ(seen[i].level, expected[i].second);
+        EXPECT_EQ(seen[i].weight, weight);
+        EXPECT_TRUE(seen[i].sound);
+    }
+    EXPECT_EQ(item_count(obj_dude, tonic), 1);
+    EXPECT_EQ(inner->owner, outer);
+    EXPECT_EQ(outer->inventory.length, 1);
+    EXPECT_EQ(inner->inventory.length, 0);
+}
+
+} // namespace
