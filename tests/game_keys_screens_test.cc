@@ -288,6 +288,9 @@ TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
         {"editor", [] { editor_design(false); }, {17, 24, KEY_CODE_F1 + 9}},
         {"automap", [] { automap(true, false); }, {17, 301, KEY_CODE_F1 + 9}},
         {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"save", [] { SaveGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"load", [] { LoadGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"wrist computer", [] { wristal(0); }, {KEY_CODE_F1 + 9}},
     };
     // The world map paces its frames on the clock itself.
     driver.set_tick_step(1);
