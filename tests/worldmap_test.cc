@@ -2,16 +2,19 @@
 // entering a town directly, travelling with the calendar running and dropping onto the terrain, the town map's
 // entrances, the fog and the party drawn, and leaving when the game quits.
 #include "game/screens/worldmap.h"
+#include "game/screens/worldmap_data.h"
 #include "game/screens/worldmap_travel.h"
 
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
 #include "game/shell/gmouse.h"
+#include "game/sound/moviefx.h"
 #include "game/world/cycle.h"
 #include "game/world/map.h"
 #include "platform.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/memory.h"
 #include "plib/vxw/text.h"
 #include "game/world/object.h"
 #include "plib/color/color.h"
@@ -116,6 +119,39 @@ TEST_F(WorldMap, AQuitRequestOnEntryReturnsAtOnce)
     game_user_wants_to_quit = 0;
     // The map was saved for leaving; the party the save set aside comes back with the next map.
     EXPECT_EQ(map_load("TEST.MAP"), 0);
+}
+
+// A game ended while the world map had the party set aside (its scripts copied for the next map) leaves no
+// copy behind: the next game in the same process starts and ends with the blocks a plain game leaves.
+TEST_F(WorldMap, AGameQuitFromTheWorldMapLeavesNothingToTheNextGame)
+{
+    // Each game as the fixture starts and ends one.
+    auto next_game = [this] {
+        moviefx_forget();
+        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        ASSERT_EQ(map_load("TEST.MAP"), 0);
+        init_world_map();
+    };
+    auto end_game = [] {
+        KillWorldWin();
+        game_exit();
+        text_remove_manager(100);
+    };
+    end_game();
+    next_game();
+    end_game();
+    const int plain = mem_get_stats().num_blocks;
+
+    next_game();
+    game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
+    ASSERT_EQ(world_map(WorldMapContext{0, 0, 0}), 0);
+    ASSERT_EQ(map_data.name[0], '\0') << "the world map did not leave the map: the test shows less than it should";
+    game_user_wants_to_quit = 0;
+    end_game();
+    next_game();
+    end_game();
+    EXPECT_EQ(mem_get_stats().num_blocks, plain);
+    next_game();
 }
 
 TEST_F(WorldMap, AScreenThatFailsAfterSavingTheMapGivesThePartyItsScriptsBack)
@@ -409,6 +445,9 @@ TEST_F(WorldMap, ADestroyedTownsEntrancesLoadItsCraterWithoutAnEntranceCode)
         {0, 1, "test.map", true},
         {1, 1, "TOWER.MAP", false},
     };
+    // The towns' entrances come from the tables the world map reads when it opens, whether or not a test
+    // before this one opened it.
+    ASSERT_EQ(wmap_tables_load(), 0);
     for (const Case& c : cases) {
         game_set_global_var(17, c.var17);
         game_set_global_var(18, c.var18);

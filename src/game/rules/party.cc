@@ -289,6 +289,8 @@ int partyMemberAdd(Object* object)
     // made at the old one's address (it has no party identity yet).
     if (object == obj_dude
         && (partyMemberCount == 0 || member_at(0) != obj_dude || obj_dude->id != member_id(obj_dude->pid))) {
+        // A game left while the party was set aside for a map change kept the old player's script copy.
+        free_copies(&partyMemberList[0]);
         partyMemberList[0] = PartyMember{};
         partyMemberList[0].object = obj_handle(obj_dude);
         if (partyMemberCount == 0) {
