@@ -1,5 +1,6 @@
 // The keys of the screens that the screens' own tests leave unpressed, one table per screen, each row a key and
-// what the player sees it do: the world map's view keys, follow, pause and brightness keys.
+// what the player sees it do: the world map's view keys, follow, pause and brightness keys; the save and load
+// screens' slot and brightness keys; the character editor's skill point keys; the loot screen's list keys.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,16 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/stat.h"
+#include "game/screens/editor.h"
+#include "game/screens/inventry.h"
+#include "game/screens/inventry_local.h"
 #include "game/screens/worldmap.h"
 #include "game/screens/worldmap_data.h"
 #include "game/shell/game.h"
+#include "game/shell/loadsave.h"
 #include "game/shell/options.h"
 #include "game/world/map.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/win.h"
 #include "support/fake_clock.h"
+#include "game/world/art.h"
+#include "game/world/object.h"
 #include "support/input_script.h"
+#include "support/inventory_screen.h"
 #include "support/shell_game.h"
+#include "support/sample_world.h"
+#include "support/world_sample.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -154,6 +165,141 @@ TEST_F(WorldMapKeys, PauseAndBrightnessKeys)
     const double steps[] = {GAMMA_STEP, GAMMA_STEP, -GAMMA_STEP, -GAMMA_STEP};
     for (size_t i = 0; i < gamma_keys.size(); i++) {
         EXPECT_NEAR(gamma[i + 1] - gamma[i], steps[i], 1e-5) << static_cast<char>(gamma_keys[i]);
+    }
+}
+
+// On the save and load screens the slot keys move the selection (Home the first slot, End the last, Up and Down
+// one slot within the list) and the brightness keys step the brightness.
+TEST_F(SampleMapGame, SaveAndLoadScreenSlotAndBrightnessKeys)
+{
+    struct Case {
+        int key;
+        int slot;       // the selected slot after the key, or -1 for unchanged
+        double gamma;   // the brightness step
+    } cases[] = {
+        {335, 9, 0},           // End
+        {336, 9, 0},           // Down at the last slot
+        {328, 8, 0},           // Up
+        {327, 0, 0},           // Home
+        {328, 0, 0},           // Up at the first slot
+        {336, 1, 0},           // Down
+        {'+', -1, GAMMA_STEP},
+        {'=', -1, GAMMA_STEP},
+        {'-', -1, -GAMMA_STEP},
+        {'_', -1, -GAMMA_STEP},
+    };
+    for (int save = 0; save < 2; save++) {
+        SCOPED_TRACE(save != 0 ? "save" : "load");
+        std::vector<int> slots;
+        std::vector<double> gamma;
+        run([&](InputScript& s) {
+            s.idle().then([&] { gamma.push_back(preferences.gamma_value); });
+            for (const Case& c : cases) {
+                s.code(c.key).idle().then([&] {
+                    slots.push_back(slot_cursor);
+                    gamma.push_back(preferences.gamma_value);
+                });
+            }
+            s.code(KEY_CODE_ESCAPE);
+        }, [save] { return save != 0 ? SaveGame(1) : LoadGame(1); });
+        ASSERT_EQ(slots.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); i++) {
+            SCOPED_TRACE(cases[i].key);
+            int expected = cases[i].slot != -1 ? cases[i].slot : (i > 0 ? slots[i - 1] : slots[i]);
+            EXPECT_EQ(slots[i], expected);
+            EXPECT_NEAR(gamma[i + 1] - gamma[i], cases[i].gamma, 1e-5);
+        }
+    }
+}
+
+// In a level-up visit every key bound to spending a skill point spends one on the selected skill, and every key
+// bound to taking one back returns it.
+TEST_F(SampleMapGame, EditorSkillPointKeys)
+{
+    stat_pc_set(PC_STAT_UNSPENT_SKILL_POINTS, 10);
+    const int add[] = {521, '+', 333, 'N', 'n'};
+    const int take[] = {523, '-', 331, 'J', 'j'};
+    std::vector<int> points;
+    {
+        InputScript s(driver);
+        s.idle().then([&] { points.push_back(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS)); });
+        for (int key : add) {
+            s.code(key).idle();
+            // The slider's button ends its hold on release.
+            if (key == 521) {
+                s.code(522).idle();
+            }
+            s.then([&] { points.push_back(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS)); });
+        }
+        for (int key : take) {
+            s.code(key).idle();
+            if (key == 523) {
+                s.code(524).idle();
+            }
+            s.then([&] { points.push_back(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS)); });
+        }
+        s.code(KEY_CODE_ESCAPE);
+        editor_design(false);
+        EXPECT_EQ(s.overruns(), 0);
+    }
+    ASSERT_EQ(points.size(), std::size(add) + std::size(take) + 1);
+    for (size_t i = 0; i < std::size(add); i++) {
+        EXPECT_EQ(points[i + 1], points[i] - 1) << "add key " << add[i];
+    }
+    for (size_t i = 0; i < std::size(take); i++) {
+        size_t at = std::size(add) + i;
+        EXPECT_EQ(points[at + 1], points[at] + 1) << "take-back key " << take[i];
+    }
+}
+
+// On the loot screen Up and Down scroll the player's list and 397 and 401 the container's, one row at a time and
+// never past either end.
+TEST_F(InventoryScreen, LootListScrollKeys)
+{
+    const int pids[] = {WORLD_LAMP_PID, kChestPid, WORLD_PISTOL_PID, WORLD_BULLETS_PID, WORLD_VEST_PID,
+        WORLD_TONIC_PID, WORLD_MONEY_PID};
+    Object* chest = nullptr;
+    ASSERT_EQ(obj_pid_new(&chest, kChestPid), 0);
+    obj_disconnect(chest, nullptr);
+    obj_connect(chest, obj_dude->tile + 1, obj_dude->elevation, nullptr);
+    for (int pid : pids) {
+        ASSERT_NE(give(pid), nullptr);
+        ASSERT_NE(give(pid, 1, chest), nullptr);
+    }
+    struct Case {
+        int key;
+        int player_row;
+        int chest_row;
+    } cases[] = {
+        {328, 0, 0},  // Up at the top
+        {397, 0, 0},
+        {336, 1, 0},  // Down
+        {401, 1, 1},
+        {336, 1, 1},  // Down at the bottom (7 entries, 6 rows)
+        {401, 1, 1},
+        {328, 0, 1},  // Up
+        {397, 0, 0},
+    };
+    int rows = 0;
+    std::vector<std::pair<int, int>> seen;
+    {
+        InputScript s(driver);
+        s.idle().then([&] { rows = inven_cur_disp; });
+        for (const Case& c : cases) {
+            s.code(c.key).idle().then([&] {
+                seen.emplace_back(inven_stack_offset[curr_stack], target_stack_offset[target_curr_stack]);
+            });
+        }
+        s.code(KEY_CODE_ESCAPE);
+        loot_container(obj_dude, chest);
+        EXPECT_EQ(s.overruns(), 0);
+    }
+    ASSERT_EQ(rows, static_cast<int>(std::size(pids)) - 1);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(testing::Message() << "row " << i << ", key " << cases[i].key);
+        EXPECT_EQ(seen[i].first, cases[i].player_row);
+        EXPECT_EQ(seen[i].second, cases[i].chest_row);
     }
 }
 
