@@ -25,24 +25,13 @@
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "support/input_driver.h"
+#include "support/pixel_count.h"
 #include "support/playthru_input.h"
 #include "support/sample_copy.h"
 #include "support/scratch.h"
 #include "support/vcr_writer.h"
 
 namespace drovane::test {
-
-// Pixels of the palette index inside the rectangle (right and bottom excluded) of a buffer.
-inline int count_color(const unsigned char* buf, int pitch, int x0, int y0, int x1, int y1, int color)
-{
-    int count = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            count += buf[y * pitch + x] == color ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 class Playthrough {
 public:

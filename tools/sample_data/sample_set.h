@@ -9,6 +9,7 @@
 
 #include "support/archive_writer.h"
 #include "support/map_writer.h"
+#include "support/sample_tower.h"
 #include "support/script_writer.h"
 
 namespace drovane::sample {
@@ -35,24 +36,8 @@ std::vector<uint8_t> sample_movie(const std::string& title);
 constexpr int SAMPLE_ENDGAME_TILE = 22095;
 std::vector<test::ScriptRec> sample_endgame_spatials();
 
-// The tower (map index SAMPLE_TOWER_INDEX, "TOWER.MAP"), the mill's first entrance: the player enters at
-// SAMPLE_TOWER_ENTRANCE, a lift cabin (SAMPLE_LIFT_PID, script "lift", list line SAMPLE_LIFT_SCRIPT) beside the
-// elevator panel's arrival hex on each of its three floors opens the panel of kind SAMPLE_LIFT_KIND, and two
-// grid hexes from SAMPLE_TOWER_HOME_GRID lead to the start map (index SAMPLE_START_INDEX) at its entrance.
-// The start map gains two grid hexes from SAMPLE_TOWER_GRID to the tower and two from SAMPLE_WORLD_GRID to
-// the world map (sample_tower_exits).
-constexpr int SAMPLE_TOWER_INDEX = 6;
-constexpr int SAMPLE_START_INDEX = 63;
-constexpr int SAMPLE_TOWER_ENTRANCE = 14504;
-constexpr int SAMPLE_TOWER_HOME_GRID = 14904;
-constexpr int SAMPLE_TOWER_GRID = 18900;
-constexpr int SAMPLE_WORLD_GRID = 18896;
-constexpr int SAMPLE_LIFT_KIND = 8;
-constexpr int SAMPLE_LIFT_PID = 0x2000003;
-constexpr int SAMPLE_LIFT_SCRIPT = 4;
-// The tower's second town: the mill, found from the start, whose first entrance is the tower.
-constexpr int SAMPLE_TOWER_TOWN = 3;
-int sample_lift_tile(int elevation);
+// The tower's indexes, hexes and lift (support/sample_tower.h); the start map gains two grid hexes from
+// SAMPLE_TOWER_GRID to the tower and two from SAMPLE_WORLD_GRID to the world map.
 void sample_tower_exits(test::MapSpec& map);
 
 // One layer of the set: its name and the function that adds its files.

@@ -130,14 +130,6 @@ std::string member(std::string name)
 
 } // namespace
 
-int sample_lift_tile(int elevation)
-{
-    // Three rows up the screen from each floor's arrival hex of the elevator's table: far enough from the
-    // arriving player that the see-through ring round the player does not cover it.
-    static const int tiles[3] = {14104 - 600, 22504 - 600, 17312 - 600};
-    return tiles[elevation];
-}
-
 void sample_tower_exits(test::MapSpec& map)
 {
     for (int i = 0; i < 2; i++) {

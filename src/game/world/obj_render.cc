@@ -330,11 +330,15 @@ const unsigned char* light_row(int level)
     if (light_rows_depth == 0 || !light_rows.built[level]) {
         unsigned char* row = light_rows.row[level];
         bool identity = true;
-        for (int pixel = 0; pixel < 256; pixel++) {
+        // The cycling colours keep their slots so that the palette can animate them.
+        for (int pixel = 0; pixel < CYCLING_FIRST; pixel++) {
             row[pixel] = intensityColorTable[pixel][level];
-            if (pixel != 0 && pixel < CYCLING_FIRST && row[pixel] != pixel) {
+            if (pixel != 0 && row[pixel] != pixel) {
                 identity = false;
             }
+        }
+        for (int pixel = CYCLING_FIRST; pixel < 256; pixel++) {
+            row[pixel] = static_cast<unsigned char>(pixel);
         }
         light_rows.identity[level] = identity;
         light_rows.built[level] = light_rows_depth > 0;
@@ -356,14 +360,14 @@ void dark_row(const unsigned char* s, unsigned char* d, int width, const unsigne
         for (int k = column; k < column + 8; k++) {
             unsigned char pixel = s[k];
             if (pixel != 0) {
-                d[k] = pixel >= CYCLING_FIRST ? pixel : row[pixel];
+                d[k] = row[pixel];
             }
         }
     }
     for (; column < width; column++) {
         unsigned char pixel = s[column];
         if (pixel != 0) {
-            d[column] = pixel >= CYCLING_FIRST ? pixel : row[pixel];
+            d[column] = row[pixel];
         }
     }
 }
@@ -381,8 +385,8 @@ void dark_rect_plain(const unsigned char* src, int width, int height, int srcPit
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define OBJ_RENDER_HAVE_VBMI 1
-// 64 pixels at a time: two 128-entry permutes look the darkened colour up in the level's row, the high bit
-// picks between them, the cycling colours keep their own, and a masked store writes the ink only.
+// 64 pixels at a time: two 128-entry permutes look the darkened colour up in the level's row (where the
+// cycling colours keep their own), the high bit picks between them, and a masked store writes the ink only.
 struct DarkTables {
     __m512i t0;
     __m512i t1;
@@ -390,25 +394,16 @@ struct DarkTables {
     __m512i t3;
 };
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void dark_64(const DarkTables& tables, __m512i pixels,
-    unsigned char* d)
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i dark_pixels(const DarkTables& tables,
+    __m512i pixels)
 {
-    const __mmask64 ink = _mm512_test_epi8_mask(pixels, pixels);
-    if (ink == 0) {
-        return;
-    }
     const __m512i low = _mm512_permutex2var_epi8(tables.t0, pixels, tables.t1);
     const __m512i high = _mm512_permutex2var_epi8(tables.t2, pixels, tables.t3);
-    __m512i out = _mm512_mask_blend_epi8(_mm512_movepi8_mask(pixels), low, high);
-    const __m512i cycling = _mm512_set1_epi8(static_cast<char>(CYCLING_FIRST));
-    out = _mm512_mask_blend_epi8(_mm512_cmpge_epu8_mask(pixels, cycling), out, pixels);
-    if (ink == ~__mmask64{0}) {
-        _mm512_storeu_si512(d, out);
-    } else {
-        _mm512_mask_storeu_epi8(d, ink, out);
-    }
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(pixels), low, high);
 }
 
+// The masked store writes the ink only and leaves the rest of the destination alone, so a row's last
+// 64 pixels may overlap the block before them: the overlap is written twice with the same colours.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void dark_rect_vbmi(const unsigned char* src, int width,
     int height, int srcPitch, unsigned char* dst, int dstPitch, const unsigned char* row)
 {
@@ -417,17 +412,31 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void dark_rect_vbmi(const
     tables.t1 = _mm512_loadu_si512(row + 64);
     tables.t2 = _mm512_loadu_si512(row + 128);
     tables.t3 = _mm512_loadu_si512(row + 192);
-    const int tail = width % 64;
-    const __mmask64 tail_mask = tail == 0 ? ~__mmask64{0} : (__mmask64{1} << tail) - 1;
-    const int whole = width - tail;
+    if (width < 64) {
+        const __mmask64 lanes = (__mmask64{1} << width) - 1;
+        for (int line = 0; line < height; line++) {
+            const __m512i pixels = _mm512_maskz_loadu_epi8(lanes, src + line * srcPitch);
+            _mm512_mask_storeu_epi8(dst + line * dstPitch, _mm512_test_epi8_mask(pixels, pixels),
+                dark_pixels(tables, pixels));
+        }
+        return;
+    }
+    const int last = width - 64;
     for (int line = 0; line < height; line++) {
         const unsigned char* s = src + line * srcPitch;
         unsigned char* d = dst + line * dstPitch;
-        for (int x = 0; x < whole; x += 64) {
-            dark_64(tables, _mm512_loadu_si512(s + x), d + x);
-        }
-        if (tail != 0) {
-            dark_64(tables, _mm512_maskz_loadu_epi8(tail_mask, s + whole), d + whole);
+        for (int x = 0;; x += 64) {
+            if (x > last) {
+                x = last;
+            }
+            const __m512i pixels = _mm512_loadu_si512(s + x);
+            const __mmask64 ink = _mm512_test_epi8_mask(pixels, pixels);
+            if (ink != 0) {
+                _mm512_mask_storeu_epi8(d + x, ink, dark_pixels(tables, pixels));
+            }
+            if (x == last) {
+                break;
+            }
         }
     }
 }

@@ -39,8 +39,8 @@ void intensity_mask_buf_to_buf(unsigned char* src, int width, int height, int sr
 // itself with them; outside, each copy reads the rows afresh.
 void obj_render_light_rows_begin();
 void obj_render_light_rows_end();
-// The darkening of one light level for every colour (raw, the cycling colours included), as the intensity
-// table holds it: row[pixel] == intensityColorTable[pixel][level].
+// The darkening of one light level for every colour, as the intensity table holds it, except that the
+// cycling colours keep their own: row[pixel] == intensityColorTable[pixel][level] for pixel < 229.
 const unsigned char* obj_render_light_row(int level);
 // One row of a floor lit unevenly: each non-clear source pixel becomes its darkening at the level
 // cells[i] >> 9 (kept within 0..255), the cycling colours included.

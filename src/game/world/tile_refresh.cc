@@ -95,8 +95,11 @@ void fill_span_triangle(const int (&table)[13][2], int base, int start, int rowS
         // Only the cells inside the map are written; the rest of the span is clipped off before the loop.
         int first = std::max(0, -position);
         int last = std::min(count, INTENSITY_MAP_SIZE - position);
+        int* out = intensity_map + position;
+        int level = value + first * cellStep;
         for (int cell = first; cell < last; cell++) {
-            intensity_map[position + cell] = value + cell * cellStep;
+            out[cell] = level;
+            level += cellStep;
         }
         position += count;
     }

@@ -1,0 +1,128 @@
+// The long play-through's recording.
+#include "support/playthru_long.h"
+
+#include "support/sample_world.h"
+
+namespace drovane::test {
+
+namespace {
+
+constexpr int16_t KEY_A = 4;
+constexpr int16_t KEY_C = 6;
+constexpr int16_t KEY_L = 15;
+constexpr int16_t KEY_M = 16;
+constexpr int16_t KEY_R = 21;
+constexpr int16_t KEY_RETURN = 40;
+constexpr int16_t KEY_F6 = 63;
+constexpr int16_t KEY_I = 12;
+
+// Points inside an object's picture, above its hex's centre.
+constexpr int CRITTER_RISE = 24;
+constexpr int DOOR_RISE = 30;
+constexpr int ITEM_RISE = 5;
+
+// The editor at (0, 0): a statistic's plus and minus at (149, row) and (149, row + 11); a skill's tag mark;
+// a trait's mark in the left column.
+constexpr int STAT_ROWS[7] = {37, 70, 103, 136, 169, 202, 235};
+constexpr int TAG_X = 353;
+constexpr int tag_y(int skill) { return 26 + skill * 13 + 6; }
+constexpr int TRAIT_LEFT_X = 29;
+constexpr int trait_y(int row) { return 352 + row * 15 + 6; }
+
+// The called-shot window and the head's button, its first row on the left.
+constexpr int CALL_X = (640 - 424) / 2;
+constexpr int CALL_Y = 20;
+
+} // namespace
+
+const PlaythruLongStages& playthru_long_stages()
+{
+    static const PlaythruLongStages stages = [] {
+        PlaythruLongStages s{};
+        s.menu = 30;
+        s.create = 80;
+        s.walk = 500;
+        s.door = s.walk + 750;
+        s.look = s.door + 600;
+        s.pick_up = s.look + 100;
+        // The stages still to come stand at the save until they are recorded.
+        s.loot = s.pistol = s.talk = s.trade = s.approach = s.fight = s.level_up = s.save = s.pick_up + 1150;
+        s.quit = s.save + 100;
+        s.load = s.quit + 60;
+        s.loaded = s.load + 100;
+        return s;
+    }();
+    return stages;
+}
+
+void playthru_long_attack_point(int* x, int* y)
+{
+    playthru_hex_point(WORLD_RAIDER_TILE, WORLD_ENTRANCE, x, y);
+    *y -= CRITTER_RISE;
+}
+
+void playthru_long_head_point(int* x, int* y)
+{
+    *x = CALL_X + 43;
+    *y = CALL_Y + 122 - 82 + 5;
+}
+
+uint32_t playthru_long_first(InputPlan& plan)
+{
+    const PlaythruLongStages& at = playthru_long_stages();
+    int x = 0;
+    int y = 0;
+    auto hex = [&](int tile, int rise) {
+        playthru_hex_point(tile, WORLD_ENTRANCE, &x, &y);
+        y -= rise;
+    };
+
+    // The menu's new game, and the selection's create: the editor.
+    plan.key(at.menu, REC_KEY_N).key(at.create, KEY_C);
+    // Its name button, a name typed and taken.
+    uint32_t p = at.create + 20;
+    plan.key(p, REC_KEY_N).key(p + 10, KEY_M).key(p + 12, KEY_I).key(p + 14, KEY_R).key(p + 16, KEY_A);
+    plan.key(p + 20, KEY_RETURN);
+    // Strength down one; then luck, intelligence and endurance up one and charisma three: no point left. A
+    // click waits a few passes after the pointer moves, so the button under it has seen it arrive.
+    plan.point(p + 30, 157, STAT_ROWS[0] + 11 + 6).click(p + 31);
+    const int raised[6] = {6, 4, 2, 3, 3, 3};
+    for (int i = 0; i < 6; i++) {
+        plan.point(p + 36 + 10 * i, 157, STAT_ROWS[raised[i]] + 6).click(p + 40 + 10 * i);
+    }
+    // Tags on skills 0, 3 and 8, and trait 2.
+    const int skills[3] = {0, 3, 8};
+    for (int i = 0; i < 3; i++) {
+        plan.point(p + 100 + 10 * i, TAG_X, tag_y(skills[i])).click(p + 104 + 10 * i);
+    }
+    plan.point(p + 130, TRAIT_LEFT_X, trait_y(2)).click(p + 134);
+    plan.key(p + 160, KEY_RETURN);
+
+    // Move mode: most of the way to the door; command mode and the door, opened.
+    hex(WORLD_DOOR_TILE + 4, 0);
+    plan.point(at.walk, x, y).click(at.walk + 4);
+    hex(WORLD_DOOR_TILE, DOOR_RISE);
+    plan.click(at.door, true).point(at.door + 6, x, y).click(at.door + 10);
+    // A look at the guard, and the sword fetched (still in command mode).
+    hex(WORLD_GUARD_TILE, CRITTER_RISE);
+    plan.point(at.look, x, y);
+    hex(WORLD_LAMP_TILE, ITEM_RISE);
+    plan.point(at.pick_up, x, y).click(at.pick_up + 4);
+
+    // Quick save: its screen on the first slot, Done, the description accepted.
+    plan.key(at.save, KEY_F6).key(at.save + 20, KEY_RETURN).key(at.save + 40, KEY_RETURN);
+    plan.key(at.quit, REC_KEY_Q, true).key(at.quit + 10, REC_KEY_Y);
+    // The menu's load screen, its first slot.
+    plan.key(at.load, KEY_L).key(at.load + 30, KEY_RETURN);
+    return at.loaded;
+}
+
+std::vector<uint8_t> playthru_long_recording()
+{
+    InputPlan plan;
+    uint32_t pass = playthru_long_first(plan);
+    plan.key(pass, REC_KEY_Q, true).key(pass + 10, REC_KEY_Y).key(pass + 60, REC_KEY_ESCAPE);
+    return plan.bytes();
+}
+
+} // namespace drovane::test

@@ -1,0 +1,32 @@
+// The sample data set's tower (map index SAMPLE_TOWER_INDEX, "TOWER.MAP"), the mill's first entrance: the
+// player enters at SAMPLE_TOWER_ENTRANCE, a lift cabin (SAMPLE_LIFT_PID, script "lift", list line
+// SAMPLE_LIFT_SCRIPT) beside the elevator panel's arrival hex on each of its three floors opens the panel of
+// kind SAMPLE_LIFT_KIND, and two grid hexes from SAMPLE_TOWER_HOME_GRID lead to the start map (index
+// SAMPLE_START_INDEX) at its entrance. The start map's grid hexes from SAMPLE_TOWER_GRID lead to the tower and
+// those from SAMPLE_WORLD_GRID to the world map. Here rather than with the sample layers so that the
+// play-through builders of the test support reach them.
+#pragma once
+
+namespace drovane::sample {
+
+constexpr int SAMPLE_TOWER_INDEX = 6;
+constexpr int SAMPLE_START_INDEX = 63;
+constexpr int SAMPLE_TOWER_ENTRANCE = 14504;
+constexpr int SAMPLE_TOWER_HOME_GRID = 14904;
+constexpr int SAMPLE_TOWER_GRID = 18900;
+constexpr int SAMPLE_WORLD_GRID = 18896;
+constexpr int SAMPLE_LIFT_KIND = 8;
+constexpr int SAMPLE_LIFT_PID = 0x2000003;
+constexpr int SAMPLE_LIFT_SCRIPT = 4;
+// The tower's second town: the mill, found from the start, whose first entrance is the tower.
+constexpr int SAMPLE_TOWER_TOWN = 3;
+
+// The lift cabin's hex on a floor: three rows up the screen from the floor's arrival hex of the elevator's
+// table, far enough from the arriving player that the see-through ring round the player does not cover it.
+constexpr int sample_lift_tile(int elevation)
+{
+    constexpr int tiles[3] = {14104 - 600, 22504 - 600, 17312 - 600};
+    return tiles[elevation];
+}
+
+} // namespace drovane::sample
