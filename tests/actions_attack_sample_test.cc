@@ -208,4 +208,69 @@ TEST_F(SampleFight, AVictimDestroyedWhileTheExplosionPlaysIsNotReachedWhenItIsRe
     EXPECT_EQ(newcomer->data.critter.combat.results, 0);
 }
 
+// The explosion's cause is kept by handle: destroyed while the explosion plays, it neither cuts the blast short
+// nor is a cause when the damage is reported, even when a new critter has taken its memory; the damage is
+// still dealt, the record freed and the interface given back.
+TEST_F(SampleFight, AnExplosionReportsItsDamageWhetherOrNotItsCauseOutlivesIt)
+{
+    obj_move_to_tile(obj_dude, tile_num_in_direction(guard->tile, 4, 6), 0, nullptr);
+    const int away = tile_num_in_direction(guard->tile, 3, 8);
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "cause destroyed" : "cause alive");
+        Object* cause = nullptr;
+        ASSERT_EQ(obj_pid_new(&cause, 0x1000003), 0);
+        ASSERT_EQ(obj_move_to_tile(cause, away, 0, nullptr), 0);
+        guard->data.critter.combat.whoHitMe = nullptr;
+        const int guardHp = guard->data.critter.hp;
+        ASSERT_EQ(action_explode(guard->tile, 0, 2, 2, cause, true), 0);
+        EXPECT_TRUE(game_ui_is_disabled());
+        Object* newcomer = nullptr;
+        if (destroyed) {
+            ASSERT_EQ(obj_erase_object(cause, nullptr), 0);
+            // The blast is not the cause's to end: it plays on, and its damage comes at its end.
+            EXPECT_TRUE(action_in_explode);
+            EXPECT_EQ(guard->data.critter.hp, guardHp);
+            ASSERT_EQ(obj_pid_new(&newcomer, 0x1000003), 0);
+            EXPECT_EQ(newcomer, cause) << "the newcomer took other memory: the test shows less than it should";
+            ASSERT_EQ(obj_move_to_tile(newcomer, away, 0, nullptr), 0);
+        }
+        run_out();
+        EXPECT_FALSE(action_in_explode);
+        EXPECT_FALSE(game_ui_is_disabled()) << "the player could not act again";
+        EXPECT_LT(guard->data.critter.hp, guardHp);
+        EXPECT_EQ(guard->data.critter.combat.whoHitMe, destroyed ? nullptr : cause);
+        obj_erase_object(destroyed ? newcomer : cause, nullptr);
+    }
+}
+
+// Script damage reaches no new object that took the memory of a victim destroyed while the damage plays.
+TEST_F(SampleFight, ScriptDamageSparesTheObjectThatTookADestroyedVictimsMemory)
+{
+    obj_move_to_tile(obj_dude, tile_num_in_direction(guard->tile, 4, 6), 0, nullptr);
+    const int tile = tile_num_in_direction(guard->tile, 2, 3);
+    Object* trader = nullptr;
+    ASSERT_EQ(obj_pid_new(&trader, 0x1000003), 0);
+    ASSERT_EQ(obj_move_to_tile(trader, tile, 0, nullptr), 0);
+    trader->data.critter.hp = stat_level(trader, STAT_MAXIMUM_HIT_POINTS);
+    ASSERT_EQ(action_dmg(tile, 0, 5, 5, 0, true, true), 0);
+    ASSERT_EQ(obj_erase_object(trader, nullptr), 0);
+
+    Object* newcomer = nullptr;
+    ASSERT_EQ(obj_pid_new(&newcomer, 0x1000003), 0);
+    EXPECT_EQ(newcomer, trader) << "the newcomer took other memory: the test shows less than it should";
+    ASSERT_EQ(obj_move_to_tile(newcomer, tile, 0, nullptr), 0);
+    newcomer->data.critter.hp = stat_level(newcomer, STAT_MAXIMUM_HIT_POINTS);
+    const int hp = newcomer->data.critter.hp;
+    run_out();
+    EXPECT_FALSE(game_ui_is_disabled());
+    EXPECT_EQ(newcomer->data.critter.hp, hp);
+    EXPECT_EQ(newcomer->data.critter.combat.results, 0);
+
+    // The same damage on a victim that stays is dealt in full.
+    ASSERT_EQ(action_dmg(tile, 0, 5, 5, 0, true, true), 0);
+    run_out();
+    EXPECT_EQ(newcomer->data.critter.hp, hp - 5);
+    obj_erase_object(newcomer, nullptr);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // use-item-on screen, and a census of every item after a long run of moves.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
 #include "game/shell/display.h"
+#include "game/shell/gmouse.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/anim.h"
@@ -594,6 +596,109 @@ TEST_F(InventoryRules, TheUseItemOnScreenUsesTheItemOnTheTarget)
     EXPECT_EQ(game_get_global_var(kUsedWithVar), WORLD_FLARE_PID);
     // The script took the use over: the flare is still the player's.
     EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_FLARE_PID), 1);
+}
+
+// Every screen action keeps each item in one place. Seeded rounds of moves, on the main screen (drags between
+// list rows, both hands, the armour slot and the body picture; drops through the action menu; bags entered
+// and left) or on the loot screen (drags both ways, Take All), each followed by the census: units per
+// prototype, total weight and owners as before, and no object in two places.
+TEST_F(InventoryRules, EveryMoveKeepsEachItemInOnePlace)
+{
+    Object* chest = box_on_map();
+    ASSERT_NE(chest, nullptr);
+    give(WORLD_TONIC_PID, 2, chest);
+    give(WORLD_FLARE_PID, 1, chest);
+    give(WORLD_VEST_PID, 1, chest);
+    give(WORLD_PISTOL_PID);
+    give(WORLD_VEST_PID);
+    give(WORLD_TONIC_PID, 3);
+    Object* bag = give(kChestPid);
+    ASSERT_NE(bag, nullptr);
+    give(WORLD_FLARE_PID, 2, bag);
+    // The map's chests count by what they hold; the bag, wherever it goes, is an item like any other.
+    auto holder = [&](Object* object) { return object->pid == 1 || (object->pid == kChestPid && object != bag); };
+    const Census start = census(holder);
+    ASSERT_FALSE(start.duplicate);
+    ASSERT_FALSE(start.wrong_owner);
+    std::mt19937 random(47);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const int places[][2] = {{kRowX, row_y(0)}, {kRowX, row_y(1)}, {kRowX, row_y(2)}, {kRowX, row_y(3)},
+                             {kLeftX, kHandY},  {kRightX, kHandY}, {kArmourX, kArmourY}, {kBodyX, kBodyY},
+                             {400, 300}};
+    // With the examine hand, the menu held on a row and its highlight walked to the wanted action (cancel
+    // when the item offers none), then the arrow again. Use is wanted of bags only (entering them); a drug
+    // taken would rightly leave the census. A quantity window takes its first answer.
+    auto menu_to = [&](InputScript& s, int row, int action) {
+        toggle_hand(s);
+        const int y = row_y(row);
+        s.move(kWinX + kRowX, kWinY + y).idle().press(true).idle();
+        s.then([this] { driver.advance(300); }).idle().idle();
+        auto at = std::make_shared<int>(y);
+        for (int i = 0; i < 3; i++) {
+            s.then([at, action, row] {
+                 Object* item = nullptr;
+                 inven_from_button(INVEN_PLAYER_ROW + row, &item, nullptr, nullptr);
+                 const bool wanted = action != 6 || (item != nullptr && item_get_type(item) == ITEM_TYPE_CONTAINER);
+                 const int count = gmouse_3d_menu_count();
+                 int want = count - 1;
+                 for (int k = 0; k < count; k++) {
+                     want = wanted && gmouse_3d_menu_action(k) == action ? k : want;
+                 }
+                 if (gmouse_3d_menu_current() < want) {
+                     *at += 11;
+                     mouse_set_position(kWinX + kRowX, kWinY + *at);
+                 }
+             }).idle();
+        }
+        s.press(false).idle().code(13).idle();
+        toggle_hand(s);
+    };
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        if (round % 3 == 2) {
+            InputScript steps(driver);
+            steps.idle();
+            for (int i = 0; i < 5; i++) {
+                const int op = pick(5);
+                if (op == 0) {
+                    steps.code('A').idle();
+                } else {
+                    const bool to_player = op % 2 == 0;
+                    const int from = pick(4);
+                    const int to = pick(4);
+                    drag(steps, to_player ? 450 : kRowX, row_y(from), to_player ? kRowX : 450, row_y(to));
+                    steps.code(13).idle();
+                }
+            }
+            steps.code(27);
+            loot_container(obj_dude, chest);
+            EXPECT_EQ(steps.overruns(), 0);
+        } else {
+            run([&](InputScript& s) {
+                for (int i = 0; i < 6; i++) {
+                    const int op = pick(8);
+                    if (op < 5) {
+                        const int* from = places[pick(static_cast<int>(std::size(places)))];
+                        const int* to = places[pick(static_cast<int>(std::size(places)))];
+                        drag(s, from[0], from[1], to[0], to[1]);
+                        s.code(13).idle();
+                    } else if (op == 5) {
+                        menu_to(s, pick(4), 1);
+                    } else if (op == 6) {
+                        menu_to(s, pick(4), 6);
+                    } else {
+                        s.click(kWinX + kBodyX, kWinY + kBodyY).idle();
+                    }
+                }
+                s.code(27);
+            });
+        }
+        const Census now = census(holder);
+        ASSERT_EQ(now.units, start.units);
+        ASSERT_EQ(now.weight, start.weight);
+        ASSERT_FALSE(now.duplicate);
+        ASSERT_FALSE(now.wrong_owner);
+    }
 }
 
 } // namespace

@@ -155,18 +155,77 @@ bool is_critter(Object* object)
     return object != nullptr && fid_type(object->fid) == OBJ_TYPE_CRITTER;
 }
 
-// Attacks of explosions and script damage whose sequences have still to report them. No sequence names a
-// victim that does not react (one lying down), so the record is the only holder that still does.
-std::vector<Attack*>& reports_pending()
+// An explosion or script damage whose sequence has still to report it. The sequence outlives the call that
+// made it, so what the record needs past that call is kept by handle: the explosion's cause, and each object
+// the attack names, so that one destroyed meanwhile is dropped even when a new object has taken its memory.
+// No sequence names a victim that does not react (one lying down), so the record is the only holder that
+// still does.
+struct PendingReport {
+    Attack* attack;
+    ObjectHandle source;
+    int count;
+    Object* named[4 + EXPLOSION_TARGET_COUNT];
+    ObjectHandle handles[4 + EXPLOSION_TARGET_COUNT];
+};
+
+std::vector<PendingReport>& reports_pending()
 {
-    static std::vector<Attack*> pending;
+    static std::vector<PendingReport> pending;
     return pending;
+}
+
+PendingReport* pending_of(const Attack* attack)
+{
+    for (PendingReport& report : reports_pending()) {
+        if (report.attack == attack) {
+            return &report;
+        }
+    }
+    return nullptr;
+}
+
+// Lists the attack as still to be reported, with the handles of what it names now.
+void report_pending(Attack* attack, Object* source)
+{
+    PendingReport report{};
+    report.attack = attack;
+    report.source = obj_handle(source);
+    auto keep = [&report](Object* object) {
+        if (object != nullptr) {
+            report.named[report.count] = object;
+            report.handles[report.count++] = obj_handle(object);
+        }
+    };
+    for (Object* object : {attack->attacker, attack->weapon, attack->defender, attack->oops}) {
+        keep(object);
+    }
+    for (int i = 0; i < attack->extrasLength && i < EXPLOSION_TARGET_COUNT; i++) {
+        keep(attack->extras[i]);
+    }
+    reports_pending().push_back(report);
+}
+
+// Takes out of the attack every object that its handle no longer names: one destroyed since the attack was
+// made, whatever now lives at its address.
+void drop_gone_objects(Attack* attack)
+{
+    const PendingReport* report = pending_of(attack);
+    if (report == nullptr) {
+        return;
+    }
+    for (int i = 0; i < report->count; i++) {
+        if (obj_from_handle(report->handles[i]) != report->named[i]) {
+            combat_attack_forget_object(attack, report->named[i]);
+        }
+    }
 }
 
 void report_done(Attack* attack)
 {
     auto& pending = reports_pending();
-    pending.erase(std::remove(pending.begin(), pending.end(), attack), pending.end());
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                      [attack](const PendingReport& report) { return report.attack == attack; }),
+        pending.end());
     mem_free(attack);
 }
 
@@ -175,9 +234,13 @@ int call_report_dmg(void* attack, void* /*unused*/)
     return report_dmg(static_cast<Attack*>(attack));
 }
 
-int call_report_explosion(void* attack, void* source)
+// The cause is read from the record: a cause destroyed while the explosion plays is no cause, and the damage
+// is still reported.
+int call_report_explosion(void* attack, void* /*unused*/)
 {
-    return report_explosion(static_cast<Attack*>(attack), static_cast<Object*>(source));
+    const PendingReport* report = pending_of(static_cast<Attack*>(attack));
+    Object* source = report != nullptr ? obj_from_handle(report->source) : nullptr;
+    return report_explosion(static_cast<Attack*>(attack), source);
 }
 
 int call_finished_explosion(void* /*first*/, void* /*second*/)
@@ -928,9 +991,9 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     for (Object* ring : rings) {
         register_object_must_erase(ring);
     }
-    register_object_must_call(attack, source, call_report_explosion, -1);
+    register_object_must_call(attack, nullptr, call_report_explosion, -1);
     register_object_must_call(nullptr, nullptr, call_finished_explosion, -1);
-    reports_pending().push_back(attack);
+    report_pending(attack, source);
     if (register_end() == -1) {
         action_in_explode = false;
         erase_explosion(explosion, rings);
@@ -944,26 +1007,31 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
 
 int report_explosion(Attack* attack, Object* source)
 {
-    bool wasDead[1 + 6];
-    Object* victims[1 + 6];
+    drop_gone_objects(attack);
+    // The damage runs scripts, which may destroy the cause or a victim: both are read again by handle.
+    ObjectHandle cause = obj_handle(source);
+    bool wasDead[1 + EXPLOSION_TARGET_COUNT];
+    ObjectHandle victims[1 + EXPLOSION_TARGET_COUNT];
     int count = 0;
     if (attack->defender != nullptr) {
-        victims[count] = attack->defender;
+        victims[count] = obj_handle(attack->defender);
         wasDead[count++] = (attack->defender->data.critter.combat.results & 0x80) != 0;
     }
-    for (int i = 0; i < attack->extrasLength; i++) {
-        victims[count] = attack->extras[i];
+    for (int i = 0; i < attack->extrasLength && i < EXPLOSION_TARGET_COUNT; i++) {
+        victims[count] = obj_handle(attack->extras[i]);
         wasDead[count++] = (attack->extras[i]->data.critter.combat.results & 0x80) != 0;
     }
     death_checks(attack);
     combat_display(attack);
     apply_damage(attack, false);
+    source = obj_from_handle(cause);
+    bool byPlayer = source != nullptr && source == obj_dude;
     int experience = 0;
     if (source != nullptr) {
         Object* first = nullptr;
         for (int i = 0; i < count; i++) {
-            Object* victim = victims[i];
-            if (victim == source || critter_is_dead(victim)) {
+            Object* victim = obj_from_handle(victims[i]);
+            if (victim == nullptr || victim == source || critter_is_dead(victim)) {
                 continue;
             }
             critter_set_who_hit_me(victim, source);
@@ -978,17 +1046,18 @@ int report_explosion(Attack* attack, Object* source)
             request.maxDamage = 0x7FFFFFFF;
             scripts_request_combat(&request);
         }
-        if (source == obj_dude) {
+        if (byPlayer) {
             for (int i = 0; i < count; i++) {
-                if (!wasDead[i] && critter_is_dead(victims[i])) {
-                    experience += critter_kill_exps(victims[i]);
+                Object* victim = obj_from_handle(victims[i]);
+                if (victim != nullptr && !wasDead[i] && critter_is_dead(victim)) {
+                    experience += critter_kill_exps(victim);
                 }
             }
         }
     }
     report_done(attack);
     game_ui_enable();
-    if (source == obj_dude) {
+    if (byPlayer) {
         combat_give_exps(experience);
     }
     return 0;
@@ -1044,7 +1113,7 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
     show_damage(attack, death_3[damageType], 0);
     register_object_must_call(attack, nullptr, call_report_dmg, 0);
     register_object_must_erase(source);
-    reports_pending().push_back(attack);
+    report_pending(attack, nullptr);
     if (register_end() == -1) {
         obj_erase_object(source, nullptr);
         report_done(attack);
@@ -1055,29 +1124,9 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
     return 0;
 }
 
-// Whether every object the attack names still exists: one destroyed while the attack's animation ran (by a
-// script, or the map closing) must not be read when the sequence ends.
-static bool attack_objects_live(const Attack* attack)
-{
-    auto gone = [](const Object* object) { return object != nullptr && !obj_is_live(object); };
-    if (gone(attack->attacker) || gone(attack->defender) || gone(attack->oops) || gone(attack->weapon)) {
-        return false;
-    }
-    for (int i = 0; i < attack->extrasLength && i < EXPLOSION_TARGET_COUNT; i++) {
-        if (gone(attack->extras[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 int report_dmg(Attack* attack)
 {
-    if (!attack_objects_live(attack)) {
-        report_done(attack);
-        game_ui_enable();
-        return 0;
-    }
+    drop_gone_objects(attack);
     combat_display(attack);
     apply_damage(attack, false);
     report_done(attack);
@@ -1087,8 +1136,8 @@ int report_dmg(Attack* attack)
 
 void action_forget_object(Object* object)
 {
-    for (Attack* attack : reports_pending()) {
-        combat_attack_forget_object(attack, object);
+    for (PendingReport& report : reports_pending()) {
+        combat_attack_forget_object(report.attack, object);
     }
 }
 

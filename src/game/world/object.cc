@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "game/world/art.h"
+#include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/shell/game_main.h"
@@ -438,7 +439,9 @@ void obj_free_object(Object* object)
         }
         it->second.dying = true;
     }
-    // No sequence may go on naming an object whose items and script are being taken apart.
+    // No sequence may go on naming an object whose items and script are being taken apart; a damage report
+    // that ending one makes must not reach it either.
+    action_forget_object(object);
     anim_forget_object(object);
     obj_inven_free(&object->inventory);
     if (object->sid != -1) {
@@ -639,6 +642,7 @@ int obj_erase_object(Object* object, Rect* rect)
     if ((object->flags & OBJECT_NO_REMOVE) != 0) {
         return -1;
     }
+    action_forget_object(object);
     anim_forget_object(object);
     ObjectListNode* node;
     ObjectListNode* previous;
