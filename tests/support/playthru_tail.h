@@ -42,7 +42,7 @@ struct PlaythruTailStages {
 };
 
 // The passes the floor keys come after the click on a cabin.
-constexpr uint32_t TAIL_FLOOR_KEY = 400;
+constexpr uint32_t TAIL_FLOOR_KEY = 150;
 // The rest chosen on the alarm page: three hours.
 constexpr int TAIL_REST_HOURS = 3;
 // The elevator's arrival hexes upstairs and downstairs.
@@ -96,6 +96,10 @@ struct PlaythruTailSeen {
     int clock_before = -1;
     int clock_after = -1;
     bool wrist_open_after_rest = false;
+    // The player's hit points around the rest, and their maximum.
+    int rest_hp_before = -1;
+    int rest_hp_after = -1;
+    int max_hp = -1;
     // The options: the menu and the preferences seen, the difficulty before and after.
     bool options_menu = false;
     bool preferences = false;
