@@ -147,12 +147,11 @@ PlaythruTailStages playthru_tail(InputPlan& plan, uint32_t start, int player_til
     plan.click(at.lift_up, true).point(at.lift_up + 6, x, y - LIFT_RISE).click(at.lift_up + 10);
     plan.key(at.lift_up + TAIL_FLOOR_KEY, KEY_2);
 
-    // Upstairs the cabin again (still in command mode), and floor 1. The pointer leaves the cabin before the
-    // ride: left where the cabin downstairs is drawn, it would bring the panel back after the ride.
+    // Upstairs the cabin again (still in command mode), and floor 1. The walks to the cabins take the passes
+    // before the floor keys.
     at.lift_down = at.lift_up + TAIL_FLOOR_KEY + 150;
     playthru_hex_point(sample::sample_lift_tile(1), TAIL_UPSTAIRS_TILE, &x, &y);
     plan.point(at.lift_down, x, y - LIFT_RISE).click(at.lift_down + 4);
-    plan.point(at.lift_down + 60, 600, 40);
     plan.key(at.lift_down + TAIL_FLOOR_KEY, KEY_1);
 
     // Downstairs, the wrist computer's alarm clock and three hours rested on it; the device closes. The tower

@@ -42,7 +42,7 @@ struct PlaythruTailStages {
 };
 
 // The passes the floor keys come after the click on a cabin.
-constexpr uint32_t TAIL_FLOOR_KEY = 150;
+constexpr uint32_t TAIL_FLOOR_KEY = 400;
 // The rest chosen on the alarm page: three hours.
 constexpr int TAIL_REST_HOURS = 3;
 // The elevator's arrival hexes upstairs and downstairs.
