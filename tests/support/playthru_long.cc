@@ -155,8 +155,8 @@ uint32_t playthru_long_first(InputPlan& plan)
     hex(WORLD_LAMP_TILE, ITEM_RISE);
     plan.point(at.pick_up, x, y).click(at.pick_up + 4);
 
-    // The chest, and the pointer away before it rests there long enough to describe it (whose script would
-    // roll the lock once more): the player walks up, opens it, and its loot screen shows. Take All, closed.
+    // The chest, and the pointer off it: the player walks up, opens it, and its loot screen shows. Take All,
+    // closed.
     hex(LOOK_CHEST_TILE, CHEST_RISE);
     plan.point(at.loot, x, y).click(at.loot + 2).point(at.loot + 6, AWAY_X, AWAY_Y);
     plan.shifted(at.pistol - 100, KEY_A).key(at.pistol - 50, REC_KEY_ESCAPE);
