@@ -7,9 +7,11 @@
 //   attacks answered by a hook that applies nothing; the budget for it is a 16.7 ms frame;
 // - the path finder's search from the critter to the weapon it chose, beside a textbook A* over the
 //   same grid and blockers (both with combat's step cost, so both give a shortest path);
-// - the to-hit chance of a blow at the enemy, beside the plain arithmetic of the same rule.
+// - the to-hit chance of a blow at the enemy, beside the plain arithmetic of the same rule;
+// - one whole attack on the enemy (the blow resolved, its damage rolled), beside the plain arithmetic of
+//   the same draws.
 // Before timing, the weapon is checked against a plain scan for the nearest one in reach, the two
-// searches' lengths against each other and the chance against the plain arithmetic.
+// searches' lengths against each other, the chance and the attack's outcome against the plain arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "game/rules/actions.h"
 #include "game/rules/combat_ai.h"
 #include "game/rules/item.h"
+#include "game/rules/roll.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/shell/gconfig.h"
@@ -33,6 +36,7 @@
 #include "game/world/path.h"
 #include "game/world/proto.h"
 #include "game/world/tile.h"
+#include "plib/vxw/input.h"
 #include "support/ai_writer.h"
 #include "support/art_writer.h"
 #include "support/bench_astar.h"
@@ -394,5 +398,90 @@ void BM_ToHitPlainArithmetic(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ToHitPlainArithmetic);
+
+// The record's stand-in animations end at once and apply nothing, so the enemy stays as it was.
+const CombatTestHooks quiet = {
+    .delete_critter = nullptr,
+    .anim_begin = [] {},
+    .anim_finished = [] {},
+    .turn = nullptr,
+};
+
+// The decider punches its enemy with the points for it: the damage done, or -1 for a miss.
+int resolve_blow(Crowd& c)
+{
+    c.decider->data.critter.combat.ap = 100;
+    combat_attack(c.decider, enemy_of_decider(c), HIT_MODE_PUNCH, HIT_LOCATION_UNCALLED);
+    VXW_do_bk_process();
+    return (main_ctd.attackerFlags & DAM_HIT) != 0 ? main_ctd.defenderDamage : -1;
+}
+
+// The same draws as an unarmed attack before the critical age: kick or punch, the roll, one damage roll.
+int plain_attack(int chance, int melee_damage, int threshold, int resistance)
+{
+    roll_random(1, 4);
+    if (chance - roll_random(1, 100) < 0) {
+        return -1;
+    }
+    int x = roll_random(1, melee_damage + 2) - threshold;
+    if (x > 0) {
+        x -= x * resistance / 100;
+    }
+    return x > 0 ? x : 0;
+}
+
+void BM_AttackInTheCrowd(benchmark::State& state)
+{
+    Crowd& c = crowd();
+    if (!c.ready) {
+        state.SkipWithError("the crowded world did not open");
+        return;
+    }
+    combat_set_test_hooks(&quiet);
+    roll_set_seed(99);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(resolve_blow(c));
+    }
+    combat_set_test_hooks(nullptr);
+}
+BENCHMARK(BM_AttackInTheCrowd);
+
+void BM_AttackPlainArithmetic(benchmark::State& state)
+{
+    Crowd& c = crowd();
+    if (!c.ready) {
+        state.SkipWithError("the crowded world did not open");
+        return;
+    }
+    Object* enemy = enemy_of_decider(c);
+    int chance = determine_to_hit(c.decider, enemy, HIT_LOCATION_UNCALLED, HIT_MODE_PUNCH);
+    int melee = stat_level(c.decider, STAT_MELEE_DAMAGE);
+    int threshold = stat_level(enemy, STAT_DAMAGE_THRESHOLD);
+    int resistance = stat_level(enemy, STAT_DAMAGE_RESISTANCE);
+    combat_set_test_hooks(&quiet);
+    int hits = 0;
+    for (int seed = 1; seed <= 50; seed++) {
+        roll_set_seed(seed);
+        int engine = resolve_blow(c);
+        roll_set_seed(seed);
+        if (plain_attack(chance, melee, threshold, resistance) != engine) {
+            state.SkipWithError("the plain attack differs");
+            combat_set_test_hooks(nullptr);
+            return;
+        }
+        hits += engine >= 0 ? 1 : 0;
+    }
+    combat_set_test_hooks(nullptr);
+    // Both outcomes must have been compared.
+    if (hits == 0 || hits == 50) {
+        state.SkipWithError("the seeds gave no miss or no hit");
+        return;
+    }
+    roll_set_seed(99);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plain_attack(chance, melee, threshold, resistance));
+    }
+}
+BENCHMARK(BM_AttackPlainArithmetic);
 
 } // namespace

@@ -385,6 +385,26 @@ TEST_F(AiDecisions, TheNearestUsableItemWithinPerceptionAndFive)
     (void)farKnife;
 }
 
+// Among items at the same distance the search takes the first in the grid's order, however many there are.
+TEST_F(AiDecisions, EquallyNearItemsKeepTheGridsOrder)
+{
+    Object* me = critter(kCenter, 1, 0);
+    std::vector<int> ring;
+    for (int tile = kCenter - 800; tile <= kCenter + 800; tile++) {
+        if (tile_dist(kCenter, tile) == 3) {
+            ring.push_back(tile);
+        }
+    }
+    ASSERT_EQ(ring.size(), 18u);
+    // Ammunition all round, the two knives on the ring's last tiles in the grid's order.
+    for (size_t i = 0; i + 2 < ring.size(); i++) {
+        lying(kAmmoPid, ring[i]);
+    }
+    Object* first = lying(kKnifePid, ring[16]);
+    lying(kKnifePid, ring[17]);
+    EXPECT_EQ(ai_search_environ(me, ITEM_TYPE_WEAPON), first);
+}
+
 } // namespace
 
 TEST_F(AiDecisions, ACritterDestroyedWhileListedIsSkippedEvenWhenANewOneTakesItsMemory)

@@ -2,9 +2,14 @@
 // gauge drawn and animated with the time each step takes, Escape, and the kinds and art it refuses.
 #include "game/screens/elevator.h"
 
+#include "game/rules/object_behaviour.h"
+#include "game/scripts/scripts.h"
 #include "game/shell/gmouse.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
 #include "platform.h"
 #include "plib/vxw/win.h"
+#include "sample_data/sample_set.h"
 #include "support/debug_capture.h"
 #include "support/shell_game.h"
 #include "support/worldmap_writer.h"
@@ -177,6 +182,24 @@ TEST_F(Elevator, EscapeLeavesTheDestinationAsItWas)
     EXPECT_EQ(map, 15);
     EXPECT_EQ(elevation, 0);
     EXPECT_EQ(tile, -1);
+}
+
+// The tower's cabin asks for the panel when used, and not when looked at: the pointer resting on the cabin
+// looks at it, and after a ride it rests there on the floor below.
+TEST_F(Elevator, TheCabinAsksForThePanelWhenUsedNotWhenLookedAt)
+{
+    ASSERT_EQ(map_load("TOWER.MAP"), 0);
+    Object* cabin = nullptr;
+    for (Object* object = obj_find_first_at(0); object != nullptr; object = obj_find_next_at()) {
+        if (object->pid == sample::SAMPLE_LIFT_PID) {
+            cabin = object;
+        }
+    }
+    ASSERT_NE(cabin, nullptr);
+    obj_look_at(obj_dude, cabin);
+    EXPECT_EQ(scripts_request_flags() & SCRIPT_REQUEST_ELEVATOR, 0) << "looking at the cabin";
+    obj_use(obj_dude, cabin);
+    EXPECT_NE(scripts_request_flags() & SCRIPT_REQUEST_ELEVATOR, 0) << "using the cabin";
 }
 
 TEST_F(Elevator, UnknownKindsAreRefusedBeforeAnythingChanges)

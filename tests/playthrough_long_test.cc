@@ -4,17 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/rules/item.h"
 #include "game/rules/protinst.h"
 #include "game/rules/roll.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
+#include "game/scripts/scripts.h"
 #include "game/screens/editor_local.h"
+#include "game/screens/gdialog.h"
+#include "game/screens/gdialog_local.h"
+#include "game/screens/inventry.h"
+#include "game/screens/inventry_local.h"
+#include "game/screens/inventry_query.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -22,11 +30,15 @@
 #include "game/world/object.h"
 #include "game/world/proto.h"
 #include "game/world/tile.h"
+#include "int/intrpret.h"
+#include "plib/color/color.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
+#include "support/dialog_sample.h"
 #include "support/playthrough.h"
 #include "support/playthru_long.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/world_state.h"
 
 using namespace drovane;
@@ -67,6 +79,51 @@ int count_carried(int pid)
     return n;
 }
 
+// The rounds in the player's bullets: a stack's top box holds its own count, the others are full.
+int rounds_carried()
+{
+    int rounds = 0;
+    for (int i = 0; i < obj_dude->inventory.length; i++) {
+        const InventoryItem& slot = obj_dude->inventory.items[i];
+        if (slot.item->pid == WORLD_BULLETS_PID) {
+            rounds += slot.item->data.ammo.quantity + (slot.quantity - 1) * item_w_max_ammo(slot.item);
+        }
+    }
+    return rounds;
+}
+
+constexpr int GREEN = 0x3E0;
+
+// Pixels of the colour in a window.
+int ink(int win, int rgb)
+{
+    int n = 0;
+    const unsigned char* buf = win_get_buf(win);
+    for (int i = 0; i < win_width(win) * win_height(win); i++) {
+        n += buf[i] == colorTable[rgb] ? 1 : 0;
+    }
+    return n;
+}
+
+// What a critter carries, as units by pid.
+std::map<int, int> units(Object* owner)
+{
+    std::map<int, int> out;
+    for (int i = 0; owner != nullptr && i < owner->inventory.length; i++) {
+        out[owner->inventory.items[i].item->pid] += owner->inventory.items[i].quantity;
+    }
+    return out;
+}
+
+int local_var(Object* critter, int n)
+{
+    ProgramValue value;
+    if (critter == nullptr || scr_get_local_var(critter->sid, n, value) == -1) {
+        return -1;
+    }
+    return value.integerValue;
+}
+
 // What a run saw, stage by stage.
 struct LongRun {
     std::vector<std::string> monitor;
@@ -88,6 +145,45 @@ struct LongRun {
     int swords_on_map = -1;
     int swords_carried = -1;
     int swords_left = -1;
+    // The loot screen and what Take All moved.
+    int loot_mode = -1;
+    int chest_rows = -1;
+    int chest_ink = 0;
+    int chest_left = -1;
+    int vests = -1;
+    int bullet_boxes = -1;
+    int money = -1;
+    int pistols = -1;
+    // The pistol unloaded, then loaded from a box.
+    int unloaded_rounds = -1;
+    int rounds_after_unload = -1;
+    int loaded_rounds = -1;
+    int rounds_after_load = -1;
+    bool inventory_closed = false;
+    // The talk with the guard.
+    std::string greeting;
+    int options = -1;
+    int reply_ink = 0;
+    int option_ink = 0;
+    std::string answer;
+    bool review_open = false;
+    int reviewed = -1;
+    int review_ink = 0;
+    bool talk_ended = false;
+    int met = -1;
+    int reaction = -1;
+    // The trade.
+    bool bartering = false;
+    int guard_offers = -1;
+    int price = -1;
+    int on_player_table = -1;
+    int on_guard_table = -1;
+    std::map<int, int> before;
+    std::map<int, int> after;
+    std::map<int, int> guard_before;
+    std::map<int, int> guard_after;
+    std::string back_reply;
+    bool trade_over = false;
     // The save, the menu between, the load.
     std::string at_save;
     std::string at_load;
@@ -139,6 +235,82 @@ void watch(Playthrough& play, LongRun& run)
         if (pass + 2 == at.loot) {
             run.swords_carried = count_carried(WORLD_LAMP_PID);
             run.swords_left = count_on_map(WORLD_LAMP_PID);
+        }
+        if (pass + 110 == at.pistol && i_wid != -1) {
+            run.loot_mode = inven_window_mode;
+            run.chest_rows = target_pud->length;
+            // The chest's first row (the right-hand list) shows its item's picture on the dark well.
+            const unsigned char* buf = win_get_buf(i_wid);
+            int pitch = win_width(i_wid);
+            unsigned char well = buf[(35 + 48 * 5 + 2) * pitch + 46 + 2];
+            for (int y = 39; y < 79; y++) {
+                for (int x = 430; x < 486; x++) {
+                    run.chest_ink += buf[y * pitch + x] != well ? 1 : 0;
+                }
+            }
+        }
+        Object* pistol = inven_pid_is_carried_ptr(obj_dude, WORLD_PISTOL_PID);
+        if (pass + 10 == at.pistol) {
+            Object* chest = find_object(WORLD_CHEST_ID);
+            run.chest_left = chest != nullptr ? chest->inventory.length : -1;
+            run.vests = inven_pid_quantity_carried(obj_dude, WORLD_VEST_PID);
+            run.bullet_boxes = inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID);
+            run.money = item_caps_total(obj_dude);
+            run.pistols = inven_pid_quantity_carried(obj_dude, WORLD_PISTOL_PID);
+        }
+        if (pass == at.pistol + 78 && pistol != nullptr) {
+            run.unloaded_rounds = item_w_curr_ammo(pistol);
+            run.rounds_after_unload = rounds_carried();
+        }
+        if (pass == at.pistol + 125 && pistol != nullptr) {
+            run.loaded_rounds = item_w_curr_ammo(pistol);
+            run.rounds_after_load = rounds_carried();
+        }
+        if (pass + 2 == at.talk) {
+            run.inventory_closed = i_wid == -1;
+        }
+        Object* guard = find_object(WORLD_GUARD_ID);
+        const uint32_t greeting = at.talk + TALK_WALK;
+        if (pass == greeting && gReplyWin != -1) {
+            run.greeting = dialogBlock.replyText;
+            run.options = gdNumOptions;
+            run.reply_ink = ink(gReplyWin, GREEN);
+            run.option_ink = ink(gOptionWin, GREEN);
+        }
+        if (pass == greeting + 40 && gReplyWin != -1) {
+            run.answer = dialogBlock.replyText;
+        }
+        if (pass == greeting + 90) {
+            int top = win_get_top_win(320, 100);
+            run.review_open = top != -1 && top != dialogueBackWindow && top != gReplyWin;
+            run.reviewed = curReviewSlot;
+            run.review_ink = top != -1 ? ink(top, GREEN) : 0;
+        }
+        if (pass + 10 == at.trade) {
+            run.talk_ended = !dialog_active() && gReplyWin == -1;
+            run.reaction = local_var(guard, 0);
+            run.met = local_var(guard, 2);
+            run.before = units(obj_dude);
+            run.guard_before = units(guard);
+        }
+        if (pass == at.trade + 160) {
+            run.bartering = i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE;
+            run.guard_offers = target_pud != nullptr ? target_pud->length : -1;
+        }
+        if (pass == at.trade + 280 && ptable != nullptr && btable != nullptr) {
+            run.price = barter_compute_value(obj_dude, guard);
+            run.on_player_table = item_caps_total(ptable);
+            run.on_guard_table = btable->inventory.length;
+        }
+        if (pass == at.trade + 310) {
+            run.after = units(obj_dude);
+            run.guard_after = units(guard);
+        }
+        if (pass == at.trade + 400 && gReplyWin != -1) {
+            run.back_reply = dialogBlock.replyText;
+        }
+        if (pass + 2 == at.approach) {
+            run.trade_over = !dialog_active() && i_wid == -1;
         }
         if (pass > at.load && run.loaded_map.empty()) {
             run.loaded_map = map_data.name;
@@ -225,6 +397,55 @@ TEST(PlaythroughLong, TheWholeGameFromTheMenuTwiceToTheSameWorld)
     EXPECT_TRUE(has_line(run.monitor, "You see: Sword."));
     EXPECT_EQ(run.swords_carried, 1);
     EXPECT_EQ(run.swords_left, run.swords_on_map - 1);
+
+    // The chest's loot screen with its four entries, emptied by Take All into the player's inventory.
+    EXPECT_EQ(run.loot_mode, INVENTORY_WINDOW_TYPE_LOOT);
+    EXPECT_EQ(run.chest_rows, 4);
+    EXPECT_GT(run.chest_ink, 100);
+    EXPECT_EQ(run.chest_left, 0);
+    EXPECT_EQ(run.vests, 1);
+    EXPECT_EQ(run.bullet_boxes, 3);
+    EXPECT_EQ(run.money, 75);
+    EXPECT_EQ(run.pistols, 1);
+    // The pistol came full (12); unloaded, its rounds topped a fourth box: 3 x 20 + 12. The top box dropped
+    // back on it filled the magazine again and went; no round was made or lost.
+    EXPECT_EQ(run.unloaded_rounds, 0);
+    EXPECT_EQ(run.rounds_after_unload, 72);
+    EXPECT_EQ(run.loaded_rounds, 12);
+    EXPECT_EQ(run.rounds_after_load, 60);
+    EXPECT_TRUE(run.inventory_closed);
+
+    // The greeting in green with its three options, the answer about the tonic, and the review of both; the
+    // guard's script kept what the talk did: met, and a good reaction.
+    EXPECT_EQ(run.greeting, dialog_guard_text(DIALOG_GREETING));
+    EXPECT_EQ(run.options, 3);
+    EXPECT_GT(run.reply_ink, 50);
+    EXPECT_GT(run.option_ink, 50);
+    EXPECT_EQ(run.answer, dialog_guard_text(DIALOG_TONIC));
+    EXPECT_TRUE(run.review_open);
+    EXPECT_EQ(run.reviewed, 2);
+    EXPECT_GT(run.review_ink, 50);
+    EXPECT_TRUE(run.talk_ended);
+    EXPECT_EQ(run.met, 1);
+    EXPECT_EQ(run.reaction, 60);
+    // The barter screen offered the tonic at the rules' price; the tonic and the money changed hands and
+    // nothing else; back in the talk at the wares' reply, then its end.
+    EXPECT_TRUE(run.bartering);
+    EXPECT_EQ(run.guard_offers, 1);
+    EXPECT_EQ(run.price, PLAYTHRU_LONG_TONIC_PRICE);
+    EXPECT_EQ(run.on_player_table, PLAYTHRU_LONG_TONIC_PRICE);
+    EXPECT_EQ(run.on_guard_table, 1);
+    EXPECT_EQ(run.before[WORLD_TONIC_PID], 0);
+    EXPECT_EQ(run.after[WORLD_MONEY_PID], 75 - PLAYTHRU_LONG_TONIC_PRICE);
+    EXPECT_EQ(run.after[WORLD_TONIC_PID], 1);
+    EXPECT_EQ(run.guard_before[WORLD_TONIC_PID], 1);
+    EXPECT_EQ(run.guard_after[WORLD_TONIC_PID], 0);
+    EXPECT_EQ(run.guard_after[WORLD_MONEY_PID], run.guard_before[WORLD_MONEY_PID] + PLAYTHRU_LONG_TONIC_PRICE);
+    for (int pid : {WORLD_VEST_PID, WORLD_BULLETS_PID, WORLD_PISTOL_PID, WORLD_LAMP_PID}) {
+        EXPECT_EQ(run.after[pid], run.before[pid]) << pid;
+    }
+    EXPECT_EQ(run.back_reply, dialog_guard_text(DIALOG_WARES));
+    EXPECT_TRUE(run.trade_over);
 
     // Saved, quit to the menu, loaded from it: the world is the one saved.
     EXPECT_EQ(run.saves, 1);

@@ -164,9 +164,7 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     play.key(kLiftUp + kFloorKey, KEY_2);
     playthru_hex_point(sample_lift_tile(1), 22504, &x, &y);
     play.plan().point(kLiftDown, x, y - LIFT_RISE).click(kLiftDown + 4);
-    // The pointer leaves the cabin before the ride: left where the cabin downstairs is drawn, it was seen to
-    // bring the panel back after the ride.
-    play.plan().point(kLiftDown + 200, 600, 40);
+    // The pointer stays on the cabin through the ride, and so rests on the cabin downstairs after it.
     play.key(kLiftDown + kFloorKey, KEY_1);
     playthru_hex_point(SAMPLE_TOWER_HOME_GRID + 1, 14104, &x, &y);
     play.plan().click(kHome, true).point(kHome + 6, x, y).click(kHome + 10);
@@ -196,8 +194,13 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     int downstairs_tile = -1;
     int home_tile = -1;
     int home_time = -1;
+    int panels = 0;
+    bool panel_shown = false;
     play.observe([&] {
         int window = win_get_top_win(320, 240);
+        bool panel = win_width(window) == ELEVATOR_PANEL_WIDTH;
+        panels += panel && !panel_shown ? 1 : 0;
+        panel_shown = panel;
         if (in_map("S13ENT.MAP") && left_at == -1 && vcr_counter < kWorldGrid) {
             return;
         }
@@ -277,6 +280,7 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     EXPECT_GT(town_marker, 0);
     EXPECT_EQ(tower_tile, SAMPLE_TOWER_ENTRANCE);
     EXPECT_GT(panel_car, 0);
+    EXPECT_EQ(panels, 2) << "one panel a ride";
     EXPECT_EQ(upstairs_tile, 22504);
     EXPECT_EQ(downstairs_elevation, 0);
     EXPECT_EQ(downstairs_tile, 14104);

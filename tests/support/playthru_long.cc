@@ -1,6 +1,7 @@
 // The long play-through's recording.
 #include "support/playthru_long.h"
 
+#include "support/sample_look.h"
 #include "support/sample_world.h"
 
 namespace drovane::test {
@@ -14,6 +15,11 @@ constexpr int16_t KEY_M = 16;
 constexpr int16_t KEY_R = 21;
 constexpr int16_t KEY_RETURN = 40;
 constexpr int16_t KEY_F6 = 63;
+constexpr int16_t KEY_DOWN = 81;
+constexpr int16_t KEY_1 = 30;
+constexpr int16_t KEY_2 = 31;
+// Digit keys: '1' to '9', then '0'.
+constexpr int16_t digit_key(int d) { return d == 0 ? 39 : static_cast<int16_t>(29 + d); }
 constexpr int16_t KEY_I = 12;
 
 // Points inside an object's picture, above its hex's centre.
@@ -28,6 +34,32 @@ constexpr int TAG_X = 353;
 constexpr int tag_y(int skill) { return 26 + skill * 13 + 6; }
 constexpr int TRAIT_LEFT_X = 29;
 constexpr int trait_y(int row) { return 352 + row * 15 + 6; }
+
+// The chest's picture above its hex, and a point of the view over nothing.
+constexpr int CHEST_RISE = 8;
+constexpr int AWAY_X = 320;
+constexpr int AWAY_Y = 330;
+
+// The inventory window's list rows.
+constexpr int INVEN_ROW_X = 80 + 70;
+constexpr int inven_row_y(int k) { return 55 + 48 * k; }
+// The player's inventory rows after the loot: the sword picked up, then the chest's vest, bullets, money
+// and pistol in the order taken.
+constexpr int ROW_BULLETS = 2;
+constexpr int ROW_MONEY = 3;
+constexpr int ROW_PISTOL = 4;
+
+// The conversation's review button; the barter window's cells: the lists' and the tables' first rows.
+constexpr int REVIEW_X = 13 + 25;
+constexpr int REVIEW_Y = 290 + 154 + 14;
+constexpr int BARTER_X = 80;
+constexpr int BARTER_Y = 290;
+constexpr int BARTER_CELL_Y = BARTER_Y + 30 + 20;
+constexpr int BARTER_TABLE_Y = BARTER_Y + 20 + 20;
+constexpr int BARTER_PLAYER_LIST_X = BARTER_X + 29 + 30;
+constexpr int BARTER_GUARD_LIST_X = BARTER_X + 388 + 30;
+constexpr int BARTER_PLAYER_TABLE_X = BARTER_X + 165 + 30;
+constexpr int BARTER_GUARD_TABLE_X = BARTER_X + 250 + 30;
 
 // The called-shot window and the head's button, its first row on the left.
 constexpr int CALL_X = (640 - 424) / 2;
@@ -45,8 +77,12 @@ const PlaythruLongStages& playthru_long_stages()
         s.door = s.walk + 750;
         s.look = s.door + 600;
         s.pick_up = s.look + 100;
+        s.loot = s.pick_up + 1150;
+        s.pistol = s.loot + 1200;
+        s.talk = s.pistol + 200;
+        s.trade = s.talk + 1540;
         // The stages still to come stand at the save until they are recorded.
-        s.loot = s.pistol = s.talk = s.trade = s.approach = s.fight = s.level_up = s.save = s.pick_up + 1150;
+        s.approach = s.fight = s.level_up = s.save = s.trade + 500;
         s.quit = s.save + 100;
         s.load = s.quit + 60;
         s.loaded = s.load + 100;
@@ -108,6 +144,48 @@ uint32_t playthru_long_first(InputPlan& plan)
     plan.point(at.look, x, y);
     hex(WORLD_LAMP_TILE, ITEM_RISE);
     plan.point(at.pick_up, x, y).click(at.pick_up + 4);
+
+    // The chest, and the pointer away before it rests there long enough to describe it (whose script would
+    // roll the lock once more): the player walks up, opens it, and its loot screen shows. Take All, closed.
+    hex(LOOK_CHEST_TILE, CHEST_RISE);
+    plan.point(at.loot, x, y).click(at.loot + 2).point(at.loot + 6, AWAY_X, AWAY_Y);
+    plan.shifted(at.pistol - 100, KEY_A).key(at.pistol - 50, REC_KEY_ESCAPE);
+
+    // The inventory. The right button turns the pointer into the hand; held on the pistol it opens the
+    // item's menu (look, unload, drop, cancel) and a step down unloads. Then the arrow again, a box of
+    // bullets dropped on the pistol and the quantity window's Enter: one box goes in.
+    p = at.pistol;
+    plan.key(p, KEY_I);
+    plan.click(p + 10, true).point(p + 20, INVEN_ROW_X, inven_row_y(ROW_PISTOL)).press(p + 24)
+        .point(p + 56, INVEN_ROW_X, inven_row_y(ROW_PISTOL) + 11).release(p + 62).click(p + 70, true);
+    plan.point(p + 80, INVEN_ROW_X, inven_row_y(ROW_BULLETS)).press(p + 84)
+        .point(p + 88, INVEN_ROW_X, inven_row_y(ROW_PISTOL)).release(p + 92);
+    plan.key(p + 100, KEY_RETURN).key(p + 130, REC_KEY_ESCAPE);
+
+    // The guard (still in command mode): the player walks up and the conversation opens with its greeting;
+    // '2' asks about the tonic, the review button shows the talk so far, Escape, '1' thanks and ends it.
+    hex(WORLD_GUARD_TILE, CRITTER_RISE);
+    const int guard_x = x;
+    const int guard_y = y;
+    plan.point(at.talk, guard_x, guard_y).click(at.talk + 4);
+    p = at.talk + TALK_WALK;
+    plan.key(p + 10, KEY_2);
+    plan.point(p + 50, REVIEW_X, REVIEW_Y).click(p + 54);
+    plan.key(p + 100, REC_KEY_ESCAPE).key(p + 130, KEY_1);
+    // Again: '1' asks for the wares and the barter screen opens. The tonic from the guard's list onto his
+    // table, the player's list scrolled down a row (it shows three) and the money onto the player's table
+    // with the price typed into the quantity window; 'm' offers, the deal is taken; 't' goes back to the
+    // talk and '1' ends it.
+    p = at.trade;
+    plan.point(p, guard_x, guard_y).click(p + 4);
+    plan.key(p + 100, KEY_1);
+    plan.point(p + 170, BARTER_GUARD_LIST_X, BARTER_CELL_Y).press(p + 174)
+        .point(p + 178, BARTER_GUARD_TABLE_X, BARTER_TABLE_Y).release(p + 182);
+    plan.key(p + 195, KEY_DOWN);
+    plan.point(p + 210, BARTER_PLAYER_LIST_X, BARTER_CELL_Y + 48 * (ROW_MONEY - 1)).press(p + 214)
+        .point(p + 218, BARTER_PLAYER_TABLE_X, BARTER_TABLE_Y).release(p + 222);
+    plan.key(p + 240, digit_key(PLAYTHRU_LONG_TONIC_PRICE / 10)).key(p + 244, digit_key(PLAYTHRU_LONG_TONIC_PRICE % 10));
+    plan.key(p + 250, KEY_RETURN).key(p + 290, KEY_M).key(p + 340, REC_KEY_T).key(p + 420, KEY_1);
 
     // Quick save: its screen on the first slot, Done, the description accepted.
     plan.key(at.save, KEY_F6).key(at.save + 20, KEY_RETURN).key(at.save + 40, KEY_RETURN);

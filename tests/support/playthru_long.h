@@ -35,6 +35,11 @@ struct PlaythruLongStages {
 
 const PlaythruLongStages& playthru_long_stages();
 
+// The passes from the click on the guard to the greeting: the walk from the chest.
+constexpr uint32_t TALK_WALK = 1350;
+// The price the guard asks for the tonic at the made character's barter skill.
+constexpr int PLAYTHRU_LONG_TONIC_PRICE = 22;
+
 // The screen points of the fight: the raider's body, and the head's button in the called-shot window.
 void playthru_long_attack_point(int* x, int* y);
 void playthru_long_head_point(int* x, int* y);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game/rules/critter.h"
+#include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/worldmap_data.h"
 #include "game/screens/worldmap_travel.h"
@@ -40,7 +41,7 @@ constexpr int16_t KEY_PAGE_DOWN = 78;
 constexpr int LIFT_RISE = 40;
 // The passes a hex of walking takes at most (sideways), and the room a walk gets beyond its hexes.
 constexpr uint32_t HEX_PASSES = 112;
-constexpr uint32_t WALK_ROOM = 200;
+constexpr uint32_t WALK_ROOM = 100;
 // The wrist computer's buttons and lines: STATUS, the data disk's title, the alarm clock, and the alarm
 // page's line for three hours (line 5 + 2 x 4 of the 12-pixel font, from y 46).
 constexpr int STATUS_X = 60;
@@ -130,9 +131,9 @@ PlaythruTailStages playthru_tail(InputPlan& plan, uint32_t start, int player_til
     uint32_t walk = HEX_PASSES * static_cast<uint32_t>(tile_dist(player_tile, sample::SAMPLE_WORLD_GRID));
 
     // The mill's button on the town list: the party travels there; the button again enters the town.
-    at.travel = at.world_grid + walk + WALK_ROOM + 200;
+    at.travel = at.world_grid + walk + WALK_ROOM;
     plan.point(at.travel, 508 + 7, BttnYtab[sample::SAMPLE_TOWER_TOWN] + 7).click(at.travel + 4);
-    at.enter = at.travel + 500;
+    at.enter = at.travel + 320;
     plan.click(at.enter);
 
     // The tower's hot spot on the town map.
@@ -141,34 +142,33 @@ PlaythruTailStages playthru_tail(InputPlan& plan, uint32_t start, int player_til
     plan.point(at.tower, spot.x - 57 + 82, spot.y - 6 + 18).click(at.tower + 4);
 
     // Command mode and a click on the cabin: the panel opens, and floor 2.
-    at.lift_up = at.tower + 200;
+    at.lift_up = at.tower + 100;
     playthru_hex_point(sample::sample_lift_tile(0), sample::SAMPLE_TOWER_ENTRANCE, &x, &y);
     plan.click(at.lift_up, true).point(at.lift_up + 6, x, y - LIFT_RISE).click(at.lift_up + 10);
     plan.key(at.lift_up + TAIL_FLOOR_KEY, KEY_2);
 
-    // Upstairs the cabin again (still in command mode), and floor 1. The pointer leaves the cabin before the
-    // ride: left where the cabin downstairs is drawn, it would bring the panel back after the ride.
-    at.lift_down = at.lift_up + 600;
+    // Upstairs the cabin again (still in command mode), and floor 1. The walks to the cabins take the passes
+    // before the floor keys.
+    at.lift_down = at.lift_up + TAIL_FLOOR_KEY + 150;
     playthru_hex_point(sample::sample_lift_tile(1), TAIL_UPSTAIRS_TILE, &x, &y);
     plan.point(at.lift_down, x, y - LIFT_RISE).click(at.lift_down + 4);
-    plan.point(at.lift_down + 200, 600, 40);
     plan.key(at.lift_down + TAIL_FLOOR_KEY, KEY_1);
 
     // Downstairs, the wrist computer's alarm clock and three hours rested on it; the device closes. The tower
     // lets the player rest; the start map does not while its guard, of another team, stands there.
-    at.rest = at.lift_down + 600;
+    at.rest = at.lift_down + TAIL_FLOOR_KEY + 100;
     plan.key(at.rest, KEY_P);
     plan.point(at.rest + 10, ALARM_X, ALARM_Y).click(at.rest + 12);
     plan.point(at.rest + 20, REST_X, REST_Y).click(at.rest + 22);
-    plan.key(at.rest + 200, REC_KEY_ESCAPE);
+    plan.key(at.rest + 120, REC_KEY_ESCAPE);
 
     // Move mode and a walk onto the grid home: the party comes back to the start map's entrance.
-    at.home = at.rest + 220;
+    at.home = at.rest + 140;
     playthru_hex_point(sample::SAMPLE_TOWER_HOME_GRID + 1, TAIL_DOWNSTAIRS_TILE, &x, &y);
     plan.click(at.home, true).point(at.home + 6, x, y).click(at.home + 10);
 
     // The automap, and closed again.
-    at.automap = at.home + 500;
+    at.automap = at.home + 300;
     plan.key(at.automap, KEY_TAB).key(at.automap + 20, REC_KEY_ESCAPE);
 
     // The wrist computer: its status page, the data disk and its second page; the alarm clock refuses a rest
@@ -279,10 +279,13 @@ void playthru_tail_observe(const PlaythruTailStages& at, PlaythruTailSeen* seen)
             seen->alarm_text = green;
             seen->rest_before = game_time();
             seen->clock_before = pixel_sum(window, 155, 17, 191, 34);
+            seen->rest_hp_before = critter_get_hits(obj_dude);
+            seen->max_hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
         }
-        if (pass == at.rest + 190) {
+        if (pass == at.rest + 110) {
             seen->rest_after = game_time();
             seen->clock_after = pixel_sum(window, 155, 17, 191, 34);
+            seen->rest_hp_after = critter_get_hits(obj_dude);
             seen->wrist_open_after_rest = true;
         }
     }

@@ -96,6 +96,10 @@ struct PlaythruTailSeen {
     int clock_before = -1;
     int clock_after = -1;
     bool wrist_open_after_rest = false;
+    // The player's hit points around the rest, and their maximum.
+    int rest_hp_before = -1;
+    int rest_hp_after = -1;
+    int max_hp = -1;
     // The options: the menu and the preferences seen, the difficulty before and after.
     bool options_menu = false;
     bool preferences = false;

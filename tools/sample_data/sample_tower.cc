@@ -55,14 +55,19 @@ Picture lift_cabin()
     return p;
 }
 
-// "lift.int": its use_p_proc asks for the elevator panel of SAMPLE_LIFT_KIND and does nothing else.
+// "lift.int": its use_p_proc asks for the elevator panel of SAMPLE_LIFT_KIND and does nothing else. A procedure
+// the script lacks (looking at the cabin, as the pointer resting on it does) runs the script's first one, so
+// that one is an empty procedure of its own.
 std::vector<uint8_t> lift_program()
 {
     test::ScriptAsm a;
+    int rest = a.procedure("lift_rest");
     int use = a.procedure("use_p_proc");
     a.beginInit();
     a.op(OP_STOP_PROG);
     a.beginProc(0);
+    a.ret();
+    a.beginProc(rest);
     a.ret();
     a.beginProc(use);
     a.pushInt(15); // metarule: the elevator

@@ -4,6 +4,9 @@
 #include "game/rules/combat_ai.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 #include <cstdio>
 
 #include "game/base/config.h"
@@ -46,7 +49,6 @@ constexpr int PID_SUPER_STIMPAK = 144;
 // new object takes its memory. The one destruction path also takes it out.
 ObjectHandle* curr_crit_list = nullptr;
 int curr_crit_num = 0;
-Object* combat_obj = nullptr;
 
 CombatData& combat_data(Object* critter)
 {
@@ -58,26 +60,31 @@ bool is_critter(Object* object)
     return object != nullptr && pid_type(object->pid) == OBJ_TYPE_CRITTER;
 }
 
-// Nearest first by distance to combat_obj; empty entries last. Ties keep their order (a stable sort).
-bool compare_nearer(Object* a, Object* b)
+// Nearest first by distance to the center, each distance measured once (it is walked tile by tile); empty
+// entries last. Ties keep their order (a stable sort).
+template <typename Entry, typename ToObject>
+void sort_nearer_by_key(Entry* list, int count, Object* center, ToObject to_object)
 {
-    if (a == nullptr || b == nullptr) {
-        return a != nullptr && b == nullptr;
+    static std::vector<std::pair<int, Entry>> keyed;
+    keyed.clear();
+    for (int i = 0; i < count; i++) {
+        Object* object = to_object(list[i]);
+        keyed.emplace_back(object == nullptr ? INT_MAX : obj_dist(object, center), list[i]);
     }
-    return obj_dist(a, combat_obj) < obj_dist(b, combat_obj);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 0; i < count; i++) {
+        list[i] = keyed[i].second;
+    }
 }
 
 void sort_nearer(Object** list, int count, Object* center)
 {
-    combat_obj = center;
-    std::stable_sort(list, list + count, compare_nearer);
+    sort_nearer_by_key(list, count, center, [](Object* object) { return object; });
 }
 
 void sort_nearer(ObjectHandle* list, int count, Object* center)
 {
-    combat_obj = center;
-    std::stable_sort(list, list + count,
-        [](ObjectHandle a, ObjectHandle b) { return compare_nearer(obj_from_handle(a), obj_from_handle(b)); });
+    sort_nearer_by_key(list, count, center, [](ObjectHandle handle) { return obj_from_handle(handle); });
 }
 
 Object* listed_critter(int index)

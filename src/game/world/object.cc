@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "game/world/art.h"
 #include "game/rules/actions.h"
@@ -1030,14 +1031,17 @@ int obj_create_list(int tile, int elevation, int artType, Object*** out)
     auto matches = [&](const Object* object) {
         return (object->flags & OBJECT_HIDDEN) == 0 && object->elevation == elevation && fid_type(object->fid) == artType;
     };
-    int count = 0;
+    // One walk over the grid, the matches gathered in a buffer kept between calls, then copied out.
+    static std::vector<Object*> found;
+    found.clear();
     for (int t = first; t <= last; t++) {
         for (ObjectListNode* node = objectTable[t]; node != nullptr; node = node->next) {
             if (matches(node->object)) {
-                count++;
+                found.push_back(node->object);
             }
         }
     }
+    int count = static_cast<int>(found.size());
     if (count == 0) {
         return 0;
     }
@@ -1045,14 +1049,7 @@ int obj_create_list(int tile, int elevation, int artType, Object*** out)
     if (list == nullptr) {
         return -1;
     }
-    int index = 0;
-    for (int t = first; t <= last; t++) {
-        for (ObjectListNode* node = objectTable[t]; node != nullptr; node = node->next) {
-            if (matches(node->object)) {
-                list[index++] = node->object;
-            }
-        }
-    }
+    std::copy(found.begin(), found.end(), list);
     *out = list;
     return count;
 }
