@@ -13,6 +13,7 @@
 #include "game/rules/item.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
+#include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
 #include "plib/color/color.h"
@@ -31,6 +32,16 @@ protected:
     // The inventory window on a 640 x 480 screen.
     static constexpr int kWinX = 80;
     static constexpr int kWinY = 0;
+    // Window points of the main screen: a list row's middle, the hands, the armour slot, the body picture.
+    static constexpr int kRowX = 70;
+    static constexpr int row_y(int row) { return 55 + 48 * row; }
+    static constexpr int kLeftX = 200;
+    static constexpr int kRightX = 290;
+    static constexpr int kHandY = 316;
+    static constexpr int kArmourX = 200;
+    static constexpr int kArmourY = 213;
+    static constexpr int kBodyX = 206;
+    static constexpr int kBodyY = 87;
 
     void SetUp() override
     {

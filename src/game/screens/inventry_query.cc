@@ -1,6 +1,7 @@
 // Inventory queries: held and worn items (the open screen's while it holds them), carried prototypes, and
 // searches by item type and identifier.
 #include "game/rules/item.h"
+#include "game/screens/inventry_local.h"
 #include "game/screens/inventry_query.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -14,7 +15,9 @@ Object* held_item(Object* critter, Object* screen_item, unsigned int flag)
     if (critter == nullptr) {
         return nullptr;
     }
-    if (critter == inven_dude && screen_item != nullptr) {
+    // The screen holds the items of its owner; while a container in the owner's list is open (and is the
+    // owner shown), they are still those of the owner at the foot of the list, and weigh on him.
+    if ((critter == inven_dude || critter == inven_stack[0]) && screen_item != nullptr) {
         return screen_item;
     }
     Inventory* inventory = &critter->inventory;
