@@ -1,4 +1,5 @@
 // Mouse: event bits and their repeat, the hot spot on the screen, sensitivity, wheel, touch and the cursor.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -60,6 +61,44 @@ TEST_F(MouseTest, HeldLeftButtonRepeatsPressEvery250ms)
     EXPECT_EQ(code, INPUT_MOUSE);
     EXPECT_EQ(pass(), 0);
     EXPECT_EQ(code, -1);
+}
+
+// A quick click, pressed and released between two reads of the mouse (a touchpad's tap), is still a press
+// and then a release. A press the platform makes up from a touch is left to the touch gestures, and a click
+// made while the pointer is hidden does not land when it comes back.
+TEST_F(MouseTest, AClickBetweenTwoReadsIsSeen)
+{
+    struct Case {
+        const char* name;
+        uint8_t button;
+        uint32_t which;
+        bool hidden;
+        int press;    // the event bits of the next two passes
+        int release;
+    };
+    const Case cases[] = {
+        {"left", SDL_BUTTON_LEFT, 0, false, 0x01, 0x10},
+        {"right", SDL_BUTTON_RIGHT, 0, false, 0x02, 0x20},
+        {"from a touch", SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID, false, 0, 0},
+        {"while hidden", SDL_BUTTON_LEFT, 0, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SDL_Event event = {};
+        event.button.which = c.which;
+        event.button.button = c.button;
+        event.type = SDL_MOUSEBUTTONDOWN;
+        input.push(event);
+        event.type = SDL_MOUSEBUTTONUP;
+        input.push(event);
+        if (c.hidden) {
+            mouse_hide();
+            pass();
+            mouse_show();
+        }
+        EXPECT_EQ(pass(), c.press) << c.name;
+        EXPECT_EQ(pass(), c.release) << c.name;
+        EXPECT_EQ(pass(), 0) << c.name;
+    }
 }
 
 TEST_F(MouseTest, RightButtonHasItsOwnBitsAndBothTogetherGiveThree)

@@ -66,6 +66,9 @@ static const InputPlatform* platform = &sdl_platform;
 
 static int gMouseWheelDeltaX = 0;
 static int gMouseWheelDeltaY = 0;
+// Buttons pressed since the last read of the mouse state. A quick click (a touchpad's tap) is pressed and
+// released between two reads; without this its press would never be seen and the click would be lost.
+static uint32_t gMousePresses = 0;
 
 void dxinput_set_platform(const InputPlatform* replacement)
 {
@@ -81,6 +84,7 @@ bool dxinput_init()
 {
     gMouseWheelDeltaX = 0;
     gMouseWheelDeltaY = 0;
+    gMousePresses = 0;
     return platform->start();
 }
 
@@ -113,7 +117,8 @@ bool dxinput_get_mouse_state(MouseData* data)
 {
     int dx = 0;
     int dy = 0;
-    uint32_t buttons = platform->relative_mouse_state(&dx, &dy);
+    uint32_t buttons = platform->relative_mouse_state(&dx, &dy) | gMousePresses;
+    gMousePresses = 0;
     data->x = dx;
     data->y = dy;
     data->buttons[0] = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0 ? 1 : 0;
@@ -142,7 +147,16 @@ void handleMouseEvent(SDL_Event* event)
     if (event->type == SDL_MOUSEWHEEL) {
         gMouseWheelDeltaX += event->wheel.x;
         gMouseWheelDeltaY += event->wheel.y;
+    } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.which != SDL_TOUCH_MOUSEID
+               && event->button.button >= 1 && event->button.button <= 32) {
+        // Presses the platform makes up from touches are left to the touch gestures.
+        gMousePresses |= SDL_BUTTON(event->button.button);
     }
+}
+
+void dxinput_forget_mouse_presses()
+{
+    gMousePresses = 0;
 }
 
 } // namespace drovane

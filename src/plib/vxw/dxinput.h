@@ -40,7 +40,10 @@ bool dxinput_unacquire_keyboard();
 bool dxinput_get_mouse_state(MouseData* data);
 bool dxinput_flush_keyboard_buffer();
 bool dxinput_read_keyboard_buffer(void* data);
-// Collects wheel movement; motion and buttons are read as relative state instead.
+// Collects wheel movement and the presses of buttons; motion and buttons are read as relative state, and a
+// button pressed since the last read counts as down in the next.
 void handleMouseEvent(SDL_Event* event);
+// Drops the presses collected so far (while the pointer is off nothing reads them).
+void dxinput_forget_mouse_presses();
 
 } // namespace drovane

@@ -415,6 +415,8 @@ static bool vcr_playing()
 void mouse_info()
 {
     if (!have_mouse || mouse_is_hidden || mouse_disabled) {
+        // A click made while the pointer is off does not land later where the pointer comes back.
+        dxinput_forget_mouse_presses();
         return;
     }
 
