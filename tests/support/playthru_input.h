@@ -49,6 +49,9 @@ public:
     InputPlan& warped(uint32_t pass, int x, int y);
     // A key tapped with Shift held.
     InputPlan& shifted(uint32_t pass, int16_t key);
+    // The pointer pushed against the screen's top left corner, which stops it at (0, 0): from here the plan
+    // knows where it is again, whatever a screen or the screen's edge did to the moves before.
+    InputPlan& corner(uint32_t pass);
 
     int x() const { return x_; }
     int y() const { return y_; }
@@ -65,6 +68,7 @@ private:
         int x;
         int y;
         int buttons;
+        bool corner;
         bool warp = false;
     };
     void add_key(uint32_t pass, int16_t key);
