@@ -41,6 +41,7 @@
 #include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/sample_world.h"
 #include "support/scratch.h"
 #include "support/shell_game.h"
 
@@ -274,6 +275,17 @@ TEST_F(GameKeyScreens, OptionsMenuKeys)
     }
 }
 
+// The sample map's chest.
+Object* sample_chest()
+{
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == WORLD_CHEST_ID) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
 // The quit keys of the screens that bind them (301 is Alt-X) open the quit box over the screen, and its yes ends
 // the screen.
 TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
@@ -288,6 +300,10 @@ TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
         {"editor", [] { editor_design(false); }, {17, 24, KEY_CODE_F1 + 9}},
         {"automap", [] { automap(true, false); }, {17, 301, KEY_CODE_F1 + 9}},
         {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"save", [] { SaveGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"load", [] { LoadGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"wrist computer", [] { wristal(0); }, {KEY_CODE_F1 + 9}},
+        {"loot", [] { loot_container(obj_dude, sample_chest()); }, {17, 24, KEY_CODE_F1 + 9}},
     };
     // The world map paces its frames on the clock itself.
     driver.set_tick_step(1);

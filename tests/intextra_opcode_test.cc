@@ -1664,31 +1664,26 @@ TEST_F(OpcodeWorldTest, TheMapScriptLightsALampBesideTheEntrance)
     EXPECT_EQ(value.integerValue, 2);
 }
 
-TEST_F(OpcodeWorldTest, TheChestOpensOnlyForASuccessfulLockpickRoll)
+TEST_F(OpcodeWorldTest, TheChestLetsItsUseGoOnOnlyForASuccessfulLockpickRoll)
 {
     ASSERT_EQ(chest->sid, WORLD_CHEST_SID);
     Proto* proto;
     ASSERT_EQ(proto_ptr(PROTO_PLAYER_PID, &proto), 0);
     for (int skill : {-300, 300}) {
+        SCOPED_TRACE(skill);
         proto->critter.data.skills[WORLD_CHEST_SKILL] = skill;
         ASSERT_EQ(scr_set_objs(WORLD_CHEST_SID, obj_dude, nullptr), 0);
         ASSERT_EQ(exec_script_proc(WORLD_CHEST_SID, SCRIPT_PROC_USE), 0);
-        for (int i = 0; i < 20; i++) {
-            object_animate();
-        }
         ProgramValue roll;
         ASSERT_EQ(exportFetchVariable(nullptr, "chest_roll", &roll), 0);
         Script* script;
         ASSERT_EQ(scr_ptr(WORLD_CHEST_SID, &script), 0);
-        bool open = (chest->data.door.openFlags & DOOR_OPEN) != 0;
         if (skill < 0) {
             EXPECT_LE(roll.integerValue, 1) << "a failure";
-            EXPECT_FALSE(open);
-            EXPECT_EQ(script->script_overrides, 0);
+            EXPECT_EQ(script->script_overrides, 1);
         } else {
             EXPECT_GE(roll.integerValue, 2) << "a success";
-            EXPECT_TRUE(open);
-            EXPECT_EQ(script->script_overrides, 1);
+            EXPECT_EQ(script->script_overrides, 0);
         }
     }
 }

@@ -99,11 +99,13 @@ MapSpec sample_map(bool furnished)
     return map;
 }
 
-// The chest opens for a player whose lockpick roll succeeds; the roll's code goes to "chest_roll".
+// The chest opens for a user whose lockpick roll succeeds; the roll's code goes to "chest_roll". The lock is an
+// easy one (a bonus of 100), so the sample player always opens it; a failed roll keeps the chest shut.
 std::vector<uint8_t> chest_program()
 {
     ScriptAsm a;
-    int start = a.procedure("start");
+    // A procedure the script lacks (looking, picking up) runs its first one: that must not be the use.
+    int rest = a.procedure("chest_rest");
     int use = a.procedure("use_p_proc");
     int roll = a.identifier("chest_roll");
     a.beginInit();
@@ -112,7 +114,7 @@ std::vector<uint8_t> chest_program()
     a.op(OP_STOP_PROG);
     a.beginProc(0);
     a.ret();
-    a.beginProc(start);
+    a.beginProc(rest);
     a.ret();
     a.beginProc(use);
     ScriptAsm::Label locked = a.label();
@@ -120,20 +122,20 @@ std::vector<uint8_t> chest_program()
     a.pushLabel(locked);
     a.op(OP_SOURCE_OBJ);
     a.pushInt(WORLD_CHEST_SKILL);
-    a.pushInt(0);
+    a.pushInt(WORLD_CHEST_BONUS);
     a.op(OP_ROLL_VS_SKILL);
     a.op(OP_DUP);
     a.pushInt(roll);
     a.op(OP_STORE_EXTERNAL);
     a.op(OP_IS_SUCCESS);
     a.op(OP_IF);
-    a.op(OP_SELF_OBJ);
-    a.op(OP_OBJ_OPEN);
-    a.op(OP_SCRIPT_OVERRIDES);
+    // Not overridden: the engine opens the chest, and the loot that follows the use goes on.
     a.jump(done);
     a.bind(locked);
     a.pushString("The lock holds.");
     a.op(OP_DISPLAY_MSG);
+    // Overridden: the engine leaves the chest shut and looting it does not follow.
+    a.op(OP_SCRIPT_OVERRIDES);
     a.bind(done);
     a.ret();
     return a.build();

@@ -477,8 +477,8 @@ void restore_scroll_shape()
 
 } // namespace
 
-// The object under the pointer. Only an object whose own pixels are under the pointer is ever answered: a
-// knocked-out or dead critter (or, without includePlayer, nothing better) is taken when no live one is hit.
+// The object under the pointer. Only an object whose own pixels are under the pointer is ever answered: the
+// topmost live one that is not seen through the player's ring, else the lowest one under the pointer.
 Object* object_under_mouse(int type, bool include_player, int elevation)
 {
     int x = 0;
@@ -498,15 +498,14 @@ Object* object_under_mouse(int type, bool include_player, int elevation)
         if (!include_player && object == obj_dude) {
             continue;
         }
+        // Without a qualifying entry the lowest one examined answers, so that a door or wall seen through the
+        // ring around the player can still be clicked.
+        fallback = object;
         bool hit = (list[i].flags & 0x1) != 0 && (list[i].flags & 0x4) == 0;
-        if (!hit) {
-            continue;
-        }
-        if (!critter_down(object)) {
+        if (hit && !critter_down(object)) {
             found = object;
             break;
         }
-        fallback = object;
     }
     if (list != nullptr) {
         obj_delete_intersect_list(&list);

@@ -1,0 +1,164 @@
+// The sample map's objects as the player meets them: the chest used and looked at through the player's own
+// actions (its script's lock roll decides whether the use opens it and the loot follows, and only the use runs
+// the roll), and the door picked by the pointer from right beside the player, through the ring that lets the
+// player be seen behind it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/rules/actions.h"
+#include "game/rules/object_behaviour.h"
+#include "game/scripts/scripts.h"
+#include "game/shell/display.h"
+#include "game/shell/gmouse.h"
+#include "game/world/art.h"
+#include "game/world/obj_render.h"
+#include "game/world/object.h"
+#include "game/world/proto.h"
+#include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/mouse.h"
+#include "support/sample_world.h"
+#include "support/shell_game.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+std::vector<std::string> printed;
+
+Object* find_object(int id)
+{
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == id) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+class SampleChest : public SampleMapGame {
+protected:
+    Object* chest = nullptr;
+
+    void SetUp() override
+    {
+        SampleMapGame::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        chest = find_object(WORLD_CHEST_ID);
+        ASSERT_NE(chest, nullptr);
+        printed.clear();
+        display_set_print_hook([](const char* text) { printed.emplace_back(text); });
+    }
+    void TearDown() override
+    {
+        display_set_print_hook(nullptr);
+        scripts_clear_state();
+        SampleMapGame::TearDown();
+    }
+
+    int said(const std::string& text) const
+    {
+        int count = 0;
+        for (const std::string& line : printed) {
+            count += line == text ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+// A failed roll says so once and keeps the chest shut with no loot; a success opens it and the loot follows.
+TEST_F(SampleChest, TheLockRollDecidesTheUseAndTheLoot)
+{
+    Proto* proto;
+    ASSERT_EQ(proto_ptr(obj_dude->pid, &proto), 0);
+    struct Case {
+        int skill;
+        int lock_holds;
+        bool opened;
+    } cases[] = {
+        {-300, 1, false},
+        {0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skill);
+        proto->critter.data.skills[WORLD_CHEST_SKILL] = c.skill;
+        printed.clear();
+        ASSERT_EQ(action_get_an_object(obj_dude, chest), 0);
+        // The walk, the reach and the use, with time to spare.
+        for (int pass = 0; pass < 2000; pass++) {
+            driver.advance(20);
+            get_input();
+        }
+        EXPECT_LE(obj_dist(obj_dude, chest), 1);
+        EXPECT_EQ(said("The lock holds."), c.lock_holds);
+        EXPECT_EQ(said("You open the Chest."), c.opened ? 1 : 0);
+        EXPECT_EQ((scripts_request_flags() & SCRIPT_REQUEST_LOOT) != 0, c.opened);
+        scripts_clear_state();
+    }
+}
+
+// Looking at and examining the chest run no part of its use.
+TEST_F(SampleChest, LookingRunsNoLockRoll)
+{
+    Proto* proto;
+    ASSERT_EQ(proto_ptr(obj_dude->pid, &proto), 0);
+    proto->critter.data.skills[WORLD_CHEST_SKILL] = -300;
+    obj_look_at(obj_dude, chest);
+    obj_examine(obj_dude, chest);
+    EXPECT_EQ(said("You see: Chest."), 1);
+    EXPECT_EQ(said("The lock holds."), 0);
+}
+
+// With the player on each side of the door, every pixel of the door picks an object, and the door itself
+// where nothing else is drawn there, though the ring around the player makes it see-through.
+TEST_F(SampleMapGame, TheDoorBesideThePlayerIsPickedThroughTheRing)
+{
+    Object* door = find_object(WORLD_DOOR_ID);
+    ASSERT_NE(door, nullptr);
+    for (int direction = 0; direction < 6; direction++) {
+        SCOPED_TRACE(direction);
+        ASSERT_EQ(obj_move_to_tile(obj_dude, tile_num_in_direction(door->tile, direction, 1), 0, nullptr), 0);
+        tile_set_center(obj_dude->tile, 1);
+        CacheEntry* handle;
+        Art* art = art_ptr_lock(door->fid, &handle);
+        ASSERT_NE(art, nullptr);
+        Rect box;
+        obj_render_box(door, art, &box);
+        art_ptr_unlock(handle);
+        int door_pixels = 0;
+        int seen_through = 0;
+        for (int y = box.top; y <= box.bottom; y++) {
+            for (int x = box.left; x <= box.right; x++) {
+                if (obj_intersects_with(door, x, y) == 0) {
+                    continue;
+                }
+                ObjectWithFlags* list = nullptr;
+                int count = obj_create_intersect_list(x, y, 0, -1, &list);
+                ASSERT_GT(count, 0);
+                bool door_alone = count == 1;
+                seen_through += door_alone && list[0].flags == OBJ_HIT_SEE_THROUGH ? 1 : 0;
+                obj_delete_intersect_list(&list);
+                mouse_set_position(x, y);
+                Object* picked = object_under_mouse(-1, true, 0);
+                ASSERT_NE(picked, nullptr) << x << "," << y;
+                if (door_alone) {
+                    EXPECT_EQ(picked, door) << x << "," << y;
+                    door_pixels++;
+                }
+            }
+        }
+        EXPECT_GT(door_pixels, 100);
+        // Sides where the ring reaches the door at all.
+        if (direction != 3 && direction != 4) {
+            EXPECT_GT(seen_through, 100);
+        }
+    }
+}
+
+} // namespace
