@@ -919,6 +919,64 @@ void leave_wares(InputScript& s)
     s.code('1');
 }
 
+// The barter screen's scroll keys move the first row of the player's list (Up, Down), the guard's list (397,
+// 401), the player's table (329, 337) and the guard's table (388, 374) one row, never past either end.
+TEST_F(Dialogue, BarterScrollKeysMoveEachListAndTable)
+{
+    // Two of each item a side: one of four of them goes on the tables, so that every list and table holds more
+    // entries than the screen's three rows (the guard keeps back at most one weapon).
+    const int pids[] = {0x0000002, WORLD_BULLETS_PID, WORLD_VEST_PID, WORLD_TONIC_PID, WORLD_MONEY_PID,
+        WORLD_PISTOL_PID, WORLD_LAMP_PID};
+    std::vector<Object*> mine;
+    std::vector<Object*> his;
+    for (int pid : pids) {
+        mine.push_back(make_item(pid, 2, obj_dude));
+        his.push_back(make_item(pid, 2, guard));
+        ASSERT_NE(mine.back(), nullptr);
+        ASSERT_NE(his.back(), nullptr);
+    }
+    struct Case {
+        int key;
+        int rows[4];  // the player's list, the guard's list, the player's table, the guard's table
+    } cases[] = {
+        {328, {0, 0, 0, 0}},
+        {336, {1, 0, 0, 0}},
+        {328, {0, 0, 0, 0}},
+        {401, {0, 1, 0, 0}},
+        {397, {0, 0, 0, 0}},
+        {329, {0, 0, 0, 0}},
+        {337, {0, 0, 1, 0}},
+        {337, {0, 0, 1, 0}},
+        {329, {0, 0, 0, 0}},
+        {388, {0, 0, 0, 0}},
+        {374, {0, 0, 0, 1}},
+        {374, {0, 0, 0, 1}},
+        {388, {0, 0, 0, 0}},
+    };
+    std::vector<std::vector<int>> seen;
+    talk([&](InputScript& s) {
+        open_wares(s);
+        s.then([&] {
+            for (size_t i = 0; i < 4; i++) {
+                item_move_force(obj_dude, ptable, mine[i], 1);
+                item_move_force(guard, btable, his[i], 1);
+            }
+        });
+        for (const Case& c : cases) {
+            s.code(c.key).idle().then([&] {
+                seen.push_back({inven_stack_offset[curr_stack], target_stack_offset[target_curr_stack], ptable_offset,
+                    btable_offset});
+            });
+        }
+        leave_wares(s);
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(testing::Message() << "step " << i << ", key " << cases[i].key);
+        EXPECT_EQ(seen[i], std::vector<int>(cases[i].rows, cases[i].rows + 4));
+    }
+}
+
 // What the guard wears and holds stays out of the barter screen's list and comes back marked as before; a
 // weapon carried but not held is kept back the same way.
 TEST_F(Dialogue, BarterKeepsTheMerchantsWornAndHeldItemsOutOfItsList)

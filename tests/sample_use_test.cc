@@ -1,7 +1,7 @@
 // The sample map's objects as the player meets them: the chest used and looked at through the player's own
 // actions (its script's lock roll decides whether the use opens it and the loot follows, and only the use runs
-// the roll), and the door picked by the pointer from right beside the player, through the ring that lets the
-// player be seen behind it.
+// the roll), the door picked by the pointer from right beside the player, through the ring that lets the
+// player be seen behind it, and the tower's map updates, which run the player's script far from its exports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +20,7 @@
 #include "game/world/tile_refresh.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
+#include "support/debug_capture.h"
 #include "support/sample_world.h"
 #include "support/shell_game.h"
 
@@ -159,6 +160,17 @@ TEST_F(SampleMapGame, TheDoorBesideThePlayerIsPickedThroughTheRing)
             EXPECT_GT(seen_through, 100);
         }
     }
+}
+
+// The player's script is the start map's script program too; on the tower, where the start map's copy and its
+// exported variables are gone, its map updates run without a script error.
+TEST_F(SampleMapGame, TheTowersMapUpdatesRunWithoutAScriptError)
+{
+    DebugCapture log;
+    ASSERT_EQ(map_load("TOWER.MAP"), 0);
+    scr_exec_map_update_scripts();
+    EXPECT_EQ(log.text().find("does not exist"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("rror"), std::string::npos) << log.text();
 }
 
 } // namespace

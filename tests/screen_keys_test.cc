@@ -1,6 +1,8 @@
 // The keys of the screens that the screens' own tests leave unpressed, one table per screen, each row a key and
-// what the player sees it do: the world map's view keys, follow, pause and brightness keys; the save and load
-// screens' slot and brightness keys; the character editor's skill point keys; the loot screen's list keys.
+// what the player sees it do: the world map's view keys, follow, pause and brightness keys, and the town map's
+// brightness keys; the save and load
+// screens' slot and brightness keys; the character editor's skill point keys; the loot screen's list keys; the
+// character selection screen's editor, brightness and quit keys.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +12,7 @@
 
 #include "game/rules/stat.h"
 #include "game/screens/editor.h"
+#include "game/screens/editor_local.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
 #include "game/screens/worldmap.h"
@@ -17,6 +20,7 @@
 #include "game/shell/game.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/options.h"
+#include "game/shell/select.h"
 #include "game/world/map.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/win.h"
@@ -168,6 +172,25 @@ TEST_F(WorldMapKeys, PauseAndBrightnessKeys)
     }
 }
 
+// The town map's brightness keys step the brightness as the world map's do.
+TEST_F(WorldMapKeys, TownMapBrightnessKeys)
+{
+    const int keys[] = {'+', '=', '-', '_'};
+    const double steps[] = {GAMMA_STEP, GAMMA_STEP, -GAMMA_STEP, -GAMMA_STEP};
+    std::vector<double> gamma;
+    run([&](InputScript& s) {
+        s.idle().then([&] { gamma.push_back(preferences.gamma_value); });
+        for (int key : keys) {
+            s.code(key).idle().then([&] { gamma.push_back(preferences.gamma_value); });
+        }
+        s.code(512);
+    }, [] { return town_map(WorldMapContext{0, 0, 0}).state; });
+    ASSERT_EQ(gamma.size(), std::size(keys) + 1);
+    for (size_t i = 0; i < std::size(keys); i++) {
+        EXPECT_NEAR(gamma[i + 1] - gamma[i], steps[i], 1e-5) << static_cast<char>(keys[i]);
+    }
+}
+
 // On the save and load screens the slot keys move the selection (Home the first slot, End the last, Up and Down
 // one slot within the list) and the brightness keys step the brightness.
 TEST_F(SampleMapGame, SaveAndLoadScreenSlotAndBrightnessKeys)
@@ -300,6 +323,38 @@ TEST_F(InventoryScreen, LootListScrollKeys)
         SCOPED_TRACE(testing::Message() << "row " << i << ", key " << cases[i].key);
         EXPECT_EQ(seen[i].first, cases[i].player_row);
         EXPECT_EQ(seen[i].second, cases[i].chest_row);
+    }
+}
+
+// On the character selection screen M and C (either case) open the editor in creation mode, and cancelling it
+// stays on the screen; the brightness keys step the brightness; F10 asks to quit, and yes ends the screen with 0.
+TEST_F(ShellGame, CharacterSelectionKeys)
+{
+    const int editor_keys[] = {'M', 'm', 'C', 'c'};
+    std::vector<bool> editor_open;
+    const int gamma_keys[] = {'+', '=', '-', '_'};
+    const double steps[] = {GAMMA_STEP, GAMMA_STEP, -GAMMA_STEP, -GAMMA_STEP};
+    std::vector<double> gamma;
+    int result = run([&](InputScript& s) {
+        for (int key : editor_keys) {
+            // The editor's first pass reads its cancel.
+            s.code(key).then([&] { editor_open.push_back(edit_win != -1); }).code(KEY_CODE_ESCAPE).idle();
+        }
+        s.then([&] { gamma.push_back(preferences.gamma_value); });
+        for (int key : gamma_keys) {
+            s.code(key).idle().then([&] { gamma.push_back(preferences.gamma_value); });
+        }
+        s.code(KEY_CODE_F1 + 9).idle().code('y').idle();
+    }, [] { return select_character(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_MAIN_MENU);
+    ASSERT_EQ(editor_open.size(), std::size(editor_keys));
+    for (size_t i = 0; i < std::size(editor_keys); i++) {
+        EXPECT_TRUE(editor_open[i]) << static_cast<char>(editor_keys[i]);
+    }
+    ASSERT_EQ(gamma.size(), std::size(gamma_keys) + 1);
+    for (size_t i = 0; i < std::size(gamma_keys); i++) {
+        EXPECT_NEAR(gamma[i + 1] - gamma[i], steps[i], 1e-5) << static_cast<char>(gamma_keys[i]);
     }
 }
 

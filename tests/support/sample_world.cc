@@ -186,9 +186,17 @@ std::vector<uint8_t> town_program()
     a.beginProc(idle);
     a.ret();
     a.beginProc(update);
+    // The player's copy runs on every map, where the map's own copy and its exports may be gone.
+    ScriptAsm::Label skip = a.label();
+    a.pushLabel(skip);
+    a.op(OP_SELF_OBJ);
+    a.op(OP_DUDE_OBJ);
+    a.op(OP_NOT_EQUAL);
+    a.op(OP_IF);
     a.pushInt(2);
     a.pushInt(started);
     a.op(OP_STORE_EXTERNAL);
+    a.bind(skip);
     a.ret();
     return a.build();
 }
