@@ -1018,6 +1018,29 @@ TEST_F(Dialogue, BarterKeepsTheMerchantsWornAndHeldItemsOutOfItsList)
     }
 }
 
+// A merchant's held item destroyed while the barter screen has it out of his list (by a script) is not put
+// back, even when a new object has taken its memory.
+TEST_F(Dialogue, BarterPutsNoDestroyedItemBackIntoTheMerchantsList)
+{
+    Object* pistol = make_item(WORLD_PISTOL_PID, 1, guard);
+    ASSERT_NE(pistol, nullptr);
+    pistol->flags |= OBJECT_IN_RIGHT_HAND;
+    Object* newcomer = nullptr;
+    talk([&](InputScript& s) {
+        open_wares(s);
+        s.then([&] {
+            ASSERT_EQ(obj_erase_object(pistol, nullptr), 0);
+            ASSERT_EQ(obj_pid_new(&newcomer, WORLD_PISTOL_PID), 0);
+            EXPECT_EQ(newcomer, pistol) << "the newcomer took other memory: the test shows less than it should";
+        });
+        leave_wares(s);
+    });
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(item_count(guard, newcomer), 0);
+    EXPECT_EQ(newcomer->owner, nullptr);
+    obj_erase_object(newcomer, nullptr);
+}
+
 // Items dragged from either table go back to their owner's list, a stack in the number the quantity window
 // gives; nothing changes hands.
 TEST_F(Dialogue, DragsFromTheTablesGoBackToTheirOwners)

@@ -361,6 +361,35 @@ TEST_F(InventoryRules, ItemsMoveIntoAndOutOfNestedContainers)
     EXPECT_EQ(inner->inventory.length, 0);
 }
 
+// Bags ten deep: each is entered with the menu's use down to the tenth level and no further; at the top
+// level an item dropped on the body picture stays where it was.
+TEST_F(InventoryRules, ContainersOpenTenLevelsDeepAndNoFurther)
+{
+    Object* holder = obj_dude;
+    for (int i = 0; i < 11; i++) {
+        holder = give(kChestPid, 1, holder);
+        ASSERT_NE(holder, nullptr);
+    }
+    Object* tonic = give(WORLD_TONIC_PID);
+    std::vector<int> levels;
+    run([&](InputScript& s) {
+        // The tonic lists after the first bag: onto the body picture, where nothing happens at level 0.
+        drag(s, kRowX, row_y(1), kBodyX, kBodyY);
+        s.then([&] { levels.push_back(curr_stack); });
+        for (int i = 0; i < 10; i++) {
+            toggle_hand(s);
+            menu(s, kRowX, row_y(0), 1);
+            toggle_hand(s);
+            s.then([&] { levels.push_back(curr_stack); });
+        }
+        s.code(27);
+    });
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9}));
+    EXPECT_EQ(tonic->owner, obj_dude);
+    // Closed from deep inside, the screen's owner is the player again.
+    EXPECT_EQ(inven_dude, obj_dude);
+}
+
 // Every screen action keeps each item in one place. Seeded rounds of moves, on the main screen (drags between
 // list rows, both hands, the armour slot and the body picture; drops through the action menu; bags entered
 // and left) or on the loot screen (drags both ways, Take All), each followed by the census: units per

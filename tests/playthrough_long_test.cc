@@ -23,6 +23,7 @@
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
 #include "game/screens/inventry_query.h"
+#include "game/screens/worldmap_travel.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -37,6 +38,8 @@
 #include "support/dialog_sample.h"
 #include "support/playthrough.h"
 #include "support/playthru_long.h"
+#include "support/playthru_tail.h"
+#include "support/playthru_tail_check.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/world_state.h"
@@ -191,6 +194,8 @@ struct LongRun {
     int loads = 0;
     bool menu_after_quit = false;
     std::string loaded_map;
+    // The second half: the world map, the tower, home, the automap, the wrist computer, the options, the quit.
+    PlaythruTailSeen tail;
     // The end: the world and the generator's next draws.
     std::string digest;
 };
@@ -200,6 +205,8 @@ LongRun* active = nullptr;
 void watch(Playthrough& play, LongRun& run)
 {
     const PlaythruLongStages& at = playthru_long_stages();
+    const PlaythruTailStages tail = playthru_long_tail_stages();
+    play.observe([&run, tail] { playthru_tail_observe(tail, &run.tail); });
     play.observe([&run, at] {
         const uint32_t pass = vcr_counter;
         if (run.menu_plate == -1 && main_menu_is_shown()) {
@@ -335,7 +342,10 @@ int run_watched(Playthrough& play, LongRun& run)
             active->at_load = world_state_digest();
         }
     });
+    // The journey across the world map meets no encounter.
+    wmap_set_test_hooks(playthru_tail_hooks());
     int status = play.run(40000);
+    wmap_set_test_hooks(nullptr);
     display_set_print_hook(nullptr);
     active = nullptr;
     std::ostringstream draws;
@@ -344,7 +354,7 @@ int run_watched(Playthrough& play, LongRun& run)
     }
     // Objects made at run time take numbers from a counter that outlives a run in this process: the ids go.
     run.digest = std::regex_replace(run.at_load, std::regex("(^|\n)(  holds )?[0-9]+ "), "$1$2") + "rolls "
-        + draws.str();
+        + draws.str() + "\n" + run.tail.digest;
     for (const std::string& line : run.monitor) {
         run.digest += "\n> " + line;
     }
@@ -454,6 +464,10 @@ TEST(PlaythroughLong, TheWholeGameFromTheMenuTwiceToTheSameWorld)
     EXPECT_EQ(run.loaded_map.substr(0, 7), "S13ENT.");
     EXPECT_FALSE(run.at_save.empty());
     EXPECT_EQ(run.at_load, run.at_save);
+
+    // From the loaded game on: out to the world map and the mill's tower, its elevator, a rest, home, the
+    // automap, the wrist computer, the options and the quit to the menu, which is left.
+    expect_playthru_tail(run.tail, PLAYTHRU_LONG_LOADED_TILE);
 
     // The same recording and seed again: the same world, monitor and generator.
     LongRun again;

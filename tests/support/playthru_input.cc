@@ -12,6 +12,8 @@ namespace drovane::test {
 namespace {
 
 constexpr uint32_t PASS_MS = 16;
+// A motion longer than any screen is wide or high.
+constexpr int CORNER_PUSH = 10000;
 // The map view: the screen above the interface bar.
 constexpr int VIEW_WIDTH = 640;
 constexpr int VIEW_HEIGHT = 380;
@@ -38,12 +40,12 @@ InputPlan::InputPlan(int x, int y)
 
 void InputPlan::add_key(uint32_t pass, int16_t key)
 {
-    planned_.push_back({pass, false, key, 0, 0, 0});
+    planned_.push_back({pass, false, key, 0, 0, 0, false});
 }
 
 void InputPlan::add_mouse(uint32_t pass)
 {
-    planned_.push_back({pass, true, 0, x_, y_, buttons_});
+    planned_.push_back({pass, true, 0, x_, y_, buttons_, false});
 }
 
 InputPlan& InputPlan::key(uint32_t pass, int16_t key, bool ctrl)
@@ -101,6 +103,15 @@ InputPlan& InputPlan::shifted(uint32_t pass, int16_t key)
     return *this;
 }
 
+InputPlan& InputPlan::corner(uint32_t pass)
+{
+    x_ = 0;
+    y_ = 0;
+    add_mouse(pass);
+    planned_.back().corner = true;
+    return *this;
+}
+
 VcrWriter& InputPlan::writer()
 {
     std::vector<Planned> sorted = planned_;
@@ -111,7 +122,11 @@ VcrWriter& InputPlan::writer()
     int x = start_x_;
     int y = start_y_;
     for (const Planned& p : sorted) {
-        if (p.mouse) {
+        if (p.mouse && p.corner) {
+            writer_.mouse(p.pass * PASS_MS, p.pass, -CORNER_PUSH, -CORNER_PUSH, p.buttons);
+            x = 0;
+            y = 0;
+        } else if (p.mouse) {
             writer_.mouse(p.pass * PASS_MS, p.pass, p.x - x, p.y - y, p.buttons);
             x = p.x;
             y = p.y;

@@ -46,6 +46,9 @@ public:
     InputPlan& release(uint32_t pass);
     // A key tapped with Shift held.
     InputPlan& shifted(uint32_t pass, int16_t key);
+    // The pointer pushed against the screen's top left corner, which stops it at (0, 0): from here the plan
+    // knows where it is again, whatever a screen or the screen's edge did to the moves before.
+    InputPlan& corner(uint32_t pass);
 
     int x() const { return x_; }
     int y() const { return y_; }
@@ -62,6 +65,7 @@ private:
         int x;
         int y;
         int buttons;
+        bool corner;
     };
     void add_key(uint32_t pass, int16_t key);
     void add_mouse(uint32_t pass);

@@ -195,11 +195,17 @@ uint32_t playthru_long_first(InputPlan& plan)
     return at.loaded;
 }
 
+PlaythruTailStages playthru_long_tail_stages()
+{
+    InputPlan plan;
+    return playthru_tail(plan, playthru_long_stages().loaded, PLAYTHRU_LONG_LOADED_TILE);
+}
+
 std::vector<uint8_t> playthru_long_recording()
 {
     InputPlan plan;
     uint32_t pass = playthru_long_first(plan);
-    plan.key(pass, REC_KEY_Q, true).key(pass + 10, REC_KEY_Y).key(pass + 60, REC_KEY_ESCAPE);
+    playthru_tail(plan, pass, PLAYTHRU_LONG_LOADED_TILE);
     return plan.bytes();
 }
 

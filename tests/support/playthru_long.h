@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/playthru_input.h"
+#include "support/playthru_tail.h"
 
 namespace drovane::test {
 
@@ -47,6 +48,13 @@ void playthru_long_head_point(int* x, int* y);
 // Appends the first half to the plan (which must be fresh: the half starts in the main menu); the pass
 // after its last step.
 uint32_t playthru_long_first(InputPlan& plan);
+
+// Where the first half leaves the player on the start map once the game is loaded: the second half
+// (support/playthru_tail.h) starts from this hex at the pass `loaded`.
+constexpr int PLAYTHRU_LONG_LOADED_TILE = 20104;
+
+// The second half's stages within the whole recording.
+PlaythruTailStages playthru_long_tail_stages();
 
 // The whole recording: the first half, then the rest of the game to the quit from the main menu.
 std::vector<uint8_t> playthru_long_recording();

@@ -63,9 +63,10 @@ int high_roll(int, int high)
     return high;
 }
 
-bool in_map(const char* name)
+// On the map of that base name: a map entered again, or loaded from a save, runs from its saved copy.
+bool in_map(const char* base)
 {
-    return obj_dude != nullptr && std::strcmp(map_data.name, name) == 0;
+    return obj_dude != nullptr && std::strncmp(map_data.name, base, std::strlen(base)) == 0;
 }
 
 // The hot spot of the tower, the mill's first entrance, on the town map.
@@ -120,9 +121,11 @@ PlaythruTailStages playthru_tail(InputPlan& plan, uint32_t start, int player_til
     int x = 0;
     int y = 0;
 
-    // Home: the view centres on the player, wherever the steps before left it.
+    // The pointer is pushed into the screen's corner, so that its moves from here land where they are meant
+    // to, and straight out of it again (resting at the edge, it would scroll the view). Then Home: the view
+    // centres on the player, wherever the steps before left it.
     at.centre = start;
-    plan.key(at.centre, REC_KEY_HOME);
+    plan.corner(at.centre).point(at.centre, 320, 200).key(at.centre + 4, REC_KEY_HOME);
 
     // Out through the grid to the world map; the walk gets room by its length.
     at.world_grid = at.centre + 20;
@@ -212,7 +215,7 @@ void playthru_tail_observe(const PlaythruTailStages& at, PlaythruTailSeen* seen)
     int window = win_get_top_win(320, 240);
     bool overlay = window != display_win && win_width(window) == 640;
 
-    if (pass == at.world_grid - 2 && in_map("S13ENT.MAP")) {
+    if (pass == at.world_grid - 2 && in_map("S13ENT.")) {
         seen->centred_tile = tile_center_tile;
         seen->player_tile = obj_dude->tile;
     }
@@ -237,7 +240,7 @@ void playthru_tail_observe(const PlaythruTailStages& at, PlaythruTailSeen* seen)
         seen->town_marker = count_color(win_get_buf(window), 640, spot.x - 57, spot.y - 6, spot.x - 57 + 164,
             spot.y - 6 + 25, WORLD_PARTY_COLOR);
     }
-    if (pass == at.lift_up - 10 && in_map("TOWER.MAP")) {
+    if (pass == at.lift_up - 10 && in_map("TOWER.")) {
         seen->tower_tile = obj_dude->tile;
         seen->tower_elevation = obj_dude->elevation;
     }
@@ -246,15 +249,15 @@ void playthru_tail_observe(const PlaythruTailStages& at, PlaythruTailSeen* seen)
         seen->panel_car = count_color(win_get_buf(window), ELEVATOR_PANEL_WIDTH, 0, 0, ELEVATOR_PANEL_WIDTH,
             ELEVATOR_PANEL_HEIGHT, ELEVATOR_CAR_COLOR);
     }
-    if (pass == at.lift_down - 10 && in_map("TOWER.MAP")) {
+    if (pass == at.lift_down - 10 && in_map("TOWER.")) {
         seen->upstairs_elevation = obj_dude->elevation;
         seen->upstairs_tile = obj_dude->tile;
     }
-    if (pass == at.rest - 10 && in_map("TOWER.MAP")) {
+    if (pass == at.rest - 10 && in_map("TOWER.")) {
         seen->downstairs_elevation = obj_dude->elevation;
         seen->downstairs_tile = obj_dude->tile;
     }
-    if (pass == at.automap - 10 && in_map("S13ENT.MAP")) {
+    if (pass == at.automap - 10 && in_map("S13ENT.")) {
         seen->home_tile = obj_dude->tile;
         seen->home_time = game_time();
     }
@@ -289,11 +292,11 @@ void playthru_tail_observe(const PlaythruTailStages& at, PlaythruTailSeen* seen)
             seen->wrist_open_after_rest = true;
         }
     }
-    if (pass == at.wrist + 70 && in_map("S13ENT.MAP")) {
+    if (pass == at.wrist + 70 && in_map("S13ENT.")) {
         seen->rest_refused = win_width(window) == SHELL_LARGE_BOX_WIDTH;
     }
     // The options menu and its preferences screen.
-    if (pass > at.options && pass < at.quit && in_map("S13ENT.MAP")) {
+    if (pass > at.options && pass < at.quit && in_map("S13ENT.")) {
         int width = win_width(win_get_top_win(320, 200));
         seen->options_menu = seen->options_menu || width == SHELL_OPTIONS_WIDTH;
         seen->preferences = seen->preferences || width == 640;
@@ -303,7 +306,7 @@ void playthru_tail_observe(const PlaythruTailStages& at, PlaythruTailSeen* seen)
     }
     if (pass == at.quit - 2) {
         seen->difficulty_after = preferences.game_difficulty;
-        if (in_map("S13ENT.MAP")) {
+        if (in_map("S13ENT.")) {
             seen->digest = tail_digest();
         }
     }

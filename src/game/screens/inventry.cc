@@ -635,4 +635,14 @@ void handle_inventory()
     }
 }
 
+void inven_forget_object(Object* object)
+{
+    for (Object** held : {&i_rhand, &i_lhand, &i_worn}) {
+        if (*held == object) {
+            *held = nullptr;
+        }
+    }
+    barter_forget_object(object);
+}
+
 } // namespace drovane

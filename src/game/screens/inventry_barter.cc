@@ -374,6 +374,15 @@ void barter_move_from_table_inventory(Object* item, int quantity, int row, Objec
     end_drag();
 }
 
+void barter_forget_object(Object* object)
+{
+    for (Object** held : {&merchant_armour, &merchant_hand, &merchant_weapon}) {
+        if (*held == object) {
+            *held = nullptr;
+        }
+    }
+}
+
 int barter_inventory(int back_win, Object* merchant, Object* player_table, Object* merchant_table, int modifier)
 {
     if (back_win == -1 || merchant == nullptr || player_table == nullptr || merchant_table == nullptr) {

@@ -140,6 +140,9 @@ void inven_wait_for_release(bool turn_body);
 // Runs one frame of a modal loop: background work, the body view every 165 ms, and the screen update.
 void inven_frame(bool turn_body);
 
+// The barter screen's part of inven_forget_object: the merchant's items it took out.
+void barter_forget_object(Object* object);
+
 // Draws three cells of a list or table of the barter screen over the barter panel's background.
 void barter_draw_cells(Inventory* inventory, int first, int dragged_row, int x, int y);
 // The barter screen's drags between a list and its offer table.

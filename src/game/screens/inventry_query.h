@@ -14,6 +14,10 @@ extern Object* i_rhand;
 extern Object* i_lhand;
 extern Object* i_worn;
 
+// An object being destroyed stops being one of the held items above (or the barter screen's merchant's): the
+// screen that took it out of its owner's list does not put it back.
+void inven_forget_object(Object* object);
+
 // The item in the right hand, the left hand and worn: the open screen's for its owner, else the first
 // item of the inventory that carries the mark; null when none.
 Object* inven_right_hand(Object* critter);

@@ -21,6 +21,7 @@
 #include "game/world/proto.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
+#include "game/screens/inventry_query.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "int/intrpret.h"
@@ -344,8 +345,8 @@ void obj_leave_holder(Object* object)
 }
 
 // Every reference the engine keeps to an object goes before its memory does: the holder's inventory,
-// queued events, sequences, combat, the party, scripts and their requests, the dialogue's target, and the
-// mouse's and the interface bar's own.
+// queued events, sequences, combat, the party, scripts and their requests, the dialogue's target, the
+// inventory screens' held items, and the mouse's and the interface bar's own.
 void obj_drop_references(Object* object)
 {
     obj_leave_holder(object);
@@ -358,6 +359,7 @@ void obj_drop_references(Object* object)
     if (dialog_target == object) {
         dialog_target = nullptr;
     }
+    inven_forget_object(object);
     if (!removing_all && pid_type(object->pid) == OBJ_TYPE_CRITTER) {
         forget_attacker(object);
     }
