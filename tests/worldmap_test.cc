@@ -383,6 +383,43 @@ TEST_F(WorldMap, ThePointerOnThePartyLabelsItsTownOrTheTerrain)
     EXPECT_EQ(map_load("TEST.MAP"), 0);
 }
 
+// The pointer is over the party within an octagonal distance of 10 from it, measured from the window row above
+// the party's: the label shows there and not a step further.
+TEST_F(WorldMap, ThePointerIsOverThePartyWithinTenOfIt)
+{
+    struct Case {
+        int dx, dy;  // the pointer from the party's place in the window, one row up
+        bool over;
+    };
+    const Case cases[] = {
+        {0, -10, true}, {0, -11, false}, {0, 10, true}, {0, 11, false},
+        {8, 4, true}, {8, 6, false}, {-10, 0, true}, {-11, 0, false},
+    };
+    for (const Case& c : cases) {
+        world_xpos = old_world_xpos = 825;
+        world_ypos = old_world_ypos = 300;
+        int green = -1;
+        run([&](InputScript& s) {
+            s.move(view_x(world_xpos) + c.dx, view_y(world_ypos) - 1 + c.dy).idle();
+            s.then([&] {
+                unsigned char* buf = window_buffer();
+                int top = view_y(world_ypos) - 17;
+                green = 0;
+                for (int y = top; y < top + text_height(); y++) {
+                    for (int x = 22; x < 472; x++) {
+                        green += buf[y * 640 + x] == colorTable[0x03E0] ? 1 : 0;
+                    }
+                }
+            });
+            leave(s);
+        }, [] { return world_map(WorldMapContext{0, 0, 0}); });
+        game_user_wants_to_quit = 0;
+        KillWorldWin();
+        EXPECT_EQ(green > 0, c.over) << c.dx << "," << c.dy;
+    }
+    EXPECT_EQ(map_load("TEST.MAP"), 0);
+}
+
 // The wait of each blink image, and what the window shows where the random encounter's blink is drawn.
 std::vector<int> blink_colors;
 int blink_x = 0;

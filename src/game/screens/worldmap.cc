@@ -225,7 +225,8 @@ void redraw_view(WorldScreen* s)
 bool pointer_over_party(const WorldScreen& s, int mx, int my)
 {
     int dx = std::abs(s.vx + mx - 22 - world_xpos);
-    int dy = std::abs(s.vy + my - 21 - world_ypos);
+    // Measured from the row above the view's top (20), not from the top itself as a click's target is.
+    int dy = std::abs(s.vy + my - 20 - world_ypos);
     return std::max(dx, dy) + std::min(dx, dy) / 2 <= 10;
 }
 
