@@ -54,29 +54,6 @@ constexpr uint32_t kDropped = 1560;
 constexpr uint32_t kSkills = 1600;
 constexpr uint32_t kQuit = 1700;
 
-Object* find_object(int id)
-{
-    for (Object* object = obj_find_first_at(0); object != nullptr; object = obj_find_next_at()) {
-        if (object->id == id) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
-// The rounds in the player's bullets: a stack's top box holds its own count, the others are full.
-int rounds_carried()
-{
-    int rounds = 0;
-    for (int i = 0; i < obj_dude->inventory.length; i++) {
-        const InventoryItem& slot = obj_dude->inventory.items[i];
-        if (slot.item->pid == WORLD_BULLETS_PID) {
-            rounds += slot.item->data.ammo.quantity + (slot.quantity - 1) * item_w_max_ammo(slot.item);
-        }
-    }
-    return rounds;
-}
-
 // A copy of a rectangle of a window.
 std::vector<unsigned char> grab(int win, int left, int top, int width, int height)
 {
@@ -164,13 +141,13 @@ TEST(PlaythroughInventory, LootTheChestLoadAndWieldThePistolDropTheVestAndOpenTh
         if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0 || game_user_wants_to_quit != 0) {
             return;
         }
-        Object* chest = find_object(WORLD_CHEST_ID);
+        Object* chest = find_map_object(WORLD_CHEST_ID);
         if (chest == nullptr) {
             return;
         }
         if (vcr_counter == kReload - 4 && pistol != nullptr) {
             seen.unloaded_rounds = item_w_curr_ammo(pistol);
-            seen.rounds_after_unload = rounds_carried();
+            seen.rounds_after_unload = rounds_carried(WORLD_BULLETS_PID);
         }
         if (vcr_counter == kLootSeen && i_wid != -1) {
             seen.loot_mode = inven_window_mode;
@@ -195,7 +172,7 @@ TEST(PlaythroughInventory, LootTheChestLoadAndWieldThePistolDropTheVestAndOpenTh
         }
         if (vcr_counter == kReloaded && pistol != nullptr && i_wid != -1) {
             seen.rounds = item_w_curr_ammo(pistol);
-            seen.rounds_after_reload = rounds_carried();
+            seen.rounds_after_reload = rounds_carried(WORLD_BULLETS_PID);
             seen.boxes_after_reload = inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID);
             seen.hand_before = grab(i_wid, 250, 280, 60, 60);
         }

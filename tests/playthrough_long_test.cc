@@ -59,16 +59,6 @@ bool on_start_map()
     return obj_dude != nullptr && std::strncmp(map_data.name, "S13ENT.", 7) == 0 && game_user_wants_to_quit == 0;
 }
 
-Object* find_object(int id)
-{
-    for (Object* object = obj_find_first_at(0); object != nullptr; object = obj_find_next_at()) {
-        if (object->id == id) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
 int count_on_map(int pid)
 {
     int n = 0;
@@ -85,19 +75,6 @@ int count_carried(int pid)
         n += obj_dude->inventory.items[i].item->pid == pid ? obj_dude->inventory.items[i].quantity : 0;
     }
     return n;
-}
-
-// The rounds in the player's bullets: a stack's top box holds its own count, the others are full.
-int rounds_carried()
-{
-    int rounds = 0;
-    for (int i = 0; i < obj_dude->inventory.length; i++) {
-        const InventoryItem& slot = obj_dude->inventory.items[i];
-        if (slot.item->pid == WORLD_BULLETS_PID) {
-            rounds += slot.item->data.ammo.quantity + (slot.quantity - 1) * item_w_max_ammo(slot.item);
-        }
-    }
-    return rounds;
 }
 
 constexpr int GREEN = 0x3E0;
@@ -268,7 +245,7 @@ void watch(Playthrough& play, LongRun& run)
             trait_get(&run.traits[0], &run.traits[1]);
             run.swords_on_map = count_on_map(WORLD_LAMP_PID);
         }
-        Object* door = find_object(WORLD_DOOR_ID);
+        Object* door = find_map_object(WORLD_DOOR_ID);
         if (pass + 2 == at.door) {
             run.tile_after_walk = obj_dude->tile;
         }
@@ -295,7 +272,7 @@ void watch(Playthrough& play, LongRun& run)
         }
         Object* pistol = inven_pid_is_carried_ptr(obj_dude, WORLD_PISTOL_PID);
         if (pass + 10 == at.pistol) {
-            Object* chest = find_object(WORLD_CHEST_ID);
+            Object* chest = find_map_object(WORLD_CHEST_ID);
             run.chest_left = chest != nullptr ? chest->inventory.length : -1;
             run.vests = inven_pid_quantity_carried(obj_dude, WORLD_VEST_PID);
             run.bullet_boxes = inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID);
@@ -304,16 +281,16 @@ void watch(Playthrough& play, LongRun& run)
         }
         if (pass == at.pistol + 78 && pistol != nullptr) {
             run.unloaded_rounds = item_w_curr_ammo(pistol);
-            run.rounds_after_unload = rounds_carried();
+            run.rounds_after_unload = rounds_carried(WORLD_BULLETS_PID);
         }
         if (pass == at.pistol + 125 && pistol != nullptr) {
             run.loaded_rounds = item_w_curr_ammo(pistol);
-            run.rounds_after_load = rounds_carried();
+            run.rounds_after_load = rounds_carried(WORLD_BULLETS_PID);
         }
         if (pass + 2 == at.talk) {
             run.inventory_closed = i_wid == -1;
         }
-        Object* guard = find_object(WORLD_GUARD_ID);
+        Object* guard = find_map_object(WORLD_GUARD_ID);
         const uint32_t greeting = at.talk + TALK_WALK;
         if (pass == greeting && gReplyWin != -1) {
             run.greeting = dialogBlock.replyText;
@@ -372,7 +349,7 @@ void watch(Playthrough& play, LongRun& run)
                     && rect.right - rect.left + 1 == CALL_WIDTH);
         }
         if (pass + 2 == at.level_up) {
-            Object* raider = find_object(WORLD_RAIDER_ID);
+            Object* raider = find_map_object(WORLD_RAIDER_ID);
             if (raider != nullptr) {
                 run.raider_dead = critter_is_dead(raider);
                 run.raider_results = raider->data.critter.combat.results;

@@ -167,16 +167,6 @@ TEST(Playthrough, MenuNewGameIntoTheSampleMapQuitAndLeave)
 
 // ---- the sample map's play-through ----
 
-Object* find_object(int id)
-{
-    for (Object* object = obj_find_first_at(0); object != nullptr; object = obj_find_next_at()) {
-        if (object->id == id) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
 int count_pid_on_map(int pid)
 {
     int n = 0;
@@ -268,7 +258,7 @@ void watch_playthrough(Playthrough& play, PlayRecord& record)
         if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0 || game_user_wants_to_quit != 0) {
             return;
         }
-        Object* door = find_object(WORLD_DOOR_ID);
+        Object* door = find_map_object(WORLD_DOOR_ID);
         if (vcr_counter + 2 == at.door) {
             record.tile_after_walk = obj_dude->tile;
             record.swords_before = count_pid_on_map(WORLD_LAMP_PID);
@@ -285,7 +275,7 @@ void watch_playthrough(Playthrough& play, PlayRecord& record)
             record.tile = obj_dude->tile;
             record.hp = obj_dude->data.critter.hp;
             record.max_hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
-            Object* raider = find_object(WORLD_RAIDER_ID);
+            Object* raider = find_map_object(WORLD_RAIDER_ID);
             if (raider != nullptr) {
                 record.raider_tile = raider->tile;
                 record.raider_hp = raider->data.critter.hp;

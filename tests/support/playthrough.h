@@ -19,7 +19,9 @@
 
 #include "game/shell/game_main.h"
 #include "game/sound/moviefx.h"
+#include "game/rules/item.h"
 #include "game/world/map.h"
+#include "game/world/object.h"
 #include "platform.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/vcr.h"
@@ -169,5 +171,29 @@ private:
     int waits_ = 0;
     static inline Playthrough* active_ = nullptr;
 };
+
+// The object of the identifier on the map's first elevation, or null.
+inline Object* find_map_object(int id)
+{
+    for (Object* object = obj_find_first_at(0); object != nullptr; object = obj_find_next_at()) {
+        if (object->id == id) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+// The rounds in the player's bullets: a stack's top box holds its own count, the others are full.
+inline int rounds_carried(int ammo_pid)
+{
+    int rounds = 0;
+    for (int i = 0; i < obj_dude->inventory.length; i++) {
+        const InventoryItem& slot = obj_dude->inventory.items[i];
+        if (slot.item->pid == ammo_pid) {
+            rounds += slot.item->data.ammo.quantity + (slot.quantity - 1) * item_w_max_ammo(slot.item);
+        }
+    }
+    return rounds;
+}
 
 } // namespace drovane::test
