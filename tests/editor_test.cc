@@ -708,6 +708,26 @@ TEST_F(PerkDialog, ExchangingATraitKeepsTheOtherInSlotZero)
     EXPECT_FALSE(free_perk);
 }
 
+// The list's held arrows step it as Down and Up do when released at once; Cancel's code leaves the perk owed.
+TEST_F(PerkDialog, HeldArrowCodesStepTheListAndTheCancelCodeLeavesThePerkOwed)
+{
+    ASSERT_GE(offered().size(), 12u);
+    int result = run(false, [&](InputScript& s) {
+        s.code(327).code(573).code(575).then([] {
+            EXPECT_EQ(crow, 1);
+            EXPECT_EQ(cline, 0);
+        });
+        s.code(572).code(574).then([] {
+            EXPECT_EQ(crow, 0);
+            EXPECT_EQ(cline, 0);
+        });
+        s.code(502).idle().then([] { EXPECT_TRUE(free_perk); });
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(free_perk);
+}
+
 TEST_F(PerkDialog, WithNoPerkOnOfferChoosingDoesNothing)
 {
     stat_pc_set(PC_STAT_LEVEL, 1);
