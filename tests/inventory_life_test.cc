@@ -374,4 +374,43 @@ TEST_F(InventoryLife, AnItemDestroyedWhileDraggedOrUnderTheMenuIsPlacedNowhere)
     }
 }
 
+// The merchant destroyed while the barter screen runs: the screen ends as if closed, reading nothing of him,
+// and the pistol it had taken out of his hand goes with him.
+TEST_F(InventoryLife, TheMerchantDestroyedEndsTheBarterScreen)
+{
+    Object* merchant = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        merchant = object->id == WORLD_GUARD_ID ? object : merchant;
+    }
+    ASSERT_NE(merchant, nullptr);
+    empty(merchant);
+    Object* pistol = give(WORLD_PISTOL_PID, 1, merchant);
+    ASSERT_NE(pistol, nullptr);
+    pistol->flags |= OBJECT_IN_RIGHT_HAND;
+    ObjectHandle pistol_handle = obj_handle(pistol);
+    give(WORLD_TONIC_PID, 1, merchant);
+    Object* tables[2] = {nullptr, nullptr};
+    for (Object*& table : tables) {
+        ASSERT_EQ(obj_new(&table, 0, 467), 0);
+    }
+    int panel = win_add(0, 0, 640, 480, 0, 0);
+    ASSERT_NE(panel, -1);
+    bool open_after = false;
+    {
+        ObjectFreeCheck check;
+        InputScript steps(driver);
+        steps.idle().then([&] { ASSERT_EQ(obj_erase_object(merchant, nullptr), 0); }).idle();
+        steps.then([&] { open_after = true; }).code('m').idle().code(27);
+        EXPECT_EQ(barter_inventory(panel, merchant, tables[0], tables[1], 0), 0);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_FALSE(open_after);
+    EXPECT_EQ(obj_from_handle(pistol_handle), nullptr);
+    EXPECT_EQ(i_wid, -1);
+    win_delete(panel);
+    for (Object* table : tables) {
+        obj_erase_object(table, nullptr);
+    }
+}
+
 } // namespace

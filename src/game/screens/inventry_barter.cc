@@ -348,8 +348,9 @@ void barter_move_inventory(Object* item, int quantity, int row, int first, Objec
     // The frames of the drag and of the quantity window may destroy the item, the merchant or a table.
     InvenHold hold = inven_hold(item);
     drag_item(item);
-    bool dropped = inven_held(hold, item)
-        && (from_player ? over(kPlayerTableX, 10, kPlayerTableX + 64) : over(kMerchantTableX, 10, kMerchantTableX + 64));
+    bool onto_table = from_player ? over(kPlayerTableX, 10, kPlayerTableX + 64)
+                                  : over(kMerchantTableX, 10, kMerchantTableX + 64);
+    bool dropped = inven_held(hold, item) && onto_table;
     if (dropped) {
         int count = drag_count(item, quantity);
         if (count > 0 && inven_held(hold, item)) {
