@@ -402,6 +402,98 @@ TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
     EXPECT_EQ(offsets[6], 0) << "Down on the last page does nothing";
 }
 
+// The review shows the conversation from one entry on: Up and Down (and the arrow buttons, which give the same
+// codes) move that entry one back or on, never before the first nor past the last; with no entries the page stays
+// empty. The entry on top is told by the ink of its reply's first line, each reply being of its own width.
+TEST_F(Dialogue, ReviewArrowsScrollOneEntryWithinTheConversation)
+{
+    const std::vector<std::string> replies = {"I", "II II", "III III III"};
+    ASSERT_EQ(open_screen(), 0);
+    int old = text_curr();
+    text_font(101);
+    const int height = text_height();
+    // The reply colour's pixels of one text drawn alone: what the review's first reply line must show.
+    std::vector<int> alone;
+    for (const std::string& reply : replies) {
+        const unsigned char ink = colorTable[0x300];
+        std::vector<unsigned char> scratch(300 * height, static_cast<unsigned char>(ink + 1));
+        text_to_buf(scratch.data(), reply.c_str(), 300, 300, ink);
+        alone.push_back(static_cast<int>(std::count(scratch.begin(), scratch.end(), ink)));
+    }
+    text_font(old);
+    ASSERT_LT(alone[0], alone[1]);
+    ASSERT_LT(alone[1], alone[2]);
+
+    // The review's first reply line: below the speaker's name at row 76.
+    auto first_line_ink = [height] {
+        int win = win_get_top_win(gdialog_area_x() + 300, gdialog_area_y() + 200);
+        unsigned char* buf = win_get_buf(win);
+        int n = 0;
+        for (int y = 76 + height + 2; y < 76 + 2 * height + 2; y++) {
+            for (int x = 88; x < 422; x++) {
+                n += buf[y * win_width(win) + x] == colorTable[0x300];
+            }
+        }
+        return n;
+    };
+    auto button = [](int x, int y) {
+        return [x, y](InputScript& s) {
+            s.then([x, y] { mouse_set_position(gdialog_area_x() + x, gdialog_area_y() + y); });
+            s.idle().press(true).press(false).idle();
+        };
+    };
+    auto key = [](int code) { return [code](InputScript& s) { s.code(code).idle(); }; };
+    struct Case {
+        const char* what;
+        std::function<void(InputScript&)> press;
+        int shown;
+    } cases[] = {
+        {"up at the first", key(328), 0},
+        {"down", key(336), 1},
+        {"down to the last", key(336), 2},
+        {"down at the last", key(336), 2},
+        {"up", key(328), 1},
+        {"down button", button(475 + 17, 191 + 18), 2},
+        {"up button", button(475 + 17, 152 + 17), 1},
+    };
+
+    gdialog_review_reset();
+    for (const std::string& reply : replies) {
+        gDialogReplyStr(nullptr, 0, reply.c_str());
+    }
+    ASSERT_EQ(curReviewSlot, 3);
+    std::vector<int> seen;
+    {
+        InputScript steps(driver);
+        steps.idle().then([&] { seen.push_back(first_line_ink()); });
+        for (const Case& c : cases) {
+            c.press(steps);
+            steps.then([&] { seen.push_back(first_line_ink()); });
+        }
+        steps.code(KEY_CODE_ESCAPE);
+        talk_to_pressed_review(-1, -1);
+        EXPECT_EQ(steps.overruns(), 0);
+    }
+    ASSERT_EQ(seen.size(), std::size(cases) + 1);
+    EXPECT_EQ(seen[0], alone[0]) << "the review opens at the first entry";
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(seen[i + 1], alone[cases[i].shown]);
+    }
+
+    gdialog_review_reset();
+    seen.clear();
+    {
+        InputScript steps(driver);
+        steps.idle().code(336).idle().then([&] { seen.push_back(first_line_ink()); });
+        steps.code(328).idle().then([&] { seen.push_back(first_line_ink()); }).code(KEY_CODE_ESCAPE);
+        talk_to_pressed_review(-1, -1);
+        EXPECT_EQ(steps.overruns(), 0);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 0})) << "an empty review stays empty";
+    close_screen();
+}
+
 TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
 {
     DebugCapture log;

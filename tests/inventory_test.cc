@@ -595,6 +595,134 @@ TEST_F(Loot, ADeadCrittersBodyIsLootedWithTakeAll)
     EXPECT_EQ(obj_dude->inventory.length, 2);
 }
 
+// The bodies on a looted critter's hexagon, dead or knocked out, are paged through with Page Up and Page Down
+// (and the two buttons giving those codes), wrapping at both ends; a standing critter there is no body. Each
+// body shown becomes the whole target side from its first row, and the target list shows its items.
+TEST_F(Loot, PageKeysStepThroughTheBodiesOnTheHexagon)
+{
+    Object* raider = find(WORLD_RAIDER_ID);
+    ASSERT_NE(raider, nullptr);
+    std::vector<Object*> critters = {raider};
+    for (int i = 0; i < 3; i++) {
+        Object* critter = nullptr;
+        ASSERT_EQ(obj_pid_new(&critter, raider->pid), 0);
+        ASSERT_EQ(obj_move_to_tile(critter, raider->tile, raider->elevation, nullptr), 0);
+        critters.push_back(critter);
+    }
+    // Bodies holding one, two and eight entries (more than the rows, to scroll); the last critter stands.
+    const int pids[] = {WORLD_TONIC_PID, WORLD_VEST_PID, WORLD_BULLETS_PID, WORLD_PISTOL_PID, WORLD_MONEY_PID,
+                        WORLD_FLARE_PID, kChestPid, WORLD_LAMP_PID};
+    const int entries[] = {1, 2, 8, 1};
+    for (size_t i = 0; i < critters.size(); i++) {
+        empty(critters[i]);
+        for (int k = 0; k < entries[i]; k++) {
+            ASSERT_NE(give(pids[k], 1, critters[i]), nullptr);
+        }
+    }
+    critter_kill(critters[0], -1, false);
+    critter_kill(critters[2], -1, false);
+    critters[1]->data.critter.combat.results |= 0x01;
+    Object* standing = critters[3];
+    // The target list's column as drawn.
+    auto column = [] {
+        std::vector<unsigned char> pixels;
+        for (int y = 35; y < 35 + 48 * inven_cur_disp; y++) {
+            for (int x = 424; x < 488; x++) {
+                pixels.push_back(pixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    struct Seen {
+        Object* body;
+        bool whole_side;
+        int first;
+        std::vector<unsigned char> list;
+    };
+    std::vector<Seen> seen;
+    auto note = [&] {
+        Object* body = target_stack[0];
+        seen.push_back({body, target_curr_stack == 0 && target_pud == &body->inventory,
+                        target_stack_offset[0], column()});
+    };
+    auto button = [](int x, int y) {
+        return [x, y](InputScript& s) {
+            s.then([x, y] {
+                Rect rect{};
+                win_get_rect(i_wid, &rect);
+                mouse_set_position(rect.left + x, rect.top + y);
+            });
+            s.idle().press(true).press(false).idle();
+        };
+    };
+    auto key = [](int code) { return [code](InputScript& s) { s.code(code).idle(); }; };
+    // Steps from the raider, with the index in the screen's order (0 the raider) each should show.
+    struct Step {
+        const char* what;
+        std::function<void(InputScript&)> press;
+        int shown;
+    } steps[] = {
+        {"next", key(337), 1},
+        {"next", key(337), 2},
+        {"next wraps to the first", key(337), 0},
+        {"previous wraps to the last", key(329), 2},
+        {"previous button", button(307 + 10, 149 + 9), 1},
+        {"next button", button(327 + 10, 149 + 9), 2},
+        {"previous", key(329), 1},
+    };
+    loot(raider, [&](InputScript& s) {
+        s.idle().then(note);
+        for (const Step& step : steps) {
+            step.press(s);
+            s.then(note);
+        }
+        s.code(27);
+    });
+    ASSERT_EQ(seen.size(), std::size(steps) + 1);
+    EXPECT_EQ(seen[0].body, raider);
+    // The order is the map's: the bodies met by the first two presses name it.
+    std::vector<Object*> order = {raider, seen[1].body, seen[2].body};
+    std::vector<Object*> sorted = order;
+    std::vector<Object*> bodies = {critters[0], critters[1], critters[2]};
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(sorted, bodies) << "every body once, and no standing critter";
+    for (size_t i = 0; i < std::size(steps); i++) {
+        SCOPED_TRACE(testing::Message() << "step " << i << ": " << steps[i].what);
+        const Seen& now = seen[i + 1];
+        EXPECT_EQ(now.body, order[steps[i].shown]);
+        EXPECT_NE(now.body, standing);
+        EXPECT_TRUE(now.whole_side);
+        EXPECT_EQ(now.first, 0);
+    }
+    // The list drawn is the body's: the same body draws the same column, bodies holding other items another.
+    for (size_t i = 0; i < seen.size(); i++) {
+        for (size_t j = i + 1; j < seen.size(); j++) {
+            EXPECT_EQ(seen[i].list == seen[j].list, seen[i].body == seen[j].body) << i << " and " << j;
+        }
+    }
+
+    // Scrolled down the eight-entry body, the next body starts from its first row.
+    std::vector<int> firsts;
+    auto first_row = [&] { firsts.push_back(target_stack_offset[0]); };
+    Object* big = critters[2];
+    loot(big, [&](InputScript& s) {
+        s.idle().code(401).idle().then(first_row).code(337).idle().then(first_row).code(27);
+    });
+    EXPECT_EQ(firsts, (std::vector<int>{1, 0}));
+
+    // A body alone on its hexagon has nothing to page to.
+    Object* alone = critters[1];
+    ASSERT_EQ(obj_move_to_tile(alone, raider->tile + 2, raider->elevation, nullptr), 0);
+    std::vector<Object*> shown;
+    loot(alone, [&](InputScript& s) {
+        s.idle().code(337).idle().then([&] { shown.push_back(target_stack[0]); }).code(329).idle().then([&] {
+            shown.push_back(target_stack[0]);
+        }).code(27);
+    });
+    EXPECT_EQ(shown, (std::vector<Object*>{alone, alone}));
+}
+
 // ---- the action menu and the use-item-on screen ----
 
 TEST_F(Inventory, ClickWithTheExamineHandWritesTheTextArea)
