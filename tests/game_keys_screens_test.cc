@@ -302,9 +302,10 @@ TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
         {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
         {"save", [] { SaveGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
         {"load", [] { LoadGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"wrist computer", [] { wristal(0); }, {KEY_CODE_F1 + 9}},
+        {"wrist computer", [] { wristal(0); }, {17, 24, KEY_CODE_F1 + 9}},
         {"loot", [] { loot_container(obj_dude, sample_chest()); }, {17, 24, KEY_CODE_F1 + 9}},
         {"town map", [] { town_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"preferences", [] { do_preferences(); }, {17, 24, KEY_CODE_F1 + 9}},
     };
     // The world map paces its frames on the clock itself.
     driver.set_tick_step(1);

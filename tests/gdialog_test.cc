@@ -1069,6 +1069,50 @@ TEST_F(Dialogue, BarterScrollKeysMoveEachListAndTable)
     }
 }
 
+// "b" in the conversation opens the guard's wares as the barter button does; "t" talks again.
+TEST_F(Dialogue, TheBarterKeyOpensTheWares)
+{
+    bool trading = false;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('b').wait_for([] { return i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE; });
+        s.then([&] { trading = i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE; });
+        // Back at the greeting: its third option says goodbye.
+        s.code('t').wait_for([] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE; });
+        s.code('3');
+    });
+    EXPECT_TRUE(trading);
+}
+
+// The quit keys ask in the conversation and on the barter screen alike; yes ends both with the quit request.
+TEST_F(Dialogue, QuitKeysAskInTheConversationAndOnTheBarterScreen)
+{
+    for (bool barter : {false, true}) {
+        for (int code : {17, 24, 324}) {
+            SCOPED_TRACE(testing::Message() << (barter ? "barter" : "talk") << ", key " << code);
+            Rect box{-1, -1, -1, -1};
+            {
+                InputScript steps(driver);
+                if (barter) {
+                    open_wares(steps);
+                } else {
+                    steps.wait_for([] { return gReplyWin != -1; });
+                }
+                steps.code(code).idle().then([&] { win_get_rect(win_get_top_win(169 + 10, 117 + 10), &box); });
+                steps.code('y').idle().idle();
+                gdialog_enter(guard, 1);
+            }
+            EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_MAIN_MENU);
+            game_user_wants_to_quit = 0;
+            flush_input_buffer();
+            EXPECT_EQ(box.left, 169);
+            EXPECT_EQ(box.top, 117);
+            EXPECT_EQ(i_wid, -1);
+            EXPECT_EQ(gReplyWin, -1);
+        }
+    }
+}
+
 // What the guard wears and holds stays out of the barter screen's list and comes back marked as before; a
 // weapon carried but not held is kept back the same way.
 TEST_F(Dialogue, BarterKeepsTheMerchantsWornAndHeldItemsOutOfItsList)

@@ -723,6 +723,48 @@ TEST_F(Loot, PageKeysStepThroughTheBodiesOnTheHexagon)
     EXPECT_EQ(shown, (std::vector<Object*>{alone, alone}));
 }
 
+// A container opened in either list (Use in the action menu) is left by that side's body picture: 2500 for the
+// player's list, 2501 for the looted one's.
+TEST_F(Loot, BodyPicturesLeaveOpenedContainers)
+{
+    Object* chest = box();
+    ASSERT_NE(chest, nullptr);
+    Object* inner = give(kChestPid, 1, chest);
+    Object* mine = give(kChestPid);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(give(WORLD_TONIC_PID, 1, inner), nullptr);
+    ASSERT_NE(give(WORLD_VEST_PID, 1, mine), nullptr);
+    struct Case {
+        const char* side;
+        int x;
+        int leave;
+    } cases[] = {{"player", kRowX, INVEN_PLAYER_BODY}, {"target", 450, INVEN_TARGET_BODY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        bool target = c.leave == INVEN_TARGET_BODY;
+        Object* opened = target ? inner : mine;
+        bool inside = false;
+        bool left = false;
+        loot(chest, [&](InputScript& s) {
+            s.idle();
+            toggle_hand(s);
+            menu(s, c.x, row_y(0), 1);
+            s.then([&] {
+                inside = target ? target_curr_stack == 1 && target_pud == &opened->inventory
+                                : curr_stack == 1 && pud == &opened->inventory;
+            });
+            s.code(c.leave).idle().then([&] {
+                left = target ? target_curr_stack == 0 && target_pud == &chest->inventory
+                              : curr_stack == 0 && pud == &obj_dude->inventory;
+            });
+            s.code(27);
+        });
+        EXPECT_TRUE(inside);
+        EXPECT_TRUE(left);
+    }
+}
+
 // ---- the action menu and the use-item-on screen ----
 
 TEST_F(Inventory, ClickWithTheExamineHandWritesTheTextArea)
@@ -807,6 +849,89 @@ TEST_F(Inventory, UseItemOnScreenScrollsAndClosesAfterOneUse)
     use_inventory_on(obj_dude);
     std::vector<int> expected = {std::max(entries - 6, 0), 0, std::min(2, std::max(entries - 6, 0)), 0};
     EXPECT_EQ(firsts, expected);
+}
+
+// Up and Down move the player's list one row, within its ends (eight entries, six rows).
+TEST_F(Inventory, UpAndDownScrollTheListOneRow)
+{
+    for (int pid : {WORLD_PISTOL_PID, WORLD_VEST_PID, WORLD_BULLETS_PID, WORLD_TONIC_PID, WORLD_MONEY_PID,
+                    WORLD_FLARE_PID, kChestPid, WORLD_LAMP_PID}) {
+        ASSERT_NE(give(pid), nullptr) << pid;
+    }
+    ASSERT_EQ(obj_dude->inventory.length, 8);
+    const int keys[] = {336, 336, 336, 328, 328, 328};
+    std::vector<int> firsts;
+    run([&](InputScript& s) {
+        for (int key : keys) {
+            s.code(key).idle().then([&] { firsts.push_back(inven_stack_offset[curr_stack]); });
+        }
+        s.code(27);
+    });
+    EXPECT_EQ(firsts, (std::vector<int>{1, 2, 2, 1, 0, 0}));
+}
+
+// The use-item-on screen's list keys over eight entries and six rows, each row a key and the first row after
+// it; then a container opened from the action menu is left by its body picture's code.
+TEST_F(Inventory, UseItemOnScreenListKeysAndLeavingAContainer)
+{
+    Object* box = nullptr;
+    for (int pid : {kChestPid, WORLD_PISTOL_PID, WORLD_VEST_PID, WORLD_BULLETS_PID, WORLD_TONIC_PID,
+                    WORLD_MONEY_PID, WORLD_FLARE_PID, WORLD_LAMP_PID}) {
+        Object* item = give(pid);
+        ASSERT_NE(item, nullptr) << pid;
+        if (pid == kChestPid) {
+            box = item;
+        }
+    }
+    ASSERT_NE(give(WORLD_TONIC_PID, 1, box), nullptr);
+    ASSERT_EQ(obj_dude->inventory.length, 8);
+    struct Case {
+        int key;
+        int first;
+    } cases[] = {
+        {337, 2},  // Page Down: six on, held at the last first row
+        {337, 2},
+        {328, 1},  // Up
+        {328, 0},
+        {328, 0},
+        {336, 1},  // Down
+        {337, 2},  // Page Down from row 1
+        {329, 0},  // Page Up
+        {335, 2},  // End
+        {327, 0},  // Home
+    };
+    std::vector<int> firsts;
+    bool inside = false;
+    bool left = false;
+    int rows = 0;
+    InputScript steps(driver);
+    steps.idle().then([&] { rows = inven_cur_disp; });
+    for (const Case& c : cases) {
+        steps.code(c.key).idle().then([&] { firsts.push_back(inven_stack_offset[curr_stack]); });
+    }
+    int row = -1;
+    for (int i = 0; i < obj_dude->inventory.length; i++) {
+        if (obj_dude->inventory.items[i].item == box) {
+            row = i;
+        }
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_LT(row, 6);
+    // Use (the menu's second entry) opens the box as a level of the list; 2500 leaves it.
+    toggle_hand(steps);
+    menu(steps, kRowX, row_y(row), 1);
+    steps.then([&] { inside = curr_stack == 1 && pud == &box->inventory; });
+    steps.code(INVEN_PLAYER_BODY).idle().then([&] { left = curr_stack == 0 && pud == &obj_dude->inventory; });
+    steps.code(27);
+    use_inventory_on(obj_dude);
+    EXPECT_EQ(steps.overruns(), 0);
+    EXPECT_EQ(rows, 6);
+    ASSERT_EQ(firsts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        EXPECT_EQ(firsts[i], cases[i].first) << "step " << i << ", key " << cases[i].key;
+    }
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(left);
 }
 
 class SkillPanel : public Inventory {};
