@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
@@ -309,6 +310,38 @@ TEST_F(InventoryLife, TheLootTargetDestroyedEndsTheScreen)
     EXPECT_EQ(shown, &chest->inventory);
     EXPECT_EQ(flare->owner, obj_dude);
     EXPECT_EQ(chest->inventory.length, 0);
+}
+
+// A body on the looted hexagon destroyed while another is shown: paging passes over it.
+TEST_F(InventoryLife, PagingPassesOverABodyDestroyedMeanwhile)
+{
+    Object* raider = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        raider = object->id == WORLD_RAIDER_ID ? object : raider;
+    }
+    ASSERT_NE(raider, nullptr);
+    Object* others[2] = {nullptr, nullptr};
+    for (Object*& critter : others) {
+        ASSERT_EQ(obj_pid_new(&critter, raider->pid), 0);
+        ASSERT_EQ(obj_move_to_tile(critter, raider->tile, raider->elevation, nullptr), 0);
+    }
+    for (Object* body : {raider, others[0], others[1]}) {
+        empty(body);
+        critter_kill(body, -1, false);
+    }
+    Object* victim = others[0];
+    std::vector<Object*> shown;
+    ObjectFreeCheck check;
+    InputScript steps(driver);
+    steps.idle().then([&] { ASSERT_EQ(obj_erase_object(victim, nullptr), 0); }).idle();
+    for (int i = 0; i < 2; i++) {
+        steps.code(337).idle().then([&] { shown.push_back(target_stack[0]); });
+    }
+    steps.code(27);
+    EXPECT_EQ(loot_container(obj_dude, raider), 0);
+    EXPECT_EQ(steps.overruns(), 0);
+    EXPECT_EQ(object_free_check_strays(), 0);
+    EXPECT_EQ(shown, (std::vector<Object*>{others[1], raider}));
 }
 
 // The use-on screen's target destroyed: there is nothing to use an item on, and the screen closes.
