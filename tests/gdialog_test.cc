@@ -346,9 +346,9 @@ TEST_F(Dialogue, MissingTextsShowAPlaceholderAndTheConversationGoesOn)
 
 // A reply of three pages: space or ten seconds move on, Up goes back and stops the automatic paging, Down walks
 // the stored pages and stops at the last.
-TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
+// One word a line, three pages of lines in the reply window.
+std::string three_page_reply()
 {
-    // One word a line, three pages of lines.
     int old = text_curr();
     text_font(101);
     std::string word = "W";
@@ -364,6 +364,12 @@ TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
     for (int i = 0; i < 3 * lines - 1; i++) {
         text += (i > 0 ? " " : "") + word;
     }
+    return text;
+}
+
+TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
+{
+    std::string text = three_page_reply();
     ASSERT_EQ(open_screen(), 0);
     gDialogStart();
     gDialogReplyStr(nullptr, 0, text.c_str());
@@ -492,6 +498,39 @@ TEST_F(Dialogue, ReviewArrowsScrollOneEntryWithinTheConversation)
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 0})) << "an empty review stays empty";
     close_screen();
+}
+
+// The reply window's lower half gives Down and its upper half Up, paging the reply as the keys do.
+TEST_F(Dialogue, ClicksOnTheReplyWindowPageTheReply)
+{
+    ASSERT_EQ(open_screen(), 0);
+    gDialogStart();
+    gDialogReplyStr(nullptr, 0, three_page_reply().c_str());
+    gDialogOptionStr(0, "OK", nullptr, 50);
+    auto click_row = [](InputScript& s, int row) {
+        s.then([row] { mouse_set_position(gdialog_area_x() + 135 + 100, gdialog_area_y() + 225 + row); });
+        s.idle().press(true).press(false).idle();
+    };
+    std::vector<int> offsets;
+    auto note = [&] { offsets.push_back(dialogBlock.pageOffset); };
+    InputScript steps(driver);
+    steps.wait_for([] { return gReplyWin != -1; }).then(note);
+    click_row(steps, 40);
+    steps.then(note);
+    click_row(steps, 10);
+    steps.then(note);
+    steps.code('1');
+    steps.then([this] {
+        stopped = true;
+        game_user_wants_to_quit = 3;
+    });
+    gDialogGo();
+    EXPECT_FALSE(stopped);
+    game_user_wants_to_quit = 0;
+    close_screen();
+    ASSERT_EQ(offsets.size(), 3u);
+    EXPECT_GT(offsets[1], offsets[0]) << "the lower half shows the second page";
+    EXPECT_EQ(offsets[2], offsets[0]) << "the upper half shows the first page again";
 }
 
 TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
@@ -1082,6 +1121,21 @@ TEST_F(Dialogue, TheBarterKeyOpensTheWares)
         s.code('3');
     });
     EXPECT_TRUE(trading);
+}
+
+// Escape leaves the barter screen for the conversation as "t" does.
+TEST_F(Dialogue, EscapeLeavesTheBarterScreen)
+{
+    bool closed = false;
+    talk([&](InputScript& s) {
+        open_wares(s);
+        s.code(KEY_CODE_ESCAPE).wait_for([] {
+            return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE;
+        });
+        s.then([&] { closed = i_wid == -1 && gReplyWin != -1; });
+        s.code('1');
+    });
+    EXPECT_TRUE(closed);
 }
 
 // The quit keys ask in the conversation and on the barter screen alike; yes ends both with the quit request.
