@@ -1167,6 +1167,57 @@ TEST_F(Dialogue, QuitKeysAskInTheConversationAndOnTheBarterScreen)
     }
 }
 
+// A container opened in either list of the barter screen (Use in the action menu) is left by that side's body
+// picture: 2500 for the player's list, 2501 for the guard's.
+TEST_F(Dialogue, BarterBodyPicturesLeaveOpenedContainers)
+{
+    Object* mine = make_item(0x0000002, 1, obj_dude);
+    Object* his = make_item(0x0000002, 1, guard);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(his, nullptr);
+    ASSERT_NE(make_item(WORLD_TONIC_PID, 1, mine), nullptr);
+    ASSERT_NE(make_item(WORLD_VEST_PID, 1, his), nullptr);
+    for (bool target : {false, true}) {
+        SCOPED_TRACE(target ? "guard" : "player");
+        Object* opened = target ? his : mine;
+        bool inside = false;
+        bool left = false;
+        int y = 0;
+        talk([&](InputScript& s) {
+            open_wares(s);
+            s.then([this] { driver.mouse_right(true); }).idle().then([this] { driver.mouse_right(false); }).idle();
+            // Held on the box's row until the menu opens, then one entry down to Use.
+            s.then([&, target] {
+                Inventory* list = target ? target_pud : pud;
+                int first = target ? target_stack_offset[0] : inven_stack_offset[0];
+                int row = 0;
+                for (int i = 0; i < list->length; i++) {
+                    if (list->items[i].item == opened) {
+                        row = i - first;
+                    }
+                }
+                y = gdialog_area_y() + 290 + 50 + 48 * row;
+                mouse_set_position(barter_x(target ? kGuardListCell : kPlayerListCell), y);
+            });
+            s.idle().press(true).idle();
+            s.then([this] { driver.advance(300); }).idle().idle();
+            s.then([&, target] { mouse_set_position(barter_x(target ? kGuardListCell : kPlayerListCell), y + 11); });
+            s.idle().press(false).idle();
+            s.then([&, target] {
+                inside = target ? target_curr_stack == 1 && target_pud == &opened->inventory
+                                : curr_stack == 1 && pud == &opened->inventory;
+            });
+            s.code(target ? INVEN_TARGET_BODY : INVEN_PLAYER_BODY).idle().then([&, target] {
+                left = target ? target_curr_stack == 0 && target_pud == &guard->inventory
+                              : curr_stack == 0 && pud == &obj_dude->inventory;
+            });
+            leave_wares(s);
+        });
+        EXPECT_TRUE(inside);
+        EXPECT_TRUE(left);
+    }
+}
+
 // What the guard wears and holds stays out of the barter screen's list and comes back marked as before; a
 // weapon carried but not held is kept back the same way.
 TEST_F(Dialogue, BarterKeepsTheMerchantsWornAndHeldItemsOutOfItsList)
