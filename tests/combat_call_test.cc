@@ -38,6 +38,7 @@
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
+#include "support/screen_shot.h"
 #include "support/shell_sample.h"
 #include "support/world_sample.h"
 
@@ -341,7 +342,9 @@ TEST_F(CalledShot, SamplePictureIsAFigureClearOfTheNames)
 {
     std::vector<unsigned char> shown;
     call([&](InputScript& s) {
-        s.idle().then([&] { shown.assign(window(), window() + 424 * 309); }).code(27);
+        s.idle().then([&] { shown.assign(window(), window() + 424 * 309); });
+        keep_shot(s, "called-shot");
+        s.code(27);
     });
     ASSERT_EQ(shown.size(), 424u * 309u);
     auto at = [&](int x, int y) { return shown[y * 424 + x]; };

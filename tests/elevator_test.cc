@@ -11,6 +11,7 @@
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
 #include "support/debug_capture.h"
+#include "support/screen_shot.h"
 #include "support/shell_game.h"
 #include "support/worldmap_writer.h"
 
@@ -177,8 +178,10 @@ TEST_F(Elevator, EscapeLeavesTheDestinationAsItWas)
     int map = 15;
     int elevation = 0;
     int tile = -1;
-    EXPECT_EQ(run([](InputScript& s) { s.code(27); },
-                  [&] { return elevator_select(0, &map, &elevation, &tile); }), 0);
+    EXPECT_EQ(run([](InputScript& s) {
+        keep_shot(s, "elevator");
+        s.code(27);
+    }, [&] { return elevator_select(0, &map, &elevation, &tile); }), 0);
     EXPECT_EQ(map, 15);
     EXPECT_EQ(elevation, 0);
     EXPECT_EQ(tile, -1);

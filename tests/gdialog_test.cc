@@ -980,6 +980,9 @@ TEST_F(Dialogue, TheGuardSellsTheTonicForItsExactPrice)
         s.idle().press(false).idle().idle();
         s.then([&] {
             ASSERT_EQ(btable->inventory.length, 1) << "the tonic lies on the guard's table";
+        });
+        shot(s, "barter");
+        s.then([&] {
             price = barter_compute_value(obj_dude, guard);
             ASSERT_GT(price, 0);
             item_move_force(obj_dude, ptable, money, price - 1);

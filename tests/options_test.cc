@@ -25,6 +25,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/screen_shot.h"
 #include "support/shell_game.h"
 #include "support/shell_sample.h"
 
@@ -200,6 +201,7 @@ TEST_F(Options, KnobStepsUpThenTurnsBack)
     std::vector<int> seen;
     auto note = [&] { seen.push_back(preferences.game_difficulty); };
     preferences_screen([&](InputScript& s) {
+        keep_shot(s, "preferences");
         for (int i = 0; i < 3; i++) {
             s.click(76 + 23, 71 + 21).then(note);
         }
