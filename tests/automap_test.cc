@@ -181,15 +181,24 @@ TEST_F(Automap, KeysSwitchDetailAndCloseAndOnlyDetailLasts)
     int seen = -1;
     run(false, [&](InputScript& s) { s.idle().then([&] { seen = dot(); }).code(KEY_CODE_ESCAPE); });
     EXPECT_NE(seen, dark);
-    for (int close : {int{KEY_CODE_ESCAPE}, int{'\t'}, int{'a'}, int{'A'}}) {
+    // Each closing key, with the detail letters in either case.
+    struct Case {
+        int close;
+        int low_key;
+        int high_key;
+    } cases[] = {{KEY_CODE_ESCAPE, 'L', 'h'}, {'\t', 'l', 'H'}, {'a', 'L', 'H'}, {'A', 'l', 'h'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.close << " " << char(c.low_key) << " " << char(c.high_key));
         int low = -1;
         int high = -1;
         run(false, [&](InputScript& s) {
-            s.idle().code('L').idle().then([&] { low = dot(); }).code('h').idle().then([&] { high = dot(); }).code(close);
+            s.idle().code(c.low_key).idle().then([&] { low = dot(); }).code(c.high_key).idle().then([&] {
+                high = dot();
+            }).code(c.close);
         });
-        EXPECT_NE(low, dark) << close;
-        EXPECT_EQ(high, dark) << close;
-        EXPECT_EQ(automap_flags(), AUTOMAP_IN_GAME | AUTOMAP_WTH_HIGH_DETAIL) << close;
+        EXPECT_NE(low, dark);
+        EXPECT_EQ(high, dark);
+        EXPECT_EQ(automap_flags(), AUTOMAP_IN_GAME | AUTOMAP_WTH_HIGH_DETAIL);
     }
     // High detail stays on into the next opening, which shows the scenery at once.
     run(false, [&](InputScript& s) { s.idle().then([&] { seen = dot(); }).code(KEY_CODE_ESCAPE); });
@@ -203,14 +212,17 @@ TEST_F(Automap, TheScannerWantsAChargedSensorInHand)
 {
     // No sensor: the box of message 17, and the scanner stays off.
     std::vector<std::string> boxes;
-    run(false, [&](InputScript& s) {
-        s.idle().code('s').idle().then([&] {
-            int window = win_get_top_win(320, 240);
-            boxes.push_back(std::to_string(win_width(window)));
-        }).code(KEY_CODE_ESCAPE).idle().code(KEY_CODE_ESCAPE);
-    });
-    ASSERT_EQ(boxes.size(), 1u);
+    for (int key : {'s', 'S'}) {
+        run(false, [&](InputScript& s) {
+            s.idle().code(key).idle().then([&] {
+                int window = win_get_top_win(320, 240);
+                boxes.push_back(std::to_string(win_width(window)));
+            }).code(KEY_CODE_ESCAPE).idle().code(KEY_CODE_ESCAPE);
+        });
+    }
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0], std::to_string(kWidth)) << "a message box stands above the plan";
+    EXPECT_NE(boxes[1], std::to_string(kWidth)) << "S as s";
     EXPECT_EQ(automap_flags() & AUTOMAP_WITH_SCANNER, 0);
     // Opened by the sensor itself, the critters show.
     run(true, [&](InputScript& s) { s.idle().code(KEY_CODE_ESCAPE); });

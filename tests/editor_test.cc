@@ -290,6 +290,81 @@ TEST_F(Editor, IdentityWindowsTypeTheNameAndRollAgeAndGender)
     EXPECT_EQ(stat_get_base(obj_dude, STAT_GENDER), 1);
 }
 
+// The age window steps the age with each of its keys and closes on Enter keeping it; the gender window sets the
+// gender from its buttons' codes and closes on Enter or Done's code.
+TEST_F(Editor, AgeAndGenderWindowKeys)
+{
+    fresh_character();
+    stat_set_base(obj_dude, STAT_AGE, 25);
+    stat_set_base(obj_dude, STAT_GENDER, 0);
+    // The top window at a point of each box (both open at the area's top).
+    const int age_x = GInfo[EDITOR_ART_NAME_DOWN].width + 9 + 5;
+    const int gender_x = age_x + GInfo[EDITOR_ART_AGE_DOWN].width;
+    auto top_at = [](int x) { return win_get_top_win(x, 5); };
+    struct Step {
+        int key;
+        int age;
+    } steps[] = {{'+', 26}, {'N', 27}, {'n', 28}, {333, 29}, {'-', 28}, {'J', 27}, {'j', 26}, {331, 25}};
+    int editor = -1;
+    int age_box = -1;
+    int gender_box = -1;
+    std::vector<int> ages;
+    std::vector<int> after;  // the top windows once each box was closed
+    std::vector<int> genders;
+    int kept_age = -1;
+    run(true, [&](InputScript& s) {
+        s.idle().then([&] { editor = top_at(age_x); });
+        s.code('a').idle().then([&] { age_box = top_at(age_x); });
+        for (const Step& step : steps) {
+            s.code(step.key).idle().then([&] { ages.push_back(stat_get_base(obj_dude, STAT_AGE)); });
+        }
+        s.code('+').code(13).idle().then([&] {
+            after.push_back(top_at(age_x));
+            kept_age = stat_get_base(obj_dude, STAT_AGE);
+        });
+        s.code('s').idle().then([&] { gender_box = top_at(gender_x); });
+        s.code(502).idle().then([&] { genders.push_back(stat_get_base(obj_dude, STAT_GENDER)); });
+        s.code(13).idle().then([&] { after.push_back(top_at(gender_x)); });
+        s.code('s').idle().code(501).idle().then([&] { genders.push_back(stat_get_base(obj_dude, STAT_GENDER)); });
+        s.code(EDITOR_DONE).idle().then([&] { after.push_back(top_at(gender_x)); });
+        s.code(27);
+    });
+    EXPECT_NE(age_box, editor);
+    EXPECT_NE(gender_box, editor);
+    ASSERT_EQ(ages.size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); i++) {
+        EXPECT_EQ(ages[i], steps[i].age) << "key " << steps[i].key;
+    }
+    EXPECT_EQ(kept_age, 26);
+    EXPECT_EQ(genders, (std::vector<int>{1, 0}));
+    EXPECT_EQ(after, (std::vector<int>{editor, editor, editor}));
+}
+
+// The character file window (creation mode) closes on its leave button's code, Enter, "D" either case and
+// Escape.
+TEST_F(Editor, FileWindowClosingKeys)
+{
+    fresh_character();
+    const int keys[] = {504, 13, 'D', 'd', 27};
+    auto top = [] { return win_get_top_win(238 + 5, 90 + 5); };
+    int editor = -1;
+    std::vector<int> opened;
+    std::vector<int> closed;
+    run(true, [&](InputScript& s) {
+        s.idle().then([&] { editor = top(); });
+        for (int key : keys) {
+            s.code('o').idle().then([&] { opened.push_back(top()); });
+            s.code(key).idle().then([&] { closed.push_back(top()); });
+        }
+        s.code(27);
+    });
+    ASSERT_EQ(opened.size(), std::size(keys));
+    for (size_t i = 0; i < std::size(keys); i++) {
+        EXPECT_NE(opened[i], editor) << keys[i];
+        EXPECT_EQ(closed[i], editor) << keys[i];
+    }
+}
+
 TEST_F(Editor, ClickAreasSelectTheEntryUnderThePointer)
 {
     fresh_character();
@@ -631,6 +706,26 @@ TEST_F(PerkDialog, ExchangingATraitKeepsTheOtherInSlotZero)
     EXPECT_EQ(first, held[1].second);
     EXPECT_EQ(second, others[0].second);
     EXPECT_FALSE(free_perk);
+}
+
+// The list's held arrows step it as Down and Up do when released at once; Cancel's code leaves the perk owed.
+TEST_F(PerkDialog, HeldArrowCodesStepTheListAndTheCancelCodeLeavesThePerkOwed)
+{
+    ASSERT_GE(offered().size(), 12u);
+    int result = run(false, [&](InputScript& s) {
+        s.code(327).code(573).code(575).then([] {
+            EXPECT_EQ(crow, 1);
+            EXPECT_EQ(cline, 0);
+        });
+        s.code(572).code(574).then([] {
+            EXPECT_EQ(crow, 0);
+            EXPECT_EQ(cline, 0);
+        });
+        s.code(502).idle().then([] { EXPECT_TRUE(free_perk); });
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(free_perk);
 }
 
 TEST_F(PerkDialog, WithNoPerkOnOfferChoosingDoesNothing)

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/rules/critter.h"
+#include "game/rules/item.h"
 #include "game/screens/automap.h"
 #include "game/screens/devivaru.h"
 #include "game/screens/editor.h"
@@ -42,6 +44,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/scratch.h"
 #include "support/shell_game.h"
 
@@ -302,9 +305,10 @@ TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
         {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
         {"save", [] { SaveGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
         {"load", [] { LoadGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"wrist computer", [] { wristal(0); }, {KEY_CODE_F1 + 9}},
+        {"wrist computer", [] { wristal(0); }, {17, 24, KEY_CODE_F1 + 9}},
         {"loot", [] { loot_container(obj_dude, sample_chest()); }, {17, 24, KEY_CODE_F1 + 9}},
         {"town map", [] { town_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"preferences", [] { do_preferences(); }, {17, 24, KEY_CODE_F1 + 9}},
     };
     // The world map paces its frames on the clock itself.
     driver.set_tick_step(1);
@@ -484,6 +488,67 @@ TEST_F(GameKeyScreens, AStartsCombatAndEnterEndsIt)
         EXPECT_TRUE(in_combat);
         EXPECT_EQ(combat_state & 1, 0u);
     }
+}
+
+// '1' and '!' toggle sneaking and show the skill-target cursor; 'N' and 'n' step the active hand's action; the
+// bar's item button (-20) with the pistol in hand starts combat with the targeting cursor, which Enter ends.
+TEST_F(GameKeyScreens, SneakNextActionAndItemButtonKeys)
+{
+    for (int code : {'1', '!'}) {
+        SCOPED_TRACE(code);
+        bool before = is_pc_flag(PC_FLAG_SNEAKING);
+        gmouse_set_cursor(0);
+        game_handle_input(code, false);
+        EXPECT_NE(is_pc_flag(PC_FLAG_SNEAKING), before);
+        EXPECT_EQ(gmouse_get_cursor(), 23);
+    }
+
+    // A pistol in the right hand, the active one.
+    Object* pistol = nullptr;
+    ASSERT_EQ(obj_pid_new(&pistol, WORLD_PISTOL_PID), 0);
+    obj_disconnect(pistol, nullptr);
+    ASSERT_EQ(item_add_force(obj_dude, pistol, 1), 0);
+    pistol->flags |= OBJECT_IN_RIGHT_HAND;
+    intface_update_items(false);
+    if (!intface_is_item_right_hand()) {
+        intface_toggle_items(false);
+    }
+    Object* held = nullptr;
+    ASSERT_EQ(intface_get_current_item(&held), 0);
+    ASSERT_EQ(held, pistol);
+    for (int code : {'N', 'n'}) {
+        SCOPED_TRACE(code);
+        int mode = -1;
+        bool aimed = false;
+        int stored = intface_get_attack(&mode, &aimed);
+        game_handle_input(code, false);
+        int next_mode = -1;
+        bool next_aimed = false;
+        int next_stored = intface_get_attack(&next_mode, &next_aimed);
+        EXPECT_TRUE(next_stored != stored || next_mode != mode || next_aimed != aimed);
+    }
+    // On to an attack of the pistol (a step may have reached its reload).
+    int hit_mode = -1;
+    bool aimed = false;
+    for (int step = 0; step < 8 && intface_get_attack(&hit_mode, &aimed) != 0; step++) {
+        intface_toggle_item_state();
+    }
+
+    bool in_combat = false;
+    int mode = -1;
+    {
+        InputScript script(driver);
+        script.idle().then([&] {
+            in_combat = (combat_state & 1) != 0;
+            mode = gmouse_3d_get_mode();
+        }).code(13);
+        game_handle_input(-20, false);
+        EXPECT_EQ(script.overruns(), 0);
+    }
+    flush_input_buffer();
+    EXPECT_TRUE(in_combat);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(combat_state & 1, 0u);
 }
 
 } // namespace

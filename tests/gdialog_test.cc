@@ -346,9 +346,9 @@ TEST_F(Dialogue, MissingTextsShowAPlaceholderAndTheConversationGoesOn)
 
 // A reply of three pages: space or ten seconds move on, Up goes back and stops the automatic paging, Down walks
 // the stored pages and stops at the last.
-TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
+// One word a line, three pages of lines in the reply window.
+std::string three_page_reply()
 {
-    // One word a line, three pages of lines.
     int old = text_curr();
     text_font(101);
     std::string word = "W";
@@ -364,6 +364,12 @@ TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
     for (int i = 0; i < 3 * lines - 1; i++) {
         text += (i > 0 ? " " : "") + word;
     }
+    return text;
+}
+
+TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
+{
+    std::string text = three_page_reply();
     ASSERT_EQ(open_screen(), 0);
     gDialogStart();
     gDialogReplyStr(nullptr, 0, text.c_str());
@@ -400,6 +406,131 @@ TEST_F(Dialogue, ALongReplyPagesBySpaceTimeAndArrows)
     EXPECT_EQ(offsets[4], offsets[1]) << "automatic paging stopped";
     EXPECT_EQ(offsets[5], 0) << "Down shows page 3";
     EXPECT_EQ(offsets[6], 0) << "Down on the last page does nothing";
+}
+
+// The review shows the conversation from one entry on: Up and Down (and the arrow buttons, which give the same
+// codes) move that entry one back or on, never before the first nor past the last; with no entries the page stays
+// empty. The entry on top is told by the ink of its reply's first line, each reply being of its own width.
+TEST_F(Dialogue, ReviewArrowsScrollOneEntryWithinTheConversation)
+{
+    const std::vector<std::string> replies = {"I", "II II", "III III III"};
+    ASSERT_EQ(open_screen(), 0);
+    int old = text_curr();
+    text_font(101);
+    const int height = text_height();
+    // The reply colour's pixels of one text drawn alone: what the review's first reply line must show.
+    std::vector<int> alone;
+    for (const std::string& reply : replies) {
+        const unsigned char ink = colorTable[0x300];
+        std::vector<unsigned char> scratch(300 * height, static_cast<unsigned char>(ink + 1));
+        text_to_buf(scratch.data(), reply.c_str(), 300, 300, ink);
+        alone.push_back(static_cast<int>(std::count(scratch.begin(), scratch.end(), ink)));
+    }
+    text_font(old);
+    ASSERT_LT(alone[0], alone[1]);
+    ASSERT_LT(alone[1], alone[2]);
+
+    // The review's first reply line: below the speaker's name at row 76.
+    auto first_line_ink = [height] {
+        int win = win_get_top_win(gdialog_area_x() + 300, gdialog_area_y() + 200);
+        unsigned char* buf = win_get_buf(win);
+        int n = 0;
+        for (int y = 76 + height + 2; y < 76 + 2 * height + 2; y++) {
+            for (int x = 88; x < 422; x++) {
+                n += buf[y * win_width(win) + x] == colorTable[0x300];
+            }
+        }
+        return n;
+    };
+    auto button = [](int x, int y) {
+        return [x, y](InputScript& s) {
+            s.then([x, y] { mouse_set_position(gdialog_area_x() + x, gdialog_area_y() + y); });
+            s.idle().press(true).press(false).idle();
+        };
+    };
+    auto key = [](int code) { return [code](InputScript& s) { s.code(code).idle(); }; };
+    struct Case {
+        const char* what;
+        std::function<void(InputScript&)> press;
+        int shown;
+    } cases[] = {
+        {"up at the first", key(328), 0},
+        {"down", key(336), 1},
+        {"down to the last", key(336), 2},
+        {"down at the last", key(336), 2},
+        {"up", key(328), 1},
+        {"down button", button(475 + 17, 191 + 18), 2},
+        {"up button", button(475 + 17, 152 + 17), 1},
+    };
+
+    gdialog_review_reset();
+    for (const std::string& reply : replies) {
+        gDialogReplyStr(nullptr, 0, reply.c_str());
+    }
+    ASSERT_EQ(curReviewSlot, 3);
+    std::vector<int> seen;
+    {
+        InputScript steps(driver);
+        steps.idle().then([&] { seen.push_back(first_line_ink()); });
+        for (const Case& c : cases) {
+            c.press(steps);
+            steps.then([&] { seen.push_back(first_line_ink()); });
+        }
+        steps.code(KEY_CODE_ESCAPE);
+        talk_to_pressed_review(-1, -1);
+        EXPECT_EQ(steps.overruns(), 0);
+    }
+    ASSERT_EQ(seen.size(), std::size(cases) + 1);
+    EXPECT_EQ(seen[0], alone[0]) << "the review opens at the first entry";
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(seen[i + 1], alone[cases[i].shown]);
+    }
+
+    gdialog_review_reset();
+    seen.clear();
+    {
+        InputScript steps(driver);
+        steps.idle().code(336).idle().then([&] { seen.push_back(first_line_ink()); });
+        steps.code(328).idle().then([&] { seen.push_back(first_line_ink()); }).code(KEY_CODE_ESCAPE);
+        talk_to_pressed_review(-1, -1);
+        EXPECT_EQ(steps.overruns(), 0);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 0})) << "an empty review stays empty";
+    close_screen();
+}
+
+// The reply window's lower half gives Down and its upper half Up, paging the reply as the keys do.
+TEST_F(Dialogue, ClicksOnTheReplyWindowPageTheReply)
+{
+    ASSERT_EQ(open_screen(), 0);
+    gDialogStart();
+    gDialogReplyStr(nullptr, 0, three_page_reply().c_str());
+    gDialogOptionStr(0, "OK", nullptr, 50);
+    auto click_row = [](InputScript& s, int row) {
+        s.then([row] { mouse_set_position(gdialog_area_x() + 135 + 100, gdialog_area_y() + 225 + row); });
+        s.idle().press(true).press(false).idle();
+    };
+    std::vector<int> offsets;
+    auto note = [&] { offsets.push_back(dialogBlock.pageOffset); };
+    InputScript steps(driver);
+    steps.wait_for([] { return gReplyWin != -1; }).then(note);
+    click_row(steps, 40);
+    steps.then(note);
+    click_row(steps, 10);
+    steps.then(note);
+    steps.code('1');
+    steps.then([this] {
+        stopped = true;
+        game_user_wants_to_quit = 3;
+    });
+    gDialogGo();
+    EXPECT_FALSE(stopped);
+    game_user_wants_to_quit = 0;
+    close_screen();
+    ASSERT_EQ(offsets.size(), 3u);
+    EXPECT_GT(offsets[1], offsets[0]) << "the lower half shows the second page";
+    EXPECT_EQ(offsets[2], offsets[0]) << "the upper half shows the first page again";
 }
 
 TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
@@ -974,6 +1105,116 @@ TEST_F(Dialogue, BarterScrollKeysMoveEachListAndTable)
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(testing::Message() << "step " << i << ", key " << cases[i].key);
         EXPECT_EQ(seen[i], std::vector<int>(cases[i].rows, cases[i].rows + 4));
+    }
+}
+
+// "b" in the conversation opens the guard's wares as the barter button does; "t" talks again.
+TEST_F(Dialogue, TheBarterKeyOpensTheWares)
+{
+    bool trading = false;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('b').wait_for([] { return i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE; });
+        s.then([&] { trading = i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE; });
+        // Back at the greeting: its third option says goodbye.
+        s.code('t').wait_for([] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE; });
+        s.code('3');
+    });
+    EXPECT_TRUE(trading);
+}
+
+// Escape leaves the barter screen for the conversation as "t" does.
+TEST_F(Dialogue, EscapeLeavesTheBarterScreen)
+{
+    bool closed = false;
+    talk([&](InputScript& s) {
+        open_wares(s);
+        s.code(KEY_CODE_ESCAPE).wait_for([] {
+            return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE;
+        });
+        s.then([&] { closed = i_wid == -1 && gReplyWin != -1; });
+        s.code('1');
+    });
+    EXPECT_TRUE(closed);
+}
+
+// The quit keys ask in the conversation and on the barter screen alike; yes ends both with the quit request.
+TEST_F(Dialogue, QuitKeysAskInTheConversationAndOnTheBarterScreen)
+{
+    for (bool barter : {false, true}) {
+        for (int code : {17, 24, 324}) {
+            SCOPED_TRACE(testing::Message() << (barter ? "barter" : "talk") << ", key " << code);
+            Rect box{-1, -1, -1, -1};
+            {
+                InputScript steps(driver);
+                if (barter) {
+                    open_wares(steps);
+                } else {
+                    steps.wait_for([] { return gReplyWin != -1; });
+                }
+                steps.code(code).idle().then([&] { win_get_rect(win_get_top_win(169 + 10, 117 + 10), &box); });
+                steps.code('y').idle().idle();
+                gdialog_enter(guard, 1);
+            }
+            EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_MAIN_MENU);
+            game_user_wants_to_quit = 0;
+            flush_input_buffer();
+            EXPECT_EQ(box.left, 169);
+            EXPECT_EQ(box.top, 117);
+            EXPECT_EQ(i_wid, -1);
+            EXPECT_EQ(gReplyWin, -1);
+        }
+    }
+}
+
+// A container opened in either list of the barter screen (Use in the action menu) is left by that side's body
+// picture: 2500 for the player's list, 2501 for the guard's.
+TEST_F(Dialogue, BarterBodyPicturesLeaveOpenedContainers)
+{
+    Object* mine = make_item(0x0000002, 1, obj_dude);
+    Object* his = make_item(0x0000002, 1, guard);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(his, nullptr);
+    ASSERT_NE(make_item(WORLD_TONIC_PID, 1, mine), nullptr);
+    ASSERT_NE(make_item(WORLD_VEST_PID, 1, his), nullptr);
+    for (bool target : {false, true}) {
+        SCOPED_TRACE(target ? "guard" : "player");
+        Object* opened = target ? his : mine;
+        bool inside = false;
+        bool left = false;
+        int y = 0;
+        talk([&](InputScript& s) {
+            open_wares(s);
+            s.then([this] { driver.mouse_right(true); }).idle().then([this] { driver.mouse_right(false); }).idle();
+            // Held on the box's row until the menu opens, then one entry down to Use.
+            s.then([&, target] {
+                Inventory* list = target ? target_pud : pud;
+                int first = target ? target_stack_offset[0] : inven_stack_offset[0];
+                int row = 0;
+                for (int i = 0; i < list->length; i++) {
+                    if (list->items[i].item == opened) {
+                        row = i - first;
+                    }
+                }
+                y = gdialog_area_y() + 290 + 50 + 48 * row;
+                mouse_set_position(barter_x(target ? kGuardListCell : kPlayerListCell), y);
+            });
+            s.idle().press(true).idle();
+            s.then([this] { driver.advance(300); }).idle().idle();
+            s.then([&, target] { mouse_set_position(barter_x(target ? kGuardListCell : kPlayerListCell), y + 11); });
+            s.idle().press(false).idle();
+            s.then([&, target] {
+                inside = target ? target_curr_stack == 1 && target_pud == &opened->inventory
+                                : curr_stack == 1 && pud == &opened->inventory;
+            });
+            s.code(target ? INVEN_TARGET_BODY : INVEN_PLAYER_BODY).idle().then([&, target] {
+                left = target ? target_curr_stack == 0 && target_pud == &guard->inventory
+                              : curr_stack == 0 && pud == &obj_dude->inventory;
+            });
+            leave_wares(s);
+        });
+        EXPECT_TRUE(inside);
+        EXPECT_TRUE(left);
     }
 }
 

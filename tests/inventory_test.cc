@@ -595,6 +595,176 @@ TEST_F(Loot, ADeadCrittersBodyIsLootedWithTakeAll)
     EXPECT_EQ(obj_dude->inventory.length, 2);
 }
 
+// The bodies on a looted critter's hexagon, dead or knocked out, are paged through with Page Up and Page Down
+// (and the two buttons giving those codes), wrapping at both ends; a standing critter there is no body. Each
+// body shown becomes the whole target side from its first row, and the target list shows its items.
+TEST_F(Loot, PageKeysStepThroughTheBodiesOnTheHexagon)
+{
+    Object* raider = find(WORLD_RAIDER_ID);
+    ASSERT_NE(raider, nullptr);
+    std::vector<Object*> critters = {raider};
+    for (int i = 0; i < 3; i++) {
+        Object* critter = nullptr;
+        ASSERT_EQ(obj_pid_new(&critter, raider->pid), 0);
+        ASSERT_EQ(obj_move_to_tile(critter, raider->tile, raider->elevation, nullptr), 0);
+        critters.push_back(critter);
+    }
+    // Bodies holding one, two and eight entries (more than the rows, to scroll); the last critter stands.
+    const int pids[] = {WORLD_TONIC_PID, WORLD_VEST_PID, WORLD_BULLETS_PID, WORLD_PISTOL_PID, WORLD_MONEY_PID,
+                        WORLD_FLARE_PID, kChestPid, WORLD_LAMP_PID};
+    const int entries[] = {1, 2, 8, 1};
+    for (size_t i = 0; i < critters.size(); i++) {
+        empty(critters[i]);
+        for (int k = 0; k < entries[i]; k++) {
+            ASSERT_NE(give(pids[k], 1, critters[i]), nullptr);
+        }
+    }
+    critter_kill(critters[0], -1, false);
+    critter_kill(critters[2], -1, false);
+    critters[1]->data.critter.combat.results |= 0x01;
+    Object* standing = critters[3];
+    // The target list's column as drawn.
+    auto column = [] {
+        std::vector<unsigned char> pixels;
+        for (int y = 35; y < 35 + 48 * inven_cur_disp; y++) {
+            for (int x = 424; x < 488; x++) {
+                pixels.push_back(pixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    struct Seen {
+        Object* body;
+        bool whole_side;
+        int first;
+        std::vector<unsigned char> list;
+    };
+    std::vector<Seen> seen;
+    auto note = [&] {
+        Object* body = target_stack[0];
+        seen.push_back({body, target_curr_stack == 0 && target_pud == &body->inventory,
+                        target_stack_offset[0], column()});
+    };
+    auto button = [](int x, int y) {
+        return [x, y](InputScript& s) {
+            s.then([x, y] {
+                Rect rect{};
+                win_get_rect(i_wid, &rect);
+                mouse_set_position(rect.left + x, rect.top + y);
+            });
+            s.idle().press(true).press(false).idle();
+        };
+    };
+    auto key = [](int code) { return [code](InputScript& s) { s.code(code).idle(); }; };
+    // Steps from the raider, with the index in the screen's order (0 the raider) each should show.
+    struct Step {
+        const char* what;
+        std::function<void(InputScript&)> press;
+        int shown;
+    } steps[] = {
+        {"next", key(337), 1},
+        {"next", key(337), 2},
+        {"next wraps to the first", key(337), 0},
+        {"previous wraps to the last", key(329), 2},
+        {"previous button", button(307 + 10, 149 + 9), 1},
+        {"next button", button(327 + 10, 149 + 9), 2},
+        {"previous", key(329), 1},
+    };
+    loot(raider, [&](InputScript& s) {
+        s.idle().then(note);
+        for (const Step& step : steps) {
+            step.press(s);
+            s.then(note);
+        }
+        s.code(27);
+    });
+    ASSERT_EQ(seen.size(), std::size(steps) + 1);
+    EXPECT_EQ(seen[0].body, raider);
+    // The order is the map's: the bodies met by the first two presses name it.
+    std::vector<Object*> order = {raider, seen[1].body, seen[2].body};
+    std::vector<Object*> sorted = order;
+    std::vector<Object*> bodies = {critters[0], critters[1], critters[2]};
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(sorted, bodies) << "every body once, and no standing critter";
+    for (size_t i = 0; i < std::size(steps); i++) {
+        SCOPED_TRACE(testing::Message() << "step " << i << ": " << steps[i].what);
+        const Seen& now = seen[i + 1];
+        EXPECT_EQ(now.body, order[steps[i].shown]);
+        EXPECT_NE(now.body, standing);
+        EXPECT_TRUE(now.whole_side);
+        EXPECT_EQ(now.first, 0);
+    }
+    // The list drawn is the body's: the same body draws the same column, bodies holding other items another.
+    for (size_t i = 0; i < seen.size(); i++) {
+        for (size_t j = i + 1; j < seen.size(); j++) {
+            EXPECT_EQ(seen[i].list == seen[j].list, seen[i].body == seen[j].body) << i << " and " << j;
+        }
+    }
+
+    // Scrolled down the eight-entry body, the next body starts from its first row.
+    std::vector<int> firsts;
+    auto first_row = [&] { firsts.push_back(target_stack_offset[0]); };
+    Object* big = critters[2];
+    loot(big, [&](InputScript& s) {
+        s.idle().code(401).idle().then(first_row).code(337).idle().then(first_row).code(27);
+    });
+    EXPECT_EQ(firsts, (std::vector<int>{1, 0}));
+
+    // A body alone on its hexagon has nothing to page to.
+    Object* alone = critters[1];
+    ASSERT_EQ(obj_move_to_tile(alone, raider->tile + 2, raider->elevation, nullptr), 0);
+    std::vector<Object*> shown;
+    loot(alone, [&](InputScript& s) {
+        s.idle().code(337).idle().then([&] { shown.push_back(target_stack[0]); }).code(329).idle().then([&] {
+            shown.push_back(target_stack[0]);
+        }).code(27);
+    });
+    EXPECT_EQ(shown, (std::vector<Object*>{alone, alone}));
+}
+
+// A container opened in either list (Use in the action menu) is left by that side's body picture: 2500 for the
+// player's list, 2501 for the looted one's.
+TEST_F(Loot, BodyPicturesLeaveOpenedContainers)
+{
+    Object* chest = box();
+    ASSERT_NE(chest, nullptr);
+    Object* inner = give(kChestPid, 1, chest);
+    Object* mine = give(kChestPid);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(give(WORLD_TONIC_PID, 1, inner), nullptr);
+    ASSERT_NE(give(WORLD_VEST_PID, 1, mine), nullptr);
+    struct Case {
+        const char* side;
+        int x;
+        int leave;
+    } cases[] = {{"player", kRowX, INVEN_PLAYER_BODY}, {"target", 450, INVEN_TARGET_BODY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        bool target = c.leave == INVEN_TARGET_BODY;
+        Object* opened = target ? inner : mine;
+        bool inside = false;
+        bool left = false;
+        loot(chest, [&](InputScript& s) {
+            s.idle();
+            toggle_hand(s);
+            menu(s, c.x, row_y(0), 1);
+            s.then([&] {
+                inside = target ? target_curr_stack == 1 && target_pud == &opened->inventory
+                                : curr_stack == 1 && pud == &opened->inventory;
+            });
+            s.code(c.leave).idle().then([&] {
+                left = target ? target_curr_stack == 0 && target_pud == &chest->inventory
+                              : curr_stack == 0 && pud == &obj_dude->inventory;
+            });
+            s.code(27);
+        });
+        EXPECT_TRUE(inside);
+        EXPECT_TRUE(left);
+    }
+}
+
 // ---- the action menu and the use-item-on screen ----
 
 TEST_F(Inventory, ClickWithTheExamineHandWritesTheTextArea)
@@ -679,6 +849,89 @@ TEST_F(Inventory, UseItemOnScreenScrollsAndClosesAfterOneUse)
     use_inventory_on(obj_dude);
     std::vector<int> expected = {std::max(entries - 6, 0), 0, std::min(2, std::max(entries - 6, 0)), 0};
     EXPECT_EQ(firsts, expected);
+}
+
+// Up and Down move the player's list one row, within its ends (eight entries, six rows).
+TEST_F(Inventory, UpAndDownScrollTheListOneRow)
+{
+    for (int pid : {WORLD_PISTOL_PID, WORLD_VEST_PID, WORLD_BULLETS_PID, WORLD_TONIC_PID, WORLD_MONEY_PID,
+                    WORLD_FLARE_PID, kChestPid, WORLD_LAMP_PID}) {
+        ASSERT_NE(give(pid), nullptr) << pid;
+    }
+    ASSERT_EQ(obj_dude->inventory.length, 8);
+    const int keys[] = {336, 336, 336, 328, 328, 328};
+    std::vector<int> firsts;
+    run([&](InputScript& s) {
+        for (int key : keys) {
+            s.code(key).idle().then([&] { firsts.push_back(inven_stack_offset[curr_stack]); });
+        }
+        s.code(27);
+    });
+    EXPECT_EQ(firsts, (std::vector<int>{1, 2, 2, 1, 0, 0}));
+}
+
+// The use-item-on screen's list keys over eight entries and six rows, each row a key and the first row after
+// it; then a container opened from the action menu is left by its body picture's code.
+TEST_F(Inventory, UseItemOnScreenListKeysAndLeavingAContainer)
+{
+    Object* box = nullptr;
+    for (int pid : {kChestPid, WORLD_PISTOL_PID, WORLD_VEST_PID, WORLD_BULLETS_PID, WORLD_TONIC_PID,
+                    WORLD_MONEY_PID, WORLD_FLARE_PID, WORLD_LAMP_PID}) {
+        Object* item = give(pid);
+        ASSERT_NE(item, nullptr) << pid;
+        if (pid == kChestPid) {
+            box = item;
+        }
+    }
+    ASSERT_NE(give(WORLD_TONIC_PID, 1, box), nullptr);
+    ASSERT_EQ(obj_dude->inventory.length, 8);
+    struct Case {
+        int key;
+        int first;
+    } cases[] = {
+        {337, 2},  // Page Down: six on, held at the last first row
+        {337, 2},
+        {328, 1},  // Up
+        {328, 0},
+        {328, 0},
+        {336, 1},  // Down
+        {337, 2},  // Page Down from row 1
+        {329, 0},  // Page Up
+        {335, 2},  // End
+        {327, 0},  // Home
+    };
+    std::vector<int> firsts;
+    bool inside = false;
+    bool left = false;
+    int rows = 0;
+    InputScript steps(driver);
+    steps.idle().then([&] { rows = inven_cur_disp; });
+    for (const Case& c : cases) {
+        steps.code(c.key).idle().then([&] { firsts.push_back(inven_stack_offset[curr_stack]); });
+    }
+    int row = -1;
+    for (int i = 0; i < obj_dude->inventory.length; i++) {
+        if (obj_dude->inventory.items[i].item == box) {
+            row = i;
+        }
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_LT(row, 6);
+    // Use (the menu's second entry) opens the box as a level of the list; 2500 leaves it.
+    toggle_hand(steps);
+    menu(steps, kRowX, row_y(row), 1);
+    steps.then([&] { inside = curr_stack == 1 && pud == &box->inventory; });
+    steps.code(INVEN_PLAYER_BODY).idle().then([&] { left = curr_stack == 0 && pud == &obj_dude->inventory; });
+    steps.code(27);
+    use_inventory_on(obj_dude);
+    EXPECT_EQ(steps.overruns(), 0);
+    EXPECT_EQ(rows, 6);
+    ASSERT_EQ(firsts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        EXPECT_EQ(firsts[i], cases[i].first) << "step " << i << ", key " << cases[i].key;
+    }
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(left);
 }
 
 class SkillPanel : public Inventory {};

@@ -700,6 +700,54 @@ TEST_F(SaveScreens, LoadingTakesTwoClicksOnAGameAndNothingFromAnEmptySlot)
     (void)windows_with_box;
 }
 
+// Cancel's code leaves either screen with 0; the up arrow's press code moves one slot up at once.
+TEST_F(SaveScreens, CancelCodeLeavesAndTheUpArrowMovesUp)
+{
+    for (int save = 0; save < 2; save++) {
+        SCOPED_TRACE(save != 0 ? "save" : "load");
+        std::vector<int> seen;
+        int result = run([&](InputScript& s) {
+            s.idle().code(335).idle().code(506).then([&] { seen.push_back(slot_cursor); }).code(505).idle();
+            s.code(501);
+        }, [save] { return save != 0 ? SaveGame(1) : LoadGame(1); });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(seen, (std::vector<int>{8}));
+    }
+}
+
+// The description box: Done's code 507 accepts, Delete takes the last character back, and Cancel's code 508
+// and Escape close the box with the screen still open and nothing saved.
+TEST_F(SaveScreens, DescriptionBoxButtonCodesAndDelete)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        int result;
+        const char* saved;  // null: the slot stays empty
+    } cases[] = {
+        {"cancel button", {'A', 'B', 508, 27}, 0, nullptr},
+        {"escape", {'A', 'B', 27, 27}, 0, nullptr},
+        {"delete then done button", {'A', 'B', 'C', 339, 507}, 1, "AB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(GetSlotList(), 10);
+        ASSERT_EQ(LSstatus[4], SLOT_EMPTY);
+        int result = run([&](InputScript& s) {
+            s.idle().code(335).code(328).code(328).code(328).code(328).code(328).code(500).idle();
+            s.codes(c.keys);
+        }, [] { return SaveGame(1); });
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(GetSlotList(), 10);
+        if (c.saved == nullptr) {
+            EXPECT_EQ(LSstatus[4], SLOT_EMPTY);
+        } else {
+            EXPECT_EQ(LSstatus[4], SLOT_VALID);
+            EXPECT_STREQ(LSData[4].description, c.saved);
+        }
+    }
+}
+
 // Held, the down arrow moves one slot at once, waits thirteen passes, then one a pass, and stops at the last.
 TEST_F(SaveScreens, AHeldArrowMovesOnceWaitsThenRepeatsToTheLastSlot)
 {

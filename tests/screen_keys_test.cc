@@ -1,8 +1,10 @@
 // The keys of the screens that the screens' own tests leave unpressed, one table per screen, each row a key and
 // what the player sees it do: the world map's view keys, follow, pause and brightness keys, and the town map's
 // brightness keys; the save and load
-// screens' slot and brightness keys; the character editor's skill point keys; the loot screen's list keys; the
-// character selection screen's editor, brightness and quit keys.
+// screens' slot and brightness keys; the character editor's skill point keys and its closing keys; the loot
+// screen's list keys; the character selection screen's editor, brightness and quit keys; the main menu's
+// upper-case credits key and brightness keys; the options menu's and the preferences screen's brightness and
+// closing keys.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +20,7 @@
 #include "game/screens/worldmap.h"
 #include "game/screens/worldmap_data.h"
 #include "game/shell/game.h"
+#include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/options.h"
 #include "game/shell/select.h"
@@ -355,6 +358,89 @@ TEST_F(ShellGame, CharacterSelectionKeys)
     ASSERT_EQ(gamma.size(), std::size(gamma_keys) + 1);
     for (size_t i = 0; i < std::size(gamma_keys); i++) {
         EXPECT_NEAR(gamma[i + 1] - gamma[i], steps[i], 1e-5) << static_cast<char>(gamma_keys[i]);
+    }
+}
+
+// In the main menu "C" chooses the credits as "c" does, and the brightness keys step the brightness without
+// choosing anything.
+TEST_F(ShellGame, MainMenuCreditsAndBrightnessKeys)
+{
+    EXPECT_EQ(run([](InputScript& s) { s.code('C'); }, [] { return main_menu_loop(); }), MAIN_MENU_CREDITS);
+    const int keys[] = {'+', '=', '-', '_'};
+    const double steps[] = {GAMMA_STEP, GAMMA_STEP, -GAMMA_STEP, -GAMMA_STEP};
+    std::vector<double> gamma;
+    int choice = run([&](InputScript& s) {
+        s.idle().then([&] { gamma.push_back(preferences.gamma_value); });
+        for (int key : keys) {
+            s.code(key).idle().then([&] { gamma.push_back(preferences.gamma_value); });
+        }
+        s.code('n');
+    }, [] { return main_menu_loop(); });
+    EXPECT_EQ(choice, MAIN_MENU_NEW_GAME);
+    ASSERT_EQ(gamma.size(), std::size(keys) + 1);
+    for (size_t i = 0; i < std::size(keys); i++) {
+        EXPECT_NEAR(gamma[i + 1] - gamma[i], steps[i], 1e-5) << static_cast<char>(keys[i]);
+    }
+}
+
+// The brightness keys step the brightness in the options menu and in the preferences screen; "P", "p" and Enter
+// leave the preferences screen as its Done button does, back in the menu.
+TEST_F(SampleMapGame, OptionsAndPreferencesKeys)
+{
+    const int gamma_keys[] = {'+', '=', '-', '_'};
+    const double steps[] = {GAMMA_STEP, GAMMA_STEP, -GAMMA_STEP, -GAMMA_STEP};
+    const int done_keys[] = {'P', 'p', 13};
+    int menu = -1;
+    std::vector<int> opened;
+    std::vector<int> closed;
+    std::vector<double> gamma;
+    auto top = [] { return win_get_top_win(320, 240); };
+    auto step_gamma = [&](InputScript& s) {
+        s.then([&] { gamma.push_back(preferences.gamma_value); });
+        for (int key : gamma_keys) {
+            s.code(key).idle().then([&] { gamma.push_back(preferences.gamma_value); });
+        }
+    };
+    int result = run([&](InputScript& s) {
+        s.idle().then([&] { menu = top(); });
+        step_gamma(s);
+        for (int key : done_keys) {
+            s.code('p').idle().then([&] { opened.push_back(top()); });
+            if (key == 'P') {
+                step_gamma(s);
+            }
+            s.code(key).idle().then([&] { closed.push_back(top()); });
+        }
+        s.code(KEY_CODE_ESCAPE);
+    }, [] { return do_options(); });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(gamma.size(), 2 * (std::size(gamma_keys) + 1));
+    for (size_t round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "options menu" : "preferences");
+        for (size_t i = 0; i < std::size(gamma_keys); i++) {
+            size_t at = round * (std::size(gamma_keys) + 1) + i;
+            EXPECT_NEAR(gamma[at + 1] - gamma[at], steps[i], 1e-5) << static_cast<char>(gamma_keys[i]);
+        }
+    }
+    ASSERT_EQ(closed.size(), std::size(done_keys));
+    for (size_t i = 0; i < std::size(done_keys); i++) {
+        SCOPED_TRACE(done_keys[i]);
+        EXPECT_NE(opened[i], menu) << "the preferences screen opened";
+        EXPECT_EQ(closed[i], menu) << "back in the menu";
+    }
+}
+
+// In a level-up visit Done's button, Enter and "D" either case leave the editor with 0; Cancel's button, Escape
+// and "C" either case leave it with 1.
+TEST_F(SampleMapGame, EditorClosingKeys)
+{
+    struct Case {
+        int key;
+        int result;
+    } cases[] = {{500, 0}, {13, 0}, {'D', 0}, {'d', 0}, {502, 1}, {27, 1}, {'C', 1}, {'c', 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(run([&](InputScript& s) { s.idle().code(c.key); }, [] { return editor_design(false); }), c.result);
     }
 }
 

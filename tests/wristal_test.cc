@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
@@ -186,6 +187,42 @@ TEST_F(Wristal, RestingUntilHealedEndsWithAStepBegunAtFullHealth)
     start = game_time();
     run(1, [](InputScript& s) { s.idle().idle().code(522); }, 50);
     EXPECT_EQ(game_time(), start);
+}
+
+// On a data disk's pages Page Down shows the next page and does nothing on the last; Page Up shows the page
+// before, and on the first goes back to the status page. The sample disk has two pages.
+TEST_F(Wristal, PageKeysTurnTheDataDisksPages)
+{
+    game_set_global_var(36, 1);
+    // The page area as drawn.
+    auto page = [] {
+        int window = win_get_top_win(320, 240);
+        const unsigned char* buf = win_get_buf(window);
+        std::string pixels;
+        for (int y = 82; y < 430; y++) {
+            pixels.append(reinterpret_cast<const char*>(buf + y * win_width(window) + 254), 628 - 254);
+        }
+        return std::hash<std::string>()(pixels);
+    };
+    size_t status = 0;
+    std::vector<size_t> seen;
+    auto note = [&] { seen.push_back(page()); };
+    run(0, [&](InputScript& s) {
+        s.idle().code(500).idle().then([&] { status = page(); });
+        // The disk's title on the status page's right column.
+        s.click(450, 76).idle().then(note);
+        // A turn pauses a moment, running the script meanwhile: the clock is moved past the pause.
+        for (int key : {337, 337, 329, 329}) {
+            s.code(key).then([this] { driver.advance(300); }).idle().idle().then(note);
+        }
+        s.code(KEY_CODE_ESCAPE);
+    });
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_NE(seen[0], status) << "the disk's first page";
+    EXPECT_NE(seen[1], seen[0]) << "Page Down: the second page";
+    EXPECT_EQ(seen[2], seen[1]) << "Page Down on the last page";
+    EXPECT_EQ(seen[3], seen[0]) << "Page Up: the first page";
+    EXPECT_EQ(seen[4], status) << "Page Up on the first page";
 }
 
 TEST_F(Wristal, ThePagesOpenAndTheKeysClose)

@@ -344,7 +344,7 @@ int automap(bool is_in_game, bool is_using_scanner)
                 draw_top_down_map(window, map_elevation, art.data[ART_BACKGROUND], autoflags);
             }
             break;
-        case KEY_CODE_F1 + 11:
+        case KEY_CODE_F12:
             dump_screen();
             break;
         }

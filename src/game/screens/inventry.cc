@@ -63,6 +63,7 @@ Object* target_stack[INVEN_LEVELS];
 int target_stack_offset[INVEN_LEVELS];
 int target_curr_stack = 0;
 Inventory* target_pud = nullptr;
+unsigned inven_levels_serial = 0;
 int barter_back_win = -1;
 int inven_cur_disp = 6;
 int immode = INVEN_CURSOR_ARROW;
@@ -347,6 +348,12 @@ int setup_inventory(int mode)
     inven_stack_offset[0] = 0;
     curr_stack = 0;
     pud = &inven_dude->inventory;
+    if (mode != INVENTORY_WINDOW_TYPE_LOOT && mode != INVENTORY_WINDOW_TYPE_TRADE) {
+        // No other list: what an earlier screen left there is not this one's.
+        target_stack[0] = nullptr;
+        target_curr_stack = 0;
+        target_pud = nullptr;
+    }
     inven_cur_disp = mode == INVENTORY_WINDOW_TYPE_TRADE ? 3 : 6;
     dropped_explosive = false;
     display_msg = display_print;
@@ -557,16 +564,22 @@ void handle_inventory()
         }
     }
 
-    Object* armour_before = first_worn(inven_dude);
+    // A handle: the armour may be destroyed while the screen is open and a new object take its memory.
+    ObjectHandle armour_before = obj_handle(first_worn(inven_dude));
     int bk_was_running = setup_inventory(INVENTORY_WINDOW_TYPE_NORMAL);
     register_clear(inven_dude);
     display_stats();
     display_inventory(inven_stack_offset[curr_stack], -1, INVENTORY_WINDOW_TYPE_NORMAL);
     inven_set_mouse(INVEN_CURSOR_ARROW);
 
+    unsigned levels_seen = inven_levels_serial;
     while (true) {
         sharedFpsLimiter.mark();
         int code = get_input();
+        if (levels_seen != inven_levels_serial) {
+            levels_seen = inven_levels_serial;
+            inven_redraw_levels(INVENTORY_WINDOW_TYPE_NORMAL);
+        }
         if (code == 'I' || code == 'i' || code == KEY_CODE_ESCAPE || game_user_wants_to_quit != 0) {
             break;
         }
@@ -623,7 +636,7 @@ void handle_inventory()
         Rect rect;
         obj_change_fid(obj_dude, i_fid, &rect);
         tile_refresh_rect(&rect, obj_dude->elevation);
-        if (first_worn(inven_dude) != armour_before) {
+        if (obj_handle(first_worn(inven_dude)) != armour_before) {
             intface_update_ac(true);
         }
     }
@@ -635,12 +648,84 @@ void handle_inventory()
     }
 }
 
+InvenHold inven_hold(Object* item)
+{
+    return InvenHold{obj_handle(item), inven_levels_serial};
+}
+
+bool inven_held(const InvenHold& hold, Object* item)
+{
+    return hold.item != OBJ_HANDLE_NONE && obj_from_handle(hold.item) == item && hold.serial == inven_levels_serial;
+}
+
+void inven_redraw_levels(int mode)
+{
+    if (i_wid == -1) {
+        return;
+    }
+    adjust_fid();
+    display_inventory(inven_stack_offset[curr_stack], -1, mode);
+    if (mode == INVENTORY_WINDOW_TYPE_NORMAL) {
+        display_stats();
+    }
+    Object* target = target_stack[target_curr_stack];
+    if ((mode == INVENTORY_WINDOW_TYPE_LOOT || mode == INVENTORY_WINDOW_TYPE_TRADE) && target != nullptr) {
+        display_target_inventory(target_stack_offset[target_curr_stack], -1, target_pud, mode);
+        if (mode == INVENTORY_WINDOW_TYPE_LOOT) {
+            display_body(target->fid, mode);
+        }
+    }
+    win_draw(i_wid);
+}
+
+namespace {
+
+// An open bag destroyed goes off its list's stack with every level under it (its items, bags among them,
+// went first), so nothing reads it again and the list shows the level that held it. The player, level 0 of
+// his own list, cannot be destroyed; the target at level 0 of the other list leaves it empty.
+void forget_level(Object* object)
+{
+    for (int k = 1; k <= curr_stack && k < INVEN_LEVELS; k++) {
+        if (inven_stack[k] == object) {
+            std::fill(inven_stack + k, inven_stack + curr_stack + 1, nullptr);
+            curr_stack = k - 1;
+            inven_dude = inven_stack[curr_stack];
+            pud = &inven_dude->inventory;
+            inven_levels_serial++;
+            break;
+        }
+    }
+    for (int k = 0; k <= target_curr_stack && k < INVEN_LEVELS; k++) {
+        if (target_stack[k] == object) {
+            std::fill(target_stack + k, target_stack + target_curr_stack + 1, nullptr);
+            target_curr_stack = k > 0 ? k - 1 : 0;
+            target_pud = k > 0 ? &target_stack[k - 1]->inventory : nullptr;
+            inven_levels_serial++;
+            break;
+        }
+    }
+    if (object == ptable || object == btable) {
+        // The dialogue's offer tables: the barter screen ends without them.
+        ptable = nullptr;
+        btable = nullptr;
+        ptable_pud = nullptr;
+        btable_pud = nullptr;
+        inven_levels_serial++;
+    }
+}
+
+} // namespace
+
 void inven_forget_object(Object* object)
 {
     for (Object** held : {&i_rhand, &i_lhand, &i_worn}) {
         if (*held == object) {
             *held = nullptr;
         }
+    }
+    // The stacks are stale once a screen has closed; only an open screen's levels are its own.
+    if (inven_mode_open != -1) {
+        forget_level(object);
     }
     barter_forget_object(object);
 }

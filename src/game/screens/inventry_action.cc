@@ -73,7 +73,8 @@ void place_and_destroy(Object* item)
     obj_destroy(item);
 }
 
-void drop_item(int code, Object* item, Object** slot, Object* owner, int count)
+// The quantity window runs frames: what it was asked about may be gone when it answers.
+void drop_item(int code, Object* item, Object** slot, Object* owner, int count, const InvenHold& hold)
 {
     if (slot != nullptr) {
         item->flags &= ~(OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND | OBJECT_WORN);
@@ -94,7 +95,7 @@ void drop_item(int code, Object* item, Object** slot, Object* owner, int count)
         int amount = 1;
         if (count > 1) {
             amount = do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, item, count);
-            if (amount == -1) {
+            if (amount == -1 || !inven_held(hold, item)) {
                 return;
             }
         }
@@ -125,7 +126,7 @@ void drop_item(int code, Object* item, Object** slot, Object* owner, int count)
     int times = 1;
     if (count > 1) {
         times = do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, item, count);
-        if (times == -1) {
+        if (times == -1 || !inven_held(hold, item)) {
             return;
         }
     }
@@ -138,7 +139,8 @@ void drop_item(int code, Object* item, Object** slot, Object* owner, int count)
     }
 }
 
-void use_item(int code, int mode, Object* item, Object** slot, Object* owner)
+// The item's procedures may destroy the item, or the bag it was taken out of for the use.
+void use_item(int code, int mode, Object* item, Object** slot, Object* owner, const InvenHold& hold)
 {
     Object* user = inven_stack[0];
     int type = item_get_type(item);
@@ -146,8 +148,14 @@ void use_item(int code, int mode, Object* item, Object** slot, Object* owner)
         container_enter(code, mode);
         return;
     }
+    ObjectHandle owner_handle = obj_handle(owner);
     if (type == ITEM_TYPE_DRUG) {
-        if (item_d_take_drug(user, item) == 1) {
+        int taken = item_d_take_drug(user, item);
+        if (obj_from_handle(hold.item) != item) {
+            intface_update_hit_points(true);
+            return;
+        }
+        if (taken == 1) {
             if (slot != nullptr) {
                 inven_clear_slot(slot);
             } else {
@@ -167,6 +175,14 @@ void use_item(int code, int mode, Object* item, Object** slot, Object* owner)
     }
     int result = proto_action_can_use(item->pid) ? protinst_use_item(user, item)
                                                  : protinst_use_item_on(user, user, item);
+    if (obj_from_handle(hold.item) != item) {
+        return;
+    }
+    if (from_list && obj_from_handle(owner_handle) != owner) {
+        // Out of its holder for the use when the holder went: it goes as it would have gone inside it.
+        obj_erase_object(item, nullptr);
+        return;
+    }
     if (result == 1) {
         if (slot != nullptr) {
             inven_clear_slot(slot);
@@ -236,6 +252,8 @@ void inven_action_cursor(int code, int mode)
         return;
     }
     int type = item_get_type(item);
+    // The menu's frames may destroy the item or the level it is listed in: then it does nothing.
+    InvenHold hold = inven_hold(item);
 
     // A click looks; a button held down opens the menu.
     bool held = false;
@@ -250,6 +268,10 @@ void inven_action_cursor(int code, int mode)
             held = true;
             break;
         }
+    }
+    if (!inven_held(hold, item)) {
+        inven_redraw_levels(mode);
+        return;
     }
     if (!held) {
         if (mode == INVENTORY_WINDOW_TYPE_NORMAL) {
@@ -348,10 +370,10 @@ void inven_action_cursor(int code, int mode)
     mouse_set_position(mouse_x, mouse_y);
     display_inventory(inven_stack_offset[curr_stack], -1, mode);
 
-    int action = actions[selected];
+    int action = inven_held(hold, item) ? actions[selected] : ACTION_CANCEL;
     switch (action) {
     case ACTION_DROP:
-        drop_item(code, item, slot, owner, count);
+        drop_item(code, item, slot, owner, count, hold);
         break;
     case ACTION_LOOK:
         if (mode == INVENTORY_WINDOW_TYPE_NORMAL) {
@@ -361,7 +383,7 @@ void inven_action_cursor(int code, int mode)
         }
         break;
     case ACTION_USE:
-        use_item(code, mode, item, slot, owner);
+        use_item(code, mode, item, slot, owner, hold);
         break;
     case ACTION_UNLOAD:
         unload_item(item, slot, owner);
@@ -389,10 +411,21 @@ void use_inventory_on(Object* target)
     int bk_was_running = setup_inventory(INVENTORY_WINDOW_TYPE_USE_ITEM_ON);
     display_inventory(inven_stack_offset[curr_stack], -1, INVENTORY_WINDOW_TYPE_USE_ITEM_ON);
     inven_set_mouse(INVEN_CURSOR_ARROW);
+    // By handle: the target may be destroyed while the screen is open, and a new object take its memory.
+    ObjectHandle target_handle = obj_handle(target);
+    unsigned levels_seen = inven_levels_serial;
     bool done = false;
     while (!done && game_user_wants_to_quit == 0) {
         sharedFpsLimiter.mark();
         int code = get_input();
+        // The target gone, there is nothing to use an item on: the screen closes.
+        if (obj_from_handle(target_handle) != target) {
+            break;
+        }
+        if (levels_seen != inven_levels_serial) {
+            levels_seen = inven_levels_serial;
+            inven_redraw_levels(INVENTORY_WINDOW_TYPE_USE_ITEM_ON);
+        }
         display_body(-1, INVENTORY_WINDOW_TYPE_USE_ITEM_ON);
         int& first = inven_stack_offset[curr_stack];
         int entries = pud->length;

@@ -233,8 +233,20 @@ void hide_merchant_items(Object* merchant)
     }
 }
 
+// Back into the merchant's list; with the merchant destroyed meanwhile (null) they go as they would have
+// gone inside it.
 void restore_merchant_items(Object* merchant)
 {
+    if (merchant == nullptr) {
+        for (Object** held : {&merchant_armour, &merchant_hand, &merchant_weapon}) {
+            if (*held != nullptr) {
+                Object* item = *held;
+                *held = nullptr;
+                obj_erase_object(item, nullptr);
+            }
+        }
+        return;
+    }
     if (merchant_armour != nullptr) {
         merchant_armour->flags |= OBJECT_WORN;
         item_add_force(merchant, merchant_armour, 1);
@@ -333,12 +345,15 @@ void barter_move_inventory(Object* item, int quantity, int row, int first, Objec
         Rect rect{x, y, x + 63, y + INVEN_ROW_HEIGHT - 1};
         win_draw_rect(i_wid, &rect);
     }
+    // The frames of the drag and of the quantity window may destroy the item, the merchant or a table.
+    InvenHold hold = inven_hold(item);
     drag_item(item);
-    bool dropped = from_player ? over(kPlayerTableX, 10, kPlayerTableX + 64)
-                               : over(kMerchantTableX, 10, kMerchantTableX + 64);
+    bool onto_table = from_player ? over(kPlayerTableX, 10, kPlayerTableX + 64)
+                                  : over(kMerchantTableX, 10, kMerchantTableX + 64);
+    bool dropped = inven_held(hold, item) && onto_table;
     if (dropped) {
         int count = drag_count(item, quantity);
-        if (count > 0) {
+        if (count > 0 && inven_held(hold, item)) {
             Object* owner = from_player ? inven_stack[curr_stack] : merchant;
             if (item_move_force(owner, table, item, count) == -1) {
                 print_monitor(from_player ? kMessagePlayerRefused : kMessageMerchantRefused);
@@ -360,11 +375,12 @@ void barter_move_from_table_inventory(Object* item, int quantity, int row, Objec
         Rect rect{x, y, x + 63, y + INVEN_ROW_HEIGHT - 1};
         win_draw_rect(i_wid, &rect);
     }
+    InvenHold hold = inven_hold(item);
     drag_item(item);
-    bool dropped = from_player_table ? over(0, 10, 64) : over(395, 10, 459);
+    bool dropped = inven_held(hold, item) && (from_player_table ? over(0, 10, 64) : over(395, 10, 459));
     if (dropped) {
         int count = drag_count(item, quantity);
-        if (count > 0) {
+        if (count > 0 && inven_held(hold, item)) {
             Object* owner = from_player_table ? inven_stack[curr_stack] : merchant;
             if (item_move_force(table, owner, item, count) == -1) {
                 print_monitor(from_player_table ? kMessagePlayerRefused : kMessageMerchantRefused);
@@ -430,9 +446,21 @@ int barter_inventory(int back_win, Object* merchant, Object* player_table, Objec
     int level = reaction_to_level(reaction_get(merchant));
     reaction_modifier = level == 2 ? 50 : level == 0 ? -25 : 0;
 
+    // By handle past the loop: a script may destroy the merchant while the screen is open.
+    ObjectHandle merchant_handle = obj_handle(merchant);
+    unsigned levels_seen = inven_levels_serial;
     while (true) {
         sharedFpsLimiter.mark();
         int code = get_input();
+        // The merchant or an offer table destroyed: the screen ends as if closed.
+        if (target_stack[0] == nullptr || ptable == nullptr) {
+            break;
+        }
+        if (levels_seen != inven_levels_serial) {
+            levels_seen = inven_levels_serial;
+            inven_redraw_levels(INVENTORY_WINDOW_TYPE_TRADE);
+            display_table_inventories(-1, -1);
+        }
         barter_mod = modifier + reaction_modifier;
         if (code == 17 || code == 24 || code == 324) {
             game_quit_with_confirm();
@@ -518,9 +546,12 @@ int barter_inventory(int back_win, Object* merchant, Object* player_table, Objec
         sharedFpsLimiter.throttle();
     }
 
-    item_move_all(scratch, merchant);
+    Object* kept = obj_from_handle(merchant_handle);
+    if (kept != nullptr) {
+        item_move_all(scratch, kept);
+    }
     obj_erase_object(scratch, nullptr);
-    restore_merchant_items(merchant);
+    restore_merchant_items(kept);
     for (int i = 0; i < barter_key_count; i++) {
         art_ptr_unlock(barter_keys[i]);
     }

@@ -223,8 +223,11 @@ int drop_into_container(Object* container, Object* item, int row, Object** slot,
 {
     int quantity = 1;
     if (count > 1) {
+        // The window's frames may destroy either of them.
+        InvenHold hold = inven_hold(item);
+        ObjectHandle container_handle = obj_handle(container);
         quantity = do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, item, count);
-        if (quantity == -1) {
+        if (quantity == -1 || !inven_held(hold, item) || obj_from_handle(container_handle) != container) {
             return -1;
         }
     }
@@ -269,8 +272,11 @@ int drop_ammo_into_weapon(Object* weapon, Object* ammo, Object** slot, int count
     }
     int boxes = 1;
     if (count > 1) {
+        // The window's frames may destroy either of them.
+        InvenHold hold = inven_hold(ammo);
+        ObjectHandle weapon_handle = obj_handle(weapon);
         boxes = do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, ammo, count);
-        if (boxes <= 0) {
+        if (boxes <= 0 || !inven_held(hold, ammo) || obj_from_handle(weapon_handle) != weapon) {
             return -1;
         }
     }
@@ -350,12 +356,16 @@ void inven_pickup(int code, int first)
         win_draw_rect(i_wid, &rect);
     }
     (void)pitch;
+    // The drag's frames may destroy the item or the open bag: then it is dropped nowhere.
+    InvenHold hold = inven_hold(item);
     inven_drag_cursor_on(item);
     gsound_play_sfx_file("ipickup1");
     inven_wait_for_release(true);
     gsound_play_sfx_file("iputdown");
 
-    if (over(46, 35, 110, 35 + INVEN_ROW_HEIGHT * inven_cur_disp)) {
+    if (!inven_held(hold, item)) {
+        // Nothing to place.
+    } else if (over(46, 35, 110, 35 + INVEN_ROW_HEIGHT * inven_cur_disp)) {
         int x = 0;
         int y = 0;
         mouseGetPositionInWindow(i_wid, &x, &y);

@@ -33,7 +33,8 @@ constexpr int kTextAreaY = 44;
 constexpr int kTextAreaWidth = 152;
 constexpr int kTextLines = 17;
 
-Object* last_target = nullptr;
+// The item last looked at by hover, by handle: a new item in a destroyed one's memory is looked at anew.
+ObjectHandle last_target = OBJ_HANDLE_NONE;
 
 int list_background_art(int mode)
 {
@@ -266,7 +267,7 @@ static void hover_pick(int code)
     Object* item = nullptr;
     inven_from_button(code, &item, nullptr, nullptr);
     if (item == nullptr) {
-        last_target = nullptr;
+        last_target = OBJ_HANDLE_NONE;
         inven_show_cursor_record(INVEN_CURSOR_HAND);
         return;
     }
@@ -279,10 +280,11 @@ static void hover_pick(int code)
         gmouse_3d_pick_frame_hot(&hot_x, &hot_y);
         inven_show_pick_cursor(hot_x, hot_y);
     }
-    if (item != last_target) {
+    ObjectHandle handle = obj_handle(item);
+    if (handle != last_target) {
         obj_look_at_func(inven_stack[0], item, display_msg);
     }
-    last_target = item;
+    last_target = handle;
 }
 
 void inven_hover_on(int /*button*/, int code)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/base/message.h"
+#include "game/world/object.h"
 
 namespace drovane {
 
@@ -68,6 +69,10 @@ extern Object* target_stack[INVEN_LEVELS];
 extern int target_stack_offset[INVEN_LEVELS];
 extern int target_curr_stack;
 extern Inventory* target_pud;
+// Counts the open bags the destroy path took off either list while a screen was open (each with every level
+// under it): a loop that saw another count redraws, and a drag or a menu begun before drops nothing. The loot
+// or barter target destroyed leaves target_stack[0] null and the screen ends.
+extern unsigned inven_levels_serial;
 extern int barter_back_win;
 // The barter screen's offer tables and their first visible rows, set while it is open.
 extern Object* ptable;
@@ -87,6 +92,17 @@ extern bool inven_is_initialized;
 extern int inven_window_mode;
 extern MessageList inventry_message_file;
 extern int inven_display_msg_line;
+
+// What a drag or a menu notes before it runs frames: the item, and the open levels of both lists.
+struct InvenHold {
+    ObjectHandle item;
+    unsigned serial;
+};
+InvenHold inven_hold(Object* item);
+// True when the item is still the same live object and no open level went meanwhile.
+bool inven_held(const InvenHold& hold, Object* item);
+// Draws the lists again at the levels now open, after the destroy path took some off.
+void inven_redraw_levels(int mode);
 
 // The frame.
 int inven_init();

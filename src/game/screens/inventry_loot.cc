@@ -2,6 +2,7 @@
 // through the bodies on one hexagon, and stealing and planting with their rolls and experience.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "fps_limiter.h"
 #include "game/base/message_format.h"
@@ -128,6 +129,8 @@ int move_inventory(Object* item, int row, Object* other, bool from_player)
         Rect rect = {x, 35 + INVEN_ROW_HEIGHT * row, x + 63, 35 + INVEN_ROW_HEIGHT * row + 47};
         win_draw_rect(i_wid, &rect);
     }
+    // The frames of the drag and of the quantity window may destroy the item or either list's level.
+    InvenHold hold = inven_hold(item);
     inven_drag_cursor_on(item);
     gsound_play_sfx_file("ipickup1");
     inven_wait_for_release(false);
@@ -135,13 +138,13 @@ int move_inventory(Object* item, int row, Object* other, bool from_player)
 
     int result = 0;
     Object* player_side = inven_stack[curr_stack];
-    bool onto_other = from_player ? over_target_list() : over_player_list();
+    bool onto_other = inven_held(hold, item) && (from_player ? over_target_list() : over_player_list());
     if (onto_other) {
         int n = 1;
         if (quantity > 1) {
             n = do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, item, quantity);
         }
-        if (n > 0) {
+        if (n > 0 && inven_held(hold, item)) {
             Object* thief = inven_stack[0];
             if (gIsSteal != 0 && skill_check_stealing(thief, other, item, from_player) == 0) {
                 result = 1;
@@ -197,28 +200,28 @@ static int loot_screen(Object* looter, Object* target)
         return 0;
     }
 
-    Object* hidden[3] = {nullptr, nullptr, nullptr};
+    // The target, its hidden items and the other bodies are kept by handle: a script run from the screen may
+    // destroy any of them, and a new object take its memory.
+    ObjectHandle target_handle = obj_handle(target);
+    ObjectHandle hidden[3] = {OBJ_HANDLE_NONE, OBJ_HANDLE_NONE, OBJ_HANDLE_NONE};
     if (gIsSteal != 0) {
-        hidden[0] = inven_left_hand(target);
-        hidden[1] = inven_right_hand(target);
-        hidden[2] = inven_worn(target);
-        if (hidden[1] == hidden[0]) {
-            hidden[1] = nullptr;
+        Object* held[3] = {inven_left_hand(target), inven_right_hand(target), inven_worn(target)};
+        if (held[1] == held[0]) {
+            held[1] = nullptr;
         }
-        if (hidden[2] == hidden[0] || hidden[2] == hidden[1]) {
-            hidden[2] = nullptr;
+        if (held[2] == held[0] || held[2] == held[1]) {
+            held[2] = nullptr;
         }
-        for (Object*& item : hidden) {
-            if (item != nullptr && item_remove_mult(target, item, 1) == -1) {
-                item = nullptr;
+        for (int i = 0; i < 3; i++) {
+            if (held[i] != nullptr && item_remove_mult(target, held[i], 1) == 0) {
+                hidden[i] = obj_handle(held[i]);
             }
         }
     }
 
     int bk_was_running = setup_inventory(INVENTORY_WINDOW_TYPE_LOOT);
 
-    Object** bodies = nullptr;
-    int body_count = 0;
+    std::vector<ObjectHandle> bodies;
     int body_index = 0;
     CacheEntry* page_keys[4] = {nullptr, nullptr, nullptr, nullptr};
     if (gIsSteal == 0 && fid_type(target->fid) == OBJ_TYPE_CRITTER) {
@@ -237,13 +240,13 @@ static int loot_screen(Object* looter, Object* target)
                 }
             }
             if (kept >= 2) {
-                bodies = list;
-                body_count = kept;
-            } else {
-                obj_delete_list(list);
+                for (int i = 0; i < kept; i++) {
+                    bodies.push_back(obj_handle(list[i]));
+                }
             }
+            obj_delete_list(list);
         }
-        if (bodies != nullptr) {
+        if (!bodies.empty()) {
             const int arts[4] = {122, 123, 124, 125};
             unsigned char* images[4];
             bool all = true;
@@ -272,9 +275,18 @@ static int loot_screen(Object* looter, Object* target)
     int experience = 0;
     int successes = 0;
     bool caught = false;
+    unsigned levels_seen = inven_levels_serial;
     while (game_user_wants_to_quit == 0 && !caught) {
         sharedFpsLimiter.mark();
         int code = get_input();
+        // The body or container shown destroyed: the screen ends as if closed.
+        if (target_stack[0] == nullptr) {
+            break;
+        }
+        if (levels_seen != inven_levels_serial) {
+            levels_seen = inven_levels_serial;
+            inven_redraw_levels(INVENTORY_WINDOW_TYPE_LOOT);
+        }
         if (code == 17 || code == 24 || code == 324) {
             game_quit_with_confirm();
         }
@@ -306,11 +318,19 @@ static int loot_screen(Object* looter, Object* target)
             display_target_inventory(target_stack_offset[target_curr_stack], -1, target_pud,
                                      INVENTORY_WINDOW_TYPE_LOOT);
             win_draw(i_wid);
-        } else if ((code == 329 || code == 337) && bodies != nullptr) {
-            body_index = code == 329 ? (body_index + body_count - 1) % body_count : (body_index + 1) % body_count;
-            restore_target_side(bodies[body_index]);
-            redraw_lists();
-            display_body(bodies[body_index]->fid, INVENTORY_WINDOW_TYPE_LOOT);
+        } else if ((code == 329 || code == 337) && !bodies.empty()) {
+            // The next body still there, passing over those destroyed since the screen opened.
+            int count = static_cast<int>(bodies.size());
+            Object* next = nullptr;
+            for (int step = 0; step < count && next == nullptr; step++) {
+                body_index = code == 329 ? (body_index + count - 1) % count : (body_index + 1) % count;
+                next = obj_from_handle(bodies[body_index]);
+            }
+            if (next != nullptr) {
+                restore_target_side(next);
+                redraw_lists();
+                display_body(next->fid, INVENTORY_WINDOW_TYPE_LOOT);
+            }
         } else if (code == INVEN_PLAYER_BODY || code == INVEN_TARGET_BODY) {
             container_exit(code, INVENTORY_WINDOW_TYPE_LOOT);
         } else {
@@ -360,27 +380,34 @@ static int loot_screen(Object* looter, Object* target)
         sharedFpsLimiter.throttle();
     }
 
-    if (bodies != nullptr) {
-        obj_delete_list(bodies);
-    }
     for (CacheEntry* key : page_keys) {
         if (key != nullptr) {
             art_ptr_unlock(key);
         }
     }
+    // A target destroyed meanwhile would have taken its hidden items with it: they go the same way.
+    Object* kept = obj_from_handle(target_handle);
     if (gIsSteal != 0) {
         const unsigned int marks[3] = {OBJECT_IN_LEFT_HAND, OBJECT_IN_RIGHT_HAND, OBJECT_WORN};
         for (int i = 0; i < 3; i++) {
-            if (hidden[i] != nullptr) {
-                hidden[i]->flags |= marks[i];
-                item_add_force(target, hidden[i], 1);
+            Object* item = obj_from_handle(hidden[i]);
+            if (item == nullptr) {
+                continue;
+            }
+            if (kept != nullptr) {
+                item->flags |= marks[i];
+                item_add_force(kept, item, 1);
+            } else {
+                obj_erase_object(item, nullptr);
             }
         }
     }
-    item_move_all(scratch, target);
+    if (kept != nullptr) {
+        item_move_all(scratch, kept);
+    }
     obj_erase_object(scratch, nullptr);
 
-    if (gIsSteal != 0 && !caught && experience > 0 && !isPartyMember(target)) {
+    if (gIsSteal != 0 && !caught && experience > 0 && (kept == nullptr || !isPartyMember(kept))) {
         int cap = 300 - skill_level(looter, kStealSkill);
         debug_printf("\n[[[%d]]]", cap);
         int award = std::min(experience, cap);
@@ -393,9 +420,10 @@ static int loot_screen(Object* looter, Object* target)
     }
     exit_inventory(bk_was_running);
     inven_exit();
-    if (gIsSteal != 0 && caught && gStealCount > 0 && obj_is_live(target)) {
+    kept = obj_from_handle(target_handle);
+    if (gIsSteal != 0 && caught && gStealCount > 0 && kept != nullptr) {
         int sid = -1;
-        if (obj_sid(target, &sid) != -1) {
+        if (obj_sid(kept, &sid) != -1) {
             scr_set_objs(sid, looter, nullptr);
             exec_script_proc(sid, kPickupProc);
         }

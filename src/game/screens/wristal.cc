@@ -950,7 +950,7 @@ int wristal(int mode)
         case 'z':
             done = true;
             break;
-        case KEY_CODE_F1 + 11:
+        case KEY_CODE_F12:
             dump_screen();
             break;
         case 337:
