@@ -365,6 +365,32 @@ TEST_F(Editor, FileWindowClosingKeys)
     }
 }
 
+// In the character file window the save and load buttons' codes and the upper-case letters open the file pickers
+// as the lower-case letters do; Escape there goes back to the window.
+TEST_F(Editor, FileWindowSaveAndLoadCodesOpenThePickers)
+{
+    fresh_character();
+    const int keys[] = {500, 'S', 501, 'L'};
+    auto top = [] { return win_get_top_win(238 + 5, 90 + 5); };
+    std::vector<int> window;
+    std::vector<int> picker;
+    std::vector<int> back;
+    run(true, [&](InputScript& s) {
+        for (int key : keys) {
+            s.code('o').idle().then([&] { window.push_back(top()); });
+            s.code(key).idle().then([&] { picker.push_back(top()); });
+            s.code(27).idle().then([&] { back.push_back(top()); });
+            s.code(27).idle();
+        }
+        s.code(27);
+    });
+    ASSERT_EQ(back.size(), std::size(keys));
+    for (size_t i = 0; i < std::size(keys); i++) {
+        EXPECT_NE(picker[i], window[i]) << keys[i];
+        EXPECT_EQ(back[i], window[i]) << keys[i];
+    }
+}
+
 TEST_F(Editor, ClickAreasSelectTheEntryUnderThePointer)
 {
     fresh_character();
