@@ -387,6 +387,252 @@ TEST(InterpInlineCases, LoopsEndInTheSameStateBothWaysWhenTheirRunsStopApplying)
     }
 }
 
+// A loop whose last statement adds a constant to the variable its test reads: the assignment, the jump back and
+// the test go as one step in unbudgeted runs.
+struct ClosingLoop {
+    const char* what;
+    uint16_t compare;
+    uint16_t branch; // OP_WHILE, or OP_IF, which also pops the address so that each pass's last pop takes a spare
+    int32_t start;
+    int32_t step;
+    int32_t bound;
+    int spares; // values below the loop
+    int floatAt; // the counter's value at which the body makes it a float (0: never)
+    bool ends; // the loop runs to its end without an error
+};
+
+std::vector<uint8_t> closingLoopProgram(const ClosingLoop& loop, bool local, bool logPasses = true)
+{
+    ScriptAsm a;
+    a.beginInit();
+    a.op(OP_SET_GLOBAL);
+    a.pushInt(loop.start); // global 0
+    if (local) {
+        a.pushInt(loop.start); // local 0
+        a.pushInt(1);
+        a.op(OP_PUSH_BASE);
+    }
+    for (int n = 0; n < loop.spares; n++) {
+        a.pushInt(100 + n);
+    }
+    auto fetchCounter = [&]() { local ? a.fetchLocal(0) : a.fetchGlobal(0); };
+    auto storeCounter = [&]() { local ? a.storeLocal(0) : a.storeGlobal(0); };
+    ScriptAsm::Label top = a.label();
+    ScriptAsm::Label done = a.label();
+    a.bind(top);
+    a.pushLabel(done);
+    fetchCounter();
+    a.pushInt(loop.bound);
+    a.op(loop.compare);
+    a.op(loop.branch);
+    if (logPasses) {
+        fetchCounter();
+        a.op(O_TEST_LOG);
+    }
+    if (loop.floatAt != 0) {
+        ScriptAsm::Label skip = a.label();
+        a.pushLabel(skip);
+        fetchCounter();
+        a.pushInt(loop.floatAt);
+        a.op(OP_EQUAL);
+        a.op(OP_IF);
+        a.pushFloat((float)loop.floatAt + 0.5f);
+        storeCounter();
+        a.bind(skip);
+    }
+    fetchCounter();
+    a.pushInt(loop.step);
+    a.op(OP_ADD);
+    storeCounter();
+    a.op(OP_POP);
+    a.jump(top);
+    a.bind(done);
+    fetchCounter();
+    a.op(O_TEST_LOG);
+    a.op(OP_EXIT_PROG);
+    return a.build();
+}
+
+TEST(InterpInlineCases, LoopsClosedByAnAssignmentOfTheirTestedVariableEndInTheSameStateBothWays)
+{
+    const ClosingLoop loops[] = {
+        {"counting up", OP_LESS, OP_WHILE, 0, 1, 5, 0, 0, true},
+        {"counting down past the bound", OP_GREATER, OP_WHILE, 10, -3, 0, 0, 0, true},
+        {"up to and onto the bound", OP_LESS_EQUAL, OP_WHILE, 0, 2, 6, 0, 0, true},
+        {"down to and onto the bound", OP_GREATER_EQUAL, OP_WHILE, 9, -1, 7, 0, 0, true},
+        {"until equal", OP_NOT_EQUAL, OP_WHILE, 0, 1, 4, 0, 0, true},
+        {"while equal, once", OP_EQUAL, OP_WHILE, 0, 5, 0, 0, 0, true},
+        // The sum leaves the integers: the add makes it a float, which the test then compares.
+        {"sum overflows upwards", OP_LESS, OP_WHILE, INT_MAX - 5, 2, INT_MAX, 0, 0, true},
+        {"sum overflows downwards", OP_GREATER, OP_WHILE, INT_MIN + 4, -3, INT_MIN, 0, 0, true},
+        {"counter turns into a float", OP_LESS, OP_WHILE, 0, 1, 5, 0, 2, true},
+        {"if pops a spare each pass", OP_LESS, OP_IF, 0, 1, 3, 5, 0, true},
+        // The pops reach the variables, and an assignment then finds no slot.
+        {"if runs out of spares", OP_LESS, OP_IF, 0, 1, 6, 2, 0, false},
+    };
+    for (const ClosingLoop& loop : loops) {
+        for (bool local : {false, true}) {
+            std::vector<uint8_t> bytes = closingLoopProgram(loop, local);
+            std::string handlers = runState(bytes, false, -1);
+            EXPECT_EQ(runState(bytes, true, -1), handlers) << loop.what << (local ? ", local" : ", global");
+            if (loop.ends) {
+                EXPECT_EQ(handlers.find("Error"), std::string::npos) << loop.what << "\n" << handlers;
+                unsigned long flags = std::stoul(handlers.substr(handlers.find("flags ") + 6), nullptr, 16);
+                EXPECT_NE(flags & PROGRAM_FLAG_EXITED, 0u) << loop.what << "\n" << handlers;
+            }
+        }
+    }
+}
+
+// The loop's step needs two more values than its stack holds at the assignment; close to the stack's limit it
+// leaves the instructions to run alone, which grow the stack or fail on its overflow.
+TEST(InterpInlineCases, ClosingLoopsAtTheStackLimitEndInTheSameStateBothWays)
+{
+    int ended = 0;
+    int overflowed = 0;
+    for (int padding = PROGRAM_STACK_LIMIT - 16; padding < PROGRAM_STACK_LIMIT; padding++) {
+        ScriptAsm a;
+        a.beginInit();
+        a.op(OP_SET_GLOBAL);
+        a.pushInt(0);
+        for (int n = 0; n < padding; n++) {
+            a.pushInt(n);
+        }
+        // Two more values, gone again, so that the stack has grown to its limit where the padding comes close.
+        a.pushInt(0);
+        a.pushInt(0);
+        a.op(OP_POP);
+        a.op(OP_POP);
+        ScriptAsm::Label top = a.label();
+        ScriptAsm::Label done = a.label();
+        a.bind(top);
+        a.pushLabel(done);
+        a.fetchGlobal(0);
+        a.pushInt(3);
+        a.op(OP_LESS);
+        a.op(OP_WHILE);
+        // A value the last statement's pop takes in place of the branch address, so that each pass leaves the
+        // stack one higher and the step meets the limit before the test does.
+        a.pushInt(5);
+        a.fetchGlobal(0);
+        a.pushInt(1);
+        a.op(OP_ADD);
+        a.storeGlobal(0);
+        a.op(OP_POP);
+        a.jump(top);
+        a.bind(done);
+        a.fetchGlobal(0);
+        a.op(O_TEST_LOG);
+        a.op(OP_EXIT_PROG);
+        std::vector<uint8_t> bytes = a.build();
+        std::string handlers = runState(bytes, false, -1);
+        EXPECT_EQ(runState(bytes, true, -1), handlers) << "padding " << padding;
+        ended += handlers.find("logged c001:3") != std::string::npos;
+        overflowed += handlers.find("Stack overflow") != std::string::npos;
+    }
+    EXPECT_GT(ended, 0);
+    EXPECT_GT(overflowed, 0);
+}
+
+// The step must read the variable again where what it reads is not what it stored: a local whose slot is where
+// the test pushes its branch address, and a global of the number of the local assigned.
+TEST(InterpInlineCases, ClosingLoopsWhoseTestReadsAnotherSlotEndInTheSameStateBothWays)
+{
+    std::vector<std::vector<uint8_t>> programs;
+    {
+        // A frame on an empty stack, its local 0 at -10, entered at the loop's body: local 0 becomes -9, is popped,
+        // and the test then reads the branch address in its slot, which is not below 0, so the body runs once.
+        ScriptAsm a;
+        a.beginInit();
+        a.pushInt(0);
+        a.op(OP_PUSH_BASE);
+        a.pushInt(-10);
+        ScriptAsm::Label top = a.label();
+        ScriptAsm::Label body = a.label();
+        ScriptAsm::Label done = a.label();
+        a.jump(body);
+        a.bind(top);
+        a.pushLabel(done);
+        a.fetchLocal(0);
+        a.pushInt(0);
+        a.op(OP_LESS);
+        a.op(OP_WHILE);
+        a.bind(body);
+        a.pushInt(7);
+        a.op(O_TEST_LOG);
+        a.fetchLocal(0);
+        a.pushInt(1);
+        a.op(OP_ADD);
+        a.storeLocal(0);
+        a.op(OP_POP);
+        a.jump(top);
+        a.bind(done);
+        a.pushInt(1);
+        a.op(O_TEST_LOG);
+        a.op(OP_EXIT_PROG);
+        programs.push_back(a.build());
+    }
+    {
+        // The test reads global 0, which the body counts up by one; the last statement adds 5 to local 0.
+        ScriptAsm a;
+        a.beginInit();
+        a.op(OP_SET_GLOBAL);
+        a.pushInt(0);
+        a.pushInt(0);
+        a.pushInt(1);
+        a.op(OP_PUSH_BASE);
+        ScriptAsm::Label top = a.label();
+        ScriptAsm::Label done = a.label();
+        a.bind(top);
+        a.pushLabel(done);
+        a.fetchGlobal(0);
+        a.pushInt(3);
+        a.op(OP_LESS);
+        a.op(OP_WHILE);
+        a.fetchGlobal(0);
+        a.pushInt(1);
+        a.op(OP_ADD);
+        a.storeGlobal(0);
+        a.fetchLocal(0);
+        a.pushInt(5);
+        a.op(OP_ADD);
+        a.storeLocal(0);
+        a.op(OP_POP);
+        a.jump(top);
+        a.bind(done);
+        a.fetchGlobal(0);
+        a.op(O_TEST_LOG);
+        a.fetchLocal(0);
+        a.op(O_TEST_LOG);
+        a.op(OP_EXIT_PROG);
+        programs.push_back(a.build());
+    }
+    for (size_t n = 0; n < programs.size(); n++) {
+        std::string handlers = runState(programs[n], false, -1);
+        EXPECT_EQ(runState(programs[n], true, -1), handlers) << "program " << n;
+        EXPECT_EQ(handlers.find("Error"), std::string::npos) << "program " << n << "\n" << handlers;
+    }
+}
+
+// The cases above compare the loop's step with the instructions run alone only if the step is taken: in an
+// unbudgeted run a counting loop goes one step a pass, so a thousand passes fit in little more than a thousand.
+TEST(InterpInlineCases, ACountingLoopGoesOneStepAPass)
+{
+    ClosingLoop loop{"counting", OP_LESS, OP_WHILE, 0, 1, 1000, 0, 0, true};
+    for (bool local : {false, true}) {
+        std::vector<uint8_t> bytes = closingLoopProgram(loop, local, false);
+        interp_env_start();
+        interpretSetRunLimit(1100);
+        Program* program = allocateProgramFromMemory("count.int", bytes.data(), (int)bytes.size());
+        ASSERT_NE(program, nullptr);
+        runProgram(program);
+        interpret(program, -1);
+        EXPECT_TRUE((program->flags & PROGRAM_FLAG_EXITED) != 0) << (local ? "local" : "global");
+        interpretSetRunLimit(0);
+        interp_env_stop();
+    }
+}
+
 TEST(InterpInlineCases, GeneratedProgramsEndInTheSameStateBothWays)
 {
     std::mt19937 rng(20260427);

@@ -463,10 +463,30 @@ static inline bool plainProcedureBody(const Program* program, int index, int* bo
     return true;
 }
 
+// The helpers of runFused are functions, not lambdas over its pointers: with those g++ kept the loop's stack count
+// in memory once the loop grew.
+// The stack index of variable n (0 to PROGRAM_STACK_LIMIT) of the globals or the frame, when it lies below limit;
+// a negative base lands far above any limit.
+static inline bool fusedVariable(const Program* program, bool global, int n, int limit, int* index)
+{
+    int base = global ? program->basePointer : program->framePointer;
+    long long at = (long long)(unsigned)base + n;
+    *index = (int)at;
+    return at < limit;
+}
+
+// A comparison given as the relations it accepts (1 less, 2 equal, 4 greater).
+static inline bool acceptsRelation(unsigned accepts, int a, int b)
+{
+    unsigned relation = (unsigned)(a < b) | (unsigned)(a == b) << 1 | (unsigned)(a > b) << 2;
+    return (accepts & relation) != 0;
+}
+
 // Runs the decoded run s at ip as one step: the same results and checks as its inline cases in turn, with the
 // constants never reaching the stack. False, with nothing changed, when one of them would leave its plain path; the
 // first instruction then runs alone.
-// Where it goes on: *link is 1 when at the next instruction, 2 at its constant jump target, 0 elsewhere.
+// Where it goes on: *link is 1 when at the next instruction (for a loop's step, its body), 2 at its constant jump
+// target (the loop's exit), 0 elsewhere.
 static inline __attribute__((always_inline)) bool runFused(unsigned kind, const FusedStep& s, Program* program,
     const unsigned char* data, int* ipp, int* spp, unsigned* last, int* link)
 {
@@ -476,20 +496,6 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
     const int count = *spp;
     const int capacity = stack->capacity;
     const int ip = *ipp;
-    // The stack index of variable n (0 to PROGRAM_STACK_LIMIT) of the globals or the frame below limit; a negative
-    // base lands far above any limit.
-    auto variable = [&](bool global, int n, int limit, int* index) {
-        int base = global ? program->basePointer : program->framePointer;
-        long long at = (long long)(unsigned)base + n;
-        *index = (int)at;
-        return at < limit;
-    };
-    auto compare = [&](int a, int b) {
-        unsigned relation = (unsigned)(a < b) | (unsigned)(a == b) << 1 | (unsigned)(a > b) << 2;
-        return (s.accepts & relation) != 0;
-    };
-    auto setCount = [&](int n) { stack->count = *spp = n; };
-
     switch (kind) {
     case FUSE_VAR_TEST_BRANCH:
     case FUSE_VAR_TEST_BRANCH_NE:
@@ -499,14 +505,14 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
     case FUSE_VAR_TEST_BRANCH_GT: {
         // A variable's slot may not be the branch address pushed just before it.
         int index;
-        if (count + 3 > capacity || !variable(s.flags & FUSE_FIRST_GLOBAL, s.b, count, &index)
+        if (count + 3 > capacity || !fusedVariable(program, s.flags & FUSE_FIRST_GLOBAL, s.b, count, &index)
             || values[index].opcode != VALUE_TYPE_INT) {
             return false;
         }
         if (compareOp(OP_EQUAL + (kind - FUSE_VAR_TEST_BRANCH), values[index].integerValue, s.c)) {
             if (s.last == OP_WHILE) {
                 values[count] = makeValue(VALUE_TYPE_INT, s.a);
-                setCount(count + 1);
+                stack->count = *spp = count + 1;
             }
             *ipp = ip + s.length;
             *link = 1;
@@ -521,13 +527,13 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
     case FUSE_VAR_ADD_STORE_POP:
     case FUSE_VAR_ADD_STORE_POP_JMP: {
         int from, to;
-        if (count + 2 > capacity || !variable(s.flags & FUSE_FIRST_GLOBAL, s.a, count, &from)
+        if (count + 2 > capacity || !fusedVariable(program, s.flags & FUSE_FIRST_GLOBAL, s.a, count, &from)
             || values[from].opcode != VALUE_TYPE_INT) {
             return false;
         }
         if ((s.flags & FUSE_SAME_VARIABLE) != 0) {
             to = from;
-        } else if (!variable(s.flags & FUSE_SECOND_GLOBAL, s.c, count, &to)) {
+        } else if (!fusedVariable(program, s.flags & FUSE_SECOND_GLOBAL, s.c, count, &to)) {
             return false;
         }
         int sum;
@@ -537,12 +543,12 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
         values[to] = makeValue(VALUE_TYPE_INT, sum);
         if (kind == FUSE_VAR_ADD_STORE_POP_JMP) {
             // The jump's address was pushed where the popped value lay, inside the capacity.
-            setCount(count - 1);
+            stack->count = *spp = count - 1;
             *ipp = s.d;
             *link = 2;
         } else {
             if (kind == FUSE_VAR_ADD_STORE_POP) {
-                setCount(count - 1);
+                stack->count = *spp = count - 1;
             }
             *ipp = ip + s.length;
             *link = 1;
@@ -552,11 +558,11 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
     }
     case FUSE_CONST_FETCH: {
         int index;
-        if (count >= capacity || !variable(s.flags & FUSE_FIRST_GLOBAL, s.a, count, &index)) {
+        if (count >= capacity || !fusedVariable(program, s.flags & FUSE_FIRST_GLOBAL, s.a, count, &index)) {
             return false;
         }
         values[count] = values[index];
-        setCount(count + 1);
+        stack->count = *spp = count + 1;
         *last = s.last;
         *ipp = ip + s.length;
         *link = 1;
@@ -568,11 +574,11 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
         int index;
         const bool pop = kind != FUSE_CONST_STORE;
         if (count >= capacity || count < (pop ? 2 : 1)
-            || !variable(s.flags & FUSE_FIRST_GLOBAL, s.a, count - 1, &index)) {
+            || !fusedVariable(program, s.flags & FUSE_FIRST_GLOBAL, s.a, count - 1, &index)) {
             return false;
         }
         values[index] = values[count - 1];
-        setCount(pop ? count - 2 : count - 1);
+        stack->count = *spp = pop ? count - 2 : count - 1;
         if (kind == FUSE_CONST_STORE_POP_JMP) {
             *ipp = s.b;
             *link = 2;
@@ -609,7 +615,7 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
         if (count >= capacity || count < 1 || values[count - 1].opcode != VALUE_TYPE_INT) {
             return false;
         }
-        values[count - 1].integerValue = compare(values[count - 1].integerValue, s.a);
+        values[count - 1].integerValue = acceptsRelation(s.accepts, values[count - 1].integerValue, s.a);
         *last = s.last;
         *ipp = ip + s.length;
         *link = 1;
@@ -624,12 +630,12 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
             return false;
         }
         if (compareOp(OP_EQUAL + (kind - FUSE_CONST_TEST_BRANCH), values[count - 1].integerValue, s.a)) {
-            setCount(s.last == OP_IF ? count - 2 : count - 1);
+            stack->count = *spp = s.last == OP_IF ? count - 2 : count - 1;
             *ipp = ip + s.length;
             *link = 1;
         } else if (values[count - 2].opcode == VALUE_TYPE_INT) {
             *ipp = values[count - 2].integerValue;
-            setCount(count - 2);
+            stack->count = *spp = count - 2;
         } else {
             return false;
         }
@@ -660,7 +666,7 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
             return true;
         }
         values[count] = makeValue(VALUE_TYPE_INT, s.a);
-        setCount(count + 1);
+        stack->count = *spp = count + 1;
         *last = OP_CALL;
         *ipp = s.c;
         return true;
@@ -673,7 +679,7 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
             return false;
         }
         values[frame] = values[count - 1];
-        setCount(frame + 1);
+        stack->count = *spp = frame + 1;
         program->framePointer = rstack->values[saved - 1].integerValue;
         *ipp = rstack->values[saved - 2].integerValue;
         rstack->count = saved - 2;
@@ -686,11 +692,45 @@ static inline __attribute__((always_inline)) bool runFused(unsigned kind, const 
         if (saved < 2 || frame < 0 || frame > count) {
             return false;
         }
-        setCount(frame);
+        stack->count = *spp = frame;
         program->framePointer = rstack->values[saved - 1].integerValue;
         *ipp = rstack->values[saved - 2].integerValue;
         rstack->count = saved - 2;
         *last = OP_POP_RETURN;
+        return true;
+    }
+    case FUSE_VAR_ADD_LOOP:
+    case FUSE_VAR_ADD_LOOP_NE:
+    case FUSE_VAR_ADD_LOOP_LE:
+    case FUSE_VAR_ADD_LOOP_GE:
+    case FUSE_VAR_ADD_LOOP_LT:
+    case FUSE_VAR_ADD_LOOP_GT: {
+        // The assignment's pop leaves count - 1 values, and the test may not read the branch address it pushes
+        // in their place; the variable then holds the integer just stored, so only its sum is tested.
+        int index;
+        if (count + 2 > capacity || !fusedVariable(program, s.flags & FUSE_FIRST_GLOBAL, s.a, count - 1, &index)
+            || values[index].opcode != VALUE_TYPE_INT) {
+            return false;
+        }
+        int sum;
+        if (!addInts(values[index].integerValue, s.b, &sum)) {
+            return false;
+        }
+        values[index].integerValue = sum;
+        if (compareOp(OP_EQUAL + (kind - FUSE_VAR_ADD_LOOP), sum, s.c)) {
+            if (s.last == OP_WHILE) {
+                values[count - 1] = makeValue(VALUE_TYPE_INT, s.e);
+            } else {
+                stack->count = *spp = count - 1;
+            }
+            *ipp = s.d;
+            *link = 1;
+        } else {
+            stack->count = *spp = count - 1;
+            *ipp = s.e;
+            *link = 2;
+        }
+        *last = s.last;
         return true;
     }
     default:
@@ -823,10 +863,16 @@ __attribute__((noinline)) DROVANE_LOOP_OPTIMIZE static void interpretLoop(Progra
     X(FUSE_CONST_D_TO_A)                                                                                               \
     X(FUSE_CALL)                                                                                                       \
     X(FUSE_RETURN_VALUE)                                                                                               \
-    X(FUSE_RETURN)
+    X(FUSE_RETURN)                                                                                                     \
+    X(FUSE_VAR_ADD_LOOP)                                                                                               \
+    X(FUSE_VAR_ADD_LOOP_NE)                                                                                            \
+    X(FUSE_VAR_ADD_LOOP_LE)                                                                                            \
+    X(FUSE_VAR_ADD_LOOP_GE)                                                                                            \
+    X(FUSE_VAR_ADD_LOOP_LT)                                                                                            \
+    X(FUSE_VAR_ADD_LOOP_GT)
 #define DROVANE_FUSED_LABEL(KIND) &&run_##KIND,
                 static void* const runs[] = {&&runsFailed, &&runsFailed, DROVANE_FUSE_KINDS(DROVANE_FUSED_LABEL)};
-                static_assert(sizeof runs / sizeof runs[0] == FUSE_RETURN + 1, "a label for every kind of run");
+                static_assert(sizeof runs / sizeof runs[0] == FUSE_VAR_ADD_LOOP_GT + 1, "a label for every kind of run");
                 goto* runs[step->kind];
                 // A run goes on at its next instruction or constant target through the step linked there, and
                 // elsewhere (a return, a branch to a computed address) through the table.

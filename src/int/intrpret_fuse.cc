@@ -201,18 +201,45 @@ static void decodeRun(const Program* program, int ip, const bool* inlineSlot, Fu
     }
 }
 
-void interpretFuseDecode(const Program* program, int ip, const bool* inlineSlot, FusedStep* step)
+// True when a run at ip may reach into the procedure table.
+static bool nearProcedureTable(const Program* program, int ip)
 {
     // The table's entries take new times and flags while the program runs, so code near or over them stays single
     // steps (in a compiled program that is only the start code, run once).
     long long table = program->procedures - program->data;
     long long tableEnd = table + 4 + (long long)program->procedureCount * PROCEDURE_ENTRY_SIZE;
-    if (ip < tableEnd && ip + FUSE_MAX_LENGTH > table) {
+    return ip < tableEnd && ip + FUSE_MAX_LENGTH > table;
+}
+
+void interpretFuseDecode(const Program* program, int ip, const bool* inlineSlot, FusedStep* step)
+{
+    if (nearProcedureTable(program, ip)) {
         *step = FusedStep{};
         step->kind = FUSE_NONE;
         return;
     }
     decodeRun(program, ip, inlineSlot, step);
+
+    // A loop's last assignment goes on into the test at the loop's top when that test reads the variable it
+    // assigned, as every counting loop's does.
+    if (step->kind != FUSE_VAR_ADD_STORE_POP_JMP || (step->flags & FUSE_SAME_VARIABLE) == 0) {
+        return;
+    }
+    int top = step->d;
+    if (top < 0 || top > program->dataSize - 2 || nearProcedureTable(program, top)) {
+        return;
+    }
+    FusedStep test;
+    decodeRun(program, top, inlineSlot, &test);
+    if (test.kind < FUSE_VAR_TEST_BRANCH || test.kind > FUSE_VAR_TEST_BRANCH_GT || test.b != step->a
+        || (test.flags & FUSE_FIRST_GLOBAL) != (step->flags & FUSE_FIRST_GLOBAL)) {
+        return;
+    }
+    step->kind = (uint8_t)(FUSE_VAR_ADD_LOOP + (test.kind - FUSE_VAR_TEST_BRANCH));
+    step->c = test.c;
+    step->d = top + test.length;
+    step->e = test.a;
+    step->last = test.last;
 }
 
 unsigned interpretFuseAdd(Program* program, int ip, const bool* inlineSlot)

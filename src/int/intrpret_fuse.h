@@ -43,6 +43,16 @@ enum FuseKind : unsigned char {
     FUSE_CALL, // push n, push f, call (and the callee's push_base)
     FUSE_RETURN_VALUE, // d_to_a, pop_to_base, a_to_d, pop_base, pop_return
     FUSE_RETURN, // pop_to_base, pop_base, pop_return
+    // A loop's last statement adding a constant to a variable and its jump back onto the loop's test of that same
+    // variable, taken as one step: push k, fetch, push c, add, push k, store, pop, push a, jmp, and at a the
+    // test before a branch. One kind a comparison, as above.
+    // (a the variable, b the constant added, c the test's constant, d where the loop's body begins, e its exit)
+    FUSE_VAR_ADD_LOOP,
+    FUSE_VAR_ADD_LOOP_NE,
+    FUSE_VAR_ADD_LOOP_LE,
+    FUSE_VAR_ADD_LOOP_GE,
+    FUSE_VAR_ADD_LOOP_LT,
+    FUSE_VAR_ADD_LOOP_GT,
 };
 
 // Bytes the longest run spans.
@@ -73,7 +83,7 @@ struct FusedStep {
     // target. The loop follows them from run to run without going back through the address.
     uint16_t next;
     uint16_t target;
-    uint32_t pad2; // 32 bytes, so that finding a step is a shift
+    int32_t e; // its fifth (32 bytes in all, so that finding a step is a shift)
 };
 
 // A program's decoded runs: one index an address (0 not yet decoded, 1 a single instruction, else the step).
