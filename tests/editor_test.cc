@@ -37,6 +37,7 @@
 #include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/screen_shot.h"
 #include "support/scratch.h"
 #include "support/shell_game.h"
 #include "support/world_sample.h"
@@ -83,22 +84,6 @@ protected:
         int result = editor_design(creation);
         EXPECT_EQ(steps.overruns(), 0) << "the editor stayed open past its script";
         return result;
-    }
-
-    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
-    // as NAME.bmp, for looking at the screen; otherwise nothing.
-    static void shot(InputScript& s, const std::string& name)
-    {
-        const char* out = std::getenv("DROVANE_SHOTS");
-        if (out == nullptr) {
-            return;
-        }
-        std::string target = std::string(out) + "/" + name + ".bmp";
-        s.then([] {
-            loadColorTable("color.pal");
-            palette_set_to(cmap);
-        });
-        s.code(KEY_CODE_F12).idle().then([target] { std::rename("scr00000.bmp", target.c_str()); });
     }
 
     static unsigned char pixel(int x, int y) { return win_buf[y * 640 + x]; }
@@ -184,7 +169,7 @@ TEST_F(Editor, CreationDrawsEveryPanelOnItsBackground)
             EXPECT_GT(count(475, 454, 40, text_height(), colorTable[18979]), 0);
             checked = true;
         });
-        shot(s, "editor-create");
+        keep_shot(s, "editor-create");
         s.code(27);
     });
     EXPECT_TRUE(checked);
@@ -449,7 +434,7 @@ TEST_F(Editor, LevelUpGrantsOnceAndKeepsAnOwedPerkUntilOneIsTaken)
         s.code(27);
         s.then([] { EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 34); });
         s.codes({'+', 333, 'n'});
-        shot(s, "editor-levelup");
+        keep_shot(s, "editor-levelup");
         s.code(EDITOR_DONE);
     });
     EXPECT_EQ(result, 0);
@@ -617,7 +602,7 @@ TEST_F(PerkDialog, ListScrollsAndTheHitPointPerkAddsFourToMaximumAndCurrent)
             EXPECT_EQ(crow, 0);
             EXPECT_EQ(cline, 0);
         });
-        shot(s, "editor-perks");
+        keep_shot(s, "editor-perks");
         pick(s, row);
         s.then([] { EXPECT_FALSE(free_perk); });
         s.code(EDITOR_DONE);

@@ -48,6 +48,7 @@
 #include "support/dialog_sample.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/screen_shot.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/scratch.h"
@@ -123,22 +124,6 @@ protected:
     }
     int bk_was_running = 0;
 
-    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
-    // as NAME.bmp, for looking at the screen; otherwise nothing.
-    static void shot(InputScript& s, const std::string& name)
-    {
-        const char* out = std::getenv("DROVANE_SHOTS");
-        if (out == nullptr) {
-            return;
-        }
-        std::string target = std::string(out) + "/" + name + ".bmp";
-        s.then([] {
-            loadColorTable("color.pal");
-            palette_set_to(cmap);
-        });
-        s.code(KEY_CODE_F12).idle().then([target] { std::rename("scr00000.bmp", target.c_str()); });
-    }
-
     static int option_top(int index)
     {
         int old = text_curr();
@@ -190,7 +175,7 @@ TEST_F(Dialogue, TheGuardsConversationRunsFromItsScriptThroughAKeyedChoice)
             EXPECT_GT(ink(gReplyWin, kGreen), 50) << "the reply is drawn in green";
             EXPECT_GT(ink(gOptionWin, kGreen), 50);
         });
-        shot(s, "dialogue");
+        keep_shot(s, "dialogue");
         s.code('2').idle();
         s.then([&] {
             EXPECT_EQ(std::string(dialogBlock.replyText), reply_of(DIALOG_TONIC));
@@ -981,7 +966,7 @@ TEST_F(Dialogue, TheGuardSellsTheTonicForItsExactPrice)
         s.then([&] {
             ASSERT_EQ(btable->inventory.length, 1) << "the tonic lies on the guard's table";
         });
-        shot(s, "barter");
+        keep_shot(s, "barter");
         s.then([&] {
             price = barter_compute_value(obj_dude, guard);
             ASSERT_GT(price, 0);

@@ -260,7 +260,7 @@ TEST_F(Inventory, DragWieldsWearsAndDropsIntoTheListAgain)
         drag(s, 70, 55, 190, 210);
         // The body view turns on the clock.
         s.then([&] { driver.advance(200); }).idle();
-        shot(s, "inventory");
+        keep_shot(s, "inventory");
         s.then([&] {
              right = i_rhand;
              worn = i_worn;
@@ -448,7 +448,7 @@ TEST_F(Loot, TakeAllAndDragsBetweenTheLists)
     Rect rect{};
     loot(chest, [&](InputScript& s) {
         s.idle().then([&] { win_get_rect(i_wid, &rect); });
-        shot(s, "loot");
+        keep_shot(s, "loot");
         // The tonic over to the chest, the vest (row 1) back to the player.
         drag(s, 70, 55, 450, 55);
         drag(s, 450, 55 + 48, 70, 55);
@@ -1031,7 +1031,7 @@ TEST_F(SkillPanel, PlacedAboveTheBarWithItsDigitsAndButtons)
         }
         art_ptr_unlock(key);
     });
-    shot(steps, "skills");
+    keep_shot(steps, "skills");
     steps.code(27);
     EXPECT_EQ(devivaru_select(), 0);
     // 640 x 480: x = 636 - 185, y = 480 - 368 - 107.

@@ -22,6 +22,7 @@
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/screen_shot.h"
 #include "support/scratch.h"
 #include "support/fake_clock.h"
 #include "support/sample_world.h"
@@ -56,17 +57,6 @@ protected:
         KillWorldWin();
         clock.reset();
         ShellGame::TearDown();
-    }
-    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
-    // as NAME.bmp; otherwise nothing.
-    static void shot(InputScript& s, const std::string& name)
-    {
-        const char* out = std::getenv("DROVANE_SHOTS");
-        if (out == nullptr) {
-            return;
-        }
-        std::string target = std::string(out) + "/" + name + ".bmp";
-        s.code(KEY_CODE_F12).idle().then([target] { std::rename("scr00000.bmp", target.c_str()); });
     }
     // The view's pixels (the window's rows and columns the world picture shows).
     static std::string view_pixels()
@@ -191,7 +181,7 @@ TEST_F(WorldMap, ThePartyTravelsWithTheClockAndDropsOntoTheTerrain)
         s.click(view_x(world_xpos + 60), view_y(world_ypos + 10));
         s.wait_for([] { return world_xpos == 825 + 60; });
         s.idle();
-        shot(s, "worldmap");
+        keep_shot(s, "worldmap", false);
         s.then([&s] { s.click(view_x(world_xpos), view_y(world_ypos)); });
     }, [] { return world_map(WorldMapContext{0, 0, 0}); });
     EXPECT_EQ(result, 0) << log.text();

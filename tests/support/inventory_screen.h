@@ -22,6 +22,7 @@
 #include "plib/vxw/win.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/screen_shot.h"
 #include "support/shell_game.h"
 
 namespace drovane::test {
@@ -109,25 +110,6 @@ protected:
             s.then([x, y, i] { mouse_set_position(kWinX + x, kWinY + y + 11 * i); }).idle();
         }
         s.press(false).idle();
-    }
-
-    // With DROVANE_SHOTS naming a directory, the screen's own screenshot (F12) of this moment is kept there
-    // as NAME.bmp, for looking at the screens; otherwise nothing.
-    static void shot(InputScript& s, const std::string& name)
-    {
-        const char* out = std::getenv("DROVANE_SHOTS");
-        if (out == nullptr) {
-            return;
-        }
-        std::string target = std::string(out) + "/" + name + ".bmp";
-        // The game's colours, as a new game fades them in.
-        s.then([] {
-            loadColorTable("color.pal");
-            palette_set_to(cmap);
-        });
-        s.code(KEY_CODE_F12).idle().then([target] {
-            std::rename("scr00000.bmp", target.c_str());
-        });
     }
 
     static unsigned char pixel(int x, int y)
