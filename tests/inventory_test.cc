@@ -367,6 +367,35 @@ TEST_F(Inventory, TimerWindowKeysAndDigits)
     }
 }
 
+// Both windows stand at (140, 80); Done's button at (98, 128) and Cancel's at (148, 128) in them, 15 by 16.
+TEST_F(Inventory, DoneAndCancelButtonsAnswerInBothWindows)
+{
+    Object* tonic = give(WORLD_TONIC_PID, 5);
+    ASSERT_TRUE(inven_init() == 0);
+    constexpr int kDoneX = 140 + 98 + 7, kCancelX = 140 + 148 + 7, kButtonY = 80 + 128 + 8;
+    struct Case {
+        int mode;
+        int x;
+        int result;
+    } cases[] = {
+        {INVENTORY_WINDOW_TYPE_MOVE_ITEMS, kDoneX, 5},
+        {INVENTORY_WINDOW_TYPE_MOVE_ITEMS, kCancelX, -1},
+        {INVENTORY_WINDOW_TYPE_SET_TIMER, kDoneX, 180},
+        {INVENTORY_WINDOW_TYPE_SET_TIMER, kCancelX, -1},
+    };
+    for (const Case& c : cases) {
+        InputScript steps(driver);
+        // All (or the longest time) first, so Done answers with something other than the start value.
+        steps.code(5000).idle().click(c.x, kButtonY).idle();
+        int result = c.mode == INVENTORY_WINDOW_TYPE_MOVE_ITEMS ? do_move_timer(c.mode, tonic, 5)
+                                                                 : inven_set_timer(nullptr);
+        EXPECT_EQ(result, c.result) << c.mode << " " << c.x;
+        // Answered by the click, not by the Escape a finished script queues.
+        EXPECT_EQ(steps.overruns(), 0) << c.mode << " " << c.x;
+    }
+    inven_exit();
+}
+
 TEST_F(Inventory, ScreenActionsKeepEveryItemInOnePlace)
 {
     give(WORLD_PISTOL_PID);

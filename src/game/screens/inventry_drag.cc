@@ -473,7 +473,9 @@ void container_exit(int code, int mode)
 
 namespace {
 
-constexpr int kMtKeys = 8;
+// The quantity window locks eleven pieces of art (its background, and up and down images of plus, minus, All,
+// Done and Cancel); with fewer handles its last buttons were never made and only the keys answered.
+constexpr int kMtKeys = 12;
 CacheEntry* mt_key[kMtKeys];
 int mt_key_count = 0;
 int mt_wid = -1;
