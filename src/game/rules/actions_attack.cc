@@ -155,17 +155,13 @@ bool is_critter(Object* object)
     return object != nullptr && fid_type(object->fid) == OBJ_TYPE_CRITTER;
 }
 
-// An explosion or script damage whose sequence has still to report it. The sequence outlives the call that
-// made it, so what the record needs past that call is kept by handle: the explosion's cause, and each object
-// the attack names, so that one destroyed meanwhile is dropped even when a new object has taken its memory.
-// No sequence names a victim that does not react (one lying down), so the record is the only holder that
-// still does.
+// An explosion or script damage whose sequence has still to report it. Its cause is kept by handle, since
+// the sequence outlives the call that made it; the objects the attack names are taken out of it by the one
+// destroy path (action_forget_object). No sequence names a victim that does not react (one lying down), so
+// the record is the only holder that still does.
 struct PendingReport {
     Attack* attack;
     ObjectHandle source;
-    int count;
-    Object* named[4 + EXPLOSION_TARGET_COUNT];
-    ObjectHandle handles[4 + EXPLOSION_TARGET_COUNT];
 };
 
 std::vector<PendingReport>& reports_pending()
@@ -182,42 +178,6 @@ PendingReport* pending_of(const Attack* attack)
         }
     }
     return nullptr;
-}
-
-// Lists the attack as still to be reported, with the handles of what it names now.
-void report_pending(Attack* attack, Object* source)
-{
-    PendingReport report{};
-    report.attack = attack;
-    report.source = obj_handle(source);
-    auto keep = [&report](Object* object) {
-        if (object != nullptr) {
-            report.named[report.count] = object;
-            report.handles[report.count++] = obj_handle(object);
-        }
-    };
-    for (Object* object : {attack->attacker, attack->weapon, attack->defender, attack->oops}) {
-        keep(object);
-    }
-    for (int i = 0; i < attack->extrasLength && i < EXPLOSION_TARGET_COUNT; i++) {
-        keep(attack->extras[i]);
-    }
-    reports_pending().push_back(report);
-}
-
-// Takes out of the attack every object that its handle no longer names: one destroyed since the attack was
-// made, whatever now lives at its address.
-void drop_gone_objects(Attack* attack)
-{
-    const PendingReport* report = pending_of(attack);
-    if (report == nullptr) {
-        return;
-    }
-    for (int i = 0; i < report->count; i++) {
-        if (obj_from_handle(report->handles[i]) != report->named[i]) {
-            combat_attack_forget_object(attack, report->named[i]);
-        }
-    }
 }
 
 void report_done(Attack* attack)
@@ -993,7 +953,7 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     }
     register_object_must_call(attack, nullptr, call_report_explosion, -1);
     register_object_must_call(nullptr, nullptr, call_finished_explosion, -1);
-    report_pending(attack, source);
+    reports_pending().push_back(PendingReport{attack, obj_handle(source)});
     if (register_end() == -1) {
         action_in_explode = false;
         erase_explosion(explosion, rings);
@@ -1007,7 +967,6 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
 
 int report_explosion(Attack* attack, Object* source)
 {
-    drop_gone_objects(attack);
     // The damage runs scripts, which may destroy the cause or a victim: both are read again by handle.
     ObjectHandle cause = obj_handle(source);
     bool wasDead[1 + EXPLOSION_TARGET_COUNT];
@@ -1113,7 +1072,7 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
     show_damage(attack, death_3[damageType], 0);
     register_object_must_call(attack, nullptr, call_report_dmg, 0);
     register_object_must_erase(source);
-    report_pending(attack, nullptr);
+    reports_pending().push_back(PendingReport{attack, OBJ_HANDLE_NONE});
     if (register_end() == -1) {
         obj_erase_object(source, nullptr);
         report_done(attack);
@@ -1126,7 +1085,6 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
 
 int report_dmg(Attack* attack)
 {
-    drop_gone_objects(attack);
     combat_display(attack);
     apply_damage(attack, false);
     report_done(attack);
