@@ -33,6 +33,7 @@
 #include "support/input_script.h"
 #include "support/inventory_screen.h"
 #include "support/shell_game.h"
+#include "support/worldmap_game.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 
@@ -41,32 +42,8 @@ using namespace drovane::test;
 
 namespace {
 
-class WorldMapKeys : public ShellGame {
+class WorldMapKeys : public WorldMapGame {
 protected:
-    std::unique_ptr<FakeClock> clock;
-    void SetUp() override
-    {
-        ShellGame::SetUp();
-        clock = std::make_unique<FakeClock>(5000);
-        ASSERT_EQ(map_load("TEST.MAP"), 0);
-        init_world_map();
-    }
-    void TearDown() override
-    {
-        KillWorldWin();
-        clock.reset();
-        ShellGame::TearDown();
-    }
-    // The world picture the view shows.
-    static std::string view_pixels()
-    {
-        std::string out;
-        unsigned char* buf = win_get_buf(win_get_top_win(250, 250));
-        for (int y = 21; y < 21 + 442; y++) {
-            out.append(reinterpret_cast<const char*>(buf + y * 640 + 22), 450);
-        }
-        return out;
-    }
     // Runs the screen over the script, then leaves it at the end of a frame as the game's quit request does.
     void run_screen(const std::function<void(InputScript&)>& script)
     {

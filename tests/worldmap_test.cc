@@ -27,6 +27,7 @@
 #include "support/fake_clock.h"
 #include "support/sample_world.h"
 #include "support/shell_game.h"
+#include "support/worldmap_game.h"
 #include "support/worldmap_writer.h"
 
 #include <algorithm>
@@ -42,40 +43,12 @@ using namespace drovane::test;
 
 namespace {
 
-class WorldMap : public ShellGame {
+class WorldMap : public WorldMapGame {
 protected:
-    std::unique_ptr<FakeClock> clock;
-    void SetUp() override
-    {
-        ShellGame::SetUp();
-        clock = std::make_unique<FakeClock>(5000);
-        ASSERT_EQ(map_load("TEST.MAP"), 0);
-        init_world_map();
-    }
-    void TearDown() override
-    {
-        KillWorldWin();
-        clock.reset();
-        ShellGame::TearDown();
-    }
-    // The view's pixels (the window's rows and columns the world picture shows).
-    static std::string view_pixels()
-    {
-        std::string out;
-        unsigned char* buf = window_buffer();
-        for (int y = 21; y < 21 + 442; y++) {
-            out.append(reinterpret_cast<const char*>(buf + y * 640 + 22), 450);
-        }
-        return out;
-    }
     // Ends the screen at the end of the frame, as the game loop's quit request does.
     static void leave(InputScript& s)
     {
         s.then([] { game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU; });
-    }
-    static unsigned char* window_buffer()
-    {
-        return win_get_buf(win_get_top_win(250, 250));
     }
     // Where a world point is drawn while the view follows the party.
     static int view_x(int x)
