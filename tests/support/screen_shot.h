@@ -4,6 +4,8 @@
 // colours the screen has.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include "game/world/palette.h"
 #include "plib/color/color.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/vxw95.h"
 #include "support/input_script.h"
 
 namespace drovane::test {
@@ -29,6 +32,16 @@ inline void keep_shot(InputScript& s, const std::string& name, bool game_colours
         });
     }
     s.code(KEY_CODE_F12).idle().then([target] { std::rename("scr00000.bmp", target.c_str()); });
+}
+
+// The palette index the display shows at (x, y): what the windows have put on the screen so far, without the
+// redraw of every window a screenshot makes first. -1 outside the screen or without one.
+inline int shown_pixel(int x, int y)
+{
+    if (gSdlSurface == nullptr || x < 0 || y < 0 || x >= gSdlSurface->w || y >= gSdlSurface->h) {
+        return -1;
+    }
+    return static_cast<const unsigned char*>(gSdlSurface->pixels)[y * gSdlSurface->pitch + x];
 }
 
 } // namespace drovane::test
