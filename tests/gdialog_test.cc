@@ -48,6 +48,7 @@
 #include "support/dialog_sample.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/pointer_click.h"
 #include "support/screen_shot.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
@@ -199,6 +200,58 @@ TEST_F(Dialogue, TheGuardsConversationRunsFromItsScriptThroughAKeyedChoice)
     EXPECT_EQ(dialogueBackWindow, -1);
     EXPECT_EQ(dialog_target, nullptr) << "end_dialogue forgets the target";
     EXPECT_EQ(curReviewSlot, 0) << "the review empties when the screen closes";
+}
+
+// The control panel's barter, ask-about and review buttons are drawn with their pictures (not only the labels
+// beside them) and each answers the pointer: barter opens the wares and the barter panel's talk button comes
+// back, ask-about opens its box and its Cancel closes it, review opens the review and its Done closes it.
+TEST_F(Dialogue, TheControlPanelsButtonsAreDrawnAndAnswerThePointer)
+{
+    const ButtonCallback funcs[] = {talk_to_pressed_barter, talk_to_pressed_about, talk_to_pressed_review};
+    auto button_with = [](ButtonCallback func) {
+        Window* w = VXW_find(dialogueWindow);
+        for (Button* b = w != nullptr ? w->button_list : nullptr; b != nullptr; b = b->next) {
+            if (b->left_up_func == func) {
+                return b->id;
+            }
+        }
+        return -1;
+    };
+    // How much of each button's picture the screen shows.
+    std::vector<double> shown;
+    bool trading = false;
+    bool asking = false;
+    bool reviewing = false;
+    auto measure = [&] {
+        for (ButtonCallback func : funcs) {
+            shown.push_back(button_shown(button_with(func)));
+        }
+    };
+    auto talking = [] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE && about_win == -1; };
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; }).idle();
+        s.then(measure);
+        pointer_click_found(s, [&] { return button_with(talk_to_pressed_barter); });
+        s.wait_for([] { return i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE; });
+        s.then([&] { trading = i_wid != -1; });
+        pointer_click_code(s, 't');
+        s.wait_for(talking).idle().then(measure);
+        pointer_click_found(s, [&] { return button_with(talk_to_pressed_about); });
+        s.wait_for([] { return about_win != -1; }).then([&] { asking = about_win != -1; });
+        pointer_click_code(s, KEY_CODE_ESCAPE);
+        s.wait_for(talking);
+        pointer_click_found(s, [&] { return button_with(talk_to_pressed_review); });
+        s.idle().then([&] { reviewing = win_get_top_win(320, 240) != dialogueBackWindow && win_get_top_win(320, 240) != -1; });
+        pointer_click_code(s, KEY_CODE_ESCAPE);
+        s.wait_for(talking).idle().then(measure).code('3');
+    });
+    ASSERT_EQ(shown.size(), 9u);
+    for (size_t i = 0; i < shown.size(); i++) {
+        EXPECT_GT(shown[i], 0.9) << "the picture of button " << i % 3 << " is on the screen (" << i / 3 << ")";
+    }
+    EXPECT_TRUE(trading);
+    EXPECT_TRUE(asking);
+    EXPECT_TRUE(reviewing);
 }
 
 TEST_F(Dialogue, AClickOnAnOptionChoosesIt)
