@@ -1149,6 +1149,56 @@ TEST_F(Dialogue, BarterScrollKeysMoveEachListAndTable)
     }
 }
 
+// Under each table its money line: the player's table shows what its goods are worth, the merchant's the price
+// he asks for his (his goods scaled by the barter level), and each follows the goods as they move.
+TEST_F(Dialogue, EachTableShowsItsValueAndTheMerchantsThePriceHeAsks)
+{
+    ASSERT_NE(make_item(WORLD_MONEY_PID, 200, obj_dude), nullptr);
+    struct Seen {
+        int worth;
+        int price;
+        int cost;
+        bool player_line;
+        bool merchant_line;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        Rect r;
+        win_get_rect(i_wid, &r);
+        int y = r.top + 20 + 4 + 48 * 3;
+        int worth = item_total_cost(ptable);
+        int price = barter_compute_value(obj_dude, guard);
+        std::string worth_text = "$" + std::to_string(worth);
+        std::string price_text = "$" + std::to_string(price);
+        seen.push_back({worth, price, item_total_cost(btable),
+            text_shown(r.left + 165 + 4, y, 64, 101, worth_text.c_str(), colorTable[0x7FFF]),
+            text_shown(r.left + 250 + 4, y, 64, 101, price_text.c_str(), colorTable[0x7FFF])});
+    };
+    talk([&](InputScript& s) {
+        open_wares(s);
+        s.idle().then(look);
+        barter_drag(s, kGuardListCell, true, kGuardTableCell, false);  // the tonic onto his table
+        s.then(look);
+        // Seven coins onto the player's table; the table's scroll key redraws it.
+        s.then([] { item_move_force(obj_dude, ptable, obj_dude->inventory.items[0].item, 7); });
+        s.code(329).idle().then(look);
+        barter_drag(s, kGuardTableCell, false, kGuardListCell, true);  // and back
+        s.then(look);
+        leave_wares(s);
+    });
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(seen[i].player_line) << "the player's table shows $" << seen[i].worth;
+        EXPECT_TRUE(seen[i].merchant_line) << "the merchant's table shows $" << seen[i].price;
+    }
+    EXPECT_EQ(seen[0].price, 0);
+    EXPECT_GT(seen[1].price, 0);
+    EXPECT_NE(seen[1].price, seen[1].cost) << "the price asked is not the goods' own value";
+    EXPECT_EQ(seen[2].worth, 7);
+    EXPECT_EQ(seen[3].price, 0);
+}
+
 // "b" in the conversation opens the guard's wares as the barter button does; "t" talks again.
 TEST_F(Dialogue, TheBarterKeyOpensTheWares)
 {

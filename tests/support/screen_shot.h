@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/world/palette.h"
 #include "plib/color/color.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "support/input_script.h"
 
@@ -42,6 +44,31 @@ inline int shown_pixel(int x, int y)
         return -1;
     }
     return static_cast<const unsigned char*>(gSdlSurface->pixels)[y * gSdlSurface->pitch + x];
+}
+
+// Whether the display shows `text`, drawn in `font` and the palette index `color` from (x, y), and nothing
+// else in that colour on its rows up to `band` pixels from x: the text itself and not a longer one.
+inline bool text_shown(int x, int y, int band, int font, const char* text, int color)
+{
+    int old_font = text_curr();
+    text_font(font);
+    int width = text_width(text);
+    int height = text_height();
+    std::vector<unsigned char> drawn(static_cast<size_t>(band) * height, 0);
+    text_to_buf(drawn.data(), text, band, band, 1);
+    text_font(old_font);
+    if (width <= 0 || width > band) {
+        return false;
+    }
+    for (int row = 0; row < height; row++) {
+        for (int column = 0; column < band; column++) {
+            bool ink = drawn[static_cast<size_t>(row) * band + column] != 0;
+            if (ink != (shown_pixel(x + column, y + row) == color)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace drovane::test

@@ -19,10 +19,12 @@
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "plib/color/color.h"
 #include "plib/vxw/button.h"
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/text.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -119,6 +121,23 @@ void barter_draw_cells(Inventory* inventory, int first, int dragged_row, int x, 
 
 namespace {
 
+// The money line under a table: what the player's table is worth, or what the merchant asks for his.
+void draw_money_line(int table_x, int value)
+{
+    int old_font = text_curr();
+    text_font(101);
+    int x = table_x + 4;
+    int y = kTableY + 4 + INVEN_ROW_HEIGHT * kRows;
+    restore_background(x, y, 64, text_height() + 1);
+    if (y + text_height() <= win_height(i_wid) && x + 64 <= win_width(i_wid)) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "$%d", value);
+        int pitch = win_width(i_wid);
+        text_to_buf(win_get_buf(i_wid) + y * pitch + x, text, 64, pitch, colorTable[0x7FFF]);
+    }
+    text_font(old_font);
+}
+
 void display_table_inventories(int dragged_player_row, int dragged_merchant_row)
 {
     if (i_wid == -1) {
@@ -126,6 +145,12 @@ void display_table_inventories(int dragged_player_row, int dragged_merchant_row)
     }
     barter_draw_cells(ptable_pud, ptable_offset, dragged_player_row, kPlayerTableX, kTableY);
     barter_draw_cells(btable_pud, btable_offset, dragged_merchant_row, kMerchantTableX, kTableY);
+    if (ptable != nullptr) {
+        draw_money_line(kPlayerTableX, item_total_cost(ptable));
+    }
+    if (btable != nullptr && target_stack[0] != nullptr) {
+        draw_money_line(kMerchantTableX, barter_compute_value(inven_dude, target_stack[0]));
+    }
     win_draw(i_wid);
 }
 
