@@ -164,8 +164,9 @@ TEST_F(Wristal, ATimedEventThatAsksToStopEndsTheRestJustPastIt)
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(wrx_bailed());
     EXPECT_NE(log.text().find("WRISTAL: Returning from Queue trigger...\n"), std::string::npos);
-    EXPECT_GE(fired_at, start + 2 * kHour);
-    EXPECT_LT(game_time(), start + 3 * kHour);
+    // The event ran just past its time, and the clock stays there.
+    EXPECT_EQ(fired_at, start + 2 * kHour + 1);
+    EXPECT_EQ(game_time(), start + 2 * kHour + 1);
 }
 
 TEST_F(Wristal, RestingUntilHealedEndsWithAStepBegunAtFullHealth)
