@@ -26,6 +26,7 @@
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/shell/gmouse.h"
 #include "game/sound/lips.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
@@ -1215,6 +1216,79 @@ TEST_F(Dialogue, EachTableShowsItsValueAndTheMerchantsThePriceHeAsks)
     EXPECT_NE(seen[1].price, seen[1].cost) << "the price asked is not the goods' own value";
     EXPECT_EQ(seen[2].worth, 7);
     EXPECT_EQ(seen[3].price, 0);
+}
+
+// With the examine hand: over an item the pointer becomes the item's pick picture, and off it the hand comes
+// back; the action menu opened by a held button leaves nothing of itself on the screen when it closes.
+TEST_F(Dialogue, TheExamineHandComesBackOffAnItemAndTheMenuLeavesNoBlock)
+{
+    ASSERT_NE(make_item(WORLD_TONIC_PID, 3, obj_dude), nullptr);
+    auto shape = [] {
+        unsigned char* buf = nullptr;
+        int width = 0;
+        int height = 0;
+        int full = 0;
+        int hot_x = 0;
+        int hot_y = 0;
+        unsigned char trans = 0;
+        mouse_get_shape(&buf, &width, &height, &full, &hot_x, &hot_y, &trans);
+        return std::vector<unsigned char>(buf, buf + (buf != nullptr ? full : 0));
+    };
+    std::vector<unsigned char> hand;
+    std::vector<unsigned char> over_item;
+    std::vector<unsigned char> after;
+    // The barter window as the screen shows it, but for the pointer's corner.
+    auto window_shown = [] {
+        Rect r;
+        win_get_rect(i_wid, &r);
+        int px = 0;
+        int py = 0;
+        mouse_get_position(&px, &py);
+        std::vector<int> pixels;
+        for (int y = r.top; y <= r.bottom; y++) {
+            for (int x = r.left; x <= r.right; x++) {
+                bool pointer = x >= px - 40 && x < px + 40 && y >= py - 40 && y < py + 40;
+                pixels.push_back(pointer ? -1 : shown_pixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    std::vector<int> before_menu;
+    std::vector<int> after_menu;
+    int menu_entries = 0;
+    const int row_x = barter_x(kPlayerListCell);
+    const int row_y = gdialog_area_y() + 290 + 30 + 20;
+    talk([&](InputScript& s) {
+        open_wares(s);
+        // The right button: the examine hand.
+        s.then([this] { driver.mouse_right(true); }).idle().then([this] { driver.mouse_right(false); }).idle();
+        // Off every button: between the player's list arrows and his table.
+        const int off_x = gdialog_area_x() + 80 + 150;
+        const int off_y = gdialog_area_y() + 290 + 140;
+        pointer_move_to(s, off_x, off_y);
+        s.idle().then([&] { hand = shape(); });
+        pointer_move_to(s, row_x, row_y);
+        s.idle().then([&] { over_item = shape(); });
+        pointer_move_to(s, off_x, off_y);
+        s.idle().then([&] { after = shape(); });
+        // The menu: held on the row past the repeat time, released where it opened.
+        pointer_move_to(s, row_x, row_y);
+        s.idle().then([&] { before_menu = window_shown(); });
+        s.press(true).idle().then([this] { driver.advance(300); }).idle().idle();
+        s.then([&] { menu_entries = gmouse_3d_menu_count(); });
+        s.press(false).idle().idle().then([&] { after_menu = window_shown(); });
+        leave_wares(s);
+    });
+    ASSERT_FALSE(hand.empty());
+    EXPECT_NE(over_item, hand) << "over an item the pointer is its pick picture";
+    EXPECT_EQ(after, hand) << "off the item the examine hand comes back";
+    EXPECT_GT(menu_entries, 1);
+    ASSERT_EQ(after_menu.size(), before_menu.size());
+    int changed = 0;
+    for (size_t i = 0; i < before_menu.size(); i++) {
+        changed += before_menu[i] != -1 && after_menu[i] != -1 && before_menu[i] != after_menu[i] ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 0) << "the menu left pixels of itself behind";
 }
 
 // "b" in the conversation opens the guard's wares as the barter button does; "t" talks again.
