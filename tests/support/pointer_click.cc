@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 
 #include "plib/vxw/button.h"
 #include "plib/vxw/input.h"
@@ -193,6 +195,141 @@ void pointer_click_code(InputScript& script, int code)
         return true;
     });
     press_release(script);
+}
+
+bool ButtonProbe::answered() const
+{
+    if (!reached) {
+        return false;
+    }
+    if (toggle) {
+        // A toggle gives its press code turning on and its release code turning off, at either edge.
+        return !codes.empty() && std::all_of(codes.begin(), codes.end(), [this](int c) {
+            return c == down_code || c == up_code;
+        });
+    }
+    std::vector<int> expected;
+    if (down_code != -1) {
+        expected.push_back(down_code);
+    }
+    if (up_code != -1) {
+        expected.push_back(up_code);
+    }
+    return codes == expected;
+}
+
+std::vector<int> shown_windows()
+{
+    std::vector<int> ids;
+    for (int i = num_windows - 1; i >= 0; i--) {
+        if (window[i] != nullptr && (window[i]->flags & WIN_HIDDEN) == 0) {
+            ids.push_back(window[i]->id);
+        }
+    }
+    return ids;
+}
+
+// One input pass run from inside another: its code, unless it is nothing or the mouse's.
+static void nested_pass(std::vector<int>* codes)
+{
+    int code = get_input();
+    if (codes != nullptr && code != -1 && code != -2) {
+        codes->push_back(code);
+    }
+}
+
+std::vector<ButtonProbe> probe_buttons(InputDriver& driver, const std::vector<int>& windows)
+{
+    std::vector<ButtonProbe> probes;
+    for (int win : windows) {
+        Window* w = VXW_find(win);
+        if (w == nullptr || (w->flags & WIN_HIDDEN) != 0) {
+            continue;
+        }
+        for (const Button* b = w->button_list; b != nullptr; b = b->next) {
+            bool callback = b->left_down_func != nullptr || b->left_up_func != nullptr;
+            bool no_code = b->left_down_code == -1 && b->left_up_code == -1;
+            if (callback || no_code || (b->flags & (BUTTON_DRAG | BUTTON_DISABLED)) != 0) {
+                continue;
+            }
+            ButtonProbe probe;
+            probe.id = b->id;
+            probe.window = win;
+            probe.down_code = b->left_down_code;
+            probe.up_code = b->left_up_code;
+            probe.toggle = (b->flags & BUTTON_TOGGLE) != 0;
+            button_screen_rect(b->id, &probe.rect);
+            probes.push_back(probe);
+        }
+    }
+    disable_bk();
+    for (ButtonProbe& probe : probes) {
+        int x = 0;
+        int y = 0;
+        if (!button_hit_point(probe.id, &x, &y)) {
+            continue;
+        }
+        for (int tries = 0; tries < kAimPasses; tries++) {
+            int px = 0;
+            int py = 0;
+            mouse_get_position(&px, &py);
+            if (px == x && py == y) {
+                probe.reached = true;
+                break;
+            }
+            driver.mouse_move(x - px, y - py);
+            nested_pass(nullptr);
+        }
+        if (!probe.reached) {
+            continue;
+        }
+        nested_pass(nullptr);
+        driver.mouse_left(true);
+        nested_pass(&probe.codes);
+        driver.mouse_left(false);
+        nested_pass(&probe.codes);
+        // Whatever the pass queued behind its code stays out of the screen's loop too.
+        for (int extra = 0; extra < 8; extra++) {
+            int code = get_input();
+            if (code == -1) {
+                break;
+            }
+            if (code != -2) {
+                probe.codes.push_back(code);
+            }
+        }
+    }
+    enable_bk();
+    return probes;
+}
+
+std::string probe_failures(const std::vector<ButtonProbe>& probes)
+{
+    std::ostringstream out;
+    for (const ButtonProbe& p : probes) {
+        if (p.answered()) {
+            continue;
+        }
+        out << "button " << p.id << " at (" << p.rect.left << ", " << p.rect.top << ")-(" << p.rect.right << ", "
+            << p.rect.bottom << ") of window " << p.window << ", codes " << p.down_code << "/" << p.up_code;
+        if (!p.reached) {
+            out << ": the pointer did not reach it";
+        } else {
+            out << ": gave";
+            for (int c : p.codes) {
+                out << " " << c;
+            }
+            if (p.codes.empty()) {
+                out << " nothing";
+            }
+            int top = win_get_top_win((p.rect.left + p.rect.right) / 2, (p.rect.top + p.rect.bottom) / 2);
+            if (top != p.window) {
+                out << " (window " << top << " lies over it)";
+            }
+        }
+        out << "\n";
+    }
+    return out.str();
 }
 
 std::vector<int> pointer_click_now(InputDriver& driver, int x, int y, const std::function<void(int)>& each)

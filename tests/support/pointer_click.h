@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "plib/vxw/rect.h"
@@ -37,6 +38,29 @@ void pointer_click_code(InputScript& script, int code);
 void pointer_click_found(InputScript& script, std::function<int()> find);
 // Only the moving, for the pointer resting on a point (hover, or leaving an item).
 void pointer_move_to(InputScript& script, int x, int y);
+
+// What a click by the pointer on one button gave, against what the button is made to give.
+struct ButtonProbe {
+    int id = -1;
+    int window = -1;
+    Rect rect{};
+    int down_code = -1;
+    int up_code = -1;
+    bool toggle = false;
+    bool reached = false;        // the pointer got to the button's point
+    std::vector<int> codes;      // the codes the press and the release gave
+    bool answered() const;       // the codes are the button's own
+};
+
+// The windows shown now, topmost first.
+std::vector<int> shown_windows();
+// Clicks every button of the windows by the pointer, from inside a step of a script (the screen's loop is
+// waiting in its input read): the input passes are run here and their codes kept from the screen, so no
+// button acts. Buttons that run a callback, drag their window, or give no code are left out (a callback
+// could open a loop of its own); so are disabled ones. Background processes are held meanwhile.
+std::vector<ButtonProbe> probe_buttons(InputDriver& driver, const std::vector<int>& windows);
+// A readable line for each button that did not answer.
+std::string probe_failures(const std::vector<ButtonProbe>& probes);
 
 // The same outside a modal loop: runs the input passes itself and returns every code they gave (neither -1
 // nor the mouse's -2), in order; `each` sees every code as it comes, for a loop the caller stands in for.
