@@ -768,7 +768,7 @@ TEST_F(ScriptsTest, RequestsAreRecordedReplacedAndDroppedInCombat)
     Object* a = nullptr;
     ASSERT_EQ(obj_new(&a, art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0), -1), 0);
     STRUCT_664980 first{};
-    first.attacker = a;
+    first.attacker = obj_handle(a);
     first.accuracyBonus = 1;
     STRUCT_664980 second = first;
     second.accuracyBonus = 2;

@@ -209,7 +209,7 @@ int scripts_clear_state()
 void scripts_forget_object(Object* object)
 {
     if ((scriptState.flags & SCRIPT_REQUEST_COMBAT) != 0
-        && (scriptState.combat.attacker == object || scriptState.combat.defender == object)) {
+        && (scriptState.combat.attacker == obj_handle(object) || scriptState.combat.defender == obj_handle(object))) {
         scriptState.flags &= ~SCRIPT_REQUEST_COMBAT;
     }
 }
@@ -217,7 +217,7 @@ void scripts_forget_object(Object* object)
 int scripts_clear_combat_requests(Script* script)
 {
     if (script != nullptr && (scriptState.flags & SCRIPT_REQUEST_COMBAT) != 0
-        && scriptState.combat.attacker == scr_owner(script)) {
+        && scriptState.combat.attacker == obj_handle(scr_owner(script))) {
         scriptState.flags &= ~SCRIPT_REQUEST_COMBAT;
     }
     return 0;
