@@ -23,6 +23,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/rules/stat.h"
 #include "game/screens/automap_db.h"
 #include "game/scripts/scripts.h"
 #include "game/scripts/scripts_local.h"
@@ -33,6 +34,7 @@
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/proto.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/text.h"
@@ -490,6 +492,18 @@ TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
     ASSERT_EQ(save_to(0, "Good"), 0);
     const Files good = files_in(slot_path(0));
     const std::vector<uint8_t> automap = good.at("AUTOMAP.SAV");
+    // The player's base statistics in section 6, found by the values saved; the skills follow the bonuses.
+    Proto* player;
+    ASSERT_EQ(proto_ptr(PROTO_PLAYER_PID, &player), 0);
+    std::vector<uint8_t> stats(4 * SAVEABLE_STAT_COUNT);
+    for (int stat = 0; stat < SAVEABLE_STAT_COUNT; stat++) {
+        put_be32(stats, 4 * stat, static_cast<uint32_t>(player->critter.data.baseStats[stat]));
+    }
+    const std::vector<uint8_t>& saved = good.at("SAVE.DAT");
+    const size_t stats_at = static_cast<size_t>(std::search(saved.begin(), saved.end(), stats.begin(), stats.end())
+        - saved.begin());
+    ASSERT_LT(stats_at, saved.size());
+    const size_t skills_at = stats_at + 8 * SAVEABLE_STAT_COUNT;
     // A file a climbing name would reach.
     ASSERT_TRUE(write_file("data/SAVEGAME/ESCAPE.SAV", good.at("S13ENT.SAV")));
     ASSERT_TRUE(write_file("data/ESCAPE.SAV", good.at("S13ENT.SAV")));
@@ -525,6 +539,10 @@ TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
         {"cut after the map list", [](Files& f, size_t at) { f["SAVE.DAT"].resize(at + 4 + 11 + 4 + 5); }},
         {"cut in a late section", [](Files& f, size_t) { f["SAVE.DAT"].resize(f["SAVE.DAT"].size() - 3); }},
         {"padded", [](Files& f, size_t) { f["SAVE.DAT"].resize(f["SAVE.DAT"].size() + 4); }},
+        {"strength 11", [&](Files& f, size_t) { put_be32(f["SAVE.DAT"], stats_at + 4 * STAT_STRENGTH, 11); }},
+        {"luck 0", [&](Files& f, size_t) { put_be32(f["SAVE.DAT"], stats_at + 4 * STAT_LUCK, 0); }},
+        {"age 200", [&](Files& f, size_t) { put_be32(f["SAVE.DAT"], stats_at + 4 * STAT_AGE, 200); }},
+        {"a skill below 0", [&](Files& f, size_t) { put_be32(f["SAVE.DAT"], skills_at + 4 * 3, 0xFFFFFFF0); }},
         {"all-ones counts in the last sections",
             [](Files& f, size_t) {
                 std::vector<uint8_t>& file = f["SAVE.DAT"];
