@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/rules/item.h"
 #include "game/screens/automap.h"
 #include "game/screens/devivaru.h"
 #include "game/screens/editor.h"
@@ -39,6 +40,7 @@
 #include "support/input_script.h"
 #include "support/pointer_click.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/shell_game.h"
 #include "support/worldmap_game.h"
 
@@ -160,6 +162,25 @@ TEST_F(PointerButtons, EveryCodedButtonOfEachScreenAnswersAClick)
         {"editor's age window", [] { editor_design(true); }, [](InputScript& s) { s.idle().code(EDITOR_AGE).idle(); }},
         {"editor's sex window", [] { editor_design(true); }, [](InputScript& s) { s.idle().code(EDITOR_GENDER).idle(); }},
         {"elevator", [] { elevation = 0; map = 15; elevator_select(0, &map, &elevation, &tile); }},
+        {"quantity window", [] {
+             Object* tonic = nullptr;
+             if (obj_pid_new(&tonic, WORLD_TONIC_PID) == 0) {
+                 obj_disconnect(tonic, nullptr);
+                 item_add_force(obj_dude, tonic, 5);
+                 if (inven_init() == 0) {
+                     do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, tonic, 5);
+                     inven_exit();
+                 }
+             }
+         }},
+        {"called shot", [] {
+             for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+                 if (object->id == WORLD_RAIDER_ID) {
+                     combat_called_shot(object, HIT_MODE_PUNCH);
+                     break;
+                 }
+             }
+         }},
         {"message box", [] {
              const char* lines[] = {"A LINE"};
              dialog_out("TITLE", lines, 1, 169, 117, 1, nullptr, 2, 0x10);
