@@ -37,12 +37,14 @@
 #include "game/world/proto.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "plib/color/color.h"
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/pointer_click.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
@@ -752,6 +754,61 @@ TEST_F(SaveScreens, LoadingTakesTwoClicksOnAGameAndNothingFromAnEmptySlot)
     EXPECT_EQ(slot_cursor, 2);
     EXPECT_EQ(world_state_digest(), saved);
     (void)windows_with_box;
+}
+
+// Every button of both screens and of the description box, clicked by the pointer: a slot clicked once and
+// Done loads it or asks for its description; the arrows move the selection; the box's Cancel goes back to the
+// screen and its Done saves; Cancel leaves.
+TEST_F(SaveScreens, EveryButtonAnswersThePointer)
+{
+    ASSERT_EQ(save_to(2, "Third"), 0);
+    const std::string saved = world_state_digest();
+    play_on(3);
+    mouse_show();
+    int row = 3 * text_height() + 4;
+    std::vector<int> cursor;
+    auto note = [&](InputScript& s) { s.then([&] { cursor.push_back(slot_cursor); }); };
+    int result = run(
+        [&](InputScript& s) {
+            s.idle();
+            pointer_click_code(s, 504);  // down
+            note(s);
+            pointer_click_code(s, 506);  // up
+            note(s);
+            pointer_click_at(s, 100, 79 + 2 * row + 5);  // slot 3, once
+            note(s);
+            pointer_click_code(s, 500);
+        },
+        [] { return LoadGame(1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(cursor, (std::vector<int>{3, 2, 2}));
+    EXPECT_EQ(world_state_digest(), saved);
+
+    result = run([&](InputScript& s) { s.idle(); pointer_click_code(s, 501); }, [] { return LoadGame(1); });
+    EXPECT_EQ(result, 0);
+
+    ASSERT_EQ(GetSlotList(), 10);
+    ASSERT_EQ(LSstatus[4], SLOT_EMPTY);
+    result = run(
+        [&](InputScript& s) {
+            s.idle();
+            pointer_click_at(s, 100, 79 + 4 * row + 5);  // slot 5, empty
+            pointer_click_code(s, 500);
+            s.idle().code('A');
+            pointer_click_code(s, 508);  // the box's Cancel: back on the screen
+            s.idle();
+            pointer_click_code(s, 500);
+            s.idle().code('B');
+            pointer_click_code(s, 507);
+        },
+        [] { return SaveGame(1); });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(GetSlotList(), 10);
+    ASSERT_EQ(LSstatus[4], SLOT_VALID);
+    EXPECT_STREQ(LSData[4].description, "B");
+
+    result = run([&](InputScript& s) { s.idle(); pointer_click_code(s, 501); }, [] { return SaveGame(1); });
+    EXPECT_EQ(result, 0);
 }
 
 // Cancel's code leaves either screen with 0; the up arrow's press code moves one slot up at once.
