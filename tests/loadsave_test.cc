@@ -765,7 +765,11 @@ TEST_F(SaveScreens, EveryButtonAnswersThePointer)
     const std::string saved = world_state_digest();
     play_on(3);
     mouse_show();
+    // The list's rows in the screen's own font.
+    int old_font = text_curr();
+    text_font(101);
     int row = 3 * text_height() + 4;
+    text_font(old_font);
     std::vector<int> cursor;
     auto note = [&](InputScript& s) { s.then([&] { cursor.push_back(slot_cursor); }); };
     int result = run(
