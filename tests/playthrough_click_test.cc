@@ -7,8 +7,7 @@
 // code it gives when the step runs and clicked at a point of its own picture.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -177,14 +176,6 @@ public:
         last_pass_ = vcr_counter;
         if (steps_[index_]()) {
             index_++;
-            if (std::getenv("CLICK_TRACE") != nullptr) {
-                int x = 0;
-                int y = 0;
-                mouse_get_position(&x, &y);
-                std::fprintf(stderr, "step %zu done at pass %u pointer %d,%d top %d target %d carried %d\n", index_,
-                             vcr_counter, x, y, win_get_top_win(320, 240), target_pud != nullptr ? target_pud->length : -1,
-                             obj_dude != nullptr ? obj_dude->inventory.length : -1);
-            }
         }
     }
     size_t done() const { return index_; }
@@ -403,7 +394,11 @@ TEST(PlaythroughClick, ANewGameLootWieldDropSaveAndLoadByThePointerAlone)
             return true;
         })
         .click_code(500);
-    hand.until([&] { return seen.loads == 1 && in_start_map(); })
+    // The loaded map goes by its saved copy's name.
+    hand.until([&] {
+        return seen.loads == 1 && obj_dude != nullptr && std::strncmp(map_data.name, "S13ENT.", 7) == 0
+            && game_user_wants_to_quit == 0 && top() == display_win;
+    })
         .then([&] {
             Object* pistol = inven_pid_is_carried_ptr(obj_dude, WORLD_PISTOL_PID);
             seen.wielded_after_load = pistol != nullptr && (pistol->flags & OBJECT_IN_RIGHT_HAND) != 0;
