@@ -293,6 +293,24 @@ TEST_F(Dialogue, TheNodeRefusesAThirtyFirstOptionAndTheReviewAnEightyFirstReply)
     gdialog_review_reset();
 }
 
+// The choices made past the 80th reply leave the 80th entry as it was: the review stops there.
+TEST_F(Dialogue, TheReviewRecordsNothingPastItsEightiethEntry)
+{
+    ASSERT_EQ(open_screen(), 0);
+    gdialog_review_reset();
+    for (int i = 0; i < 82; i++) {
+        gDialogStart();
+        gDialogReplyStr(nullptr, 0, ("REPLY " + std::to_string(i)).c_str());
+        ASSERT_EQ(gDialogOptionStr(0, ("PICK " + std::to_string(i)).c_str(), nullptr, 50), 0);
+        gDialogProcessChoice(0);
+    }
+    EXPECT_EQ(curReviewSlot, 80);
+    EXPECT_STREQ(reviewList[79].replyText, "REPLY 79");
+    ASSERT_NE(reviewList[79].optionText, nullptr);
+    EXPECT_EQ(std::string(reviewList[79].optionText), "\x95 PICK 79");
+    close_screen();
+}
+
 // Texts the game's data lacks show a placeholder and the conversation goes on; the review shows them too.
 TEST_F(Dialogue, MissingTextsShowAPlaceholderAndTheConversationGoesOn)
 {

@@ -23,6 +23,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/screens/automap_db.h"
 #include "game/scripts/scripts.h"
 #include "game/scripts/scripts_local.h"
 #include "game/shell/game.h"
@@ -265,6 +266,29 @@ TEST_F(SaveSlots, AGameSavedAndLoadedIsTheSameWorldAndSavesTheSameBytesAgain)
     EXPECT_EQ(world_state_digest(), saved);
     ASSERT_EQ(save_to(2, "Before the door"), 0);
     EXPECT_EQ(difference(files_in(slot_path(2)), again), "");
+}
+
+TEST_F(SaveSlots, TheAutomapTheGameWroteItselfTravelsThroughASaveAndALoad)
+{
+    // A fresh data directory: the patch bitmap was filled before the automap made its file, which the automap
+    // then writes alone.
+    ASSERT_TRUE(fs::remove("data/MAPS/AUTOMAP.DB"));
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    ASSERT_EQ(am_wrx_init(), 0);
+    // The tower is a map whose plan is recorded; the map list that names it is read as a game starts.
+    ASSERT_EQ(map_init(), 0);
+    char tower[] = "TOWER.MAP";
+    ASSERT_EQ(map_load(tower), 0);
+    ASSERT_EQ(automap_wrx_save(), 1);
+    const std::vector<uint8_t> drawn = read_file("data/MAPS/AUTOMAP.DB");
+    ASSERT_GT(drawn.size(), static_cast<size_t>(AUTOMAP_HEADER_SIZE));
+
+    ASSERT_EQ(save_to(0, "Mapped"), 0);
+    EXPECT_EQ(files_in(slot_path(0))["AUTOMAP.SAV"], drawn);
+    // Play on from a blank automap; the load brings back the one drawn.
+    ASSERT_EQ(am_wrx_init(), 0);
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), drawn);
 }
 
 // The player's script travels with the party through the map copy: after a load one script owns the player.

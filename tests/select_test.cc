@@ -13,7 +13,9 @@
 #include "game/shell/game_main.h"
 #include "game/shell/select.h"
 #include "game/sound/moviefx.h"
+#include "game/world/cycle.h"
 #include "game/world/object.h"
+#include "plib/color/color.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/text.h"
@@ -140,6 +142,42 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
     EXPECT_EQ(blank_row, 6);  // the panel's own colour
     EXPECT_GT(story_pixels, 50);
     EXPECT_EQ(below_story, 0);
+}
+
+// The screen holds still while the palette's cycled entries turn: no pixel of the window, face or title, of
+// any row uses an entry the colour cycle rewrites, so each face keeps its colours from view to view.
+TEST_F(GameUp, NoPixelOfTheScreenTakesAColourTheCycleTurns)
+{
+    int checked = 0;
+    select([&](InputScript& s) {
+        for (int row = 0; row < 3; row++) {
+            s.idle().then([&] {
+                // The entries the cycle changes over a few seconds of its timers.
+                std::vector<unsigned char> before(getSystemPalette(), getSystemPalette() + 768);
+                bool cycled[256] = {};
+                for (int i = 0; i < 40; i++) {
+                    driver.advance(250);
+                    cycle_colors();
+                    const unsigned char* now = getSystemPalette();
+                    for (int e = 0; e < 256; e++) {
+                        cycled[e] = cycled[e] || std::memcmp(&before[e * 3], now + e * 3, 3) != 0;
+                    }
+                }
+                ASSERT_TRUE(cycled[254]) << "the cycle ran";
+                int win = win_get_top_win(320, 240);
+                const unsigned char* buffer = win_get_buf(win);
+                int moving = 0;
+                for (int i = 0; i < 640 * 480; i++) {
+                    moving += cycled[buffer[i]] ? 1 : 0;
+                }
+                EXPECT_EQ(moving, 0) << "row " << premade_index;
+                checked++;
+            });
+            s.code(501);
+        }
+        s.idle().code(27);
+    });
+    EXPECT_EQ(checked, 3);
 }
 
 // The quit keys open the quit box, and its yes ends the game; a no leaves it running.
