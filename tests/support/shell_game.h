@@ -97,9 +97,10 @@ protected:
         if (!keeps_game()) {
             end_game();
         }
-        // The clock of a program goes on; the next test's starts where this one's stopped, since the game
-        // remembers times it has seen (a clock going back would look to it like a long wait).
-        clock_carried = driver.now();
+        // The clock of a program goes on: the next test's starts a minute after this one's stopped, since the
+        // game remembers times it has seen (a clock going back would look to it like a long wait, one just
+        // after like a double click).
+        clock_carried = driver.now() + 60000;
         game_user_wants_to_quit = 0;
         std::remove(GAME_CONFIG_FILE_NAME);
         cwd.reset();
