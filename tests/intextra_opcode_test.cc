@@ -1440,9 +1440,9 @@ TEST_F(OpcodeWorldTest, ACritterFreedWithItsHolderEndsItsAnimation)
     EXPECT_EQ(anim_busy(obj_dude), 0);
 }
 
-// A script program whose procedure destroys the victim (null: source_obj), installed as the already loaded
-// program of the script sid.
-void install_destroyer(int sid, int proc, const char* name, Object* victim)
+// A script program whose procedure destroys the victim (null: source_obj) and, given a pid, creates an object of
+// it at the victim's place; installed as the already loaded program of the script sid.
+void install_destroyer(int sid, int proc, const char* name, Object* victim, int newcomer_pid = 0, int tile = 0)
 {
     ScriptAsm code;
     int index = code.procedure(name);
@@ -1457,6 +1457,13 @@ void install_destroyer(int sid, int proc, const char* name, Object* victim)
         call(code, 0x80BD); // source_obj
     }
     call(code, 0x80F4); // destroy_object
+    if (newcomer_pid != 0) {
+        for (int value : {newcomer_pid, tile, 0, -1}) {
+            code.pushInt(value);
+        }
+        call(code, 0x80B7); // create_object_sid
+        code.op(OP_POP);
+    }
     code.ret();
     Program* program = interp_load(code, "destroyer.int");
     ASSERT_NE(program, nullptr);
@@ -1505,6 +1512,40 @@ TEST_F(OpcodeWorldTest, AnItemProcedureThatDestroysTheCritterHandlingItEndsTheAc
     }
 }
 
+// The same procedures, making a new critter after the destruction, which takes the freed memory: the action
+// does not go on with the newcomer in place of the critter it replaced.
+TEST_F(OpcodeWorldTest, AnItemProcedureThatReplacesTheCritterHandlingItEndsTheAction)
+{
+    for (bool pickup : {false, true}) {
+        SCOPED_TRACE(pickup ? "pickup" : "drop");
+        rat = place(RAT_PID, 20130);
+        std::vector<LoggedValue> made = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
+            for (int value : {SWORD_PID, 20108, 0, 2}) {
+                code.pushInt(value);
+            }
+            call(code, 0x80B7); // create_object_sid: a sword with a script
+            log_top(code);
+        });
+        Object* sword = object_at(made, 0);
+        ASSERT_NE(sword, nullptr);
+        if (!pickup) {
+            ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
+            ASSERT_EQ(item_add_force(rat, sword, 1), 0);
+        }
+        install_destroyer(sword->sid, pickup ? SCRIPT_PROC_PICKUP : SCRIPT_PROC_DROP,
+            pickup ? "pickup_p_proc" : "drop_p_proc", nullptr, RAT_PID, 20130);
+
+        EXPECT_EQ(pickup ? obj_pickup(rat, sword) : obj_drop(rat, sword), -1);
+        ASSERT_TRUE(obj_is_live(rat)) << "the newcomer took other memory: the test shows less than it should";
+        EXPECT_EQ(rat->inventory.length, 0) << "the newcomer was taken for the critter it replaced";
+        if (pickup) {
+            EXPECT_EQ(sword->owner, nullptr);
+        }
+        obj_erase_object(rat, nullptr);
+        updatePrograms();
+    }
+}
+
 // The attacker's combat procedure runs as the first turn of a combat a script asked for starts, and may destroy
 // the request's defender: the turn then has no target, for the AI's attack choice and for the player's attack
 // alike. Freed blocks are poisoned, so a read of the rat after it is gone is an error.
@@ -1517,6 +1558,7 @@ TEST_F(OpcodeWorldTest, ACombatProcedureThatDestroysTheRequestsDefenderLeavesThe
         .anim_begin = nullptr,
         .anim_finished = nullptr,
         .turn = [](Object* critter) { turns += critter == obj_dude ? 1 : 0; },
+        .player_input = nullptr,
     };
     // Only critters in sight take part, the player too.
     obj_turn_on(obj_dude, nullptr);
