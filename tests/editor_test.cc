@@ -275,6 +275,24 @@ TEST_F(Editor, IdentityWindowsTypeTheNameAndRollAgeAndGender)
     EXPECT_EQ(stat_get_base(obj_dude, STAT_GENDER), 1);
 }
 
+// A name as long as the character record holds, loaded from a file, passes the name window whole; typing into it
+// still stops at the window's limit.
+TEST_F(Editor, TheNameWindowKeepsANameLongerThanItsLimit)
+{
+    fresh_character();
+    const std::string whole(PC_NAME_SIZE, 'N');
+    critter_pc_set_name(whole.c_str());
+    std::string after_enter;
+    std::string after_typing;
+    run(true, [&](InputScript& s) {
+        s.code('n').code(13).then([&] { after_enter = critter_name(obj_dude); });
+        s.code('n').codes({8, 'x', 13}).then([&] { after_typing = critter_name(obj_dude); });
+        s.code(27);
+    });
+    EXPECT_EQ(after_enter, whole);
+    EXPECT_EQ(after_typing, whole.substr(0, PC_NAME_SIZE - 1));
+}
+
 // The age window steps the age with each of its keys and closes on Enter keeping it; the gender window sets the
 // gender from its buttons' codes and closes on Enter or Done's code.
 TEST_F(Editor, AgeAndGenderWindowKeys)
