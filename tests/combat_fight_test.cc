@@ -281,7 +281,7 @@ protected:
 
     STRUCT_664980 request(Object* attacker, Object* defender)
     {
-        return {attacker, defender, 0, 0, 0, 0, INT_MAX, 0, 0, 0};
+        return {obj_handle(attacker), obj_handle(defender), 0, 0, 0, 0, INT_MAX, 0, 0, 0};
     }
 };
 

@@ -5,6 +5,7 @@
 #include "game/base/message.h"
 // Hit modes and attack classes are the weapon rules'.
 #include "game/rules/item.h"
+#include "game/world/object.h"
 
 namespace drovane {
 
@@ -170,9 +171,11 @@ extern int combat_exps;
 extern MessageList combat_message_file;
 
 // A combat start request: attacker, defender, bonuses for the first turn, damage limits and result overrides.
+// The request outlives the script call that makes it and the turns' procedures that may destroy either side:
+// it names them by handle.
 struct STRUCT_664980 {
-    Object* attacker;
-    Object* defender;
+    ObjectHandle attacker;
+    ObjectHandle defender;
     int actionPointsBonus;
     int accuracyBonus;
     int damageBonus;
