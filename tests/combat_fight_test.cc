@@ -135,6 +135,7 @@ const CombatTestHooks hooks = {
     .anim_begin = nullptr,
     .anim_finished = nullptr,
     .turn = play_turn,
+    .player_input = nullptr,
 };
 
 // Attacks reach a stand-in for the animations that starts none, so that nothing but the resolution draws numbers.
@@ -281,7 +282,7 @@ protected:
 
     STRUCT_664980 request(Object* attacker, Object* defender)
     {
-        return {attacker, defender, 0, 0, 0, 0, INT_MAX, 0, 0, 0};
+        return {obj_handle(attacker), obj_handle(defender), 0, 0, 0, 0, INT_MAX, 0, 0, 0};
     }
 };
 

@@ -437,7 +437,7 @@ TEST_F(CritterTest, NamesAndWhoHitMe)
 TEST_F(CritterTest, SectionsRoundTripByteForByte)
 {
     pc().flags = 0x19;
-    pc().baseStats[0] = 0x01020304;
+    pc().bonusStats[0] = 0x01020304;
     pc().killType = 7;
     critter_kill_count_inc(2);
     critter_kill_count_inc(14);
@@ -451,7 +451,7 @@ TEST_F(CritterTest, SectionsRoundTripByteForByte)
     db_fclose(in);
     ASSERT_EQ(bytes.size(), 372u + 60u);
     EXPECT_EQ(get_be32(bytes, 4), 0x19u);
-    EXPECT_EQ(get_be32(bytes, 8), 0x01020304u);
+    EXPECT_EQ(get_be32(bytes, 8 + 4 * SAVEABLE_STAT_COUNT), 0x01020304u);
     EXPECT_EQ(get_be32(bytes, 368), 7u);
     EXPECT_EQ(get_be32(bytes, 372 + 8), 1u);
     EXPECT_EQ(get_be32(bytes, 372 + 56), 1u);
@@ -480,6 +480,21 @@ TEST_F(CritterTest, SectionsRoundTripByteForByte)
     EXPECT_EQ(critter_load(in), -1);
     db_fclose(in);
     EXPECT_EQ(std::memcmp(&saved, &pc(), sizeof(saved)), 0);
+
+    // Values the player cannot hold are refused as a character file refuses them: a base statistic past its
+    // limit, a negative skill.
+    for (size_t at : {size_t(8), size_t(8 + 8 * SAVEABLE_STAT_COUNT + 4)}) {
+        std::vector<uint8_t> bad = bytes;
+        uint32_t value = at == 8 ? 11 : 0xFFFFFFFF;
+        for (int i = 0; i < 4; i++) {
+            bad[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+        }
+        ASSERT_TRUE(world.db.patch("bad.sav", bad));
+        in = db_fopen("bad.sav", "rb");
+        EXPECT_EQ(critter_load(in), -1) << at;
+        db_fclose(in);
+        EXPECT_EQ(std::memcmp(&saved, &pc(), sizeof(saved)), 0);
+    }
 }
 
 class CharacterFileTest : public CritterTest {

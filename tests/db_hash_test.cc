@@ -104,3 +104,37 @@ TEST(DbHash, WorkedExamplesSetTheirBits)
     ASSERT_EQ(db_get_hash_value(db, "y/ac.frm", '/', &present), 0);
     EXPECT_EQ(present, 0);
 }
+
+TEST(DbHash, FilesTheSaveHelperWritesOrMovesInAreFoundByLaterReads)
+{
+    DbFixture fx;
+    db_enable_hash_table();
+    fx.archive.add("MAPS\\AUTOMAP.DB", "archive copy");
+    fx.archive.add("SAVES\\SLOT\\GAME.DAT", "archive copy");
+    ASSERT_TRUE(write_file(fx.dir.join("patch/maps/.keep"), std::string()));
+    ASSERT_TRUE(write_file(fx.dir.join("patch/new/GAME.DAT"), std::string("moved in")));
+    ASSERT_TRUE(write_file(fx.dir.join("patch/saves/.keep"), std::string()));
+    // The bitmap is filled before either file is where reads look for it.
+    ASSERT_TRUE(write_file(fx.dir.join("patch/.keep"), std::string()));
+    ASSERT_NE(fx.open(), DB_INVALID);
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    // GAME.DAT was marked by the fill; start from a bitmap that knows neither name.
+    memset(db_current()->hash_table, 0, DB_HASH_TABLE_SIZE);
+
+    // A host file written by its own module through the save helper.
+    DbSaveFile save;
+    ASSERT_TRUE(db_save_begin(&save, fx.dir.join("patch/maps/AUTOMAP.DB").c_str(), false));
+    ASSERT_TRUE(db_save_write(&save, "drawn", 5));
+    ASSERT_TRUE(db_save_commit(&save));
+    DB_FILE* f = db_fopen("maps\\automap.db", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_all(f), bytes_of("drawn"));
+    db_fclose(f);
+
+    // A directory renamed into place: the files in it.
+    ASSERT_EQ(db_save_move(fx.dir.join("patch/new").c_str(), fx.dir.join("patch/saves/slot").c_str()), 0);
+    f = db_fopen("saves\\slot\\game.dat", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_all(f), bytes_of("moved in"));
+    db_fclose(f);
+}

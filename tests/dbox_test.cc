@@ -11,11 +11,14 @@
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "plib/color/color.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "support/input_script.h"
+#include "support/pointer_click.h"
+#include "support/screen_shot.h"
 #include "support/shell_game.h"
 #include "support/shell_sample.h"
 
@@ -280,10 +283,85 @@ TEST_F(Picker, CancelEmptyListAndQuitRequestEndWithOne)
     EXPECT_STREQ(out, "kept");
     list(0);
     EXPECT_EQ(pick(false, [](InputScript& s) { s.code(DBOX_FIRST_BUTTON); }, out), 1);
-    // Enter does not choose in the list picker.
-    list(5);
-    EXPECT_EQ(pick(false, [](InputScript& s) { s.code(13).code(27); }, out), 1);
-    EXPECT_STREQ(out, "kept");
+}
+
+// Both pickers as the pointer meets them: the buttons show whole beside the list (twelve rows of a tall font do
+// not run over them), a click on a name lights that name alone, the arrows move the selection, Done chooses,
+// Cancel leaves, and Enter chooses as Done does.
+TEST_F(Picker, EveryButtonShowsAndAnswersThePointerAndAClickLightsItsName)
+{
+    list(30);
+    text_font(101);
+    const int h = text_height();
+    // The highlight's pixels in each of the first three rows.
+    auto lit = [h](int row) {
+        int n = 0;
+        for (int y = row_y(row) - 2; y < row_y(row) - 2 + h; y++) {
+            for (int x = 168 + 55; x < 168 + 55 + 190; x++) {
+                n += shown_pixel(x, y) == colorTable[0x7FEB] ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    // Pixels of a colour in a band of the picker's window (at 168, 80).
+    auto ink = [](int x, int y, int width, int height, int rgb) {
+        int n = 0;
+        for (int row = 80 + y; row < 80 + y + height; row++) {
+            for (int column = 168 + x; column < 168 + x + width; column++) {
+                n += shown_pixel(column, row) == colorTable[rgb] ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save picker" : "list picker");
+        char out[DBOX_NAME_SIZE] = "";
+        std::vector<double> shown;
+        int done_label = 0;
+        int cancel_label = 0;
+        int field = 0;
+        std::vector<int> rows;
+        int result = pick(save, [&](InputScript& s) {
+            s.idle().then([&] {
+                for (int code : {DBOX_FIRST_BUTTON, DBOX_SECOND_BUTTON, DBOX_UP_PRESSED, DBOX_DOWN_PRESSED}) {
+                    shown.push_back(button_shown(button_of_code(code)));
+                }
+                int row = save ? 213 : 187;
+                // The tops of the labels and of the name, where twelve tall rows would reach.
+                done_label = ink(79, row, 60, 6, 0x4A23);
+                cancel_label = ink(182, row, 60, 6, 0x4A23);
+                field = ink(57, 190, 100, 4, 0x3E0);
+            });
+            pointer_click_at(s, kRowX, row_y(2));
+            s.idle().then([&] { rows = {lit(0), lit(1), lit(2)}; });
+            pointer_click_code(s, DBOX_DOWN_PRESSED);
+            pointer_click_code(s, DBOX_DOWN_PRESSED);
+            pointer_click_code(s, DBOX_UP_PRESSED);
+            pointer_click_code(s, DBOX_FIRST_BUTTON);
+        }, out);
+        EXPECT_EQ(result, 0);
+        // The arrows move the selection; the save picker's field keeps the name clicked.
+        EXPECT_STREQ(out, save ? "NAME2" : "NAME3.GCD");
+        ASSERT_EQ(shown.size(), 4u);
+        for (size_t i = 0; i < shown.size(); i++) {
+            EXPECT_GT(shown[i], 0.9) << "button " << i << " is drawn whole";
+        }
+        EXPECT_GT(done_label, 10) << "the list leaves Done's label showing";
+        EXPECT_GT(cancel_label, 10);
+        if (save) {
+            EXPECT_GT(field, 10) << "the list leaves the typed name showing";
+        }
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0], 0) << "the first name is no longer lit";
+        EXPECT_EQ(rows[1], 0);
+        EXPECT_GT(rows[2], 10) << "the name clicked is lit";
+
+        std::strcpy(out, "kept");
+        EXPECT_EQ(pick(save, [](InputScript& s) { pointer_click_code(s, DBOX_SECOND_BUTTON); }, out), 1);
+        EXPECT_STREQ(out, "kept");
+        EXPECT_EQ(pick(save, [](InputScript& s) { s.code(KEY_CODE_DOWN).code(13); }, out), 0);
+        EXPECT_STREQ(out, save ? "kept" : "NAME1.GCD");
+    }
 }
 
 TEST_F(Picker, TwoClicksOnOneRowChooseItClicksOnTwoRowsMoveTheSelection)

@@ -378,7 +378,7 @@ TEST_F(Endgame, TheClosingMovieGoesByGenderThenTheMainMenu)
 }
 
 // The sample map's area trigger asks for the slideshow when the player steps on it, and only the player; the
-// game loop's request service then plays it.
+// game loop's request service then plays it, and the closing movie after it ends the game.
 TEST_F(Endgame, TheSampleMapsTriggerStartsTheSlideshow)
 {
     char name[] = "S13ENT.MAP";
@@ -404,9 +404,15 @@ TEST_F(Endgame, TheSampleMapsTriggerStartsTheSlideshow)
     scr_chk_spatials_in(obj_dude, sample::SAMPLE_ENDGAME_TILE - 1, 0);
     scripts_check_state();
     EXPECT_EQ(frames, 0);
+    game_user_wants_to_quit = 0;
+    gmovie_reset();
     scr_chk_spatials_in(obj_dude, sample::SAMPLE_ENDGAME_TILE, 0);
     scripts_check_state();
     EXPECT_GT(frames, 0);
+    // Then the closing movie and the credits, and the game ends for the main menu.
+    EXPECT_TRUE(gmovie_has_been_played(8));
+    EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_MAIN_MENU);
+    game_user_wants_to_quit = 0;
 }
 
 // A panorama no wider than the screen shows as a still picture; nothing divides by its pan's length.

@@ -26,6 +26,7 @@
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/shell/gmouse.h"
 #include "game/sound/lips.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
@@ -48,6 +49,7 @@
 #include "support/dialog_sample.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/pointer_click.h"
 #include "support/screen_shot.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
@@ -201,6 +203,58 @@ TEST_F(Dialogue, TheGuardsConversationRunsFromItsScriptThroughAKeyedChoice)
     EXPECT_EQ(curReviewSlot, 0) << "the review empties when the screen closes";
 }
 
+// The control panel's barter, ask-about and review buttons are drawn with their pictures (not only the labels
+// beside them) and each answers the pointer: barter opens the wares and the barter panel's talk button comes
+// back, ask-about opens its box and its Cancel closes it, review opens the review and its Done closes it.
+TEST_F(Dialogue, TheControlPanelsButtonsAreDrawnAndAnswerThePointer)
+{
+    const ButtonCallback funcs[] = {talk_to_pressed_barter, talk_to_pressed_about, talk_to_pressed_review};
+    auto button_with = [](ButtonCallback func) {
+        Window* w = VXW_find(dialogueWindow);
+        for (Button* b = w != nullptr ? w->button_list : nullptr; b != nullptr; b = b->next) {
+            if (b->left_up_func == func) {
+                return b->id;
+            }
+        }
+        return -1;
+    };
+    // How much of each button's picture the screen shows.
+    std::vector<double> shown;
+    bool trading = false;
+    bool asking = false;
+    bool reviewing = false;
+    auto measure = [&] {
+        for (ButtonCallback func : funcs) {
+            shown.push_back(button_shown(button_with(func)));
+        }
+    };
+    auto talking = [] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE && about_win == -1; };
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; }).idle();
+        s.then(measure);
+        pointer_click_found(s, [&] { return button_with(talk_to_pressed_barter); });
+        s.wait_for([] { return i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE; });
+        s.then([&] { trading = i_wid != -1; });
+        pointer_click_code(s, 't');
+        s.wait_for(talking).idle().then(measure);
+        pointer_click_found(s, [&] { return button_with(talk_to_pressed_about); });
+        s.wait_for([] { return about_win != -1; }).then([&] { asking = about_win != -1; });
+        pointer_click_code(s, KEY_CODE_ESCAPE);
+        s.wait_for(talking);
+        pointer_click_found(s, [&] { return button_with(talk_to_pressed_review); });
+        s.idle().then([&] { reviewing = win_get_top_win(320, 240) != dialogueBackWindow && win_get_top_win(320, 240) != -1; });
+        pointer_click_code(s, KEY_CODE_ESCAPE);
+        s.wait_for(talking).idle().then(measure).code('3');
+    });
+    ASSERT_EQ(shown.size(), 9u);
+    for (size_t i = 0; i < shown.size(); i++) {
+        EXPECT_GT(shown[i], 0.9) << "the picture of button " << i % 3 << " is on the screen (" << i / 3 << ")";
+    }
+    EXPECT_TRUE(trading);
+    EXPECT_TRUE(asking);
+    EXPECT_TRUE(reviewing);
+}
+
 TEST_F(Dialogue, AClickOnAnOptionChoosesIt)
 {
     talk([&](InputScript& s) {
@@ -291,6 +345,24 @@ TEST_F(Dialogue, TheNodeRefusesAThirtyFirstOptionAndTheReviewAnEightyFirstReply)
     EXPECT_STREQ(dialogBlock.replyText, "REPLY 80") << "the 81st reply is still the node's";
     EXPECT_NE(log.text().find("\nError: Ran out of review slots!"), std::string::npos);
     gdialog_review_reset();
+}
+
+// The choices made past the 80th reply leave the 80th entry as it was: the review stops there.
+TEST_F(Dialogue, TheReviewRecordsNothingPastItsEightiethEntry)
+{
+    ASSERT_EQ(open_screen(), 0);
+    gdialog_review_reset();
+    for (int i = 0; i < 82; i++) {
+        gDialogStart();
+        gDialogReplyStr(nullptr, 0, ("REPLY " + std::to_string(i)).c_str());
+        ASSERT_EQ(gDialogOptionStr(0, ("PICK " + std::to_string(i)).c_str(), nullptr, 50), 0);
+        gDialogProcessChoice(0);
+    }
+    EXPECT_EQ(curReviewSlot, 80);
+    EXPECT_STREQ(reviewList[79].replyText, "REPLY 79");
+    ASSERT_NE(reviewList[79].optionText, nullptr);
+    EXPECT_EQ(std::string(reviewList[79].optionText), "\x95 PICK 79");
+    close_screen();
 }
 
 // Texts the game's data lacks show a placeholder and the conversation goes on; the review shows them too.
@@ -1094,6 +1166,129 @@ TEST_F(Dialogue, BarterScrollKeysMoveEachListAndTable)
         SCOPED_TRACE(testing::Message() << "step " << i << ", key " << cases[i].key);
         EXPECT_EQ(seen[i], std::vector<int>(cases[i].rows, cases[i].rows + 4));
     }
+}
+
+// Under each table its money line: the player's table shows what its goods are worth, the merchant's the price
+// he asks for his (his goods scaled by the barter level), and each follows the goods as they move.
+TEST_F(Dialogue, EachTableShowsItsValueAndTheMerchantsThePriceHeAsks)
+{
+    ASSERT_NE(make_item(WORLD_MONEY_PID, 200, obj_dude), nullptr);
+    struct Seen {
+        int worth;
+        int price;
+        int cost;
+        bool player_line;
+        bool merchant_line;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        Rect r;
+        win_get_rect(i_wid, &r);
+        int y = r.top + 20 + 4 + 48 * 3;
+        int worth = item_total_cost(ptable);
+        int price = barter_compute_value(obj_dude, guard);
+        std::string worth_text = "$" + std::to_string(worth);
+        std::string price_text = "$" + std::to_string(price);
+        seen.push_back({worth, price, item_total_cost(btable),
+            text_shown(r.left + 165 + 4, y, 64, 101, worth_text.c_str(), colorTable[0x7FFF]),
+            text_shown(r.left + 250 + 4, y, 64, 101, price_text.c_str(), colorTable[0x7FFF])});
+    };
+    talk([&](InputScript& s) {
+        open_wares(s);
+        s.idle().then(look);
+        barter_drag(s, kGuardListCell, true, kGuardTableCell, false);  // the tonic onto his table
+        s.then(look);
+        // Seven coins onto the player's table; the table's scroll key redraws it.
+        s.then([] { item_move_force(obj_dude, ptable, obj_dude->inventory.items[0].item, 7); });
+        s.code(329).idle().then(look);
+        barter_drag(s, kGuardTableCell, false, kGuardListCell, true);  // and back
+        s.then(look);
+        leave_wares(s);
+    });
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(seen[i].player_line) << "the player's table shows $" << seen[i].worth;
+        EXPECT_TRUE(seen[i].merchant_line) << "the merchant's table shows $" << seen[i].price;
+    }
+    EXPECT_EQ(seen[0].price, 0);
+    EXPECT_GT(seen[1].price, 0);
+    EXPECT_NE(seen[1].price, seen[1].cost) << "the price asked is not the goods' own value";
+    EXPECT_EQ(seen[2].worth, 7);
+    EXPECT_EQ(seen[3].price, 0);
+}
+
+// With the examine hand: over an item the pointer becomes the item's pick picture, and off it the hand comes
+// back; the action menu opened by a held button leaves nothing of itself on the screen when it closes.
+TEST_F(Dialogue, TheExamineHandComesBackOffAnItemAndTheMenuLeavesNoBlock)
+{
+    ASSERT_NE(make_item(WORLD_TONIC_PID, 3, obj_dude), nullptr);
+    auto shape = [] {
+        unsigned char* buf = nullptr;
+        int width = 0;
+        int height = 0;
+        int full = 0;
+        int hot_x = 0;
+        int hot_y = 0;
+        unsigned char trans = 0;
+        mouse_get_shape(&buf, &width, &height, &full, &hot_x, &hot_y, &trans);
+        return std::vector<unsigned char>(buf, buf + (buf != nullptr ? full : 0));
+    };
+    std::vector<unsigned char> hand;
+    std::vector<unsigned char> over_item;
+    std::vector<unsigned char> after;
+    // The barter window as the screen shows it, but for the pointer's corner.
+    auto window_shown = [] {
+        Rect r;
+        win_get_rect(i_wid, &r);
+        int px = 0;
+        int py = 0;
+        mouse_get_position(&px, &py);
+        std::vector<int> pixels;
+        for (int y = r.top; y <= r.bottom; y++) {
+            for (int x = r.left; x <= r.right; x++) {
+                bool pointer = x >= px - 40 && x < px + 40 && y >= py - 40 && y < py + 40;
+                pixels.push_back(pointer ? -1 : shown_pixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    std::vector<int> before_menu;
+    std::vector<int> after_menu;
+    int menu_entries = 0;
+    const int row_x = barter_x(kPlayerListCell);
+    const int row_y = gdialog_area_y() + 290 + 30 + 20;
+    talk([&](InputScript& s) {
+        open_wares(s);
+        // The right button: the examine hand.
+        s.then([this] { driver.mouse_right(true); }).idle().then([this] { driver.mouse_right(false); }).idle();
+        // Off every button: between the player's list arrows and his table.
+        const int off_x = gdialog_area_x() + 80 + 150;
+        const int off_y = gdialog_area_y() + 290 + 140;
+        pointer_move_to(s, off_x, off_y);
+        s.idle().then([&] { hand = shape(); });
+        pointer_move_to(s, row_x, row_y);
+        s.idle().then([&] { over_item = shape(); });
+        pointer_move_to(s, off_x, off_y);
+        s.idle().then([&] { after = shape(); });
+        // The menu: held on the row past the repeat time, released where it opened.
+        pointer_move_to(s, row_x, row_y);
+        s.idle().then([&] { before_menu = window_shown(); });
+        s.press(true).idle().then([this] { driver.advance(300); }).idle().idle();
+        s.then([&] { menu_entries = gmouse_3d_menu_count(); });
+        s.press(false).idle().idle().then([&] { after_menu = window_shown(); });
+        leave_wares(s);
+    });
+    ASSERT_FALSE(hand.empty());
+    EXPECT_NE(over_item, hand) << "over an item the pointer is its pick picture";
+    EXPECT_EQ(after, hand) << "off the item the examine hand comes back";
+    EXPECT_GT(menu_entries, 1);
+    ASSERT_EQ(after_menu.size(), before_menu.size());
+    int changed = 0;
+    for (size_t i = 0; i < before_menu.size(); i++) {
+        changed += before_menu[i] != -1 && after_menu[i] != -1 && before_menu[i] != after_menu[i] ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 0) << "the menu left pixels of itself behind";
 }
 
 // "b" in the conversation opens the guard's wares as the barter button does; "t" talks again.

@@ -35,6 +35,7 @@
 #include "plib/vxw/vcr.h"
 #include "support/game_start_fixture.h"
 #include "support/interp_env.h"
+#include "support/object_free_check.h"
 #include "support/opcode_world.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
@@ -775,8 +776,8 @@ TEST_F(OpcodeWorldTest, AttackRequestsCombatWithTheScriptsOwnerAsAttacker)
     });
     ASSERT_NE(scripts_request_flags() & SCRIPT_REQUEST_COMBAT, 0);
     const STRUCT_664980* request = scripts_request_combat_record();
-    EXPECT_EQ(request->attacker, guard);
-    EXPECT_EQ(request->defender, rat);
+    EXPECT_EQ(request->attacker, obj_handle(guard));
+    EXPECT_EQ(request->defender, obj_handle(rat));
     EXPECT_EQ(request->accuracyBonus, 25);
     EXPECT_EQ(request->minDamage, 4);
     EXPECT_EQ(request->maxDamage, 9);
@@ -1439,9 +1440,9 @@ TEST_F(OpcodeWorldTest, ACritterFreedWithItsHolderEndsItsAnimation)
     EXPECT_EQ(anim_busy(obj_dude), 0);
 }
 
-// A script program whose procedure (pickup or drop) destroys source_obj, installed as the already loaded
-// program of the script sid.
-void install_source_destroyer(int sid, int proc, const char* name)
+// A script program whose procedure destroys the victim (null: source_obj) and, given a pid, creates an object of
+// it at the victim's place; installed as the already loaded program of the script sid.
+void install_destroyer(int sid, int proc, const char* name, Object* victim, int newcomer_pid = 0, int tile = 0)
 {
     ScriptAsm code;
     int index = code.procedure(name);
@@ -1450,8 +1451,19 @@ void install_source_destroyer(int sid, int proc, const char* name)
     code.beginProc(0);
     code.ret();
     code.beginProc(index);
-    call(code, 0x80BD); // source_obj
+    if (victim != nullptr) {
+        push_object(code, victim);
+    } else {
+        call(code, 0x80BD); // source_obj
+    }
     call(code, 0x80F4); // destroy_object
+    if (newcomer_pid != 0) {
+        for (int value : {newcomer_pid, tile, 0, -1}) {
+            code.pushInt(value);
+        }
+        call(code, 0x80B7); // create_object_sid
+        code.op(OP_POP);
+    }
     code.ret();
     Program* program = interp_load(code, "destroyer.int");
     ASSERT_NE(program, nullptr);
@@ -1484,8 +1496,8 @@ TEST_F(OpcodeWorldTest, AnItemProcedureThatDestroysTheCritterHandlingItEndsTheAc
             ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
             ASSERT_EQ(item_add_force(rat, sword, 1), 0);
         }
-        install_source_destroyer(sword->sid, pickup ? SCRIPT_PROC_PICKUP : SCRIPT_PROC_DROP,
-            pickup ? "pickup_p_proc" : "drop_p_proc");
+        install_destroyer(sword->sid, pickup ? SCRIPT_PROC_PICKUP : SCRIPT_PROC_DROP,
+            pickup ? "pickup_p_proc" : "drop_p_proc", nullptr);
 
         // The action goes no further than the procedure: the critter it would go on with is gone.
         EXPECT_EQ(pickup ? obj_pickup(rat, sword) : obj_drop(rat, sword), -1);
@@ -1496,6 +1508,86 @@ TEST_F(OpcodeWorldTest, AnItemProcedureThatDestroysTheCritterHandlingItEndsTheAc
             EXPECT_EQ(sword->owner, nullptr);
             EXPECT_EQ(sword->tile, 20108);
         }
+        updatePrograms();
+    }
+}
+
+// The same procedures, making a new critter after the destruction, which takes the freed memory: the action
+// does not go on with the newcomer in place of the critter it replaced.
+TEST_F(OpcodeWorldTest, AnItemProcedureThatReplacesTheCritterHandlingItEndsTheAction)
+{
+    for (bool pickup : {false, true}) {
+        SCOPED_TRACE(pickup ? "pickup" : "drop");
+        rat = place(RAT_PID, 20130);
+        std::vector<LoggedValue> made = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
+            for (int value : {SWORD_PID, 20108, 0, 2}) {
+                code.pushInt(value);
+            }
+            call(code, 0x80B7); // create_object_sid: a sword with a script
+            log_top(code);
+        });
+        Object* sword = object_at(made, 0);
+        ASSERT_NE(sword, nullptr);
+        if (!pickup) {
+            ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
+            ASSERT_EQ(item_add_force(rat, sword, 1), 0);
+        }
+        install_destroyer(sword->sid, pickup ? SCRIPT_PROC_PICKUP : SCRIPT_PROC_DROP,
+            pickup ? "pickup_p_proc" : "drop_p_proc", nullptr, RAT_PID, 20130);
+
+        EXPECT_EQ(pickup ? obj_pickup(rat, sword) : obj_drop(rat, sword), -1);
+        ASSERT_TRUE(obj_is_live(rat)) << "the newcomer took other memory: the test shows less than it should";
+        EXPECT_EQ(rat->inventory.length, 0) << "the newcomer was taken for the critter it replaced";
+        if (pickup) {
+            EXPECT_EQ(sword->owner, nullptr);
+        }
+        obj_erase_object(rat, nullptr);
+        updatePrograms();
+    }
+}
+
+// The attacker's combat procedure runs as the first turn of a combat a script asked for starts, and may destroy
+// the request's defender: the turn then has no target, for the AI's attack choice and for the player's attack
+// alike. Freed blocks are poisoned, so a read of the rat after it is gone is an error.
+TEST_F(OpcodeWorldTest, ACombatProcedureThatDestroysTheRequestsDefenderLeavesTheFirstTurnNoTarget)
+{
+    // The player's turns the stand-in took.
+    static int turns = 0;
+    static const CombatTestHooks player_waits = {
+        .delete_critter = nullptr,
+        .anim_begin = nullptr,
+        .anim_finished = nullptr,
+        .turn = [](Object* critter) { turns += critter == obj_dude ? 1 : 0; },
+        .player_input = nullptr,
+    };
+    // Only critters in sight take part, the player too.
+    obj_turn_on(obj_dude, nullptr);
+    for (bool player : {false, true}) {
+        SCOPED_TRACE(player ? "the player's first turn" : "the AI's first turn");
+        rat = place(RAT_PID, 20130);
+        ObjectHandle gone = obj_handle(rat);
+        Object* attacker = player ? obj_dude : guard;
+        ASSERT_NE(attacker->sid, -1);
+        install_destroyer(attacker->sid, SCRIPT_PROC_COMBAT, "combat_p_proc", rat);
+        turns = 0;
+        // In the player's combat the turns go to the stand-in, which waits for no input; in the AI's the player
+        // loses the first turn, after which nobody is hostile.
+        combat_set_test_hooks(player ? &player_waits : nullptr);
+        obj_dude->data.critter.combat.results |= player ? 0 : DAM_LOSE_TURN;
+        {
+            ObjectFreeCheck check;
+            STRUCT_664980 request = {obj_handle(attacker), gone, 0, 0, 0, 0, INT_MAX, 0, 0, 0};
+            scripts_request_combat(&request);
+            scripts_check_state();
+            EXPECT_EQ(object_free_check_strays(), 0);
+        }
+        combat_set_test_hooks(nullptr);
+        EXPECT_EQ(obj_from_handle(gone), nullptr);
+        EXPECT_EQ(combat_state & 1, 0u);
+        EXPECT_EQ(turns, player ? 1 : 0);
+        Script* script;
+        ASSERT_EQ(scr_ptr(attacker->sid, &script), 0);
+        script->procs[SCRIPT_PROC_COMBAT] = 0;
         updatePrograms();
     }
 }

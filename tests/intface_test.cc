@@ -281,6 +281,15 @@ TEST_F(Bar, DisablingLeavesTheHandSwapButtonAndSavesItsState)
 TEST_F(Bar, EndTurnWindowOpensDisabledAndItsButtonsSendSpaceAndEnter)
 {
     intface_show();
+    // The end window's place as the bar shows it out of combat.
+    auto place = [] {
+        std::vector<unsigned char> pixels;
+        for (int y = 38; y <= 96; y++) {
+            pixels.insert(pixels.end(), intface_buffer() + y * 640 + 580, intface_buffer() + y * 640 + 638);
+        }
+        return pixels;
+    };
+    const std::vector<unsigned char> closed = place();
     InputDriver& input = world.map.win->input();
     input.clear_waits();
     intface_end_window_open(true);
@@ -306,6 +315,11 @@ TEST_F(Bar, EndTurnWindowOpensDisabledAndItsButtonsSendSpaceAndEnter)
     EXPECT_FALSE(intface_end_window_is_open());
     intface_end_buttons_enable();
     EXPECT_NE(corner(), BAR_GREEN_LIGHT);
+    // Closed, the window leaves the bar as it was: nothing of it stays drawn after combat.
+    EXPECT_TRUE(place() == closed);
+    intface_end_window_open(false);
+    intface_end_window_close(true);
+    EXPECT_TRUE(place() == closed);
 }
 
 TEST_F(Bar, ItemButtonShowsTheActiveHandsItemWithItsAction)

@@ -13,8 +13,13 @@
 #include "game/screens/inventry_query.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
+#include "game/scripts/scripts.h"
+#include "int/intrpret.h"
 #include "support/inventory_screen.h"
 #include "support/object_free_check.h"
+#include "support/opcode_world.h"
+#include "support/interp_env.h"
+#include "support/script_asm.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 
@@ -231,6 +236,49 @@ TEST_F(InventoryLife, ABagInTheMemoryOfAnOpenOneDestroyedIsNotOpen)
     ASSERT_EQ(newcomer->inventory.length, 1);
     EXPECT_EQ(newcomer->inventory.items[0].item->pid, WORLD_FLARE_PID);
     obj_erase_object(newcomer, nullptr);
+}
+
+// The container's pickup procedure, run before the loot screen opens, destroys the container and makes another
+// of its kind, which takes the freed memory: the screen does not open on the newcomer.
+TEST_F(InventoryLife, ALootTargetReplacedByItsPickupProcedureOpensNoScreen)
+{
+    Object* chest = box();
+    ASSERT_NE(chest, nullptr);
+    ASSERT_EQ(scr_new(&chest->sid, SCRIPT_TYPE_ITEM), 0);
+    ScriptAsm code;
+    int index = code.procedure("pickup_p_proc");
+    code.beginInit();
+    code.op(OP_STOP_PROG);
+    code.beginProc(0);
+    code.ret();
+    code.beginProc(index);
+    push_object(code, chest);
+    code.op(0x80F4); // destroy_object
+    for (int value : {kChestPid, chest->tile, chest->elevation, -1}) {
+        code.pushInt(value);
+    }
+    code.op(0x80B7); // create_object_sid
+    code.op(OP_POP);
+    code.ret();
+    Program* program = interp_load(code, "replacer.int");
+    ASSERT_NE(program, nullptr);
+    runProgram(program);
+    interpret(program, -1);
+    Script* script;
+    ASSERT_EQ(scr_ptr(chest->sid, &script), 0);
+    script->program = program;
+    script->flags |= SCRIPT_FLAG_LOADED;
+    script->procs[SCRIPT_PROC_PICKUP] = interpretFindProcedure(program, "pickup_p_proc");
+    scr_enable();
+
+    bool opened = false;
+    InputScript steps(driver);
+    steps.then([&] { opened = true; }).code(27);
+    EXPECT_EQ(loot_container(obj_dude, chest), 0);
+    ASSERT_TRUE(obj_is_live(chest)) << "the newcomer took other memory: the test shows less than it should";
+    EXPECT_EQ(chest->sid, -1) << "the chest's own script did not run";
+    EXPECT_FALSE(opened) << "the screen opened on the chest's newcomer";
+    scr_disable();
 }
 
 // The container looted (or the critter robbed) destroyed while the screen runs: the screen ends as if closed,

@@ -43,6 +43,7 @@
 #include "support/art_writer.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/pointer_click.h"
 #include "support/inventory_screen.h"
 #include "support/scratch.h"
 #include "support/shell_game.h"
@@ -1056,7 +1057,8 @@ TEST_F(SkillPanel, CodesChooseOrClose)
     struct Case {
         int code;
         int result;
-    } cases[] = {{'S', 0}, {'s', 0}, {27, 0}, {500, 0}, {13, 0}, {501, 1}, {503, 3}, {508, 8}, {509, -2}};
+    } cases[] = {{'S', 0}, {'s', 0}, {27, 0}, {500, 0}, {13, 0}, {501, 1}, {503, 3}, {508, 8}, {509, -2}, {'1', 1},
+        {'3', 3}, {'8', 8}, {'9', -2}, {'0', -2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         InputScript steps(driver);
@@ -1067,9 +1069,22 @@ TEST_F(SkillPanel, CodesChooseOrClose)
         driver.clear_waits();
         int result = devivaru_select();
         EXPECT_EQ(result, c.result == -2 ? 0 : c.result);
-        if (c.code >= 501 && c.code <= 508) {
+        if ((c.code >= 501 && c.code <= 508) || (c.code >= '1' && c.code <= '8')) {
             ASSERT_EQ(driver.waits().size(), 1u);
         }
+    }
+}
+
+// Every button by the pointer: skill button i gives i + 1, Cancel 0.
+TEST_F(SkillPanel, EveryButtonAnswersThePointer)
+{
+    for (int code = 500; code <= 508; code++) {
+        SCOPED_TRACE(code);
+        InputScript steps(driver);
+        steps.idle();
+        pointer_click_code(steps, code);
+        EXPECT_EQ(devivaru_select(), code - 500);
+        EXPECT_EQ(steps.overruns(), 0);
     }
 }
 

@@ -231,8 +231,8 @@ TEST_F(InventoryUse, ACaughtThiefTurnsTheVictimsScriptOnHim)
         if (attack) {
             const STRUCT_664980* request = scripts_request_combat_record();
             ASSERT_NE(request, nullptr);
-            EXPECT_EQ(request->attacker, victim);
-            EXPECT_EQ(request->defender, obj_dude);
+            EXPECT_EQ(request->attacker, obj_handle(victim));
+            EXPECT_EQ(request->defender, obj_handle(obj_dude));
         }
         scripts_clear_state();
     }

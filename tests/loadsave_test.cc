@@ -23,6 +23,8 @@
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/rules/stat.h"
+#include "game/screens/automap_db.h"
 #include "game/scripts/scripts.h"
 #include "game/scripts/scripts_local.h"
 #include "game/shell/game.h"
@@ -32,13 +34,16 @@
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/proto.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "plib/color/color.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/pointer_click.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
@@ -267,6 +272,29 @@ TEST_F(SaveSlots, AGameSavedAndLoadedIsTheSameWorldAndSavesTheSameBytesAgain)
     EXPECT_EQ(difference(files_in(slot_path(2)), again), "");
 }
 
+TEST_F(SaveSlots, TheAutomapTheGameWroteItselfTravelsThroughASaveAndALoad)
+{
+    // A fresh data directory: the patch bitmap was filled before the automap made its file, which the automap
+    // then writes alone.
+    ASSERT_TRUE(fs::remove("data/MAPS/AUTOMAP.DB"));
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    ASSERT_EQ(am_wrx_init(), 0);
+    // The tower is a map whose plan is recorded; the map list that names it is read as a game starts.
+    ASSERT_EQ(map_init(), 0);
+    char tower[] = "TOWER.MAP";
+    ASSERT_EQ(map_load(tower), 0);
+    ASSERT_EQ(automap_wrx_save(), 1);
+    const std::vector<uint8_t> drawn = read_file("data/MAPS/AUTOMAP.DB");
+    ASSERT_GT(drawn.size(), static_cast<size_t>(AUTOMAP_HEADER_SIZE));
+
+    ASSERT_EQ(save_to(0, "Mapped"), 0);
+    EXPECT_EQ(files_in(slot_path(0))["AUTOMAP.SAV"], drawn);
+    // Play on from a blank automap; the load brings back the one drawn.
+    ASSERT_EQ(am_wrx_init(), 0);
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), drawn);
+}
+
 // The player's script travels with the party through the map copy: after a load one script owns the player.
 TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
 {
@@ -466,6 +494,18 @@ TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
     ASSERT_EQ(save_to(0, "Good"), 0);
     const Files good = files_in(slot_path(0));
     const std::vector<uint8_t> automap = good.at("AUTOMAP.SAV");
+    // The player's base statistics in section 6, found by the values saved; the skills follow the bonuses.
+    Proto* player;
+    ASSERT_EQ(proto_ptr(PROTO_PLAYER_PID, &player), 0);
+    std::vector<uint8_t> stats(4 * SAVEABLE_STAT_COUNT);
+    for (int stat = 0; stat < SAVEABLE_STAT_COUNT; stat++) {
+        put_be32(stats, 4 * stat, static_cast<uint32_t>(player->critter.data.baseStats[stat]));
+    }
+    const std::vector<uint8_t>& saved = good.at("SAVE.DAT");
+    const size_t stats_at = static_cast<size_t>(std::search(saved.begin(), saved.end(), stats.begin(), stats.end())
+        - saved.begin());
+    ASSERT_LT(stats_at, saved.size());
+    const size_t skills_at = stats_at + 8 * SAVEABLE_STAT_COUNT;
     // A file a climbing name would reach.
     ASSERT_TRUE(write_file("data/SAVEGAME/ESCAPE.SAV", good.at("S13ENT.SAV")));
     ASSERT_TRUE(write_file("data/ESCAPE.SAV", good.at("S13ENT.SAV")));
@@ -501,6 +541,10 @@ TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
         {"cut after the map list", [](Files& f, size_t at) { f["SAVE.DAT"].resize(at + 4 + 11 + 4 + 5); }},
         {"cut in a late section", [](Files& f, size_t) { f["SAVE.DAT"].resize(f["SAVE.DAT"].size() - 3); }},
         {"padded", [](Files& f, size_t) { f["SAVE.DAT"].resize(f["SAVE.DAT"].size() + 4); }},
+        {"strength 11", [&](Files& f, size_t) { put_be32(f["SAVE.DAT"], stats_at + 4 * STAT_STRENGTH, 11); }},
+        {"luck 0", [&](Files& f, size_t) { put_be32(f["SAVE.DAT"], stats_at + 4 * STAT_LUCK, 0); }},
+        {"age 200", [&](Files& f, size_t) { put_be32(f["SAVE.DAT"], stats_at + 4 * STAT_AGE, 200); }},
+        {"a skill below 0", [&](Files& f, size_t) { put_be32(f["SAVE.DAT"], skills_at + 4 * 3, 0xFFFFFFF0); }},
         {"all-ones counts in the last sections",
             [](Files& f, size_t) {
                 std::vector<uint8_t>& file = f["SAVE.DAT"];
@@ -698,6 +742,61 @@ TEST_F(SaveScreens, LoadingTakesTwoClicksOnAGameAndNothingFromAnEmptySlot)
     EXPECT_EQ(slot_cursor, 2);
     EXPECT_EQ(world_state_digest(), saved);
     (void)windows_with_box;
+}
+
+// Every button of both screens and of the description box, clicked by the pointer: a slot clicked once and
+// Done loads it or asks for its description; the arrows move the selection; the box's Cancel goes back to the
+// screen and its Done saves; Cancel leaves.
+TEST_F(SaveScreens, EveryButtonAnswersThePointer)
+{
+    ASSERT_EQ(save_to(2, "Third"), 0);
+    const std::string saved = world_state_digest();
+    play_on(3);
+    mouse_show();
+    int row = 3 * text_height() + 4;
+    std::vector<int> cursor;
+    auto note = [&](InputScript& s) { s.then([&] { cursor.push_back(slot_cursor); }); };
+    int result = run(
+        [&](InputScript& s) {
+            s.idle();
+            pointer_click_code(s, 504);  // down
+            note(s);
+            pointer_click_code(s, 506);  // up
+            note(s);
+            pointer_click_at(s, 100, 79 + 2 * row + 5);  // slot 3, once
+            note(s);
+            pointer_click_code(s, 500);
+        },
+        [] { return LoadGame(1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(cursor, (std::vector<int>{3, 2, 2}));
+    EXPECT_EQ(world_state_digest(), saved);
+
+    result = run([&](InputScript& s) { s.idle(); pointer_click_code(s, 501); }, [] { return LoadGame(1); });
+    EXPECT_EQ(result, 0);
+
+    ASSERT_EQ(GetSlotList(), 10);
+    ASSERT_EQ(LSstatus[4], SLOT_EMPTY);
+    result = run(
+        [&](InputScript& s) {
+            s.idle();
+            pointer_click_at(s, 100, 79 + 4 * row + 5);  // slot 5, empty
+            pointer_click_code(s, 500);
+            s.idle().code('A');
+            pointer_click_code(s, 508);  // the box's Cancel: back on the screen
+            s.idle();
+            pointer_click_code(s, 500);
+            s.idle().code('B');
+            pointer_click_code(s, 507);
+        },
+        [] { return SaveGame(1); });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(GetSlotList(), 10);
+    ASSERT_EQ(LSstatus[4], SLOT_VALID);
+    EXPECT_STREQ(LSData[4].description, "B");
+
+    result = run([&](InputScript& s) { s.idle(); pointer_click_code(s, 501); }, [] { return SaveGame(1); });
+    EXPECT_EQ(result, 0);
 }
 
 // Cancel's code leaves either screen with 0; the up arrow's press code moves one slot up at once.

@@ -478,6 +478,44 @@ TEST_F(MapTest, ScriptsOfTheMapKeepTheirLinksAndStateThroughTheSavedCopy)
     scr_remove_all_force();
 }
 
+TEST_F(MapTest, AMapWhoseScriptsCarryStoredOffsetsComesBackFromItsSavedCopy)
+{
+    // A map of the game data without local variables whose item script kept the offset it was given: its
+    // count comes from the script list on first use, and the saved copy then holds a slice outside the block.
+    std::vector<ScriptRec> lists[5];
+    ScriptRec item;
+    item.sid = 0x3000002;
+    item.index = 1;
+    item.localVarsOffset = 0;
+    item.localVarsCount = 1;
+    lists[3].push_back(item);
+    MapSpec spec = test_map();
+    spec.scripts = script_block_bytes(lists);
+    ASSERT_TRUE(world.put_map("TEST.MAP", spec));
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    Script* script;
+    ASSERT_EQ(scr_ptr(0x3000002, &script), 0);
+    EXPECT_EQ(script->local_vars_count, 0) << "counts from the game's maps are cleared";
+    script->local_vars_count = 1;
+    EXPECT_EQ(num_map_local_vars, 0);
+
+    ASSERT_EQ(map_save_in_game(true), 0);
+    ASSERT_EQ(map_load("TEST.MAP"), 0) << "the saved copy loads";
+    EXPECT_STREQ(map_data.name, "TEST.SAV");
+    ASSERT_EQ(scr_ptr(0x3000002, &script), 0);
+    EXPECT_EQ(script->local_vars_offset, 0);
+    EXPECT_EQ(script->local_vars_count, 1);
+    // Only the script's own variables fail.
+    ProgramValue value;
+    EXPECT_EQ(scr_get_local_var(0x3000002, 0, value), -1);
+    EXPECT_EQ(value.integerValue, -1);
+    // Saved and loaded again, it is the same.
+    ASSERT_EQ(map_save_in_game(true), 0);
+    ASSERT_EQ(map_load("TEST.MAP"), 0);
+    EXPECT_EQ(scr_ptr(0x3000002, &script), 0);
+    scr_remove_all_force();
+}
+
 TEST_F(MapTest, TheSavedCopysNameIsBuiltOneWayForTheProbeTheLoadAndTheSave)
 {
     // A name with two dots: the copy replaces the last extension only, so it is found and loaded.

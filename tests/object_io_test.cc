@@ -302,24 +302,32 @@ TEST_F(ObjectIoTest, ShippedMapsGetFullMagazinesAndChargesSavedCopiesKeepTheirs)
     EXPECT_EQ(saved[3]->data.misc.quantity, 7);
 }
 
-TEST_F(ObjectIoTest, ExitGridsToTheWorldMapTakeTheArtSixteenFurtherOn)
+// Read from a map's own file, an exit grid to the world map takes the art 16 entries on; read from a saved
+// copy, which holds the art already moved, it keeps the art stored, so reloads never move it again.
+TEST_F(ObjectIoTest, ExitGridsToTheWorldMapTakeTheArtSixteenFurtherOnOnce)
 {
     struct Case {
         int map;
         int index;
-        int expected_index;
-    } cases[] = {{0, 0, 16}, {-2, 3, 19}, {5, 0, 0}, {0, 33, 33}, {0, 32, 48}};
-    std::vector<ObjSpec> block[3];
-    for (int i = 0; i < 5; i++) {
-        block[0].push_back(ObjSpec().with_tile(200 + i).with_fid(grid_fid(cases[i].index) | (2 << 16))
-            .with_pid(GRID_PID).with_typeWords(exit_grid_words(cases[i].map, 1, 0, 0)));
-    }
-    ASSERT_EQ(load(object_block_bytes(block)), 0);
-    std::vector<Object*> grids = world_objects();
-    ASSERT_EQ(grids.size(), 5u);
-    for (int i = 0; i < 5; i++) {
-        EXPECT_EQ(fid_index(grids[i]->fid), cases[i].expected_index) << i;
-        EXPECT_EQ(fid_anim_code(grids[i]->fid), 2) << i;
+        int from_map_file;
+    } cases[] = {{0, 0, 16}, {-2, 3, 19}, {5, 0, 0}, {0, 33, 33}, {0, 32, 48}, {0, 16, 32}};
+    constexpr int count = static_cast<int>(sizeof(cases) / sizeof(cases[0]));
+    for (int flags : {0, MAP_SAVED_COPY}) {
+        SCOPED_TRACE(flags);
+        map_data.flags = flags;
+        std::vector<ObjSpec> block[3];
+        for (const Case& c : cases) {
+            block[0].push_back(ObjSpec().with_tile(200 + static_cast<int>(block[0].size()))
+                .with_fid(grid_fid(c.index) | (2 << 16)).with_pid(GRID_PID)
+                .with_typeWords(exit_grid_words(c.map, 1, 0, 0)));
+        }
+        ASSERT_EQ(load(object_block_bytes(block)), 0);
+        std::vector<Object*> grids = world_objects();
+        ASSERT_EQ(static_cast<int>(grids.size()), count);
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(fid_index(grids[i]->fid), flags == 0 ? cases[i].from_map_file : cases[i].index) << i;
+            EXPECT_EQ(fid_anim_code(grids[i]->fid), 2) << i;
+        }
     }
 }
 

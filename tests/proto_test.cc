@@ -141,7 +141,7 @@ TEST_F(ProtoTest, InitFromGeneratedDataOnly)
     // The player here is in no hex list, so the flat flag is left to the object tests.
     dude.flags = OBJECT_TRANS_GLASS | OBJECT_NO_BLOCK | OBJECT_HIDDEN;
     ptr(ITEM | 1);
-    EXPECT_EQ(proto_reset(), 0);
+    EXPECT_EQ(proto_reset(), -1) << "still no character file";
     EXPECT_EQ(dude.sid, -1);
     EXPECT_EQ(dude.flags, static_cast<unsigned>(OBJECT_HIDDEN));
     EXPECT_EQ(cached(0), 0);

@@ -117,7 +117,8 @@ TEST_F(SampleChest, LookingRunsNoLockRoll)
 }
 
 // With the player on each side of the door, every pixel of the door picks an object, and the door itself
-// where nothing else is drawn there, though the ring around the player makes it see-through.
+// where nothing else is drawn there, though the ring around the player makes it see-through. Where the door
+// is drawn over the wall it stands in, the click reaches the door, never the wall behind it.
 TEST_F(SampleMapGame, TheDoorBesideThePlayerIsPickedThroughTheRing)
 {
     Object* door = find_object(WORLD_DOOR_ID);
@@ -134,6 +135,7 @@ TEST_F(SampleMapGame, TheDoorBesideThePlayerIsPickedThroughTheRing)
         art_ptr_unlock(handle);
         int door_pixels = 0;
         int seen_through = 0;
+        int walls_picked = 0;
         for (int y = box.top; y <= box.bottom; y++) {
             for (int x = box.left; x <= box.right; x++) {
                 if (obj_intersects_with(door, x, y) == 0) {
@@ -143,6 +145,7 @@ TEST_F(SampleMapGame, TheDoorBesideThePlayerIsPickedThroughTheRing)
                 int count = obj_create_intersect_list(x, y, 0, -1, &list);
                 ASSERT_GT(count, 0);
                 bool door_alone = count == 1;
+                bool door_on_top = list[count - 1].object == door;
                 seen_through += door_alone && list[0].flags == OBJ_HIT_SEE_THROUGH ? 1 : 0;
                 obj_delete_intersect_list(&list);
                 mouse_set_position(x, y);
@@ -152,9 +155,13 @@ TEST_F(SampleMapGame, TheDoorBesideThePlayerIsPickedThroughTheRing)
                     EXPECT_EQ(picked, door) << x << "," << y;
                     door_pixels++;
                 }
+                if (door_on_top) {
+                    walls_picked += fid_type(picked->fid) == OBJ_TYPE_WALL ? 1 : 0;
+                }
             }
         }
         EXPECT_GT(door_pixels, 100);
+        EXPECT_EQ(walls_picked, 0);
         // Sides where the ring reaches the door at all.
         if (direction != 3 && direction != 4) {
             EXPECT_GT(seen_through, 100);

@@ -417,16 +417,28 @@ TEST_F(ScriptsTest, UntrustedBlocksAreRefusedAndLeaveTheListsAsTheyWere)
     std::vector<uint8_t> bytes = script_block_bytes(many);
     EXPECT_EQ(load_block(with_word(bytes, countAt + 4 + 16 * 64, 15)), -1);
 
-    // A saved copy's slice must lie inside the map's variable block.
+    // A saved copy's slice outside the map's variable block loads; only that script's own reads and writes
+    // fail, and once the block holds the slice they reach it.
     map_data.flags |= MAP_SAVED_COPY;
     lists[3][1].localVarsOffset = 0;
     lists[3][1].localVarsCount = 4;
-    EXPECT_EQ(load_block(script_block_bytes(lists)), -1);
-    ASSERT_EQ(map_malloc_local_var(4), 0);
-    EXPECT_EQ(load_block(script_block_bytes(lists)), 0);
+    ASSERT_EQ(load_block(script_block_bytes(lists)), 0);
     Script* script;
     ASSERT_EQ(scr_ptr(0x3000001, &script), 0);
     EXPECT_EQ(script->local_vars_count, 4);
+    EXPECT_EQ(script->local_vars_offset, 0);
+    ProgramValue value;
+    value.opcode = VALUE_TYPE_INT;
+    value.integerValue = 9;
+    EXPECT_EQ(scr_set_local_var(0x3000001, 3, value), -1);
+    EXPECT_EQ(scr_get_local_var(0x3000001, 3, value), -1);
+    EXPECT_EQ(value.integerValue, -1);
+    EXPECT_EQ(num_map_local_vars, 0) << "a failed write grows nothing";
+    ASSERT_EQ(map_malloc_local_var(4), 0);
+    value.integerValue = 9;
+    EXPECT_EQ(scr_set_local_var(0x3000001, 3, value), 0);
+    EXPECT_EQ(scr_get_local_var(0x3000001, 3, value), 0);
+    EXPECT_EQ(value.integerValue, 9);
     // From the game's own maps the counts are cleared.
     map_data.flags = 0;
     EXPECT_EQ(load_block(script_block_bytes(lists)), 0);
@@ -756,7 +768,7 @@ TEST_F(ScriptsTest, RequestsAreRecordedReplacedAndDroppedInCombat)
     Object* a = nullptr;
     ASSERT_EQ(obj_new(&a, art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0), -1), 0);
     STRUCT_664980 first{};
-    first.attacker = a;
+    first.attacker = obj_handle(a);
     first.accuracyBonus = 1;
     STRUCT_664980 second = first;
     second.accuracyBonus = 2;

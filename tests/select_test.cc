@@ -13,7 +13,10 @@
 #include "game/shell/game_main.h"
 #include "game/shell/select.h"
 #include "game/sound/moviefx.h"
+#include "game/world/cycle.h"
 #include "game/world/object.h"
+#include "plib/color/color.h"
+#include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/text.h"
@@ -22,6 +25,7 @@
 #include "support/input_script.h"
 #include "support/sample_copy.h"
 #include "support/scratch.h"
+#include "support/screen_shot.h"
 #include "support/shell_sample.h"
 
 using namespace drovane;
@@ -140,6 +144,89 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
     EXPECT_EQ(blank_row, 6);  // the panel's own colour
     EXPECT_GT(story_pixels, 50);
     EXPECT_EQ(below_story, 0);
+}
+
+// The screen holds still while the palette's cycled entries turn: no pixel of the window, face or title, of
+// any row uses an entry the colour cycle rewrites, so each face keeps its colours from view to view.
+TEST_F(GameUp, NoPixelOfTheScreenTakesAColourTheCycleTurns)
+{
+    int checked = 0;
+    select([&](InputScript& s) {
+        for (int row = 0; row < 3; row++) {
+            s.idle().then([&] {
+                // The entries the cycle changes over a few seconds of its timers.
+                std::vector<unsigned char> before(getSystemPalette(), getSystemPalette() + 768);
+                bool cycled[256] = {};
+                for (int i = 0; i < 40; i++) {
+                    driver.advance(250);
+                    cycle_colors();
+                    const unsigned char* now = getSystemPalette();
+                    for (int e = 0; e < 256; e++) {
+                        cycled[e] = cycled[e] || std::memcmp(&before[e * 3], now + e * 3, 3) != 0;
+                    }
+                }
+                ASSERT_TRUE(cycled[254]) << "the cycle ran";
+                int win = win_get_top_win(320, 240);
+                const unsigned char* buffer = win_get_buf(win);
+                int moving = 0;
+                for (int i = 0; i < 640 * 480; i++) {
+                    moving += cycled[buffer[i]] ? 1 : 0;
+                }
+                EXPECT_EQ(moving, 0) << "row " << premade_index;
+                checked++;
+            });
+            s.code(501);
+        }
+        s.idle().code(27);
+    });
+    EXPECT_EQ(checked, 3);
+}
+
+// A damaged ready-made character file: the row shows its face and caption and the load error in the name's place
+// and no statistics; TAKE and MODIFY refuse the reset player left behind, and the next row is taken as usual.
+TEST_F(GameUp, ADamagedCharacterFileIsNamedAndCannotBeTaken)
+{
+    DB_FILE* in = db_fopen("premade\\combat.gcd", "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<uint8_t> good(static_cast<size_t>(db_filelength(in)));
+    ASSERT_EQ(db_fread(good.data(), 1, good.size(), in), good.size());
+    db_fclose(in);
+    std::vector<uint8_t> strong = good;
+    strong[4 + 3] = 11;  // strength 11, past its limit of 10
+    std::vector<uint8_t> cut(good.begin(), good.begin() + 200);
+    for (const std::vector<uint8_t>& damaged : {strong, cut}) {
+        SCOPED_TRACE(damaged.size());
+        ASSERT_TRUE(write_file("data/premade/combat.gcd", damaged));
+        ASSERT_EQ(db_reset_hash_tables(), 0);
+        int name_pixels = 0;
+        int stat_pixels = 0;
+        std::string first;
+        int result = select([&](InputScript& s) {
+            s.idle().then([&] {
+                first = player_name();
+                const unsigned char* buffer = win_get_buf(win_get_top_win(320, 240));
+                const unsigned char panel = buffer[30 * 640 + 40];
+                for (int y = 40; y < 50; y++) {
+                    for (int x = 160; x < 480; x++) {
+                        name_pixels += buffer[y * 640 + x] != panel ? 1 : 0;
+                    }
+                }
+                for (int y = 70; y < 200; y++) {
+                    for (int x = 200; x < 400; x++) {
+                        stat_pixels += buffer[y * 640 + x] != panel ? 1 : 0;
+                    }
+                }
+            });
+            keep_shot(s, "select_damaged");
+            s.code('t').idle().code('m').idle().code(501).idle().code('t');
+        });
+        EXPECT_EQ(result, 2);
+        EXPECT_GT(name_pixels, 20) << "the load error";
+        EXPECT_EQ(stat_pixels, 0) << "no statistics of a reset player";
+        EXPECT_NE(first, SHELL_PREMADES[0].name);
+        EXPECT_EQ(player_name(), SHELL_PREMADES[1].name) << "TAKE and MODIFY did nothing on the damaged row";
+        EXPECT_EQ(premade_index, 1);
+    }
 }
 
 // The quit keys open the quit box, and its yes ends the game; a no leaves it running.

@@ -3,6 +3,8 @@
 // the device's pages and keys.
 #include "game/screens/wristal.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
+#include "game/screens/wristal_local.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
@@ -23,6 +26,7 @@
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
 #include "support/debug_capture.h"
@@ -164,8 +168,37 @@ TEST_F(Wristal, ATimedEventThatAsksToStopEndsTheRestJustPastIt)
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(wrx_bailed());
     EXPECT_NE(log.text().find("WRISTAL: Returning from Queue trigger...\n"), std::string::npos);
-    EXPECT_GE(fired_at, start + 2 * kHour);
-    EXPECT_LT(game_time(), start + 3 * kHour);
+    // The event ran just past its time, and the clock stays there.
+    EXPECT_EQ(fired_at, start + 2 * kHour + 1);
+    EXPECT_EQ(game_time(), start + 2 * kHour + 1);
+}
+
+// Refused a rest, the player sees the refusal over the whole device: the screen above the box is the
+// device's frame, not the map with the device's note alone drawn on it.
+TEST_F(Wristal, ARefusedRestShowsItsBoxOverTheDeviceDrawnWhole)
+{
+    ASSERT_FALSE(critter_can_obj_dude_rest()) << "the sample map's critters keep the player from resting";
+    int differing = -1;
+    int checked = 0;
+    run(1, [&](InputScript& s) {
+        s.idle().then([&] {
+            ASSERT_NE(wrx_win, -1);
+            ASSERT_NE(win_get_top_win(320, 240), wrx_win) << "the box is up";
+            const unsigned char* device = win_get_buf(wrx_win);
+            const auto* screen = static_cast<const unsigned char*>(gSdlSurface->pixels);
+            differing = 0;
+            // The frame's top band, from the clock to the page's top edge, above the box at y 135.
+            for (int y = 0; y < 130; y++) {
+                for (int x = 0; x < 640; x++) {
+                    differing += screen[y * gSdlSurface->pitch + x] != device[y * 640 + x] ? 1 : 0;
+                    checked++;
+                }
+            }
+        }).code(KEY_CODE_ESCAPE).idle().code(KEY_CODE_ESCAPE);
+    });
+    EXPECT_GT(checked, 0);
+    // The pointer may cover a few pixels.
+    EXPECT_LT(differing, 400);
 }
 
 TEST_F(Wristal, RestingUntilHealedEndsWithAStepBegunAtFullHealth)

@@ -130,8 +130,8 @@ void op_attack(Program* program)
         return;
     }
     STRUCT_664980 request{};
-    request.attacker = self;
-    request.defender = target;
+    request.attacker = obj_handle(self);
+    request.defender = obj_handle(target);
     request.actionPointsBonus = 0;
     request.accuracyBonus = accuracy;
     request.damageBonus = 0;
@@ -397,8 +397,8 @@ void op_attack_setup(Program* program)
         return;
     }
     STRUCT_664980 request{};
-    request.attacker = attacker;
-    request.defender = target;
+    request.attacker = obj_handle(attacker);
+    request.defender = obj_handle(target);
     request.minDamage = 0;
     request.maxDamage = INT_MAX;
     request.overrideAttackResults = 0;

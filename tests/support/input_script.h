@@ -30,6 +30,9 @@ public:
     InputScript& move(int x, int y);
     InputScript& press(bool down);
     InputScript& click(int x, int y);
+    // From inside a step: the same step runs again on the next pass.
+    void repeat() { next_--; }
+    InputDriver& driver() { return driver_; }
 
     // Steps run so far, and passes taken after the end (each queued an Escape).
     size_t done() const { return next_; }

@@ -303,9 +303,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> interface_art_files(co
     art[118] = frm_of(called_shot_panel());
     art[85] = frm_of(Picture(5, 5, BAR_RED_LIGHT));
     std::vector<Picture> end_frames;
+    // The first frame is the bar's own panel there: the closed window shows nothing of itself.
     for (int i = 0; i < 4; i++) {
         Picture p(57, 58, BAR_PANEL_COLOR);
-        p.fill(0, 0, 57, 58 * (i + 1) / 4, 10);
+        p.fill(0, 0, 57, 58 * i / 3, 10);
         end_frames.push_back(p);
     }
     art[104] = frm_frames(end_frames, 10);

@@ -85,7 +85,7 @@ Picture select_background()
     p.text(454, 323, "MODIFY", 2, grey(26));
     p.text(99, 428, "CREATE", 2, grey(26));
     p.text(480, 428, "BACK", 2, grey(26));
-    p.text(220, 380, "CHOOSE YOUR CHARACTER", 2, cube(5, 4, 1));
+    p.text(220, 380, "CHOOSE YOUR CHARACTER", 2, cube(4, 3, 0));
     return p;
 }
 
@@ -447,8 +447,9 @@ void sample_add_shell(SampleSet& set)
     // The small red buttons are 15 x 16, as the screens that use them read them.
     picture(8, round_button(15, cube(4, 2, 0), cube(2, 1, 0), 16));
     picture(9, round_button(15, cube(2, 1, 0), cube(1, 0, 0), 16));
-    picture(201, face(cube(5, 4, 3), cube(2, 1, 0)));
-    picture(202, face(cube(4, 3, 2), cube(5, 4, 1)));
+    // No colour of a face is one the palette cycle turns (red 5 with green 2 and up), or it would flicker.
+    picture(201, face(cube(4, 3, 3), cube(2, 1, 0)));
+    picture(202, face(cube(4, 3, 2), cube(4, 4, 0)));
     picture(203, face(cube(3, 2, 1), grey(4)));
     // The interface bar's buttons, each with its own label (the skill panel and hand swap buttons share
     // their art), and the action icons of the world cursor.

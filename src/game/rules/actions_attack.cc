@@ -1000,8 +1000,8 @@ int report_explosion(Attack* attack, Object* source)
         }
         if (first != nullptr && (combat_state & 1) == 0) {
             STRUCT_664980 request{};
-            request.attacker = first;
-            request.defender = source;
+            request.attacker = obj_handle(first);
+            request.defender = obj_handle(source);
             request.maxDamage = 0x7FFFFFFF;
             scripts_request_combat(&request);
         }

@@ -5,6 +5,7 @@
 #include "game/base/message.h"
 // Hit modes and attack classes are the weapon rules'.
 #include "game/rules/item.h"
+#include "game/world/object.h"
 
 namespace drovane {
 
@@ -170,9 +171,11 @@ extern int combat_exps;
 extern MessageList combat_message_file;
 
 // A combat start request: attacker, defender, bonuses for the first turn, damage limits and result overrides.
+// The request outlives the script call that makes it and the turns' procedures that may destroy either side:
+// it names them by handle.
 struct STRUCT_664980 {
-    Object* attacker;
-    Object* defender;
+    ObjectHandle attacker;
+    ObjectHandle defender;
     int actionPointsBonus;
     int accuracyBonus;
     int damageBonus;
@@ -229,12 +232,14 @@ int combat_combatant_count();
 
 // Test seam. A non-null member stands in: `turn` plays a critter's whole turn in place of the combat AI
 // (and of the player's input loop for the player); `delete_critter`, `anim_begin` and `anim_finished`
-// replace those functions. Tests set it and reset it to null.
+// replace those functions; `player_input`, when `turn` is null, gives the player's turn its input codes in place
+// of get_input, so that the AI plays its own turns. Tests set it and reset it to null.
 struct CombatTestHooks {
     void (*delete_critter)(Object* critter);
     void (*anim_begin)();
     void (*anim_finished)();
     void (*turn)(Object* critter);
+    int (*player_input)();
 };
 void combat_set_test_hooks(const CombatTestHooks* hooks);
 

@@ -278,8 +278,9 @@ static int player_turn(bool resuming)
 {
     game_ui_enable();
     gmouse_3d_refresh();
-    if (gcsd != nullptr)
-        combat_attack_this(gcsd->defender);
+    Object* target = gcsd != nullptr ? obj_from_handle(gcsd->defender) : nullptr;
+    if (target != nullptr)
+        combat_attack_this(target);
     if (!resuming)
         combat_state |= 0x2;
     intface_end_buttons_enable();
@@ -312,7 +313,9 @@ static int player_turn(bool resuming)
         }
         if (combat_end_due_to_load != 0)
             return turn_failed();
-        int code = get_input();
+        int code = combat_test_hooks != nullptr && combat_test_hooks->player_input != nullptr
+            ? combat_test_hooks->player_input()
+            : get_input();
         if (code == 32) {
             break;
         } else if (code == 13) {
@@ -392,7 +395,7 @@ static int combat_turn(Object* critter, bool resuming)
                 if (combat_test_hooks != nullptr && combat_test_hooks->turn != nullptr)
                     combat_test_hooks->turn(critter);
                 else
-                    combat_ai(critter, gcsd != nullptr ? gcsd->defender : nullptr);
+                    combat_ai(critter, gcsd != nullptr ? obj_from_handle(gcsd->defender) : nullptr);
             }
         }
         combat_turn_run();
@@ -485,9 +488,12 @@ static bool combat_should_end()
 
 void combat(STRUCT_664980* request)
 {
+    // The sides as the request names them now; either may be gone (null) by the time it is served.
+    Object* attacker = request != nullptr ? obj_from_handle(request->attacker) : nullptr;
+    Object* defender = request != nullptr ? obj_from_handle(request->defender) : nullptr;
     if (request != nullptr) {
-        bool attacker_away = request->attacker != nullptr && request->attacker->elevation != map_elevation;
-        bool defender_away = request->defender != nullptr && request->defender->elevation != map_elevation;
+        bool attacker_away = attacker != nullptr && attacker->elevation != map_elevation;
+        bool defender_away = defender != nullptr && defender->elevation != map_elevation;
         if (attacker_away && defender_away)
             return;
     }
@@ -499,16 +505,16 @@ void combat(STRUCT_664980* request)
         start_running();
         int next = 0;
         if (request != nullptr) {
-            next = bring_forward(request->attacker, next);
-            next = bring_forward(request->defender, next);
-            if (request->attacker != obj_dude && request->defender != obj_dude)
+            next = bring_forward(attacker, next);
+            next = bring_forward(defender, next);
+            if (attacker != obj_dude && defender != obj_dude)
                 next = bring_forward(obj_dude, next);
             list_com = next;
             list_noncom -= next;
-            if (request->attacker != nullptr)
-                critter_set_who_hit_me(request->attacker, request->defender);
-            if (request->defender != nullptr)
-                critter_set_who_hit_me(request->defender, request->attacker);
+            if (attacker != nullptr)
+                critter_set_who_hit_me(attacker, defender);
+            if (defender != nullptr)
+                critter_set_who_hit_me(defender, attacker);
             gcsd = request;
         } else {
             next = bring_forward(obj_dude, 0);
@@ -628,7 +634,7 @@ int combat_attack_this(Object* target)
     }
     if ((combat_state & 1) == 0) {
         static STRUCT_664980 request;
-        request = {obj_dude, target, 0, 0, 0, 0, INT_MAX, 0, 0, 0};
+        request = {obj_handle(obj_dude), obj_handle(target), 0, 0, 0, 0, INT_MAX, 0, 0, 0};
         combat(&request);
         return 0;
     }

@@ -134,7 +134,7 @@ int critter_load(DB_FILE* stream)
         return -1;
     // Read aside first: a short section leaves the player as he was.
     CritterProtoData loaded;
-    if (critter_read_data(stream, &loaded) == -1)
+    if (critter_read_data(stream, &loaded) == -1 || !critter_data_in_limits(loaded))
         return -1;
     sneak_working = working;
     *data = loaded;

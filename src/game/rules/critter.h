@@ -49,6 +49,9 @@ int critter_write_data(DB_FILE* stream, CritterProtoData* data);
 int critter_load_data(CritterProtoData* data, const char* path);
 int critter_save_data(CritterProtoData* data, const char* path);
 void critter_copy(CritterProtoData* to, CritterProtoData* from);
+// True when every base statistic lies within its limits and no skill holds negative points: a block a
+// character file or a saved game may give the player.
+bool critter_data_in_limits(const CritterProtoData& data);
 // Loads a character file into the player's prototype and module state; 0, or -1 with the player's block,
 // name, tagged skills, traits and character points as they were.
 int pc_load_data(const char* path);
@@ -62,7 +65,7 @@ bool critter_is_plain_file_name(const char* name);
 int critter_init();
 int critter_reset();
 void critter_exit();
-// Save sections 6 (critter state) and 7 (kill counts); 0 or -1.
+// Save sections 6 (critter state) and 7 (kill counts); 0 or -1. A player's block outside its limits is refused.
 int critter_save(DB_FILE* stream);
 int critter_load(DB_FILE* stream);
 int critter_kill_count_save(DB_FILE* stream);

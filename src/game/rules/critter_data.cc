@@ -76,6 +76,19 @@ void critter_copy(CritterProtoData* to, CritterProtoData* from)
     std::memcpy(to, from, sizeof(CritterProtoData));
 }
 
+bool critter_data_in_limits(const CritterProtoData& data)
+{
+    for (int stat = 0; stat < SAVEABLE_STAT_COUNT; stat++) {
+        if (!stat_in_range(stat, data.baseStats[stat]))
+            return false;
+    }
+    for (int skill = 0; skill < SKILL_COUNT; skill++) {
+        if (data.skills[skill] < 0)
+            return false;
+    }
+    return true;
+}
+
 bool critter_is_plain_file_name(const char* name)
 {
     if (name == nullptr || name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
@@ -112,24 +125,13 @@ void restore_snapshot(CritterProtoData* data, const PlayerSnapshot& snapshot)
     character_points = snapshot.points;
 }
 
-// Base statistics within their limits and skill points not negative: anything else is not a character.
-bool block_is_sound(const CritterProtoData& data)
-{
-    for (int stat = 0; stat < SAVEABLE_STAT_COUNT; stat++) {
-        // Statistic 29 is overwritten after loading.
-        if (stat != 29 && !stat_in_range(stat, data.baseStats[stat]))
-            return false;
-    }
-    for (int skill = 0; skill < SKILL_COUNT; skill++) {
-        if (data.skills[skill] < 0)
-            return false;
-    }
-    return true;
-}
-
 int read_character(DB_FILE* stream, CritterProtoData* data)
 {
-    if (critter_read_data(stream, data) == -1 || !block_is_sound(*data))
+    if (critter_read_data(stream, data) == -1)
+        return -1;
+    // Statistic 29 is set after loading whatever the file holds.
+    data->baseStats[29] = 100;
+    if (!critter_data_in_limits(*data))
         return -1;
     char name[PC_NAME_SIZE];
     // The whole field must be there; a name of 32 characters has no terminator and is kept whole.

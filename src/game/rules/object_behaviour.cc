@@ -103,12 +103,15 @@ bool print_proto_name(int number, const char* name, ObjectPrintFunc print = disp
 Script* run_proc(Object* object, Object* source, Object* target, int proc)
 {
     int sid = object->sid;
-    bool live[3] = {obj_is_live(object), obj_is_live(source), obj_is_live(target)};
+    // The procedure may destroy any of the three (and make a new object in the memory of one): the caller then
+    // stops, as for a missing script. Handles tell, where a look at the memory would not.
+    ObjectHandle handles[3] = {obj_handle(object), obj_handle(source), obj_handle(target)};
     scr_set_objs(sid, source, target);
     exec_script_proc(sid, proc);
-    // The procedure may destroy any of the three: the caller then stops, as for a missing script.
-    if ((live[0] && !obj_is_live(object)) || (live[1] && !obj_is_live(source)) || (live[2] && !obj_is_live(target)))
-        return nullptr;
+    for (ObjectHandle handle : handles) {
+        if (handle != OBJ_HANDLE_NONE && obj_from_handle(handle) == nullptr)
+            return nullptr;
+    }
     Script* script;
     return scr_ptr(sid, &script) == -1 ? nullptr : script;
 }

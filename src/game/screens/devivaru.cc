@@ -248,6 +248,10 @@ int devivaru_select()
     while (result == -1) {
         sharedFpsLimiter.mark();
         int code = get_input();
+        if (code >= '1' && code < '1' + kButtonCount) {
+            // The number keys choose as the buttons they count do.
+            code = kFirstSkillCode + code - '1';
+        }
         if (code == 'S' || code == 's' || code == KEY_CODE_ESCAPE || code == kCancelCode
             || game_user_wants_to_quit != 0) {
             result = 0;

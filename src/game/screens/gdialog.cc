@@ -41,6 +41,9 @@ int dialogue_head = -1;
 DialogueBlock dialogBlock;
 ReviewEntry reviewList[GDIALOG_REVIEW_MAX];
 int curReviewSlot = 0;
+// Whether the node's reply took a review entry: a choice is recorded only beside its own reply, never over
+// the last entry once the list is full.
+static bool review_has_reply = false;
 int gdNumOptions = 0;
 int dialog_state_fix = 0;
 int dialogue_just_started = 0;
@@ -419,7 +422,8 @@ int gDialogStart()
 
 static void set_reply(Program* program, int list, int number, const char* text)
 {
-    if (curReviewSlot < GDIALOG_REVIEW_MAX) {
+    review_has_reply = curReviewSlot < GDIALOG_REVIEW_MAX;
+    if (review_has_reply) {
         ReviewEntry& entry = reviewList[curReviewSlot++];
         free_review_texts(entry);
         entry.replyList = list;
@@ -544,7 +548,7 @@ int gDialogProcessChoice(int index)
     delete_option_buttons();
     DialogueOption option = dialogBlock.options[index];
 
-    if (curReviewSlot > 0 && curReviewSlot <= GDIALOG_REVIEW_MAX) {
+    if (curReviewSlot > 0 && review_has_reply) {
         ReviewEntry& entry = reviewList[curReviewSlot - 1];
         if (entry.optionText != nullptr) {
             mem_free(entry.optionText);
@@ -558,7 +562,7 @@ int gDialogProcessChoice(int index)
             entry.optionList = option.list;
             entry.optionNumber = option.number;
         }
-    } else if (curReviewSlot > GDIALOG_REVIEW_MAX - 1) {
+    } else if (curReviewSlot >= GDIALOG_REVIEW_MAX) {
         debug_printf("\nError: Ran out of review slots!");
     }
 
@@ -717,6 +721,7 @@ void gdialog_review_reset()
         free_review_texts(entry);
     }
     curReviewSlot = 0;
+    review_has_reply = false;
 }
 
 } // namespace drovane

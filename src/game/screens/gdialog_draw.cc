@@ -765,6 +765,8 @@ int talk_to_create_dialogue_win()
     add_panel_button(593, 41, 14, 14, 96, 95, -1, talk_to_pressed_barter, false);
     add_panel_button(593, 116, 14, 14, 96, 95, -1, talk_to_pressed_about, false);
     add_panel_button(13, 154, 51, 29, 97, 98, -1, talk_to_pressed_review, true);
+    // The buttons went into the window's buffer after the panel reached the screen.
+    win_draw(dialogueWindow);
     return 0;
 }
 
@@ -784,6 +786,7 @@ int talk_to_create_barter_win()
     }
     add_panel_button(41, 163, 14, 14, 96, 95, 'm', nullptr, false);
     add_panel_button(584, 162, 14, 14, 96, 95, 't', nullptr, false);
+    win_draw(dialogueWindow);
     return 0;
 }
 

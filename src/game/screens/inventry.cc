@@ -242,8 +242,8 @@ void handle_dropped_explosive()
     }
     if (starter != nullptr && (combat_state & 1) == 0) {
         STRUCT_664980 request{};
-        request.attacker = starter;
-        request.defender = obj_dude;
+        request.attacker = obj_handle(starter);
+        request.defender = obj_handle(obj_dude);
         request.minDamage = 0;
         request.maxDamage = 2147483647;
         request.overrideAttackResults = 0;

@@ -361,7 +361,9 @@ void inven_action_cursor(int code, int mode)
     }
     if (button != -1) {
         win_delete_button(button);
-        if (mode != INVENTORY_WINDOW_TYPE_TRADE) {
+        if (mode == INVENTORY_WINDOW_TYPE_TRADE) {
+            barter_restore_background(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
+        } else {
             inven_restore_art(iscr_data[mode].art, area.left, area.top, area.right - area.left + 1,
                               area.bottom - area.top + 1, area.left, area.top);
         }

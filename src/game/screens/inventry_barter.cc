@@ -19,10 +19,12 @@
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "plib/color/color.h"
 #include "plib/vxw/button.h"
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/text.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -83,8 +85,9 @@ void print_monitor(int number)
     }
 }
 
-// Copies the barter panel's pixels under a rectangle of the barter window back into it.
-void restore_background(int x, int y, int width, int height)
+} // namespace
+
+void barter_restore_background(int x, int y, int width, int height)
 {
     if (i_wid == -1 || barter_back_win == -1) {
         return;
@@ -102,11 +105,9 @@ void restore_background(int x, int y, int width, int height)
         win_get_buf(i_wid) + y * win_w + x, win_w);
 }
 
-} // namespace
-
 void barter_draw_cells(Inventory* inventory, int first, int dragged_row, int x, int y)
 {
-    restore_background(x, y, 64, INVEN_ROW_HEIGHT * kRows);
+    barter_restore_background(x, y, 64, INVEN_ROW_HEIGHT * kRows);
     int pitch = win_width(i_wid);
     for (int r = 0; r < kRows && inventory != nullptr && first + r < inventory->length; r++) {
         InventoryItem& slot = inventory->items[first + r];
@@ -119,6 +120,23 @@ void barter_draw_cells(Inventory* inventory, int first, int dragged_row, int x, 
 
 namespace {
 
+// The money line under a table: what the player's table is worth, or what the merchant asks for his.
+void draw_money_line(int table_x, int value)
+{
+    int old_font = text_curr();
+    text_font(101);
+    int x = table_x + 4;
+    int y = kTableY + 4 + INVEN_ROW_HEIGHT * kRows;
+    barter_restore_background(x, y, 64, text_height() + 1);
+    if (y + text_height() <= win_height(i_wid) && x + 64 <= win_width(i_wid)) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "$%d", value);
+        int pitch = win_width(i_wid);
+        text_to_buf(win_get_buf(i_wid) + y * pitch + x, text, 64, pitch, colorTable[0x7FFF]);
+    }
+    text_font(old_font);
+}
+
 void display_table_inventories(int dragged_player_row, int dragged_merchant_row)
 {
     if (i_wid == -1) {
@@ -126,6 +144,12 @@ void display_table_inventories(int dragged_player_row, int dragged_merchant_row)
     }
     barter_draw_cells(ptable_pud, ptable_offset, dragged_player_row, kPlayerTableX, kTableY);
     barter_draw_cells(btable_pud, btable_offset, dragged_merchant_row, kMerchantTableX, kTableY);
+    if (ptable != nullptr) {
+        draw_money_line(kPlayerTableX, item_total_cost(ptable));
+    }
+    if (btable != nullptr && target_stack[0] != nullptr) {
+        draw_money_line(kMerchantTableX, barter_compute_value(inven_dude, target_stack[0]));
+    }
     win_draw(i_wid);
 }
 
@@ -341,7 +365,7 @@ void barter_move_inventory(Object* item, int quantity, int row, int first, Objec
     } else {
         int x = from_player ? 23 : 395;
         int y = (from_player ? 34 : 31) + INVEN_ROW_HEIGHT * row;
-        restore_background(x, y, 64, INVEN_ROW_HEIGHT);
+        barter_restore_background(x, y, 64, INVEN_ROW_HEIGHT);
         Rect rect{x, y, x + 63, y + INVEN_ROW_HEIGHT - 1};
         win_draw_rect(i_wid, &rect);
     }
@@ -371,7 +395,7 @@ void barter_move_from_table_inventory(Object* item, int quantity, int row, Objec
     } else {
         int x = from_player_table ? 169 : 254;
         int y = 24 + INVEN_ROW_HEIGHT * row;
-        restore_background(x, y, 64, INVEN_ROW_HEIGHT);
+        barter_restore_background(x, y, 64, INVEN_ROW_HEIGHT);
         Rect rect{x, y, x + 63, y + INVEN_ROW_HEIGHT - 1};
         win_draw_rect(i_wid, &rect);
     }
@@ -436,7 +460,7 @@ int barter_inventory(int back_win, Object* merchant, Object* player_table, Objec
     }
     display_msg = gdialog_display_msg;
     barter_key_count = 0;
-    restore_background(0, 0, win_width(i_wid), win_height(i_wid));
+    barter_restore_background(0, 0, win_width(i_wid), win_height(i_wid));
     add_controls();
     redraw_all();
     display_body(merchant->fid, INVENTORY_WINDOW_TYPE_TRADE);

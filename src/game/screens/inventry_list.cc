@@ -297,10 +297,11 @@ void inven_hover_on(int /*button*/, int code)
 
 void inven_hover_off(int /*button*/, int /*code*/)
 {
+    // Forgotten first: the hand set over an item would build that item's pick cursor again.
+    im_value = -1;
     if (immode == INVEN_CURSOR_HAND) {
         inven_set_mouse(INVEN_CURSOR_HAND);
     }
-    im_value = -1;
 }
 
 void inven_display_msg(const char* text)

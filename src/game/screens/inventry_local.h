@@ -161,6 +161,8 @@ void inven_frame(bool turn_body);
 // The barter screen's part of inven_forget_object: the merchant's items it took out.
 void barter_forget_object(Object* object);
 
+// Copies the barter panel's pixels under a rectangle of the barter window back into it.
+void barter_restore_background(int x, int y, int width, int height);
 // Draws three cells of a list or table of the barter screen over the barter panel's background.
 void barter_draw_cells(Inventory* inventory, int first, int dragged_row, int x, int y);
 // The barter screen's drags between a list and its offer table.

@@ -183,11 +183,13 @@ static int loot_screen(Object* looter, Object* target)
     if (looter != inven_dude || target == nullptr || is_closed_container(target)) {
         return 0;
     }
+    // The procedure may end either of them, and make a new object in the memory of one: handles tell.
+    ObjectHandle target_handle = obj_handle(target);
+    ObjectHandle looter_handle = obj_handle(looter);
     if (gIsSteal == 0 && run_pickup(target, looter)) {
         return 0;
     }
-    // The procedure may have ended either of them.
-    if (!obj_is_live(target) || !obj_is_live(looter)) {
+    if (obj_from_handle(target_handle) != target || obj_from_handle(looter_handle) != looter) {
         return 0;
     }
     if (inven_init() == -1) {
@@ -202,7 +204,6 @@ static int loot_screen(Object* looter, Object* target)
 
     // The target, its hidden items and the other bodies are kept by handle: a script run from the screen may
     // destroy any of them, and a new object take its memory.
-    ObjectHandle target_handle = obj_handle(target);
     ObjectHandle hidden[3] = {OBJ_HANDLE_NONE, OBJ_HANDLE_NONE, OBJ_HANDLE_NONE};
     if (gIsSteal != 0) {
         Object* held[3] = {inven_left_hand(target), inven_right_hand(target), inven_worn(target)};

@@ -714,9 +714,8 @@ int StartWristal(int mode)
             win_register_button_sound_func(button, gsound_red_butt_press, gsound_red_butt_release);
         }
     }
-    if (mode == 1 && !critter_can_obj_dude_rest()) {
-        gsound_play_sfx_file("iisxxxx1");
-        dialog_out(wrx_message(215), nullptr, 0, 192, 135, colorTable[0x7E48], nullptr, colorTable[0x7E48], 0);
+    bool refused = mode == 1 && !critter_can_obj_dude_rest();
+    if (refused) {
         mode = 0;
     }
     if (mode == 0) {
@@ -724,6 +723,11 @@ int StartWristal(int mode)
     }
     gsound_play_sfx_file("wrxon");
     win_draw(wrx_win);
+    // The refusal comes over the device drawn whole, never over the map with only the note drawn on it.
+    if (refused) {
+        gsound_play_sfx_file("iisxxxx1");
+        dialog_out(wrx_message(215), nullptr, 0, 192, 135, colorTable[0x7E48], nullptr, colorTable[0x7E48], 0);
+    }
     return mode;
 }
 

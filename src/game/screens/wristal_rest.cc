@@ -110,7 +110,8 @@ bool run_time_to(int target)
         if (next == 0 || next > target) {
             break;
         }
-        set_game_time(std::max(next, game_time()));
+        // Just past the event, so the clock left by a rest it cuts short is later than what woke the player.
+        set_game_time(std::max(next + 1, game_time()));
         if (queue_process() != 0) {
             debug_printf("WRISTAL: Returning from Queue trigger...\n");
             proc_bail_flag = true;

@@ -133,17 +133,9 @@ int scr_read_ScriptNode(ScriptListExtent* extent, DB_FILE* stream, bool savedCop
     return 0;
 }
 
-// A saved copy's slice must lie inside the map's local variable block that was read before the scripts.
-bool scr_slice_fits(const Script& script)
-{
-    if (script.local_vars_offset == -1) {
-        return script.local_vars_count >= 0;
-    }
-    return script.local_vars_offset >= 0 && script.local_vars_count >= 0
-        && script.local_vars_count <= num_map_local_vars - script.local_vars_offset;
-}
-
-// Reads one list into `list`; -1 with everything it allocated freed.
+// Reads one list into `list`; -1 with everything it allocated freed. A script's local variable slice is kept as
+// stored even when it lies outside the map's block: maps keep the offsets their scripts were given, and such a
+// slice only fails that script's own reads and writes, which check it.
 int scr_read_list(ScriptList* list, DB_FILE* stream, bool savedCopy)
 {
     int count;
@@ -181,12 +173,6 @@ int scr_read_list(ScriptList* list, DB_FILE* stream, bool savedCopy)
             extent->length = 0;
             scr_list_free(list);
             return -1;
-        }
-        for (int i = 0; i < extent->length; i++) {
-            if (savedCopy && !scr_slice_fits(extent->scripts[i])) {
-                scr_list_free(list);
-                return -1;
-            }
         }
         remaining -= expected;
     }

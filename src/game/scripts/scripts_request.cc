@@ -209,7 +209,7 @@ int scripts_clear_state()
 void scripts_forget_object(Object* object)
 {
     if ((scriptState.flags & SCRIPT_REQUEST_COMBAT) != 0
-        && (scriptState.combat.attacker == object || scriptState.combat.defender == object)) {
+        && (scriptState.combat.attacker == obj_handle(object) || scriptState.combat.defender == obj_handle(object))) {
         scriptState.flags &= ~SCRIPT_REQUEST_COMBAT;
     }
 }
@@ -217,7 +217,7 @@ void scripts_forget_object(Object* object)
 int scripts_clear_combat_requests(Script* script)
 {
     if (script != nullptr && (scriptState.flags & SCRIPT_REQUEST_COMBAT) != 0
-        && scriptState.combat.attacker == scr_owner(script)) {
+        && scriptState.combat.attacker == obj_handle(scr_owner(script))) {
         scriptState.flags &= ~SCRIPT_REQUEST_COMBAT;
     }
     return 0;
@@ -291,7 +291,9 @@ int scripts_check_state()
     }
     if ((scriptState.flags & SCRIPT_REQUEST_ENDGAME) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_ENDGAME;
+        // The story's end: the slides, then the closing movie and the credits, which end the game.
         endgame_slideshow();
+        endgame_movie();
     }
     if ((scriptState.flags & SCRIPT_REQUEST_LOOT) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_LOOT;

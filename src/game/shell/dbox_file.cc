@@ -78,8 +78,11 @@ struct Picker {
         text_font(old_font);
     }
 
-    int rows() const { return count < DBOX_LIST_ROWS ? count : DBOX_LIST_ROWS; }
-    int last_top() const { return count > DBOX_LIST_ROWS ? count - DBOX_LIST_ROWS : 0; }
+    // The rows the list area holds: twelve, or fewer when the list's font is too tall for twelve to fit.
+    int page = DBOX_LIST_ROWS;
+
+    int rows() const { return count < page ? count : page; }
+    int last_top() const { return count > page ? count - page : 0; }
     const char* chosen() const { return names[top + row]; }
 };
 
@@ -111,15 +114,19 @@ bool field_from(Picker& p, const char* name)
     return plain && p.length > 0;
 }
 
+// The list's rows in the current font: as many of twelve as the list area holds, at least one.
+int page_rows()
+{
+    int h = text_height();
+    int fit = h > 0 ? kListHeight / h : DBOX_LIST_ROWS;
+    return fit < 1 ? 1 : fit > DBOX_LIST_ROWS ? DBOX_LIST_ROWS : fit;
+}
+
 void draw_list(Picker& p)
 {
-    // Twelve rows of a tall font reach below the area: clear what they cover, within the window.
+    // Only the list area: the buttons' labels and the name field lie below it.
     int h = text_height();
-    int height = h * DBOX_LIST_ROWS > kListHeight ? h * DBOX_LIST_ROWS : kListHeight;
-    if (kListY + height > p.height) {
-        height = p.height - kListY;
-    }
-    buf_fill(p.buffer + kListY * p.width + kListX, kListWidth, height, p.width, kListBackground);
+    buf_fill(p.buffer + kListY * p.width + kListX, kListWidth, kListHeight, p.width, kListBackground);
     for (int i = 0; i < p.rows(); i++) {
         const char* name = p.names[p.top + i] != nullptr ? p.names[p.top + i] : "";
         int color = i == p.row ? colorTable[0x7FEB] : colorTable[0x3E0];
@@ -165,7 +172,7 @@ void step_up(Picker& p)
 
 void step_down(Picker& p)
 {
-    if (p.count <= DBOX_LIST_ROWS) {
+    if (p.count <= p.page) {
         if (p.row < p.count - 1) {
             p.row++;
         }
@@ -175,7 +182,7 @@ void step_down(Picker& p)
     bool at_end = p.save ? p.top >= p.last_top() : p.top > p.last_top();
     if (at_end) {
         p.top = p.last_top();
-        if (p.row < DBOX_LIST_ROWS - 1) {
+        if (p.row < p.page - 1) {
             p.row++;
         }
     }
@@ -306,6 +313,7 @@ bool build(Picker& p, const char* title, int x, int y)
     }
 
     text_font(101);
+    p.page = page_rows();
     draw_list(p);
     if (p.save) {
         draw_field(p);
@@ -340,9 +348,7 @@ int run(Picker& p, char* name)
         int result = -1;
         switch (code) {
         case 13:
-            if (!p.save) {
-                break;
-            }
+            // Both pickers show Done: Enter answers as it does.
             gsound_play_sfx_file("ib1p1xx1");
             [[fallthrough]];
         case DBOX_FIRST_BUTTON:
@@ -406,11 +412,11 @@ int run(Picker& p, char* name)
             key_moved(p);
             break;
         case KEY_CODE_END:
-            if (p.count <= DBOX_LIST_ROWS) {
+            if (p.count <= p.page) {
                 p.row = p.count > 0 ? p.count - 1 : 0;
             } else {
                 p.top = p.last_top();
-                p.row = DBOX_LIST_ROWS - 1;
+                p.row = p.page - 1;
             }
             key_moved(p);
             break;

@@ -478,7 +478,9 @@ void restore_scroll_shape()
 } // namespace
 
 // The object under the pointer. Only an object whose own pixels are under the pointer is ever answered: the
-// topmost live one that is not seen through the player's ring, else the lowest one under the pointer.
+// topmost live one that is not seen through the player's ring, else the lowest one under the pointer. The
+// ring shows what stands behind a wall or door near the player, not the wall behind a door: a wall under an
+// object seen through the ring leaves the click to that object.
 Object* object_under_mouse(int type, bool include_player, int elevation)
 {
     int x = 0;
@@ -493,6 +495,7 @@ Object* object_under_mouse(int type, bool include_player, int elevation)
     int count = obj_create_intersect_list(x, y, elevation, type, &list);
     Object* found = nullptr;
     Object* fallback = nullptr;
+    Object* seen_through = nullptr;
     for (int i = count - 1; i >= 0; i--) {
         Object* object = list[i].object;
         if (!include_player && object == obj_dude) {
@@ -501,9 +504,14 @@ Object* object_under_mouse(int type, bool include_player, int elevation)
         // Without a qualifying entry the lowest one examined answers, so that a door or wall seen through the
         // ring around the player can still be clicked.
         fallback = object;
-        bool hit = (list[i].flags & 0x1) != 0 && (list[i].flags & 0x4) == 0;
-        if (hit && !critter_down(object)) {
-            found = object;
+        if ((list[i].flags & 0x4) != 0) {
+            if (seen_through == nullptr) {
+                seen_through = object;
+            }
+            continue;
+        }
+        if ((list[i].flags & 0x1) != 0 && !critter_down(object)) {
+            found = seen_through != nullptr && fid_type(object->fid) == OBJ_TYPE_WALL ? seen_through : object;
             break;
         }
     }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 
 #include "game/base/message.h"
 #include "game/rules/combat.h"
@@ -290,22 +289,6 @@ static int settle_slot_dir(const std::string& dir)
     return ls_remove_tree(fresh.c_str()) == 0 && ls_remove_tree(old.c_str()) == 0 ? 0 : -1;
 }
 
-// Lets the database find the files that a directory rename brought in.
-static void register_dir_files(const char* path)
-{
-    DIR* dir = opendir(path);
-    if (dir == nullptr) {
-        return;
-    }
-    while (struct dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') {
-            std::string file = std::string(path) + "/" + entry->d_name;
-            db_add_hash_entry(file.c_str(), '/');
-        }
-    }
-    closedir(dir);
-}
-
 // Puts the complete new slot in the old one's place: the old moves aside, the new takes its name, the old
 // goes. Before the second rename a failure puts the old back; after it the new slot stands, and a failure
 // only leaves what the next scan clears.
@@ -331,8 +314,6 @@ static int swap_in(const std::string& dir)
         }
         return -1;
     }
-    host(dir, d, sizeof(d));
-    register_dir_files(d);
     db_save_sync_dir(parent);
     if (had_old) {
         ls_remove_tree(old.c_str());

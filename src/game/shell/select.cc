@@ -2,6 +2,8 @@
 // replace with a new one.
 #include "game/shell/select.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +44,8 @@ const PremadeEntry premade_characters[PREMADE_COUNT] = {
 };
 
 int premade_index = 0;
+// Whether the row shown loaded; the player object is a reset one when it did not.
+static bool premade_loaded = false;
 
 static int select_window_id = -1;
 static unsigned char* select_window_buffer = nullptr;
@@ -164,10 +168,7 @@ bool select_init()
 
     premade_index = 0;
     win_draw(select_window_id);
-    if (!select_update_display()) {
-        select_exit();
-        return false;
-    }
+    select_update_display();
     return true;
 }
 
@@ -240,14 +241,41 @@ static void draw_biography(const char* path, int color)
     db_fclose(stream);
 }
 
+// In the name's place, the words the character editor uses for a file it cannot load, with the file's name.
+static void draw_load_error(const char* path, int color)
+{
+    MessageList messages;
+    char file[260];
+    std::snprintf(file, sizeof(file), "%s%s", msg_path, "editor.msg");
+    MessageListItem item;
+    const char* words = "";
+    bool loaded = message_init(&messages) && message_load(&messages, file);
+    if (loaded) {
+        words = getmsg(&messages, &item, 612);
+    }
+    // The file's own name, in capitals as the editor names files.
+    const char* name = std::strrchr(path, '\\');
+    name = name != nullptr ? name + 1 : path;
+    char text[300];
+    int length = std::snprintf(text, sizeof(text) - 2, "%s", words);
+    length = length < 0 ? 0 : std::min(length, static_cast<int>(sizeof(text)) - 3);
+    for (const char* c = name; *c != '\0' && length < static_cast<int>(sizeof(text)) - 2; c++) {
+        text[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
+    text[length++] = '!';
+    text[length] = '\0';
+    print_at(text, 318 - text_width(text) / 2, 40, 0, color);
+    message_exit(&messages);
+}
+
 bool select_update_display()
 {
     const PremadeEntry& entry = premade_characters[premade_index];
     char path[32];
     std::snprintf(path, sizeof(path), "%s.gcd", entry.path);
-    if (proto_dude_init(path) == -1) {
+    premade_loaded = proto_dude_init(path) != -1;
+    if (!premade_loaded) {
         debug_printf("\n ** Error in dude init! **\n");
-        return false;
     }
 
     buf_to_buf(monitor, kPanelWidth, kPanelHeight, kPanelWidth, select_window_buffer + kPanelY * kWidth + kPanelX,
@@ -258,6 +286,14 @@ bool select_update_display()
     text_font(101);
     int color = colorTable[0x3E0];
     print_at(entry.caption, 150 - text_width(entry.caption) / 2, 252, 0, color);
+    // A damaged file shows no character: only what the row itself names, and why.
+    if (!premade_loaded) {
+        draw_load_error(path, color);
+        text_font(old_font);
+        Rect panel = {kPanelX, kPanelY, kPanelX + kPanelWidth - 1, kPanelY + kPanelHeight - 1};
+        win_draw_rect(select_window_id, &panel);
+        return false;
+    }
     const char* name = object_name(obj_dude);
     int name_width = text_width(name);
     if (name_width > 160) {
@@ -340,15 +376,27 @@ int select_character()
             break;
         case 'T':
         case 't':
-            result = 2;
+            // Only a character that loaded can be taken or changed.
+            if (premade_loaded) {
+                result = 2;
+            } else {
+                gsound_play_sfx_file("iisxxxx1");
+            }
             break;
         case 'C':
         case 'c':
             ResetPlayer();
-            [[fallthrough]];
+            if (editor_design(true) == 0) {
+                result = 2;
+            } else {
+                select_update_display();
+            }
+            break;
         case 'M':
         case 'm':
-            if (editor_design(true) == 0) {
+            if (!premade_loaded) {
+                gsound_play_sfx_file("iisxxxx1");
+            } else if (editor_design(true) == 0) {
                 result = 2;
             } else {
                 select_update_display();

@@ -23,7 +23,8 @@ int select_character();
 bool select_init();
 void select_exit();
 // Loads the shown row's character into the player object and redraws the panel; false when the
-// character cannot be loaded (the panel stays as it was).
+// character cannot be loaded: the panel then shows the row's face and caption with the load error, and the
+// screen will not take or change the reset player left behind.
 bool select_update_display();
 
 } // namespace drovane

@@ -224,7 +224,10 @@ int obj_read_obj(Object* object, DB_FILE* stream)
         object->data.flags = 0;
     }
 
-    if (obj_pid_is_exit_grid(object->pid) && object->data.exitGrid.map <= 0 && fid_index(object->fid) <= 32) {
+    // Only a map's own file: a saved copy holds the art already moved, and moving it again at every load
+    // would walk the grid through the misc art list.
+    if (obj_pid_is_exit_grid(object->pid) && object->data.exitGrid.map <= 0 && fid_index(object->fid) <= 32
+        && (map_data.flags & MAP_SAVED_COPY) == 0) {
         object->fid = art_id(OBJ_TYPE_MISC, fid_index(object->fid) + 16, fid_anim_code(object->fid), 0, 0);
     }
 

@@ -909,7 +909,8 @@ int proto_dude_init(const char* path)
     proto_dude_inits++;
 
     proto_reset_player_state(reinterpret_cast<Proto*>(&pc_proto));
-    if (pc_load_data(path) == -1)
+    bool loaded = pc_load_data(path) != -1;
+    if (!loaded)
         proto_dude_error = true;
 
     pc_proto.data.baseStats[29] = 100;
@@ -928,7 +929,7 @@ int proto_dude_init(const char* path)
     }
     if (proto_dude_error)
         debug_printf("\n ** Error in proto_dude_init()! **\n");
-    return 0;
+    return loaded ? 0 : -1;
 }
 
 int proto_dude_update_gender()

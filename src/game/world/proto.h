@@ -303,6 +303,8 @@ int proto_critter_init(Proto* proto, int pid);
 int clear_pupdate_data(Object* obj);
 int proto_update_init(Object* obj);
 int proto_update_gen(Object* obj);
+// Makes the player the character of a ".gcd" file: 0, or -1 when the file cannot be read or holds no
+// character, the player then left as a reset one.
 int proto_dude_init(const char* path);
 int proto_dude_update_gender();
 int ResetPlayer();

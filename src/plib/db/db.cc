@@ -617,6 +617,33 @@ int db_fill_hash_table(DB_DATABASE* db, const char* path)
     return fill_hash_table(db, path, 0);
 }
 
+void db_note_host_file(const char* path)
+{
+    if (!hash_is_on || path == nullptr)
+        return;
+    char native[DB_MAX_PATH];
+    if (snprintf(native, sizeof(native), "%s", path) >= static_cast<int>(sizeof(native)))
+        return;
+    compat_windows_path_to_native(native);
+    compat_resolve_path(native);
+    struct stat st;
+    if (stat(native, &st) == 0 && S_ISDIR(st.st_mode)) {
+        DIR* dir = opendir(native);
+        if (dir == nullptr)
+            return;
+        while (struct dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') {
+                for (DB_DATABASE* db : database_list)
+                    db_add_hash_entry_to_database(db, entry->d_name, '/');
+            }
+        }
+        closedir(dir);
+        return;
+    }
+    for (DB_DATABASE* db : database_list)
+        db_add_hash_entry_to_database(db, native, '/');
+}
+
 // Host directory search. The pattern's directory part names the directory to list (its letter
 // case resolved like every other host path); only its last part is matched, against each
 // entry's name and without regard to case, so that characters of the directory's own name

@@ -83,6 +83,10 @@ int db_find_dir_entry(DB_DATABASE* db, const char* key, dir_entry_s* entry);
 int db_get_hash_value(DB_DATABASE* db, const char* path, int sep, int* present);
 int db_add_hash_entry_to_database(DB_DATABASE* db, const char* path, int sep);
 int db_fill_hash_table(DB_DATABASE* db, const char* path);
+// Marks a host file the game wrote (a slash or backslash path) in every open database's patch bitmap, so its
+// later reads look in the patch directory; a directory marks the files directly in it. Nothing is ever
+// unmarked: a mark whose file is gone only costs one look on the host before the archive is read (db.cc).
+void db_note_host_file(const char* path);
 int db_findfirst(const char* pattern, DB_FIND_DATA* data);
 int db_findnext(DB_FIND_DATA* data);
 void db_findclose(DB_FIND_DATA* data);

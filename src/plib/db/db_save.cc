@@ -89,8 +89,10 @@ bool db_save_commit(DbSaveFile* save)
     ok = ok && !step_fails(DB_SAVE_RENAME) && compat_rename(save->temp, save->path) == 0;
     if (!ok) {
         compat_remove(save->temp);
+        return false;
     }
-    return ok;
+    db_note_host_file(save->path);
+    return true;
 }
 
 void db_save_abort(DbSaveFile* save)
@@ -132,7 +134,11 @@ int db_save_move(const char* old_path, const char* new_path)
     if (old_path == nullptr || new_path == nullptr || step_fails(DB_SAVE_RENAME)) {
         return -1;
     }
-    return compat_rename(old_path, new_path) == 0 ? 0 : -1;
+    if (compat_rename(old_path, new_path) != 0) {
+        return -1;
+    }
+    db_note_host_file(new_path);
+    return 0;
 }
 
 int db_save_sync_dir(const char* path)

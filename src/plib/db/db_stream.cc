@@ -475,7 +475,6 @@ DB_FILE* db_fopen_save(const char* name, const char* mode)
         db_free(save);
         return nullptr;
     }
-    db_add_hash_entry_to_database(db, n.host_path, '/');
     DB_FILE* stream = add_fp_rec(db, DB_FLAG_HOST | (text ? DB_FLAG_TEXT : DB_FLAG_BINARY));
     stream->host = save->stream;
     stream->save = save;
