@@ -121,7 +121,7 @@ TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
         int width_of_a;
     } fonts[] = {
         {0, 12, 6}, {1, 6, 3}, {2, 12, 6}, {3, 18, 9}, {4, 12, 6},
-        {100, 12, 6}, {101, 12, 6}, {102, 18, 9}, {103, 12, 6}, {104, 18, 9},
+        {100, 12, 6}, {101, 9, 6}, {102, 18, 9}, {103, 12, 6}, {104, 18, 9},
     };
     for (const FontCase& c : fonts) {
         text_font(c.font);
@@ -262,9 +262,13 @@ TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
     EXPECT_EQ(cap[2].min_hp, 0);
     EXPECT_EQ(cap[0].hurt_too_much, 0x3C);
     EXPECT_EQ(cap[1].hurt_too_much, 0x4C);
-    MessageListItem item;
-    item.num = cap[0].attack_start;
-    EXPECT_TRUE(message_search(&ai_message_file, &item));
+    // What critters call out over their heads in a fight reads as words, not as the message's number.
+    for (int num = cap[0].run_start; num <= cap[0].last_msg; num++) {
+        MessageListItem item;
+        item.num = num;
+        ASSERT_TRUE(message_search(&ai_message_file, &item)) << num;
+        EXPECT_EQ(std::string(item.text).find_first_of("0123456789"), std::string::npos) << num << " " << item.text;
+    }
     EXPECT_TRUE(game_exit());
     EXPECT_EQ(combat_ai_num(), 0);
     text_remove_manager(100);
