@@ -2,7 +2,8 @@
 // input is a list of steps, a byte choosing the opcode and one byte per argument choosing a value of the argument's kind (integers of
 // interest, the map's objects, the script's owner or the last object a step gave). The script runs as the
 // guard's own, or the map script's once the guard's is gone; the map is loaded again when neither is left and
-// every so many inputs. Freed memory is poisoned at once, and freeing a live object's memory any other way than
+// every so many inputs. A combat the steps asked for is fought after the run, the AI playing its turns and the
+// player ending each at once, for a few rounds at most. Freed memory is poisoned at once, and freeing a live object's memory any other way than
 // its destruction aborts.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "game/rules/combat.h"
+#include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game_main.h"
 #include "game/sound/gsound.h"
@@ -159,6 +162,49 @@ void push_argument(ScriptAsm& code, char kind, uint8_t choice)
     }
 }
 
+// The player's turns of the combat served after an input: each ends at once, and the combat itself after a few.
+constexpr int PLAYER_TURNS = 4;
+int player_turns = 0;
+
+int player_input()
+{
+    if (++player_turns >= PLAYER_TURNS) {
+        game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
+        return -1;
+    }
+    return ' ';
+}
+
+const CombatTestHooks combat_hooks = {
+    .delete_critter = nullptr,
+    .anim_begin = nullptr,
+    .anim_finished = nullptr,
+    .turn = nullptr,
+    .player_input = player_input,
+};
+
+// Fights the combat the steps asked for, as the game loop would, and drops the other requests: those open
+// screens that wait for the player.
+void serve_combat()
+{
+    int flags = scripts_request_flags();
+    STRUCT_664980 request = *scripts_request_combat_record();
+    scripts_clear_state();
+    if ((flags & SCRIPT_REQUEST_COMBAT) == 0 || exit_requested || game_user_wants_to_quit != 0) {
+        return;
+    }
+    // Only critters in sight fight: the player, hidden on the test map, too.
+    obj_turn_on(obj_dude, nullptr);
+    player_turns = 0;
+    combat_set_test_hooks(&combat_hooks);
+    combat((flags & SCRIPT_REQUEST_COMBAT_NO_RECORD) != 0 ? nullptr : &request);
+    combat_set_test_hooks(nullptr);
+    // The next input starts on a fresh map with the player whole again, or few inputs would fight.
+    obj_dude->data.critter.combat.results = 0;
+    obj_dude->data.critter.hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
+    reload();
+}
+
 } // namespace
 
 // A crash inside an input is written while the working directory is the scratch folder: unless told
@@ -206,6 +252,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Global 0: the last object a step gave (none at first).
     code.op(OP_SET_GLOBAL);
     code.pushInt(0);
+    // An input whose first byte is odd ends with an attack on the object its last byte names, so that many
+    // inputs fight the combat they asked for after steps that may destroy either side.
+    const uint8_t* last = end - 1;
+    const bool attack = size > 1 && (next(data, end) & 1) != 0;
+    if (attack) {
+        end = last;
+    }
     for (int step = 0; step < MAX_STEPS && data < end; step++) {
         const OpcodeInfo* info = intExtraOpcodeInfo(WORLD_OPCODES[next(data, end) % WORLD_OPCODE_COUNT]);
         for (const char* kind = info->args; *kind != '\0'; kind++) {
@@ -218,10 +271,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             code.op(OP_POP);
         }
     }
+    if (attack) {
+        // attack(target, called shot, rounds, bonuses and damage limits, results): a plain request.
+        push_argument(code, 'o', *last);
+        for (int value : {0, 1, 0, 0, INT_MAX, 0, 1}) {
+            code.pushInt(value);
+        }
+        code.op(0x80D0);
+    }
     code.op(OP_EXIT_PROG);
     exit_requested = false;
     run_as_script(sid, code);
-    scripts_clear_state();
+    serve_combat();
     // A game that asked to end, or to leave for the main menu, goes no further: the next input starts on
     // the map loaded afresh.
     if (exit_requested || game_user_wants_to_quit != 0) {

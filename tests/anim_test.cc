@@ -71,6 +71,7 @@ const CombatTestHooks combat_hooks = {
     .anim_begin = [] { calls.anim_begin++; },
     .anim_finished = [] { calls.anim_finished++; },
     .turn = nullptr,
+    .player_input = nullptr,
 };
 
 const GsoundSfxTestHooks sound_hooks = {

@@ -135,6 +135,7 @@ const CombatTestHooks hooks = {
     .anim_begin = nullptr,
     .anim_finished = nullptr,
     .turn = play_turn,
+    .player_input = nullptr,
 };
 
 // Attacks reach a stand-in for the animations that starts none, so that nothing but the resolution draws numbers.

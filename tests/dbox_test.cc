@@ -165,7 +165,9 @@ TEST_F(Dbox, TextIsCentredOrLeftAlignedAndWideLinesWrap)
     EXPECT_EQ(left, 29);
 
     // A line wider than the box breaks into pieces on the rows below, text starting at 27 unless centred.
-    const char* wide = "This line is much wider than the large box and wraps onto the next rows";
+    const char* wide =
+        "This line is much wider than the large box and wraps onto the next rows, and onto a third row below them "
+        "as well";
     box([&](InputScript& s) {
         s.then([&] {
             first_row_ink = leftmost_ink(27, 27 + h);

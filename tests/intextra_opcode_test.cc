@@ -1558,6 +1558,7 @@ TEST_F(OpcodeWorldTest, ACombatProcedureThatDestroysTheRequestsDefenderLeavesThe
         .anim_begin = nullptr,
         .anim_finished = nullptr,
         .turn = [](Object* critter) { turns += critter == obj_dude ? 1 : 0; },
+        .player_input = nullptr,
     };
     // Only critters in sight take part, the player too.
     obj_turn_on(obj_dude, nullptr);

@@ -296,6 +296,17 @@ TEST_F(SaveSlots, TheAutomapTheGameWroteItselfTravelsThroughASaveAndALoad)
     EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), drawn);
 }
 
+// A load restores the world as saved: the map's scripts start again without asking for what the saved copy
+// already holds, so the log stays free of refused creations and of errors.
+TEST_F(SaveSlots, ALoadRestoresAndDoesNotReplayTheMapsStart)
+{
+    ASSERT_EQ(save_to(0, "Clean"), 0);
+    DebugCapture log;
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_EQ(log.text().find("attempt to Create"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("rror"), std::string::npos) << log.text();
+}
+
 // The player's script travels with the party through the map copy: after a load one script owns the player.
 TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
 {

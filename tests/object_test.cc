@@ -79,6 +79,7 @@ const CombatTestHooks combat_hooks = {
     .anim_begin = nullptr,
     .anim_finished = nullptr,
     .turn = nullptr,
+    .player_input = nullptr,
 };
 
 const ProgramStandIns stand_ins([] {

@@ -15,6 +15,10 @@
 #include "game/screens/automap.h"
 #include "game/screens/devivaru.h"
 #include "game/screens/editor.h"
+#include "game/screens/gdialog.h"
+#include "game/screens/gdialog_local.h"
+#include "game/screens/inventry_local.h"
+#include "game/screens/worldmap.h"
 #include "game/screens/editor_local.h"
 #include "game/screens/elevator.h"
 #include "game/screens/inventry.h"
@@ -29,12 +33,14 @@
 #include "game/shell/select.h"
 #include "game/world/object.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/button.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/win.h"
 #include "support/input_script.h"
 #include "support/pointer_click.h"
 #include "support/sample_world.h"
 #include "support/shell_game.h"
+#include "support/worldmap_game.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -49,16 +55,19 @@ struct Probed {
 // Opens a screen with a script that, once its windows are up, clicks every button of the windows it added and
 // then leaves it by Escape (queued on every later pass). `before` are the windows shown before it opened.
 Probed probe_screen(InputDriver& driver, const std::function<void()>& open, int settle = 2,
-                    const std::function<void(InputScript&)>& reach = nullptr)
+                    const std::function<void(InputScript&)>& reach = nullptr,
+                    const std::function<void(InputScript&)>& leave = nullptr, bool own_windows = true)
 {
     Probed probed;
     // The windows of what lies under the screen: shown before it opened, or, for a screen reached from
     // another, shown once that one was up.
-    std::vector<int> under = shown_windows();
+    std::vector<int> under = own_windows ? shown_windows() : std::vector<int>{};
     {
         InputScript script(driver);
         if (reach) {
-            script.idle().then([&] { under = shown_windows(); });
+            if (own_windows) {
+                script.idle().then([&] { under = shown_windows(); });
+            }
             reach(script);
         }
         for (int i = 0; i < settle; i++) {
@@ -81,6 +90,9 @@ Probed probe_screen(InputDriver& driver, const std::function<void()>& open, int 
             probed.buttons = probes.size();
             probed.failures = probe_failures(probes);
         });
+        if (leave) {
+            leave(script);
+        }
         open();
     }
     flush_input_buffer();
@@ -93,7 +105,25 @@ struct Screen {
     std::function<void()> open;
     // Steps that reach the screen from the one opened (a window of a screen), or none.
     std::function<void(InputScript&)> reach = nullptr;
+    // Steps that close it where Escape does not.
+    std::function<void(InputScript&)> leave = nullptr;
+    // False for a screen drawn in windows that outlive it (the world map's): every window shown is clicked.
+    bool own_windows = true;
 };
+
+// Ends a screen at the end of its pass, as the game loop's quit request does.
+void quit_request(InputScript& s)
+{
+    s.then([] { game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU; });
+}
+
+void check(InputDriver& driver, const Screen& screen)
+{
+    SCOPED_TRACE(screen.name);
+    Probed probed = probe_screen(driver, screen.open, 2, screen.reach, screen.leave, screen.own_windows);
+    EXPECT_GT(probed.buttons, 0u) << "the screen has buttons to click";
+    EXPECT_EQ(probed.failures, "");
+}
 
 Object* world_object(int sid)
 {
@@ -136,10 +166,55 @@ TEST_F(PointerButtons, EveryCodedButtonOfEachScreenAnswersAClick)
          }},
     };
     for (const Screen& screen : screens) {
-        SCOPED_TRACE(screen.name);
-        Probed probed = probe_screen(driver, screen.open, 2, screen.reach);
-        EXPECT_GT(probed.buttons, 0u) << "the screen has buttons to click";
-        EXPECT_EQ(probed.failures, "");
+        check(driver, screen);
+    }
+}
+
+// The barter screen's lists, tables, arrows and its panel's offer and talk buttons (the conversation's own
+// buttons run callbacks: their clicks are in the dialogue screen's tests).
+TEST_F(PointerButtons, EveryCodedButtonOfTheBarterScreenAnswersAClick)
+{
+    auto guard = [] { gdialog_enter(world_object(WORLD_GUARD_SID), 1); };
+    const Screen screens[] = {
+        {"barter", guard,
+         [](InputScript& s) {
+             s.wait_for([] { return gReplyWin != -1; }).code('1');
+             s.wait_for([] { return i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE; });
+         },
+         quit_request},
+    };
+    for (const Screen& screen : screens) {
+        check(driver, screen);
+    }
+}
+
+// The main menu and the character selection, before any game.
+TEST_F(ShellGame, EveryCodedButtonOfTheMainMenuAndTheSelectionAnswersAClick)
+{
+    const Screen screens[] = {
+        {"main menu", [] {
+             main_menu_create();
+             main_menu_show(false);
+             main_menu_loop();
+             main_menu_destroy();
+         }},
+        {"selection", [] { select_character(); }},
+    };
+    for (const Screen& screen : screens) {
+        check(driver, screen);
+    }
+}
+
+// The world map and the town map it opens with the home town's button.
+TEST_F(WorldMapGame, EveryCodedButtonOfTheWorldMapAndTheTownMapAnswersAClick)
+{
+    auto world = [] { world_map(WorldMapContext{0, 0, 0}); };
+    const Screen screens[] = {
+        {"world map", world, nullptr, quit_request},
+        {"town map", world, [](InputScript& s) { pointer_click_at(s, 508 + 7, 61 + 7); }, quit_request, false},
+    };
+    for (const Screen& screen : screens) {
+        check(driver, screen);
     }
 }
 

@@ -323,10 +323,10 @@ TEST_F(StatTest, TextsComeFromTheMessageFile)
     EXPECT_STREQ(stat_description(STAT_AGE), "About Age.");
     EXPECT_STREQ(stat_pc_name(PC_STAT_LEVEL), "Level");
     EXPECT_STREQ(stat_pc_description(PC_STAT_COUNTER_4), "About Merit.");
-    EXPECT_STREQ(stat_level_description(0), "Lowest");
-    EXPECT_STREQ(stat_level_description(INT_MIN), "Lowest");
+    EXPECT_STREQ(stat_level_description(0), "Worst");
+    EXPECT_STREQ(stat_level_description(INT_MIN), "Worst");
     EXPECT_STREQ(stat_level_description(12), "Peak");
-    EXPECT_STREQ(stat_level_description(5), "Average");
+    EXPECT_STREQ(stat_level_description(5), "Okay");
     EXPECT_EQ(stat_picture(STAT_MAXIMUM_ACTION_POINTS), 75);
     EXPECT_EQ(stat_picture(24), 22);
     EXPECT_EQ(stat_picture(25), 0);

@@ -21,8 +21,9 @@ const char* const stat_names[38] = {"Strength", "Perception", "Endurance", "Char
     "Resistance 3", "Resistance 4", "Resistance 5", "Resistance 6", "Radiation Resistance", "Poison Resistance", "Age", "Gender", "Current Hit Points",
     "Poison Level", "Radiation Level"};
 
-// Short enough that the character selection's descriptions end before its story column.
-const char* const level_words[10] = {"Lowest", "Poor", "Low", "Fair", "Average", "Good", "High", "Great", "Superb",
+// Five letters at most: the character screen gives a statistic's word 40 pixels, and the selection's words
+// end before its story column.
+const char* const level_words[10] = {"Worst", "Poor", "Low", "Fair", "Okay", "Good", "High", "Great", "Super",
     "Peak"};
 
 const char* const skill_names[18] = {"Pistols", "Long Guns", "Heavy Guns", "Unarmed", "Blades", "Throwing",

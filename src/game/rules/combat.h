@@ -232,12 +232,14 @@ int combat_combatant_count();
 
 // Test seam. A non-null member stands in: `turn` plays a critter's whole turn in place of the combat AI
 // (and of the player's input loop for the player); `delete_critter`, `anim_begin` and `anim_finished`
-// replace those functions. Tests set it and reset it to null.
+// replace those functions; `player_input`, when `turn` is null, gives the player's turn its input codes in place
+// of get_input, so that the AI plays its own turns. Tests set it and reset it to null.
 struct CombatTestHooks {
     void (*delete_critter)(Object* critter);
     void (*anim_begin)();
     void (*anim_finished)();
     void (*turn)(Object* critter);
+    int (*player_input)();
 };
 void combat_set_test_hooks(const CombatTestHooks* hooks);
 

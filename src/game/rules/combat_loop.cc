@@ -313,7 +313,9 @@ static int player_turn(bool resuming)
         }
         if (combat_end_due_to_load != 0)
             return turn_failed();
-        int code = get_input();
+        int code = combat_test_hooks != nullptr && combat_test_hooks->player_input != nullptr
+            ? combat_test_hooks->player_input()
+            : get_input();
         if (code == 32) {
             break;
         } else if (code == 13) {
