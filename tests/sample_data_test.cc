@@ -211,10 +211,11 @@ TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
     EXPECT_EQ(item_d_take_drug(obj_dude, inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID)), 1);
     EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength + 1);
 
-    // The set has the player's shooting art but no art for taking a weapon out: the pistol goes into the other
-    // hand, its take-out sequence is refused, and no sequence is left open.
-    EXPECT_EQ(inven_wield(obj_dude, pistol, 0), -1);
+    // The set has the player's art for taking the pistol out: it goes into the other hand, the bar's active
+    // one, with its take-out sequence, which is cut short here and leaves no sequence open.
+    EXPECT_EQ(inven_wield(obj_dude, pistol, 0), 0);
     EXPECT_NE(pistol->flags & OBJECT_IN_LEFT_HAND, 0u);
+    register_clear(obj_dude);
     ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
     ASSERT_EQ(register_end(), 0);
     // The vest is worn.
