@@ -325,6 +325,21 @@ TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
     EXPECT_EQ(obj_from_handle(script->owner), obj_dude);
 }
 
+// The map's scripts run while the slot loads: they see the saved player's name, not the one a reset leaves.
+TEST_F(SaveSlots, ScriptsRunByALoadSeeTheSavedPlayersName)
+{
+    ASSERT_EQ(critter_pc_set_name("Tamsin"), 0);
+    ASSERT_EQ(save_to(0, "Named"), 0);
+    ASSERT_EQ(critter_pc_set_name("Somebody"), 0);
+    configSetBool(&game_config, "debug", "show_script_messages", true);
+    DebugCapture log;
+    ASSERT_EQ(LoadSlot(0), 0);
+    configSetBool(&game_config, "debug", "show_script_messages", false);
+    EXPECT_STREQ(critter_name(obj_dude), "Tamsin");
+    EXPECT_NE(log.text().find("Welcome, Tamsin!"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("Welcome, "), log.text().find("Welcome, Tamsin!")) << log.text();
+}
+
 // Every kind of file operation of a save fails in turn (the first of each run of one kind): the old slot stays
 // byte for byte, or (only for a failure once the new slot stands) the new one is whole; nothing is left beside.
 TEST_F(SaveSlots, AFailureAtAnyFileOperationKeepsTheOldSlotWhole)
