@@ -42,6 +42,7 @@
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "plib/color/color.h"
+#include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/pointer_click.h"
@@ -296,6 +297,17 @@ TEST_F(SaveSlots, TheAutomapTheGameWroteItselfTravelsThroughASaveAndALoad)
     EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), drawn);
 }
 
+// A load restores the world as saved: the map's scripts start again without asking for what the saved copy
+// already holds, so the log stays free of refused creations and of errors.
+TEST_F(SaveSlots, ALoadRestoresAndDoesNotReplayTheMapsStart)
+{
+    ASSERT_EQ(save_to(0, "Clean"), 0);
+    DebugCapture log;
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_EQ(log.text().find("attempt to Create"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("rror"), std::string::npos) << log.text();
+}
+
 // The player's script travels with the party through the map copy: after a load one script owns the player.
 TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
 {
@@ -312,6 +324,21 @@ TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
     Script* script = nullptr;
     ASSERT_EQ(scr_ptr(obj_dude->sid, &script), 0);
     EXPECT_EQ(obj_from_handle(script->owner), obj_dude);
+}
+
+// The map's scripts run while the slot loads: they see the saved player's name, not the one a reset leaves.
+TEST_F(SaveSlots, ScriptsRunByALoadSeeTheSavedPlayersName)
+{
+    ASSERT_EQ(critter_pc_set_name("Tamsin"), 0);
+    ASSERT_EQ(save_to(0, "Named"), 0);
+    ASSERT_EQ(critter_pc_set_name("Somebody"), 0);
+    configSetBool(&game_config, "debug", "show_script_messages", true);
+    DebugCapture log;
+    ASSERT_EQ(LoadSlot(0), 0);
+    configSetBool(&game_config, "debug", "show_script_messages", false);
+    EXPECT_STREQ(critter_name(obj_dude), "Tamsin");
+    EXPECT_NE(log.text().find("Welcome, Tamsin!"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("Welcome, "), log.text().find("Welcome, Tamsin!")) << log.text();
 }
 
 // Every kind of file operation of a save fails in turn (the first of each run of one kind): the old slot stays

@@ -227,6 +227,8 @@ TEST_F(Mousemgr, BadDescriptionsAreRefusedAndReported)
         {"no frames", 0, "anim 0 1.0", 0, "Bad frame count 0"},
         {"too many", 128, "anim 128 1.0", 1, "Bad frame count 128"},
         {"negative", -3, "anim -3 1.0", 0, "Bad frame count -3"},
+        {"a turn of ages", 1, "anim 1 20444444444444000", 1, "Bad turn time 2044444"},
+        {"a turn just past an hour", 1, "anim 1 3600.5", 1, "Bad turn time 3600"},
         {"short list", 3, "anim 3 1.0", 2, "Not enough frames in bad.ani, got 2, needed 3"},
         {"no blank", 2, "anim", 2, ""},
         {"not anim", 2, "stat 2 1.0", 2, ""},

@@ -72,12 +72,14 @@ TEST(PlaythroughAutomap, TheWristComputerReadsTheDataDiskAndRestsUntilHealed)
     ASSERT_TRUE(play.built());
     play.key(30, KEY_N).key(80, KEY_T).key(130, KEY_P);
     play.plan().point(140, 60, 348).click(142);                  // STATUS
-    play.plan().point(160, 450, 76).click(162);                  // the data disk's title
+    // The data disk's title: the page's first hot line, its third line of 9-pixel rows from y 46.
+    play.plan().point(160, 450, 68).click(162);
     play.key(180, KEY_PAGE_DOWN)                                 // its second page
         .key(200, Playthrough::KEY_ESCAPE)
         .key(220, KEY_P);
     play.plan().point(230, 137, 25).click(232);                  // the alarm clock
-    play.plan().point(250, 300, 400).click(252);                 // rest until healed
+    // Rest until healed: the thirteenth choice, on line 29 of the page.
+    play.plan().point(250, 300, 311).click(252);
     play.key(1000, Playthrough::KEY_ESCAPE)
         .key(1020, KEY_Q, true).key(1030, KEY_Y)
         .key(1080, Playthrough::KEY_ESCAPE);

@@ -380,8 +380,8 @@ TEST(Playthrough, SampleRecordingWalksOpensLooksPicksUpAndFightsTheRaiderToItsDe
     const std::string& last = record.monitor[record.monitor.size() - 3];
     EXPECT_EQ(last.rfind("Raider was hit for ", 0), 0u) << last;
     EXPECT_NE(last.find("and was killed."), std::string::npos) << last;
-    EXPECT_EQ(record.monitor[record.monitor.size() - 2], "You gained a level! (100%s)");
-    EXPECT_EQ(record.monitor.back(), "You gained a level! (100%s)");
+    EXPECT_EQ(record.monitor[record.monitor.size() - 2], "You gained a level!");
+    EXPECT_EQ(record.monitor.back(), "You gained a level!");
     // Hurt but alive.
     EXPECT_GT(record.hp, 0);
     EXPECT_LT(record.hp, record.max_hp);

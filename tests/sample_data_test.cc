@@ -69,8 +69,9 @@ TEST(SampleData, ToolWritesTheSameSetAndWantsOneDirectory)
     ProgramRun run = run_built_program("sample_data", dir.path(), {"set"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("base"), std::string::npos) << run.out;
+    // Built here, in this process: the tests' copies come from the tool's output, so this compares the two.
     ScratchDir built;
-    ASSERT_TRUE(sample_copy(built.path()));
+    ASSERT_TRUE(sample::sample_build(built.path()));
     for (const char* name : {"master.dat", "critter.dat", "d1_res.ini"}) {
         EXPECT_FALSE(read_file(built.join(name)).empty()) << name;
         EXPECT_EQ(read_file(dir.join(std::string("set/") + name)), read_file(built.join(name))) << name;
@@ -121,7 +122,7 @@ TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
         int width_of_a;
     } fonts[] = {
         {0, 12, 6}, {1, 6, 3}, {2, 12, 6}, {3, 18, 9}, {4, 12, 6},
-        {100, 12, 6}, {101, 12, 6}, {102, 18, 9}, {103, 12, 6}, {104, 18, 9},
+        {100, 12, 6}, {101, 9, 6}, {102, 18, 9}, {103, 12, 6}, {104, 18, 9},
     };
     for (const FontCase& c : fonts) {
         text_font(c.font);
@@ -210,10 +211,11 @@ TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
     EXPECT_EQ(item_d_take_drug(obj_dude, inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID)), 1);
     EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength + 1);
 
-    // The set has the player's shooting art but no art for taking a weapon out: the pistol goes into the other
-    // hand, its take-out sequence is refused, and no sequence is left open.
-    EXPECT_EQ(inven_wield(obj_dude, pistol, 0), -1);
+    // The set has the player's art for taking the pistol out: it goes into the other hand, the bar's active
+    // one, with its take-out sequence, which is cut short here and leaves no sequence open.
+    EXPECT_EQ(inven_wield(obj_dude, pistol, 0), 0);
     EXPECT_NE(pistol->flags & OBJECT_IN_LEFT_HAND, 0u);
+    register_clear(obj_dude);
     ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
     ASSERT_EQ(register_end(), 0);
     // The vest is worn.
@@ -261,9 +263,13 @@ TEST_F(SampleStartUp, StartsWithTheAiPacketsAndTaunts)
     EXPECT_EQ(cap[2].min_hp, 0);
     EXPECT_EQ(cap[0].hurt_too_much, 0x3C);
     EXPECT_EQ(cap[1].hurt_too_much, 0x4C);
-    MessageListItem item;
-    item.num = cap[0].attack_start;
-    EXPECT_TRUE(message_search(&ai_message_file, &item));
+    // What critters call out over their heads in a fight reads as words, not as the message's number.
+    for (int num = cap[0].run_start; num <= cap[0].last_msg; num++) {
+        MessageListItem item;
+        item.num = num;
+        ASSERT_TRUE(message_search(&ai_message_file, &item)) << num;
+        EXPECT_EQ(std::string(item.text).find_first_of("0123456789"), std::string::npos) << num << " " << item.text;
+    }
     EXPECT_TRUE(game_exit());
     EXPECT_EQ(combat_ai_num(), 0);
     text_remove_manager(100);

@@ -219,9 +219,9 @@ TEST_F(StatTest, ExperienceRaisesLevelsWithMessagesAndHitPoints)
     EXPECT_EQ(stat_level(&player, STAT_MAXIMUM_HIT_POINTS), maximum + 12);
     EXPECT_EQ(player.data.critter.hp, maximum + 12);
     std::string text = capture.text();
-    size_t first = text.find("You gained a level! (100%s)");
+    size_t first = text.find("You gained a level!");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(text.find("You gained a level! (100%s)", first + 1), std::string::npos);
+    EXPECT_NE(text.find("You gained a level!", first + 1), std::string::npos);
     EXPECT_NE(pc_proto.data.flags & (1 << 3), 0);
 
     // Perk 28 adds 4 a rank; endurance counts with the trait adjustment (15: +1 to each primary).
@@ -323,10 +323,10 @@ TEST_F(StatTest, TextsComeFromTheMessageFile)
     EXPECT_STREQ(stat_description(STAT_AGE), "About Age.");
     EXPECT_STREQ(stat_pc_name(PC_STAT_LEVEL), "Level");
     EXPECT_STREQ(stat_pc_description(PC_STAT_COUNTER_4), "About Merit.");
-    EXPECT_STREQ(stat_level_description(0), "Lowest");
-    EXPECT_STREQ(stat_level_description(INT_MIN), "Lowest");
+    EXPECT_STREQ(stat_level_description(0), "Worst");
+    EXPECT_STREQ(stat_level_description(INT_MIN), "Worst");
     EXPECT_STREQ(stat_level_description(12), "Peak");
-    EXPECT_STREQ(stat_level_description(5), "Average");
+    EXPECT_STREQ(stat_level_description(5), "Okay");
     EXPECT_EQ(stat_picture(STAT_MAXIMUM_ACTION_POINTS), 75);
     EXPECT_EQ(stat_picture(24), 22);
     EXPECT_EQ(stat_picture(25), 0);

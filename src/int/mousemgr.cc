@@ -393,6 +393,10 @@ static MouseManagerAnimatedData* loadAnimation(DB_FILE* stream, const char* firs
         debug_printf("Bad frame count %d in %s\n", count, path);
         return nullptr;
     }
+    if (seconds > MOUSEMGR_MAX_SECONDS) {
+        debug_printf("Bad turn time %.0f in %s\n", static_cast<double>(seconds), path);
+        return nullptr;
+    }
 
     MouseManagerAnimatedData* anim =
         static_cast<MouseManagerAnimatedData*>(mycalloc(1, sizeof(MouseManagerAnimatedData), __FILE__, __LINE__));

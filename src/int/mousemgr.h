@@ -11,6 +11,9 @@ using MousemgrTimeFunc = unsigned int (*)();
 
 constexpr int MOUSEMGR_CACHE_SIZE = 32;
 constexpr int MOUSEMGR_MAX_FRAMES = 127;
+// The longest turn of an animated cursor a description may ask for, in seconds: an hour, so that a frame's
+// period always fits the clock.
+constexpr float MOUSEMGR_MAX_SECONDS = 3600.0f;
 
 void initMousemgr();
 void mousemgrSetNameMangler(MousemgrNameMangler mangler);

@@ -17,6 +17,7 @@ constexpr uint16_t OP_DUDE_OBJ = 0x80BF;
 constexpr uint16_t OP_OBJ_NAME = 0x80A4;
 constexpr uint16_t OP_OBJ_SET_LIGHT_LEVEL = 0x8107;
 constexpr uint16_t OP_FLOAT_MSG = 0x810A;
+constexpr uint16_t OP_METARULE = 0x810B;
 constexpr uint16_t OP_OBJ_OPEN = 0x8131;
 constexpr uint16_t OP_DEBUG_MSG = 0x8154;
 

@@ -141,9 +141,9 @@ std::vector<uint8_t> chest_program()
     return a.build();
 }
 
-// The map script: "town_started" is 1 from its start and 2 from its map_update_p_proc; its start also puts a
-// lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in "town_lamp" (unless the
-// program runs as the player's script, which has the same list line).
+// The map script: "town_started" is 1 from its start and 2 from its map_update_p_proc; its start, unless a game
+// is loading, also puts a lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in
+// "town_lamp" (unless the program runs as the player's script, which has the same list line).
 std::vector<uint8_t> town_program()
 {
     ScriptAsm a;
@@ -167,6 +167,14 @@ std::vector<uint8_t> town_program()
     a.pushInt(1);
     a.pushInt(started);
     a.op(OP_STORE_EXTERNAL);
+    // Not while a game loads: the saved copy holds the lamp already, and nothing may be created then.
+    ScriptAsm::Label lit = a.label();
+    a.pushLabel(lit);
+    a.pushInt(22); // a game loading
+    a.pushInt(0);
+    a.op(OP_METARULE);
+    a.op(OP_NOT);
+    a.op(OP_IF);
     a.pushInt(WORLD_LAMP_PID);
     a.pushInt(WORLD_LAMP_TILE);
     a.pushInt(0);
@@ -178,6 +186,7 @@ std::vector<uint8_t> town_program()
     a.pushInt(100);
     a.pushInt(WORLD_LAMP_RADIUS);
     a.op(OP_OBJ_SET_LIGHT_LEVEL);
+    a.bind(lit);
     a.bind(player);
     // A script's program stays on the list for its procedures: its start code stops, it does not exit.
     a.op(OP_STOP_PROG);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/scripts/scripts.h"
+#include "game/shell/loadsave.h"
 #include "int/intextra.h"
 #include "support/game_ops.h"
 #include "support/ai_writer.h"
@@ -184,6 +185,22 @@ std::vector<Seed> seeds()
     out.push_back({"save_slot_fuzz/cut.dat", {1, 2, 0, 0, 0x7F, 0x40, 0}});
     out.push_back({"save_slot_fuzz/climb.dat", {0, 2, 0, 0, 0x7F, 0x1C, 3, '.', '.', '\\'}});
     out.push_back({"save_slot_fuzz/no_automap.dat", {3, 0, 0, 0, 0, 0, 0}});
+    // Four bytes of ones at points spread over the sections behind the header of "SAVE.DAT" (file 2), and over
+    // the map copy (file 1): damages that the header check passes and the sections' own readers must refuse.
+    auto ones_at = [](uint8_t file, uint32_t offset) {
+        return std::vector<uint8_t>{0, file, static_cast<uint8_t>(offset >> 24), static_cast<uint8_t>(offset >> 16),
+            static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset), 4, 0xFF, 0xFF, 0xFF, 0xFF};
+    };
+    for (uint32_t k = 0; k < 7400; k += 128) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "save_slot_fuzz/sections_%04u.dat", static_cast<unsigned>(k));
+        out.push_back({name, ones_at(2, static_cast<uint32_t>(LS_HEADER_SIZE) + k)});
+    }
+    for (uint32_t k = 0; k < 40000; k += 2500) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "save_slot_fuzz/map_copy_%05u.dat", static_cast<unsigned>(k));
+        out.push_back({name, ones_at(1, k)});
+    }
     return out;
 }
 

@@ -2,9 +2,14 @@
 // critters without their own number use), a companion's and the raider's. With them the fight art the attack
 // animations play on the sample map: dodging, being hit, punching, shooting and falling for the critter bodies,
 // and the explosion of misc art 10 (and 2, of thrown explosives).
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "sample_data/sample_set.h"
 #include "support/ai_writer.h"
 #include "support/art_writer.h"
+#include "support/message_writer.h"
 #include "game/world/art.h"
 
 namespace drovane::sample {
@@ -17,6 +22,33 @@ std::vector<uint8_t> fight_frames(int width, int height)
     test::FrmSpec spec = test::frm_six_directions(3, width, height);
     spec.action_frame = 1;
     return test::frm_bytes(spec);
+}
+
+// What a critter calls out over its head: for each number of the packet's ranges (running away, moving,
+// attacking, being missed, being hit in each of the eight places) one of a few lines of that kind.
+std::string taunts(const test::AiPacketSpec& packet)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"Not today!", "I'm out of here!", "Back off!"},
+        {"Hold still!", "Here I come.", "Stay there!"},
+        {"Take this!", "Have at you!", "Down you go!"},
+        {"Missed me!", "Too slow!", "Close one."},
+        {"My head!"}, {"My arm!"}, {"My arm!"}, {"Oof!"}, {"My leg!"}, {"My leg!"}, {"My eyes!"}, {"Ow!"},
+    };
+    std::vector<int> starts = {packet.run_start, packet.move_start, packet.attack_start, packet.miss_start};
+    starts.insert(starts.end(), std::begin(packet.hit_start), std::end(packet.hit_start));
+    std::vector<test::MessageEntry> entries;
+    for (int num = packet.run_start; num <= packet.last_msg; num++) {
+        size_t kind = 0;
+        for (size_t k = 0; k < starts.size(); k++) {
+            if (num >= starts[k]) {
+                kind = k;
+            }
+        }
+        const std::vector<std::string>& of_kind = lines[kind];
+        entries.push_back({std::to_string(num), "", of_kind[static_cast<size_t>(num - starts[kind]) % of_kind.size()]});
+    }
+    return test::message_text(entries);
 }
 
 } // namespace
@@ -41,7 +73,7 @@ void sample_add_ai(SampleSet& set)
     raider.packet_num = 2;
     raider.min_hp = 0;
     set.master.add("DATA\\AI.TXT", test::ai_packets_text({guard, companion, raider}));
-    set.master.add("TEXT\\ENGLISH\\GAME\\COMBATAI.MSG", test::ai_taunts_text(guard));
+    set.master.add("TEXT\\ENGLISH\\GAME\\COMBATAI.MSG", taunts(guard));
 
     // Unarmed, and with the sample pistol (weapon code 5): raising it, firing single shots and bursts,
     // lowering it. Unarmed also the hands reaching to the ground and to the middle, for picking up and using.

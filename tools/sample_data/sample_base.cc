@@ -87,7 +87,8 @@ void sample_add_base(SampleSet& set)
     set.master.add("COLOR.PAL", test::color_table_file(palette, test::nearest_color_table(palette)),
                    test::MemberForm::Lzss);
 
-    // Text fonts 0 to 4 and interface fonts 100 to 104, in a few sizes of the same alphabet.
+    // Text fonts 0 to 4 and interface fonts 100 to 104, in a few sizes of the same alphabet; font 101, the
+    // screens' small print, in the compact form their layouts are drawn for.
     const int text_scales[] = {2, 1, 2, 3, 2};
     const int interface_scales[] = {2, 2, 3, 2, 3};
     for (int i = 0; i < 5; i++) {
@@ -95,7 +96,8 @@ void sample_add_base(SampleSet& set)
         std::snprintf(name, sizeof(name), "FONT%d.FON", i);
         set.master.add(name, test::font_file(sample_text_font(text_scales[i])));
         std::snprintf(name, sizeof(name), "FONT%d.AAF", i);
-        set.master.add(name, test::aaf_file(sample_interface_font(interface_scales[i], 7)));
+        set.master.add(name, test::aaf_file(i == 1 ? sample_small_interface_font(7)
+                                                   : sample_interface_font(interface_scales[i], 7)));
     }
 
     // Two pictures, so the stored splash index visibly moves on from run to run.

@@ -112,6 +112,37 @@ test::AafFont sample_interface_font(int scale, uint8_t level)
     return font;
 }
 
+test::AafFont sample_small_interface_font(uint8_t level)
+{
+    constexpr int kCellWidth = 2;
+    constexpr int kRowHeights[kGlyphRows] = {1, 2, 1, 2, 1};
+    int row_of[16] = {};
+    int height = 0;
+    for (int row = 0; row < kGlyphRows; row++) {
+        for (int i = 0; i < kRowHeights[row]; i++) {
+            row_of[height++] = row;
+        }
+    }
+    test::AafFont font;
+    font.height = static_cast<int16_t>(height);
+    font.letter_spacing = 1;
+    font.space_width = static_cast<int16_t>(kGlyphColumns * kCellWidth);
+    font.line_spacing = 2;
+    for (int c = '!'; c < 256; c++) {
+        test::AafGlyph& g = font.glyphs[c];
+        g.width = static_cast<int16_t>(kGlyphColumns * kCellWidth);
+        g.height = font.height;
+        g.pixels.resize(static_cast<size_t>(g.width) * g.height);
+        for (int y = 0; y < g.height; y++) {
+            for (int x = 0; x < g.width; x++) {
+                bool ink = sample_glyph_ink(static_cast<unsigned char>(c), x / kCellWidth, row_of[y]);
+                g.pixels[static_cast<size_t>(y) * g.width + x] = ink ? level : 0;
+            }
+        }
+    }
+    return font;
+}
+
 void Picture::fill_rect(int x, int y, int w, int h, uint8_t color)
 {
     for (int row = y < 0 ? 0 : y; row < y + h && row < height; row++) {

@@ -24,6 +24,10 @@ bool sample_glyph_ink(unsigned char c, int column, int row);
 test::FontArt sample_text_font(int scale);
 // The same as an interface font, ink at coverage `level` (1 to 7).
 test::AafFont sample_interface_font(int scale, uint8_t level);
+// The interface font of the screens' small print: cells two pixels wide, the rows 1, 2, 1, 2 and 1 pixels
+// tall (7 in all), one pixel between letters and two between lines. The screens lay out their rows for a
+// line of 9 pixels; the plain scale-2 font's 12 would run rows out of their panels.
+test::AafFont sample_small_interface_font(uint8_t level);
 
 // Palette entries of the sample set: the 6 x 6 x 6 colour cube (each component 0 to 5) and the grey ramp.
 inline uint8_t cube(int r, int g, int b)

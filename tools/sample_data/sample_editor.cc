@@ -80,7 +80,8 @@ Picture background(bool creation)
     }
     screen(p, 191, 41, 122, 114);
     screen(p, 191, 175, 122, 138);
-    screen(p, 370, 24, 220, 222);
+    // Wide enough for a value of "100%" at x 573.
+    screen(p, 370, 24, 232, 222);
     screen(p, 522, 228, 28, 24);
     // The card: paper for black text and pictures.
     p.fill_rect(345, 267, 277, 170, kPaper);
@@ -217,8 +218,8 @@ std::string editor_messages()
         {"153", "", "SELECT A TRAIT"}, {"154", "", "GIVE UP A TRAIT"}, {"155", "", "TAG A SKILL"},
         {"156", "", "TRAITS"}, {"157", "", "Statistics"}, {"158", "", "No statistic above 10."},
     };
-    const char* words[11] = {"V.BAD", "BAD", "POOR", "FAIR", "AVRG", "GOOD", "V.GOOD", "GREAT", "EXCEL", "HEROIC",
-                             "INCRED"};
+    // Five letters at most, for the word's 40 pixels.
+    const char* words[11] = {"AWFUL", "BAD", "POOR", "FAIR", "AVRG", "GOOD", "FINE", "GREAT", "EXCEL", "HERO", "EPIC"};
     for (int i = 0; i < 11; i++) {
         m.push_back({std::to_string(200 + i), "", words[i]});
     }

@@ -350,6 +350,12 @@ bool ask_description(LsScreen& s, bool* failed)
     }
     int h = text_height();
     int field_color = buffer[35 * art.width + 24];
+    // The text, its cursor and the clearing behind them keep to the field the box's picture draws: the run of
+    // the field's colour from where the text starts.
+    int field_width = 0;
+    while (24 + field_width < art.width && buffer[35 * art.width + 24 + field_width] == field_color) {
+        field_width++;
+    }
     int cursor_width = text_width("_") - 4;
     bool first_key = true;
     bool accepted = false;
@@ -391,10 +397,9 @@ bool ask_description(LsScreen& s, bool* failed)
         if (game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             done_loop = true;
         }
-        int field_width = art.width - 24 - 8;
         if (field_width > 0 && 35 + h <= art.height) {
             buf_fill(buffer + 35 * art.width + 24, field_width, h, art.width, field_color);
-            dbox_print(buffer, art.width, art.height, text, 24, 35, color(0x3E0));
+            text_to_buf(buffer + 35 * art.width + 24, text, field_width, art.width, color(0x3E0));
             int cursor_x = 24 + text_width(text);
             if (pass % 3 != 0 && cursor_width > 0 && cursor_x + cursor_width <= 24 + field_width) {
                 buf_fill(buffer + 36 * art.width + cursor_x, cursor_width, h - 2, art.width, color(0x3E0));

@@ -29,8 +29,8 @@ namespace drovane {
 
 const char* const movie_list[MOVIE_COUNT] = {
     "studio.mve",
-    "intro.mve",
     "vault.mve",
+    "intro.mve",
     "waking.mve",
     "fail1.mve",
     "fail2.mve",
