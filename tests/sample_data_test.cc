@@ -69,8 +69,9 @@ TEST(SampleData, ToolWritesTheSameSetAndWantsOneDirectory)
     ProgramRun run = run_built_program("sample_data", dir.path(), {"set"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("base"), std::string::npos) << run.out;
+    // Built here, in this process: the tests' copies come from the tool's output, so this compares the two.
     ScratchDir built;
-    ASSERT_TRUE(sample_copy(built.path()));
+    ASSERT_TRUE(sample::sample_build(built.path()));
     for (const char* name : {"master.dat", "critter.dat", "d1_res.ini"}) {
         EXPECT_FALSE(read_file(built.join(name)).empty()) << name;
         EXPECT_EQ(read_file(dir.join(std::string("set/") + name)), read_file(built.join(name))) << name;
