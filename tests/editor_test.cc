@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/critter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/item.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"

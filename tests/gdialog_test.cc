@@ -35,6 +35,7 @@
 #include "game/world/queue.h"
 #include "int/intrpret.h"
 #include "audio_engine.h"
+#include "game/base/game_shared.h"
 #include "platform.h"
 #include "plib/color/color.h"
 #include "plib/vxw/button.h"

@@ -4,6 +4,7 @@
 #include "game/sound/moviefx.h"
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
 #include "game/sound/gsound.h"

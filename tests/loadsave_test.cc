@@ -20,6 +20,7 @@
 
 #include "game/base/config.h"
 #include "game/base/game_config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/game_shared.h"
 #include "game/rules/item.h"
 #include "game/screens/inventry_local.h"
 #include "game/screens/inventry_query.h"

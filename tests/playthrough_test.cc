@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/rules/protinst.h"
 #include "game/rules/roll.h"

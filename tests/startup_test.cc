@@ -20,6 +20,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/base/fontmgr.h"
+#include "game/base/game_shared.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"

@@ -1,6 +1,7 @@
 // The one-line text entry field: which codes it types, its length limit for any start text, erasing,
 // accepting and cancelling, the blinking cursor, and text input switched on only while it runs.
 #include "game/screens/text_field.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

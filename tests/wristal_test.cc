@@ -236,6 +236,13 @@ TEST_F(Wristal, RestingUntilHealedEndsWithAStepBegunAtFullHealth)
 
 // On a data disk's pages Page Down shows the next page and does nothing on the last; Page Up shows the page
 // before, and on the first goes back to the status page. The sample disk has two pages.
+// The screen row of the status page's first list line (text line 2), where the disk's title is, in the page's font.
+int disk_title_y()
+{
+    text_font(101);
+    return 46 + 2 * text_height() + text_height() / 2;
+}
+
 TEST_F(Wristal, PageKeysTurnTheDataDisksPages)
 {
     game_set_global_var(36, 1);
@@ -255,7 +262,7 @@ TEST_F(Wristal, PageKeysTurnTheDataDisksPages)
     run(0, [&](InputScript& s) {
         s.idle().code(500).idle().then([&] { status = page(); });
         // The disk's title on the status page's right column.
-        s.click(450, 76).idle().then(note);
+        s.click(450, disk_title_y()).idle().then(note);
         // A turn pauses a moment, running the script meanwhile: the clock is moved past the pause.
         for (int key : {337, 337, 329, 329}) {
             s.code(key).then([this] { driver.advance(300); }).idle().idle().then(note);
@@ -301,7 +308,7 @@ TEST_F(Wristal, EveryLineOfADataDiskShowsOnItsPages)
     std::vector<std::pair<size_t, int>> pages;
     run(0, [&](InputScript& s) {
         s.idle().code(500).idle();
-        s.click(450, 76).idle().then([&] { pages.push_back(look()); });
+        s.click(450, disk_title_y()).idle().then([&] { pages.push_back(look()); });
         for (int i = 0; i < 4; i++) {
             s.code(337).then([this] { driver.advance(300); }).idle().idle().then([&] { pages.push_back(look()); });
         }

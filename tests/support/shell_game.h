@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/combat_local.h"
 #include "game/shell/game.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"

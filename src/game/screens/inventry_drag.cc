@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/base/message_format.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"

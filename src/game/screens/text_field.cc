@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/sound/gsound.h"

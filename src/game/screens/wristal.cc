@@ -8,6 +8,7 @@
 #include "fps_limiter.h"
 #include "game/base/config.h"
 #include "game/base/game_config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/screens/automap_db.h"
 #include "game/screens/wristal_local.h"

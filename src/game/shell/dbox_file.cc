@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/base/message.h"
+#include "game/base/game_shared.h"
 #include "game/shell/dbox.h"
 #include "game/shell/dbox_local.h"
 #include "game/shell/game_main.h"

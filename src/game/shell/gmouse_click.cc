@@ -5,6 +5,7 @@
 
 #include "fps_limiter.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"

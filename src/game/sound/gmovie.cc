@@ -3,8 +3,8 @@
 
 #include "game/base/config.h"
 #include "game/world/cycle.h"
-#include "game/shell/game_main.h"
 #include "game/base/game_config.h"
+#include "game/base/game_shared.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
