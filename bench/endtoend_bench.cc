@@ -26,6 +26,7 @@
 #include <string>
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/roll.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"

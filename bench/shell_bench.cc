@@ -19,6 +19,7 @@
 
 #include "fps_limiter.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/roll.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"

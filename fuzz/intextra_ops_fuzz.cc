@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "game/rules/combat.h"
+#include "game/base/game_shared.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game_main.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/shell/game.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
 #include "game/sound/gsound.h"

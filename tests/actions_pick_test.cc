@@ -1,6 +1,7 @@
 // The interactive pickers: an object, a new player and a hexagon chosen with the mouse, driven through the
 // input layer's event seams one pass at a time.
 #include "game/rules/actions.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

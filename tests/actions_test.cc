@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/base/message.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"

@@ -13,6 +13,7 @@
 #include "game/world/art.h"
 #include "game/rules/combat.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"

@@ -1,5 +1,6 @@
 // Frame files: layout in memory, shared directions, accessors, hostile files, saving, the art cache.
 #include "game/world/art.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

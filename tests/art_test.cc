@@ -1,5 +1,6 @@
 // Art identifiers, list files, aliases, head fidgets and file names, read from generated art trees.
 #include "game/world/art.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

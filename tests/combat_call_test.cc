@@ -2,6 +2,7 @@
 // it shows, the to-hit figure of every location, the names lighting up under the pointer, picking a location
 // for the attack, and every way out without one.
 #include "game/rules/combat.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

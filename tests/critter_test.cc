@@ -1,6 +1,7 @@
 // Critters: poison and radiation with their events, hit points and death, kill counts, healing, walking
 // costs, the player flags and sneaking, knockouts, save sections 6 and 7, and the character file.
 #include "game/rules/critter.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

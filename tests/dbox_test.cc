@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/shell/dbox.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "plib/color/color.h"
@@ -193,7 +194,7 @@ TEST(DboxNames, PlainNames)
         bool with_extension;
         bool without;
     } cases[] = {
-        {"HERO", true, true},       {"HERO1234", true, true},   {"HERO12345", false, false},
+        {"HERO", true, true},       {"HERO1234567", true, true}, {"HERO12345678", false, false},
         {"HERO.GCD", true, false},  {"A.TXT", true, false},     {"A.TEXT", false, false},
         {"", false, false},         {".GCD", false, false},     {"HERO.", false, false},
         {"..\\EVIL", false, false}, {"A/B", false, false},      {"A B", false, false},
@@ -403,7 +404,7 @@ TEST_F(Picker, HeldArrowRepeats)
     EXPECT_STREQ(out, "NAME28.GCD");
 }
 
-TEST_F(Picker, SavePickerTakesOnlyEightFileNameCharacters)
+TEST_F(Picker, SavePickerTakesOnlyElevenFileNameCharacters)
 {
     list(3);
     char out[DBOX_NAME_SIZE] = "";
@@ -420,15 +421,17 @@ TEST_F(Picker, SavePickerTakesOnlyEightFileNameCharacters)
         int result;
         const char* name;
     } cases[] = {
-        {"", type("ABCDEFGHI"), 0, "ABCDEFGH"},
+        {"", type("ABCDEFGHIJKL"), 0, "ABCDEFGHIJK"},
         {"", type("A.B C/D\\E:F*"), 0, "ABCDEF"},
-        {"HERO", {8, 8, 'X'}, 0, "HEX"},
+        {"HERO", type("TAMSIN"), 0, "TAMSIN"},   // typing replaces the offered name
+        {"HERO", {8, 8, 'X'}, 0, "HEX"},         // erasing edits it
         {"HERO", {339, 339, 339, 339, 339}, 1, "HERO"},
         {"", {}, 1, ""},
         {".GCD", {}, 1, ".GCD"},
         {"..\\..\\EVIL", type("X"), 0, "X"},   // starts with a dot: the field starts empty
-        {"C:\\EVIL\\NAME", {}, 0, "CEVILNAM"},              // taken character by character as if typed
-        {"TOOLONGNAME", {}, 0, "TOOLONGN"},
+        {"C:\\EVIL\\NAME", {}, 0, "CEVILNAME"},             // taken character by character as if typed
+        {"TOOLONGNAME", {}, 0, "TOOLONGNAME"},
+        {"MUCHTOOLONGNAME", {}, 0, "MUCHTOOLONG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -466,7 +469,10 @@ TEST_F(Picker, ListedNamesThatAreNotPlainCannotBeChosen)
     // A single click puts the typed-key form of a listed name in the save picker's field.
     std::strcpy(out, "");
     EXPECT_EQ(pick(true, [](InputScript& s) { s.click(kRowX, row_y(1)).code(13); }, out), 0);
-    EXPECT_STREQ(out, "VERYLONG");
+    EXPECT_STREQ(out, "VERYLONGNAM");
+    // Typing after a click replaces the listed name rather than running on from it.
+    EXPECT_EQ(pick(true, [](InputScript& s) { s.click(kRowX, row_y(3)).codes({'N', 'E', 'W'}).code(13); }, out), 0);
+    EXPECT_STREQ(out, "NEW");
 }
 
 } // namespace

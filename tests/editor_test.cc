@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/critter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/item.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"
@@ -273,6 +274,24 @@ TEST_F(Editor, IdentityWindowsTypeTheNameAndRollAgeAndGender)
     EXPECT_STREQ(critter_name(obj_dude), "Vera");
     EXPECT_EQ(stat_get_base(obj_dude, STAT_AGE), 26);
     EXPECT_EQ(stat_get_base(obj_dude, STAT_GENDER), 1);
+}
+
+// A name as long as the character record holds, loaded from a file, passes the name window whole; typing into it
+// still stops at the window's limit.
+TEST_F(Editor, TheNameWindowKeepsANameLongerThanItsLimit)
+{
+    fresh_character();
+    const std::string whole(PC_NAME_SIZE, 'N');
+    critter_pc_set_name(whole.c_str());
+    std::string after_enter;
+    std::string after_typing;
+    run(true, [&](InputScript& s) {
+        s.code('n').code(13).then([&] { after_enter = critter_name(obj_dude); });
+        s.code('n').codes({8, 'x', 13}).then([&] { after_typing = critter_name(obj_dude); });
+        s.code(27);
+    });
+    EXPECT_EQ(after_enter, whole);
+    EXPECT_EQ(after_typing, whole.substr(0, PC_NAME_SIZE - 1));
 }
 
 // The age window steps the age with each of its keys and closes on Enter keeping it; the gender window sets the
@@ -814,7 +833,8 @@ protected:
         fresh_character();
         editor_set_test_hooks(&kHooks);
         // The sample set is shared by the program's tests: no file of an earlier test stays.
-        for (const char* name : {"data/SHEET.TXT", "data/ITEMS.TXT", "data/HERO.GCD", "data/BAD.GCD"}) {
+        for (const char* name : {"data/SHEET.TXT", "data/ITEMS.TXT", "data/HERO.GCD", "data/BAD.GCD",
+                                 "data/BRANNOCKSON.GCD"}) {
             std::remove(name);
         }
         critter_pc_set_name("Vera");
@@ -973,6 +993,22 @@ TEST_F(CharacterFile, SaveAsksBeforeWritingOverAndLoadKeepsTheEntryWhenRefused)
     EXPECT_EQ(boxes[1].title, "HERO.GCD exists.");
     EXPECT_EQ(boxes[2].title, "HERO.GCD saved.");
     EXPECT_EQ(boxes[3].title, "Could not load BAD.GCD!");
+}
+
+// The save picker offers a name; what the player types instead is the file written, whole.
+TEST_F(CharacterFile, ATypedFileNameIsTheNameSaved)
+{
+    character_points = 0;
+    int tags[4] = {0, 1, 2, -1};
+    skill_set_tags(tags, 4);
+    run(true, [&](InputScript& s) {
+        s.code('o').code('s').codes({'B', 'R', 'A', 'N', 'N', 'O', 'C', 'K', 'S', 'O', 'N'}).code(13);
+        s.code(27);
+    });
+    EXPECT_GT(read_file("BRANNOCKSON.GCD").size(), 100u);
+    EXPECT_EQ(read_file("HERO.GCD"), "");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "BRANNOCKSON.GCD saved.");
 }
 
 TEST_F(CharacterFile, PrintingFromLevelUpWritesQuietlyAndAsksBeforeReplacing)

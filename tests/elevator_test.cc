@@ -178,13 +178,45 @@ TEST_F(Elevator, EscapeLeavesTheDestinationAsItWas)
     int map = 15;
     int elevation = 0;
     int tile = -1;
-    EXPECT_EQ(run([](InputScript& s) {
-        keep_shot(s, "elevator");
-        s.code(27);
-    }, [&] { return elevator_select(0, &map, &elevation, &tile); }), 0);
+    EXPECT_EQ(run([](InputScript& s) { s.code(27); }, [&] { return elevator_select(0, &map, &elevation, &tile); }),
+              0);
     EXPECT_EQ(map, 15);
     EXPECT_EQ(elevation, 0);
     EXPECT_EQ(tile, -1);
+}
+
+// The sample tower's panel, the one the player meets (and the README's picture): a button for each of its three
+// floors and none below them, the car at the floor the player stands on.
+TEST_F(Elevator, TheTowersPanelShowsItsThreeFloors)
+{
+    int map = sample::SAMPLE_TOWER_INDEX;
+    int elevation = 2;
+    int tile = -1;
+    std::vector<std::vector<unsigned char>> cells;
+    int frame = -1;
+    EXPECT_EQ(run([&](InputScript& s) {
+        s.idle().then([&] {
+            int win = panel_window();
+            unsigned char* buf = win_get_buf(win);
+            ASSERT_NE(buf, nullptr);
+            for (int i = 0; i < 4; i++) {
+                std::vector<unsigned char> cell;
+                for (int y = 0; y < 8; y++) {
+                    const unsigned char* row = buf + (40 + 60 * i + 10 + y) * ELEVATOR_PANEL_WIDTH + 13 + 10;
+                    cell.insert(cell.end(), row, row + 8);
+                }
+                cells.push_back(cell);
+            }
+            frame = gauge_frame();
+        });
+        keep_shot(s, "elevator");
+        s.code(27);
+    }, [&] { return elevator_select(sample::SAMPLE_LIFT_KIND, &map, &elevation, &tile); }), 0);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[1], cells[0]);
+    EXPECT_EQ(cells[2], cells[0]);
+    EXPECT_NE(cells[3], cells[0]) << "no fourth button";
+    EXPECT_EQ(frame, 12) << "the car at the top of three floors";
 }
 
 // The tower's cabin asks for the panel when used, and not when looked at: the pointer resting on the cabin

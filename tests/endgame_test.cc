@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/stat.h"
 #include "game/shell/endgame.h"
 #include "game/shell/game.h"

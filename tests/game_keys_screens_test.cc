@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/screens/automap.h"

@@ -35,6 +35,7 @@
 #include "game/world/queue.h"
 #include "int/intrpret.h"
 #include "audio_engine.h"
+#include "game/base/game_shared.h"
 #include "platform.h"
 #include "plib/color/color.h"
 #include "plib/vxw/button.h"
@@ -65,6 +66,9 @@ constexpr int kGreen = 0x3E0;
 
 class Dialogue : public SampleMapGame {
 protected:
+    // After the lip-sync test a kept game no longer pages the reply on a click: each test starts its own game
+    // until that is found.
+    bool keeps_game() const override { return false; }
     Object* guard = nullptr;
     bool stopped = false;
 

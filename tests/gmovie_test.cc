@@ -4,6 +4,7 @@
 #include "game/sound/moviefx.h"
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
 #include "game/sound/gsound.h"
@@ -166,7 +167,7 @@ TEST_F(GMovieTest, PlayedFlagsSubtitlePathsAndSaving)
 
     EXPECT_EQ(gmovie_play(2, 0), -1) << "missing movie";
     EXPECT_FALSE(gmovie_has_been_played(2));
-    file("art/cuts/vault.mve", small_movie(2));
+    file("art/cuts/intro.mve", small_movie(2));
     game_user_wants_to_quit = 1; // cut short at once: still counts as played
     EXPECT_EQ(gmovie_play(2, 0), 0);
     EXPECT_TRUE(gmovie_has_been_played(2));
@@ -234,7 +235,7 @@ void countFrame(unsigned char*, int, int, int, int, int, int, int)
 // touches plays all its 30 frames.
 TEST_F(GMovieTest, AKeyAClickOrATouchEndsTheMovie)
 {
-    file("art/cuts/vault.mve", small_movie(30));
+    file("art/cuts/intro.mve", small_movie(30));
     InputDriver& input = win->sys.input();
     struct Case {
         const char* name;
@@ -282,7 +283,7 @@ TEST_F(GMovieTest, FlagsFadeAroundTheMovieAndStopOrPauseTheMusic)
     AcmOptions options;
     options.coding = 16;
     file("sound/music/tune.ACM", acm_encode(pcm, options));
-    file("art/cuts/vault.mve", small_movie(3));
+    file("art/cuts/intro.mve", small_movie(3));
     ASSERT_EQ(gsound_init(), 0);
     gsound_background_fade_set(0);
 

@@ -135,6 +135,17 @@ TEST_F(InputTest, BackgroundProcessesRunNewestFirst)
     EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
 }
 
+// Removals before the next walk each take one registration: two overlapping owners of one process that both
+// leave silence it.
+TEST_F(InputTest, TwoRemovalsBeforeAWalkSilenceTwoRegistrations)
+{
+    add_bk_process(bk_a);
+    add_bk_process(bk_a);
+    remove_bk_process(bk_a);
+    remove_bk_process(bk_a);
+    EXPECT_EQ(walk(), (std::vector<char> {}));
+}
+
 TEST_F(InputTest, ReAddingAMarkedProcessUnmarksIt)
 {
     add_bk_process(bk_a);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/reaction.h"
 #include "game/rules/stat.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat_local.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
@@ -347,6 +348,39 @@ TEST_F(Inventory, QuantityWindowKeys)
     inven_exit();
 }
 
+// A number above the stack is refused aloud: the monitor says how many there are, and the next digit
+// starts a new number.
+TEST_F(Inventory, QuantityWindowSaysWhenTheNumberIsTooLarge)
+{
+    Object* bullets = give(WORLD_BULLETS_PID, 3);
+    ASSERT_TRUE(inven_init() == 0);
+    std::vector<std::string> said;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &said;
+    display_set_print_hook([](const char* text) { sink->emplace_back(text); });
+    struct Case {
+        std::vector<int> codes;
+        int result;
+        size_t lines;
+    } cases[] = {
+        {{'0', '1', '2', 13, '2', 13}, 2, 1},
+        {{'4', 13, 13, 27}, -1, 2},
+        {{'3', 13}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        InputScript steps(driver);
+        steps.codes(c.codes);
+        EXPECT_EQ(do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, bullets, 3), c.result);
+        ASSERT_EQ(said.size(), c.lines);
+        for (const std::string& line : said) {
+            EXPECT_NE(line.find('3'), std::string::npos) << line;
+        }
+    }
+    display_set_print_hook(nullptr);
+    inven_exit();
+}
+
 TEST_F(Inventory, TimerWindowKeysAndDigits)
 {
     struct Case {
@@ -395,6 +429,59 @@ TEST_F(Inventory, DoneAndCancelButtonsAnswerInBothWindows)
         EXPECT_EQ(steps.overruns(), 0) << c.mode << " " << c.x;
     }
     inven_exit();
+}
+
+// Three boxes held in both hands as one stack: the screen takes one box into the hands. Dropping from the
+// list drops the others and leaves them unmarked; dropping from a hand or dragging a hand to the list
+// empties both hands. Every box is in one place afterwards and at most one object carries the hand marks.
+TEST_F(Inventory, AnItemHeldInBothHandsLeavesBothHands)
+{
+    struct Case {
+        const char* what;
+        std::function<void(InputScript&)> act;
+        int carried;
+        int held;
+    } cases[] = {
+        {"menu drop from the list", [&](InputScript& s) { toggle_hand(s); menu(s, kRowX, row_y(0), 1); s.code(13).idle(); }, 2, 1},
+        {"menu drop from the left hand", [&](InputScript& s) { toggle_hand(s); menu(s, kLeftX, kHandY, 1); }, 2, 0},
+        {"right hand dragged to the list", [&](InputScript& s) { drag(s, kRightX, kHandY, kRowX, row_y(2)); }, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty(obj_dude);
+        std::vector<Object*> earlier;
+        for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr; object = obj_find_next_at()) {
+            if (object->pid == WORLD_BULLETS_PID && object->owner == nullptr) {
+                earlier.push_back(object);
+            }
+        }
+        for (Object* object : earlier) {
+            obj_erase_object(object, nullptr);
+        }
+        Object* bullets = give(WORLD_BULLETS_PID, 3);
+        ASSERT_NE(bullets, nullptr);
+        bullets->flags |= OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND;
+        Census start = census();
+        bool both = false;
+        run([&](InputScript& s) {
+            s.then([&] { both = i_lhand != nullptr && i_lhand == i_rhand; });
+            c.act(s);
+            s.code(27);
+        });
+        EXPECT_TRUE(both);
+        EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID), c.carried);
+        EXPECT_EQ(count_marked(OBJECT_IN_LEFT_HAND) + count_marked(OBJECT_IN_RIGHT_HAND), 2 * c.held);
+        EXPECT_EQ(count_marked(OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND), c.held);
+        Census now = census();
+        EXPECT_EQ(now.units, start.units);
+        EXPECT_FALSE(now.duplicate);
+        for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr; object = obj_find_next_at()) {
+            if (object->pid == WORLD_BULLETS_PID && object->owner == nullptr) {
+                EXPECT_EQ(object->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND), 0u);
+                EXPECT_EQ(object->tile, obj_dude->tile);
+            }
+        }
+    }
 }
 
 TEST_F(Inventory, ScreenActionsKeepEveryItemInOnePlace)

@@ -20,6 +20,7 @@
 
 #include "game/base/config.h"
 #include "game/base/game_config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
@@ -323,6 +324,21 @@ TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
     Script* script = nullptr;
     ASSERT_EQ(scr_ptr(obj_dude->sid, &script), 0);
     EXPECT_EQ(obj_from_handle(script->owner), obj_dude);
+}
+
+// The map's scripts run while the slot loads: they see the saved player's name, not the one a reset leaves.
+TEST_F(SaveSlots, ScriptsRunByALoadSeeTheSavedPlayersName)
+{
+    ASSERT_EQ(critter_pc_set_name("Tamsin"), 0);
+    ASSERT_EQ(save_to(0, "Named"), 0);
+    ASSERT_EQ(critter_pc_set_name("Somebody"), 0);
+    configSetBool(&game_config, "debug", "show_script_messages", true);
+    DebugCapture log;
+    ASSERT_EQ(LoadSlot(0), 0);
+    configSetBool(&game_config, "debug", "show_script_messages", false);
+    EXPECT_STREQ(critter_name(obj_dude), "Tamsin");
+    EXPECT_NE(log.text().find("Welcome, Tamsin!"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("Welcome, "), log.text().find("Welcome, Tamsin!")) << log.text();
 }
 
 // Every kind of file operation of a save fails in turn (the first of each run of one kind): the old slot stays

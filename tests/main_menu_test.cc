@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/shell/game_main.h"
+#include "game/base/game_shared.h"
 #include "plib/vxw/input.h"
 #include "support/input_script.h"
 #include "support/win_fixture.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/shell/game_main.h"
+#include "game/base/game_shared.h"
 #include "int/window.h"
 #include "platform.h"
 #include "plib/vxw/win.h"

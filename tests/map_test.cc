@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/shell/gconfig.h"
 #include "game/world/art.h"
 #include "game/world/queue.h"

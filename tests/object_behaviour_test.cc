@@ -2,6 +2,7 @@
 // books, flares, explosives with their timers and traps rolls, healing kits, drugs, scripts that take over,
 // placement near a blocked tile, and the scripts bound to new objects.
 #include "game/rules/object_behaviour.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Object lists: order on insertion, creation from prototypes, destruction with inventories and scripts,
 // moves with exit grids, roofs, elevations and light, spatial queries, iteration and rectangles.
 #include "game/world/object.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

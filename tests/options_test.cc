@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"

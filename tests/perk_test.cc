@@ -204,8 +204,8 @@ TEST_F(PerkTest, TheWorkedExamples)
         perk_add_effect(&world.guard, perk);
     }
     EXPECT_EQ(perk_sub(0), -1);
-    EXPECT_STREQ(perk_name(0), "Perk 0");
-    EXPECT_STREQ(perk_description(63), "What perk 63 does.");
+    EXPECT_STREQ(perk_name(0), "Sizing Up");
+    EXPECT_STREQ(perk_description(63), "A lined coat: 20 more radiation resistance.");
 }
 
 TEST_F(PerkTest, BundlesChangeBonusesAndTakeThemBackWithoutRanks)

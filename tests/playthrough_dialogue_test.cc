@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/rules/item.h"
+#include "game/base/game_shared.h"
 #include "game/screens/gdialog.h"
 #include "game/screens/gdialog_local.h"
 #include "game/screens/inventry.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/rules/item.h"
+#include "game/base/game_shared.h"
 #include "game/screens/inventry_local.h"
 #include "game/screens/inventry_query.h"
 #include "game/world/map.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/perk.h"
@@ -529,7 +530,7 @@ TEST(PlaythroughLong, TheWholeGameFromTheMenuTwiceToTheSameWorld)
     // opened its perk dialog by itself, and the first perk was taken.
     EXPECT_EQ(run.experience, WORLD_RAIDER_EXPERIENCE);
     EXPECT_EQ(run.level, 3);
-    EXPECT_EQ(std::count(run.monitor.begin(), run.monitor.end(), "You gained a level! (100%s)"), 2);
+    EXPECT_EQ(std::count(run.monitor.begin(), run.monitor.end(), "You gained a level!"), 2);
     EXPECT_TRUE(run.editor_at_level_up);
     EXPECT_TRUE(run.perk_dialog);
     EXPECT_EQ(run.perks, 1);

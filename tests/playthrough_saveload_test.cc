@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/shell/display.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
 #include "game/world/map.h"

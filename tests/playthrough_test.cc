@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/rules/protinst.h"
 #include "game/rules/roll.h"
@@ -379,8 +380,8 @@ TEST(Playthrough, SampleRecordingWalksOpensLooksPicksUpAndFightsTheRaiderToItsDe
     const std::string& last = record.monitor[record.monitor.size() - 3];
     EXPECT_EQ(last.rfind("Raider was hit for ", 0), 0u) << last;
     EXPECT_NE(last.find("and was killed."), std::string::npos) << last;
-    EXPECT_EQ(record.monitor[record.monitor.size() - 2], "You gained a level! (100%s)");
-    EXPECT_EQ(record.monitor.back(), "You gained a level! (100%s)");
+    EXPECT_EQ(record.monitor[record.monitor.size() - 2], "You gained a level!");
+    EXPECT_EQ(record.monitor.back(), "You gained a level!");
     // Hurt but alive.
     EXPECT_GT(record.hp, 0);
     EXPECT_LT(record.hp, record.max_hp);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/base/game_shared.h"
 #include "game/screens/automap.h"
 #include "game/screens/devivaru.h"
 #include "game/screens/editor.h"

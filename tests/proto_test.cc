@@ -1,6 +1,7 @@
 // Prototypes: start-up from generated lists and messages, loading by PID for every type and item
 // subtype, the cache, damaged files, names, interface tests, member queries and new objects' words.
 #include "game/world/proto.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

@@ -69,8 +69,9 @@ TEST(SampleData, ToolWritesTheSameSetAndWantsOneDirectory)
     ProgramRun run = run_built_program("sample_data", dir.path(), {"set"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("base"), std::string::npos) << run.out;
+    // Built here, in this process: the tests' copies come from the tool's output, so this compares the two.
     ScratchDir built;
-    ASSERT_TRUE(sample_copy(built.path()));
+    ASSERT_TRUE(sample::sample_build(built.path()));
     for (const char* name : {"master.dat", "critter.dat", "d1_res.ini"}) {
         EXPECT_FALSE(read_file(built.join(name)).empty()) << name;
         EXPECT_EQ(read_file(dir.join(std::string("set/") + name)), read_file(built.join(name))) << name;
@@ -210,10 +211,11 @@ TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
     EXPECT_EQ(item_d_take_drug(obj_dude, inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID)), 1);
     EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength + 1);
 
-    // The set has the player's shooting art but no art for taking a weapon out: the pistol goes into the other
-    // hand, its take-out sequence is refused, and no sequence is left open.
-    EXPECT_EQ(inven_wield(obj_dude, pistol, 0), -1);
+    // The set has the player's art for taking the pistol out: it goes into the other hand, the bar's active
+    // one, with its take-out sequence, which is cut short here and leaves no sequence open.
+    EXPECT_EQ(inven_wield(obj_dude, pistol, 0), 0);
     EXPECT_NE(pistol->flags & OBJECT_IN_LEFT_HAND, 0u);
+    register_clear(obj_dude);
     ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
     ASSERT_EQ(register_end(), 0);
     // The vest is worn.

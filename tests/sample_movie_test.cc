@@ -1,10 +1,12 @@
-// The sample data set's movie plays to its end through the player, subtitles and sound set-up included.
+// The sample data set's intro movie, under the name the main menu plays, shows every frame to its end through
+// the player, subtitles and sound set-up included.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/shell/game.h"
+#include "game/sound/gmovie.h"
 #include "int/movie.h"
 #include "int/window.h"
 #include "movie_lib.h"
@@ -22,10 +24,22 @@ namespace {
 
 
 int framesGrabbed = 0;
-void countFrame(unsigned char*, int width, int height, int)
+// Frames with more than a few colours in them: a picture, not a blank.
+int framesLit = 0;
+void countFrame(unsigned char* pixels, int width, int height, int pitch)
 {
     if (width == 320 && height == 240) {
         framesGrabbed++;
+        bool seen[256] = {};
+        int colours = 0;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                unsigned char c = pixels[y * pitch + x];
+                colours += seen[c] ? 0 : 1;
+                seen[c] = true;
+            }
+        }
+        framesLit += colours > 8 ? 1 : 0;
     }
 }
 
@@ -52,18 +66,21 @@ TEST(SampleMovie, PlaysToItsEndWithSubtitles)
     movieSetFrameGrabFunc(countFrame);
     movieSetSubtitleFunc(sveName);
     movieSetFlags(MOVIE_FLAG_SUBTITLES);
-    ASSERT_EQ(movieRun(win, "art\\cuts\\intro.mve"), 0);
+    // The game movie table's entry that the main menu's INTRO and the start-up play.
+    const std::string intro = std::string("art\\cuts\\") + movie_list[2];
+    ASSERT_EQ(movieRun(win, intro.c_str()), 0) << intro;
     int updates = 0;
     while (moviePlaying() && updates < 100) {
         movieUpdate();
         updates++;
     }
     EXPECT_FALSE(moviePlaying());
-    EXPECT_EQ(framesGrabbed, 45);
+    EXPECT_EQ(framesGrabbed, 4);
     EXPECT_NE(log.text().find("Read 2 subtitles\n"), std::string::npos) << log.text();
-    EXPECT_NE(log.text().find("Frames 45, dropped 0\n"), std::string::npos) << log.text();
-    // Three seconds of movie on the fake clock, paced frame by frame.
-    EXPECT_GE(clock.now(), 1000u + 44 * 66);
+    EXPECT_NE(log.text().find("Frames 4, dropped 0\n"), std::string::npos) << log.text();
+    // Three seconds of movie on the fake clock, paced frame by frame, with something to see in every frame.
+    EXPECT_GE(clock.now(), 1000u + 3 * 750);
+    EXPECT_EQ(framesLit, 4);
 
     movieSetFrameGrabFunc(nullptr);
     movieSetSubtitleFunc(nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/rules/stat.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/world/art.h"
 #include "game/world/map.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/rules/stat.h"
+#include "game/base/game_shared.h"
 #include "game/screens/editor.h"
 #include "game/screens/editor_local.h"
 #include "game/screens/inventry.h"

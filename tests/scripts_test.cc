@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/shell/gconfig.h"
 #include "game/scripts/scripts.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/base/message.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/select.h"

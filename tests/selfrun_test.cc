@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/shell/game_main.h"
+#include "game/base/game_shared.h"
 #include "game/shell/selfrun.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/vcr.h"

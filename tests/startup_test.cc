@@ -20,6 +20,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/base/fontmgr.h"
+#include "game/base/game_shared.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -252,7 +253,7 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     // The rules' message files are loaded at start-up.
     EXPECT_STREQ(stat_name(STAT_STRENGTH), "Strength");
     EXPECT_STREQ(skill_name(17), "Outdoor Travel");
-    EXPECT_STREQ(perk_name(0), "Perk 0");
+    EXPECT_STREQ(perk_name(0), "Sizing Up");
     EXPECT_STREQ(trait_name(15), "Trait 15");
     Proto* rat = nullptr;
     EXPECT_EQ(proto_ptr(0x1000001, &rat), 0);
@@ -609,10 +610,10 @@ TEST_F(MainFlow, IdleTimeOutAndDemoKeyPlayTheIntroWithoutDemos)
     EXPECT_EQ(count(text, "Main menu timed-out\n"), 2) << text;
     // The logo and the intro at start-up, then the intro for each idle action.
     EXPECT_EQ(count(text, "Playing movie: studio.mve\n"), 1) << text;
-    EXPECT_EQ(count(text, "Playing movie: vault.mve\n"), 4) << text;
+    EXPECT_EQ(count(text, "Playing movie: intro.mve\n"), 4) << text;
     size_t timed_out = text.find("Main menu timed-out\n");
     ASSERT_NE(timed_out, std::string::npos);
-    EXPECT_NE(text.find("Playing movie: vault.mve\n", timed_out), std::string::npos);
+    EXPECT_NE(text.find("Playing movie: intro.mve\n", timed_out), std::string::npos);
     text_remove_manager(100);
 }
 

@@ -219,9 +219,9 @@ TEST_F(StatTest, ExperienceRaisesLevelsWithMessagesAndHitPoints)
     EXPECT_EQ(stat_level(&player, STAT_MAXIMUM_HIT_POINTS), maximum + 12);
     EXPECT_EQ(player.data.critter.hp, maximum + 12);
     std::string text = capture.text();
-    size_t first = text.find("You gained a level! (100%s)");
+    size_t first = text.find("You gained a level!");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(text.find("You gained a level! (100%s)", first + 1), std::string::npos);
+    EXPECT_NE(text.find("You gained a level!", first + 1), std::string::npos);
     EXPECT_NE(pc_proto.data.flags & (1 << 3), 0);
 
     // Perk 28 adds 4 a rank; endurance counts with the trait adjustment (15: +1 to each primary).

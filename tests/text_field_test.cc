@@ -1,6 +1,7 @@
 // The one-line text entry field: which codes it types, its length limit for any start text, erasing,
 // accepting and cancelling, the blinking cursor, and text input switched on only while it runs.
 #include "game/screens/text_field.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,13 @@ TEST_F(TextField, TypesTheCodesItTakesAndKeepsItsLengthLimit)
         {"backspace on empty does nothing, then erases", "", {8, 'a', 'b', 339, 'c', 8, 13}, 11, 0, "a"},
         {"enter on an empty field", "", {13}, 11, 0, ""},
         {"the accept code accepts", "Ab", {'c', 500}, 11, 0, "Abc"},
-        {"a start text longer than the limit is cut", "Bartholomew Longname", {13}, 11, 0, "Bartholome"
-                                                                                             "w"},
-        {"the cut start text takes no more", "Bartholomew Longname", {'z', 13}, 11, 0, "Bartholomew"},
+        {"a start text longer than the limit is kept whole", "Bartholomew Longname", {13}, 11, 0,
+         "Bartholomew Longname"},
+        {"the long start text takes no more", "Bartholomew Longname", {'z', 13}, 11, 0, "Bartholomew Longname"},
+        {"the long start text erases, and takes again only below the limit", "Bartholomew Longname",
+         {8, 8, 8, 8, 8, 8, 8, 8, 8, 'z', 13}, 11, 0, "Bartholomew"},
+        {"erased below the limit it takes again", "Bartholomew Longname",
+         {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 'z', 13}, 11, 0, "Bartholomez"},
         {"no field is longer than 254", long_start, {'z', 13}, 1000, 0, std::string(254, 'q')},
         {"escape after typing leaves the caller's text", "Old", {'N', 'e', 'w', 27}, 11, -1, "Old"},
         {"a quit request cancels", "Old", {8, 8}, 11, -1, "Old"},

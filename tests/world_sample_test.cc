@@ -1,6 +1,7 @@
 // The sample world's files, put into two archives as the game opens them, start the art and prototype
 // modules, and every frame and prototype in them loads.
 #include "support/world_sample.h"
+#include "game/base/game_shared.h"
 
 #include <gtest/gtest.h>
 

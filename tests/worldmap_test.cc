@@ -2,6 +2,7 @@
 // entering a town directly, travelling with the calendar running and dropping onto the terrain, the town map's
 // entrances, the fog and the party drawn, and leaving when the game quits.
 #include "game/screens/worldmap.h"
+#include "game/base/game_shared.h"
 #include "game/screens/worldmap_data.h"
 #include "game/screens/worldmap_travel.h"
 

@@ -1,6 +1,7 @@
 // Travel: speed, the line, terrain patterns, the sea, time with the event queue, the daily check with its
 // encounters, the story deadlines and the script-driven jump, all with scripted dice.
 #include "game/screens/worldmap_travel.h"
+#include "game/base/game_shared.h"
 
 #include "game/rules/perk.h"
 #include "game/scripts/scripts.h"

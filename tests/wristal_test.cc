@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules/combat.h"
@@ -23,6 +24,7 @@
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
+#include "plib/color/color.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
@@ -34,6 +36,7 @@
 #include "support/input_script.h"
 #include "support/scratch.h"
 #include "support/shell_game.h"
+#include "support/wristal_sample.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -44,6 +47,8 @@ constexpr int kHour = 36000;
 
 class Wristal : public SampleMapGame {
 protected:
+    // A long rest leaves state a new game does not clear yet: each test starts its own game.
+    bool keeps_game() const override { return false; }
     void SetUp() override
     {
         SampleMapGame::SetUp();
@@ -88,8 +93,15 @@ TEST_F(Wristal, DataDisksNeverShowAnEmptyLastPage)
         int lines, last;
     } cases[] = {{0, 0}, {1, 0}, {35, 0}, {36, 1}, {70, 1}, {71, 2}, {80, 2}, {105, 2}, {500, 14}};
     for (const Case& c : cases) {
-        EXPECT_EQ(wrx_disk_last_page(c.lines), c.last) << c.lines;
+        EXPECT_EQ(wrx_disk_last_page(c.lines, 35), c.last) << c.lines;
     }
+    EXPECT_EQ(wrx_disk_last_page(40, 30), 1);
+    EXPECT_EQ(wrx_disk_last_page(61, 30), 2);
+    // A page holds 35 lines where the font leaves room, else the rows from line 3 to the bottom line.
+    EXPECT_EQ(wrx_disk_page_lines(40), 35);
+    EXPECT_EQ(wrx_disk_page_lines(38), 35);
+    EXPECT_EQ(wrx_disk_page_lines(33), 30);
+    EXPECT_EQ(wrx_disk_page_lines(2), 1);
 }
 
 TEST_F(Wristal, RestingUntilAnHourTakesTheTimeToItsNextStroke)
@@ -224,6 +236,13 @@ TEST_F(Wristal, RestingUntilHealedEndsWithAStepBegunAtFullHealth)
 
 // On a data disk's pages Page Down shows the next page and does nothing on the last; Page Up shows the page
 // before, and on the first goes back to the status page. The sample disk has two pages.
+// The screen row of the status page's first list line (text line 2), where the disk's title is, in the page's font.
+int disk_title_y()
+{
+    text_font(101);
+    return 46 + 2 * text_height() + text_height() / 2;
+}
+
 TEST_F(Wristal, PageKeysTurnTheDataDisksPages)
 {
     game_set_global_var(36, 1);
@@ -243,7 +262,7 @@ TEST_F(Wristal, PageKeysTurnTheDataDisksPages)
     run(0, [&](InputScript& s) {
         s.idle().code(500).idle().then([&] { status = page(); });
         // The disk's title on the status page's right column.
-        s.click(450, 76).idle().then(note);
+        s.click(450, disk_title_y()).idle().then(note);
         // A turn pauses a moment, running the script meanwhile: the clock is moved past the pause.
         for (int key : {337, 337, 329, 329}) {
             s.code(key).then([this] { driver.advance(300); }).idle().idle().then(note);
@@ -256,6 +275,52 @@ TEST_F(Wristal, PageKeysTurnTheDataDisksPages)
     EXPECT_EQ(seen[2], seen[1]) << "Page Down on the last page";
     EXPECT_EQ(seen[3], seen[0]) << "Page Up: the first page";
     EXPECT_EQ(seen[4], status) << "Page Up on the first page";
+}
+
+// Page by page, every line of the sample disk is drawn, whatever number of lines the font lets a page hold: the
+// rows between the title and the bottom line that show green text add up to the disk's lines less its one
+// paragraph break.
+TEST_F(Wristal, EveryLineOfADataDiskShowsOnItsPages)
+{
+    game_set_global_var(36, 1);
+    text_font(101);
+    const int h = text_height();
+    const int bottom = 410 / h - 1;
+    // Rows with green text, and a hash of the page to tell a new page from the same one again.
+    auto look = [&] {
+        int window = win_get_top_win(320, 240);
+        const unsigned char* buf = win_get_buf(window);
+        int width = win_width(window);
+        int rows = 0;
+        std::string pixels;
+        for (int line = 3; line < bottom; line++) {
+            bool green = false;
+            for (int y = 46 + line * h; y < 46 + (line + 1) * h; y++) {
+                pixels.append(reinterpret_cast<const char*>(buf + y * width + 254), 628 - 254);
+                for (int x = 254; x < 628 && !green; x++) {
+                    green = buf[y * width + x] == colorTable[0x3E0];
+                }
+            }
+            rows += green ? 1 : 0;
+        }
+        return std::make_pair(std::hash<std::string>()(pixels), rows);
+    };
+    std::vector<std::pair<size_t, int>> pages;
+    run(0, [&](InputScript& s) {
+        s.idle().code(500).idle();
+        s.click(450, disk_title_y()).idle().then([&] { pages.push_back(look()); });
+        for (int i = 0; i < 4; i++) {
+            s.code(337).then([this] { driver.advance(300); }).idle().idle().then([&] { pages.push_back(look()); });
+        }
+        s.code(KEY_CODE_ESCAPE);
+    });
+    // Page Down on the last page stays there: each page counts once.
+    ASSERT_GE(pages.size(), 2u);
+    int shown = pages[0].second;
+    for (size_t i = 1; i < pages.size(); i++) {
+        shown += pages[i].first != pages[i - 1].first ? pages[i].second : 0;
+    }
+    EXPECT_EQ(shown, WRISTAL_SAMPLE_DISK_LINES - 1) << "rows a page: " << bottom - 3;
 }
 
 TEST_F(Wristal, ThePagesOpenAndTheKeysClose)

@@ -5,12 +5,12 @@
 #include <climits>
 
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
-#include "game/shell/game_main.h"
 #include "game/shell/intface.h"
 #include "game/shell/loadsave.h"
 #include "game/world/anim.h"

@@ -1,5 +1,6 @@
 // Game opcodes: maps, the world and the party.
 #include "int/intextra_args.h"
+#include "game/base/game_shared.h"
 #include "int/intextra_local.h"
 
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
-#include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
 #include "game/world/map.h"
 #include "game/world/object.h"

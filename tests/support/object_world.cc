@@ -3,6 +3,7 @@
 
 #include "game/world/art.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/light.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/sound/moviefx.h"
 #include "game/rules/item.h"

@@ -1,6 +1,7 @@
 // The long play-through's second half: the world map, the mill's tower and its elevator, home, the automap,
 // the wrist computer's rest, the options and the quit.
 #include "support/playthru_tail.h"
+#include "game/base/game_shared.h"
 
 #include <algorithm>
 #include <cstring>

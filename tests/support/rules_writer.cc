@@ -54,8 +54,7 @@ std::string stat_message_text()
         add(entries, 400 + j, pc_names[j]);
         add(entries, 500 + j, std::string("About ") + pc_names[j] + ".");
     }
-    // A level-up line with a conversion in it: shown as it stands, never used as a format.
-    add(entries, 600, "You gained a level! (100%s)");
+    add(entries, 600, "You gained a level!");
     return message_text(entries);
 }
 
@@ -97,12 +96,81 @@ std::string skill_message_text()
     return message_text(entries);
 }
 
+// Each perk's name and what it does, as the rules give it; the last eleven are bundles that armour, weapons and
+// withdrawal put on a critter, never offered.
+const char* const perk_texts[64][2] = {
+    {"Sizing Up", "Looking at a critter tells you how hurt it is."},
+    {"Close Quarters", "Unarmed and melee attacks cost one action point less."},
+    {"Heavy Blows", "Each rank adds 2 to your melee damage."},
+    {"Light Step", "Each rank lets you walk two hexes a combat turn without paying for them."},
+    {"Steady Hands", "Each rank makes your gunfire a little surer."},
+    {"Quick Trigger", "Gun attacks cost one action point less."},
+    {"First to Move", "Each rank adds 2 to your sequence."},
+    {"Quick Mending", "Each rank adds 1 to your healing rate."},
+    {"Telling Strikes", "Each rank adds 5 to your critical chance."},
+    {"Night Eyes", "Each rank makes the dark look lighter to you."},
+    {"Easy Manner", "People take to you more readily."},
+    {"Rad Tolerance", "Each rank adds 15 to your radiation resistance."},
+    {"Tough Hide", "Each rank adds 10 to your damage resistance."},
+    {"Pack Mule", "Each rank lets you carry 50 pounds more."},
+    {"Far Sight", "Each rank makes distance spoil your aim less."},
+    {"Quiet Runner", "You can run while you sneak."},
+    {"Trail Sense", "Years on the road have taught you its ways."},
+    {"Hard Bargain", "Traders give you more for what you sell."},
+    {"Quick Study", "You gain two more skill points at each level."},
+    {"Field Medic", "First aid and doctoring heal more."},
+    {"Lucky Find", "Fortune smiles on you now and then."},
+    {"Deadly Aim", "Your critical hits do worse to their victims."},
+    {"Danger Sense", "You notice trouble before it notices you."},
+    {"Crushing Blow", "Every unarmed or melee hit you land is critical."},
+    {"Lucky Shot", "A lucky gunshot of yours may turn critical."},
+    {"Back Strike", "A hit on a foe who does not face you may turn critical."},
+    {"Extra Stride", "Each rank gives you one more action point."},
+    {"Second Wind", "You find strength when it seems spent."},
+    {"Stout Build", "Each rank gives you four more hit points at every level."},
+    {"Quick Feet", "Each rank adds 5 to your armor class."},
+    {"Iron Stomach", "Adds 25 to your poison resistance."},
+    {"Tinkerer", "Science and repair are 20 higher."},
+    {"Healer's Schooling", "First aid and doctor are 20 higher."},
+    {"Light Fingers", "Sneak, lockpick, steal and traps are 10 higher."},
+    {"Smooth Talker", "Speech and barter are 20 higher."},
+    {"Strong Arm", "Each rank lets you throw farther."},
+    {"Friend or Foe", "In combat your allies are marked in their own colour."},
+    {"Deft Hands", "Stealing cares nothing for an item's size or where its owner looks."},
+    {"Shadow Walker", "Sneaking is 20 higher in the dark."},
+    {"Good Name", "Your good deeds count for more with people."},
+    {"Cool Head", "You keep your nerve when luck is needed."},
+    {"Steady Nerves", "Fear has a weaker hold on you."},
+    {"Clean Blood", "Addictions leave you twice as fast."},
+    {"Pathfinder", "Each rank makes travel across the land quicker."},
+    {"Camp Craft", "You know how to live off the land."},
+    {"Scout", "You see more of the world map around you."},
+    {"Fortune's Friend", "Chance leans your way."},
+    {"Sharp Ears", "Little escapes your notice."},
+    {"Quick Pockets", "Each rank makes opening your inventory in combat cost one action point less."},
+    {"Ready Wit", "Each rank counts as more wits when you talk."},
+    {"Eager Mind", "Each rank gives you 5 percent more experience."},
+    {"Late Talent", "Tag one more skill."},
+    {"New Leaf", "Exchange one of your traits for another."},
+    {"Plain Armour", "Armour that changes nothing."},
+    {"Shakes", "Withdrawal: weaker, frailer and clumsier."},
+    {"Haze", "Withdrawal: slower wits and hands."},
+    {"Dull Wits", "Withdrawal: slower wits."},
+    {"Rad Fever", "Radiation resistance is 20 lower."},
+    {"Weakness", "A passing weakness."},
+    {"Long Reach", "A weapon that finds its mark more often."},
+    {"Weapon Knack", "A weapon that suits its holder."},
+    {"Weapon Balance", "A weapon that sits well in the hand."},
+    {"Plate Armour", "Heavy plates: 3 more strength and 30 more radiation resistance."},
+    {"Lined Armour", "A lined coat: 20 more radiation resistance."},
+};
+
 std::string perk_message_text()
 {
     std::vector<MessageEntry> entries;
     for (int i = 0; i < 64; i++) {
-        add(entries, 101 + i, "Perk " + std::to_string(i));
-        add(entries, 201 + i, "What perk " + std::to_string(i) + " does.");
+        add(entries, 101 + i, perk_texts[i][0]);
+        add(entries, 201 + i, perk_texts[i][1]);
     }
     return message_text(entries);
 }

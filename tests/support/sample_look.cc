@@ -228,7 +228,7 @@ struct Body {
 };
 
 // Stand, walk, and the fight poses drawn from them.
-enum class Pose { Stand, Walk, Lean, Punch, Aim, Fall };
+enum class Pose { Stand, Walk, Lean, Punch, Aim, Fall, Blade };
 
 struct Figure {
     Frame& frame;
@@ -299,7 +299,7 @@ Frame draw_human(const Body& body, int direction, Pose pose, int step)
         P2 shoulder_point = fig.body(0, side * 4.2 * width, shoulder - 1);
         double forward = -side * swing * 4.5;
         P2 hand = fig.body(forward, side * 4.8 * width, shoulder - 12);
-        bool reaching = (pose == Pose::Punch && side == 1) || pose == Pose::Aim;
+        bool reaching = (pose == Pose::Punch && side == 1) || pose == Pose::Aim || (pose == Pose::Blade && side == 1);
         if (reaching) {
             hand = fig.body(8, side * 2.5 * width, shoulder - 3);
         }
@@ -307,6 +307,9 @@ Frame draw_human(const Body& body, int direction, Pose pose, int step)
         fill_disc(frame, hand, 1.4, body.skin);
         if (pose == Pose::Aim && side == 1) {
             fill_limb(frame, hand, fig.body(11, side * 2.5 * width, shoulder - 2), 1.1, Rgb{12, 12, 12});
+        }
+        if (pose == Pose::Blade && side == 1) {
+            fill_limb(frame, hand, fig.body(13, side * 2.5 * width, shoulder + 9), 0.9, Rgb{50, 50, 50});
         }
     };
     int near = right_near ? 1 : -1;
@@ -525,7 +528,13 @@ struct FightArt {
 };
 const FightArt kFightArt[] = {{13, 0, Pose::Lean}, {14, 0, Pose::Lean}, {16, 0, Pose::Punch}, {20, 0, Pose::Fall},
     {21, 0, Pose::Fall}, {0, 5, Pose::Aim}, {43, 5, Pose::Aim}, {44, 5, Pose::Aim}, {45, 5, Pose::Aim},
-    {46, 5, Pose::Aim}, {43, 0, Pose::Punch}, {44, 0, Pose::Punch}, {45, 0, Pose::Punch}, {46, 0, Pose::Punch}};
+    {46, 5, Pose::Aim}, {43, 0, Pose::Punch}, {44, 0, Pose::Punch}, {45, 0, Pose::Punch}, {46, 0, Pose::Punch},
+    // Walking, dodging, taking out and putting away with the pistol and the sword; standing and striking
+    // with the sword.
+    {13, 5, Pose::Lean}, {38, 5, Pose::Aim}, {39, 5, Pose::Aim}, {0, 1, Pose::Blade}, {13, 1, Pose::Lean},
+    {38, 1, Pose::Blade}, {39, 1, Pose::Blade}, {41, 1, Pose::Blade}, {42, 1, Pose::Blade}};
+// Walk art for each weapon code the sample items carry besides none.
+const int kWalkWeapons[] = {5, 1};
 
 // ---------------------------------------------------------------------------------------------------------
 // Walls, the door, the chest and the sword. A wall piece stands on one hex: pieces along a hex column run
@@ -951,6 +960,9 @@ std::vector<WorldFile> sample_look_files()
         int critter = painters[i];
         critter_file(files, bases[i], 0, 0, critter_art(critter, paint_critter, Pose::Stand, 1, false, 0));
         critter_file(files, bases[i], 1, 0, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0));
+        for (int weapon : kWalkWeapons) {
+            critter_file(files, bases[i], 1, weapon, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0));
+        }
         for (const FightArt& fight : kFightArt) {
             critter_file(files, bases[i], fight.anim, fight.weapon,
                 critter_art(critter, paint_critter, fight.pose, 3, false, 1));

@@ -1,6 +1,8 @@
-// A test of a game shell screen on the sample data set: the set is copied once for the test suite, and each test
-// starts the game on it afresh in its directory, with the pointer shown and the input driven by a script.
-// SampleMapGame goes on to load the sample map, for the screens played over it.
+// A test of a game shell screen on the sample data set: the set is copied once for the test suite, and the
+// game started once in it, by the suite's first test; each later test of the suite gets it back as a new game
+// finds it (game_reset, the reset the main menu's new game runs, with the default preferences read again),
+// with the pointer shown and the input driven by a script. The suite's end closes the game. SampleMapGame
+// goes on to load the sample map, for the screens played over it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/combat_local.h"
 #include "game/shell/game.h"
@@ -31,16 +34,30 @@ namespace drovane::test {
 class ShellGame : public ::testing::Test {
 protected:
     static inline ScratchDir* dir = nullptr;
+    // Whether the suite's game is up in dir, and the clock as the last test left it.
+    static inline bool game_up = false;
+    static inline uint32_t clock_carried = 0;
     static void SetUpTestSuite()
     {
         if (dir == nullptr) {
             dir = new ScratchDir;
-            // A copy of the program's one build: a suite may change its set, and building costs the most.
+            // A copy of the build's set: a suite may change its files.
             ASSERT_TRUE(sample_copy(dir->path()));
         }
     }
+    static void end_game()
+    {
+        if (game_up && dir != nullptr) {
+            // The game saves its configuration where it runs.
+            ScopedCwd in(dir->path());
+            game_exit();
+            text_remove_manager(100);
+        }
+        game_up = false;
+    }
     static void TearDownTestSuite()
     {
+        end_game();
         delete dir;
         dir = nullptr;
     }
@@ -53,18 +70,39 @@ protected:
     {
         ASSERT_NE(dir, nullptr);
         cwd = std::make_unique<ScopedCwd>(dir->path());
+        // Each test starts on the default preferences, whatever the one before it saved.
         std::remove(GAME_CONFIG_FILE_NAME);
         std::filesystem::create_directories("data");
-        moviefx_forget();
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        if (game_up) {
+            driver.set_time(clock_carried);
+            // The preferences a test chose stay in a new game; the next test reads the defaults again, before
+            // the reset hands them to the modules.
+            gconfig_exit(false);
+            ASSERT_TRUE(gconfig_init(false, 1, argv));
+            ASSERT_EQ(game_reset(), 0);
+            // The test entry forgets the movie effects around every test; they come back as start-up leaves
+            // them.
+            moviefx_init();
+        } else {
+            moviefx_forget();
+            ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+            game_up = true;
+        }
         game_user_wants_to_quit = 0;
         mouse_show();
     }
+    // A suite whose tests need a game started afresh says so here; its game ends with each test.
+    virtual bool keeps_game() const { return true; }
     void TearDown() override
     {
+        if (!keeps_game()) {
+            end_game();
+        }
+        // The clock of a program goes on: the next test's starts a minute after this one's stopped, since the
+        // game remembers times it has seen (a clock going back would look to it like a long wait, one just
+        // after like a double click).
+        clock_carried = driver.now() + 60000;
         game_user_wants_to_quit = 0;
-        game_exit();
-        text_remove_manager(100);
         std::remove(GAME_CONFIG_FILE_NAME);
         cwd.reset();
     }

@@ -131,12 +131,20 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
         std::string folder = proto_folders[type];
         master("proto\\" + folder + "\\" + folder + ".lst", bytes_of(proto_list_text(lists[type])));
     }
-    ProtoFile sword = item_proto(0x0000001, 3);
+    // A one-handed blade swung at arm's length, held with the first weapon code.
+    WeaponSpec sword_spec;
+    sword_spec.anim_code = WORLD_SWORD_WEAPON_CODE;
+    sword_spec.min_damage = 3;
+    sword_spec.max_damage = 8;
+    sword_spec.ap = { 3, 4 };
+    sword_spec.primary = 3;   // swing
+    sword_spec.secondary = 4; // thrust
+    ProtoFile sword = weapon_proto(0x0000001, sword_spec);
     sword.message_id = 100;
     sword.fid = 0x0000000;
     sword.inventory_fid = 0x7000000;
-    sword.subtype[14] = -1; // no ammunition
-    sword.subtype[15] = 0;
+    sword.weight = 2;
+    sword.cost = 3;
     master("proto\\items\\sword.pro", proto_bytes(sword));
     ProtoFile chest = item_proto(0x0000002, 1);
     chest.message_id = 200;

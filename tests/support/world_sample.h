@@ -14,6 +14,8 @@ struct WorldSampleFile {
     std::vector<uint8_t> bytes;
 };
 
+// The sword (pid 1): a melee weapon drawn in a critter's hands with this weapon code.
+constexpr int WORLD_SWORD_WEAPON_CODE = 1;
 // Item prototypes beyond the sword (1) and the chest (2): a pistol (calibre 1, magazine 12) and its
 // bullets (packs of 20), a vest (armour class 8), a tonic (strength +1 for an hour), money and a lit flare
 // (light 8 at half intensity).

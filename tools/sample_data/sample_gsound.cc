@@ -62,7 +62,7 @@ void sample_add_gsound(SampleSet& set)
     sample_add_loose(set, "sound/music/wind2.ACM", sample_tone(110, 1.0, 2));
 
     set.master.add("art\\cuts\\intro.cfg",
-        std::string("[info]\ntotal_effects=1\neffect_frames=1\n\n[1]\nfade_type=in\nfade_color=0,0,0\nfade_steps=10\n"));
+        std::string("[info]\ntotal_effects=1\neffect_frames=1\n\n[1]\nfade_type=in\nfade_color=0,0,0\nfade_steps=2\n"));
 }
 
 } // namespace drovane::sample

@@ -202,6 +202,20 @@ Picture skill_background()
 }
 
 // Item pictures for the lists, drawn to read at a glance.
+// A blade lying from the lower left to the upper right, its guard and hilt at the lower left.
+Picture sword_picture()
+{
+    Picture p(60, 24, 0);
+    for (int i = 0; i < 40; i++) {
+        p.fill_rect(16 + i, 16 - i * 14 / 40, 3, 3, grey(18));
+        p.fill_rect(16 + i, 16 - i * 14 / 40, 3, 1, grey(24));
+    }
+    p.fill_rect(12, 10, 4, 12, cube(3, 3, 1));
+    p.fill_rect(2, 16, 11, 4, cube(2, 1, 0));
+    p.fill_rect(0, 16, 3, 4, cube(3, 3, 1));
+    return p;
+}
+
 Picture pistol_picture()
 {
     Picture p(50, 30, 0);
@@ -299,6 +313,7 @@ void sample_add_inventory(SampleSet& set)
         list += std::string(name) + "\r\n";
     }
     set.master.add("ART\\INVEN\\INVEN.LST", std::vector<uint8_t>(list.begin(), list.end()));
+    set.master.add("ART\\INVEN\\ISWORD.FRM", frame_of_picture(sword_picture()));
     set.master.add("ART\\INVEN\\IPISTOL.FRM", frame_of_picture(pistol_picture()));
     set.master.add("ART\\INVEN\\IAMMO.FRM", frame_of_picture(bullets_picture()));
     set.master.add("ART\\INVEN\\IVEST.FRM", frame_of_picture(vest_picture()));
@@ -331,7 +346,7 @@ void sample_add_inventory(SampleSet& set)
         {"20", "", "WT"}, {"21", "", "MOVE ITEMS"}, {"22", "", "ALL"}, {"23", "", "SET TIMER"},
         {"24", "", "UNARMED DMG"}, {"25", "", "You cannot take that."}, {"26", "", "You cannot give that."},
         {"27", "", "A deal."}, {"28", "", "No deal."}, {"29", "", "You gain %d experience for stealing."},
-        {"31", "", "You cannot carry all of that."},
+        {"31", "", "You cannot carry all of that."}, {"32", "", "There are only %d."},
     });
     set.master.add("TEXT\\ENGLISH\\GAME\\INVENTRY.MSG", inventry);
     std::string devivaru = test::message_text({

@@ -1,6 +1,8 @@
-// A short movie with sound and subtitles, for the movie player: "art\\cuts\\intro.mve" (320 x 240,
-// 15 frames a second, three seconds of 22050 Hz delta-compressed sound) and its subtitles
-// "text\\english\\cuts\\intro.SVE".
+// The intro movie, with sound and subtitles: "art\\cuts\\intro.mve" (320 x 240, four frames of three quarters
+// of a second, three seconds of 22050 Hz delta-compressed sound) and its subtitles "text\\english\\cuts\\intro.SVE".
+// The program plays it at start-up and from the main menu's INTRO: the title over a blue ramp, a bar stepping
+// across under it. Few frames keep the start-up short in input passes, so a recorded session's first key
+// still reaches the main menu.
 #include <cmath>
 #include <string>
 
@@ -14,9 +16,10 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-constexpr int kFrames = 45;
+constexpr int kFrames = 4;
 constexpr int kRate = 22050;
-constexpr int kSamplesPerFrame = kRate / 15;
+constexpr int kFrameMicroseconds = 750000;
+constexpr int kSamplesPerFrame = kRate * 3 / 4;
 
 // Palette: a 64-step blue ramp from 1 on, then the ink and the bar.
 constexpr uint8_t kRampFirst = 1;
@@ -72,7 +75,7 @@ std::vector<uint8_t> sample_movie(const std::string& title)
 {
     test::MveWriter w;
     w.beginChunk();
-    w.timer(6667, 10); // 66675 microseconds a frame
+    w.timer(kFrameMicroseconds / 100, 100);
     w.audioSetup(2 | 4, kRate, kSamplesPerFrame * 2 * 8);
     w.videoSetup(kWidth / 8, kHeight / 8);
     w.endChunk();
@@ -97,7 +100,7 @@ std::vector<uint8_t> sample_movie(const std::string& title)
 void sample_add_movies(SampleSet& set)
 {
     set.master.add("art\\cuts\\intro.mve", sample_movie("drovane"));
-    set.master.add("text\\english\\cuts\\intro.SVE", std::string("1:A movie made in code\n24:with its own sound\n"));
+    set.master.add("text\\english\\cuts\\intro.SVE", std::string("1:A movie made in code\n3:with its own sound\n"));
 }
 
 } // namespace drovane::sample

@@ -175,6 +175,12 @@ Picture action_icon(int action, bool lit)
         line(p, 5, 5, 17, 17, 2, cube(5, 0, 0));
         line(p, 17, 5, 5, 17, 2, cube(5, 0, 0));
         break;
+    case 1:  // drop: an arrow down onto the ground
+        p.fill_rect(11, 3, 3, 10, ink);
+        line(p, 6, 10, 12, 16, 2, ink);
+        line(p, 18, 10, 12, 16, 2, ink);
+        p.fill_rect(4, 19, 17, 2, cube(3, 2, 0));
+        break;
     case 2:  // use an item on: a box and an arrow into it
         frame_box(p, 12, 10, 9, 9, 1, cube(4, 3, 1));
         line(p, 3, 7, 10, 14, 1, ink);
@@ -207,6 +213,12 @@ Picture action_icon(int action, bool lit)
             p.fill_rect(7 + finger * 3, 4 + (finger == 0 || finger == 3 ? 2 : 0), 2, 8, cube(5, 4, 2));
         }
         line(p, 18, 13, 21, 9, 2, cube(5, 4, 2));
+        break;
+    case 7:  // unload: rounds falling out of a magazine
+        frame_box(p, 4, 4, 8, 14, 1, ink);
+        for (int round = 0; round < 3; round++) {
+            p.fill_rect(15 + round * 2, 6 + round * 5, 3, 4, cube(5, 4, 1));
+        }
         break;
     case 8:  // use a skill: a star
         line(p, 12, 3, 12, 20, 2, cube(5, 5, 0));

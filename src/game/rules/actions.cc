@@ -1,6 +1,7 @@
 // Walk-up actions of critters built as animation sequences: using objects and items on them, picking
 // up, looting, using skills and talking. What the action achieves is decided by the call at its end.
 #include "game/rules/actions.h"
+#include "game/base/game_shared.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // Interactive pickers of the action module: an object, a new player or a hexagon chosen with the mouse.
 // Nothing in the game calls them; they are kept for debugging.
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/actions.h"
 #include "game/rules/stat.h"
-#include "game/shell/game_main.h"
 #include "game/shell/gmouse.h"
 #include "game/world/art.h"
 #include "game/world/map.h"

@@ -25,6 +25,7 @@
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/base/game_config.h"
+#include "game/base/game_shared.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"

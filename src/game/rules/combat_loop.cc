@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/base/message_format.h"
 #include "game/rules/combat_ai.h"
 #include "game/rules/combat_local.h"
@@ -15,7 +16,6 @@
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
-#include "game/shell/game_main.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"

@@ -1,6 +1,7 @@
 // Critters: names, hit points and death, kill counts, healing, state tests, the player flags with the
 // sneak roll, waking from a knockout, who hit whom, the rest rule, walking costs and save sections 6 and 7.
 #include "game/rules/critter.h"
+#include "game/base/game_shared.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,7 +19,6 @@
 #include "game/screens/worldmap.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
-#include "game/shell/game_main.h"
 #include "game/shell/intface.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"

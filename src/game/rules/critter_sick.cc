@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "game/base/message.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/roll.h"

@@ -115,6 +115,9 @@ int remove_from(Object* owner, Object* item, int quantity)
         }
         obj_disconnect(copy, nullptr);
         copy->owner = owner;
+        // A held or worn mark belongs to one unit, the one leaving: the rest stays in the list unmarked, as
+        // the units of a held item that item_replace marks again when it wants them held.
+        copy->flags &= ~EQUIPPED_FLAGS;
         if (item_get_type(item) == ITEM_TYPE_AMMO) {
             copy->data.ammo.quantity = item_w_max_ammo(item);
         }

@@ -1,5 +1,6 @@
 // What object instances do: looking, examining, using, pick-up, dropping, destroying, and their scripts.
 #include "game/rules/object_behaviour.h"
+#include "game/base/game_shared.h"
 
 #include <cstdio>
 #include <cstring>

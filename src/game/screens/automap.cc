@@ -8,6 +8,7 @@
 #include "fps_limiter.h"
 #include "game/base/config.h"
 #include "game/base/game_config.h"
+#include "game/base/game_shared.h"
 #include "game/base/message.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/base/message.h"
 #include "game/rules/skill.h"
 #include "game/shell/game_main.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/perk.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"

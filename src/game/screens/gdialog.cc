@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog_local.h"

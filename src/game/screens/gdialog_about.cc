@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/reaction.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
@@ -468,6 +469,12 @@ int adjust_fid()
     int weapon_code = 0;
     if (active != nullptr && item_get_type(active) == ITEM_TYPE_WEAPON) {
         weapon_code = item_w_anim_code(active);
+    }
+    // A weapon code the critter has no standing art for (or one too large for the identifier) would leave the
+    // body picture, and the player on the map after the screen, without a picture: he is shown unarmed.
+    if (weapon_code != 0
+        && (weapon_code < 0 || weapon_code > 10 || art_exists(art_id(OBJ_TYPE_CRITTER, index, 0, weapon_code, 0)) == 0)) {
+        weapon_code = 0;
     }
     i_fid = art_id(OBJ_TYPE_CRITTER, index, 0, weapon_code, 0);
     return i_fid;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/base/message_format.h"
 #include "game/rules/actions.h"
 #include "game/rules/item.h"

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
+#include "game/base/message_format.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/screens/inventry.h"
@@ -668,6 +670,16 @@ int do_move_timer(int mode, Object* item, int most)
                 break;
             }
             gsound_play_sfx_file("iisxxxx1");
+            if (!timer) {
+                // Said as well as sounded, and the next digit starts a new number rather than growing this one.
+                const char* text = inven_message(INVEN_MSG_ONLY_SO_MANY);
+                if (text != nullptr) {
+                    char line[120];
+                    message_format_int(line, sizeof(line), text, largest);
+                    display_msg(line);
+                }
+                typing = false;
+            }
         } else if (code == INVEN_QUANTITY_PLUS) {
             if (timer) {
                 if (value <= 179) {

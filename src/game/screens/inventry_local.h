@@ -113,6 +113,8 @@ int adjust_fid();
 void inven_set_dude(Object* object, int pid);
 // The text of the number in "inventry.msg", null when missing.
 const char* inven_message(int num);
+// "inventry.msg" 32: the quantity window refused a number above what there is ("%d" the most allowed).
+constexpr int INVEN_MSG_ONLY_SO_MANY = 32;
 
 // Lists, hover and the text area.
 void display_inventory(int first, int dragged_row, int mode);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/base/message_format.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/sound/gsound.h"
@@ -64,7 +65,8 @@ int get_input_str(int win, int accept, char* text, int max_length, int x, int y,
     max_length = std::clamp(max_length, 0, TEXT_FIELD_MAX);
     // The text, then the cursor's space and the terminator.
     char buffer[TEXT_FIELD_MAX + 2];
-    int n = static_cast<int>(strnlen(text, max_length));
+    // A start text past the limit stays whole: the limit holds what is typed, not what the caller had.
+    int n = static_cast<int>(strnlen(text, TEXT_FIELD_MAX));
     std::memcpy(buffer, text, n);
     buffer[n] = ' ';
     buffer[n + 1] = '\0';

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/screens/lzs.h"
 #include "game/screens/worldmap_local.h"
 #include "game/rules/party.h"

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/screens/worldmap_local.h"
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"

@@ -1,6 +1,7 @@
 // Travel over the world picture: speed, the party's line, terrain, the sea mask, time with the event queue,
 // the daily check with its encounters, the story deadlines and the script-driven jump.
 #include "game/screens/worldmap_travel.h"
+#include "game/base/game_shared.h"
 
 #include <climits>
 #include <cstdlib>

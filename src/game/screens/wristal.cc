@@ -8,6 +8,7 @@
 #include "fps_limiter.h"
 #include "game/base/config.h"
 #include "game/base/game_config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/critter.h"
 #include "game/screens/automap_db.h"
 #include "game/screens/wristal_local.h"
@@ -49,6 +50,8 @@ namespace {
 
 constexpr int wrxgrphs[WRX_ART_COUNT] = {8, 9, 82, 127, 128, 129, 130, 131, 132, 133, 226};
 constexpr int kLinesPerPage = 35;
+// The text line a data disk page's first line goes to.
+constexpr int kDiskFirstLine = 3;
 constexpr int kDiskLineLimit = 500;
 constexpr int kMaxHotLines = 20;
 constexpr int kIdleMs = 120000;
@@ -314,8 +317,10 @@ void ShowDataDisk()
     wrx_restore_page();
     int d = datadisk;
     int lines = disk_lines(d);
-    diskpages = wrx_disk_last_page(lines);
-    int first = view_page * kLinesPerPage;
+    // Paged by the lines that fit, so no line falls between two pages.
+    int per_page = wrx_disk_page_lines(bottom_line);
+    diskpages = wrx_disk_last_page(lines, per_page);
+    int first = view_page * per_page;
     if (first > lines) {
         debug_printf("\nWRISTAL: Premature page end in datadisk page search!\n");
         first = lines;
@@ -334,8 +339,8 @@ void ShowDataDisk()
             text_to_buf(page_buf() + 48 * WRX_WIDTH + x, text, width, WRX_WIDTH, colorTable[0x3E0]);
         }
     }
-    cursor_line = 3;
-    for (int i = first; i < first + kLinesPerPage && i < lines && cursor_line < bottom_line; i++) {
+    cursor_line = kDiskFirstLine;
+    for (int i = first; i < first + per_page && i < lines && cursor_line < bottom_line; i++) {
         const char* line = wrx_message(1000 * (d + 1) + i);
         if (line == nullptr || std::strcmp(line, "**END-PAR**") == 0) {
             cursor_line++;
@@ -890,9 +895,15 @@ int load_wristal(DB_FILE* /*stream*/)
     return 0;
 }
 
-int wrx_disk_last_page(int lines)
+int wrx_disk_page_lines(int bottom)
 {
-    return lines > 0 ? (lines - 1) / kLinesPerPage : 0;
+    return std::clamp(bottom - kDiskFirstLine, 1, kLinesPerPage);
+}
+
+int wrx_disk_last_page(int lines, int per_page)
+{
+    per_page = std::max(per_page, 1);
+    return lines > 0 ? (lines - 1) / per_page : 0;
 }
 
 bool wrx_bailed()

@@ -20,9 +20,12 @@ int TimedRest(int hours, int minutes);
 
 // ---- the rules, for the tests ----
 
-// The last page's index of a data disk of `lines` lines at 35 lines a page: a disk that fills its pages
-// exactly has no empty page after them.
-int wrx_disk_last_page(int lines);
+// The lines a data disk page holds: 35, or fewer when a tall font leaves fewer rows between the page's first
+// text line and its bottom line.
+int wrx_disk_page_lines(int bottom);
+// The last page's index of a data disk of `lines` lines at `per_page` lines a page: a disk that fills its
+// pages exactly has no empty page after them.
+int wrx_disk_last_page(int lines, int per_page);
 // The rest from h:m until the next target:00 (target 0 is midnight); a full day at exactly target:00.
 void wrx_rest_until(int hour, int minute, int target, int* hours, int* minutes);
 // The minutes rested towards the next healing step, and whether the device has closed on a timed event.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/rules/critter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/party.h"
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "game/rules/actions.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/object_behaviour.h"
 #include "game/scripts/scripts_local.h"
@@ -11,7 +12,6 @@
 #include "game/screens/inventry.h"
 #include "game/screens/worldmap.h"
 #include "game/shell/endgame.h"
-#include "game/shell/game_main.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/map.h"

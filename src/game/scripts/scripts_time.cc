@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "game/rules/critter.h"
+#include "game/base/game_shared.h"
 #include "game/rules/protinst.h"
 #include "game/screens/gdialog.h"
 #include "game/scripts/scripts_local.h"
 #include "game/shell/game.h"
-#include "game/shell/game_main.h"
 #include "game/sound/gmovie.h"
 #include "game/world/map.h"
 #include "game/world/object.h"

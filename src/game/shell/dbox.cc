@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/base/message.h"
 #include "game/shell/dbox_local.h"
 #include "game/shell/game_main.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/base/message.h"
+#include "game/base/game_shared.h"
 #include "game/shell/dbox.h"
 #include "game/shell/dbox_local.h"
 #include "game/shell/game_main.h"
@@ -56,6 +57,8 @@ struct Picker {
     int remembered = -1;
     char field[DBOX_NAME_MAX + 1] = {};
     int length = 0;
+    // The field holds a name the picker offered (the initial or a listed one), not one being typed.
+    bool offered = false;
     bool cursor_on = false;
 
     ~Picker()
@@ -86,7 +89,7 @@ struct Picker {
     const char* chosen() const { return names[top + row]; }
 };
 
-// The typed-key rule: a file-name character joins a name of fewer than 8.
+// The typed-key rule: a file-name character joins a name shorter than the longest.
 bool field_accepts(const Picker& p, int code)
 {
     return code >= 32 && code <= 122 && p.length < DBOX_NAME_MAX && isdoschar(code) != 0;
@@ -111,6 +114,7 @@ bool field_from(Picker& p, const char* name)
     if (i == kCutLength && name[i] != '\0' && name[i] != '.') {
         plain = false;
     }
+    p.offered = p.length > 0;
     return plain && p.length > 0;
 }
 
@@ -151,7 +155,9 @@ void draw_field(Picker& p)
         return;
     }
     buf_fill(p.buffer + kFieldY * p.width + kFieldX, width, h, p.width, kListBackground);
-    text_to_buf(p.buffer + kFieldY * p.width + kFieldX, p.field, width, p.width, colorTable[0x3E0]);
+    // An offered name shows in the selection's colour: the first key typed replaces it.
+    text_to_buf(p.buffer + kFieldY * p.width + kFieldX, p.field, width, p.width,
+                colorTable[p.offered ? 0x7FEB : 0x3E0]);
     if (p.cursor_on) {
         int x = kFieldX + text_width(p.field);
         int cursor = text_width("_") - 4;
@@ -432,10 +438,19 @@ int run(Picker& p, char* name)
                 break;
             }
             if (code == 8 || code == 339) {
+                p.offered = false;
                 if (p.length > 0) {
                     p.field[--p.length] = '\0';
                 }
-            } else if (field_accepts(p, code)) {
+            } else if (code >= 32 && code <= 122 && isdoschar(code) != 0) {
+                if (p.offered) {
+                    p.offered = false;
+                    p.length = 0;
+                    p.field[0] = '\0';
+                }
+                if (!field_accepts(p, code)) {
+                    break;
+                }
                 p.field[p.length++] = static_cast<char>(code);
                 p.field[p.length] = '\0';
             }

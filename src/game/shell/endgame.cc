@@ -10,6 +10,7 @@
 
 #include "fps_limiter.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/stat.h"
 #include "game/shell/credits.h"
 #include "game/shell/game.h"

@@ -9,6 +9,7 @@
 #include "game/world/anim.h"
 #include "game/shell/display.h"
 #include "game/base/fontmgr.h"
+#include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/gmemory.h"

@@ -1,16 +1,11 @@
 // Game start-up and shut-down, the screenshot hook and the quit box.
 #pragma once
 
+#include "game/base/game_shared.h"
 #include "game/base/message.h"
 #include "plib/db/db.h"
 
 namespace drovane {
-
-// The two archive databases, open from start-up to shut-down.
-extern DB_DATABASE* master_db_handle;
-extern DB_DATABASE* critter_db_handle;
-// "misc.msg": main menu texts, the quit box and the screenshot messages.
-extern MessageList misc_message_file;
 
 // The mapper-mode flag given to game_init (always false in this program).
 extern bool game_in_mapper;

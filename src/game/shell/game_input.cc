@@ -29,6 +29,7 @@
 #include "game/world/palette.h"
 #include "game/world/tile_refresh.h"
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "plib/color/color.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/grbuf.h"

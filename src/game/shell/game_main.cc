@@ -7,6 +7,7 @@
 
 #include "fps_limiter.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/roll.h"
 #include "game/screens/worldmap.h"
 #include "game/scripts/scripts.h"

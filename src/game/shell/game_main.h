@@ -5,18 +5,6 @@
 
 namespace drovane {
 
-// The quit request (QuitRequest); the game loop runs while there is none. Set by the quit box, failed loads
-// and the end-game sequence.
-enum QuitRequest {
-    QUIT_REQUEST_NONE = 0,
-    // Leave combat, because the map changes.
-    QUIT_REQUEST_LEAVE_COMBAT = 1,
-    // End the game and return to the main menu.
-    QUIT_REQUEST_MAIN_MENU = 2,
-    // Leave the program from the main menu.
-    QUIT_REQUEST_PROGRAM = 3,
-};
-extern int game_user_wants_to_quit;
 // Cleared at the start of every game and on every pass of the game loop.
 extern int main_game_paused;
 // True while main_menu_loop runs.

@@ -5,6 +5,7 @@
 
 #include "fps_limiter.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
@@ -478,7 +479,8 @@ void restore_scroll_shape()
 } // namespace
 
 // The object under the pointer. Only an object whose own pixels are under the pointer is ever answered: the
-// topmost live one that is not seen through the player's ring, else the lowest one under the pointer. The
+// topmost live one that is not seen through the player's ring, else the topmost one seen through it, else
+// the lowest one under the pointer. The
 // ring shows what stands behind a wall or door near the player, not the wall behind a door: a wall under an
 // object seen through the ring leaves the click to that object.
 Object* object_under_mouse(int type, bool include_player, int elevation)
@@ -517,6 +519,10 @@ Object* object_under_mouse(int type, bool include_player, int elevation)
     }
     if (list != nullptr) {
         obj_delete_intersect_list(&list);
+    }
+    if (found == nullptr && seen_through != nullptr) {
+        // Everything here is seen through the ring: the one drawn on top is the one the player points at.
+        found = seen_through;
     }
     return found != nullptr ? found : fallback;
 }

@@ -104,6 +104,8 @@ static int LoadObjDudeCid(DB_FILE* stream)
 static int PrepLoad(DB_FILE* /*stream*/)
 {
     game_reset();
+    // Before the map loads: its scripts run on entering it and may name the player.
+    critter_pc_set_name(ls_loading_header->characterName);
     map_data.name[0] = '\0';
     set_game_time(ls_loading_header->gameTime);
     return 0;
@@ -112,7 +114,6 @@ static int PrepLoad(DB_FILE* /*stream*/)
 static int EndLoad(DB_FILE* /*stream*/)
 {
     PlayCityMapMusic();
-    critter_pc_set_name(ls_loading_header->characterName);
     intface_redraw();
     refresh_box_bar_win();
     tile_refresh_display();

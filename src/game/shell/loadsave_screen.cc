@@ -29,6 +29,7 @@
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 
 namespace drovane {
 

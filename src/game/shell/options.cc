@@ -8,6 +8,7 @@
 
 #include "fps_limiter.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/base/message.h"
 #include "game/rules/combat_ai.h"
 #include "game/scripts/scripts.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/base/message.h"
 #include "game/rules/combat.h"
 #include "game/shell/dbox_local.h"

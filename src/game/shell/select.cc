@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fps_limiter.h"
+#include "game/base/game_shared.h"
 #include "game/base/message.h"
 #include "game/rules/critter.h"
 #include "game/rules/skill.h"

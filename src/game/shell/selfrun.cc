@@ -7,6 +7,7 @@
 #include "compat.h"
 #include "fps_limiter.h"
 #include "game/base/config.h"
+#include "game/base/game_shared.h"
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"

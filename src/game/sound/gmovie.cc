@@ -3,8 +3,8 @@
 
 #include "game/base/config.h"
 #include "game/world/cycle.h"
-#include "game/shell/game_main.h"
 #include "game/base/game_config.h"
+#include "game/base/game_shared.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
@@ -29,8 +29,8 @@ namespace drovane {
 
 const char* const movie_list[MOVIE_COUNT] = {
     "studio.mve",
-    "intro.mve",
     "vault.mve",
+    "intro.mve",
     "waking.mve",
     "fail1.mve",
     "fail2.mve",

@@ -12,6 +12,7 @@
 #include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
 #include "compat.h"
+#include "game/base/game_shared.h"
 
 namespace drovane {
 

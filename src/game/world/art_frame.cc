@@ -1,6 +1,7 @@
 // Frame files: loading into the padded in-memory form, saving, the art cache callbacks, locking and the
 // accessors that walk to a frame. Files are untrusted: every offset and size is checked before use.
 #include "game/world/art.h"
+#include "game/base/game_shared.h"
 
 #include <climits>
 #include <cstring>

@@ -1,5 +1,6 @@
 // World objects: the per-hexagon lists, creation and destruction, moves and spatial queries.
 #include "game/world/object.h"
+#include "game/base/game_shared.h"
 
 #include "game/world/anim.h"
 
@@ -11,7 +12,6 @@
 #include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
-#include "game/shell/game_main.h"
 #include "game/shell/gmouse.h"
 #include "game/world/map.h"
 #include "game/rules/object_behaviour.h"

@@ -1,5 +1,6 @@
 // Timed event queue.
 #include "game/world/queue.h"
+#include "game/base/game_shared.h"
 
 #include <vector>
 

@@ -323,8 +323,9 @@ void add_bk_process(BackgroundProcessFunc func)
 
 void remove_bk_process(BackgroundProcessFunc func)
 {
+    // A node already marked is gone: a second removal before the next walk takes the next registration.
     for (BackgroundProcess* node = bk_list; node != nullptr; node = node->next) {
-        if (node->func == func) {
+        if (node->func == func && (node->flags & 1) == 0) {
             node->flags |= 1;
             return;
         }

@@ -1,14 +1,8 @@
-// The game's state that modules below the start-up use. Kept apart from the start-up so that a module
-// reading an archive handle or "misc.msg" does not link every module the start-up brings up.
+// The game-state machine the game loop and the dialogue requests share, kept apart from the start-up so that
+// a script opcode asking for a dialogue does not link every module the start-up brings up.
 #include "game/shell/game.h"
-#include "game/shell/game_main.h"
 
 namespace drovane {
-
-DB_DATABASE* master_db_handle = DB_INVALID;
-DB_DATABASE* critter_db_handle = DB_INVALID;
-MessageList misc_message_file{};
-int game_user_wants_to_quit = QUIT_REQUEST_NONE;
 
 static int game_state_cur = GAME_STATE_PLAY;
 
