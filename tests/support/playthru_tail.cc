@@ -44,15 +44,15 @@ constexpr int LIFT_RISE = 40;
 constexpr uint32_t HEX_PASSES = 112;
 constexpr uint32_t WALK_ROOM = 100;
 // The wrist computer's buttons and lines: STATUS, the data disk's title, the alarm clock, and the alarm
-// page's line for three hours (line 5 + 2 x 4 of the 12-pixel font, from y 46).
+// page's line for three hours (line 5 + 2 x 4 of the 9-pixel small print, from y 46).
 constexpr int STATUS_X = 60;
 constexpr int STATUS_Y = 348;
 constexpr int DISK_X = 450;
-constexpr int DISK_Y = 76;
+constexpr int DISK_Y = 46 + 2 * 9 + 4;
 constexpr int ALARM_X = 137;
 constexpr int ALARM_Y = 25;
 constexpr int REST_X = 300;
-constexpr int REST_Y = 46 + 13 * 12 + 6;
+constexpr int REST_Y = 46 + 13 * 9 + 4;
 // The preferences screen's game difficulty knob.
 constexpr int KNOB_X = 76 + 23;
 constexpr int KNOB_Y = 71 + 21;
