@@ -132,6 +132,8 @@ TEST_F(Selfrun, RecordingWritesItsDescriptionAndStopsOnItsKey)
         EXPECT_EQ(selfrun_prep_recording(bad, "TEST.MAP", &data), -1);
     }
     EXPECT_EQ(selfrun_prep_recording("DEMO1", "..\\TEST.MAP", &data), -1);
+    // A plain name too long for the description's field, with the map's suffix.
+    EXPECT_EQ(selfrun_prep_recording("DEMO1", "ABCDEFGHI.MAP", &data), -1);
     ASSERT_EQ(selfrun_prep_recording("DEMO1", "TEST.MAP", &data), 0);
     EXPECT_EQ(selfrun_state, SELFRUN_RECORDING);
     std::ifstream in("data/selfrun/DEMO1.sdf", std::ios::binary);

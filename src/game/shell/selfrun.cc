@@ -55,6 +55,13 @@ static bool plain_field(const char* field)
     return std::memchr(field, '\0', kNameBytes) != nullptr && dbox_plain_name(field, true);
 }
 
+// Whether a name with its suffix fits a description's name field whole: a plain name may be longer than the
+// field, and a cut name would record under one file and play back another.
+static bool fits_field(const char* name, const char* suffix)
+{
+    return std::strlen(name) + std::strlen(suffix) < static_cast<size_t>(kNameBytes);
+}
+
 int selfrun_prep_playback(const char* fileName, SelfrunData* data)
 {
     if (fileName == nullptr || data == nullptr || vcr_status() != VCR_STATE_IDLE || selfrun_state != SELFRUN_IDLE
@@ -130,7 +137,8 @@ int selfrun_prep_recording(const char* recordingName, const char* mapFileName, S
 {
     if (recordingName == nullptr || mapFileName == nullptr || data == nullptr || vcr_status() != VCR_STATE_IDLE
         || selfrun_state != SELFRUN_IDLE || !dbox_plain_name(recordingName, false)
-        || !dbox_plain_name(mapFileName, true)) {
+        || !dbox_plain_name(mapFileName, true) || !fits_field(recordingName, ".vcr")
+        || !fits_field(mapFileName, "")) {
         return -1;
     }
     SelfrunData fill {};
