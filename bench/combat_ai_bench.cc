@@ -405,6 +405,7 @@ const CombatTestHooks quiet = {
     .anim_begin = [] {},
     .anim_finished = [] {},
     .turn = nullptr,
+    .player_input = nullptr,
 };
 
 // The decider punches its enemy with the points for it: the damage done, or -1 for a miss.

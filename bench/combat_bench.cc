@@ -145,6 +145,7 @@ const CombatTestHooks quiet = {
     .anim_begin = [] {},
     .anim_finished = [] {},
     .turn = nullptr,
+    .player_input = nullptr,
 };
 
 // The same draws as an unarmed attack before the critical age: kick or punch, the roll, one damage roll.
@@ -239,6 +240,7 @@ const CombatTestHooks fight_hooks = {
     .anim_begin = nullptr,
     .anim_finished = nullptr,
     .turn = fight_turn,
+    .player_input = nullptr,
 };
 
 void BM_TwentyCritterFight(benchmark::State& state)
@@ -261,7 +263,7 @@ void BM_TwentyCritterFight(benchmark::State& state)
         }
         obj_dude->data.critter.hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
         obj_dude->data.critter.combat.results = 0;
-        STRUCT_664980 request = {a.raider, a.guard, 0, 0, 0, 0, INT_MAX, 0, 0, 0};
+        STRUCT_664980 request = {obj_handle(a.raider), obj_handle(a.guard), 0, 0, 0, 0, INT_MAX, 0, 0, 0};
         int start = game_time();
         state.ResumeTiming();
         combat(&request);

@@ -20,6 +20,10 @@ int allocations = 0;
 
 } // namespace
 
+// The replaced operators below pair malloc with free themselves; inlined into a delete-expression, g++ sees only
+// the new and the free and warns of a mismatch that is not there.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // Counts every allocation of the program, so the check sees the standard library's too.
 void* operator new(size_t size)
 {
