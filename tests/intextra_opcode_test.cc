@@ -1477,25 +1477,32 @@ void install_destroyer(int sid, int proc, const char* name, Object* victim, int 
     ASSERT_GT(script->procs[proc], 0);
 }
 
+// A rat beside a sword with a script of its own, lying on the ground for a pickup or in the rat's hands for a drop.
+Object* rat_and_scripted_sword(OpcodeWorldTest& test, bool pickup)
+{
+    test.rat = test.place(RAT_PID, 20130);
+    std::vector<LoggedValue> made = test.run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
+        for (int value : {SWORD_PID, 20108, 0, 2}) {
+            code.pushInt(value);
+        }
+        call(code, 0x80B7); // create_object_sid: a sword with a script
+        log_top(code);
+    });
+    Object* sword = object_at(made, 0);
+    if (sword != nullptr && !pickup
+        && (obj_disconnect(sword, nullptr) != 0 || item_add_force(test.rat, sword, 1) != 0)) {
+        return nullptr;
+    }
+    return sword;
+}
+
 TEST_F(OpcodeWorldTest, AnItemProcedureThatDestroysTheCritterHandlingItEndsTheAction)
 {
     for (bool pickup : {false, true}) {
         SCOPED_TRACE(pickup ? "pickup" : "drop");
-        rat = place(RAT_PID, 20130);
-        std::vector<LoggedValue> made = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
-            for (int value : {SWORD_PID, 20108, 0, 2}) {
-                code.pushInt(value);
-            }
-            call(code, 0x80B7); // create_object_sid: a sword with a script
-            log_top(code);
-        });
-        Object* sword = object_at(made, 0);
+        Object* sword = rat_and_scripted_sword(*this, pickup);
         ASSERT_NE(sword, nullptr);
         ASSERT_NE(sword->sid, -1);
-        if (!pickup) {
-            ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
-            ASSERT_EQ(item_add_force(rat, sword, 1), 0);
-        }
         install_destroyer(sword->sid, pickup ? SCRIPT_PROC_PICKUP : SCRIPT_PROC_DROP,
             pickup ? "pickup_p_proc" : "drop_p_proc", nullptr);
 
@@ -1518,20 +1525,8 @@ TEST_F(OpcodeWorldTest, AnItemProcedureThatReplacesTheCritterHandlingItEndsTheAc
 {
     for (bool pickup : {false, true}) {
         SCOPED_TRACE(pickup ? "pickup" : "drop");
-        rat = place(RAT_PID, 20130);
-        std::vector<LoggedValue> made = run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
-            for (int value : {SWORD_PID, 20108, 0, 2}) {
-                code.pushInt(value);
-            }
-            call(code, 0x80B7); // create_object_sid: a sword with a script
-            log_top(code);
-        });
-        Object* sword = object_at(made, 0);
+        Object* sword = rat_and_scripted_sword(*this, pickup);
         ASSERT_NE(sword, nullptr);
-        if (!pickup) {
-            ASSERT_EQ(obj_disconnect(sword, nullptr), 0);
-            ASSERT_EQ(item_add_force(rat, sword, 1), 0);
-        }
         install_destroyer(sword->sid, pickup ? SCRIPT_PROC_PICKUP : SCRIPT_PROC_DROP,
             pickup ? "pickup_p_proc" : "drop_p_proc", nullptr, RAT_PID, 20130);
 
