@@ -166,7 +166,6 @@ Picture review_picture()
     Picture p = panel(640, 480);
     well(p, 80, 70, 360, 370);
     label(p, 90, 30, "REVIEW", 2);
-    label(p, 510, 450, "DONE");
     return p;
 }
 
@@ -177,14 +176,16 @@ Picture about_box()
     return p;
 }
 
-// The highlights over the head's frame: a soft band of light above and of shade below.
+// The highlights over the head's frame: a soft band of light along its top and of shade along its bottom,
+// as tall as the frame's wood so that neither covers the head. The lower a pixel's value, the more it
+// blends: the band is strongest in its middle and fades out towards its edges.
 Picture highlight(int w, int h)
 {
     Picture p(w, h, 0);
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
             int d = std::min({x, y, w - 1 - x, h - 1 - y});
-            p.pixels[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(std::min(255, 40 + d * 24));
+            p.pixels[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(std::max(200, 255 - d * 20));
         }
     }
     return p;
@@ -336,8 +337,8 @@ void sample_add_dialog(SampleSet& set)
     picture(101, frm(arrow(23, 24, true, true)));
     picture(93, frm(arrow(24, 25, false, false)));
     picture(94, frm(arrow(24, 25, false, true)));
-    picture(115, frm(highlight(80, 30)));
-    picture(116, frm(highlight(120, 20)));
+    picture(115, frm(highlight(80, 9)));
+    picture(116, frm(highlight(120, 8)));
 
     // The elder: two good, three neutral and one bad fidget (the heads list's counts), the six mood changes,
     // the two reactions and a mouth for every lip frame of each mood.

@@ -30,8 +30,15 @@ test::AafFont sample_interface_font(int scale, uint8_t level);
 test::AafFont sample_small_interface_font(uint8_t level);
 
 // Palette entries of the sample set: the 6 x 6 x 6 colour cube (each component 0 to 5) and the grey ramp.
+// The cube's last 24 entries (red 5 with green 2 and up) are ones the palette cycle turns, so a picture
+// drawn in them would flicker: those colours take the entry four fifths as bright, of the same hue.
 inline uint8_t cube(int r, int g, int b)
 {
+    if (r == 5 && g >= 2) {
+        r = 4;
+        g = (g * 4 + 2) / 5;
+        b = (b * 4 + 2) / 5;
+    }
     return static_cast<uint8_t>(37 + r * 36 + g * 6 + b);
 }
 

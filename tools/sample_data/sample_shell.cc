@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
@@ -138,7 +140,8 @@ Picture death_screen()
     return p;
 }
 
-// A bar button: a raised (or, pressed, sunken) face with its label in the middle.
+// A bar button: a raised (or, pressed, sunken) face with its label in the middle, one line or two
+// (split at a line break).
 Picture bar_button(int w, int h, const char* label, int scale, bool pressed)
 {
     Picture p(w, h, pressed ? grey(9) : grey(13));
@@ -147,8 +150,53 @@ Picture bar_button(int w, int h, const char* label, int scale, bool pressed)
     p.fill_rect(0, h - 1, w, 1, pressed ? grey(22) : grey(4));
     p.fill_rect(w - 1, 0, 1, h, pressed ? grey(22) : grey(4));
     int shift = pressed ? 1 : 0;
-    p.text((w - Picture::text_width(label, scale)) / 2 + shift, (h - 5 * scale) / 2 + shift, label, scale,
-           pressed ? cube(4, 3, 0) : cube(5, 5, 2));
+    std::vector<std::string> lines;
+    std::string text = label;
+    for (size_t start = 0;;) {
+        size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    const int line_height = 5 * scale;
+    const int gap = 2 * scale;
+    const int total = static_cast<int>(lines.size()) * (line_height + gap) - gap;
+    int y = (h - total) / 2 + shift;
+    for (const std::string& line_text : lines) {
+        p.text((w - Picture::text_width(line_text, scale)) / 2 + shift, y, line_text, scale,
+               pressed ? cube(4, 3, 0) : cube(5, 5, 2));
+        y += line_height + gap;
+    }
+    return p;
+}
+
+// A word over the item button (the screen darkens it on the pressed image): no background, so the
+// button shows through.
+Picture item_button_word(const char* word)
+{
+    Picture p(Picture::text_width(word, 2) + 2, 12, 0);
+    p.text(1, 1, word, 2, cube(5, 5, 2));
+    return p;
+}
+
+// The aim mark beside an aimed attack: a small crosshair.
+Picture aim_mark()
+{
+    Picture p(12, 12, 0);
+    p.fill_rect(5, 0, 2, 12, cube(5, 1, 0));
+    p.fill_rect(0, 5, 12, 2, cube(5, 1, 0));
+    return p;
+}
+
+// The action-point digits, 0 to 9 in cells ten pixels wide.
+Picture item_button_digits()
+{
+    Picture p(100, 12, 0);
+    for (int d = 0; d < 10; d++) {
+        p.text(10 * d + 2, 1, std::string(1, static_cast<char>('0' + d)), 2, cube(5, 5, 2));
+    }
     return p;
 }
 
@@ -391,7 +439,7 @@ Picture explosion(int frame)
     int size = test::SHELL_EXPLOSION_SIZE;
     Picture p(size, size, 0);
     int r = 5 + frame * 5;
-    ellipse(p, size / 2, size / 2, r, r, cube(5, 2 + frame % 2, 0));
+    ellipse(p, size / 2, size / 2, r, r, frame % 2 ? cube(5, 1, 0) : cube(4, 2, 0));
     ellipse(p, size / 2, size / 2, r / 2, r / 2, cube(5, 5, 2));
     return p;
 }
@@ -463,13 +511,27 @@ void sample_add_shell(SampleSet& set)
     };
     const Labelled bar[] = {
         {47, 46, 32, 21, "INV", 2}, {18, 17, 34, 34, "OPT", 2}, {13, 10, 41, 19, "MAP", 2},
-        {59, 58, 41, 19, "PIP", 2}, {57, 56, 41, 19, "CHA", 2}, {105, 106, 38, 22, "TURN", 2},
-        {107, 108, 38, 22, "END", 2},
+        {59, 58, 41, 19, "PIP", 2}, {57, 56, 41, 19, "CHA", 2}, {105, 106, 38, 22, "END\nTURN", 1},
+        {107, 108, 38, 22, "END\nCOMBAT", 1},
     };
     for (const Labelled& b : bar) {
         picture(b.up, bar_button(b.width, b.height, b.label, b.scale, false));
         picture(b.down, bar_button(b.width, b.height, b.label, b.scale, true));
     }
+    // The item button's overlays: the attack of the hand in words, the aim mark, the action-point label
+    // and digits, reload, use and use on.
+    const std::pair<int, const char*> attacks[] = {
+        {287, "PUNCH"}, {117, "THROW"}, {45, "THRUST"}, {44, "SWING"}, {43, "SINGLE"}, {40, "BURST"},
+    };
+    for (const auto& [art, word] : attacks) {
+        picture(art, item_button_word(word));
+    }
+    picture(291, item_button_word("RELOAD"));
+    picture(292, item_button_word("USE"));
+    picture(294, item_button_word("USE ON"));
+    picture(288, aim_mark());
+    picture(289, item_button_word("AP"));
+    picture(290, item_button_digits());
     for (int pressed = 0; pressed < 2; pressed++) {
         Picture knob(22, 21, 0);
         ellipse(knob, 11, 10, 10, 9, pressed ? cube(1, 0, 0) : cube(2, 1, 0));

@@ -144,6 +144,14 @@ Picture marker(int width, int height, uint8_t color)
     return p;
 }
 
+// The party on the world map: a plate that says so.
+Picture party_marker(uint8_t color)
+{
+    Picture p = marker(25, 13, color);
+    p.text((25 - Picture::text_width("YOU", 1)) / 2, 4, "YOU", 1, grey(2));
+    return p;
+}
+
 Picture cross(uint8_t color)
 {
     Picture p(11, 11, 0);
@@ -254,8 +262,8 @@ void sample_add_worldmap(SampleSet& set)
     picture(153, cross(cube(1, 5, 1)));
     picture(154, marker(7, 11, cube(5, 0, 0)));
     picture(155, marker(7, 11, cube(1, 0, 0)));
-    picture(168, marker(25, 13, WORLD_PARTY_COLOR));
-    picture(223, marker(25, 13, cube(5, 1, 0)));
+    picture(168, party_marker(WORLD_PARTY_COLOR));
+    picture(223, party_marker(cube(5, 1, 0)));
     for (int t = 0; t < TOWN_COUNT; t++) {
         picture(156 + t, town_picture(t, tables));
     }
