@@ -307,7 +307,7 @@ void obj_leave_holder(Object* object)
 
 // Every reference the engine keeps to an object goes before its memory does: the holder's inventory,
 // queued events, sequences, combat, the party, scripts and their requests, the dialogue's target, the
-// inventory screens' held items, and the mouse's and the interface bar's own.
+// inventory screens' held items, and the mouse's cursor objects.
 void obj_drop_references(Object* object)
 {
     obj_leave_holder(object);
