@@ -226,7 +226,6 @@ void combat_forget_object(Object* object)
     combat_list_remove(object);
     combatai_delete_critter(object);
     combat_attack_forget_object(&main_ctd, object);
-    action_forget_object(object);
     for (int i = 0; i < list_total; i++) {
         CombatData* data = &combat_list_obj(i)->data.critter.combat;
         if (data->whoHitMe == object) {

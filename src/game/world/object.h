@@ -171,6 +171,9 @@ int obj_inven_free(Inventory* inventory);
 // script opcodes ask before they touch one. An address can be reused by the next object: what keeps an object
 // past the current call keeps its handle instead.
 bool obj_is_live(const Object* object);
+// True while an object's destruction is under way (its items and destroy procedure are being run): nothing new
+// may come to name it, since what the modules forget of it has been forgotten once already.
+bool obj_is_dying(const Object* object);
 
 // A reference that may outlive its object: a number given to one object when it is made and never to another,
 // so a handle kept past its object's destruction names nothing even when a new object takes the same memory.
