@@ -16,7 +16,9 @@
 #include "game/sound/moviefx.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
+#include "plib/vxw/vxw95.h"
 #include "support/sample_copy.h"
 #include "support/scratch.h"
 
@@ -51,10 +53,12 @@ public:
             up_ = true;
             return 0;
         }
-        // Codes a test left queued are gone, as the input layer's start leaves them for a game started
-        // afresh.
+        // Codes a test left queued are gone, as the input layer's start leaves them for a game started afresh.
         kb_clear();
         flush_input_buffer();
+        // The pointer where the mouse's start puts it, in the middle of the screen, not over what the last test
+        // pointed at.
+        mouse_set_position(screenGetWidth() / 2, screenGetHeight() / 2);
         // The preferences a test chose stay in a new game; the defaults are read again before the reset
         // hands them to the modules.
         gconfig_exit(false);
