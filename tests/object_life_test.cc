@@ -158,9 +158,8 @@ TEST_F(ObjectLifeTest, ACritterDestroyedIsNoLongerRememberedAsAnAttackerNorAsAMe
 {
     Object* attacker = make(CRITTER_PID, 300);
     Object* victim = make(CRITTER_PID, 302);
-    victim->data.critter.combat.whoHitMe = attacker;
-    victim->data.critter.combat.whoHitMeCid = 4;
-    obj_dude->data.critter.combat.whoHitMe = attacker;
+    victim->data.critter.combat.whoHitMe = obj_handle(attacker);
+    obj_dude->data.critter.combat.whoHitMe = obj_handle(attacker);
 
     protos().add(CRITTER_PID + 1, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0));
     Object* follower = make(CRITTER_PID + 1, 304);
@@ -171,9 +170,11 @@ TEST_F(ObjectLifeTest, ACritterDestroyedIsNoLongerRememberedAsAnAttackerNorAsAMe
     follower->flags &= ~OBJECT_NO_REMOVE;
 
     ASSERT_EQ(obj_erase_object(attacker, nullptr), 0);
-    EXPECT_EQ(victim->data.critter.combat.whoHitMe, nullptr);
-    EXPECT_EQ(victim->data.critter.combat.whoHitMeCid, -1);
-    EXPECT_EQ(obj_dude->data.critter.combat.whoHitMe, nullptr);
+    // A critter made next may take the attacker's memory: it is not the one who hit.
+    Object* newcomer = make(CRITTER_PID, 306);
+    EXPECT_EQ(obj_from_handle(victim->data.critter.combat.whoHitMe), nullptr);
+    EXPECT_EQ(obj_from_handle(obj_dude->data.critter.combat.whoHitMe), nullptr);
+    ASSERT_EQ(obj_erase_object(newcomer, nullptr), 0);
 
     ASSERT_EQ(obj_erase_object(follower, nullptr), 0);
     EXPECT_EQ(partyMemberCount, members);
@@ -190,9 +191,9 @@ TEST_F(ObjectLifeTest, EmptyingTheWorldTakesTheEventsOfEveryObjectThatGoes)
     ASSERT_EQ(queue_add(5, rock, nullptr, EVENT_TYPE_RADIATION), 0);
     ASSERT_EQ(queue_add(5, knife, nullptr, EVENT_TYPE_RADIATION), 0);
     ASSERT_EQ(queue_add(5, obj_dude, nullptr, EVENT_TYPE_RADIATION), 0);
-    obj_dude->data.critter.combat.whoHitMe = holder;
+    obj_dude->data.critter.combat.whoHitMe = obj_handle(holder);
     obj_remove_all();
-    EXPECT_EQ(obj_dude->data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(obj_from_handle(obj_dude->data.critter.combat.whoHitMe), nullptr);
     set_game_time(game_time() + 10);
     queue_process();
     EXPECT_EQ(handed, std::vector<Object*>{obj_dude});

@@ -288,45 +288,6 @@ std::unordered_map<ObjectHandle, Object*>& handle_objects()
 
 ObjectHandle last_handle = OBJ_HANDLE_NONE;
 
-// Set while obj_remove_all empties the world: it clears what the survivors keep once, at its end.
-bool removing_all = false;
-
-// A critter that attacked another is remembered by it; the memory goes with the attacker.
-void forget_attacker_in(ObjectListNode* node, const Object* attacker)
-{
-    for (; node != nullptr; node = node->next) {
-        Object* other = node->object;
-        if (pid_type(other->pid) == OBJ_TYPE_CRITTER && other->data.critter.combat.whoHitMe == attacker) {
-            other->data.critter.combat.whoHitMe = nullptr;
-            other->data.critter.combat.whoHitMeCid = -1;
-        }
-    }
-}
-
-void forget_gone_attackers_in(ObjectListNode* node)
-{
-    for (; node != nullptr; node = node->next) {
-        CombatData* combat = &node->object->data.critter.combat;
-        if (pid_type(node->object->pid) == OBJ_TYPE_CRITTER && combat->whoHitMe != nullptr
-            && !obj_is_live(combat->whoHitMe)) {
-            combat->whoHitMe = nullptr;
-            combat->whoHitMeCid = -1;
-        }
-    }
-}
-
-void forget_attacker(const Object* attacker)
-{
-    for (ObjectListNode* head : objectTable) {
-        forget_attacker_in(head, attacker);
-    }
-    forget_attacker_in(floatingObjects, attacker);
-    if (obj_dude != nullptr && obj_dude->data.critter.combat.whoHitMe == attacker) {
-        obj_dude->data.critter.combat.whoHitMe = nullptr;
-        obj_dude->data.critter.combat.whoHitMeCid = -1;
-    }
-}
-
 // Takes the object out of its holder's inventory, when a holder still lists it.
 void obj_leave_holder(Object* object)
 {
@@ -346,7 +307,7 @@ void obj_leave_holder(Object* object)
 
 // Every reference the engine keeps to an object goes before its memory does: the holder's inventory,
 // queued events, sequences, combat, the party, scripts and their requests, the dialogue's target, the
-// inventory screens' held items, and the mouse's and the interface bar's own.
+// inventory screens' held items, and the mouse's cursor objects.
 void obj_drop_references(Object* object)
 {
     obj_leave_holder(object);
@@ -360,9 +321,6 @@ void obj_drop_references(Object* object)
         dialog_target = nullptr;
     }
     inven_forget_object(object);
-    if (!removing_all && pid_type(object->pid) == OBJ_TYPE_CRITTER) {
-        forget_attacker(object);
-    }
 }
 
 } // namespace
@@ -462,7 +420,6 @@ void obj_free_object(Object* object)
 void obj_remove_all()
 {
     scr_remove_all();
-    removing_all = true;
     for (int tile = 0; tile < OBJ_GRID_TILES; tile++) {
         ObjectListNode* previous = nullptr;
         ObjectListNode* node = objectTable[tile];
@@ -499,12 +456,6 @@ void obj_remove_all()
         }
         node = next;
     }
-    removing_all = false;
-    // What the objects kept (the player, party members) remembered of those that went.
-    for (ObjectListNode* head : objectTable) {
-        forget_gone_attackers_in(head);
-    }
-    forget_gone_attackers_in(floatingObjects);
     obj_last_roof_x = -1;
     obj_last_roof_y = -1;
     obj_last_elev = -1;
