@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "plib/vxw/text.h"
 #include "support/anim_record.h"
 #include "support/game_start_fixture.h"
+#include "support/kept_game.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
 
@@ -39,12 +41,16 @@ std::vector<std::string> sounds;
 
 class SampleFight : public GameStartTest {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
+    std::unique_ptr<ScopedCwd> in_game;
+
     void SetUp() override
     {
         GameStartTest::SetUp();
         sounds.clear();
-        ASSERT_TRUE(sample_copy(dir.path()));
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
+        ASSERT_EQ(KeptGame::start(argv), 0);
         static const GsoundSfxTestHooks hooks = {
             .load_sound_volume = [](const char* name, Object* /*object*/, int /*volume*/) -> Sound* {
                 // Recorded, not played: the steps of the sounds stay empty.
@@ -74,8 +80,7 @@ protected:
     {
         anim_stop();
         gsound_set_sfx_test_hooks(nullptr);
-        EXPECT_TRUE(game_exit());
-        text_remove_manager(100);
+        in_game.reset();
         GameStartTest::TearDown();
     }
 
@@ -220,7 +225,7 @@ TEST_F(SampleFight, AnExplosionReportsItsDamageWhetherOrNotItsCauseOutlivesIt)
         Object* cause = nullptr;
         ASSERT_EQ(obj_pid_new(&cause, 0x1000003), 0);
         ASSERT_EQ(obj_move_to_tile(cause, away, 0, nullptr), 0);
-        guard->data.critter.combat.whoHitMe = nullptr;
+        guard->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
         const int guardHp = guard->data.critter.hp;
         ASSERT_EQ(action_explode(guard->tile, 0, 2, 2, cause, true), 0);
         EXPECT_TRUE(game_ui_is_disabled());
@@ -238,7 +243,7 @@ TEST_F(SampleFight, AnExplosionReportsItsDamageWhetherOrNotItsCauseOutlivesIt)
         EXPECT_FALSE(action_in_explode);
         EXPECT_FALSE(game_ui_is_disabled()) << "the player could not act again";
         EXPECT_LT(guard->data.critter.hp, guardHp);
-        EXPECT_EQ(guard->data.critter.combat.whoHitMe, destroyed ? nullptr : cause);
+        EXPECT_EQ(obj_from_handle(guard->data.critter.combat.whoHitMe), destroyed ? nullptr : cause);
         obj_erase_object(destroyed ? newcomer : cause, nullptr);
     }
 }
