@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "plib/vxw/vcr.h"
 #include "support/game_start_fixture.h"
 #include "support/interp_env.h"
+#include "support/kept_game.h"
 #include "support/object_free_check.h"
 #include "support/opcode_world.h"
 #include "support/sample_copy.h"
@@ -296,11 +298,16 @@ std::vector<Row> all_rows()
 
 class OpcodeWorldTest : public GameStartTest {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { KeptGame::leave(); }
+    std::unique_ptr<ScopedCwd> in_game;
+
     void SetUp() override
     {
         GameStartTest::SetUp();
-        ASSERT_TRUE(sample_copy(dir.path()));
-        ASSERT_TRUE(opcode_world_open(argv)) << interp_log();
+        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
+        ASSERT_EQ(KeptGame::start(argv), 0);
+        ASSERT_TRUE(opcode_world_enter()) << interp_log();
         guard = opcode_world_object(WORLD_GUARD_ID);
         door = opcode_world_object(WORLD_DOOR_ID);
         chest = opcode_world_object(WORLD_CHEST_ID);
@@ -311,7 +318,8 @@ protected:
     }
     void TearDown() override
     {
-        opcode_world_close();
+        opcode_world_leave();
+        in_game.reset();
         GameStartTest::TearDown();
     }
 
