@@ -9,7 +9,7 @@
 #include "game/rules/object_behaviour.h"
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
-#include "game/screens/inventry_query.h"
+#include "game/rules/inven.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"

@@ -7,7 +7,7 @@
 
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/game.h"
+#include "game/base/game_vars.h"
 #include "game/shell/loadsave.h"
 #include "game/world/map.h"
 #include "game/world/object.h"

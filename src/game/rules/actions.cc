@@ -12,7 +12,6 @@
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"

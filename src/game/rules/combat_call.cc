@@ -4,7 +4,7 @@
 #include "fps_limiter.h"
 #include "game/base/game_shared.h"
 #include "game/rules/combat_local.h"
-#include "game/shell/game.h"
+#include "game/base/game_ui.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/gsound.h"
 #include "game/world/art.h"

@@ -18,7 +18,6 @@
 #include "game/rules/stat.h"
 #include "game/screens/worldmap.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"

@@ -9,7 +9,6 @@
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"

@@ -18,7 +18,6 @@
 #include "game/screens/inventry.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"

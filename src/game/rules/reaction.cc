@@ -7,7 +7,8 @@
 #include "game/rules/perk.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "game/world/object.h"
 #include "int/intrpret.h"
 

@@ -7,7 +7,7 @@
 #include "game/rules/protinst.h"
 #include "game/screens/gdialog.h"
 #include "game/scripts/scripts_local.h"
-#include "game/shell/game.h"
+#include "game/base/game_vars.h"
 #include "game/sound/gmovie.h"
 #include "game/world/map.h"
 #include "game/world/object.h"

@@ -2,9 +2,9 @@
 // one animation sequence.
 #include <algorithm>
 
+#include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/stat.h"
-#include "game/screens/inventry_query.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
