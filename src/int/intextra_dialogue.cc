@@ -1,4 +1,5 @@
 // Game opcodes: dialogue and barter.
+// Up the layers: the dialogue opcodes drive the dialogue screen the scripts build node by node.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 

@@ -1,4 +1,5 @@
 // Game opcodes: screen, movies and preferences.
+// Up the layers: screen opcodes start the end-game slides and talk to the dialogue screen.
 #include "int/intextra_local.h"
 
 #include "game/base/config.h"

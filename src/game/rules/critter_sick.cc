@@ -1,4 +1,5 @@
 // Poison and radiation of the player: doses, their timed events, sickness levels and messages.
+// Up the layers: poison and radiation effects print to the display and update the interface bar.
 #include <algorithm>
 #include <climits>
 

@@ -1,4 +1,5 @@
 // Reactions: how well a critter is disposed towards the player, kept in its script's first local variables.
+// Up the layers: a critter's reaction is kept in its script's local variables.
 #include "game/rules/reaction.h"
 
 #include <algorithm>

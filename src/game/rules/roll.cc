@@ -1,4 +1,5 @@
 // Dice: a minimal-standard multiplicative generator behind a 32-entry shuffle table.
+// Up the layers: no critical rolls on the first day of the game clock, which the scripts keep.
 #include "game/rules/roll.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Statistics of critters and of the player: effective values, derived values, checks, levels and experience.
+// Up the layers: changes of the player's stats run scripts, print to the display and update the interface bar.
 #include "game/rules/stat.h"
 
 #include <algorithm>

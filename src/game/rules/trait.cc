@@ -1,4 +1,5 @@
 // Traits of the player: two choices out of sixteen that adjust statistics and skills.
+// Up the layers: a trait depends on the hour of the game clock, which the scripts keep.
 #include "game/rules/trait.h"
 
 #include <cstdio>

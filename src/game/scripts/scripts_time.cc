@@ -1,4 +1,5 @@
 // Game scripts: the game clock, its calendar, and the timed script, midnight and map-update events.
+// Up the layers: timed events wait while the dialogue screen is open.
 #include <climits>
 #include <cstdio>
 

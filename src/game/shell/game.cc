@@ -1,4 +1,5 @@
 // Game start-up and shut-down.
+// Up the layers: start-up and shut-down bring up and close every screen.
 #include "game/shell/game.h"
 
 #include <climits>

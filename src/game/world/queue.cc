@@ -1,4 +1,5 @@
 // Timed event queue.
+// Up the layers: each event type's handler belongs to the rules or scripts that queue it (drugs, knock-outs, scripts).
 #include "game/world/queue.h"
 #include "game/base/game_shared.h"
 
