@@ -1,12 +1,11 @@
 // Dice: a minimal-standard multiplicative generator behind a 32-entry shuffle table.
-// Up the layers: no critical rolls on the first day of the game clock, which the scripts keep.
 #include "game/rules/roll.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 #include "compat.h"
-#include "game/scripts/scripts.h"
+#include "game/base/game_time.h"
 #include "plib/vxw/debug.h"
 
 namespace drovane {

@@ -1,12 +1,11 @@
 // Traits of the player: two choices out of sixteen that adjust statistics and skills.
-// Up the layers: a trait depends on the hour of the game clock, which the scripts keep.
 #include "game/rules/trait.h"
 
 #include <cstdio>
 
 #include "game/base/message.h"
 #include "game/rules/stat.h"
-#include "game/scripts/scripts.h"
+#include "game/base/game_time.h"
 #include "game/world/object.h"
 #include "plib/db/db.h"
 
