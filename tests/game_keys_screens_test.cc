@@ -481,13 +481,13 @@ TEST_F(GameKeyScreens, AStartsCombatAndEnterEndsIt)
         bool in_combat = false;
         {
             InputScript script(driver);
-            script.idle().then([&] { in_combat = (combat_state & 1) != 0; }).code(13);
+            script.idle().then([&] { in_combat = combat_running(); }).code(13);
             game_handle_input(code, false);
             EXPECT_EQ(script.overruns(), 0);
         }
         flush_input_buffer();
         EXPECT_TRUE(in_combat);
-        EXPECT_EQ(combat_state & 1, 0u);
+        EXPECT_FALSE(combat_running());
     }
 }
 
@@ -540,7 +540,7 @@ TEST_F(GameKeyScreens, SneakNextActionAndItemButtonKeys)
     {
         InputScript script(driver);
         script.idle().then([&] {
-            in_combat = (combat_state & 1) != 0;
+            in_combat = combat_running();
             mode = gmouse_3d_get_mode();
         }).code(13);
         game_handle_input(-20, false);
@@ -549,7 +549,7 @@ TEST_F(GameKeyScreens, SneakNextActionAndItemButtonKeys)
     flush_input_buffer();
     EXPECT_TRUE(in_combat);
     EXPECT_EQ(mode, 2);
-    EXPECT_EQ(combat_state & 1, 0u);
+    EXPECT_FALSE(combat_running());
 }
 
 } // namespace

@@ -78,11 +78,6 @@ constexpr int kCursorTextDown = 3;
 GdialogCallHook call_hook = nullptr;
 int saved_font = -1;
 
-bool combat_running()
-{
-    return (combat_state & 1) != 0;
-}
-
 void copy_text(char* dest, size_t size, const char* text)
 {
     std::snprintf(dest, size, "%s", text != nullptr ? text : "");

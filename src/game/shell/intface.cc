@@ -811,7 +811,7 @@ void intface_use_item()
         return;
     }
     HandSlot& slot = itemButtonItems[itemCurrentItem];
-    bool in_combat = (combat_state & 1) != 0;
+    bool in_combat = combat_running();
     int& ap = obj_dude->data.critter.combat.ap;
     if (slot.isWeapon) {
         if (slot.action != 5) {
