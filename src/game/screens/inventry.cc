@@ -594,7 +594,8 @@ void handle_inventory()
         if (game_state() == 5) {
             break;
         }
-        if (code == 17 || code == 24) {
+        // F10 does not quit here.
+        if (code == KEY_CODE_CTRL_Q || code == KEY_CODE_CTRL_X) {
             game_quit_with_confirm();
         } else if (code == INVEN_SCROLL_UP) {
             scroll_player_list(-1);

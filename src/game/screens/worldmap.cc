@@ -421,15 +421,13 @@ bool handle_input(WorldScreen* s, int input, int mx, int my)
             redraw = true;
         }
     } else if (!released) {
+        if (kb_is_quit_key(input)) {
+            game_quit_with_confirm();
+        }
         switch (input) {
         case 'A':
         case 'a':
             s->follow = !s->follow;
-            break;
-        case 17:
-        case 24:
-        case 324:
-            game_quit_with_confirm();
             break;
         case 16:
         case 'P':
