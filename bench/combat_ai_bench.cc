@@ -121,7 +121,7 @@ struct Crowd {
         }
         // Every second critter of team 1 has struck someone of team 0.
         for (int i = 1; i < kCritters; i += 4) {
-            critters[i]->data.critter.combat.whoHitMe = critters[i - 1];
+            critters[i]->data.critter.combat.whoHitMe = obj_handle(critters[i - 1]);
         }
         for (int i = 0; i < kItems; i++) {
             Object* item = nullptr;

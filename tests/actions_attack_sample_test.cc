@@ -220,7 +220,7 @@ TEST_F(SampleFight, AnExplosionReportsItsDamageWhetherOrNotItsCauseOutlivesIt)
         Object* cause = nullptr;
         ASSERT_EQ(obj_pid_new(&cause, 0x1000003), 0);
         ASSERT_EQ(obj_move_to_tile(cause, away, 0, nullptr), 0);
-        guard->data.critter.combat.whoHitMe = nullptr;
+        guard->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
         const int guardHp = guard->data.critter.hp;
         ASSERT_EQ(action_explode(guard->tile, 0, 2, 2, cause, true), 0);
         EXPECT_TRUE(game_ui_is_disabled());
@@ -238,7 +238,7 @@ TEST_F(SampleFight, AnExplosionReportsItsDamageWhetherOrNotItsCauseOutlivesIt)
         EXPECT_FALSE(action_in_explode);
         EXPECT_FALSE(game_ui_is_disabled()) << "the player could not act again";
         EXPECT_LT(guard->data.critter.hp, guardHp);
-        EXPECT_EQ(guard->data.critter.combat.whoHitMe, destroyed ? nullptr : cause);
+        EXPECT_EQ(obj_from_handle(guard->data.critter.combat.whoHitMe), destroyed ? nullptr : cause);
         obj_erase_object(destroyed ? newcomer : cause, nullptr);
     }
 }

@@ -214,19 +214,19 @@ TEST_F(AiDecisions, TheEnemyIsTheLivingAttackerElseTheNearestPerceivedThreat)
     EXPECT_EQ(ai_danger_source(me), nullptr);
 
     // Whoever attacked a teammate.
-    friendly->data.critter.combat.whoHitMe = far;
+    friendly->data.critter.combat.whoHitMe = obj_handle(far);
     EXPECT_EQ(ai_danger_source(me), far);
     // Whoever it attacked itself, when nearer.
-    near->data.critter.combat.whoHitMe = me;
+    near->data.critter.combat.whoHitMe = obj_handle(me);
     EXPECT_EQ(ai_danger_source(me), near);
     // A living attacker is the enemy at once, perceived or not.
-    me->data.critter.combat.whoHitMe = hidden;
+    me->data.critter.combat.whoHitMe = obj_handle(hidden);
     EXPECT_FALSE(is_within_perception(me, hidden));
     EXPECT_EQ(ai_danger_source(me), hidden);
     // A dead attacker points at the nearest living critter of its team.
     hidden->data.critter.combat.results = 0x80;
-    near->data.critter.combat.whoHitMe = nullptr;
-    friendly->data.critter.combat.whoHitMe = nullptr;
+    near->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
+    friendly->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
     EXPECT_EQ(ai_danger_source(me), near);
     // Threats out of perception are left alone.
     obj_move_to_tile(near, tile_num_in_direction(kCenter, 3, 12), 0, nullptr);
@@ -256,7 +256,7 @@ TEST_F(AiDecisions, JoiningStoppingRetaliatingAndNoticing)
     EXPECT_FALSE(combatai_want_to_join(me));
     EXPECT_TRUE(combatai_want_to_stop(me));
     combat.maneuver = 0;
-    foe->data.critter.combat.whoHitMe = me;
+    foe->data.critter.combat.whoHitMe = obj_handle(me);
     EXPECT_TRUE(combatai_want_to_join(me));
 
     // With a perceived enemy it stops only on a full turn of action points.
@@ -270,21 +270,21 @@ TEST_F(AiDecisions, JoiningStoppingRetaliatingAndNoticing)
     combat.results = 0;
 
     // The more dangerous attacker becomes the one to retaliate against.
-    combat.whoHitMe = nullptr;
+    combat.whoHitMe = OBJ_HANDLE_NONE;
     combatai_check_retaliation(me, foe);
-    EXPECT_EQ(combat.whoHitMe, foe);
+    EXPECT_EQ(obj_from_handle(combat.whoHitMe), foe);
     Object* knife = carry(onlooker, kKnifePid);
     knife->flags |= OBJECT_IN_RIGHT_HAND;
     Proto* knifeProto;
     ASSERT_EQ(proto_ptr(kKnifePid, &knifeProto), 0);
     knifeProto->item.data.weapon.maxDamage = 9;
     combatai_check_retaliation(me, onlooker);
-    EXPECT_EQ(combat.whoHitMe, onlooker);
+    EXPECT_EQ(obj_from_handle(combat.whoHitMe), onlooker);
     combatai_check_retaliation(me, foe);
-    EXPECT_EQ(combat.whoHitMe, onlooker);
+    EXPECT_EQ(obj_from_handle(combat.whoHitMe), onlooker);
     blind->data.critter.combat.results = 0x80;
     combatai_check_retaliation(me, blind);
-    EXPECT_EQ(combat.whoHitMe, onlooker);
+    EXPECT_EQ(obj_from_handle(combat.whoHitMe), onlooker);
 
     // Those who perceive the victim notice; the one too far away does not.
     combatai_notify_onlookers(me);
@@ -413,7 +413,7 @@ TEST_F(AiDecisions, ACritterDestroyedWhileListedIsSkippedEvenWhenANewOneTakesIts
     Object* onlooker = critter(tile_num_in_direction(kCenter, 1, 3), 3, 4);
     Object* threat = critter(tile_num_in_direction(kCenter, 0, 2), 2);
     begin();
-    threat->data.critter.combat.whoHitMe = me;
+    threat->data.critter.combat.whoHitMe = obj_handle(me);
     ASSERT_EQ(ai_danger_source(me), threat);
 
     // Destroyed while listed: the AI's walks pass over it.
@@ -430,7 +430,7 @@ TEST_F(AiDecisions, ACritterDestroyedWhileListedIsSkippedEvenWhenANewOneTakesIts
     EXPECT_EQ(newcomer, threat) << "the newcomer took other memory: the test shows less than it should";
     ASSERT_EQ(obj_move_to_tile(newcomer, tile, 0, nullptr), 0);
     newcomer->data.critter.combat.team = 2;
-    newcomer->data.critter.combat.whoHitMe = me;
+    newcomer->data.critter.combat.whoHitMe = obj_handle(me);
     newcomer->data.critter.hp = 10;
     EXPECT_EQ(ai_danger_source(me), nullptr);
     combatai_notify_onlookers(me);

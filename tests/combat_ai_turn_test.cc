@@ -257,8 +257,8 @@ protected:
         *b = critter(tile_num_in_direction(kCenter, 1, 4), 2, 2);
         (*a)->rotation = 1;
         (*b)->rotation = 4;
-        (*a)->data.critter.combat.whoHitMe = *b;
-        (*b)->data.critter.combat.whoHitMe = *a;
+        (*a)->data.critter.combat.whoHitMe = obj_handle(*b);
+        (*b)->data.critter.combat.whoHitMe = obj_handle(*a);
     }
 
     void clear_critters()
@@ -419,7 +419,7 @@ std::set<int> aimed_locations(Object* me, Object* enemy, Object* pistol, int cou
     for (int seed = 1; seed <= count; seed++) {
         locations.clear();
         pistol->data.weapon.ammoQuantity = kRounds;
-        me->data.critter.combat.whoHitMe = enemy;
+        me->data.critter.combat.whoHitMe = obj_handle(enemy);
         enemy->data.critter.hp = 1000;
         roll_set_seed(seed);
         combat_ai_begin(2, std::vector<Object*>{me, enemy}.data());
@@ -595,7 +595,7 @@ TEST_F(AiTurns, AThrowingWeaponIsThrownWhenAnotherWeaponIsLeftToFightWith)
         Object* me = critter(kCenter, 1, 1);
         Object* enemy = critter(tile_num_in_direction(kCenter, 1, 1), 2, 2);
         me->rotation = 1;
-        me->data.critter.combat.whoHitMe = enemy;
+        me->data.critter.combat.whoHitMe = obj_handle(enemy);
         me->data.critter.combat.ap = 3;
         ai_cap(me)->secondary_freq = 1;
         Object* spear = carry(me, kSpearPid);

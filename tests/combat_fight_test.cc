@@ -115,7 +115,7 @@ void play_turn(Object* critter)
         for (int i = 0; i < combat_list_count(); i++) {
             Object* listed = combat_list_at(i);
             fight.saved_order.push_back(listed);
-            fight.saved_attackers.push_back(listed->data.critter.combat.whoHitMe);
+            fight.saved_attackers.push_back(obj_from_handle(listed->data.critter.combat.whoHitMe));
         }
     }
     Object* target = opponent(critter);
@@ -397,7 +397,7 @@ TEST_F(CombatFightTest, SavedCombatLoadsWithItsOrderAndGrudges)
     // The map's records would hold each attacker as a combat identifier: loading turns them back.
     for (size_t i = 0; i < fight.saved_order.size(); i++) {
         CombatData* data = &fight.saved_order[i]->data.critter.combat;
-        data->whoHitMe = nullptr;
+        data->whoHitMe = OBJ_HANDLE_NONE;
         data->whoHitMeCid = fight.saved_attackers[i] != nullptr ? fight.saved_attackers[i]->cid : -1;
     }
     DB_FILE* in = db_fopen("combat.sav", "rb");
@@ -410,7 +410,7 @@ TEST_F(CombatFightTest, SavedCombatLoadsWithItsOrderAndGrudges)
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(combat_list_at(i), fight.saved_order[static_cast<size_t>(i)]) << i;
         EXPECT_EQ(combat_list_at(i)->cid, i);
-        EXPECT_EQ(combat_list_at(i)->data.critter.combat.whoHitMe, fight.saved_attackers[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(obj_from_handle(combat_list_at(i)->data.critter.combat.whoHitMe), fight.saved_attackers[static_cast<size_t>(i)]) << i;
     }
     // Resuming starts with the player's turn; the raider is dead, so the round ends the combat.
     fight.turns.clear();
@@ -551,7 +551,7 @@ TEST_F(CombatFightTest, CritterLeavingTheMapLeavesTheCombat)
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(second, obj_dude);
     EXPECT_EQ(fight.raider->data.critter.combat.ap, 0);
-    EXPECT_EQ(fight.raider->data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(fight.raider->data.critter.combat.whoHitMe, OBJ_HANDLE_NONE);
     EXPECT_EQ(fight.raider->data.critter.combat.whoHitMeCid, -1);
 }
 
@@ -610,7 +610,7 @@ TEST_F(CombatFightTest, ACritterTheBlowStruckDestroyedWhileItPlaysIsNotReachedWh
     int hp = newcomer->data.critter.hp;
     combat_turn_run();
     EXPECT_EQ(newcomer->data.critter.hp, hp);
-    EXPECT_EQ(newcomer->data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(newcomer->data.critter.combat.whoHitMe, OBJ_HANDLE_NONE);
     EXPECT_EQ(newcomer->data.critter.combat.results, 0);
     combat_state &= ~COMBAT_STATE_RUNNING;
 }

@@ -671,7 +671,7 @@ TEST_F(CombatRulesTest, KillsCountForThePlayersTeamOnly)
         death_checks(&attack);
         apply_damage(&attack, false);
         EXPECT_TRUE(critter_is_dead(&world.trader));
-        EXPECT_EQ(world.trader.data.critter.combat.whoHitMe, c.killer);
+        EXPECT_EQ(obj_from_handle(world.trader.data.critter.combat.whoHitMe), c.killer);
         EXPECT_EQ(combat_exps, c.exps * critter_kill_exps(&world.trader));
         EXPECT_EQ(critter_kill_count(3), c.exps);
         c.killer->data.critter.combat.team = 0;

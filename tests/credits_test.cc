@@ -1,9 +1,11 @@
 // The credits and quotes screen on the sample data set: its steps, one a pixel row, the keys that end it and the
-// word that does not, the explosion, lines too wide, and the fonts of the two styles.
+// word that does not, the explosion, lines too wide, the fonts of the two styles, and the lines a file gives.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/base/config.h"
 #include "game/shell/credits.h"
@@ -58,6 +60,40 @@ protected:
         return text_height() > h ? text_height() : h;
     }
 };
+
+// A line's first character gives its style and is taken off; comments are left out; a line keeps 255
+// characters and the rest of a longer one does not come back as a line of its own.
+TEST(CreditsLines, TheFirstCharacterGivesTheStyle)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<CreditsStyle, std::string>> lines;
+    };
+    const std::string wide(300, 'W');
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"only comments", "; one\r\n;two", {}},
+        {"every style",
+         "@TITLE\r\nNAME\n#GREY\n\n@\n;note\nLAST",
+         {{CREDITS_TITLE, "TITLE"},
+          {CREDITS_NAME, "NAME"},
+          {CREDITS_GREY, "GREY"},
+          {CREDITS_NAME, ""},
+          {CREDITS_TITLE, ""},
+          {CREDITS_NAME, "LAST"}}},
+        {"a marker only at the start", "A@B\n #C", {{CREDITS_NAME, "A@B"}, {CREDITS_NAME, " #C"}}},
+        {"an overlong line", "@" + wide + "\nNEXT\n", {{CREDITS_TITLE, wide.substr(0, 254)}, {CREDITS_NAME, "NEXT"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<CreditsStyle, std::string>> got;
+        for (const CreditsLine& line :
+             credits_read_lines(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size())) {
+            got.emplace_back(line.style, line.text);
+        }
+        EXPECT_EQ(got, c.lines) << c.what;
+    }
+}
 
 TEST_F(Credits, EachLineTakesARowAStepThenTheScreenEmpties)
 {

@@ -430,9 +430,9 @@ TEST_F(CritterTest, NamesAndWhoHitMe)
     flask.fid = 0x0000001;
     EXPECT_EQ(critter_set_who_hit_me(&world.guard, &flask), -1);
     EXPECT_EQ(critter_set_who_hit_me(&world.guard, &world.trader), 0);
-    EXPECT_EQ(world.guard.data.critter.combat.whoHitMe, &world.trader);
+    EXPECT_EQ(obj_from_handle(world.guard.data.critter.combat.whoHitMe), &world.trader);
     EXPECT_EQ(critter_set_who_hit_me(&world.guard, nullptr), 0);
-    EXPECT_EQ(world.guard.data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(world.guard.data.critter.combat.whoHitMe, OBJ_HANDLE_NONE);
 }
 
 TEST_F(CritterTest, SectionsRoundTripByteForByte)
@@ -710,7 +710,7 @@ TEST_F(CritterTest, RestIsRefusedByAttackersAndByStrangersInStrictPlaces)
         stranger->data.critter.combat.team = c.team;
         stranger->data.critter.combat.results = c.dead ? 0x80 : 0;
         stranger->data.critter.hp = 10;
-        stranger->data.critter.combat.whoHitMe = c.hit_me ? obj_dude : nullptr;
+        stranger->data.critter.combat.whoHitMe = obj_handle(c.hit_me ? obj_dude : nullptr);
         EXPECT_EQ(critter_can_obj_dude_rest(), c.allowed);
     }
     // Nobody else on the elevation: resting is allowed.

@@ -1,9 +1,11 @@
-// The byte reader over a whole file in memory: both byte orders, and no read past the end.
+// The byte reader over a whole file in memory: both byte orders, no read past the end, and text lines.
 #include "plib/db/db_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace drovane;
 
@@ -79,4 +81,34 @@ TEST(DbReader, AReadPastTheEndFailsReadsNothingAndFailsWhatFollows)
     DbReader none = db_reader(nullptr, 10);
     uint8_t v = 0;
     EXPECT_FALSE(db_read_uint8(&none, &v));
+}
+
+TEST(DbReader, TextLinesEndAtALineFeedAndKeepAtMostTheirLimit)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"a blank line", "\n", {""}},
+        {"the last line without a line feed", "ab\ncd", {"ab", "cd"}},
+        {"carriage returns before the line end", "ab\r\n\r\ncd\r\r", {"ab", "", "cd"}},
+        {"a carriage return inside", "a\rb\n", {"a\rb"}},
+        {"the rest of an overlong line passed over", "abcdefgh\nij\nklmnop", {"abcde", "ij", "klmno"}},
+        {"a carriage return just past the limit", "abcde\r\nf", {"abcde", "f"}},
+        {"a NUL ends the text", std::string("ab\0cd\nef", 8), {"ab", "ef"}},
+    };
+    for (const Case& c : cases) {
+        DbReader r = db_reader(c.bytes.data(), c.bytes.size());
+        std::vector<std::string> lines;
+        std::string line = "old";
+        while (db_read_text_line(&r, &line, 5)) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_EQ(line, "") << c.what;
+        EXPECT_FALSE(r.failed) << c.what;
+    }
 }

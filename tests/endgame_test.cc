@@ -97,6 +97,39 @@ TEST(EndgameSubtitles, EndTimesAddUpTruncatedShares)
     EXPECT_EQ(times[2], 999u);
 }
 
+// Of each line with a colon, the text after the first one; at most 50, each from a line of at most 255
+// characters.
+TEST(EndgameSubtitles, AFileGivesTheTextAfterEachLinesFirstColon)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> subtitles;
+    };
+    std::string sixty;
+    for (int i = 0; i < 60; i++) {
+        sixty += std::to_string(i) + ":" + std::to_string(i) + "\n";
+    }
+    std::vector<std::string> fifty;
+    for (int i = 0; i < 50; i++) {
+        fifty.push_back(std::to_string(i));
+    }
+    const std::string wide(300, 'w');
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"lines without a colon left out", "no colon\n\n1:kept\r\nnone", {"kept"}},
+        {"the first colon splits", "1:a:b\n:\n2:", {"a:b", "", ""}},
+        {"an overlong line", "3:" + wide + "\n4:next", {wide.substr(0, 253), "next"}},
+        {"a colon past the limit", wide + ":lost\n5:next", {"next"}},
+        {"the first fifty", sixty, fifty},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(endgame_read_subtitles(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size()),
+                  c.subtitles)
+            << c.what;
+    }
+}
+
 // Sample palette entries of the end-game art (the colour table's cube: 37 + 36r + 6g + b).
 constexpr int cube(int r, int g, int b)
 {

@@ -461,10 +461,10 @@ TEST_F(GameMouse, RestingPointerShowsItsInformationOncePerObject)
     world.map.win->step();
     EXPECT_EQ(calls.log, std::vector<std::string>{"look:1"});
     EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 282, 0, 0, 0));
-    EXPECT_EQ(outlined_object, rock);
+    EXPECT_EQ(obj_from_handle(outlined_object), rock);
     // Moving off and back to the same object does not print its name again.
     world.map.win->move(x + 1, y);
-    EXPECT_EQ(outlined_object, nullptr);
+    EXPECT_EQ(outlined_object, OBJ_HANDLE_NONE);
     input().advance(300);
     world.map.win->step();
     EXPECT_EQ(calls.log, std::vector<std::string>{"look:1"});
@@ -478,6 +478,32 @@ TEST_F(GameMouse, RestingPointerShowsItsInformationOncePerObject)
     input().advance(300);
     world.map.win->step();
     EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 284, 0, 0, 0));
+}
+
+// What the hover keeps of an object (its outline, the name it printed) may be destroyed between frames: moving
+// off takes no outline off freed memory, and an object made in its place is named anew.
+TEST_F(GameMouse, AHoveredObjectDestroyedIsNeitherReadNorTakenForTheNext)
+{
+    Object* rock = place(0, WORLD_ITEM_ROCK, 20300, 1);
+    gmouse_3d_set_mode(1);
+    int x = 0;
+    int y = 0;
+    centre(rock, &x, &y);
+    world.map.win->move(x, y);
+    input().advance(251);
+    world.map.win->step();
+    ASSERT_EQ(calls.log, std::vector<std::string>{"look:1"});
+    ASSERT_EQ(obj_from_handle(outlined_object), rock);
+
+    ASSERT_EQ(obj_erase_object(rock, nullptr), 0);
+    world.map.win->move(x + 1, y);
+    EXPECT_EQ(outlined_object, OBJ_HANDLE_NONE);
+    Object* newcomer = place(0, WORLD_ITEM_ROCK, 20300, 2);
+    world.map.win->move(x, y);
+    input().advance(300);
+    world.map.win->step();
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"look:1", "look:2"}));
+    EXPECT_EQ(obj_from_handle(outlined_object), newcomer);
 }
 
 TEST_F(GameMouse, MoveModeHoverShowsTheCostOrARedX)

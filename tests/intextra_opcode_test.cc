@@ -809,7 +809,7 @@ TEST_F(OpcodeWorldTest, AttackRequestsCombatWithTheScriptsOwnerAsAttacker)
     combat_state = 0;
     EXPECT_EQ(scripts_request_flags() & SCRIPT_REQUEST_COMBAT, 0);
     EXPECT_EQ(guard->data.critter.combat.maneuver & 0x1, 0x1);
-    EXPECT_EQ(guard->data.critter.combat.whoHitMe, rat);
+    EXPECT_EQ(obj_from_handle(guard->data.critter.combat.whoHitMe), rat);
 }
 
 TEST_F(OpcodeWorldTest, KillCritterTypeTakesOnlyVisibleLivingCrittersOfThePid)

@@ -93,7 +93,7 @@ TEST_F(Bar, StartsHiddenAndEnabledAtTheBottomOfTheScreen)
     // Empty hands fight unarmed: a weapon slot punching, primary attack, no picture.
     for (int hand = 0; hand < 2; hand++) {
         const HandSlot* slot = intface_hand(hand);
-        EXPECT_EQ(slot->item, nullptr);
+        EXPECT_EQ(slot->item, OBJ_HANDLE_NONE);
         EXPECT_TRUE(slot->isWeapon);
         EXPECT_EQ(slot->primaryHitMode, 4);
         EXPECT_EQ(slot->secondaryHitMode, 4);
@@ -335,7 +335,7 @@ TEST_F(Bar, ItemButtonShowsTheActiveHandsItemWithItsAction)
     intface_toggle_items(false);
     intface_update_items(false);
     const HandSlot* slot = intface_hand(1);
-    EXPECT_EQ(slot->item, torch);
+    EXPECT_EQ(obj_from_handle(slot->item), torch);
     EXPECT_FALSE(slot->isWeapon);
     EXPECT_EQ(slot->action, 0);
     EXPECT_EQ(slot->primaryHitMode, 2);
@@ -356,6 +356,40 @@ TEST_F(Bar, ItemButtonShowsTheActiveHandsItemWithItsAction)
     EXPECT_EQ(button->flags & BUTTON_DISABLED, 0);
     item_set_mp_cost_hook(nullptr);
     intface_toggle_items(false);
+}
+
+// The bar draws its hands across frames; an item destroyed under a hand (used up, or ended by a script) is
+// looked up again at each use, never read from where it was, nor mistaken for what is made next.
+TEST_F(Bar, AHandWhoseItemIsDestroyedHoldsNothing)
+{
+    intface_show();
+    Object* torch = nullptr;
+    ASSERT_EQ(obj_new(&torch, art_id(0, 1, 0, 0, 0), TORCH_PID), 0);
+    ASSERT_EQ(obj_disconnect(torch, nullptr), 0);
+    ASSERT_EQ(item_add_force(obj_dude, torch, 1), 0);
+    torch->flags |= OBJECT_IN_RIGHT_HAND;
+    item_set_mp_cost_hook([](Object*, int, bool) { return 3; });
+    intface_toggle_items(false);
+    intface_update_items(false);
+    ASSERT_EQ(obj_from_handle(intface_hand(1)->item), torch);
+
+    ASSERT_EQ(obj_erase_object(torch, nullptr), 0);
+    Object* newcomer = nullptr;
+    ASSERT_EQ(obj_new(&newcomer, art_id(0, 1, 0, 0, 0), TORCH_PID), 0);
+    EXPECT_EQ(obj_from_handle(intface_hand(1)->item), nullptr);
+    Object* held = newcomer;
+    ASSERT_EQ(intface_get_current_item(&held), 0);
+    EXPECT_EQ(held, nullptr);
+    // Every use of the hand before the bar reads the player's hands again.
+    intface_redraw();
+    intface_update_ammo_lights();
+    intface_use_item();
+    intface_toggle_item_state();
+    intface_update_items(false);
+    EXPECT_EQ(intface_hand(1)->item, OBJ_HANDLE_NONE);
+    item_set_mp_cost_hook(nullptr);
+    intface_toggle_items(false);
+    ASSERT_EQ(obj_erase_object(newcomer, nullptr), 0);
 }
 
 } // namespace

@@ -494,4 +494,40 @@ TEST_F(InventoryLife, TheMerchantDestroyedEndsTheBarterScreen)
     }
 }
 
+// Either offer table destroyed while the barter screen runs (a script ending it): the screen ends as if
+// closed, reading nothing of the table, and the other table and the merchant stay.
+TEST_F(InventoryLife, AnOfferTableDestroyedEndsTheBarterScreen)
+{
+    Object* merchant = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        merchant = object->id == WORLD_GUARD_ID ? object : merchant;
+    }
+    ASSERT_NE(merchant, nullptr);
+    for (int which = 0; which < 2; which++) {
+        SCOPED_TRACE(which == 0 ? "the player's table" : "the merchant's table");
+        Object* tables[2] = {nullptr, nullptr};
+        for (Object*& table : tables) {
+            ASSERT_EQ(obj_new(&table, 0, 467), 0);
+        }
+        ObjectHandle kept = obj_handle(tables[1 - which]);
+        int panel = win_add(0, 0, 640, 480, 0, 0);
+        ASSERT_NE(panel, -1);
+        bool open_after = false;
+        {
+            ObjectFreeCheck check;
+            InputScript steps(driver);
+            steps.idle().then([&] { ASSERT_EQ(obj_erase_object(tables[which], nullptr), 0); }).idle();
+            steps.then([&] { open_after = true; }).code('m').idle().code(27);
+            EXPECT_EQ(barter_inventory(panel, merchant, tables[0], tables[1], 0), 0);
+            EXPECT_EQ(object_free_check_strays(), 0);
+        }
+        EXPECT_FALSE(open_after);
+        EXPECT_EQ(i_wid, -1);
+        EXPECT_TRUE(obj_is_live(merchant));
+        win_delete(panel);
+        ASSERT_NE(obj_from_handle(kept), nullptr);
+        obj_erase_object(obj_from_handle(kept), nullptr);
+    }
+}
+
 } // namespace

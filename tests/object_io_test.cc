@@ -164,13 +164,13 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
     Object* victim = make(critter_fid(), CRITTER_PID, 20101);
     attacker->cid = 3;
     victim->cid = 7;
-    victim->data.critter.combat.whoHitMe = attacker;
+    victim->data.critter.combat.whoHitMe = obj_handle(attacker);
     victim->data.critter.hp = 17;
     victim->data.critter.combat.team = 4;
     victim->data.critter.combat.damageLastTurn = 9;
     victim->rotation = 4;
     victim->frame = 1;
-    attacker->data.critter.combat.whoHitMe = nullptr;
+    attacker->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
     Object* bag = make(item_fid(), BAG_PID, -1);
     Object* gun = make(item_fid(), GUN_PID, -1);
     gun->data.weapon.ammoQuantity = 5;
@@ -201,7 +201,7 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
     ASSERT_EQ(obj_save(out), 0);
     db_fclose(out);
     // Written as a combat identifier, the pointer in memory is left alone.
-    EXPECT_EQ(victim->data.critter.combat.whoHitMe, attacker);
+    EXPECT_EQ(obj_from_handle(victim->data.critter.combat.whoHitMe), attacker);
 
     int victim_id = victim->id;
     obj_remove_all();
@@ -218,7 +218,7 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
     EXPECT_EQ(a->tile, 20100);
     EXPECT_EQ(a->data.critter.combat.whoHitMeCid, -1);
     EXPECT_EQ(v->data.critter.combat.whoHitMeCid, 3);
-    EXPECT_EQ(v->data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(v->data.critter.combat.whoHitMe, OBJ_HANDLE_NONE);
     EXPECT_EQ(v->data.critter.hp, 17);
     EXPECT_EQ(v->data.critter.combat.team, 4);
     EXPECT_EQ(v->data.critter.combat.damageLastTurn, 9);
@@ -261,7 +261,7 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(obj_save(again), 0);
     db_fclose(again);
-    EXPECT_EQ(v->data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(v->data.critter.combat.whoHitMe, OBJ_HANDLE_NONE);
     auto bytes_of = [](const char* name) {
         DB_FILE* stream = db_fopen(name, "rb");
         std::vector<uint8_t> bytes = read_all(stream);
@@ -269,6 +269,42 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
         return bytes;
     };
     EXPECT_EQ(bytes_of("again.dat"), bytes_of("saved.dat"));
+}
+
+// An attacker destroyed after it hit names nothing: its record writes no attacker, whatever number the
+// victim read with its own record before.
+TEST_F(ObjectIoTest, AnAttackerGoneBeforeTheSaveIsWrittenAsNone)
+{
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "attacker destroyed" : "attacker kept");
+        obj_remove_all();
+        Object* attacker = make(critter_fid(), CRITTER_PID, 20100);
+        Object* victim = make(critter_fid(), CRITTER_PID, 20101);
+        attacker->cid = 3;
+        victim->data.critter.combat.whoHitMeCid = 5;
+        victim->data.critter.combat.whoHitMe = obj_handle(attacker);
+        if (destroyed) {
+            ASSERT_EQ(obj_erase_object(attacker, nullptr), 0);
+            // Whatever is made next may take the attacker's memory; it did not hit anyone.
+            Object* newcomer = make(critter_fid(), CRITTER_PID, 20102);
+            newcomer->cid = 4;
+            EXPECT_EQ(obj_from_handle(victim->data.critter.combat.whoHitMe), nullptr);
+        }
+        DB_FILE* out = db_fopen("saved.dat", "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(obj_save(out), 0);
+        db_fclose(out);
+        obj_remove_all();
+        DB_FILE* in = db_fopen("saved.dat", "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(obj_load(in), 0);
+        db_fclose(in);
+        std::vector<Object*> loaded = world_objects();
+        ASSERT_GE(loaded.size(), 2u);
+        Object* v = destroyed ? loaded[0] : loaded[1];
+        EXPECT_EQ(v->tile, 20101);
+        EXPECT_EQ(v->data.critter.combat.whoHitMeCid, destroyed ? -1 : 3);
+    }
 }
 
 TEST_F(ObjectIoTest, ShippedMapsGetFullMagazinesAndChargesSavedCopiesKeepTheirs)

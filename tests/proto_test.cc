@@ -650,7 +650,7 @@ TEST_F(ProtoTest, NewObjectsTakeTheirWordsFromThePrototype)
     ASSERT_EQ(proto_update_init(&obj), 0);
     EXPECT_EQ(obj.data.critter.combat.aiPacket, 9);
     EXPECT_EQ(obj.data.critter.combat.team, 2);
-    EXPECT_EQ(obj.data.critter.combat.whoHitMe, nullptr);
+    EXPECT_EQ(obj.data.critter.combat.whoHitMe, OBJ_HANDLE_NONE);
     obj.pid = CRITTER | 5; // no such prototype: still 0, the words left 0
     ASSERT_EQ(proto_update_init(&obj), 0);
     EXPECT_EQ(obj.data.critter.combat.aiPacket, 0);

@@ -164,5 +164,29 @@ TEST(TextObjectDelays, StoreMillisecondsAndAnswerWholeSeconds)
     EXPECT_EQ(text_object_get_line_delay(), 1);
 }
 
+// A speaker destroyed takes its words with it at the next check; the text of an object made next in its place
+// is that object's own and stays.
+TEST_F(FloatingText, ASpeakersTextGoesWithItAndIsNotTheNextObjectsOwn)
+{
+    Object* other = nullptr;
+    ASSERT_EQ(obj_new(&other, art_id(1, 0, 0, 0, 0), -1), 0);
+    ASSERT_EQ(obj_move_to_tile(other, 20300, 0, nullptr), 0);
+    ASSERT_EQ(text_object_create(critter, "mine", 101, 40, -1, nullptr), 0);
+    ASSERT_EQ(text_object_create(other, "theirs", 101, 40, -1, nullptr), 0);
+    ASSERT_EQ(obj_erase_object(critter, nullptr), 0);
+    critter = nullptr;
+    text_object_bk();
+    ASSERT_EQ(text_object_count(), 1);
+    EXPECT_EQ(obj_from_handle(text_object_at(0)->owner), other);
+
+    Object* newcomer = nullptr;
+    ASSERT_EQ(obj_new(&newcomer, art_id(1, 0, 0, 0, 0), -1), 0);
+    ASSERT_EQ(obj_move_to_tile(newcomer, 20100, 0, nullptr), 0);
+    ASSERT_EQ(text_object_create(newcomer, "new", 101, 40, -1, nullptr), 0);
+    text_object_bk();
+    ASSERT_EQ(text_object_count(), 2);
+    EXPECT_EQ(obj_from_handle(text_object_at(1)->owner), newcomer);
+}
+
 } // namespace
 } // namespace drovane::test

@@ -234,6 +234,32 @@ TEST_F(Wristal, RestingUntilHealedEndsWithAStepBegunAtFullHealth)
     EXPECT_EQ(game_time(), start);
 }
 
+// A player whose healing stops during the rest (sickness taking the healing rate to nothing) never reaches
+// full health: the rest ends after the first three-hour step that heals nothing instead of running on until
+// Escape.
+TEST_F(Wristal, RestingUntilHealedStopsAfterAStepThatHealsNothing)
+{
+    ASSERT_GE(rate(), 1);
+    befriend_all();
+    wound_to(max_hits() - 3 * rate());
+    QueueEventTypeDescription sickness = {};
+    sickness.handlerProc = [](Object* critter, void*) {
+        stat_set_bonus(critter, STAT_HEALING_RATE, stat_get_bonus(critter, STAT_HEALING_RATE) - rate());
+        return 0;
+    };
+    queue_set_type_description(EVENT_TYPE_DRUG, &sickness);
+    ASSERT_EQ(queue_add(kHour, obj_dude, nullptr, EVENT_TYPE_DRUG), 0);
+    int start = game_time();
+    int before = hits();
+    run(1, [](InputScript& s) { s.idle().idle().code(522); }, 10000);
+    queue_set_type_description(EVENT_TYPE_DRUG, nullptr);
+    EXPECT_EQ(rate(), 0);
+    EXPECT_EQ(hits(), before);
+    // The 9 hours worked out at the start, then one step that healed nothing.
+    EXPECT_EQ(game_time() - start, (9 + 3) * kHour);
+    EXPECT_FALSE(wrx_bailed());
+}
+
 // On a data disk's pages Page Down shows the next page and does nothing on the last; Page Up shows the page
 // before, and on the first goes back to the status page. The sample disk has two pages.
 // The screen row of the status page's first list line (text line 2), where the disk's title is, in the page's font.

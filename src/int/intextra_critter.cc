@@ -77,7 +77,7 @@ bool engage_in_combat(Object* attacker, Object* target)
     CombatData& combat = combat_of(attacker);
     if ((combat.maneuver & MANEUVER_ENGAGING) == 0) {
         combat.maneuver |= MANEUVER_ENGAGING;
-        combat.whoHitMe = target;
+        combat.whoHitMe = obj_handle(target);
     }
     return true;
 }
@@ -458,7 +458,7 @@ void op_critter_stop_attacking(Program* program)
     }
     CombatData& combat = combat_of(who);
     combat.maneuver |= MANEUVER_DISENGAGING;
-    combat.whoHitMe = nullptr;
+    combat.whoHitMe = OBJ_HANDLE_NONE;
     combat.whoHitMeCid = -1;
 }
 

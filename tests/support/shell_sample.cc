@@ -121,6 +121,15 @@ std::string shell_quotes_text()
            "#WHAT IS IN THE CHEST?\n";
 }
 
+std::string shell_narration_subtitles(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (size_t i = 0; i < texts.size(); i++) {
+        out += std::to_string(i + 1) + ":" + texts[i] + "\n";
+    }
+    return out;
+}
+
 std::vector<uint8_t> shell_demo_description()
 {
     std::vector<uint8_t> bytes(30, 0);

@@ -64,6 +64,8 @@ std::vector<uint8_t> shell_frames(int width, int height, const std::vector<uint8
 // four frames of 40 x 40).
 std::string shell_credits_text();
 std::string shell_quotes_text();
+// A subtitle file of the closing slides' narration: one line "N:text" for each text, numbered from 1.
+std::string shell_narration_subtitles(const std::vector<std::string>& texts);
 constexpr int SHELL_EXPLOSION_SIZE = 40;
 constexpr uint8_t SHELL_EXPLOSION_COLOR = 80;
 

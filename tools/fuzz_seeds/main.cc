@@ -154,6 +154,24 @@ std::vector<Seed> seeds()
     out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text("Fighter"))});
     out.push_back({"biography_fuzz/long_lines.bio",
         bytes_of_text(std::string(300, 'W') + "\r\n" + std::string(40, 'i') + "\n\n" + shell_biography_text("x"))});
+    // Credits and quotes: the sample's two files, and one with carriage returns, a title wider than the screen,
+    // a line longer than the reader keeps, a NUL and a last line left open.
+    out.push_back({"credits_text_fuzz/credits.txt", bytes_of_text(shell_credits_text())});
+    out.push_back({"credits_text_fuzz/quotes.txt", bytes_of_text(shell_quotes_text())});
+    out.push_back({"credits_text_fuzz/rough.txt",
+        bytes_of_text("@" + std::string(80, 'W') + "\r\n#" + std::string(300, 'm') + "\n;\n" + std::string("a\0b\n", 4)
+            + "@\n#\nLAST")});
+    // Narration subtitles: the sample's, and one with lines without a colon, a subtitle too long for one line of
+    // the picture, a word wider than it, and more subtitles than are read.
+    out.push_back({"endgame_subtitles_fuzz/sample.txt",
+        bytes_of_text(shell_narration_subtitles({"The road behind you is long.", "The desert keeps its own counsel."}))});
+    std::vector<std::string> rough{"", ":", "a:b:c", std::string(240, 'x'),
+        "a long subtitle that the picture wraps over several lines, " + std::string(40, 'w') + " and more words"};
+    for (int i = 0; i < 55; i++) {
+        rough.push_back("line " + std::to_string(i));
+    }
+    out.push_back({"endgame_subtitles_fuzz/rough.txt",
+        bytes_of_text("no colon here\r\n\n" + shell_narration_subtitles(rough))});
     // Demo descriptions: the sample's, one whose recording name fills its field without a terminator, one
     // that names a parent folder, and one a byte short.
     std::vector<uint8_t> demo = shell_demo_description();

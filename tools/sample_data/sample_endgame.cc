@@ -3,6 +3,7 @@
 // and slides with their subtitles, and the two closing movies.
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
@@ -105,16 +106,17 @@ void sample_add_endgame(SampleSet& set)
         const char* name;
         double hertz;
         double seconds;
-        const char* subtitles;
+        std::vector<std::string> subtitles;
     } narrations[] = {
-        {"nar_pan1", 150, 4.0, "1:The road behind you is long.\n2:The desert keeps its own counsel.\n"},
-        {"nar_4", 170, 3.0, "1:The town holds, for now.\n"},
-        {"nar_6", 190, 3.0, "1:The guard keeps watch over the door,\n2:as he always has.\n"},
-        {"nar_end", 130, 4.0, "1:And the wanderer walks on.\n"},
+        {"nar_pan1", 150, 4.0, {"The road behind you is long.", "The desert keeps its own counsel."}},
+        {"nar_4", 170, 3.0, {"The town holds, for now."}},
+        {"nar_6", 190, 3.0, {"The guard keeps watch over the door,", "as he always has."}},
+        {"nar_end", 130, 4.0, {"And the wanderer walks on."}},
     };
     for (const auto& n : narrations) {
         set.master.add(std::string("SOUND\\SPEECH\\NARRATOR\\") + n.name + ".ACM", sample_tone(n.hertz, n.seconds));
-        set.master.add(std::string("TEXT\\ENGLISH\\CUTS\\") + n.name + ".TXT", std::string(n.subtitles));
+        set.master.add(std::string("TEXT\\ENGLISH\\CUTS\\") + n.name + ".TXT",
+                       test::shell_narration_subtitles(n.subtitles));
     }
     set.master.add("ART\\CUTS\\LATE.MVE", sample_movie("the end"));
     set.master.add("ART\\CUTS\\SHIP.MVE", sample_movie("farewell"));

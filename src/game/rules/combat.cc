@@ -82,7 +82,7 @@ bool combat_is_hostile(Object* critter)
     int team = combat_team(obj_dude);
     if (combat_team(critter) != team)
         return true;
-    Object* attacker = critter->data.critter.combat.whoHitMe;
+    Object* attacker = obj_from_handle(critter->data.critter.combat.whoHitMe);
     return attacker != nullptr && combat_team(attacker) == team;
 }
 
@@ -226,14 +226,6 @@ void combat_forget_object(Object* object)
     combat_list_remove(object);
     combatai_delete_critter(object);
     combat_attack_forget_object(&main_ctd, object);
-    action_forget_object(object);
-    for (int i = 0; i < list_total; i++) {
-        CombatData* data = &combat_list_obj(i)->data.critter.combat;
-        if (data->whoHitMe == object) {
-            data->whoHitMe = nullptr;
-            data->whoHitMeCid = -1;
-        }
-    }
 }
 
 static void combat_list_remove(Object* critter)
@@ -257,7 +249,7 @@ static void combat_list_remove(Object* critter)
     list_total--;
     critter->data.critter.combat.ap = 0;
     obj_remove_outline(critter, nullptr);
-    critter->data.critter.combat.whoHitMe = nullptr;
+    critter->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
     critter->data.critter.combat.whoHitMeCid = -1;
     combatai_delete_critter(critter);
 }
@@ -400,7 +392,7 @@ int combat_save(DB_FILE* stream)
 static void resolve_who_hit_me(Object* critter, Object** list)
 {
     CombatData* data = &critter->data.critter.combat;
-    if (data->whoHitMe != nullptr)
+    if (data->whoHitMe != OBJ_HANDLE_NONE)
         return;
     int cid = data->whoHitMeCid;
     data->whoHitMeCid = -1;
@@ -408,7 +400,7 @@ static void resolve_who_hit_me(Object* critter, Object** list)
         return;
     int index = find_cid(0, cid, list, list_total);
     if (index < list_total) {
-        data->whoHitMe = list[index];
+        data->whoHitMe = obj_handle(list[index]);
         data->whoHitMeCid = cid;
     }
 }

@@ -404,9 +404,10 @@ void combatai_switch_team(Object* critter, int team)
 {
     CombatData& combat = critter->data.critter.combat;
     combat.team = team;
-    if (combat.whoHitMe != nullptr && pid_type(combat.whoHitMe->pid) == OBJ_TYPE_CRITTER
-        && combat.whoHitMe->data.critter.combat.team == team) {
-        combat.whoHitMe = nullptr;
+    Object* attacker = obj_from_handle(combat.whoHitMe);
+    if (attacker != nullptr && pid_type(attacker->pid) == OBJ_TYPE_CRITTER
+        && attacker->data.critter.combat.team == team) {
+        combat.whoHitMe = OBJ_HANDLE_NONE;
         combat.whoHitMeCid = -1;
     }
     if (combat_running()) {

@@ -156,7 +156,7 @@ bool is_choice(Object* critter, Object* weapon, bool checkAp)
 Object* ai_danger_source(Object* critter)
 {
     CombatData& combat = combat_data(critter);
-    Object* attacker = combat.whoHitMe;
+    Object* attacker = obj_from_handle(combat.whoHitMe);
     if (attacker != nullptr && attacker != critter && alive(attacker)) {
         return attacker;
     }
@@ -180,17 +180,18 @@ Object* ai_danger_source(Object* critter)
             continue;
         }
         CombatData& theirs = combat_data(other);
-        if (candidates[1] == nullptr && alive(other) && theirs.whoHitMe == critter) {
+        Object* their_attacker = obj_from_handle(theirs.whoHitMe);
+        if (candidates[1] == nullptr && alive(other) && their_attacker == critter) {
             candidates[1] = other;
             found++;
         }
-        if (candidates[2] == nullptr && theirs.team == combat.team && theirs.whoHitMe != nullptr
-            && theirs.whoHitMe != critter && alive(theirs.whoHitMe) && combat_data(theirs.whoHitMe).team != combat.team) {
-            candidates[2] = theirs.whoHitMe;
+        if (candidates[2] == nullptr && theirs.team == combat.team && their_attacker != nullptr
+            && their_attacker != critter && alive(their_attacker) && combat_data(their_attacker).team != combat.team) {
+            candidates[2] = their_attacker;
             found++;
         }
-        if (candidates[3] == nullptr && alive(other) && theirs.team != combat.team && theirs.whoHitMe != nullptr
-            && is_critter(theirs.whoHitMe) && combat_data(theirs.whoHitMe).team == combat.team) {
+        if (candidates[3] == nullptr && alive(other) && theirs.team != combat.team && their_attacker != nullptr
+            && is_critter(their_attacker) && combat_data(their_attacker).team == combat.team) {
             candidates[3] = other;
             found++;
         }
@@ -345,7 +346,7 @@ void combatai_check_retaliation(Object* critter, Object* attacker)
     if (!is_critter(attacker) || (combat_data(attacker).results & 0x81) != 0) {
         return;
     }
-    Object* current = combat_data(critter).whoHitMe;
+    Object* current = obj_from_handle(combat_data(critter).whoHitMe);
     int currentRating = current != nullptr && critter_is_active(current) ? combatai_rating(current) : 0;
     if (combatai_rating(attacker) > currentRating) {
         critter_set_who_hit_me(critter, attacker);
@@ -741,7 +742,7 @@ Object* combat_ai(Object* critter, Object* target)
         target = ai_danger_source(critter);
         if (target == nullptr) {
             if (!isPartyMember(critter)) {
-                Object* attacker = combat.whoHitMe;
+                Object* attacker = obj_from_handle(combat.whoHitMe);
                 if (attacker != nullptr && alive(attacker) && combat.damageLastTurn > 0) {
                     ai_run_away(critter);
                 }

@@ -616,7 +616,7 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int location
             if (perk_level(PERK_SLAYER) != 0) {
                 outcome = ROLL_CRITICAL_SUCCESS;
             } else if (perk_level(PERK_SILENT_DEATH) != 0 && !is_hit_from_front(obj_dude, defender) && is_pc_flag(0)
-                && defender->data.critter.combat.whoHitMe != obj_dude) {
+                && obj_from_handle(defender->data.critter.combat.whoHitMe) != obj_dude) {
                 multiplier = 4;
             }
         } else if (attack_class == ATTACK_CLASS_GUN && perk_level(PERK_SNIPER) != 0) {

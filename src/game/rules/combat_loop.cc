@@ -127,7 +127,7 @@ void combat_anim_finished()
         combat_outline_on();
     if (scr_end_combat() != 0 && (obj_dude->data.critter.combat.results & DAM_KNOCKED_OUT) != 0) {
         if (attacker != nullptr && combat_team(attacker) == combat_team(obj_dude))
-            combat_ending_guy = obj_handle(obj_dude->data.critter.combat.whoHitMe);
+            combat_ending_guy = obj_dude->data.critter.combat.whoHitMe;
         else
             combat_ending_guy = obj_handle(attacker);
     }
@@ -164,7 +164,7 @@ static void start_running()
         data->maneuver &= 0x1;
         combat_list_obj(i)->cid = i;
         data->damageLastTurn = 0;
-        data->whoHitMe = nullptr;
+        data->whoHitMe = OBJ_HANDLE_NONE;
         data->whoHitMeCid = -1;
         data->ap = 0;
     }
@@ -203,7 +203,7 @@ void combat_over()
         CombatData* data = &combat_list_obj(i)->data.critter.combat;
         data->ap = 0;
         obj_remove_outline(combat_list_obj(i), nullptr);
-        data->whoHitMe = nullptr;
+        data->whoHitMe = OBJ_HANDLE_NONE;
         data->whoHitMeCid = -1;
     }
     tile_refresh_display();

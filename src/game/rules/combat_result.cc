@@ -43,7 +43,7 @@ void set_new_results(Object* critter, int flags)
 
 void damage_object(Object* critter)
 {
-    Object* killer = critter->data.critter.combat.whoHitMe;
+    Object* killer = obj_from_handle(critter->data.critter.combat.whoHitMe);
     bool overridden = false;
     if (critter->sid != -1) {
         scr_set_objs(critter->sid, killer, nullptr);

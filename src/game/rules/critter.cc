@@ -543,7 +543,7 @@ int critter_set_who_hit_me(Object* critter, Object* attacker)
         return -1;
     if (attacker != nullptr && fid_type(attacker->fid) != OBJ_TYPE_CRITTER)
         return -1;
-    critter->data.critter.combat.whoHitMe = attacker;
+    critter->data.critter.combat.whoHitMe = obj_handle(attacker);
     if (attacker == obj_dude && attacker != nullptr)
         reaction_set(critter, 1);
     return 0;
@@ -592,7 +592,7 @@ bool critter_can_obj_dude_rest()
         Object* critter = critters[i];
         if (critter == obj_dude || critter_is_dead(critter))
             continue;
-        if (critter->data.critter.combat.whoHitMe == obj_dude
+        if (obj_from_handle(critter->data.critter.combat.whoHitMe) == obj_dude
             || (strict && critter->data.critter.combat.team != obj_dude->data.critter.combat.team))
             allowed = false;
     }

@@ -47,8 +47,8 @@ constexpr DrugGvar drug_gvar[] = {
 };
 
 // The withdrawal restart: the critter taking a drug, its addiction variable and its onset, and the event
-// that the restart replaced.
-Object* wd_obj = nullptr;
+// that the restart replaced. Set and cleared within item_d_take_drug's pass over the queue.
+ObjectHandle wd_obj = OBJ_HANDLE_NONE;
 int wd_gvar = -1;
 int wd_onset = 0;
 bool wd_found = false;
@@ -157,12 +157,13 @@ void withdrawal_over(Object* critter, int perk)
 int item_wd_clear_all(Object* critter, void* data)
 {
     WithdrawalEvent* event = static_cast<WithdrawalEvent*>(data);
-    if (wd_obj == nullptr || critter != wd_obj || event == nullptr || addiction_gvar(event->drugPid) != wd_gvar) {
+    if (wd_obj == OBJ_HANDLE_NONE || obj_handle(critter) != wd_obj || event == nullptr
+        || addiction_gvar(event->drugPid) != wd_gvar) {
         return 0;
     }
     wd_replaced = *event;
     wd_found = true;
-    wd_obj = nullptr;
+    wd_obj = OBJ_HANDLE_NONE;
     return 1;
 }
 
@@ -181,12 +182,12 @@ int item_d_take_drug(Object* critter, Object* drug)
     }
     const DrugProtoData& data = proto->data.drug;
 
-    wd_obj = critter;
+    wd_obj = obj_handle(critter);
     wd_gvar = addiction_gvar(drug->pid);
     wd_onset = data.withdrawalOnset;
     wd_found = false;
     queue_clear_type(EVENT_TYPE_WITHDRAWAL, item_wd_clear_all);
-    wd_obj = nullptr;
+    wd_obj = OBJ_HANDLE_NONE;
     if (wd_found) {
         if (wd_replaced.pending == 0) {
             withdrawal_over(critter, wd_replaced.perk);

@@ -64,6 +64,7 @@ constexpr int kMerchantTableX = 250;
 constexpr int kTableY = 20;
 
 int reaction_modifier = 0;
+// The merchant's items the screen took out of his list; barter_forget_object clears each as it is destroyed.
 Object* merchant_armour = nullptr;
 Object* merchant_hand = nullptr;
 Object* merchant_weapon = nullptr;

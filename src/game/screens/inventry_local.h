@@ -61,6 +61,8 @@ extern int i_wid_max_x;
 extern int i_wid_max_y;
 extern int inven_pid;
 extern int i_fid;
+// The open levels of both lists, raw for the screens' many reads: inven_forget_object cuts a level whose
+// object is destroyed, with the levels under it.
 extern Object* inven_stack[INVEN_LEVELS];
 extern int inven_stack_offset[INVEN_LEVELS];
 extern int curr_stack;
@@ -74,7 +76,8 @@ extern Inventory* target_pud;
 // or barter target destroyed leaves target_stack[0] null and the screen ends.
 extern unsigned inven_levels_serial;
 extern int barter_back_win;
-// The barter screen's offer tables and their first visible rows, set while it is open.
+// The barter screen's offer tables and their first visible rows, set while it is open. inven_forget_object
+// clears both tables when either is destroyed, and the screen ends.
 extern Object* ptable;
 extern Object* btable;
 extern Inventory* ptable_pud;

@@ -9,7 +9,8 @@ struct Object;
 // The critter whose inventory the screens show.
 extern Object* inven_dude;
 // While a screen is open: the items its owner holds in the right hand, the left hand and as armour,
-// taken out of the owner's inventory (null otherwise). Written by the inventory screens only.
+// taken out of the owner's inventory (null otherwise). Written by the inventory screens only. Kept raw for the
+// screens' many reads: inven_forget_object clears each as its item is destroyed.
 extern Object* i_rhand;
 extern Object* i_lhand;
 extern Object* i_worn;

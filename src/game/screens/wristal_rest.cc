@@ -191,6 +191,8 @@ void rest_choice(int event)
                 int before = critter_get_hits(obj_dude);
                 bool full = before >= stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
                 cut = TimedRest(3, 0) != 0;
+                // A step that heals nothing ends it too: a player who can no longer heal would rest on
+                // until Escape.
                 if (full || critter_get_hits(obj_dude) <= before) {
                     break;
                 }

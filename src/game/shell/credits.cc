@@ -17,6 +17,7 @@
 #include "int/sound.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
+#include "plib/db/db_reader.h"
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
@@ -41,6 +42,52 @@ void credits_scroll_step(unsigned char* window, const unsigned char* background,
     }
     std::memcpy(window, background, pitch * static_cast<size_t>(height));
     trans_buf_to_buf(scroll, width, height, width, window, width);
+}
+
+namespace {
+
+constexpr size_t kLineMax = 255;
+
+} // namespace
+
+std::vector<CreditsLine> credits_read_lines(const unsigned char* data, size_t size)
+{
+    std::vector<CreditsLine> lines;
+    DbReader reader = db_reader(data, size);
+    std::string text;
+    while (db_read_text_line(&reader, &text, kLineMax)) {
+        if (!text.empty() && text[0] == ';') {
+            continue;
+        }
+        CreditsStyle style = CREDITS_NAME;
+        if (!text.empty() && text[0] == '@') {
+            style = CREDITS_TITLE;
+        } else if (!text.empty() && text[0] == '#') {
+            style = CREDITS_GREY;
+        }
+        lines.push_back({style, style == CREDITS_NAME ? text : text.substr(1)});
+    }
+    return lines;
+}
+
+int credits_draw_line(const CreditsLine& line, bool useReversedStyle, unsigned char* buffer, int width)
+{
+    int title_font = useReversedStyle ? 104 : 103;
+    int name_font = useReversedStyle ? 103 : 104;
+    int title_color = colorTable[useReversedStyle ? 0x49E5 : 0x3569];
+    int name_color = colorTable[useReversedStyle ? 0x3569 : 0x49E5];
+    int font = line.style == CREDITS_TITLE ? title_font : name_font;
+    int color = line.style == CREDITS_TITLE ? title_color : name_color;
+    if (line.style == CREDITS_GREY) {
+        color = colorTable[0x4631];
+    }
+    text_font(font);
+    int text_w = text_width(line.text.c_str());
+    if (text_w >= width) {
+        return -1;
+    }
+    text_to_buf(buffer, line.text.c_str(), width, width, color);
+    return text_w;
 }
 
 namespace {
@@ -78,40 +125,21 @@ struct Explosion {
     }
 };
 
-// Reads a line without its line end; false at the end of the file.
-bool read_line(DB_FILE* stream, char* line, int size)
-{
-    if (db_fgets(line, size, stream) == nullptr) {
-        return false;
-    }
-    size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) {
-        line[--length] = '\0';
-    }
-    return true;
-}
-
 } // namespace
 
 void credits(const char* fileName, int backgroundFid, bool useReversedStyle)
 {
     int old_font = text_curr();
     loadColorTable("color.pal");
-    int title_font = useReversedStyle ? 104 : 103;
-    int title_color = colorTable[useReversedStyle ? 0x49E5 : 0x3569];
-    int name_font = useReversedStyle ? 103 : 104;
-    int name_color = colorTable[useReversedStyle ? 0x3569 : 0x49E5];
     soundUpdate();
 
     char path[260];
-    DB_FILE* stream = nullptr;
-    if (fileName != nullptr && message_make_path(path, sizeof(path), fileName)) {
-        stream = db_fopen(path, "rt");
-    }
-    if (stream == nullptr) {
+    std::vector<unsigned char> bytes;
+    if (fileName == nullptr || !message_make_path(path, sizeof(path), fileName) || !db_read_file(path, &bytes)) {
         text_font(old_font);
         return;
     }
+    std::vector<CreditsLine> lines = credits_read_lines(bytes.data(), bytes.size());
 
     cycle_disable();
     gmouse_set_cursor(0);
@@ -124,9 +152,9 @@ void credits(const char* fileName, int backgroundFid, bool useReversedStyle)
     int window = win_add(0, 0, width, height, colorTable[0], WIN_ON_TOP | WIN_MODAL);
     unsigned char* buffer = window != -1 ? win_get_buf(window) : nullptr;
 
-    text_font(title_font);
+    text_font(103);
     int line_height = text_height();
-    text_font(name_font);
+    text_font(104);
     if (text_height() > line_height) {
         line_height = text_height();
     }
@@ -179,29 +207,12 @@ void credits(const char* fileName, int backgroundFid, bool useReversedStyle)
             sharedFpsLimiter.mark();
         };
 
-        char line[256];
-        while (!stop && read_line(stream, line, sizeof(line))) {
-            const char* text = line;
-            int font = name_font;
-            int color = name_color;
-            if (line[0] == ';') {
-                continue;
-            }
-            if (line[0] == '@') {
-                text = line + 1;
-                font = title_font;
-                color = title_color;
-            } else if (line[0] == '#') {
-                text = line + 1;
-                color = colorTable[0x4631];
-            }
-            text_font(font);
-            int text_w = text_width(text);
-            if (text_w >= width) {
-                continue;
-            }
+        for (size_t i = 0; i < lines.size() && !stop; i++) {
             std::memset(line_buffer.data(), 0, line_buffer.size());
-            text_to_buf(line_buffer.data(), text, width, width, color);
+            int text_w = credits_draw_line(lines[i], useReversedStyle, line_buffer.data(), width);
+            if (text_w < 0) {
+                continue;
+            }
             int x = (width - text_w) / 2;
             for (int r = 0; r < line_height && !stop; r++) {
                 int code = get_input();
@@ -238,7 +249,6 @@ void credits(const char* fileName, int backgroundFid, bool useReversedStyle)
     }
     gmouse_set_cursor(1);
     cycle_enable();
-    db_fclose(stream);
     text_font(old_font);
 }
 

@@ -28,6 +28,7 @@
 #include "int/sound.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
+#include "plib/db/db_reader.h"
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
@@ -42,6 +43,7 @@ namespace {
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
 constexpr int kMaxSubtitles = 50;
+constexpr size_t kSubtitleLineMax = 255;
 constexpr int kSubtitleWidth = 540;
 constexpr int kPanoramaArt = 327;
 constexpr int kEndGlobal = 299;
@@ -237,6 +239,46 @@ void endgame_subtitle_end_times(const int* lengths, int count, double seconds_pe
     }
 }
 
+std::vector<std::string> endgame_read_subtitles(const unsigned char* data, size_t size)
+{
+    std::vector<std::string> subtitles;
+    DbReader reader = db_reader(data, size);
+    std::string line;
+    while (static_cast<int>(subtitles.size()) < kMaxSubtitles && db_read_text_line(&reader, &line, kSubtitleLineMax)) {
+        size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            subtitles.push_back(line.substr(colon + 1));
+        }
+    }
+    return subtitles;
+}
+
+void endgame_draw_subtitle(const char* text, unsigned char* picture)
+{
+    short starts[64];
+    short entries = 0;
+    if (word_wrap(text, kSubtitleWidth, starts, &entries) != 0) {
+        return;
+    }
+    int height = text_height();
+    int y = kPictureHeight - (entries - 1) * height;
+    int white = colorTable[0x7FFF];
+    for (int line = 0; line + 1 < entries; line++) {
+        std::string part(text + starts[line], static_cast<size_t>(starts[line + 1] - starts[line]));
+        while (!part.empty() && part.back() == ' ') {
+            part.pop_back();
+        }
+        int width = std::min(text_width(part.c_str()), kPictureWidth);
+        int x = (kPictureWidth - width) / 2;
+        if (y >= 0 && y + height <= kPictureHeight) {
+            unsigned char* at = picture + y * kPictureWidth + x;
+            buf_fill(at, width, height, kPictureWidth, colorTable[0]);
+            text_to_buf(at, part.c_str(), width, kPictureWidth, white);
+        }
+        y += height;
+    }
+}
+
 int endgame_subtitle_count()
 {
     return static_cast<int>(endgame_subtitles.text.size());
@@ -282,25 +324,13 @@ void endgame_load_voiceover(const char* narration)
     }
 
     std::vector<int> lengths;
-    if (endgame_subtitles_enabled) {
-        std::string path = std::string(endgame_subtitle_path) + narration + ".txt";
-        DB_FILE* stream = db_fopen(path.c_str(), "rt");
-        if (stream != nullptr) {
-            char line[256];
-            while (endgame_subtitle_count() < kMaxSubtitles && db_fgets(line, sizeof(line), stream) != nullptr) {
-                char* colon = std::strchr(line, ':');
-                if (colon == nullptr) {
-                    continue;
-                }
-                std::string text(colon + 1);
-                while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-                    text.pop_back();
-                }
-                lengths.push_back(static_cast<int>(text.size()));
-                endgame_subtitles.total += static_cast<int>(text.size());
-                endgame_subtitles.text.push_back(std::move(text));
-            }
-            db_fclose(stream);
+    std::vector<unsigned char> bytes;
+    if (endgame_subtitles_enabled
+        && db_read_file((std::string(endgame_subtitle_path) + narration + ".txt").c_str(), &bytes)) {
+        for (std::string& text : endgame_read_subtitles(bytes.data(), bytes.size())) {
+            lengths.push_back(static_cast<int>(text.size()));
+            endgame_subtitles.total += static_cast<int>(text.size());
+            endgame_subtitles.text.push_back(std::move(text));
         }
     }
 
@@ -343,28 +373,8 @@ void endgame_show_subtitles()
             endgame_subtitles.current++;
             return;
         }
-        short starts[64];
-        short entries = 0;
-        if (endgame_picture_buf == nullptr || word_wrap(text.c_str(), kSubtitleWidth, starts, &entries) != 0) {
-            return;
-        }
-        int height = text_height();
-        int y = kPictureHeight - (entries - 1) * height;
-        int white = colorTable[0x7FFF];
-        for (int line = 0; line + 1 < entries; line++) {
-            std::string part = text.substr(static_cast<size_t>(starts[line]),
-                                           static_cast<size_t>(starts[line + 1] - starts[line]));
-            while (!part.empty() && part.back() == ' ') {
-                part.pop_back();
-            }
-            int width = std::min(text_width(part.c_str()), kPictureWidth);
-            int x = (kPictureWidth - width) / 2;
-            if (y >= 0 && y + height <= kPictureHeight) {
-                unsigned char* at = endgame_picture_buf + y * kPictureWidth + x;
-                buf_fill(at, width, height, kPictureWidth, colorTable[0]);
-                text_to_buf(at, part.c_str(), width, kPictureWidth, white);
-            }
-            y += height;
+        if (endgame_picture_buf != nullptr) {
+            endgame_draw_subtitle(text.c_str(), endgame_picture_buf);
         }
     }
     if (endgame_subtitles.current >= count && endgame_subtitles_loaded) {

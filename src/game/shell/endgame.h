@@ -1,7 +1,10 @@
 // The end-game slideshow and closing movie.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace drovane {
 
@@ -39,6 +42,14 @@ int endgame_pan_level(const EndgamePan& pan, int position);
 // The end time in milliseconds of each of count subtitles of these lengths in characters, spoken at
 // seconds_per_char: each the sum of trunc(length x seconds_per_char x 1000) up to it.
 void endgame_subtitle_end_times(const int* lengths, int count, double seconds_per_char, uint32_t* end_times);
+
+// The subtitles of a narration's subtitle file held in memory: of each line with a ':', the text after the
+// first one; lines without are left out. A line keeps at most 255 characters (the rest of a longer one is
+// passed over), and only the first 50 subtitles count.
+std::vector<std::string> endgame_read_subtitles(const unsigned char* data, size_t size);
+// Draws a subtitle in the current font into a 640 x 480 picture: wrapped to 540 pixels, each line without its
+// trailing blanks centred in white on black, the last one ending at the bottom row.
+void endgame_draw_subtitle(const char* text, unsigned char* picture);
 
 // Subtitles loaded for the current narration, and the text of one (null past the count).
 int endgame_subtitle_count();

@@ -33,7 +33,7 @@ namespace drovane {
 
 Object* obj_mouse = nullptr;
 Object* obj_mouse_flat = nullptr;
-Object* outlined_object = nullptr;
+ObjectHandle outlined_object = OBJ_HANDLE_NONE;
 
 bool gmouse_initialized;
 bool gmouse_3d_initialized;
@@ -317,7 +317,7 @@ void gmouse_exit()
         art_ptr_unlock(gmouse_current_cursor_key);
         gmouse_current_cursor_key = nullptr;
     }
-    outlined_object = nullptr;
+    outlined_object = OBJ_HANDLE_NONE;
     gmouse_initialized = false;
     gmouse_3d_initialized = false;
     gmouse_enabled = 0;
@@ -865,12 +865,12 @@ void gmouse_3d_synch_item_highlight()
 
 void gmouse_remove_item_outline(Object* object)
 {
-    if (object != nullptr && object == outlined_object) {
+    if (object != nullptr && obj_handle(object) == outlined_object) {
         Rect rect;
         if (obj_remove_outline(object, &rect) == 0) {
             refresh_rect(&rect);
         }
-        outlined_object = nullptr;
+        outlined_object = OBJ_HANDLE_NONE;
     }
 }
 

@@ -2,20 +2,22 @@
 // cursor mode, the images it shows while hovering, the clicks over the map and edge scrolling.
 #pragma once
 
+#include "game/world/object.h"
+
 namespace drovane {
 
-struct Object;
 struct Rect;
 
 constexpr int GMOUSE_CURSOR_COUNT = 27;
 constexpr int GMOUSE_MODE_COUNT = 11;
 constexpr int GMOUSE_MENU_MAX = 8;
 
-// The two objects that follow the mouse on the map; they never count as occupying a hexagon.
+// The two objects that follow the mouse on the map; they never count as occupying a hexagon. Only
+// gmouse_exit destroys them; gmouse_forget_object clears them should anything else.
 extern Object* obj_mouse;
 extern Object* obj_mouse_flat;
-// The item outlined while hovering, or null.
-extern Object* outlined_object;
+// The item outlined while hovering, or none; it may be destroyed while outlined.
+extern ObjectHandle outlined_object;
 
 // Start, stop and the reset when a map starts; 0 or -1.
 int gmouse_init();
@@ -72,8 +74,7 @@ int gmouse_3d_build_hex_frame(const char* text, int color);
 void gmouse_3d_synch_item_highlight();
 // Removes the hover outline from the object when it is the highlighted one (before it is destroyed).
 void gmouse_remove_item_outline(Object* object);
-// Drops every pointer the mouse keeps to an object that is being destroyed: the outline, the name last shown
-// and the cursor objects themselves.
+// Clears the cursor object being destroyed; what else the mouse keeps of objects it keeps by handle.
 void gmouse_forget_object(Object* object);
 // Makes the hover information due at once.
 void gmouse_3d_refresh();

@@ -13,7 +13,6 @@
 #include "game/shell/gconfig.h"
 #include "game/shell/gmouse_local.h"
 #include "game/shell/intface.h"
-#include "game/shell/text_object.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/obj_render.h"
@@ -34,9 +33,9 @@ namespace drovane {
 
 namespace {
 
-// The object whose name the hover process printed last (also the last target whose chance was shown). Only
-// ever compared, never followed.
-Object* last_object;
+// The object whose name the hover process printed last (also the last target whose chance was shown). A
+// handle: an object made where a destroyed one was is another object, whose name is printed.
+ObjectHandle last_object = OBJ_HANDLE_NONE;
 
 // Action numbers of the menu and pick images.
 enum {
@@ -394,7 +393,7 @@ void hover_command(int x, int y)
             Rect rect;
             if (obj_outline_object(object, 16, &rect) == 0) {
                 redraw(&rect);
-                outlined_object = object;
+                outlined_object = obj_handle(object);
             }
         }
         action = ACTION_USE;
@@ -420,8 +419,8 @@ void hover_command(int x, int y)
     if (action != -1 && gmouse_3d_build_pick_frame(x, y, action, screen_width(), screen_height() - 100) == 0) {
         show_image(282, x, y);
     }
-    if (object != last_object) {
-        last_object = object;
+    if (obj_handle(object) != last_object) {
+        last_object = obj_handle(object);
         gmouse_actions().look_at(obj_dude, object);
     }
 }
@@ -446,7 +445,7 @@ void hover_attack(int x, int y)
     if (gmouse_3d_build_to_hit_frame(text, color) == 0) {
         show_image(284, x, y);
     }
-    last_object = target;
+    last_object = obj_handle(target);
 }
 
 // Edge scrolling at the pointer; at an edge the shape shown before is remembered for afterwards, unless it
@@ -712,13 +711,13 @@ void gmouse_bk_process()
                 redraw(&changed);
             }
         }
-        if (outlined_object != nullptr) {
+        if (Object* outlined = obj_from_handle(outlined_object); outlined != nullptr) {
             Rect outline;
-            if (obj_remove_outline(outlined_object, &outline) == 0) {
+            if (obj_remove_outline(outlined, &outline) == 0) {
                 redraw(&outline);
             }
-            outlined_object = nullptr;
         }
+        outlined_object = OBJ_HANDLE_NONE;
         Rect area;
         obj_bound(obj_mouse_flat, &area);
         redraw(&area);
@@ -746,18 +745,12 @@ void gmouse_bk_process()
 
 void gmouse_forget_object(Object* object)
 {
-    gmouse_remove_item_outline(object);
-    if (last_object == object) {
-        last_object = nullptr;
-    }
     if (obj_mouse == object) {
         obj_mouse = nullptr;
     }
     if (obj_mouse_flat == object) {
         obj_mouse_flat = nullptr;
     }
-    intface_forget_object(object);
-    text_object_remove(object);
 }
 
 } // namespace drovane

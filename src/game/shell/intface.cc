@@ -322,7 +322,8 @@ void intface_redraw_items()
                 }
             }
         } else {
-            int pid = slot.item != nullptr ? slot.item->pid : -1;
+            Object* item = obj_from_handle(slot.item);
+            int pid = item != nullptr ? item->pid : -1;
             if (proto_action_can_use_on(pid)) {
                 draw_action_icon(294);
             } else if (proto_action_can_use(pid)) {
@@ -413,13 +414,13 @@ void intface_change_fid_animate(int current_code, int new_code)
 void set_hand(int hand, Object* item)
 {
     HandSlot& slot = itemButtonItems[hand];
-    if (hands_known && item != nullptr && item == slot.item) {
+    if (hands_known && item != nullptr && obj_handle(item) == slot.item) {
         slot.disabled = item_grey(item);
         slot.inventoryFid = item_inv_fid(item);
         return;
     }
     if (item != nullptr) {
-        slot.item = item;
+        slot.item = obj_handle(item);
         slot.disabled = item_grey(item);
         slot.primaryHitMode = hand == 0 ? 0 : 2;
         slot.secondaryHitMode = hand == 0 ? 1 : 3;
@@ -427,7 +428,7 @@ void set_hand(int hand, Object* item)
         slot.action = slot.isWeapon ? 1 : 0;
         slot.inventoryFid = item_inv_fid(item);
     } else {
-        slot.item = nullptr;
+        slot.item = OBJ_HANDLE_NONE;
         slot.disabled = false;
         slot.isWeapon = true;
         slot.primaryHitMode = 4;
@@ -728,13 +729,13 @@ void intface_update_items(bool animate)
     if (interfaceWindow == -1 || obj_dude == nullptr) {
         return;
     }
-    Object* old_item = itemButtonItems[itemCurrentItem].item;
+    ObjectHandle old_item = itemButtonItems[itemCurrentItem].item;
     bool known = hands_known;
     set_hand(0, inven_left_hand(obj_dude));
     set_hand(1, inven_right_hand(obj_dude));
     hands_known = true;
-    Object* new_item = itemButtonItems[itemCurrentItem].item;
-    if (animate && (!known || old_item != new_item)) {
+    Object* new_item = obj_from_handle(itemButtonItems[itemCurrentItem].item);
+    if (animate && (!known || old_item != itemButtonItems[itemCurrentItem].item)) {
         int new_code = new_item != nullptr && item_get_type(new_item) == 3 ? item_w_anim_code(new_item) : 0;
         intface_change_fid_animate(fid_weapon_code(obj_dude->fid), new_code);
     } else {
@@ -749,7 +750,7 @@ void intface_toggle_items(bool animate)
     }
     itemCurrentItem = 1 - itemCurrentItem;
     if (animate) {
-        Object* item = itemButtonItems[itemCurrentItem].item;
+        Object* item = obj_from_handle(itemButtonItems[itemCurrentItem].item);
         int code = item != nullptr && item_get_type(item) == 3 ? item_w_anim_code(item) : 0;
         intface_change_fid_animate(fid_weapon_code(obj_dude->fid), code);
     } else {
@@ -770,12 +771,13 @@ int intface_toggle_item_state()
     if (!slot.isWeapon) {
         return 0;
     }
+    Object* item = obj_from_handle(slot.item);
     int old_action = slot.action;
     int action = slot.action;
     for (int tries = 0; tries < 6; tries++) {
         action = action + 1 > 5 ? 1 : action + 1;
-        bool secondary = slot.secondaryHitMode != 4 && slot.secondaryHitMode != 5 && slot.item != nullptr
-            && item_w_subtype(slot.item, slot.secondaryHitMode) != 0;
+        bool secondary = slot.secondaryHitMode != 4 && slot.secondaryHitMode != 5 && item != nullptr
+            && item_w_subtype(item, slot.secondaryHitMode) != 0;
         bool ok = false;
         switch (action) {
         case 1:
@@ -791,7 +793,7 @@ int intface_toggle_item_state()
             ok = secondary && item_w_called_shot(obj_dude, slot.secondaryHitMode);
             break;
         case 5:
-            ok = slot.item != nullptr && item_w_curr_ammo(slot.item) != item_w_max_ammo(slot.item);
+            ok = item != nullptr && item_w_curr_ammo(item) != item_w_max_ammo(item);
             break;
         }
         if (ok) {
@@ -811,6 +813,7 @@ void intface_use_item()
         return;
     }
     HandSlot& slot = itemButtonItems[itemCurrentItem];
+    Object* item = obj_from_handle(slot.item);
     bool in_combat = combat_running();
     int& ap = obj_dude->data.critter.combat.ap;
     if (slot.isWeapon) {
@@ -827,13 +830,13 @@ void intface_use_item()
             return;
         }
         int loaded = 0;
-        while (item_w_try_reload(obj_dude, slot.item) != -1) {
+        while (item != nullptr && item_w_try_reload(obj_dude, item) != -1) {
             loaded++;
         }
         intface_toggle_item_state();
         intface_update_items(false);
         if (loaded > 0) {
-            gsound_play_sfx_file(gsnd_build_weapon_sfx_name(0, slot.item, 2, nullptr));
+            gsound_play_sfx_file(gsnd_build_weapon_sfx_name(0, item, 2, nullptr));
             if (in_combat) {
                 ap = cost > ap ? 0 : ap - cost;
                 intface_update_move_points(ap);
@@ -841,7 +844,7 @@ void intface_use_item()
         }
         return;
     }
-    int pid = slot.item != nullptr ? slot.item->pid : -1;
+    int pid = item != nullptr ? item->pid : -1;
     if (proto_action_can_use_on(pid)) {
         gmouse_set_cursor(23);
         gmouse_3d_set_mode(3);
@@ -851,12 +854,12 @@ void intface_use_item()
             if (ap < cost) {
                 return;
             }
-            obj_use_item(obj_dude, slot.item);
+            obj_use_item(obj_dude, item);
             intface_update_items(false);
             ap = cost > ap ? 0 : ap - cost;
             intface_update_move_points(ap);
         } else {
-            obj_use_item(obj_dude, slot.item);
+            obj_use_item(obj_dude, item);
             intface_update_items(false);
         }
     }
@@ -897,21 +900,12 @@ int intface_is_item_right_hand()
     return itemCurrentItem;
 }
 
-void intface_forget_object(Object* object)
-{
-    for (HandSlot& slot : itemButtonItems) {
-        if (slot.item == object) {
-            slot.item = nullptr;
-        }
-    }
-}
-
 int intface_get_current_item(Object** out)
 {
     if (interfaceWindow == -1) {
         return -1;
     }
-    *out = itemButtonItems[itemCurrentItem].item;
+    *out = obj_from_handle(itemButtonItems[itemCurrentItem].item);
     return 0;
 }
 

@@ -2,14 +2,16 @@
 // into the game's screens, the end-turn window of combat and the indicator strip above its left edge.
 #pragma once
 
+#include "game/world/object.h"
+
 namespace drovane {
 
 struct DB_FILE;
-struct Object;
 
-// One hand of the bar.
+// One hand of the bar. The item is looked up at each use: the bar is drawn across frames, and the item may be
+// destroyed between them.
 struct HandSlot {
-    Object* item;
+    ObjectHandle item;
     bool disabled;
     bool isWeapon;
     int primaryHitMode;
@@ -46,8 +48,6 @@ void intface_update_ac(bool animate);
 void intface_update_move_points(int points);
 // Re-reads both hands from the player and redraws.
 void intface_update_items(bool animate);
-// A hand that shows an object being destroyed shows nothing from then on.
-void intface_forget_object(Object* object);
 void intface_toggle_items(bool animate);
 // Steps the active hand's action; -1 without a bar.
 int intface_toggle_item_state();

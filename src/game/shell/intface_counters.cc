@@ -218,7 +218,7 @@ int intface_update_ammo_lights()
     }
     const HandSlot& slot = itemButtonItems[itemCurrentItem];
     double ratio = 0.0;
-    Object* item = slot.item;
+    Object* item = obj_from_handle(slot.item);
     if (item != nullptr && slot.isWeapon) {
         int max = item_w_max_ammo(item);
         if (max > 0) {

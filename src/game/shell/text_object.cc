@@ -243,7 +243,7 @@ int text_object_create(Object* object, const char* text, int font, int color, in
     }
 
     if (object != nullptr) {
-        record->owner = object;
+        record->owner = obj_handle(object);
         record->tile = object->tile;
     } else {
         record->flags |= TEXT_OBJECT_UNBOUND;
@@ -284,7 +284,7 @@ int text_object_create(Object* object, const char* text, int font, int color, in
 
     // A new text replaces the older ones of its speaker.
     for (int i = 0; i < text_object_index; i++) {
-        if (text_object_list[i]->owner == object) {
+        if (text_object_list[i]->owner == record->owner) {
             text_object_list[i]->flags |= TEXT_OBJECT_MARKED;
         }
     }
@@ -320,11 +320,10 @@ void text_object_render(Rect* rect)
 
 void text_object_remove(Object* object)
 {
+    ObjectHandle owner = obj_handle(object);
     for (int i = 0; i < text_object_index; i++) {
-        if (text_object_list[i]->owner == object) {
+        if (owner != OBJ_HANDLE_NONE && text_object_list[i]->owner == owner) {
             text_object_list[i]->flags |= TEXT_OBJECT_MARKED;
-            // Marked texts go at the next pass; a new object at the same address is not their owner.
-            text_object_list[i]->owner = nullptr;
         }
     }
 }
@@ -341,7 +340,8 @@ void text_object_bk()
     for (int i = 0; i < text_object_index; i++) {
         TextObject* text = text_object_list[i];
         uint32_t life = static_cast<uint32_t>(text_object_base_delay + text->linesCount * text_object_line_delay);
-        if ((text->flags & TEXT_OBJECT_MARKED) != 0 || elapsed_tocks(now, text->time) > life) {
+        bool speaker_gone = text->owner != OBJ_HANDLE_NONE && obj_from_handle(text->owner) == nullptr;
+        if ((text->flags & TEXT_OBJECT_MARKED) != 0 || speaker_gone || elapsed_tocks(now, text->time) > life) {
             Rect bounds;
             text_rect(text, &bounds);
             if (expired_any) {

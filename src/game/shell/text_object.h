@@ -1,9 +1,10 @@
 // Floating texts over objects on the map view, and the line breaking of texts for a pixel width.
 #pragma once
 
+#include "game/world/object.h"
+
 namespace drovane {
 
-struct Object;
 struct Rect;
 
 constexpr int TEXT_OBJECT_MAX = 19;
@@ -16,7 +17,8 @@ constexpr int TEXT_OBJECT_UNBOUND = 0x02;  // placed at the view's centre tile, 
 
 struct TextObject {
     int flags;
-    Object* owner;
+    // The speaker; its text expires at the next check once the speaker is destroyed.
+    ObjectHandle owner;
     unsigned int time;
     int linesCount;
     int sx;  // offset from the screen point of its tile

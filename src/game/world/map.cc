@@ -361,7 +361,7 @@ void map_fix_critter_combat_data()
 {
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
         if ((object->pid >> 24) == OBJ_TYPE_CRITTER && object->data.critter.combat.whoHitMeCid == -1) {
-            object->data.critter.combat.whoHitMe = nullptr;
+            object->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
         }
     }
 }

@@ -465,7 +465,7 @@ int map_load(const char* name)
     if (result == 0) {
         std::strcpy(map_data.name, upper);
         if (obj_dude != nullptr) {
-            obj_dude->data.critter.combat.whoHitMe = nullptr;
+            obj_dude->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
             obj_dude->data.critter.combat.whoHitMeCid = -1;
         }
     }

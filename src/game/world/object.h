@@ -53,6 +53,12 @@ constexpr int PID_EXIT_GRID_LAST = 0x5000017;
 // A word of an object record or update block that was never set.
 constexpr int WORD_UNSET = static_cast<int>(0xCCCCCCCC);
 
+// A reference that may outlive its object: a number given to one object when it is made and never to another,
+// so a handle kept past its object's destruction names nothing even when a new object takes the same memory.
+// It fits a script value's 32-bit payload.
+using ObjectHandle = uint32_t;
+constexpr ObjectHandle OBJ_HANDLE_NONE = 0;
+
 struct InventoryItem {
     Object* item;
     int quantity;
@@ -65,9 +71,10 @@ struct Inventory {
 };
 
 // A critter's combat state. A file holds the last attacker as a combat identifier: reading keeps that
-// number in whoHitMeCid with the pointer null, until the combat module or the map loader resolves it, so
-// a pointer is never made from a number. While the pointer is null the number is what is written back;
-// whoever clears the attacker sets the number to -1 too.
+// number in whoHitMeCid with no handle, until the combat module or the map loader resolves it, so an
+// object is never made from a number. While there is no handle the number is what is written back; a
+// handle whose attacker is gone names nothing and writes -1. Whoever clears the attacker sets the number
+// to -1 too.
 struct CombatData {
     int maneuver;
     int ap;
@@ -75,7 +82,7 @@ struct CombatData {
     int damageLastTurn;
     int aiPacket;
     int team;
-    Object* whoHitMe;
+    ObjectHandle whoHitMe;
     int whoHitMeCid;
 };
 
@@ -171,12 +178,10 @@ int obj_inven_free(Inventory* inventory);
 // script opcodes ask before they touch one. An address can be reused by the next object: what keeps an object
 // past the current call keeps its handle instead.
 bool obj_is_live(const Object* object);
+// True while an object's destruction is under way (its items and destroy procedure are being run): nothing new
+// may come to name it, since what the modules forget of it has been forgotten once already.
+bool obj_is_dying(const Object* object);
 
-// A reference that may outlive its object: a number given to one object when it is made and never to another,
-// so a handle kept past its object's destruction names nothing even when a new object takes the same memory.
-// It fits a script value's 32-bit payload.
-using ObjectHandle = uint32_t;
-constexpr ObjectHandle OBJ_HANDLE_NONE = 0;
 // The object's handle; none for null or an address that holds no object now.
 ObjectHandle obj_handle(const Object* object);
 // The object the handle names, or null once that object is destroyed.

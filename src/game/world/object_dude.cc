@@ -81,15 +81,15 @@ int obj_load_dude(DB_FILE* stream)
         int cid = combat.whoHitMeCid;
         combat.whoHitMeCid = -1;
         if (cid == -1) {
-            combat.whoHitMe = nullptr;
+            combat.whoHitMe = OBJ_HANDLE_NONE;
         } else {
             Object** critters = nullptr;
             int count = obj_create_list(-1, map_elevation, OBJ_TYPE_CRITTER, &critters);
-            combat.whoHitMe = nullptr;
+            combat.whoHitMe = OBJ_HANDLE_NONE;
             if (count > 0) {
                 int index = find_cid(0, cid, critters, count);
                 if (index < count) {
-                    combat.whoHitMe = critters[index];
+                    combat.whoHitMe = obj_handle(critters[index]);
                 }
                 obj_delete_list(critters);
             }

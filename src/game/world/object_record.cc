@@ -73,12 +73,16 @@ UpdateWords update_words_of(const Object* object)
     }
 }
 
-// The who-hit-it word as written: the attacker's combat identifier; without an attacker the number read
-// with the record and not yet resolved (-1 for none), so a map saved again keeps it.
+// The who-hit-it word as written: the attacker's combat identifier (-1 once it is gone); without a handle
+// the number read with the record and not yet resolved (-1 for none), so a map saved again keeps it.
 int who_hit_as_cid(const Object* critter)
 {
     const CombatData& combat = critter->data.critter.combat;
-    return combat.whoHitMe == nullptr ? combat.whoHitMeCid : combat.whoHitMe->cid;
+    if (combat.whoHitMe == OBJ_HANDLE_NONE) {
+        return combat.whoHitMeCid;
+    }
+    const Object* attacker = obj_from_handle(combat.whoHitMe);
+    return attacker != nullptr ? attacker->cid : -1;
 }
 
 } // namespace
@@ -105,7 +109,7 @@ int proto_read_protoUpdateData(Object* object, DB_FILE* stream)
         if (read_words(stream, words, 10) == -1) {
             return -1;
         }
-        critter.combat.whoHitMe = nullptr;
+        critter.combat.whoHitMe = OBJ_HANDLE_NONE;
         critter.combat.whoHitMeCid = who;
         return 0;
     }

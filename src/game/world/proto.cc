@@ -874,7 +874,7 @@ int proto_update_init(Object* obj)
         obj->data.critter.hp = stat_level(obj, STAT_MAXIMUM_HIT_POINTS);
         obj->data.critter.combat.ap = stat_level(obj, STAT_MAXIMUM_ACTION_POINTS);
         stat_recalc_derived(obj);
-        obj->data.critter.combat.whoHitMe = nullptr;
+        obj->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;
         obj->data.critter.combat.whoHitMeCid = -1;
         Proto* proto;
         if (proto_ptr(obj->pid, &proto) != -1) {

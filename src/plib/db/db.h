@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace drovane {
 
@@ -96,6 +97,9 @@ void db_register_callback(db_read_callback callback, unsigned int threshold);
 // Reads the whole file into buf, which holds size bytes; a file that turns out larger than
 // size fails with -1 rather than overrun it. 0 on success.
 int db_read_to_buf(const char* name, unsigned char* buf, size_t size);
+// Reads the whole file, found as db_fopen finds it, into bytes for a loader over memory; false (bytes empty)
+// when it does not open or comes short.
+bool db_read_file(const char* name, std::vector<unsigned char>* bytes);
 
 // Bytes read since the progress callback last ran (read by tests and loaders).
 unsigned int db_read_count();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace drovane {
 
@@ -100,6 +101,33 @@ inline bool db_read_uint8(DbReader* r, uint8_t* out)
         *out = *p;
     }
     return p != nullptr;
+}
+
+// The next line of a text file: the bytes up to a line feed, which is consumed with them. At most `max` of them
+// are kept (the rest of a longer line is passed over) and a NUL byte ends the text early, so the line reads the
+// same as a C string; carriage returns before the line end are dropped. False, and the line empty, once no
+// byte is left.
+inline bool db_read_text_line(DbReader* r, std::string* line, size_t max)
+{
+    line->clear();
+    size_t left = db_reader_left(r);
+    if (left == 0) {
+        return false;
+    }
+    const unsigned char* start = r->data + r->pos;
+    const void* feed = std::memchr(start, '\n', left);
+    size_t length = feed != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(feed) - start) : left;
+    db_read_skip(r, feed != nullptr ? length + 1 : length);
+    size_t kept = length < max ? length : max;
+    const void* nul = std::memchr(start, '\0', kept);
+    if (nul != nullptr) {
+        kept = static_cast<size_t>(static_cast<const unsigned char*>(nul) - start);
+    }
+    while (kept > 0 && start[kept - 1] == '\r') {
+        kept--;
+    }
+    line->assign(reinterpret_cast<const char*>(start), kept);
+    return true;
 }
 
 template <typename T, int Width, bool Big>

@@ -750,6 +750,24 @@ long db_filelength(DB_FILE* stream)
     return stream->length;
 }
 
+bool db_read_file(const char* name, std::vector<unsigned char>* bytes)
+{
+    bytes->clear();
+    DB_FILE* stream = db_fopen(name, "rb");
+    if (stream == nullptr)
+        return false;
+    long length = db_filelength(stream);
+    bool ok = length >= 0;
+    if (ok && length > 0) {
+        bytes->resize(static_cast<size_t>(length));
+        ok = db_fread(bytes->data(), 1, bytes->size(), stream) == bytes->size();
+    }
+    db_fclose(stream);
+    if (!ok)
+        bytes->clear();
+    return ok;
+}
+
 size_t db_fwrite(const void* buf, size_t size, size_t count, DB_FILE* stream)
 {
     if (stream == nullptr || !is_host(stream) || !db_write_allowed(stream))
