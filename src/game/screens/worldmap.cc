@@ -11,7 +11,7 @@
 
 #include "fps_limiter.h"
 #include "game/base/game_shared.h"
-#include "game/screens/lzs.h"
+#include "game/screens/lzs_color.h"
 #include "game/screens/worldmap_local.h"
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
