@@ -168,10 +168,10 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     play.key(kLiftDown + kFloorKey, KEY_1);
     playthru_hex_point(SAMPLE_TOWER_HOME_GRID + 1, 14104, &x, &y);
     play.plan().click(kHome, true).point(kHome + 6, x, y).click(kHome + 10);
-    // The game's own screenshots (F12) of the world map and the town map, planned after later input: the
-    // plan writes them at their passes. With DROVANE_SHOTS naming a directory, those of the tower before
-    // each ride and before the walk home are taken too, and all are kept there as BMP.
-    play.key(kToMill - 20, LOOK_KEY_F12).key(kTower - 20, LOOK_KEY_F12);
+    // The game's own screenshots (F12) of the world map after the journey and of the town map, planned after
+    // later input: the plan writes them at their passes. With DROVANE_SHOTS naming a directory, those of the
+    // tower before each ride and before the walk home are taken too, and all are kept there as BMP.
+    play.key(kEnterMill - 20, LOOK_KEY_F12).key(kTower - 20, LOOK_KEY_F12);
     const char* shots = std::getenv("DROVANE_SHOTS");
     if (shots != nullptr) {
         for (uint32_t pass : {kLiftUp - 20, kLiftDown - 20, kHome - 20}) {
