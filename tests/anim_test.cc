@@ -22,6 +22,7 @@
 #include "game/rules/item.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/object_listen.h"
 #include "game/world/proto.h"
 #include "game/rules/protinst.h"
 #include "game/world/tile.h"
@@ -520,6 +521,42 @@ TEST_F(Animation, AnObjectDestroyedEndsItsSequencesAndAnOpenRegistrationNamingIt
     run_out();
     EXPECT_EQ(0, curr_sad);
     EXPECT_EQ(0, anim_busy(other));
+}
+
+// A destroy procedure's part: sequences asked for while its object goes, once the references are forgotten.
+Object* bystander = nullptr;
+int asked_while_going = 0;
+int ended_while_going = 0;
+
+void register_while_going(ObjectDestroyStage stage, ObjectDestroyListener, Object* object)
+{
+    if (stage != OBJ_DESTROY_REFERENCES || asked_while_going++ > 0) {
+        return;
+    }
+    register_begin(0);
+    register_object_animate(bystander, 5, 0);
+    register_object_animate(object, 5, 0);
+    ended_while_going = register_end();
+    // And one still open when the object is gone.
+    register_begin(0);
+    register_object_animate(object, 5, 0);
+}
+
+TEST_F(Animation, ASequenceAskedForWhileItsObjectGoesIsRefused)
+{
+    Object* going = critter(CENTER);
+    bystander = critter(CENTER + 5);
+    asked_while_going = 0;
+    ended_while_going = 0;
+    obj_set_destroy_heard_hook(register_while_going);
+    ASSERT_EQ(0, obj_erase_object(going, nullptr));
+    obj_set_destroy_heard_hook(nullptr);
+    ASSERT_GT(asked_while_going, 0);
+    EXPECT_EQ(-1, ended_while_going);
+    EXPECT_EQ(-1, register_end());
+    run_out();
+    EXPECT_EQ(0, curr_sad);
+    EXPECT_EQ(0, anim_busy(bystander));
 }
 
 // What the calls below were handed, and the object one of them made.

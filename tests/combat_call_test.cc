@@ -36,6 +36,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/interface_art.h"
+#include "support/kept_game.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
@@ -122,8 +123,9 @@ std::string figure_of(int chance)
 
 class CalledShot : public ::testing::Test {
 protected:
-    ScratchDir dir;
-    ScopedCwd cwd{dir.path()};
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { KeptGame::leave(); }
+    ScopedCwd cwd{KeptGame::path()};
     InputDriver input;
     char arg0[8] = "drovane";
     char* argv[1] = {arg0};
@@ -132,11 +134,11 @@ protected:
     void SetUp() override
     {
         win_set_system_error_box([](const char*) {});
-        moviefx_forget();
-        ASSERT_TRUE(sample_copy(dir.path()));
+        if (KeptGame::up())
+            input.set_time(KeptGame::clock);
         // Start-up's palette fade waits on the clock itself.
         input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        ASSERT_EQ(KeptGame::start(argv), 0);
         input.set_tick_step(0);
         char name[] = "test.map";
         ASSERT_EQ(map_load(name), 0);
@@ -166,9 +168,9 @@ protected:
         combat_state = 0x2;
         action_set_attack_hook(nullptr);
         intface_set_get_attack_hook(nullptr);
-        game_exit();
-        text_remove_manager(100);
         win_set_system_error_box(nullptr);
+        // The next test's clock starts a minute after this one's stopped.
+        KeptGame::clock = input.now() + 60000;
     }
 
     // Runs the window over the raider with the scripted passes; its result.
@@ -535,13 +537,25 @@ TEST_F(CalledShot, PlayersAimedAttackGoesThroughTheWindow)
 TEST_F(CalledShot, SmallCancelPictureKeepsTheWindowShut)
 {
     // The patch directory's copy comes before the archive's.
-    std::filesystem::path patch = std::filesystem::path(dir.path()) / "data" / "art" / "intrface";
+    std::filesystem::path patch = std::filesystem::path(KeptGame::path()) / "data" / "art" / "intrface";
     std::filesystem::create_directories(patch);
     std::vector<uint8_t> small = shell_solid_frame(15, 10, 20);
     std::ofstream(patch / interface_art_name(8), std::ios::binary)
         .write(reinterpret_cast<const char*>(small.data()), static_cast<std::streamsize>(small.size()));
-    // The databases learn of patch files when they look at the directory again.
+    // The suite's later tests see the set's picture again, whatever ends this one.
+    struct Unpatch {
+        std::filesystem::path file;
+        ~Unpatch()
+        {
+            std::filesystem::remove(file);
+            db_reset_hash_tables();
+            art_flush();
+        }
+    } unpatch{patch / interface_art_name(8)};
+    // The databases learn of patch files when they look at the directory again, and the art cache lets go of
+    // the pictures an earlier test read.
     ASSERT_EQ(db_reset_hash_tables(), 0);
+    art_flush();
     const int under = win_get_top_win(WIN_X + 1, WIN_Y + 1);
     bool shown = false;
     EXPECT_EQ(call([&](InputScript& s) {

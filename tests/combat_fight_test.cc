@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "plib/db/db.h"
 #include "plib/vxw/text.h"
 #include "support/game_start_fixture.h"
+#include "support/kept_game.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
@@ -196,11 +198,15 @@ int draws_since(int seed)
 
 class CombatFightTest : public GameStartTest {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { KeptGame::leave(); }
+    std::unique_ptr<ScopedCwd> in_game;
+
     void SetUp() override
     {
         GameStartTest::SetUp();
-        ASSERT_TRUE(sample_copy(dir.path()));
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
+        ASSERT_EQ(KeptGame::start(argv), 0);
         char name[] = "test.map";
         ASSERT_EQ(map_load(name), 0);
         // A started game shows the player, who is made hidden.
@@ -226,8 +232,7 @@ protected:
     {
         item_set_mp_cost_hook(nullptr);
         combat_set_test_hooks(nullptr);
-        EXPECT_TRUE(game_exit());
-        text_remove_manager(100);
+        in_game.reset();
         GameStartTest::TearDown();
     }
 

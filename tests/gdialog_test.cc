@@ -66,9 +66,6 @@ constexpr int kGreen = 0x3E0;
 
 class Dialogue : public SampleMapGame {
 protected:
-    // After the lip-sync test a kept game no longer pages the reply on a click: each test starts its own game
-    // until that is found.
-    bool keeps_game() const override { return false; }
     Object* guard = nullptr;
     bool stopped = false;
 

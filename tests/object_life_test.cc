@@ -3,15 +3,19 @@
 // block of a live object freed any other way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
+#include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
+#include "game/world/object_listen.h"
 #include "game/world/object_local.h"
 #include "game/world/queue.h"
 #include "plib/vxw/memory.h"
@@ -35,6 +39,19 @@ int record_object(Object* object, void* /*data*/)
 {
     handed.push_back(object);
     return 0;
+}
+
+// Each destroy step the world ran, in order.
+struct Heard {
+    ObjectDestroyStage stage;
+    ObjectDestroyListener step;
+    Object* object;
+};
+std::vector<Heard> heard;
+
+void record_heard(ObjectDestroyStage stage, ObjectDestroyListener step, Object* object)
+{
+    heard.push_back(Heard{stage, step, object});
 }
 
 class ObjectLifeTest : public testing::Test {
@@ -197,6 +214,62 @@ TEST_F(ObjectLifeTest, EmptyingTheWorldTakesTheEventsOfEveryObjectThatGoes)
     set_game_time(game_time() + 10);
     queue_process();
     EXPECT_EQ(handed, std::vector<Object*>{obj_dude});
+}
+
+// Whichever way an object goes, each step runs once on it: the sequences are forgotten before its items go,
+// the references after them.
+TEST_F(ObjectLifeTest, EachDestroyStepRunsOnceOnEachObjectWhicheverWayItGoes)
+{
+    struct Case {
+        const char* how;
+        void (*destroy)(Object* holder);
+        bool asked;
+    };
+    const Case cases[] = {
+        {"erased", [](Object* holder) { EXPECT_EQ(obj_erase_object(holder, nullptr), 0); }, true},
+        {"destroyed by the rules", [](Object* holder) { EXPECT_EQ(obj_destroy(holder), 0); }, true},
+        {"the world emptied", [](Object*) { obj_remove_all(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Object* holder = make(CRITTER_PID, 200);
+        Object* item = held(holder, ROCK_PID);
+        heard.clear();
+        obj_set_destroy_heard_hook(record_heard);
+        c.destroy(holder);
+        obj_set_destroy_heard_hook(nullptr);
+
+        auto at = [](ObjectDestroyStage stage, Object* object) {
+            std::vector<ObjectDestroyListener> steps;
+            for (const Heard& h : heard) {
+                if (h.stage == stage && h.object == object) {
+                    steps.push_back(h.step);
+                }
+            }
+            return steps;
+        };
+        // The damage reports go before the sequences, whose end may report damage.
+        const std::vector<ObjectDestroyListener> sequences{action_forget_object, anim_forget_object};
+        std::vector<ObjectDestroyListener> references = at(OBJ_DESTROY_REFERENCES, holder);
+        EXPECT_NE(std::find(references.begin(), references.end(), combat_forget_object), references.end());
+        EXPECT_NE(std::find(references.begin(), references.end(), scr_forget_object), references.end());
+        for (Object* object : {holder, item}) {
+            EXPECT_EQ(at(OBJ_DESTROY_SEQUENCES, object), sequences);
+            EXPECT_EQ(at(OBJ_DESTROY_REFERENCES, object), references);
+            for (ObjectDestroyListener step : references) {
+                EXPECT_EQ(std::count(references.begin(), references.end(), step), 1);
+            }
+        }
+        EXPECT_EQ(at(OBJ_DESTROY_ASKED, holder).size(), c.asked ? 1U : 0U);
+        EXPECT_TRUE(at(OBJ_DESTROY_ASKED, item).empty());
+
+        auto first = [](ObjectDestroyStage stage, Object* object) {
+            return std::find_if(heard.begin(), heard.end(),
+                [&](const Heard& h) { return h.stage == stage && h.object == object; }) - heard.begin();
+        };
+        EXPECT_LT(first(OBJ_DESTROY_SEQUENCES, holder), first(OBJ_DESTROY_SEQUENCES, item));
+        EXPECT_LT(first(OBJ_DESTROY_REFERENCES, item), first(OBJ_DESTROY_REFERENCES, holder));
+    }
 }
 
 // The check itself: a block freed while it still holds a live object is counted.

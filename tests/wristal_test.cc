@@ -48,8 +48,6 @@ constexpr int kHour = 36000;
 
 class Wristal : public SampleMapGame {
 protected:
-    // A long rest leaves state a new game does not clear yet: each test starts its own game.
-    bool keeps_game() const override { return false; }
     void SetUp() override
     {
         SampleMapGame::SetUp();

@@ -39,6 +39,7 @@
 #include "game/sound/moviefx.h"
 #include "game/world/cache.h"
 #include "game/world/map.h"
+#include "game/world/object_listen.h"
 #include "game/world/queue.h"
 #include "game/world/tile_refresh.h"
 #include "int/sound.h"
@@ -76,6 +77,7 @@ void reset_seams()
         queue_set_type_description(type, nullptr);
     }
     tile_set_test_hooks(nullptr);
+    obj_set_destroy_heard_hook(nullptr);
     map_set_test_hooks(nullptr);
     cache_set_step_func(nullptr);
     text_object_set_test_hooks(nullptr);
@@ -153,6 +155,8 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
+    // What the modules forget of a destroyed object, as the game registers it at its start.
+    game_register_destroy_listeners();
     // A scratch folder still there when the program ends fails the run (only this process's own).
     drovane::test::scratch_check_at_exit();
     int result = RUN_ALL_TESTS();

@@ -31,6 +31,8 @@ ObjectWorld::~ObjectWorld()
 
 bool ObjectWorld::open()
 {
+    // The destroy steps the game registers at its start, for the programs that make objects without it.
+    game_register_destroy_listeners();
     if (!config_init(&game_config)) {
         return false;
     }

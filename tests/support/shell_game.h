@@ -20,6 +20,8 @@
 #include "game/shell/gconfig.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
@@ -75,6 +77,10 @@ protected:
         std::filesystem::create_directories("data");
         if (game_up) {
             driver.set_time(clock_carried);
+            // Codes a test's script left queued (a script past its end queues Escape on every pass) are
+            // gone, as the input layer's start leaves them for a game started afresh.
+            kb_clear();
+            flush_input_buffer();
             // The preferences a test chose stay in a new game; the next test reads the defaults again, before
             // the reset hands them to the modules.
             gconfig_exit(false);
@@ -91,13 +97,8 @@ protected:
         game_user_wants_to_quit = 0;
         mouse_show();
     }
-    // A suite whose tests need a game started afresh says so here; its game ends with each test.
-    virtual bool keeps_game() const { return true; }
     void TearDown() override
     {
-        if (!keeps_game()) {
-            end_game();
-        }
         // The clock of a program goes on: the next test's starts a minute after this one's stopped, since the
         // game remembers times it has seen (a clock going back would look to it like a long wait, one just
         // after like a double click).

@@ -170,6 +170,20 @@ std::vector<PendingReport>& reports_pending()
     return pending;
 }
 
+// Keeps the report; an object whose destruction is under way is left out of its attack first, since what the
+// actions forget of it was forgotten before its destroy procedure, which may be what makes this report.
+void report_pending(Attack* attack, ObjectHandle source)
+{
+    std::vector<Object*> named{attack->attacker, attack->weapon, attack->defender, attack->oops};
+    named.insert(named.end(), attack->extras, attack->extras + std::clamp(attack->extrasLength, 0, EXPLOSION_TARGET_COUNT));
+    for (Object* object : named) {
+        if (object != nullptr && obj_is_dying(object)) {
+            combat_attack_forget_object(attack, object);
+        }
+    }
+    reports_pending().push_back(PendingReport{attack, source});
+}
+
 PendingReport* pending_of(const Attack* attack)
 {
     for (PendingReport& report : reports_pending()) {
@@ -953,7 +967,7 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     }
     register_object_must_call(attack, nullptr, call_report_explosion, -1);
     register_object_must_call(nullptr, nullptr, call_finished_explosion, -1);
-    reports_pending().push_back(PendingReport{attack, obj_handle(source)});
+    report_pending(attack, obj_handle(source));
     if (register_end() == -1) {
         action_in_explode = false;
         erase_explosion(explosion, rings);
@@ -1072,7 +1086,7 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
     show_damage(attack, death_3[damageType], 0);
     register_object_must_call(attack, nullptr, call_report_dmg, 0);
     register_object_must_erase(source);
-    reports_pending().push_back(PendingReport{attack, OBJ_HANDLE_NONE});
+    report_pending(attack, OBJ_HANDLE_NONE);
     if (register_end() == -1) {
         obj_erase_object(source, nullptr);
         report_done(attack);

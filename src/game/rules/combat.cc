@@ -226,7 +226,6 @@ void combat_forget_object(Object* object)
     combat_list_remove(object);
     combatai_delete_critter(object);
     combat_attack_forget_object(&main_ctd, object);
-    action_forget_object(object);
 }
 
 static void combat_list_remove(Object* critter)

@@ -39,6 +39,13 @@ namespace drovane {
 Object* dialog_target = nullptr;
 int dialogue_head = -1;
 
+void gdialog_forget_object(Object* object)
+{
+    if (dialog_target == object) {
+        dialog_target = nullptr;
+    }
+}
+
 DialogueBlock dialogBlock;
 ReviewEntry reviewList[GDIALOG_REVIEW_MAX];
 int curReviewSlot = 0;

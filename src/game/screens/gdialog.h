@@ -23,8 +23,11 @@ void gdialog_setup_speech(const char* audioFileName);
 // Enters the requested dialogue from the game loop (game state 5): runs it in state 4, then asks for 2.
 void dialogue_system_enter();
 
-// The object being talked to, null for none; set by the script opcodes and by the entry from the game.
+// The object being talked to, null for none; set by the script opcodes and by the entry from the game, and
+// cleared by gdialog_forget_object when it is destroyed.
 extern Object* dialog_target;
+// The dialogue's destroy step: a destroyed object is no longer the one talked to.
+void gdialog_forget_object(Object* object);
 // Art identifier of the talking head (type 8), -1 for none.
 extern int dialogue_head;
 

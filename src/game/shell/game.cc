@@ -19,17 +19,21 @@
 #include "game/shell/loadsave.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
+#include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/combat_ai.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
+#include "game/rules/party.h"
 #include "game/screens/automap.h"
 #include "game/screens/editor.h"
 #include "game/screens/gdialog.h"
 #include "game/screens/inventry.h"
+#include "game/screens/inventry_query.h"
 #include "game/screens/worldmap.h"
 #include "game/screens/wristal.h"
 #include "game/world/map.h"
+#include "game/world/object_listen.h"
 #include "game/base/message.h"
 #include "game/sound/moviefx.h"
 #include "game/world/palette.h"
@@ -111,6 +115,20 @@ static bool wants_quit(bool confirm)
         game_quit_with_confirm();
     }
     return game_user_wants_to_quit != QUIT_REQUEST_NONE;
+}
+
+void game_register_destroy_listeners()
+{
+    obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);
+    // The damage reports first: a sequence that ends reports its damage, which must not reach the object.
+    obj_listen_destroy(OBJ_DESTROY_SEQUENCES, action_forget_object);
+    obj_listen_destroy(OBJ_DESTROY_SEQUENCES, anim_forget_object);
+    obj_listen_destroy(OBJ_DESTROY_REFERENCES, gmouse_forget_object);
+    obj_listen_destroy(OBJ_DESTROY_REFERENCES, combat_forget_object);
+    obj_listen_destroy(OBJ_DESTROY_REFERENCES, partyMemberForget);
+    obj_listen_destroy(OBJ_DESTROY_REFERENCES, scr_forget_object);
+    obj_listen_destroy(OBJ_DESTROY_REFERENCES, gdialog_forget_object);
+    obj_listen_destroy(OBJ_DESTROY_REFERENCES, inven_forget_object);
 }
 
 void game_register_platform_hooks()
@@ -277,6 +295,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
         return -1;
     }
     game_register_platform_hooks();
+    game_register_destroy_listeners();
     if (gmemory_init() == -1) {
         return -1;
     }

@@ -34,6 +34,9 @@ int game_quit_with_confirm();
 // Gives the platform layer and the script windows what they ask of the game: the screen settings from
 // "d1_res.ini" in the current directory, and the quit question. game_init does it first.
 void game_register_platform_hooks();
+// Registers what each module forgets when a world object is destroyed, in their fixed order; game_init does it
+// first, and any program that makes objects without starting the game does it before the first.
+void game_register_destroy_listeners();
 
 // Locks the interface bar, the keyboard and the game mouse (with the mouse flags) during animations and
 // scripted scenes; calls do not nest, so one enable undoes any number of disables.

@@ -65,6 +65,21 @@ bool names_anywhere(const AnimationStep& step, ObjectHandle handle)
     return names(step.object, handle) || names(step.target, handle) || names(step.param3, handle);
 }
 
+// Whether the step names an object that is destroyed or whose destruction is under way.
+bool names_going(const AnimationStep& step)
+{
+    for (const AnimationArg* arg : {&step.object, &step.target, &step.param3}) {
+        if (arg->handle == OBJ_HANDLE_NONE) {
+            continue;
+        }
+        Object* object = obj_from_handle(arg->handle);
+        if (object == nullptr || obj_is_dying(object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The object check of the protocol: -1 on a conflict with a sequence that may not be interrupted.
 // Interruptible sequences of the object are ended on the way.
 int check_conflicts(Object* object)
@@ -209,6 +224,14 @@ int register_end()
     }
     int slot = curr_anim_set;
     AnimationSequence* seq = &anim_set[slot];
+    // The destroy path forgets an object's sequences once, before its destroy procedure: one made after
+    // (by that procedure) that names it is refused.
+    for (int i = 0; i < curr_anim_counter; i++) {
+        if (names_going(seq->steps[i])) {
+            anim_abandon();
+            return -1;
+        }
+    }
     seq->count = curr_anim_counter;
     seq->currentStep = 0;
     seq->completed = -1;

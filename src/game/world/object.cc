@@ -2,26 +2,20 @@
 #include "game/world/object.h"
 #include "game/base/game_shared.h"
 
-#include "game/world/anim.h"
-
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "game/world/art.h"
-#include "game/rules/actions.h"
-#include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/shell/gmouse.h"
 #include "game/world/map.h"
 #include "game/rules/object_behaviour.h"
-#include "game/rules/party.h"
 #include "game/world/queue.h"
+#include "game/world/object_listen.h"
 #include "game/world/object_local.h"
 #include "game/world/proto.h"
 #include "game/scripts/scripts.h"
-#include "game/screens/gdialog.h"
-#include "game/screens/inventry_query.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "int/intrpret.h"
@@ -305,22 +299,44 @@ void obj_leave_holder(Object* object)
     }
 }
 
-// Every reference the engine keeps to an object goes before its memory does: the holder's inventory,
-// queued events, sequences, combat, the party, scripts and their requests, the dialogue's target, the
-// inventory screens' held items, and the mouse's cursor objects.
+// Every reference the engine keeps to an object goes before its memory does: the holder's inventory, queued
+// events, and what the modules above keep (their destroy listeners).
 void obj_drop_references(Object* object)
 {
     obj_leave_holder(object);
     queue_remove(object);
-    anim_forget_object(object);
-    gmouse_forget_object(object);
-    combat_forget_object(object);
-    partyMemberForget(object);
-    scr_forget_object(object);
-    if (dialog_target == object) {
-        dialog_target = nullptr;
+    obj_announce_destroy(OBJ_DESTROY_REFERENCES, object);
+}
+
+// Marks the object's destruction under way and forgets the sequences naming it; false when it already was
+// under way further up, which call finishes it.
+bool obj_begin_destroy(Object* object)
+{
+    auto& live = live_objects();
+    auto it = live.find(object);
+    if (it != live.end()) {
+        if (it->second.dying) {
+            return false;
+        }
+        it->second.dying = true;
     }
-    inven_forget_object(object);
+    // No sequence may go on naming an object whose items and script are being taken apart; a damage report
+    // that ending one makes must not reach it either. Once dying, no new sequence may name it.
+    obj_announce_destroy(OBJ_DESTROY_SEQUENCES, object);
+    return true;
+}
+
+// Its items first, then its script's destroy procedure, then every reference to it, and last the record.
+void obj_finish_destroy(Object* object)
+{
+    obj_inven_free(&object->inventory);
+    if (object->sid != -1) {
+        exec_script_proc(object->sid, SCRIPT_PROC_DESTROY);
+        scr_remove(object->sid);
+    }
+    obj_drop_references(object);
+    obj_mark_dead(object);
+    mem_free(object);
 }
 
 } // namespace
@@ -387,32 +403,12 @@ Object* obj_from_handle(ObjectHandle handle)
     return it != handles.end() ? it->second : nullptr;
 }
 
-// The one way an object's memory goes, whatever asked for it: its items first, then its script's destroy
-// procedure, then every reference to it, and last the record.
+// The one way an object's memory goes, whatever asked for it.
 void obj_free_object(Object* object)
 {
-    auto& live = live_objects();
-    auto it = live.find(object);
-    if (it != live.end()) {
-        if (it->second.dying) {
-            // Its destruction is under way further up: that call finishes it.
-            return;
-        }
-        it->second.dying = true;
+    if (obj_begin_destroy(object)) {
+        obj_finish_destroy(object);
     }
-    // No sequence may go on naming an object whose items and script are being taken apart; a damage report
-    // that ending one makes must not reach it either.
-    action_forget_object(object);
-    anim_forget_object(object);
-    obj_inven_free(&object->inventory);
-    if (object->sid != -1) {
-        exec_script_proc(object->sid, SCRIPT_PROC_DESTROY);
-        scr_remove(object->sid);
-    }
-    // After the destroy procedure, which may have queued or started something on the object again.
-    obj_drop_references(object);
-    obj_mark_dead(object);
-    mem_free(object);
 }
 
 // ---- life cycle ----
@@ -591,23 +587,25 @@ int obj_erase_object(Object* object, Rect* rect)
     if (object == nullptr || obj_is_dying(object)) {
         return -1;
     }
-    gmouse_remove_item_outline(object);
+    obj_announce_destroy(OBJ_DESTROY_ASKED, object);
     // Refused before the light comes off: a kept object keeps its light on the grid.
     if ((object->flags & OBJECT_NO_REMOVE) != 0) {
         return -1;
     }
-    action_forget_object(object);
-    anim_forget_object(object);
+    // The sequences go while the object still stands where they left it.
+    if (!obj_begin_destroy(object)) {
+        return -1;
+    }
     ObjectListNode* node;
     ObjectListNode* previous;
     if (obj_find_node(object, &node, &previous) == 0) {
         obj_light_or_bound(object, true, rect);
         obj_unlink(object, node, previous);
-        obj_free_object(object);
+        obj_finish_destroy(object);
         mem_free(node);
         return 0;
     }
-    obj_free_object(object);
+    obj_finish_destroy(object);
     return 0;
 }
 

@@ -178,6 +178,9 @@ int obj_inven_free(Inventory* inventory);
 // script opcodes ask before they touch one. An address can be reused by the next object: what keeps an object
 // past the current call keeps its handle instead.
 bool obj_is_live(const Object* object);
+// True while an object's destruction is under way (its items and destroy procedure are being run): nothing new
+// may come to name it, since what the modules forget of it has been forgotten once already.
+bool obj_is_dying(const Object* object);
 
 // The object's handle; none for null or an address that holds no object now.
 ObjectHandle obj_handle(const Object* object);

@@ -55,8 +55,6 @@ void obj_mark_dead(Object* object);
 // Destroys an object that is in no list: its items (at any depth), its script, every reference the engine
 // keeps to it, then the record. The only place an object's memory is freed.
 void obj_free_object(Object* object);
-// True while an object's destruction is under way (its items and destroy procedure are being run).
-bool obj_is_dying(const Object* object);
 // The wedge tables of the light spread, from the current view centre; 0 or -1.
 int obj_light_table_init();
 // Ends the program for the module's fatal errors (platform_exit).
