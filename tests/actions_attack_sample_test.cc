@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "plib/vxw/text.h"
 #include "support/anim_record.h"
 #include "support/game_start_fixture.h"
+#include "support/kept_game.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
 
@@ -39,12 +41,16 @@ std::vector<std::string> sounds;
 
 class SampleFight : public GameStartTest {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
+    std::unique_ptr<ScopedCwd> in_game;
+
     void SetUp() override
     {
         GameStartTest::SetUp();
         sounds.clear();
-        ASSERT_TRUE(sample_copy(dir.path()));
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
+        ASSERT_EQ(KeptGame::start(argv), 0);
         static const GsoundSfxTestHooks hooks = {
             .load_sound_volume = [](const char* name, Object* /*object*/, int /*volume*/) -> Sound* {
                 // Recorded, not played: the steps of the sounds stay empty.
@@ -74,8 +80,7 @@ protected:
     {
         anim_stop();
         gsound_set_sfx_test_hooks(nullptr);
-        EXPECT_TRUE(game_exit());
-        text_remove_manager(100);
+        in_game.reset();
         GameStartTest::TearDown();
     }
 

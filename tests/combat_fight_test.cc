@@ -199,7 +199,7 @@ int draws_since(int seed)
 class CombatFightTest : public GameStartTest {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
-    static void TearDownTestSuite() { KeptGame::leave(); }
+    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
     std::unique_ptr<ScopedCwd> in_game;
 
     void SetUp() override

@@ -664,7 +664,8 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
         int best = -1;
         for (int direction = 0; direction < 6; direction++) {
             int tile = tile_num_in_direction(raider->tile, direction, 1);
-            if (tile == -1 || tile == obj_dude->tile || obj_blocking_at(obj_dude, tile, obj_dude->elevation) != nullptr) {
+            if (tile == -1 || tile == obj_dude->tile
+                || obj_blocking_at(obj_dude, tile, obj_dude->elevation) != nullptr) {
                 continue;
             }
             if (best == -1 || tile_dist(obj_dude->tile, tile) < tile_dist(obj_dude->tile, best)) {
@@ -825,7 +826,8 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
     EXPECT_NE(seen.beside, -1);
     EXPECT_NE(seen.beside, seen.beside_from);
     EXPECT_EQ(seen.moved_to, seen.beside);
-    EXPECT_GT(seen.attacks, 0);
+    EXPECT_GT(seen.attacks, 1);
+    EXPECT_GT(seen.end_turns, 0);
     EXPECT_TRUE(seen.raider_dead);
     EXPECT_TRUE(seen.combat_over);
     EXPECT_GT(seen.hp, 0);

@@ -24,6 +24,7 @@
 #include "game/shell/options.h"
 #include "game/shell/select.h"
 #include "game/shell/text_object.h"
+#include "game/sound/gsound.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -71,6 +72,32 @@ struct MenuLook {
     int line_pixels = 0;
     int label_pixels[MAIN_MENU_BUTTON_COUNT] = {};
 };
+
+// A sound lasts its own length of the program's clock, however fast or slow the machine runs the program:
+// a sound effect of 0.15 s played at the main menu, and the effect's end seen by the game.
+TEST(Playthrough, ASoundEndsByTheProgramsClock)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.key(400, Playthrough::KEY_ESCAPE);
+    int64_t started = -1;
+    int64_t ended = -1;
+    play.observe([&] {
+        if (started == -1 && main_menu_is_shown() && vcr_counter > 20) {
+            if (gsound_play_sfx_file("ib1p1xx1") == 0 && gsound_active_effect_count() == 1) {
+                started = play.input().now();
+            }
+        } else if (started != -1 && ended == -1 && gsound_active_effect_count() == 0) {
+            ended = play.input().now();
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    ASSERT_NE(started, -1);
+    ASSERT_NE(ended, -1);
+    // The effect's 150 ms, and the frame or two in which the game sees its end.
+    EXPECT_GE(ended - started, 150);
+    EXPECT_LE(ended - started, 200);
+}
 
 TEST(Playthrough, MenuNewGameIntoTheSampleMapQuitAndLeave)
 {

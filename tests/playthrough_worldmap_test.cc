@@ -1,6 +1,6 @@
 // The play-through's legs off the start map: the exit grid to the tower, the tower's elevator between its
 // floors, and the world map: out from the start map, travel to the mill with the calendar running, its town
-// map, the tower entered through it and the grid that leads home.
+// map, the tower entered through it, its yard's grid back out to the world map and the way home.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,12 +138,15 @@ constexpr uint32_t kEnterMill = 1200;    // the button again: the party enters, 
 constexpr uint32_t kTower = 1300;       // the tower's hot spot on the town map
 constexpr uint32_t kLiftUp = 1500;      // command mode, a click on the cabin, then floor 2
 constexpr uint32_t kLiftDown = 2100;    // the cabin upstairs, then floor 1
-constexpr uint32_t kHome = 2700;        // a walk onto the grid home
-constexpr uint32_t kQuit = 3200;
+constexpr uint32_t kYard = 2700;        // a walk onto the yard's grid: the world map at the mill
+constexpr uint32_t kHome = 3000;        // the home town's button: the party travels back
+constexpr uint32_t kEnterHome = 3320;   // the button again: the party enters, and the town map opens
+constexpr uint32_t kStartSpot = 3420;   // the start map's hot spot on it
+constexpr uint32_t kQuit = 3700;
 // The panel's key comes this many passes after the click on the cabin.
 constexpr uint32_t kFloorKey = 400;
 
-TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
+TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHomeOverTheWorld)
 {
     static const WorldTravelTestHooks hooks = {high_roll, nullptr, nullptr};
     wmap_set_test_hooks(&hooks);
@@ -166,15 +169,19 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     play.plan().point(kLiftDown, x, y - LIFT_RISE).click(kLiftDown + 4);
     // The pointer stays on the cabin through the ride, and so rests on the cabin downstairs after it.
     play.key(kLiftDown + kFloorKey, KEY_1);
-    playthru_hex_point(SAMPLE_TOWER_HOME_GRID + 1, 14104, &x, &y);
-    play.plan().click(kHome, true).point(kHome + 6, x, y).click(kHome + 10);
+    playthru_hex_point(SAMPLE_TOWER_YARD_GRID + 1, 14104, &x, &y);
+    play.plan().click(kYard, true).point(kYard + 6, x, y).click(kYard + 10);
+    play.plan().point(kHome, 508 + 7, BttnYtab[0] + 7).click(kHome + 4);
+    play.plan().click(kEnterHome);
+    const TownHotSpot start_spot = sample_world_tables().hotspots[0][0];
+    play.plan().point(kStartSpot, start_spot.x - 57 + 82, start_spot.y - 6 + 18).click(kStartSpot + 4);
     // The game's own screenshots (F12) of the world map after the journey and of the town map, planned after
     // later input: the plan writes them at their passes. With DROVANE_SHOTS naming a directory, those of the
-    // tower before each ride and before the walk home are taken too, and all are kept there as BMP.
+    // tower before each ride and before the walk to the yard's grid are taken too, and all are kept there as BMP.
     play.key(kEnterMill - 20, LOOK_KEY_F12).key(kTower - 20, LOOK_KEY_F12);
     const char* shots = std::getenv("DROVANE_SHOTS");
     if (shots != nullptr) {
-        for (uint32_t pass : {kLiftUp - 20, kLiftDown - 20, kHome - 20}) {
+        for (uint32_t pass : {kLiftUp - 20, kLiftDown - 20, kYard - 20}) {
             play.key(pass, LOOK_KEY_F12);
         }
     }
@@ -192,6 +199,10 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     int upstairs_tile = -1;
     int downstairs_elevation = -1;
     int downstairs_tile = -1;
+    int yard_before = -1;
+    int yard_time = -1;
+    int yard_x = -1;
+    int yard_y = -1;
     int home_tile = -1;
     int home_time = -1;
     int panels = 0;
@@ -236,9 +247,15 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
         if (vcr_counter == kLiftDown - 10 && in_map("TOWER.MAP") && obj_dude->elevation == 1) {
             upstairs_tile = obj_dude->tile;
         }
-        if (vcr_counter == kHome - 10 && in_map("TOWER.MAP")) {
+        if (vcr_counter == kYard - 10 && in_map("TOWER.MAP")) {
             downstairs_elevation = obj_dude->elevation;
             downstairs_tile = obj_dude->tile;
+            yard_before = game_time();
+        }
+        if (vcr_counter == kHome - 10 && window != display_win && win_width(window) == 640) {
+            yard_time = game_time();
+            yard_x = world_xpos;
+            yard_y = world_ypos;
         }
         if (vcr_counter == kQuit - 10 && in_map("S13ENT.MAP")) {
             home_tile = obj_dude->tile;
@@ -284,9 +301,15 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHome)
     EXPECT_EQ(upstairs_tile, 22504);
     EXPECT_EQ(downstairs_elevation, 0);
     EXPECT_EQ(downstairs_tile, 14104);
+    // The yard's grid leads out to the world map with the party still at the mill and the clock moved on only
+    // by the steps to the grid; the way home is travelled there, with the calendar, as the way out was.
+    EXPECT_NE(yard_before, -1);
+    EXPECT_GE(yard_time, yard_before);
+    EXPECT_LT(yard_time - yard_before, kDay / 24);
+    EXPECT_EQ(yard_x / WORLD_SECTION, city_location[SAMPLE_TOWER_TOWN][0]);
+    EXPECT_EQ(yard_y / WORLD_SECTION, city_location[SAMPLE_TOWER_TOWN][1]);
     EXPECT_EQ(home_tile, WORLD_ENTRANCE);
-    // The way home is walked: the grid's jump takes the party back across the world with the clock.
-    EXPECT_GT(home_time, arrival_time + kDay);
+    EXPECT_GE(home_time - yard_time, 450 * (kDay / 120));
 }
 
 } // namespace

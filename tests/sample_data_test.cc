@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fps_limiter.h"
@@ -17,6 +20,7 @@
 #include "game/world/anim.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/object_local.h"
 #include "game/world/proto.h"
 #include "game/screens/worldmap_data.h"
 #include "plib/db/db.h"
@@ -281,8 +285,83 @@ TEST_F(SampleStartUp, TheWorldMapTablesLeadHomeToTheStartMap)
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     wmap_tables_reset();
     ASSERT_EQ(wmap_tables_load(), 0);
-    EXPECT_STREQ(wmap_tables()->hotspots[0][0].name, "TEST.MAP");
+    EXPECT_STREQ(wmap_tables()->hotspots[0][0].name, "S13ENT.MAP");
     EXPECT_STREQ(wmap_tables()->music[35], "wind2");
+    wmap_tables_reset();
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+// Every exit grid of the set leads out to the world map or into a map of the town the party stands in when it
+// walks onto the grid, wherever it came in from: a town's entrances, the encounters, a new game's start map and
+// the maps grids lead to. A grid into another town's map would walk the party there unseen, days passing.
+TEST_F(SampleStartUp, EveryGridLeadsToTheWorldMapOrStaysInTheTownThePartyIsIn)
+{
+    ASSERT_TRUE(sample_copy(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    wmap_tables_reset();
+    ASSERT_EQ(wmap_tables_load(), 0);
+    // The map list names the grids' maps.
+    ASSERT_EQ(map_init(), 0);
+    const WorldTables& tables = *wmap_tables();
+    // A map and the town of the party's place while it is there (-1: open country).
+    std::set<std::pair<std::string, int>> todo = {{"S13ENT.MAP", 0}};
+    const int crater_towns[TOWN_ROWS - TOWN_COUNT] = {11, 8, 7};
+    for (int row = 0; row < TOWN_ROWS; row++) {
+        for (const TownHotSpot& spot : tables.hotspots[row]) {
+            if (spot.x != 0 && spot.y != 0) {
+                todo.insert({spot.name, row < TOWN_COUNT ? row : crater_towns[row - TOWN_COUNT]});
+            }
+        }
+    }
+    for (const auto& name : tables.special) {
+        todo.insert({name, -1});
+    }
+    for (const auto& row : tables.rand) {
+        for (const auto& name : row) {
+            if (name[0] != '\0') {
+                todo.insert({name, -1});
+            }
+        }
+    }
+    // The maps the grids of each map lead to, read once a map.
+    std::map<std::string, std::vector<int>> grids;
+    std::set<std::pair<std::string, int>> done;
+    std::string faults;
+    while (!todo.empty()) {
+        std::pair<std::string, int> place = *todo.begin();
+        todo.erase(todo.begin());
+        if (!done.insert(place).second) {
+            continue;
+        }
+        if (grids.count(place.first) == 0) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "%s", place.first.c_str());
+            ASSERT_EQ(map_load(name), 0) << place.first;
+            std::vector<int>& maps = grids[place.first];
+            for (int elevation = 0; elevation < 3; elevation++) {
+                for (Object* object = obj_find_first_at(elevation); object != nullptr; object = obj_find_next_at()) {
+                    // A grid to map 0 leaves for the world map.
+                    if (obj_pid_is_exit_grid(object->pid) && object->data.exitGrid.map > 0) {
+                        maps.push_back(object->data.exitGrid.map);
+                    }
+                }
+            }
+        }
+        for (int map : grids[place.first]) {
+            char next[32];
+            ASSERT_EQ(map_get_name_idx(next, map), 0) << place.first << " leads to map " << map;
+            int town = xlate_mapidx_to_town(map);
+            if (town != place.second) {
+                faults += place.first + " (town " + std::to_string(place.second) + ") leads to " + next + " (town "
+                    + std::to_string(town) + ")\n";
+            }
+            todo.insert({next, town});
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+    EXPECT_TRUE(done.count({"TOWER.MAP", 0})) << "the start map's grid leads to the tower";
+    map_exit();
     wmap_tables_reset();
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);

@@ -3,6 +3,7 @@
 // a timer that fires on the game clock, plays a sound by name and reads a preference the player changed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "plib/vxw/win.h"
 #include "support/interp_env.h"
 #include "support/intlib_ops.h"
+#include "support/kept_game.h"
 #include "support/game_start_fixture.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
@@ -35,18 +37,23 @@ using namespace drovane::test;
 
 namespace {
 
-std::vector<std::string> boxes;
+class ScriptSample : public GameStartTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
+    std::unique_ptr<ScopedCwd> in_game;
 
-TEST(ScriptSample, DemoScriptOpensItsFramedWindowAndEscapeClosesIt)
+    void SetUp() override
+    {
+        GameStartTest::SetUp();
+        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
+        ASSERT_EQ(KeptGame::start(argv), 0);
+    }
+    void TearDown() override { in_game.reset(); }
+};
+
+TEST_F(ScriptSample, DemoScriptOpensItsFramedWindowAndEscapeClosesIt)
 {
-    ScratchDir dir;
-    ScopedCwd cwd(dir.path());
-    boxes.clear();
-    win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
-    ASSERT_TRUE(sample_copy(dir.path()));
-    char arg0[8] = "drovane";
-    char* argv[1] = {arg0};
-    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     interp_env_start();
 
     Program* program = allocateProgram("scripts\\libdemo.int");
@@ -69,13 +76,8 @@ TEST(ScriptSample, DemoScriptOpensItsFramedWindowAndEscapeClosesIt)
     EXPECT_TRUE(mousemgrAnimating());
 
     interp_env_stop();
-    EXPECT_TRUE(game_exit());
-    text_remove_manager(100);
-    win_set_system_error_box(nullptr);
     EXPECT_TRUE(boxes.empty());
 }
-
-class ScriptSampleMap : public GameStartTest {};
 
 int exported(const char* name)
 {
@@ -85,10 +87,8 @@ int exported(const char* name)
     return value.integerValue;
 }
 
-TEST_F(ScriptSampleMap, GuardAnimatesStartsATimerThatFiresPlaysASoundAndReadsThePreference)
+TEST_F(ScriptSample, GuardAnimatesStartsATimerThatFiresPlaysASoundAndReadsThePreference)
 {
-    ASSERT_TRUE(sample_copy(dir.path()));
-    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     interp_env_start();
     config_set_value(&game_config, "preferences", "game_difficulty", 2);
     char name[] = "test.map";
@@ -123,8 +123,6 @@ TEST_F(ScriptSampleMap, GuardAnimatesStartsATimerThatFiresPlaysASoundAndReadsThe
     anim_stop();
     scr_game_exit();
     interp_env_stop();
-    EXPECT_TRUE(game_exit());
-    text_remove_manager(100);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "compat.h"
 #include "game/base/message.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game.h"
@@ -24,6 +26,7 @@
 #include "plib/vxw/win.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/kept_game.h"
 #include "support/sample_copy.h"
 #include "support/scratch.h"
 #include "support/screen_shot.h"
@@ -36,24 +39,28 @@ namespace {
 
 class GameUp : public ::testing::Test {
 protected:
-    ScratchDir dir;
-    ScopedCwd cwd{dir.path()};
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { KeptGame::leave(); }
+    ScopedCwd cwd{KeptGame::path()};
     InputDriver driver;
     char arg0[8] = "drovane";
     char* argv[1] = {arg0};
 
     void SetUp() override
     {
-        moviefx_forget();
-        ASSERT_TRUE(sample_copy(dir.path()));
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        if (KeptGame::up()) {
+            driver.set_time(KeptGame::clock);
+            // No character file an earlier test damaged.
+            ASSERT_TRUE(KeptGame::fresh_data());
+        }
+        ASSERT_EQ(KeptGame::start(argv), 0);
         game_user_wants_to_quit = 0;
     }
     void TearDown() override
     {
         game_user_wants_to_quit = 0;
-        game_exit();
-        text_remove_manager(100);
+        // The next test's clock starts a minute after this one's stopped.
+        KeptGame::clock = driver.now() + 60000;
     }
 
     // Runs the screen over the scripted passes; the names of the characters the player object took.
@@ -251,6 +258,15 @@ TEST_F(GameUp, QuitKeysAskAndEndTheGame)
         EXPECT_EQ(game_user_wants_to_quit, 0);
     }
     game_user_wants_to_quit = 0;
+    // Without its messages the quit box is refused. The suite's game gets them back, whatever ends this test.
+    struct Reload {
+        ~Reload()
+        {
+            char path[COMPAT_MAX_PATH];
+            std::snprintf(path, sizeof(path), "%s%s", msg_path, "misc.msg");
+            message_load(&misc_message_file, path);
+        }
+    } reload;
     message_exit(&misc_message_file);
     message_init(&misc_message_file);
     EXPECT_EQ(game_quit_with_confirm(), -1);

@@ -26,6 +26,7 @@
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "support/input_driver.h"
+#include "support/kept_game.h"
 #include "support/interface_art.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
@@ -47,8 +48,9 @@ const GmouseActions recorder = {
 
 class SampleShell : public ::testing::Test {
 protected:
-    ScratchDir dir;
-    ScopedCwd cwd{dir.path()};
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { KeptGame::leave(); }
+    ScopedCwd cwd{KeptGame::path()};
     InputDriver input;
     char arg0[8] = "drovane";
     char* argv[1] = {arg0};
@@ -57,11 +59,12 @@ protected:
     {
         clicks.clear();
         win_set_system_error_box([](const char*) {});
-        moviefx_forget();
-        ASSERT_TRUE(sample_copy(dir.path()));
+        if (KeptGame::up()) {
+            input.set_time(KeptGame::clock);
+        }
         // Start-up's palette fade waits on the clock itself.
         input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+        ASSERT_EQ(KeptGame::start(argv), 0);
         input.set_tick_step(0);
         // Start-up may have brought the game mouse up already.
     gmouse_init();
@@ -79,10 +82,9 @@ protected:
     void TearDown() override
     {
         gmouse_set_actions(nullptr);
-        gmouse_exit();
-        game_exit();
-        text_remove_manager(100);
         win_set_system_error_box(nullptr);
+        // The next test's clock starts a minute after this one's stopped.
+        KeptGame::clock = input.now() + 60000;
     }
     int step()
     {

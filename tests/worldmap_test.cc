@@ -70,7 +70,7 @@ TEST_F(WorldMap, EnteringTheTownThePartyStandsInLoadsItsEntranceWithoutTheScreen
     EXPECT_EQ(world_map(WorldMapContext{2, 0, 0}), 0);
     EXPECT_EQ(game_get_global_var(32), wmap_tables()->hotspots[0][0].code);
     EXPECT_EQ(our_town, 0);
-    EXPECT_NE(log.text().find("WORLD MAP: Loading map, filename: TEST.MAP, map index#: 1."), std::string::npos)
+    EXPECT_NE(log.text().find("WORLD MAP: Loading map, filename: S13ENT.MAP, map index#: 1."), std::string::npos)
         << log.text();
     EXPECT_EQ(win_get_top_win(250, 250), display_win) << "no world map window was shown";
 }

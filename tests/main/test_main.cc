@@ -35,6 +35,7 @@
 #include "game/shell/intface.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/text_object.h"
+#include "audio_engine.h"
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
 #include "game/world/cache.h"
@@ -69,6 +70,7 @@ void reset_seams()
     mem_set_host_allocator(nullptr, nullptr, nullptr);
     db_set_save_fault(nullptr);
     soundSetTimerFuncs(nullptr, nullptr);
+    audio_engine_set_test_hooks(nullptr);
     colorSetFadeBkFunc(nullptr);
     VXW95_set_mode_settings_func(nullptr);
     windowSetQuitFunc(nullptr);

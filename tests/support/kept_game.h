@@ -14,6 +14,7 @@
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/sound/moviefx.h"
+#include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
@@ -70,18 +71,43 @@ public:
     }
     static bool up() { return up_; }
 
-    // Ends the game, in path(), and removes the copy.
-    static void leave()
+    // The copy's patch folder ("data") as the set has it, for a test that reads what the game writes there
+    // (saved games, map copies): whatever the tests before it wrote is gone. The current directory must be
+    // path(); the databases look at the folder again.
+    static bool fresh_data()
     {
+        std::error_code error;
+        std::filesystem::remove_all("data", error);
+        if (error) {
+            return false;
+        }
+        std::string source = sample_built_dir();
+        if (!source.empty() && std::filesystem::exists(source + "/data")) {
+            std::filesystem::copy(source + "/data", "data", std::filesystem::copy_options::recursive, error);
+        } else {
+            ScratchDir whole;
+            if (!sample_copy(whole.path())) {
+                return false;
+            }
+            std::filesystem::copy(whole.path() + "/data", "data", std::filesystem::copy_options::recursive, error);
+        }
+        return !error && db_reset_hash_tables() == 0;
+    }
+
+    // Ends the game, in path(), and removes the copy; false when the game was up and did not end cleanly.
+    static bool leave()
+    {
+        bool ended = true;
         if (up_ && dir_ != nullptr) {
             // The game saves its configuration where it runs.
             ScopedCwd in(dir_->path());
-            game_exit();
+            ended = game_exit();
             text_remove_manager(100);
         }
         up_ = false;
         delete dir_;
         dir_ = nullptr;
+        return ended;
     }
 
     // The platform clock a fixture's test left, for a fixture whose clock starts afresh with each test: the game

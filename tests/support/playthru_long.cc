@@ -188,9 +188,11 @@ uint32_t playthru_long_first(InputPlan& plan)
     // table, the player's list scrolled down a row (it shows three) and the money onto the player's table
     // with the price typed into the quantity window; 'm' offers, the deal is taken; 't' goes back to the
     // talk and '1' ends it.
+    // Each answer comes while the greeting's speech still plays: once it ends, the talking head's fidgets
+    // draw random numbers, and the fight's rolls would be others.
     p = at.trade;
     plan.point(p, guard_x, guard_y).click(p + 4);
-    plan.key(p + 100, KEY_1);
+    plan.key(p + 20, KEY_1);
     plan.point(p + 170, BARTER_GUARD_LIST_X, BARTER_CELL_Y).press(p + 174)
         .point(p + 178, BARTER_GUARD_TABLE_X, BARTER_TABLE_Y).release(p + 182);
     plan.key(p + 195, KEY_DOWN);

@@ -1,4 +1,5 @@
-// The long play-through's second half: the world map, the mill's tower and its elevator, home, the automap,
+// The long play-through's second half: the world map, the mill's tower and its elevator, back home over the
+// world map, the automap,
 // the wrist computer's rest, the options and the quit.
 #include "support/playthru_tail.h"
 #include "game/base/game_shared.h"
@@ -166,13 +167,23 @@ PlaythruTailStages playthru_tail(InputPlan& plan, uint32_t start, int player_til
     plan.point(at.rest + 20, REST_X, REST_Y).click(at.rest + 22);
     plan.key(at.rest + 120, REC_KEY_ESCAPE);
 
-    // Move mode and a walk onto the grid home: the party comes back to the start map's entrance.
-    at.home = at.rest + 140;
-    playthru_hex_point(sample::SAMPLE_TOWER_HOME_GRID + 1, TAIL_DOWNSTAIRS_TILE, &x, &y);
-    plan.click(at.home, true).point(at.home + 6, x, y).click(at.home + 10);
+    // Move mode and a walk onto the yard's grid: the world map opens with the party at the mill.
+    at.yard = at.rest + 140;
+    playthru_hex_point(sample::SAMPLE_TOWER_YARD_GRID + 1, TAIL_DOWNSTAIRS_TILE, &x, &y);
+    plan.click(at.yard, true).point(at.yard + 6, x, y).click(at.yard + 10);
+
+    // The home town's button: the party travels back; the button again enters the town, whose map opens, and
+    // its first hot spot leads to the start map's entrance.
+    at.home = at.yard + 300;
+    plan.point(at.home, 508 + 7, BttnYtab[0] + 7).click(at.home + 4);
+    at.home_enter = at.home + 320;
+    plan.click(at.home_enter);
+    at.home_spot = at.home_enter + 100;
+    const TownHotSpot start_spot = sample_world_tables().hotspots[0][0];
+    plan.point(at.home_spot, start_spot.x - 57 + 82, start_spot.y - 6 + 18).click(at.home_spot + 4);
 
     // The automap, and closed again.
-    at.automap = at.home + 300;
+    at.automap = at.home_spot + 200;
     plan.key(at.automap, KEY_TAB).key(at.automap + 20, REC_KEY_ESCAPE);
 
     // The wrist computer: its status page, the data disk and its second page; the alarm clock refuses a rest
@@ -257,6 +268,11 @@ void playthru_tail_observe(const PlaythruTailStages& at, PlaythruTailSeen* seen)
     if (pass == at.rest - 10 && in_map("TOWER.")) {
         seen->downstairs_elevation = obj_dude->elevation;
         seen->downstairs_tile = obj_dude->tile;
+    }
+    if (pass == at.home - 10 && overlay) {
+        seen->yard_time = game_time();
+        seen->yard_column = world_xpos / WORLD_SECTION;
+        seen->yard_row = world_ypos / WORLD_SECTION;
     }
     if (pass == at.automap - 10 && in_map("S13ENT.")) {
         seen->home_tile = obj_dude->tile;

@@ -1,7 +1,8 @@
 // The second half of the long play-through as input passes of a recording: from the start map, out through
 // the grid to the world map, travel to the mill with the calendar running, its town map and the tower entered,
-// the elevator up and down, a rest on the wrist computer's alarm page, the grid home, the automap, the wrist
-// computer's pages, the options menu, and the quit box back to the main menu, which is then left.
+// the elevator up and down, a rest on the wrist computer's alarm page, the yard's grid out to the world map,
+// travel home and its town map, the automap, the wrist computer's pages, the options menu, and the quit box
+// back to the main menu, which is then left.
 //
 // The half begins from a known state wherever the steps before left the view and the pointer: the Home key
 // centres the view on the player, whose hex the caller names, and every pointer move is absolute. Once home
@@ -32,7 +33,10 @@ struct PlaythruTailStages {
     uint32_t lift_up;     // command mode, a click on the cabin, then floor 2 on the panel
     uint32_t lift_down;   // the cabin upstairs, then floor 1
     uint32_t rest;        // 'p' downstairs: the wrist computer's alarm page, three hours rested, closed
-    uint32_t home;        // a walk onto the tower's grid home
+    uint32_t yard;        // a walk onto the tower yard's grid: the world map at the mill
+    uint32_t home;        // the home town's button: the party travels back, the calendar runs
+    uint32_t home_enter;  // the button again: the party enters, and the home town's map opens
+    uint32_t home_spot;   // the start map's hot spot on it
     uint32_t automap;     // Tab, then Escape
     uint32_t wrist;       // 'p': the status page, the data disk, the alarm page refused at home, closed
     uint32_t options;     // 'o': the options menu, the preferences, the difficulty knob, Done, Escape
@@ -78,6 +82,10 @@ struct PlaythruTailSeen {
     int upstairs_tile = -1;
     int downstairs_elevation = -1;
     int downstairs_tile = -1;
+    // Out of the tower's yard: the time and the party's section as the world map shows it.
+    int yard_time = -1;
+    int yard_column = -1;
+    int yard_row = -1;
     // Home again.
     int home_tile = -1;
     int home_time = -1;

@@ -38,9 +38,15 @@ inline void expect_playthru_tail(const PlaythruTailSeen& seen, int start_tile)
     EXPECT_EQ(seen.downstairs_elevation, 0);
     EXPECT_EQ(seen.downstairs_tile, TAIL_DOWNSTAIRS_TILE);
 
-    // Home across the world with the clock.
+    // The yard's grid leads out to the world map where the party stands, at the mill, the clock moved on only
+    // by the few steps to the grid; the way home is travelled there, with the calendar, as the way out was.
+    EXPECT_NE(seen.yard_time, -1);
+    EXPECT_GE(seen.yard_time, seen.rest_after);
+    EXPECT_LT(seen.yard_time - seen.rest_after, kHour);
+    EXPECT_EQ(seen.yard_column, city_location[sample::SAMPLE_TOWER_TOWN][0]);
+    EXPECT_EQ(seen.yard_row, city_location[sample::SAMPLE_TOWER_TOWN][1]);
     EXPECT_EQ(seen.home_tile, WORLD_ENTRANCE);
-    EXPECT_GT(seen.home_time, seen.arrival_time + kDay);
+    EXPECT_GE(seen.home_time - seen.yard_time, 450 * (kDay / 120));
 
     // The automap shows the house's walls and the player's dot, and Escape closes it.
     EXPECT_GT(seen.automap_walls, 2 * 10);

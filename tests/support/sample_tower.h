@@ -1,10 +1,10 @@
 // The sample data set's tower (map index SAMPLE_TOWER_INDEX, "TOWER.MAP"), the mill's first entrance: the
 // player enters at SAMPLE_TOWER_ENTRANCE, a lift cabin (SAMPLE_LIFT_PID, script "lift", list line
 // SAMPLE_LIFT_SCRIPT) beside the elevator panel's arrival hex on each of its three floors opens the panel of
-// kind SAMPLE_LIFT_KIND, and two grid hexes from SAMPLE_TOWER_HOME_GRID lead to the start map (index
-// SAMPLE_START_INDEX) at its entrance. The start map's grid hexes from SAMPLE_TOWER_GRID lead to the tower and
-// those from SAMPLE_WORLD_GRID to the world map. Here rather than with the sample layers so that the
-// play-through builders of the test support reach them.
+// kind SAMPLE_LIFT_KIND, and two grid hexes from SAMPLE_TOWER_YARD_GRID in its yard lead out to the world map.
+// The start map (index SAMPLE_START_INDEX, the home town's first entrance) has grid hexes from
+// SAMPLE_TOWER_GRID to the tower and from SAMPLE_WORLD_GRID to the world map. Here rather than with the
+// sample layers so that the play-through builders of the test support reach them.
 #pragma once
 
 namespace drovane::sample {
@@ -12,7 +12,7 @@ namespace drovane::sample {
 constexpr int SAMPLE_TOWER_INDEX = 6;
 constexpr int SAMPLE_START_INDEX = 63;
 constexpr int SAMPLE_TOWER_ENTRANCE = 14504;
-constexpr int SAMPLE_TOWER_HOME_GRID = 14904;
+constexpr int SAMPLE_TOWER_YARD_GRID = 14904;
 constexpr int SAMPLE_TOWER_GRID = 18900;
 constexpr int SAMPLE_WORLD_GRID = 18896;
 constexpr int SAMPLE_LIFT_KIND = 8;

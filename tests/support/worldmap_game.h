@@ -10,6 +10,7 @@
 #include "game/screens/worldmap.h"
 #include "game/screens/worldmap_data.h"
 #include "game/world/map.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/win.h"
 #include "support/fake_clock.h"
 #include "support/shell_game.h"
@@ -25,6 +26,8 @@ protected:
         clock = std::make_unique<FakeClock>(5000);
         ASSERT_EQ(map_load("TEST.MAP"), 0);
         init_world_map();
+        // Off the screen's edges: a pointer left on one by a test before would scroll the view on the first frame.
+        mouse_set_position(320, 240);
     }
     void TearDown() override
     {

@@ -16,11 +16,14 @@ void sample_add_look(SampleSet& set)
     std::vector<test::WorldFile> files = test::sample_look_files();
     test::MapSpec map = test::sample_world_scripted_spec(true, sample_endgame_spatials());
     test::sample_look_dress(map);
-    sample_tower_exits(map);
-    std::vector<uint8_t> bytes = test::map_bytes(map);
-    // The world layer's test map and the shell's start map are the same map.
-    files.push_back({false, "maps/TEST.MAP", bytes});
-    files.push_back({false, "maps/S13ENT.MAP", bytes});
+    // The world layer's test map and the shell's start map are the same map but for where the tower's grid
+    // leads: the start map is the home town's, the test map every other town's entrance and the
+    // encounters' map.
+    test::MapSpec away = map;
+    sample_tower_exits(map, true);
+    sample_tower_exits(away, false);
+    files.push_back({false, "maps/TEST.MAP", test::map_bytes(away)});
+    files.push_back({false, "maps/S13ENT.MAP", test::map_bytes(map)});
     files.push_back({false, test::LOOK_SHOT_RECORDING, test::look_shot_recording()});
     for (const test::WorldFile& file : files) {
         std::string name = file.path;

@@ -37,8 +37,10 @@ constexpr int SAMPLE_ENDGAME_TILE = 22095;
 std::vector<test::ScriptRec> sample_endgame_spatials();
 
 // The tower's indexes, hexes and lift (support/sample_tower.h); the start map gains two grid hexes from
-// SAMPLE_TOWER_GRID to the tower and two from SAMPLE_WORLD_GRID to the world map.
-void sample_tower_exits(test::MapSpec& map);
+// SAMPLE_TOWER_GRID and two from SAMPLE_WORLD_GRID. On the home town's map (`home`) the first lead to the
+// tower, a map of the home town; elsewhere, as the second always do, to the world map: a grid into another
+// town's map would walk the party there unseen.
+void sample_tower_exits(test::MapSpec& map, bool home);
 
 // One layer of the set: its name and the function that adds its files.
 struct SampleLayer {

@@ -1,6 +1,6 @@
 // The tower: a second map with an elevator between its three floors, reached from the start map by an exit
-// grid and from the town map of the mill; a second grid on the start map leads out to the world map, and one
-// in the tower's yard leads home.
+// grid and from the town map of the mill; a second grid on the start map, and one in the tower's yard, lead
+// out to the world map.
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -119,8 +119,10 @@ std::vector<uint8_t> tower_map()
     }
     map.scripts = test::script_block_bytes(lists);
     for (int i = 0; i < 2; i++) {
-        map.objects[0].push_back(exit_grid(710 + i, SAMPLE_TOWER_HOME_GRID + i, SAMPLE_START_INDEX,
-            test::WORLD_ENTRANCE, 0));
+        // Out to the world map, wherever the party came in from: the tower is entered from the home town's
+        // start map and from the mill, and a grid into a map of another town would walk the party there
+        // unseen, the clock running.
+        map.objects[0].push_back(exit_grid(710 + i, SAMPLE_TOWER_YARD_GRID + i, 0, 0, 0));
     }
     return test::map_bytes(map);
 }
@@ -135,11 +137,15 @@ std::string member(std::string name)
 
 } // namespace
 
-void sample_tower_exits(test::MapSpec& map)
+void sample_tower_exits(test::MapSpec& map, bool home)
 {
     for (int i = 0; i < 2; i++) {
-        map.objects[0].push_back(exit_grid(720 + i, SAMPLE_TOWER_GRID + i, SAMPLE_TOWER_INDEX,
-            SAMPLE_TOWER_ENTRANCE, 0));
+        if (home) {
+            map.objects[0].push_back(exit_grid(720 + i, SAMPLE_TOWER_GRID + i, SAMPLE_TOWER_INDEX,
+                SAMPLE_TOWER_ENTRANCE, 0));
+        } else {
+            map.objects[0].push_back(exit_grid(720 + i, SAMPLE_TOWER_GRID + i, 0, 0, 0));
+        }
         // A grid to map 0 leaves for the world map.
         map.objects[0].push_back(exit_grid(722 + i, SAMPLE_WORLD_GRID + i, 0, 0, 0));
     }

@@ -198,7 +198,7 @@ std::string worldmap_messages()
 void sample_add_worldmap(SampleSet& set)
 {
     WorldTables tables = test::sample_world_tables();
-    // Every entrance and encounter leads to the sample map but the mill's first.
+    // Every entrance and encounter leads to the sample map but the home town's first and the mill's first.
     for (auto& row : tables.hotspots) {
         for (TownHotSpot& spot : row) {
             if (spot.x != 0 && spot.y != 0) {
@@ -206,7 +206,9 @@ void sample_add_worldmap(SampleSet& set)
             }
         }
     }
-    // The mill's first entrance is the tower with the elevator.
+    // The home town's first entrance is its start map, from which a grid leads to the tower; the mill's first
+    // is the tower itself.
+    test::worldmap_set_name(tables.hotspots[0][0].name, "S13ENT.MAP");
     test::worldmap_set_name(tables.hotspots[SAMPLE_TOWER_TOWN][0].name, "TOWER.MAP");
     for (auto& name : tables.special) {
         test::worldmap_set_name(name, "TEST.MAP");
