@@ -18,7 +18,7 @@
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
-#include "game/screens/inventry_query.h"
+#include "game/screens/inventry.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/anim.h"

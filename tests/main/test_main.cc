@@ -157,8 +157,8 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
-    // What the modules forget of a destroyed object, as the game registers it at its start.
-    game_register_destroy_listeners();
+    // What the modules below the shell call up into, as the game registers it at its start.
+    game_register_module_hooks();
     // A scratch folder still there when the program ends fails the run (only this process's own).
     drovane::test::scratch_check_at_exit();
     int result = RUN_ALL_TESTS();

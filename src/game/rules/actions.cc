@@ -1,5 +1,6 @@
 // Walk-up actions of critters built as animation sequences: using objects and items on them, picking
 // up, looting, using skills and talking. What the action achieves is decided by the call at its end.
+// Up the layers: actions run the target's script procedures and print their outcome on the message display.
 #include "game/rules/actions.h"
 #include "game/base/game_shared.h"
 
@@ -12,7 +13,6 @@
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"

@@ -1,4 +1,5 @@
 // The animations of violence: attacks, explosions at a tile and damage dealt by scripts.
+// Up the layers: attacks run scripts' procedures and show the player's hit points on the interface bar.
 #include "game/rules/actions.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_ui.h"
 #include "game/base/game_config.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"

@@ -1,4 +1,5 @@
 // The combat loop: starting, rounds and turns, the player's turn, ending, and the animation counter.
+// Up the layers: turns run scripts, print to the display and hand the player the mouse and the interface bar.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
+#include "game/base/game_ui.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
@@ -33,6 +34,13 @@
 #include "plib/vxw/vxw95.h"
 
 namespace drovane {
+
+static int (*input_handler)(int code, bool in_combat) = nullptr;
+
+void combat_set_input_handler(int (*handler)(int code, bool in_combat))
+{
+    input_handler = handler;
+}
 
 static constexpr int PERK_BONUS_MOVE = 3;
 static constexpr int WAIT_CURSOR = 26;
@@ -322,7 +330,9 @@ static int player_turn(bool resuming)
             combat_end();
         } else {
             scripts_check_state_in_combat();
-            game_handle_input(code, true);
+            if (input_handler != nullptr) {
+                input_handler(code, true);
+            }
         }
         renderPresent();
         sharedFpsLimiter.throttle();

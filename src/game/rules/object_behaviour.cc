@@ -1,4 +1,5 @@
 // What object instances do: looking, examining, using, pick-up, dropping, destroying, and their scripts.
+// Up the layers: using objects runs their scripts, prints, updates the interface bar and opens the loot screen.
 #include "game/rules/object_behaviour.h"
 #include "game/base/game_shared.h"
 
@@ -18,7 +19,6 @@
 #include "game/screens/inventry.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"

@@ -12,7 +12,7 @@
 #include "game/base/message.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
-#include "game/screens/inventry_query.h"
+#include "game/screens/inventry.h"
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"

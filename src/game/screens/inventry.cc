@@ -723,6 +723,25 @@ void forget_level(Object* object)
 
 } // namespace
 
+Object* inven_screen_held(Object* critter, unsigned int flag)
+{
+    // The screen holds the items of its owner; while a container in the owner's list is open (and is the
+    // owner shown), they are still those of the owner at the foot of the list, and weigh on him.
+    if (critter == nullptr || (critter != inven_dude && critter != inven_stack[0])) {
+        return nullptr;
+    }
+    switch (flag) {
+    case OBJECT_IN_RIGHT_HAND:
+        return i_rhand;
+    case OBJECT_IN_LEFT_HAND:
+        return i_lhand;
+    case OBJECT_WORN:
+        return i_worn;
+    default:
+        return nullptr;
+    }
+}
+
 void inven_forget_object(Object* object)
 {
     for (Object** held : {&i_rhand, &i_lhand, &i_worn}) {

@@ -1,11 +1,13 @@
 // Game scripts: the background process, the map-wide procedure runs, spatial triggers, explosions and the end of
 // combat.
+// Up the layers: the background process waits while the dialogue screen is open and sets the game mouse.
 #include <vector>
 
 #include "game/rules/combat.h"
 #include "game/screens/gdialog.h"
 #include "game/scripts/scripts_local.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_state.h"
 #include "game/shell/gmouse.h"
 #include "game/world/map.h"
 #include "game/world/object.h"

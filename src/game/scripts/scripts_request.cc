@@ -1,4 +1,5 @@
 // Game scripts: the requests that scripts and game actions leave for the game loop, and their service.
+// Up the layers: the requests scripts leave are carried out by opening the screens they name.
 #include <cstring>
 
 #include "game/rules/actions.h"

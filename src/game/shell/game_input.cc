@@ -1,4 +1,5 @@
 // The game loop's key bindings and the shared quit box.
+// Up the layers: the game loop's keys open the screens.
 #include <cstdio>
 
 #include "compat.h"

@@ -1,4 +1,5 @@
 // The game mouse: pointer shapes, cursor modes, the two world cursor objects and the images they show.
+// Up the layers: mouse clicks open the inventory and the skill screens.
 #include "game/shell/gmouse.h"
 
 #include <cstring>

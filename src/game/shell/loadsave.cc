@@ -2,6 +2,7 @@
 // slot. A slot is written whole into a directory beside the old one and swapped in by renames only when
 // complete; the scan finishes or undoes a swap that a stop interrupted, so a slot is always the old game or
 // the new one.
+// Up the layers: a saved game holds the screens' sections (automap, editor, world map, wrist computer).
 #include "game/shell/loadsave.h"
 
 #include <cstdio>

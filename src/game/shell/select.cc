@@ -1,5 +1,6 @@
 // The character selection screen before a new game: three ready-made characters to take, change or
 // replace with a new one.
+// Up the layers: the character selection opens the character editor.
 #include "game/shell/select.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Animation sequences: slots, the registration protocol, scheduling by delays and ending.
+// Up the layers: a sequence that ends tells combat, and reads a critter's state (dead, prone) before moving it.
 #include "game/world/anim_local.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // Path finding.
+// Up the layers: who blocks a path depends on critter state, combat and doors' locks.
 #include "game/world/path.h"
 
 #include <cstdlib>
