@@ -798,7 +798,7 @@ TEST_F(OpcodeWorldTest, AttackRequestsCombatWithTheScriptsOwnerAsAttacker)
     EXPECT_EQ(scripts_request_flags() & SCRIPT_REQUEST_COMBAT, 0);
     EXPECT_NE(interp_log().find("\n   But target is AFRAID"), std::string::npos);
     rat->data.critter.combat.maneuver = 0;
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
         push_object(code, t.rat);
         for (int i = 0; i < 7; i++) {
@@ -1578,7 +1578,7 @@ TEST_F(OpcodeWorldTest, ACombatProcedureThatDestroysTheRequestsDefenderLeavesThe
         }
         combat_set_test_hooks(nullptr);
         EXPECT_EQ(obj_from_handle(gone), nullptr);
-        EXPECT_EQ(combat_state & 1, 0u);
+        EXPECT_FALSE(combat_running());
         EXPECT_EQ(turns, player ? 1 : 0);
         Script* script;
         ASSERT_EQ(scr_ptr(attacker->sid, &script), 0);

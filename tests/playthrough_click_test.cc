@@ -650,7 +650,7 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
     // the raider; the item button again, and clicks on her while the points last, the turn ended by its
     // button, until she is dead and combat is over.
     hand.click_code(-20);
-    hand.until([] { return (combat_state & 2) != 0 && anim_busy(obj_dude) == 0; })
+    hand.until([] { return (combat_state & COMBAT_STATE_PLAYER_INPUT) != 0 && anim_busy(obj_dude) == 0; })
         .then([&] {
             seen.combat_ink = ink(interfaceWindow, 580, 38, 640, 96);
             return true;
@@ -682,13 +682,14 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
             seen.moved_to = obj_dude->tile;
             return true;
         });
-    hand.loop([] { return (combat_state & 1) != 0; }, [&seen](Hand& round) {
+    hand.loop([] { return combat_running(); }, [&seen](Hand& round) {
         round.click_or_skip([&seen](int* x, int* y) {
-            if ((combat_state & 1) == 0) {
+            if (!combat_running()) {
                 return Hand::Aim::Skip;
             }
             Object* raider = raider_object();
-            if ((combat_state & 2) == 0 || anim_busy(obj_dude) != 0 || (raider != nullptr && anim_busy(raider) != 0)) {
+            if ((combat_state & COMBAT_STATE_PLAYER_INPUT) == 0 || anim_busy(obj_dude) != 0
+                || (raider != nullptr && anim_busy(raider) != 0)) {
                 return Hand::Aim::NotYet;
             }
             if (raider != nullptr && !critter_is_dead(raider)) {
@@ -711,7 +712,7 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
     hand.then([&] {
         Object* raider = raider_object();
         seen.raider_dead = raider != nullptr && critter_is_dead(raider);
-        seen.combat_over = (combat_state & 1) == 0;
+        seen.combat_over = !combat_running();
         seen.hp = obj_dude->data.critter.hp;
         seen.level = stat_pc_get(PC_STAT_LEVEL);
         return true;

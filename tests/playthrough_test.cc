@@ -296,7 +296,7 @@ void watch_playthrough(Playthrough& play, PlayRecord& record)
             record.door_open_after_door = door != nullptr && obj_is_open(door);
         }
         if (vcr_counter == at.fight + 40) {
-            record.in_combat_after_fight = (combat_state & 1) != 0;
+            record.in_combat_after_fight = combat_running();
         }
         if (vcr_counter + 2 == at.quit && !record.taken) {
             record.taken = true;
@@ -317,7 +317,7 @@ void watch_playthrough(Playthrough& play, PlayRecord& record)
                 }
             }
             record.swords_left = count_pid_on_map(WORLD_LAMP_PID);
-            record.combat_over = (combat_state & 1) == 0;
+            record.combat_over = !combat_running();
             record.digest = world_digest(record);
             record.game_time = game_time();
         }

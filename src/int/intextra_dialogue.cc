@@ -37,11 +37,6 @@ const char* program_name(Program* program)
     return program->name != nullptr ? program->name : "";
 }
 
-bool combat_running()
-{
-    return (combat_state & 1) != 0;
-}
-
 bool value_is_string(const ProgramValue& value)
 {
     return (value.opcode & ~VALUE_TYPE_DYNAMIC_BIT) == VALUE_TYPE_STRING;

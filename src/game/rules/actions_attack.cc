@@ -1014,7 +1014,7 @@ int report_explosion(Attack* attack, Object* source)
                 first = victim;
             }
         }
-        if (first != nullptr && (combat_state & 1) == 0) {
+        if (first != nullptr && !combat_running()) {
             STRUCT_664980 request{};
             request.attacker = obj_handle(first);
             request.defender = obj_handle(source);

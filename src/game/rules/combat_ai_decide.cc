@@ -103,7 +103,7 @@ int perception_range(Object* looker, Object* target)
             range /= 2;
         }
     } else {
-        range = (combat_state & 1) != 0 ? perception * 2 : perception;
+        range = combat_running() ? perception * 2 : perception;
     }
     if (target == obj_dude && is_pc_sneak_working()) {
         range /= 4;

@@ -176,7 +176,7 @@ static void start_running()
         data->whoHitMeCid = -1;
         data->ap = 0;
     }
-    combat_state |= 0x1;
+    combat_state |= COMBAT_STATE_RUNNING;
     tile_refresh_display();
     game_ui_disable(0);
     gmouse_set_cursor(WAIT_CURSOR);
@@ -221,7 +221,7 @@ void combat_over()
     if (game_user_wants_to_quit == QUIT_REQUEST_NONE)
         combat_give_exps(combat_exps);
     combat_exps = 0;
-    combat_state = (combat_state & ~0x1u) | 0x2;
+    combat_state = (combat_state & ~COMBAT_STATE_RUNNING) | COMBAT_STATE_PLAYER_INPUT;
     std::free(combat_list);
     combat_list = nullptr;
     list_total = 0;
@@ -290,18 +290,18 @@ static int player_turn(bool resuming)
     if (target != nullptr)
         combat_attack_this(target);
     if (!resuming)
-        combat_state |= 0x2;
+        combat_state |= COMBAT_STATE_PLAYER_INPUT;
     intface_end_buttons_enable();
     if (combat_highlight != 0)
         combat_outline_on();
     if (combat_test_hooks != nullptr && combat_test_hooks->turn != nullptr) {
         combat_test_hooks->turn(obj_dude);
-        combat_state &= ~0x2u;
+        combat_state &= ~COMBAT_STATE_PLAYER_INPUT;
     }
-    while ((combat_state & 0x2) != 0) {
+    while ((combat_state & COMBAT_STATE_PLAYER_INPUT) != 0) {
         sharedFpsLimiter.mark();
-        if ((combat_state & 0x8) != 0) {
-            combat_state &= ~0x8u;
+        if ((combat_state & COMBAT_STATE_END_REQUESTED) != 0) {
+            combat_state &= ~COMBAT_STATE_END_REQUESTED;
             if (game_user_wants_to_quit == QUIT_REQUEST_LEAVE_COMBAT)
                 game_user_wants_to_quit = QUIT_REQUEST_NONE;
             return turn_failed();
@@ -337,8 +337,8 @@ static int player_turn(bool resuming)
         renderPresent();
         sharedFpsLimiter.throttle();
     }
-    if ((combat_state & 0x8) != 0) {
-        combat_state &= ~0x8u;
+    if ((combat_state & COMBAT_STATE_END_REQUESTED) != 0) {
+        combat_state &= ~COMBAT_STATE_END_REQUESTED;
         return turn_failed();
     }
     scripts_check_state_in_combat();
@@ -511,7 +511,7 @@ void combat(STRUCT_664980* request)
     remove_bk_process(dude_fidget);
     combat_elev = map_elevation;
     int index = 0;
-    if ((combat_state & 1) == 0) {
+    if (!combat_running()) {
         start_running();
         int next = 0;
         if (request != nullptr) {
@@ -566,7 +566,7 @@ void combat(STRUCT_664980* request)
 void combat_end()
 {
     if (obj_dude->elevation != combat_elev) {
-        combat_state |= 0x8;
+        combat_state |= COMBAT_STATE_END_REQUESTED;
         return;
     }
     for (int i = 0; i < list_com; i++) {
@@ -587,12 +587,12 @@ void combat_end()
             return;
         }
     }
-    combat_state |= 0x8;
+    combat_state |= COMBAT_STATE_END_REQUESTED;
 }
 
 void combat_end_turn()
 {
-    combat_state &= ~0x2u;
+    combat_state &= ~COMBAT_STATE_PLAYER_INPUT;
 }
 
 static void print_numbered(int number)
@@ -603,7 +603,7 @@ static void print_numbered(int number)
 
 int combat_attack_this(Object* target)
 {
-    if (target == nullptr || (combat_state & 0x2) == 0)
+    if (target == nullptr || (combat_state & COMBAT_STATE_PLAYER_INPUT) == 0)
         return 0;
     int hit_mode;
     bool aimed;
@@ -642,7 +642,7 @@ int combat_attack_this(Object* target)
     default:
         break;
     }
-    if ((combat_state & 1) == 0) {
+    if (!combat_running()) {
         static STRUCT_664980 request;
         request = {obj_handle(obj_dude), obj_handle(target), 0, 0, 0, 0, INT_MAX, 0, 0, 0};
         combat(&request);

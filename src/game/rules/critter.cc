@@ -517,7 +517,7 @@ int critter_wake_up(Object* critter, void* /*data*/)
         return 0;
     critter->data.critter.combat.results &= ~RESULT_KNOCKED_OUT;
     critter->data.critter.combat.results |= RESULT_KNOCKED_DOWN;
-    if ((combat_state & 1) != 0)
+    if (combat_running())
         critter->data.critter.combat.maneuver |= 1;
     else
         dude_standup(critter);

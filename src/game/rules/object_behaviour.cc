@@ -67,11 +67,6 @@ bool is_explosive(int pid)
         || pid == PID_ARMED_EXPLOSIVE_B;
 }
 
-bool in_combat()
-{
-    return (combat_state & 1) != 0;
-}
-
 char* proto_text(int number)
 {
     return proto_main_message(number);
@@ -169,7 +164,7 @@ int arm_explosive(Object* item)
 
 int read_book(const Book& book)
 {
-    if (in_combat()) {
+    if (combat_running()) {
         print_proto(902);
         return 0;
     }
@@ -448,7 +443,7 @@ int protinst_use_item_on(Object* user, Object* target, Object* item)
         return -1;
     if (item->pid == PID_FIRST_AID_KIT || item->pid == PID_DOCTOR_KIT) {
         bool first_aid = item->pid == PID_FIRST_AID_KIT;
-        if (in_combat()) {
+        if (combat_running()) {
             if (user == obj_dude)
                 print_proto(902);
             return -1;
@@ -800,7 +795,7 @@ int obj_destroy(Object* object)
 
 int check_scenery_ap_cost(Object* user, Object* /*object*/)
 {
-    if ((combat_state & 1) == 0 || user == nullptr)
+    if (!combat_running() || user == nullptr)
         return 0;
     if (user->data.critter.combat.ap <= 2) {
         if (user == obj_dude) {

@@ -272,7 +272,7 @@ int stat_level(Object* critter, int stat)
     long long value = static_cast<long long>(data->baseStats[stat]) + data->bonusStats[stat] + trait_term(critter, stat);
     switch (stat) {
     case STAT_ARMOR_CLASS:
-        if ((combat_state & 1) != 0 && combat_whose_turn() != critter) {
+        if (combat_running() && combat_whose_turn() != critter) {
             value += critter->data.critter.combat.ap;
         }
         break;

@@ -49,11 +49,6 @@ bool extent_listed(const ScriptList& list, const ScriptListExtent* wanted)
     return false;
 }
 
-bool combat_running()
-{
-    return (combat_state & 1) != 0;
-}
-
 // Runs a procedure on every script that has it, but the map script; the count is read again after each run.
 void scr_exec_all(int proc, bool setFirstVisit)
 {

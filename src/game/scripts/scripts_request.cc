@@ -138,7 +138,7 @@ int scripts_request_combat(STRUCT_664980* attack)
 
 void scripts_request_townmap()
 {
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
     scriptState.flags |= SCRIPT_REQUEST_TOWN_MAP;
@@ -146,7 +146,7 @@ void scripts_request_townmap()
 
 void scripts_request_worldmap()
 {
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
     scriptState.flags |= SCRIPT_REQUEST_WORLD_MAP;

@@ -118,7 +118,7 @@ static int EndLoad(DB_FILE* /*stream*/)
     intface_redraw();
     refresh_box_bar_win();
     tile_refresh_display();
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         scripts_request_combat(nullptr);
     }
     return 0;
@@ -515,7 +515,7 @@ int LoadSlot(int slot)
         ls_remove_tree(kUndoDir);
         return -1;
     }
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         intface_end_window_close(false);
         combat_over_from_load();
         gmouse_set_cursor(25);

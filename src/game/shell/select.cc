@@ -426,7 +426,7 @@ int select_character()
         case '_':
             DecGamma();
             break;
-        case KEY_CODE_F1 + 9:
+        case KEY_CODE_F10:
             game_quit_with_confirm();
             break;
         default:

@@ -238,7 +238,7 @@ int register_end()
     seq->completed = -1;
     seq->steps[0].delay = 0;
     seq->flags &= ~ANIM_SEQ_REGISTERING;
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         combat_anim_begin();
         seq->flags |= ANIM_SEQ_COMBAT;
     }

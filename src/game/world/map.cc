@@ -387,7 +387,7 @@ int map_leave_map(MapTransition* transition)
     if (map_state.map == 0) {
         map_state.map = -2;
     }
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
     return 0;

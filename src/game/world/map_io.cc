@@ -368,7 +368,7 @@ int map_check_state()
     }
     gmouse_3d_off();
     gmouse_set_cursor(0);
-    bool in_combat = (combat_state & 1) != 0;
+    bool in_combat = combat_running();
     if (map_state.map == -1) {
         if (!in_combat) {
             anim_stop();

@@ -722,7 +722,7 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
         if (elevation != old_elevation) {
             map_set_elevation(elevation);
             tile_set_center(tile, 3);
-            if ((combat_state & 1) != 0) {
+            if (combat_running()) {
                 game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
             }
         }
