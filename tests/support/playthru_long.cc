@@ -30,10 +30,10 @@ constexpr int ITEM_RISE = 5;
 // The editor at (0, 0): a statistic's plus and minus at (149, row) and (149, row + 11); a skill's tag mark;
 // a trait's mark in the left column.
 constexpr int STAT_ROWS[7] = {37, 70, 103, 136, 169, 202, 235};
-constexpr int TAG_X = 353;
-constexpr int tag_y(int skill) { return 26 + skill * 13 + 6; }
-constexpr int TRAIT_LEFT_X = 29;
-constexpr int trait_y(int row) { return 352 + row * 15 + 6; }
+constexpr int TAG_X = 352;
+constexpr int tag_y(int skill) { return 26 + skill * 10 + 5; }
+constexpr int TRAIT_LEFT_X = 28;
+constexpr int trait_y(int row) { return 352 + row * 12 + 5; }
 
 // The chest's picture above its hex, and a point of the view over nothing.
 constexpr int CHEST_RISE = 8;
