@@ -250,7 +250,7 @@ void BM_TextbookAStarToTheWeapon(benchmark::State& state)
         state.SkipWithError("the crowded world did not open");
         return;
     }
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     int goal = -1;
     if (searches_agree(state, c, &goal)) {
         for (auto _ : state) {
@@ -269,7 +269,7 @@ void BM_PathToTheWeaponInCombat(benchmark::State& state)
         state.SkipWithError("the crowded world did not open");
         return;
     }
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     int goal = -1;
     if (searches_agree(state, c, &goal)) {
         unsigned char path[PATH_MAX_STEPS];

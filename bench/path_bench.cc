@@ -137,7 +137,7 @@ void run_queries(benchmark::State& state, const std::vector<uint8_t>& grid, cons
         return;
     }
     walls = grid;
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     std::vector<uint8_t> directions(PATH_MAX_STEPS);
     for (const Query& q : queries) {
         int ours = make_path_func(&m.mover, q.from, q.to, directions.data(), 0, blocking);

@@ -1,6 +1,6 @@
 // One redraw of the world map's view (the 450 x 442 picture, the fog over its sections and the route) beside a
 // memcpy of as many bytes; the screen redraws at most once a 41 ms frame.
-#include "game/screens/lzs.h"
+#include "game/screens/lzs_color.h"
 #include "game/screens/worldmap.h"
 #include "plib/vxw/grbuf.h"
 

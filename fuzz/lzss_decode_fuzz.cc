@@ -1,6 +1,5 @@
 // Decodes arbitrary bytes as an LZSS stream through every decoder, with output buffers of
 // several sizes; the buffer and memory decoders must agree byte for byte.
-#include "game/screens/lzs.h"
 #include "plib/db/db_lzss.h"
 
 #include <cstdint>
@@ -43,8 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fclose(out);
     }
     fclose(in);
-
-    std::vector<unsigned char> game(cap + 1);
-    DecodeLZS(data, game.data(), static_cast<int>(cap), size);
     return 0;
 }

@@ -33,6 +33,9 @@ struct SoundBufferSlot {
 std::recursive_mutex* const gLocks = new std::recursive_mutex[AUDIO_ENGINE_SOUND_BUFFERS];
 
 int gAudioEngineDevice = -1;
+// The open engine without a device, mixed by a test.
+constexpr int kCallerMixedDevice = 0;
+const AudioEngineTestHooks* gTestHooks = nullptr;
 SDL_AudioSpec gAudioEngineSpec;
 SoundBufferSlot gAudioEngineSoundBuffers[AUDIO_ENGINE_SOUND_BUFFERS];
 
@@ -125,6 +128,15 @@ bool audioEngineInit()
     // Probing the drivers on a machine without a sound device prints a page of driver messages (ALSA's among
     // them); the player gets one line instead, once.
     static bool told_no_sound = false;
+    if (gTestHooks != nullptr && gTestHooks->caller_mixes) {
+        SDL_zero(gAudioEngineSpec);
+        gAudioEngineSpec.freq = 22050;
+        gAudioEngineSpec.format = AUDIO_S16LSB;
+        gAudioEngineSpec.channels = 2;
+        gAudioEngineSpec.samples = 1024;
+        gAudioEngineDevice = kCallerMixedDevice;
+        return true;
+    }
     int saved_stderr = compat_stderr_silence();
     SDL_AudioDeviceID device = 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -155,6 +167,10 @@ bool audioEngineInit()
 
 void audioEngineExit()
 {
+    if (gAudioEngineDevice == kCallerMixedDevice) {
+        gAudioEngineDevice = -1;
+        return;
+    }
     if (gAudioEngineDevice != -1) {
         SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(gAudioEngineDevice));
         gAudioEngineDevice = -1;
@@ -166,16 +182,21 @@ void audioEngineExit()
 
 void audioEnginePause()
 {
-    if (gAudioEngineDevice != -1) {
+    if (gAudioEngineDevice != -1 && gAudioEngineDevice != kCallerMixedDevice) {
         SDL_PauseAudioDevice(static_cast<SDL_AudioDeviceID>(gAudioEngineDevice), 1);
     }
 }
 
 void audioEngineResume()
 {
-    if (gAudioEngineDevice != -1) {
+    if (gAudioEngineDevice != -1 && gAudioEngineDevice != kCallerMixedDevice) {
         SDL_PauseAudioDevice(static_cast<SDL_AudioDeviceID>(gAudioEngineDevice), 0);
     }
+}
+
+void audio_engine_set_test_hooks(const AudioEngineTestHooks* hooks)
+{
+    gTestHooks = hooks;
 }
 
 const SDL_AudioSpec& audioEngineSpec()

@@ -58,4 +58,12 @@ bool audioEngineSoundBufferGetStatus(int index, unsigned int* status);
 // thread; tests pause the device and call it directly.
 void audioEngineMix(uint8_t* stream, int length);
 
+// Test seam. With `caller_mixes` the next start opens no device and takes the wished format (22050 Hz, 16-bit
+// stereo): nothing plays but what the caller mixes through audioEngineMix, so a sound lasts by the caller's
+// clock rather than by the audio thread's. Null restores the device.
+struct AudioEngineTestHooks {
+    bool caller_mixes;
+};
+void audio_engine_set_test_hooks(const AudioEngineTestHooks* hooks);
+
 } // namespace drovane

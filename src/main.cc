@@ -1,4 +1,5 @@
 // Program entry.
+// Up the layers: the program's entry starts the game shell, which brings up every layer.
 #include <SDL.h>
 
 #include "game/shell/game_main.h"

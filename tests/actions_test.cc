@@ -191,7 +191,7 @@ TEST_F(Actions, ApproachWalksRunsOrSpendsActionPoints)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         anim_reset();
-        combat_state = c.combat ? 1 : 0;
+        combat_state = c.combat ? COMBAT_STATE_RUNNING : 0;
         actor->data.critter.combat.ap = c.ap;
         Object* rock = thing(kLowSceneryPid, tile_num_in_direction(actor->tile, 1, c.distance));
         ASSERT_EQ(action_use_an_object(actor, rock), 0);
@@ -320,7 +320,7 @@ TEST_F(Actions, SkillsRefusedByTargetOrCombat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         anim_reset();
-        combat_state = c.combat ? 1 : 0;
+        combat_state = c.combat ? COMBAT_STATE_RUNNING : 0;
         DebugCapture log;
         EXPECT_EQ(action_use_skill_on(c.user, c.target, c.skill), c.result);
         EXPECT_EQ(log.text().find("not in combat") != std::string::npos, c.message);

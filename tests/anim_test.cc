@@ -267,7 +267,7 @@ TEST_F(Animation, EmptySequenceEndsAtOnceAndTellsCombat)
     EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[slot].currentStep);
     EXPECT_EQ(0, calls.anim_begin);
 
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     ASSERT_EQ(0, register_begin(0));
     EXPECT_EQ(0, register_end());
     EXPECT_EQ(1, calls.anim_begin);
@@ -802,7 +802,7 @@ TEST_F(Animation, FrameTimeFollowsTheArtAndTheCombatSpeed)
 
     config_set_value(&game_config, "preferences", "combat_speed", 10);
     EXPECT_EQ(100, compute_tpf(walker, walk));
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     EXPECT_EQ(50, compute_tpf(walker, walk));
     EXPECT_EQ(100, compute_tpf(obj_dude, walk));
     config_set_value(&game_config, "preferences", "player_speedup", 1);
@@ -877,7 +877,7 @@ TEST_F(Animation, CombatWalkPaysActionPointsAndStopsWhenTheyRunOut)
 {
     Object* walker = critter(CENTER);
     walker->data.critter.combat.ap = 1;
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     combat_free_move = 0;
     ASSERT_EQ(0, register_begin(0));
     register_object_move_to_tile(walker, tile_num_in_direction(CENTER, 1, 4), 0, -1, 0);
@@ -1081,7 +1081,7 @@ TEST_F(PlayerMoves, SecondClickOnTheSameHexRuns)
 
 TEST_F(PlayerMoves, CtrlInCombatReservesTheAttackOnce)
 {
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     keys[224] = 1;
     const int hex = tile_num_in_direction(CENTER, 1, 2);
     point_at(hex);
@@ -1192,7 +1192,7 @@ TEST_F(PlayerMoves, FidgetIntervalShrinksWithMoreCandidates)
     }
 
     // Nothing happens in combat or when the player is hidden.
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     EXPECT_FALSE(decide_at(start + 50000));
     combat_state = 0;
     obj_dude->flags |= OBJECT_HIDDEN;

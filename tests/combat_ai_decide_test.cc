@@ -190,7 +190,7 @@ TEST_F(AiDecisions, PerceptionRangeBySightTranslucencyAndCombat)
     Object* looker = critter(kCenter, 1, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        combat_state = c.combat ? 1 : 0;
+        combat_state = c.combat ? COMBAT_STATE_RUNNING : 0;
         Object* target = critter(tile_num_in_direction(kCenter, c.direction, c.range));
         if (c.glass) {
             target->flags |= OBJECT_TRANS_GLASS;

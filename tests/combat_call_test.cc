@@ -158,14 +158,14 @@ protected:
         action_set_attack_hook(record_attack);
         intface_set_get_attack_hook(bar_attack);
         // The player's turn of a running combat.
-        combat_state |= 0x3;
+        combat_state |= COMBAT_STATE_RUNNING | COMBAT_STATE_PLAYER_INPUT;
         obj_dude->data.critter.combat.ap = 10;
         game_user_wants_to_quit = 0;
     }
     void TearDown() override
     {
         game_user_wants_to_quit = 0;
-        combat_state = 0x2;
+        combat_state = COMBAT_STATE_PLAYER_INPUT;
         action_set_attack_hook(nullptr);
         intface_set_get_attack_hook(nullptr);
         win_set_system_error_box(nullptr);

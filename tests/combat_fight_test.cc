@@ -348,7 +348,7 @@ TEST_F(CombatFightTest, GuardAndRaiderFightToTheEnd)
     EXPECT_EQ(fight.turns.size() % 3, 0u);
 
     // Combat is over: the guard's kill earned the player its experience; the list is gone.
-    EXPECT_EQ(combat_state & 0x3, 0x2u);
+    EXPECT_EQ(combat_state & (COMBAT_STATE_RUNNING | COMBAT_STATE_PLAYER_INPUT), COMBAT_STATE_PLAYER_INPUT);
     EXPECT_EQ(combat_whose_turn(), nullptr);
     EXPECT_EQ(combat_list_count(), 0);
     EXPECT_EQ(stat_pc_get(PC_STAT_EXPERIENCE), experience + critter_kill_exps(raider));
@@ -409,7 +409,7 @@ TEST_F(CombatFightTest, SavedCombatLoadsWithItsOrderAndGrudges)
     ASSERT_NE(in, nullptr);
     ASSERT_EQ(combat_load(in), 0);
     db_fclose(in);
-    EXPECT_EQ(combat_state & 0x1, 0x1u);
+    EXPECT_TRUE(combat_running());
     EXPECT_EQ(combat_combatant_count(), 3);
     ASSERT_EQ(combat_list_count(), 3);
     for (int i = 0; i < 3; i++) {
@@ -422,14 +422,14 @@ TEST_F(CombatFightTest, SavedCombatLoadsWithItsOrderAndGrudges)
     combat(nullptr);
     ASSERT_FALSE(fight.turns.empty());
     EXPECT_EQ(fight.turns[0].critter, obj_dude);
-    EXPECT_EQ(combat_state & 0x1, 0u);
+    EXPECT_FALSE(combat_running());
 
     // A list of another length than saved is refused, and nothing is left running.
     obj_erase_object(fight.raider, nullptr);
     in = db_fopen("combat.sav", "rb");
     EXPECT_EQ(combat_load(in), -1);
     db_fclose(in);
-    EXPECT_EQ(combat_state & 0x1, 0u);
+    EXPECT_FALSE(combat_running());
     EXPECT_EQ(combat_whose_turn(), nullptr);
 }
 
@@ -443,7 +443,7 @@ TEST_F(CombatFightTest, SectionOutsideCombatIsTheStateAlone)
     EXPECT_EQ(combat_load(in), 0);
     EXPECT_EQ(combat_load(in), -1) << "a short section";
     db_fclose(in);
-    EXPECT_EQ(combat_state, 0x2u);
+    EXPECT_EQ(combat_state, COMBAT_STATE_PLAYER_INPUT);
 }
 
 TEST_F(CombatFightTest, CorruptSectionIsRefused)
@@ -457,7 +457,7 @@ TEST_F(CombatFightTest, CorruptSectionIsRefused)
     DB_FILE* in = db_fopen("bad.sav", "rb");
     EXPECT_EQ(combat_load(in), -1);
     db_fclose(in);
-    EXPECT_EQ(combat_state & 0x1, 0u);
+    EXPECT_FALSE(combat_running());
     EXPECT_EQ(combat_list_count(), 0);
 }
 
@@ -483,7 +483,7 @@ TEST_F(CombatFightTest, BetweenRoundsTheDisengagedLeaveAndTheRestKeepFighting)
     EXPECT_EQ(fight.turns[3].critter, obj_dude);
     // The guard left; the player and the raider stayed.
     EXPECT_EQ(fight.turns[3].combatants, 2);
-    EXPECT_EQ(combat_state & 0x9, 0u);
+    EXPECT_EQ(combat_state & (COMBAT_STATE_RUNNING | COMBAT_STATE_END_REQUESTED), 0u);
 }
 
 TEST_F(CombatFightTest, ThePlayerAloneEndsAfterOneRound)
@@ -493,7 +493,7 @@ TEST_F(CombatFightTest, ThePlayerAloneEndsAfterOneRound)
     ASSERT_EQ(fight.turns.size(), 1u);
     EXPECT_EQ(fight.turns[0].critter, obj_dude);
     EXPECT_EQ(game_time(), start_time + 50);
-    EXPECT_EQ(combat_state, 0x2u);
+    EXPECT_EQ(combat_state, COMBAT_STATE_PLAYER_INPUT);
 }
 
 TEST_F(CombatFightTest, RequestFromAnotherElevationStartsNothing)
@@ -588,14 +588,14 @@ TEST_F(CombatFightTest, ACritterDestroyedInItsTurnEndsItThereAndTheFightGoesOn)
     EXPECT_EQ(past_the_end, OBJ_HANDLE_NONE);
     EXPECT_EQ(newcomer->data.critter.combat.damageLastTurn, 7);
     EXPECT_EQ(newcomer->outline, 0u);
-    EXPECT_EQ(combat_state & 1, 0u);
+    EXPECT_FALSE(combat_running());
 }
 
 TEST_F(CombatFightTest, ACritterTheBlowStruckDestroyedWhileItPlaysIsNotReachedWhenItEnds)
 {
     // The blow also struck a bystander lying down, as a burst does: no sequence names one who does not react,
     // so only the attack being played still does when the bystander is destroyed.
-    combat_state |= 1;
+    combat_state |= COMBAT_STATE_RUNNING;
     Object* raider = fight.raider;
     Object* struck = bystander(tile_num_in_direction(raider->tile, 1, 1));
     ASSERT_NE(struck, nullptr);
@@ -617,14 +617,14 @@ TEST_F(CombatFightTest, ACritterTheBlowStruckDestroyedWhileItPlaysIsNotReachedWh
     EXPECT_EQ(newcomer->data.critter.hp, hp);
     EXPECT_EQ(newcomer->data.critter.combat.whoHitMe, OBJ_HANDLE_NONE);
     EXPECT_EQ(newcomer->data.critter.combat.results, 0);
-    combat_state &= ~1u;
+    combat_state &= ~COMBAT_STATE_RUNNING;
 }
 
 TEST_F(CombatFightTest, GunToHitCountsDistancePerceptionAndTheLine)
 {
     Object* guard = fight.guard;
     // The attacks run as in combat: their sequences count in the combat loop, which spends the rounds.
-    combat_state |= 1;
+    combat_state |= COMBAT_STATE_RUNNING;
     Object* raider = fight.raider;
     ItemProto* pistol = arm(guard, 12);
     const int hit_mode = HIT_MODE_RIGHT_WEAPON_PRIMARY;
@@ -765,7 +765,7 @@ TEST_F(CombatFightTest, BurstSpendsTheRoundsItFires)
 {
     Object* guard = fight.guard;
     // The attacks run as in combat: their sequences count in the combat loop, which spends the rounds.
-    combat_state |= 1;
+    combat_state |= COMBAT_STATE_RUNNING;
     ItemProto* pistol = arm(guard, 5);
     // The secondary attack becomes a burst of up to 6 rounds (the magazine holds 12).
     pistol->extendedFlags = (pistol->extendedFlags & ~0xF0) | 0x70;

@@ -617,9 +617,9 @@ TEST_F(CombatRulesTest, ResultsSetAndClearWithTheirEvents)
     set_new_results(trader, DAM_KNOCKED_OUT);
     EXPECT_EQ(queue_next_time() - game_time(), 230);
     // Waking up in combat leaves the critter lying, engaged; outside combat it stands up at once.
-    combat_state |= 0x1;
+    combat_state |= COMBAT_STATE_RUNNING;
     critter_wake_up(trader, nullptr);
-    combat_state &= ~0x1u;
+    combat_state &= ~COMBAT_STATE_RUNNING;
     EXPECT_EQ(trader->data.critter.combat.results, DAM_KNOCKED_DOWN);
     EXPECT_EQ(trader->data.critter.combat.maneuver & 0x1, 0x1);
     set_new_results(&world.guard, DAM_KNOCKED_OUT);

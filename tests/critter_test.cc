@@ -397,7 +397,7 @@ TEST_F(CritterTest, SneakingRollsAndRepeatsEveryMinute)
 TEST_F(CritterTest, WakingFromAKnockout)
 {
     world.guard.data.critter.combat.results = 0x1;
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     EXPECT_EQ(critter_wake_up(&world.guard, nullptr), 0);
     EXPECT_EQ(world.guard.data.critter.combat.results, 0x2);
     EXPECT_EQ(world.guard.data.critter.combat.maneuver & 1, 1);

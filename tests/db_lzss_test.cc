@@ -207,8 +207,10 @@ TEST(LzsPack, RoundTripsThroughEveryDecoder)
         EXPECT_EQ(decode_file(stream, c.data.size() + 64), c.data);
         EXPECT_EQ(decode_mem(stream, c.data.size() + 64), c.data);
         EXPECT_EQ(decode_to_file(stream), c.data);
+        // Told the exact size, as the automap reader is.
         std::vector<uint8_t> out(c.data.size() + 1, 0xAB);
-        EXPECT_EQ(DecodeLZS(stream.data(), out.data(), static_cast<int>(c.data.size()), stream.size()), 0);
+        EXPECT_EQ(lzss_decode_mem(stream.data(), stream.size(), out.data(), c.data.size(), nullptr), c.data.size());
+        EXPECT_EQ(out.back(), 0xAB);
         out.pop_back();
         EXPECT_EQ(out, c.data);
     }
@@ -241,16 +243,20 @@ TEST(LzsPack, ReadsNoSourceBytePastTheLimit)
     }
 }
 
-TEST(LzsUnpack, StopsAtTheCountAndAtTheSourceEnd)
+TEST(LzssDecode, MemoryFormStopsAtTheCountAndAtTheSourceEnd)
 {
     std::vector<uint8_t> stream = { 0x01, 'A', 0xEE, 0xF2 };
     std::vector<uint8_t> out(8, 0);
-    EXPECT_EQ(DecodeLZS(stream.data(), out.data(), 3, stream.size()), 0);
+    // Inside the pair: exactly three bytes, nothing after them.
+    EXPECT_EQ(lzss_decode_mem(stream.data(), stream.size(), out.data(), 3, nullptr), 3u);
     EXPECT_EQ(out, (std::vector<uint8_t> { 'A', 'A', 'A', 0, 0, 0, 0, 0 }));
-    EXPECT_EQ(DecodeLZS(stream.data(), out.data(), 0, stream.size()), 0);
-    EXPECT_EQ(DecodeLZS(stream.data(), out.data(), -5, stream.size()), 0);
-    // Asking for more than the stream holds fails rather than read past it.
+    EXPECT_EQ(lzss_decode_mem(stream.data(), stream.size(), out.data(), 0, nullptr), 0u);
+    // A source shorter than the count asked for gives fewer bytes, and reads nothing past its end.
     std::vector<uint8_t> big(64);
-    EXPECT_EQ(DecodeLZS(stream.data(), big.data(), 64, stream.size()), -1);
-    EXPECT_EQ(DecodeLZS(stream.data(), big.data(), 10, 3), -1);
+    size_t used = 0;
+    EXPECT_EQ(lzss_decode_mem(stream.data(), stream.size(), big.data(), 64, &used), 6u);
+    EXPECT_EQ(used, stream.size());
+    std::unique_ptr<uint8_t[]> cut(new uint8_t[3] { 0x01, 'A', 0xEE });
+    EXPECT_EQ(lzss_decode_mem(cut.get(), 3, big.data(), 10, &used), 1u);
+    EXPECT_EQ(used, 3u);
 }

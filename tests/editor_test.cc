@@ -176,6 +176,41 @@ TEST_F(Editor, CreationDrawsEveryPanelOnItsBackground)
     EXPECT_TRUE(checked);
 }
 
+// A click on the mark beside a skill's or a trait's row takes that skill or trait, and a second one gives it
+// back: the marks' column keeps to the rows of the small print all the way down.
+TEST_F(Editor, TheMarkBesideEachRowTakesThatSkillOrTrait)
+{
+    fresh_character();
+    text_font(101);
+    int h = text_height();
+    auto tagged = [](int skill) { return std::count(temp_tag_skill, temp_tag_skill + 4, skill) != 0; };
+    auto chosen = [](int trait) { return temp_trait[0] == trait || temp_trait[1] == trait; };
+    std::vector<std::string> wrong;
+    run(true, [&](InputScript& s) {
+        for (int skill = 0; skill < SKILL_COUNT; skill++) {
+            int y = 27 + skill * (h + 1) + h / 2;
+            s.click(352, y).idle().then([&, skill] {
+                if (!tagged(skill)) {
+                    wrong.push_back("skill " + std::to_string(skill));
+                }
+            });
+            s.click(352, y).idle();
+        }
+        for (int trait = 0; trait < 16; trait++) {
+            int y = 353 + static_cast<int>((trait % 8) * (h + 3.56)) + h / 2;
+            int x = trait < 8 ? 28 : 303;
+            s.click(x, y).idle().then([&, trait] {
+                if (!chosen(trait)) {
+                    wrong.push_back("trait " + std::to_string(trait));
+                }
+            });
+            s.click(x, y).idle();
+        }
+        s.code(27);
+    });
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 TEST_F(Editor, DoneChecksPointsTagsAndLimitsBeforeItLeaves)
 {
     fresh_character();

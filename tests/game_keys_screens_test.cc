@@ -132,7 +132,7 @@ std::vector<Screen> screens()
         {"load", [] { LoadGame(1); }, {12, KEY_CODE_F1 + 4}, false},
         {"quick load", [] { LoadGame(2); }, {KEY_CODE_F1 + 6}, false},
         {"pause", [] { PauseWindow(false); }, {16}, false},
-        {"quit box", [] { game_quit_with_confirm(); }, {17, 24, KEY_CODE_F1 + 9}, false},
+        {"quit box", [] { game_quit_with_confirm(); }, {17, 24, KEY_CODE_F10}, false},
         {"save", [] { SaveGame(1); }, {19, KEY_CODE_F1 + 3}, false},
         {"quick save", [] { SaveGame(2); }, {KEY_CODE_F1 + 5}, false},
         {"options", [] { do_options(); }, {KEY_CODE_ESCAPE, 'O', 'o'}, true},
@@ -263,7 +263,7 @@ TEST_F(GameKeyScreens, OptionsMenuKeys)
             }
         }
     }
-    for (int code : std::vector<int>{'E', 'e', 17, 24, KEY_CODE_F1 + 9, 503}) {
+    for (int code : std::vector<int>{'E', 'e', 17, 24, KEY_CODE_F10, 503}) {
         SCOPED_TRACE(code);
         Rect box {-1, -1, -1, -1};
         EXPECT_EQ(from_menu(code, &box).size(), static_cast<size_t>(kScreenSize));
@@ -290,8 +290,7 @@ Object* sample_chest()
     return nullptr;
 }
 
-// The quit keys of the screens that bind them (301 is Alt-X) open the quit box over the screen, and its yes ends
-// the screen.
+// The quit keys of the screens that bind them open the quit box over the screen, and its yes ends the screen.
 TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
 {
     init_world_map();
@@ -301,15 +300,15 @@ TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
         std::vector<int> codes;
     } cases[] = {
         {"inventory", [] { handle_inventory(); }, {17, 24}},
-        {"editor", [] { editor_design(false); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"automap", [] { automap(true, false); }, {17, 301, KEY_CODE_F1 + 9}},
-        {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"save", [] { SaveGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"load", [] { LoadGame(1); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"wrist computer", [] { wristal(0); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"loot", [] { loot_container(obj_dude, sample_chest()); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"town map", [] { town_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F1 + 9}},
-        {"preferences", [] { do_preferences(); }, {17, 24, KEY_CODE_F1 + 9}},
+        {"editor", [] { editor_design(false); }, {17, 24, KEY_CODE_F10}},
+        {"automap", [] { automap(true, false); }, {17, KEY_CODE_ALT_X, KEY_CODE_F10}},
+        {"world map", [] { world_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F10}},
+        {"save", [] { SaveGame(1); }, {17, 24, KEY_CODE_F10}},
+        {"load", [] { LoadGame(1); }, {17, 24, KEY_CODE_F10}},
+        {"wrist computer", [] { wristal(0); }, {17, 24, KEY_CODE_F10}},
+        {"loot", [] { loot_container(obj_dude, sample_chest()); }, {17, 24, KEY_CODE_F10}},
+        {"town map", [] { town_map(WorldMapContext{0, 0, 0}); }, {17, 24, KEY_CODE_F10}},
+        {"preferences", [] { do_preferences(); }, {17, 24, KEY_CODE_F10}},
     };
     // The world map paces its frames on the clock itself.
     driver.set_tick_step(1);
@@ -481,13 +480,13 @@ TEST_F(GameKeyScreens, AStartsCombatAndEnterEndsIt)
         bool in_combat = false;
         {
             InputScript script(driver);
-            script.idle().then([&] { in_combat = (combat_state & 1) != 0; }).code(13);
+            script.idle().then([&] { in_combat = combat_running(); }).code(13);
             game_handle_input(code, false);
             EXPECT_EQ(script.overruns(), 0);
         }
         flush_input_buffer();
         EXPECT_TRUE(in_combat);
-        EXPECT_EQ(combat_state & 1, 0u);
+        EXPECT_FALSE(combat_running());
     }
 }
 
@@ -540,7 +539,7 @@ TEST_F(GameKeyScreens, SneakNextActionAndItemButtonKeys)
     {
         InputScript script(driver);
         script.idle().then([&] {
-            in_combat = (combat_state & 1) != 0;
+            in_combat = combat_running();
             mode = gmouse_3d_get_mode();
         }).code(13);
         game_handle_input(-20, false);
@@ -549,7 +548,7 @@ TEST_F(GameKeyScreens, SneakNextActionAndItemButtonKeys)
     flush_input_buffer();
     EXPECT_TRUE(in_combat);
     EXPECT_EQ(mode, 2);
-    EXPECT_EQ(combat_state & 1, 0u);
+    EXPECT_FALSE(combat_running());
 }
 
 } // namespace

@@ -22,7 +22,6 @@
 #include "game/screens/gdialog_local.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
-#include "game/screens/inventry_query.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"

@@ -223,7 +223,7 @@ TEST_F(GameMouse, RightButtonCyclesTheModesThatTheSituationAllows)
         {4, true, {2}},
     };
     for (const Case& c : cases) {
-        combat_state = c.combat ? 1 : 0;
+        combat_state = c.combat ? COMBAT_STATE_RUNNING : 0;
         gmouse_3d_set_mode(c.start);
         ASSERT_EQ(gmouse_3d_get_mode(), c.start);
         std::vector<int> seen;
@@ -295,7 +295,7 @@ TEST_F(GameMouse, MoveClicksWalkOrRunByThePreferenceAndShift)
     for (const Case& c : cases) {
         calls.log.clear();
         config_set_value(&game_config, "preferences", "running", c.running);
-        combat_state = c.combat ? 1 : 0;
+        combat_state = c.combat ? COMBAT_STATE_RUNNING : 0;
         combat_free_move = 2;
         obj_dude->data.critter.combat.ap = 5;
         if (c.shift) {
@@ -364,7 +364,7 @@ TEST_F(GameMouse, AttackAndSkillClicks)
 {
     Object* critter = place(1, WORLD_CRITTER_MALE, 20500, 2);
     Object* rock = place(0, WORLD_ITEM_ROCK, 20300, 1);
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     gmouse_3d_set_mode(2);
     click_on(rock);
     click_on(critter);
@@ -471,7 +471,7 @@ TEST_F(GameMouse, RestingPointerShowsItsInformationOncePerObject)
 
     // In combat, attack mode shows the chance to hit on a critter, a red X when none can be had.
     Object* critter = place(1, WORLD_CRITTER_MALE, 20500, 2);
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     gmouse_3d_set_mode(2);
     centre(critter, &x, &y);
     world.map.win->move(x, y);
@@ -520,7 +520,7 @@ TEST_F(GameMouse, MoveModeHoverShowsTheCostOrARedX)
 
     // In combat without action points the walk costs more than the player has: the overlay shows the text
     // image with the X.
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     combat_free_move = 0;
     obj_dude->data.critter.combat.ap = 0;
     world.map.win->move(tx + 16, ty + 9);

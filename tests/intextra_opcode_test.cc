@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
-#include "game/screens/inventry_query.h"
+#include "game/screens/inventry.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/anim.h"
@@ -35,6 +36,7 @@
 #include "plib/vxw/vcr.h"
 #include "support/game_start_fixture.h"
 #include "support/interp_env.h"
+#include "support/kept_game.h"
 #include "support/object_free_check.h"
 #include "support/opcode_world.h"
 #include "support/sample_copy.h"
@@ -296,11 +298,16 @@ std::vector<Row> all_rows()
 
 class OpcodeWorldTest : public GameStartTest {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { KeptGame::leave(); }
+    std::unique_ptr<ScopedCwd> in_game;
+
     void SetUp() override
     {
         GameStartTest::SetUp();
-        ASSERT_TRUE(sample_copy(dir.path()));
-        ASSERT_TRUE(opcode_world_open(argv)) << interp_log();
+        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
+        ASSERT_EQ(KeptGame::start(argv), 0);
+        ASSERT_TRUE(opcode_world_enter()) << interp_log();
         guard = opcode_world_object(WORLD_GUARD_ID);
         door = opcode_world_object(WORLD_DOOR_ID);
         chest = opcode_world_object(WORLD_CHEST_ID);
@@ -311,7 +318,8 @@ protected:
     }
     void TearDown() override
     {
-        opcode_world_close();
+        opcode_world_leave();
+        in_game.reset();
         GameStartTest::TearDown();
     }
 
@@ -798,7 +806,7 @@ TEST_F(OpcodeWorldTest, AttackRequestsCombatWithTheScriptsOwnerAsAttacker)
     EXPECT_EQ(scripts_request_flags() & SCRIPT_REQUEST_COMBAT, 0);
     EXPECT_NE(interp_log().find("\n   But target is AFRAID"), std::string::npos);
     rat->data.critter.combat.maneuver = 0;
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest& t) {
         push_object(code, t.rat);
         for (int i = 0; i < 7; i++) {
@@ -1578,7 +1586,7 @@ TEST_F(OpcodeWorldTest, ACombatProcedureThatDestroysTheRequestsDefenderLeavesThe
         }
         combat_set_test_hooks(nullptr);
         EXPECT_EQ(obj_from_handle(gone), nullptr);
-        EXPECT_EQ(combat_state & 1, 0u);
+        EXPECT_FALSE(combat_running());
         EXPECT_EQ(turns, player ? 1 : 0);
         Script* script;
         ASSERT_EQ(scr_ptr(attacker->sid, &script), 0);

@@ -452,7 +452,7 @@ TEST_F(IntExtraWorldTest, StepOpcodesBuildOneSequenceAndAreDroppedInCombat)
     }),
         0);
     // In combat every step goes silently, also with no object.
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     run([&](ScriptAsm& a) {
         a.pushInt(1);
         a.pushInt(0);
@@ -784,7 +784,7 @@ TEST_F(IntExtraWorldTest, RepliesMessagesAndWrongKindsEndTheProgramWithTheirText
 TEST_F(IntExtraWorldTest, StartGdialogTakesTheMoodFromTheTargetsReactionWithAHead)
 {
     dialogue_mood = 0;
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     run([&](ScriptAsm& a) {
         a.pushInt(0);
         push_obj(a, guard);

@@ -10,7 +10,6 @@
 #include "game/rules/item.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
-#include "game/screens/inventry_query.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/scripts/scripts.h"

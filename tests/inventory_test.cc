@@ -141,7 +141,7 @@ TEST_F(Inventory, ClosingKeys)
 TEST_F(Inventory, CombatCostsFourActionPointsToOpen)
 {
     // The player's turn of a running fight.
-    combat_state = 0x3;
+    combat_state = COMBAT_STATE_RUNNING | COMBAT_STATE_PLAYER_INPUT;
     combat_turn_obj = obj_handle(obj_dude);
     obj_dude->data.critter.combat.ap = 3;
     printed.clear();

@@ -11,7 +11,7 @@
 
 #include "game/rules/item.h"
 #include "game/rules/stat.h"
-#include "game/screens/inventry_query.h"
+#include "game/screens/inventry.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"

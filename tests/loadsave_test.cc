@@ -940,3 +940,31 @@ TEST_F(SaveScreens, QuickSaveReusesItsSlotAndAFailedQuickLoadLeavesTheGame)
     EXPECT_EQ(after, windows);
     EXPECT_EQ(game_user_wants_to_quit, 0);
 }
+
+// A quick load keeps the quick keys on their slot; a new game forgets it, as start-up does: its first quick save
+// asks where to go, and the slot of the game before stays as it was.
+TEST_F(SaveScreens, ANewGameForgetsTheQuickSlotThatALoadKeeps)
+{
+    ASSERT_EQ(run(
+                  [&](InputScript& s) {
+                      s.idle().code(336).code(336).code(500).idle();
+                      type(s, "Quick");
+                      s.code(13);
+                  },
+                  [] { return SaveGame(2); }),
+              1);
+    EXPECT_EQ(run([](InputScript&) {}, [] { return LoadGame(2); }), 1) << "no screen after a quick load";
+    EXPECT_EQ(slot_cursor, 2);
+    EXPECT_EQ(run([](InputScript&) {}, [] { return SaveGame(2); }), 1) << "no screen after a quick load";
+    const std::vector<uint8_t> kept = read_file(slot_path(2) + "/SAVE.DAT");
+
+    ASSERT_EQ(game_reset(), 0);
+    EXPECT_EQ(slot_cursor, 0);
+    // The screen opens on the first slot, and Escape leaves it without a save.
+    int cursor = -1;
+    EXPECT_EQ(run([&](InputScript& s) { s.idle().then([&] { cursor = slot_cursor; }).code(27); },
+                  [] { return SaveGame(2); }),
+              0);
+    EXPECT_EQ(cursor, 0);
+    EXPECT_EQ(read_file(slot_path(2) + "/SAVE.DAT"), kept);
+}

@@ -1,6 +1,6 @@
 // The game screens' colour routines: the brightest channel of a palette colour and the 1-bit
 // mask painter.
-#include "game/screens/lzs.h"
+#include "game/screens/lzs_color.h"
 #include "plib/color/color.h"
 
 #include <gtest/gtest.h>

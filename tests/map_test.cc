@@ -627,7 +627,7 @@ TEST_F(MapTest, TransitionsWaitOutCombatAndPlaceThePlayer)
     EXPECT_EQ(map_state.map, 0);
 
     // Map 1 with tile -1: the player stands at the map's entrance.
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     MapTransition to_other = {kOtherMap, 0, -1, 2};
     ASSERT_EQ(map_leave_map(&to_other), 0);
     EXPECT_EQ(game_user_wants_to_quit, 1);

@@ -370,7 +370,7 @@ TEST_F(ObjectBehaviour, BooksTeachByTensAndTakeHoursByIntelligence)
     }
 
     // In combat the book stays shut and unspent.
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     Object* book = give(&world.player, 102);
     int before = game_time();
     DebugCapture log;
@@ -484,7 +484,7 @@ TEST_F(ObjectBehaviour, KitIsUsedUpOnlyOnAOne)
     EXPECT_EQ(world.player.inventory.length, 0);
 
     // Not in combat.
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     kit = give(&world.player, PID_DOCTOR_KIT);
     DebugCapture log;
     EXPECT_EQ(protinst_use_item_on(&world.player, &world.guard, kit), -1);
@@ -613,7 +613,7 @@ TEST_F(ObjectBehaviour, UsingScenery)
 
 TEST_F(ObjectBehaviour, SceneryInCombatCostsThreeActionPoints)
 {
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     struct Case {
         int ap;
         int result;

@@ -290,7 +290,7 @@ TEST_F(ObjectTest, ElevationChangesOfThePlayerAndOfCritters)
     ASSERT_EQ(obj_move_to_tile(item, 20300, 2, nullptr), 0);
     EXPECT_EQ(calls.left_combat.size(), 1u);
 
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     ASSERT_EQ(obj_move_to_tile(obj_dude, CENTER, 1, nullptr), 0);
     EXPECT_EQ(calls.elevations, (std::vector<int>{1}));
     EXPECT_EQ(calls.centers, (std::vector<int>{CENTER}));

@@ -180,7 +180,7 @@ TEST_F(PathFinding, TurnsCostMoreOnlyOutsideCombat)
 
     // The start counts as facing direction 0: a first step another way pays for a turn, so a detour
     // that starts up-right costs no more than turning at once. In combat the shorter plan wins.
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     ASSERT_EQ(4, path(from, to, &directions));
     EXPECT_EQ(to, follow(from, directions.data(), 4));
 }
@@ -492,7 +492,7 @@ TEST_F(PathFinding, TheTwoThousandthClosedNodeFailsTheSearchAtTheStepAndTurnCost
         for (const std::vector<int>& branch : w.branches) {
             open(branch);
         }
-        combat_state = row.combat ? 1 : 0;
+        combat_state = row.combat ? COMBAT_STATE_RUNNING : 0;
         EXPECT_EQ(row.closed, closed_before_goal(w, row.combat));
         EXPECT_EQ(row.steps, make_path_func(&mover, w.main_route.front(), w.main_route.back(), nullptr, 0, table_blocking));
     }

@@ -29,7 +29,7 @@
 #include "game/screens/gdialog_local.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
-#include "game/screens/inventry_query.h"
+#include "game/screens/inventry.h"
 #include "game/shell/dbox.h"
 #include "game/shell/display.h"
 #include "game/shell/game_main.h"
@@ -650,7 +650,7 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
     // the raider; the item button again, and clicks on her while the points last, the turn ended by its
     // button, until she is dead and combat is over.
     hand.click_code(-20);
-    hand.until([] { return (combat_state & 2) != 0 && anim_busy(obj_dude) == 0; })
+    hand.until([] { return (combat_state & COMBAT_STATE_PLAYER_INPUT) != 0 && anim_busy(obj_dude) == 0; })
         .then([&] {
             seen.combat_ink = ink(interfaceWindow, 580, 38, 640, 96);
             return true;
@@ -664,7 +664,8 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
         int best = -1;
         for (int direction = 0; direction < 6; direction++) {
             int tile = tile_num_in_direction(raider->tile, direction, 1);
-            if (tile == -1 || tile == obj_dude->tile || obj_blocking_at(obj_dude, tile, obj_dude->elevation) != nullptr) {
+            if (tile == -1 || tile == obj_dude->tile
+                || obj_blocking_at(obj_dude, tile, obj_dude->elevation) != nullptr) {
                 continue;
             }
             if (best == -1 || tile_dist(obj_dude->tile, tile) < tile_dist(obj_dude->tile, best)) {
@@ -681,13 +682,14 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
             seen.moved_to = obj_dude->tile;
             return true;
         });
-    hand.loop([] { return (combat_state & 1) != 0; }, [&seen](Hand& round) {
+    hand.loop([] { return combat_running(); }, [&seen](Hand& round) {
         round.click_or_skip([&seen](int* x, int* y) {
-            if ((combat_state & 1) == 0) {
+            if (!combat_running()) {
                 return Hand::Aim::Skip;
             }
             Object* raider = raider_object();
-            if ((combat_state & 2) == 0 || anim_busy(obj_dude) != 0 || (raider != nullptr && anim_busy(raider) != 0)) {
+            if ((combat_state & COMBAT_STATE_PLAYER_INPUT) == 0 || anim_busy(obj_dude) != 0
+                || (raider != nullptr && anim_busy(raider) != 0)) {
                 return Hand::Aim::NotYet;
             }
             if (raider != nullptr && !critter_is_dead(raider)) {
@@ -710,7 +712,7 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
     hand.then([&] {
         Object* raider = raider_object();
         seen.raider_dead = raider != nullptr && critter_is_dead(raider);
-        seen.combat_over = (combat_state & 1) == 0;
+        seen.combat_over = !combat_running();
         seen.hp = obj_dude->data.critter.hp;
         seen.level = stat_pc_get(PC_STAT_LEVEL);
         return true;
@@ -825,7 +827,8 @@ TEST(PlaythroughClick, ANewGameLootWieldDropBarterFightLevelSaveAndLoadByThePoin
     EXPECT_NE(seen.beside, -1);
     EXPECT_NE(seen.beside, seen.beside_from);
     EXPECT_EQ(seen.moved_to, seen.beside);
-    EXPECT_GT(seen.attacks, 0);
+    EXPECT_GT(seen.attacks, 1);
+    EXPECT_GT(seen.end_turns, 0);
     EXPECT_TRUE(seen.raider_dead);
     EXPECT_TRUE(seen.combat_over);
     EXPECT_GT(seen.hp, 0);

@@ -65,10 +65,10 @@ TEST(PlaythroughEditor, CreateACharacterThenLevelUpAndTakeAPerk)
     // Tag marks of skills 0, 3 and 8; trait marks 2 (left column) and 9 (right column).
     const int skills[3] = {0, 3, 8};
     for (int i = 0; i < 3; i++) {
-        play.plan().point(200 + 10 * i, 353, 26 + skills[i] * 13 + 6).click(204 + 10 * i);
+        play.plan().point(200 + 10 * i, 352, 26 + skills[i] * 10 + 5).click(204 + 10 * i);
     }
-    play.plan().point(230, 29, 352 + 2 * 15 + 6).click(234);
-    play.plan().point(240, 304, 352 + 1 * 15 + 6).click(244);
+    play.plan().point(230, 28, 352 + 2 * 12 + 5).click(234);
+    play.plan().point(240, 303, 352 + 1 * 12 + 5).click(244);
     play.key(260, KEY_ENTER);
     // On the map: the character key; the perk dialog opens and Enter takes its first perk; Enter is Done.
     play.key(400, KEY_C).key(420, KEY_ENTER).key(440, KEY_ENTER);

@@ -10,7 +10,7 @@
 #include "game/rules/item.h"
 #include "game/base/game_shared.h"
 #include "game/screens/inventry_local.h"
-#include "game/screens/inventry_query.h"
+#include "game/screens/inventry.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/tile.h"

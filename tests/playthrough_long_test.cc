@@ -27,7 +27,6 @@
 #include "game/screens/gdialog_local.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
-#include "game/screens/inventry_query.h"
 #include "game/screens/worldmap_travel.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
@@ -339,7 +338,7 @@ void watch(Playthrough& play, LongRun& run)
             intface_get_attack(&mode, &run.aimed);
         }
         if (pass == at.fight + 40) {
-            run.in_combat = (combat_state & 1) != 0;
+            run.in_combat = combat_running();
         }
         if (pass > at.fight && pass < at.level_up) {
             // The called-shot window over the map.
@@ -356,7 +355,7 @@ void watch(Playthrough& play, LongRun& run)
                 run.raider_results = raider->data.critter.combat.results;
                 run.raider_tile = raider->tile;
             }
-            run.combat_over = (combat_state & 1) == 0;
+            run.combat_over = !combat_running();
             run.hp = obj_dude->data.critter.hp;
             run.max_hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
             run.experience = stat_pc_get(PC_STAT_EXPERIENCE);

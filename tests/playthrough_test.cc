@@ -24,6 +24,7 @@
 #include "game/shell/options.h"
 #include "game/shell/select.h"
 #include "game/shell/text_object.h"
+#include "game/sound/gsound.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -71,6 +72,32 @@ struct MenuLook {
     int line_pixels = 0;
     int label_pixels[MAIN_MENU_BUTTON_COUNT] = {};
 };
+
+// A sound lasts its own length of the program's clock, however fast or slow the machine runs the program:
+// a sound effect of 0.15 s played at the main menu, and the effect's end seen by the game.
+TEST(Playthrough, ASoundEndsByTheProgramsClock)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.key(400, Playthrough::KEY_ESCAPE);
+    int64_t started = -1;
+    int64_t ended = -1;
+    play.observe([&] {
+        if (started == -1 && main_menu_is_shown() && vcr_counter > 20) {
+            if (gsound_play_sfx_file("ib1p1xx1") == 0 && gsound_active_effect_count() == 1) {
+                started = play.input().now();
+            }
+        } else if (started != -1 && ended == -1 && gsound_active_effect_count() == 0) {
+            ended = play.input().now();
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    ASSERT_NE(started, -1);
+    ASSERT_NE(ended, -1);
+    // The effect's 150 ms, and the frame or two in which the game sees its end.
+    EXPECT_GE(ended - started, 150);
+    EXPECT_LE(ended - started, 200);
+}
 
 TEST(Playthrough, MenuNewGameIntoTheSampleMapQuitAndLeave)
 {
@@ -269,7 +296,7 @@ void watch_playthrough(Playthrough& play, PlayRecord& record)
             record.door_open_after_door = door != nullptr && obj_is_open(door);
         }
         if (vcr_counter == at.fight + 40) {
-            record.in_combat_after_fight = (combat_state & 1) != 0;
+            record.in_combat_after_fight = combat_running();
         }
         if (vcr_counter + 2 == at.quit && !record.taken) {
             record.taken = true;
@@ -290,7 +317,7 @@ void watch_playthrough(Playthrough& play, PlayRecord& record)
                 }
             }
             record.swords_left = count_pid_on_map(WORLD_LAMP_PID);
-            record.combat_over = (combat_state & 1) == 0;
+            record.combat_over = !combat_running();
             record.digest = world_digest(record);
             record.game_time = game_time();
         }

@@ -175,10 +175,10 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHomeOverTheWorld)
     play.plan().click(kEnterHome);
     const TownHotSpot start_spot = sample_world_tables().hotspots[0][0];
     play.plan().point(kStartSpot, start_spot.x - 57 + 82, start_spot.y - 6 + 18).click(kStartSpot + 4);
-    // The game's own screenshots (F12) of the world map and the town map, planned after later input: the
-    // plan writes them at their passes. With DROVANE_SHOTS naming a directory, those of the tower before
-    // each ride and before the walk to the yard's grid are taken too, and all are kept there as BMP.
-    play.key(kToMill - 20, LOOK_KEY_F12).key(kTower - 20, LOOK_KEY_F12);
+    // The game's own screenshots (F12) of the world map after the journey and of the town map, planned after
+    // later input: the plan writes them at their passes. With DROVANE_SHOTS naming a directory, those of the
+    // tower before each ride and before the walk to the yard's grid are taken too, and all are kept there as BMP.
+    play.key(kEnterMill - 20, LOOK_KEY_F12).key(kTower - 20, LOOK_KEY_F12);
     const char* shots = std::getenv("DROVANE_SHOTS");
     if (shots != nullptr) {
         for (uint32_t pass : {kLiftUp - 20, kLiftDown - 20, kYard - 20}) {

@@ -8,7 +8,7 @@
 
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
-#include "game/screens/inventry_query.h"
+#include "game/screens/inventry.h"
 #include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/world/anim.h"

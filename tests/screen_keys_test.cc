@@ -325,7 +325,7 @@ TEST_F(ShellGame, CharacterSelectionKeys)
         for (int key : gamma_keys) {
             s.code(key).idle().then([&] { gamma.push_back(preferences.gamma_value); });
         }
-        s.code(KEY_CODE_F1 + 9).idle().code('y').idle();
+        s.code(KEY_CODE_F10).idle().code('y').idle();
     }, [] { return select_character(); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_MAIN_MENU);

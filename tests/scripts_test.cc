@@ -791,7 +791,7 @@ TEST_F(ScriptsTest, RequestsAreRecordedReplacedAndDroppedInCombat)
     EXPECT_EQ(scripts_request_flags(), 0);
 
     // A town-map request during combat asks the game loop to leave combat.
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     game_user_wants_to_quit = 0;
     scripts_request_townmap();
     EXPECT_EQ(game_user_wants_to_quit, 1);

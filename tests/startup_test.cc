@@ -254,7 +254,7 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_STREQ(stat_name(STAT_STRENGTH), "Strength");
     EXPECT_STREQ(skill_name(17), "Outdoor Travel");
     EXPECT_STREQ(perk_name(0), "Sizing Up");
-    EXPECT_STREQ(trait_name(15), "Trait 15");
+    EXPECT_STREQ(trait_name(15), "Born Talent");
     Proto* rat = nullptr;
     EXPECT_EQ(proto_ptr(0x1000001, &rat), 0);
     EXPECT_NE(rat, nullptr);

@@ -164,7 +164,7 @@ TEST_F(StatTest, SituationalTermsOfArmourClassAgeAndPerception)
     Object& guard = world.guard;
     guard.data.critter.combat.ap = 4;
     EXPECT_EQ(stat_level(&guard, STAT_ARMOR_CLASS), 4);
-    combat_state = 1;
+    combat_state = COMBAT_STATE_RUNNING;
     // No critter has the turn while the combat loop is pending, so a waiting critter gets its points.
     EXPECT_EQ(stat_level(&guard, STAT_ARMOR_CLASS), 8);
     combat_state = 0;

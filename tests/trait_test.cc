@@ -130,8 +130,8 @@ TEST_F(TraitTest, SkillTermsAndTheLevelOfEachTrait)
     EXPECT_EQ(trait_pic(-1), 0);
     EXPECT_EQ(trait_pic(0), 55);
     EXPECT_EQ(trait_pic(15), 70);
-    EXPECT_STREQ(trait_name(15), "Trait 15");
-    EXPECT_STREQ(trait_description(0), "What trait 0 does.");
+    EXPECT_STREQ(trait_name(15), "Born Talent");
+    EXPECT_STREQ(trait_description(0), "You heal 2 faster, but shrug off no radiation or poison.");
     int first = 0;
     int second = 0;
     trait_get(&first, &second);

@@ -35,6 +35,7 @@
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/scratch.h"
+#include "support/screen_shot.h"
 #include "support/shell_game.h"
 #include "support/wristal_sample.h"
 
@@ -353,8 +354,11 @@ TEST_F(Wristal, ThePagesOpenAndTheKeysClose)
         int below = win_get_top_win(320, 240);
         int device = -1;
         int result = run(0, [&](InputScript& s) {
-            s.idle().then([&] { device = win_get_top_win(320, 240); }).code(501).idle().code(502).idle()
-                .code(500).idle().code(504).idle().code(key);
+            s.idle().then([&] { device = win_get_top_win(320, 240); });
+            if (key == KEY_CODE_ESCAPE) {
+                keep_shot(s, "wristal");
+            }
+            s.code(501).idle().code(502).idle().code(500).idle().code(504).idle().code(key);
         });
         EXPECT_EQ(result, 0) << key;
         EXPECT_NE(device, below) << key;

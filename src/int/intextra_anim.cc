@@ -38,11 +38,6 @@ const char* program_name(Program* program)
     return program->name != nullptr ? program->name : "";
 }
 
-bool combat_running()
-{
-    return (combat_state & 1) != 0;
-}
-
 bool is_critter(Object* object)
 {
     return pid_type(object->pid) == OBJ_TYPE_CRITTER;

@@ -1,11 +1,13 @@
 // Game opcodes: script context, variables and messages.
+// Up the layers: scripts print to the shell's message display and float texts over objects.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
 #include "game/base/config.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "game/base/game_config.h"
 #include "game/shell/text_object.h"
 #include "game/world/map.h"

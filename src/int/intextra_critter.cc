@@ -1,4 +1,5 @@
 // Game opcodes: critter condition, death and combat.
+// Up the layers: critter opcodes update the interface bar, check the loading game and end the dialogue.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
@@ -71,7 +72,7 @@ void log_attack_request(Object* attacker, Object* target)
 // true when combat runs.
 bool engage_in_combat(Object* attacker, Object* target)
 {
-    if ((combat_state & 1) == 0) {
+    if (!combat_running()) {
         return false;
     }
     CombatData& combat = combat_of(attacker);
@@ -361,7 +362,7 @@ void op_critter_injure(Program* program)
 
 void op_combat_is_initialized(Program* program)
 {
-    programStackPushInteger(program, (combat_state & 1) != 0 ? 1 : 0);
+    programStackPushInteger(program, combat_running() ? 1 : 0);
 }
 
 void op_attack_setup(Program* program)
@@ -440,7 +441,7 @@ void op_critter_set_flee_state(Program* program)
 
 void op_terminate_combat(Program* /*program*/)
 {
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
 }

@@ -1,4 +1,5 @@
 // Game opcodes: dialogue and barter.
+// Up the layers: the dialogue opcodes drive the dialogue screen the scripts build node by node.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
@@ -9,7 +10,8 @@
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_state.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -33,11 +35,6 @@ constexpr int ART_TYPE_HEAD = 8;
 const char* program_name(Program* program)
 {
     return program->name != nullptr ? program->name : "";
-}
-
-bool combat_running()
-{
-    return (combat_state & 1) != 0;
 }
 
 bool value_is_string(const ProgramValue& value)

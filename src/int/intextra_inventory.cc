@@ -1,4 +1,5 @@
 // Game opcodes: inventories, item use and locks.
+// Up the layers: wielding and dropping by script update the interface bar's hands.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
@@ -9,7 +10,7 @@
 #include "game/rules/object_behaviour.h"
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
-#include "game/screens/inventry_query.h"
+#include "game/rules/inven.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"

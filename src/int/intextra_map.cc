@@ -1,4 +1,5 @@
 // Game opcodes: maps, the world and the party.
+// Up the layers: map opcodes are refused while the shell loads a saved game.
 #include "int/intextra_args.h"
 #include "game/base/game_shared.h"
 #include "int/intextra_local.h"
@@ -7,7 +8,7 @@
 
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/game.h"
+#include "game/base/game_vars.h"
 #include "game/shell/loadsave.h"
 #include "game/world/map.h"
 #include "game/world/object.h"

@@ -1,11 +1,13 @@
 // Game opcodes: screen, movies and preferences.
+// Up the layers: screen opcodes start the end-game slides and talk to the dialogue screen.
 #include "int/intextra_local.h"
 
 #include "game/base/config.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
 #include "game/shell/endgame.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_ui.h"
 #include "game/base/game_config.h"
 #include "game/sound/gmovie.h"
 #include "game/world/map.h"

@@ -1,4 +1,5 @@
 // Script library core: opcode registration, key handlers, script sounds, palette fades and program clean-up.
+// Up the layers: the script library starts, closes and clears the game's opcode library with its own.
 #include "int/intlib.h"
 
 #include <climits>

@@ -17,6 +17,7 @@
 #include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -519,7 +520,7 @@ void windowSetQuitFunc(WindowQuitFunc func)
 int getInput()
 {
     int code = get_input();
-    bool confirm = code == 17 || code == 24 || code == 324;
+    bool confirm = kb_is_quit_key(code);
     if (quitFunc != nullptr && quitFunc(confirm)) {
         said_quit = 1 - said_quit;
         return said_quit != 0 ? -1 : 27;

@@ -35,6 +35,7 @@
 #include "game/shell/intface.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/text_object.h"
+#include "audio_engine.h"
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
 #include "game/world/cache.h"
@@ -69,6 +70,7 @@ void reset_seams()
     mem_set_host_allocator(nullptr, nullptr, nullptr);
     db_set_save_fault(nullptr);
     soundSetTimerFuncs(nullptr, nullptr);
+    audio_engine_set_test_hooks(nullptr);
     colorSetFadeBkFunc(nullptr);
     VXW95_set_mode_settings_func(nullptr);
     windowSetQuitFunc(nullptr);
@@ -155,8 +157,8 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
-    // What the modules forget of a destroyed object, as the game registers it at its start.
-    game_register_destroy_listeners();
+    // What the modules below the shell call up into, as the game registers it at its start.
+    game_register_module_hooks();
     // A scratch folder still there when the program ends fails the run (only this process's own).
     drovane::test::scratch_check_at_exit();
     int result = RUN_ALL_TESTS();

@@ -31,8 +31,8 @@ ObjectWorld::~ObjectWorld()
 
 bool ObjectWorld::open()
 {
-    // The destroy steps the game registers at its start, for the programs that make objects without it.
-    game_register_destroy_listeners();
+    // What the game registers at its start for the modules below the shell, for the programs that run without it.
+    game_register_module_hooks();
     if (!config_init(&game_config)) {
         return false;
     }

@@ -17,21 +17,19 @@ namespace drovane::test {
 namespace {
 
 bool game_started = false;
+bool entered = false;
 bool scripts_started = false;
 bool was_active = false;
 
 } // namespace
 
-bool opcode_world_open(char** argv)
+bool opcode_world_enter()
 {
-    if (game_init("DROVANE", false, 0, 0, 1, argv) != 0) {
-        return false;
-    }
-    game_started = true;
     // As for a player at the window: an inactive window waits in the input pump for focus that never comes here.
     was_active = VXW95_isActive;
     VXW95_isActive = true;
     interp_env_start();
+    entered = true;
     config_set_string(&game_config, "system", "language", "english");
     obj_dude->sid = -1;
     // Start-up ran the game's scripts already; they start again here without the player's script.
@@ -45,16 +43,33 @@ bool opcode_world_open(char** argv)
     return map_load(name) == 0;
 }
 
-void opcode_world_close()
+void opcode_world_leave()
 {
     if (scripts_started) {
         scr_game_exit();
         scripts_started = false;
     }
-    if (game_started) {
+    if (entered) {
         interp_env_stop();
-        game_exit();
         VXW95_isActive = was_active;
+        entered = false;
+    }
+}
+
+bool opcode_world_open(char** argv)
+{
+    if (game_init("DROVANE", false, 0, 0, 1, argv) != 0) {
+        return false;
+    }
+    game_started = true;
+    return opcode_world_enter();
+}
+
+void opcode_world_close()
+{
+    opcode_world_leave();
+    if (game_started) {
+        game_exit();
         text_remove_manager(100);
         game_started = false;
     }

@@ -16,6 +16,10 @@ namespace drovane::test {
 bool opcode_world_open(char** argv);
 // Ends what opcode_world_open started; safe after a failed open.
 void opcode_world_close();
+// The same world in a game the caller started (or reset) in the current directory, for a program that keeps one
+// game across its tests; leave takes down what enter set up, safe after a failed enter, and leaves the game up.
+bool opcode_world_enter();
+void opcode_world_leave();
 
 // The sample map's objects by identifier, or null.
 Object* opcode_world_object(int id);

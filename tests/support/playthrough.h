@@ -1,7 +1,11 @@
 // A headless play-through of the whole program in the test process: the sample data set in a scratch
 // directory, the program's own input replay (DROVANE_REPLAY) of a recording built here, the fake input
-// platform and a clock that moves only when the program waits. Observers see the program at every wait
-// (every frame, and every step of a fade), so a test checks the world at the moments it chooses.
+// platform and a clock that moves only when the program waits. Sound plays by that clock too: the audio
+// engine opens no device and is mixed here as the clock moves, and the sound fades' timer ticks with it, so
+// a sound lasts its own length of the program's time however loaded the machine is (a speech that ended by
+// the real clock let a talking head draw a random number early or not at all, and a replay's fight went
+// another way). Observers see the program at every wait (every frame, and every step of a fade), so a test
+// checks the world at the moments it chooses.
 //
 // Extending it: add key presses (or pointer moves and clicks through plan()) at later input passes, and
 // observers that check what those passes should have done. A run may instead replay a recording the data
@@ -11,18 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "audio_engine.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/sound/moviefx.h"
 #include "game/rules/item.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "int/sound.h"
 #include "platform.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/vcr.h"
@@ -94,6 +101,12 @@ public:
         limit_ = limit;
         waits_ = 0;
         platform_set_clock([] { return active_->driver_.now(); }, [](uint32_t ms) { active_->wait(ms); });
+        static const AudioEngineTestHooks mixed_here{true};
+        audio_engine_set_test_hooks(&mixed_here);
+        soundSetTimerFuncs(add_timer, remove_timer);
+        timers_.clear();
+        sound_ms_ = 0;
+        frames_mixed_ = 0;
         if (record_.empty()) {
             setenv("DROVANE_REPLAY", replay_.empty() ? "test.vcr" : replay_.c_str(), 1);
         } else {
@@ -109,6 +122,8 @@ public:
         unsetenv("DROVANE_REPLAY");
         unsetenv("DROVANE_RECORD");
         win_set_system_error_box(nullptr);
+        audio_engine_set_test_hooks(nullptr);
+        soundSetTimerFuncs(nullptr, nullptr);
         active_ = nullptr;
         return status;
     }
@@ -142,9 +157,46 @@ private:
         }
     }
 
+    // The sound timers due by the clock, then the sound the time waited plays.
+    void play_sound(uint32_t ms)
+    {
+        for (Timer& timer : timers_) {
+            while (timer.interval != 0 && timer.due <= driver_.now()) {
+                timer.interval = timer.callback(timer.interval, timer.param);
+                timer.due += timer.interval;
+            }
+        }
+        const SDL_AudioSpec& spec = audioEngineSpec();
+        int frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+        sound_ms_ += ms;
+        uint64_t due = sound_ms_ * static_cast<uint64_t>(spec.freq) / 1000;
+        uint8_t block[4096];
+        while (frame > 0 && frames_mixed_ < due) {
+            uint64_t frames = std::min<uint64_t>(due - frames_mixed_, sizeof(block) / frame);
+            audioEngineMix(block, static_cast<int>(frames) * frame);
+            frames_mixed_ += frames;
+        }
+    }
+
+    static int add_timer(uint32_t interval, uint32_t (*callback)(uint32_t, void*), void* param)
+    {
+        active_->timers_.push_back({interval, callback, param, active_->driver_.now() + interval});
+        return static_cast<int>(active_->timers_.size());
+    }
+
+    static bool remove_timer(int id)
+    {
+        if (active_ == nullptr || id < 1 || id > static_cast<int>(active_->timers_.size())) {
+            return false;
+        }
+        active_->timers_[id - 1].interval = 0;
+        return true;
+    }
+
     void wait(uint32_t ms)
     {
         driver_.advance(ms);
+        play_sound(ms);
         waits_++;
         feed_live();
         for (Observer& observer : observers_) {
@@ -157,8 +209,18 @@ private:
         }
     }
 
+    struct Timer {
+        uint32_t interval;  // 0: removed
+        uint32_t (*callback)(uint32_t, void*);
+        void* param;
+        uint32_t due;
+    };
+
     ScratchDir dir_;
     InputDriver driver_;
+    std::vector<Timer> timers_;
+    uint64_t sound_ms_ = 0;
+    uint64_t frames_mixed_ = 0;
     InputPlan plan_;
     std::string replay_;
     std::string record_;

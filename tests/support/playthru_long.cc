@@ -30,10 +30,10 @@ constexpr int ITEM_RISE = 5;
 // The editor at (0, 0): a statistic's plus and minus at (149, row) and (149, row + 11); a skill's tag mark;
 // a trait's mark in the left column.
 constexpr int STAT_ROWS[7] = {37, 70, 103, 136, 169, 202, 235};
-constexpr int TAG_X = 353;
-constexpr int tag_y(int skill) { return 26 + skill * 13 + 6; }
-constexpr int TRAIT_LEFT_X = 29;
-constexpr int trait_y(int row) { return 352 + row * 15 + 6; }
+constexpr int TAG_X = 352;
+constexpr int tag_y(int skill) { return 26 + skill * 10 + 5; }
+constexpr int TRAIT_LEFT_X = 28;
+constexpr int trait_y(int row) { return 352 + row * 12 + 5; }
 
 // The chest's picture above its hex, and a point of the view over nothing.
 constexpr int CHEST_RISE = 8;
@@ -188,9 +188,11 @@ uint32_t playthru_long_first(InputPlan& plan)
     // table, the player's list scrolled down a row (it shows three) and the money onto the player's table
     // with the price typed into the quantity window; 'm' offers, the deal is taken; 't' goes back to the
     // talk and '1' ends it.
+    // Each answer comes while the greeting's speech still plays: once it ends, the talking head's fidgets
+    // draw random numbers, and the fight's rolls would be others.
     p = at.trade;
     plan.point(p, guard_x, guard_y).click(p + 4);
-    plan.key(p + 100, KEY_1);
+    plan.key(p + 20, KEY_1);
     plan.point(p + 170, BARTER_GUARD_LIST_X, BARTER_CELL_Y).press(p + 174)
         .point(p + 178, BARTER_GUARD_TABLE_X, BARTER_TABLE_Y).release(p + 182);
     plan.key(p + 195, KEY_DOWN);

@@ -175,12 +175,32 @@ std::string perk_message_text()
     return message_text(entries);
 }
 
+// Each trait's name and what it does, as the rules give it; the names fit a column of the editor's trait list.
+const char* const trait_texts[16][2] = {
+    {"Quick Blood", "You heal 2 faster, but shrug off no radiation or poison."},
+    {"Brawny", "2 more strength, but 2 fewer action points."},
+    {"Slight Build", "1 more agility, but you carry much less."},
+    {"Duelist", "Surer with one-handed weapons, far worse with two-handed ones."},
+    {"Precise", "10 more critical chance, but your hits do less damage."},
+    {"Reckless", "You act 5 sooner in combat, but your agility gives no armor class."},
+    {"Hard Hitter", "4 more melee damage, but your critical hits are weaker."},
+    {"Snap Shooter", "Attacks cost 1 action point less, but you cannot aim them."},
+    {"Grisly Deaths", "Those you kill die in the grisliest way."},
+    {"Ill-Starred", "Failures in your fights turn to disasters more often."},
+    {"Gentle Soul", "First aid, doctor, speech and barter are 15 higher, weapons 10 lower."},
+    {"Weak Will", "Drugs hook you twice as easily, but withdrawal passes sooner."},
+    {"Thick Blood", "Drugs hook you half as often, but wear off twice as fast."},
+    {"Night Owl", "Sharper from 6 in the evening to midnight, duller the rest of the day."},
+    {"Practiced", "Every skill is 10 higher, but perks come more slowly."},
+    {"Born Talent", "Each primary statistic is 1 higher, but skills are 10 lower and earn fewer points."},
+};
+
 std::string trait_message_text()
 {
     std::vector<MessageEntry> entries;
     for (int i = 0; i < 16; i++) {
-        add(entries, 100 + i, "Trait " + std::to_string(i));
-        add(entries, 200 + i, "What trait " + std::to_string(i) + " does.");
+        add(entries, 100 + i, trait_texts[i][0]);
+        add(entries, 200 + i, trait_texts[i][1]);
     }
     return message_text(entries);
 }

@@ -138,7 +138,7 @@ protected:
     void TearDown() override
     {
         // The combat state as the engine starts it, whatever a test left.
-        combat_state = 0x2;
+        combat_state = COMBAT_STATE_PLAYER_INPUT;
         combat_turn_obj = OBJ_HANDLE_NONE;
         ShellGame::TearDown();
     }

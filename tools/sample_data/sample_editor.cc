@@ -136,12 +136,17 @@ Picture slider()
     return p;
 }
 
+// The tag and trait marks: as tall as a skill row of font 101 (its height and one), so that the column of
+// marks, each as far below the last as it is tall, stays beside the skills it tags; a round 8 pixels across
+// with a clear pixel round it, so that neighbours stay apart.
 Picture mark(bool pressed)
 {
-    Picture p(13, 13, 0);
-    p.fill_rect(2, 1, 9, 11, pressed ? cube(2, 0, 0) : cube(5, 1, 0));
-    p.fill_rect(1, 2, 11, 9, pressed ? cube(2, 0, 0) : cube(5, 1, 0));
-    p.fill_rect(4, 3, 3, 2, pressed ? cube(3, 1, 1) : cube(5, 4, 3));
+    Picture p(10, 10, 0);
+    uint8_t body = pressed ? cube(2, 0, 0) : cube(5, 1, 0);
+    p.fill_rect(3, 1, 4, 8, body);
+    p.fill_rect(2, 2, 6, 6, body);
+    p.fill_rect(1, 3, 8, 4, body);
+    p.fill_rect(3, 3, 2, 2, pressed ? cube(3, 1, 1) : cube(5, 4, 3));
     return p;
 }
 

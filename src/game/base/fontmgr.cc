@@ -1,5 +1,6 @@
 // Interface fonts: glyph pixels are coverage levels mixed into what lies below through the text
 // colour's blend table.
+// Up the layers: font buffers come from the interpreter's never-failing allocator, as the script windows' do.
 #include "game/base/fontmgr.h"
 
 #include <cstdio>

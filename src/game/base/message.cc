@@ -1,4 +1,5 @@
 // Message files and the bad-word filter.
+// Up the layers: the bad-word filter draws its replacement symbols from the rules' dice.
 #include "game/base/message.h"
 
 #include <cctype>

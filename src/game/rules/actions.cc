@@ -1,5 +1,6 @@
 // Walk-up actions of critters built as animation sequences: using objects and items on them, picking
 // up, looting, using skills and talking. What the action achieves is decided by the call at its end.
+// Up the layers: actions run the target's script procedures and print their outcome on the message display.
 #include "game/rules/actions.h"
 #include "game/base/game_shared.h"
 
@@ -12,7 +13,6 @@
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -43,11 +43,6 @@ constexpr int SKILL_REPAIR = 13;
 
 // A container looted without being opened or closed.
 constexpr int PID_LOOT_ONLY_CONTAINER = 213;
-
-bool in_combat()
-{
-    return (combat_state & 1) != 0;
-}
 
 bool is_walking_or_running(Object* critter)
 {
@@ -149,7 +144,7 @@ void approach(Object* actor, Object* target, bool useAction)
         register_clear(actor);
     }
     int ap = actor->data.critter.combat.ap;
-    if (in_combat() && !(useAction && ap == -1)) {
+    if (combat_running() && !(useAction && ap == -1)) {
         register_begin(ANIMATION_REQUEST_RESERVED);
         register_object_move_to_object(actor, target, ap, 0);
     } else {
@@ -169,12 +164,12 @@ int use_scenery_from_side(Object* actor, Object* target)
     if (actor == obj_dude && is_walking_or_running(actor)) {
         register_clear(actor);
     }
-    int flags = actor == obj_dude || in_combat() ? ANIMATION_REQUEST_RESERVED | ANIMATION_REQUEST_NO_STAND
-                                                  : 1 | ANIMATION_REQUEST_NO_STAND;
+    int flags = actor == obj_dude || combat_running() ? ANIMATION_REQUEST_RESERVED | ANIMATION_REQUEST_NO_STAND
+                                                       : 1 | ANIMATION_REQUEST_NO_STAND;
     int tile = tile_num_in_direction(target->tile, 2, 1);
     register_begin(flags);
     int ap = actor->data.critter.combat.ap;
-    if (in_combat() && ap != -1) {
+    if (combat_running() && ap != -1) {
         register_object_move_to_tile(actor, tile, target->elevation, ap, 0);
     } else if (obj_dist(actor, target) > 4) {
         register_object_run_to_tile(actor, tile, target->elevation, -1, 0);
@@ -360,7 +355,7 @@ int action_use_skill_on(Object* actor, Object* target, int skill)
     if (skill < SKILL_FIRST_AID || skill > SKILL_REPAIR) {
         debug_printf("\nskill_use: invalid skill used.");
     }
-    if (in_combat()) {
+    if (combat_running()) {
         if (skill != SKILL_SNEAK) {
             return action_use_skill_in_combat_error(actor);
         }
@@ -373,7 +368,7 @@ int action_use_skill_on(Object* actor, Object* target, int skill)
             return -1;
         }
     }
-    if (!in_combat() && target == obj_dude) {
+    if (!combat_running() && target == obj_dude) {
         register_begin(actor == obj_dude ? ANIMATION_REQUEST_RESERVED : 1);
         register_object_must_call(actor, target, call_is_next_to, -1);
     } else {
@@ -394,7 +389,7 @@ int action_talk_to(Object* talker, Object* target)
         register_clear(talker);
     }
     register_begin(ANIMATION_REQUEST_RESERVED);
-    if (in_combat()) {
+    if (combat_running()) {
         register_object_move_to_object(talker, target, talker->data.critter.combat.ap, 0);
     } else if (obj_dist(talker, target) > 8
         || combat_is_shot_blocked(talker, talker->tile, target->tile, target, nullptr) != 0) {

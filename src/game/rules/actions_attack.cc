@@ -1,4 +1,5 @@
 // The animations of violence: attacks, explosions at a tile and damage dealt by scripts.
+// Up the layers: attacks run scripts' procedures and show the player's hit points on the interface bar.
 #include "game/rules/actions.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_ui.h"
 #include "game/base/game_config.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
@@ -1012,7 +1014,7 @@ int report_explosion(Attack* attack, Object* source)
                 first = victim;
             }
         }
-        if (first != nullptr && (combat_state & 1) == 0) {
+        if (first != nullptr && !combat_running()) {
             STRUCT_664980 request{};
             request.attacker = obj_handle(first);
             request.defender = obj_handle(source);

@@ -1,4 +1,5 @@
 // Combat: module state, start-up, the combat list's upkeep, save section 11, outlines and experience.
+// Up the layers: combat runs critters' combat procedures, prints to the display and locks the mouse and interface bar.
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -31,7 +32,7 @@
 
 namespace drovane {
 
-unsigned int combat_state = 0x2;
+unsigned int combat_state = COMBAT_STATE_PLAYER_INPUT;
 int combat_free_move = 0;
 int combat_exps = 0;
 MessageList combat_message_file;
@@ -113,7 +114,7 @@ static void reset_state()
     list_total = 0;
     gcsd = nullptr;
     combat_call_display = false;
-    combat_state = 0x2;
+    combat_state = COMBAT_STATE_PLAYER_INPUT;
     combat_free_move = 0;
     combat_ending_guy = OBJ_HANDLE_NONE;
     if (obj_dude != nullptr)
@@ -153,7 +154,7 @@ void combat_data_init(Object* critter)
 
 Object* combat_whose_turn()
 {
-    return (combat_state & 1) != 0 ? obj_from_handle(combat_turn_obj) : nullptr;
+    return combat_running() ? obj_from_handle(combat_turn_obj) : nullptr;
 }
 
 int combat_list_count()
@@ -230,7 +231,7 @@ void combat_forget_object(Object* object)
 
 static void combat_list_remove(Object* critter)
 {
-    if ((combat_state & 1) == 0 || list_total == 0)
+    if (!combat_running() || list_total == 0)
         return;
     int slot = 0;
     ObjectHandle handle = obj_handle(critter);
@@ -300,7 +301,7 @@ void combat_outline_on()
 {
     if (!outline_allowed())
         return;
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         for (int i = 0; i < list_total; i++) {
             if (combat_list_obj(i) != obj_dude && !critter_is_dead(combat_list_obj(i)))
                 obj_turn_on_outline(combat_list_obj(i), nullptr);
@@ -318,7 +319,7 @@ void combat_outline_on()
 
 void combat_outline_off()
 {
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         for (int i = 0; i < list_total; i++)
             obj_turn_off_outline(combat_list_obj(i), nullptr);
     } else {
@@ -333,7 +334,7 @@ void combat_outline_off()
 void combat_highlight_change()
 {
     int value = combat_read_highlight();
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         if (value == 0 && combat_highlight != 0)
             combat_outline_off();
         else if (value != 0 && combat_highlight == 0)
@@ -373,7 +374,7 @@ int combat_save(DB_FILE* stream)
 {
     if (db_fwriteInt32(stream, static_cast<int32_t>(combat_state)) == -1)
         return -1;
-    if ((combat_state & 1) == 0)
+    if (!combat_running())
         return 0;
     int values[] = {combat_turn_running, combat_free_move, combat_exps, list_com, list_noncom, list_total,
         obj_dude->cid};
@@ -412,7 +413,7 @@ int combat_load(DB_FILE* stream)
         return -1;
     combat_state = static_cast<unsigned int>(state);
     // Outside combat nothing more is saved: a who-hit-it of -1 already reads as none.
-    if ((combat_state & 1) == 0)
+    if (!combat_running())
         return 0;
     // A failed load leaves no half-built combat behind.
     std::free(combat_list);

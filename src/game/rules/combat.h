@@ -160,9 +160,19 @@ void combat_display_flags(char* line, int size, int flags, Object* critter);
 
 // ---- the combat loop ----
 
-// Bit 0x1 combat runs; 0x2 the player's input loop may run; 0x8 the player asked to end combat and nobody
-// objected. Written by combat only.
+// COMBAT_STATE_* bits. Written by combat only.
 extern unsigned int combat_state;
+// Combat runs; many modules read it to behave differently in combat.
+constexpr unsigned int COMBAT_STATE_RUNNING = 0x1;
+// The player's input loop may run: set outside combat and at the start of his turn, cleared to end the turn.
+constexpr unsigned int COMBAT_STATE_PLAYER_INPUT = 0x2;
+// The player asked to end combat and nobody objected; his input loop consumes it.
+constexpr unsigned int COMBAT_STATE_END_REQUESTED = 0x8;
+
+inline bool combat_running()
+{
+    return (combat_state & COMBAT_STATE_RUNNING) != 0;
+}
 // Hexes the player may walk this turn without paying; read by the animation playback and the game mouse.
 extern int combat_free_move;
 // Experience earned by the player's team in this combat.
@@ -242,6 +252,10 @@ struct CombatTestHooks {
     int (*player_input)();
 };
 void combat_set_test_hooks(const CombatTestHooks* hooks);
+
+// Acts on an input code of the player's turn that is neither the end of the turn nor of combat: the game
+// loop's own handler, which the shell registers at start-up. Without one such codes do nothing.
+void combat_set_input_handler(int (*handler)(int code, bool in_combat));
 
 // The AI's team switch and perception test (combat_ai.h), which the script opcodes reach through here.
 void combatai_switch_team(Object* critter, int team);

@@ -1,4 +1,5 @@
 // AI packets from "data\ai.txt", the taunts of "combatai.msg", and moving critters between teams.
+// Up the layers: AI taunts float over the critter as the shell's floating texts.
 #include "game/rules/combat_ai.h"
 
 #include <cctype>
@@ -410,7 +411,7 @@ void combatai_switch_team(Object* critter, int team)
         combat.whoHitMe = OBJ_HANDLE_NONE;
         combat.whoHitMeCid = -1;
     }
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         bool on = (critter->outline & OUTLINE_TYPE_MASK) != 0 && (critter->outline & OUTLINE_DISABLED) == 0;
         int color = perk_level(36) != 0 && team == obj_dude->data.critter.combat.team ? 8 : 1;
         critter->outline = static_cast<unsigned>(color) | OUTLINE_DISABLED | (critter->outline & OUTLINE_TRANSLUCENT);

@@ -1,6 +1,7 @@
 // The decisions of the combat AI: whom a critter perceives and takes as its enemy, which weapon it would
 // use, whether it joins, stops or retaliates, and its turn (running away, healing, weapon, hit mode and
 // location, moving in).
+// Up the layers: the AI runs critters' combat procedures and prints what it does on the display.
 #include "game/rules/combat_ai.h"
 
 #include <algorithm>
@@ -20,10 +21,9 @@
 #include "game/rules/roll.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
-#include "game/screens/inventry_query.h"
+#include "game/rules/inven.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
 #include "game/sound/gsound.h"
@@ -103,7 +103,7 @@ int perception_range(Object* looker, Object* target)
             range /= 2;
         }
     } else {
-        range = (combat_state & 1) != 0 ? perception * 2 : perception;
+        range = combat_running() ? perception * 2 : perception;
     }
     if (target == obj_dude && is_pc_sneak_working()) {
         range /= 4;

@@ -1,10 +1,11 @@
 // The called-shot window: the player picks the body location of an aimed attack, seeing the chance of each.
+// Up the layers: the called-shot window uses the game mouse.
 #include <algorithm>
 
 #include "fps_limiter.h"
 #include "game/base/game_shared.h"
 #include "game/rules/combat_local.h"
-#include "game/shell/game.h"
+#include "game/base/game_ui.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/gsound.h"
 #include "game/world/art.h"

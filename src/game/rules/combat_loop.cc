@@ -1,4 +1,5 @@
 // The combat loop: starting, rounds and turns, the player's turn, ending, and the animation counter.
+// Up the layers: turns run scripts, print to the display and hand the player the mouse and the interface bar.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
+#include "game/base/game_ui.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
@@ -33,6 +34,13 @@
 #include "plib/vxw/vxw95.h"
 
 namespace drovane {
+
+static int (*input_handler)(int code, bool in_combat) = nullptr;
+
+void combat_set_input_handler(int (*handler)(int code, bool in_combat))
+{
+    input_handler = handler;
+}
 
 static constexpr int PERK_BONUS_MOVE = 3;
 static constexpr int WAIT_CURSOR = 26;
@@ -168,7 +176,7 @@ static void start_running()
         data->whoHitMeCid = -1;
         data->ap = 0;
     }
-    combat_state |= 0x1;
+    combat_state |= COMBAT_STATE_RUNNING;
     tile_refresh_display();
     game_ui_disable(0);
     gmouse_set_cursor(WAIT_CURSOR);
@@ -213,7 +221,7 @@ void combat_over()
     if (game_user_wants_to_quit == QUIT_REQUEST_NONE)
         combat_give_exps(combat_exps);
     combat_exps = 0;
-    combat_state = (combat_state & ~0x1u) | 0x2;
+    combat_state = (combat_state & ~COMBAT_STATE_RUNNING) | COMBAT_STATE_PLAYER_INPUT;
     std::free(combat_list);
     combat_list = nullptr;
     list_total = 0;
@@ -282,18 +290,18 @@ static int player_turn(bool resuming)
     if (target != nullptr)
         combat_attack_this(target);
     if (!resuming)
-        combat_state |= 0x2;
+        combat_state |= COMBAT_STATE_PLAYER_INPUT;
     intface_end_buttons_enable();
     if (combat_highlight != 0)
         combat_outline_on();
     if (combat_test_hooks != nullptr && combat_test_hooks->turn != nullptr) {
         combat_test_hooks->turn(obj_dude);
-        combat_state &= ~0x2u;
+        combat_state &= ~COMBAT_STATE_PLAYER_INPUT;
     }
-    while ((combat_state & 0x2) != 0) {
+    while ((combat_state & COMBAT_STATE_PLAYER_INPUT) != 0) {
         sharedFpsLimiter.mark();
-        if ((combat_state & 0x8) != 0) {
-            combat_state &= ~0x8u;
+        if ((combat_state & COMBAT_STATE_END_REQUESTED) != 0) {
+            combat_state &= ~COMBAT_STATE_END_REQUESTED;
             if (game_user_wants_to_quit == QUIT_REQUEST_LEAVE_COMBAT)
                 game_user_wants_to_quit = QUIT_REQUEST_NONE;
             return turn_failed();
@@ -322,13 +330,15 @@ static int player_turn(bool resuming)
             combat_end();
         } else {
             scripts_check_state_in_combat();
-            game_handle_input(code, true);
+            if (input_handler != nullptr) {
+                input_handler(code, true);
+            }
         }
         renderPresent();
         sharedFpsLimiter.throttle();
     }
-    if ((combat_state & 0x8) != 0) {
-        combat_state &= ~0x8u;
+    if ((combat_state & COMBAT_STATE_END_REQUESTED) != 0) {
+        combat_state &= ~COMBAT_STATE_END_REQUESTED;
         return turn_failed();
     }
     scripts_check_state_in_combat();
@@ -501,7 +511,7 @@ void combat(STRUCT_664980* request)
     remove_bk_process(dude_fidget);
     combat_elev = map_elevation;
     int index = 0;
-    if ((combat_state & 1) == 0) {
+    if (!combat_running()) {
         start_running();
         int next = 0;
         if (request != nullptr) {
@@ -556,7 +566,7 @@ void combat(STRUCT_664980* request)
 void combat_end()
 {
     if (obj_dude->elevation != combat_elev) {
-        combat_state |= 0x8;
+        combat_state |= COMBAT_STATE_END_REQUESTED;
         return;
     }
     for (int i = 0; i < list_com; i++) {
@@ -577,12 +587,12 @@ void combat_end()
             return;
         }
     }
-    combat_state |= 0x8;
+    combat_state |= COMBAT_STATE_END_REQUESTED;
 }
 
 void combat_end_turn()
 {
-    combat_state &= ~0x2u;
+    combat_state &= ~COMBAT_STATE_PLAYER_INPUT;
 }
 
 static void print_numbered(int number)
@@ -593,7 +603,7 @@ static void print_numbered(int number)
 
 int combat_attack_this(Object* target)
 {
-    if (target == nullptr || (combat_state & 0x2) == 0)
+    if (target == nullptr || (combat_state & COMBAT_STATE_PLAYER_INPUT) == 0)
         return 0;
     int hit_mode;
     bool aimed;
@@ -632,7 +642,7 @@ int combat_attack_this(Object* target)
     default:
         break;
     }
-    if ((combat_state & 1) == 0) {
+    if (!combat_running()) {
         static STRUCT_664980 request;
         request = {obj_handle(obj_dude), obj_handle(target), 0, 0, 0, 0, INT_MAX, 0, 0, 0};
         combat(&request);

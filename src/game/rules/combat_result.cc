@@ -1,4 +1,5 @@
 // Attack results: applying a resolved attack to the critters, and the lines that report it.
+// Up the layers: damage runs scripts' procedures, prints to the display and updates the interface bar.
 #include <cstdio>
 #include <cstring>
 

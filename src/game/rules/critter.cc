@@ -1,5 +1,6 @@
 // Critters: names, hit points and death, kill counts, healing, state tests, the player flags with the
 // sneak roll, waking from a knockout, who hit whom, the rest rule, walking costs and save sections 6 and 7.
+// Up the layers: a critter's death runs its script, the player shows on the interface bar, towns are the world map's.
 #include "game/rules/critter.h"
 #include "game/base/game_shared.h"
 
@@ -18,7 +19,6 @@
 #include "game/rules/stat.h"
 #include "game/screens/worldmap.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -517,7 +517,7 @@ int critter_wake_up(Object* critter, void* /*data*/)
         return 0;
     critter->data.critter.combat.results &= ~RESULT_KNOCKED_OUT;
     critter->data.critter.combat.results |= RESULT_KNOCKED_DOWN;
-    if ((combat_state & 1) != 0)
+    if (combat_running())
         critter->data.critter.combat.maneuver |= 1;
     else
         dude_standup(critter);

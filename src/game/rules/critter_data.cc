@@ -1,4 +1,5 @@
 // The critter data block of prototypes and save section 6, and the player's character files (".gcd").
+// Up the layers: a character file carries the character editor's unspent points.
 #include <cstring>
 
 #include "game/rules/critter.h"

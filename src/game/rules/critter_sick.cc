@@ -1,4 +1,5 @@
 // Poison and radiation of the player: doses, their timed events, sickness levels and messages.
+// Up the layers: poison and radiation effects print to the display and update the interface bar.
 #include <algorithm>
 #include <climits>
 
@@ -9,7 +10,6 @@
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"

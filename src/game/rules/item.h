@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/base/message.h"
-#include "game/screens/inventry_query.h"
+#include "game/rules/inven.h"
 
 namespace drovane {
 

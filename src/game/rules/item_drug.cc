@@ -1,5 +1,6 @@
 // Drugs and addiction: a drug's immediate and delayed changes to statistics, the addiction roll, and
 // withdrawal as timed events; the player's addictions live in game global variables.
+// Up the layers: drug effects print to the display and update the interface bar.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -13,7 +14,8 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/object.h"

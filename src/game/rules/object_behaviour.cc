@@ -1,4 +1,5 @@
 // What object instances do: looking, examining, using, pick-up, dropping, destroying, and their scripts.
+// Up the layers: using objects runs their scripts, prints, updates the interface bar and opens the loot screen.
 #include "game/rules/object_behaviour.h"
 #include "game/base/game_shared.h"
 
@@ -18,7 +19,6 @@
 #include "game/screens/inventry.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
@@ -65,11 +65,6 @@ bool is_explosive(int pid)
 {
     return pid == PID_EXPLOSIVE_A || pid == PID_EXPLOSIVE_B || pid == PID_ARMED_EXPLOSIVE_A
         || pid == PID_ARMED_EXPLOSIVE_B;
-}
-
-bool in_combat()
-{
-    return (combat_state & 1) != 0;
 }
 
 char* proto_text(int number)
@@ -169,7 +164,7 @@ int arm_explosive(Object* item)
 
 int read_book(const Book& book)
 {
-    if (in_combat()) {
+    if (combat_running()) {
         print_proto(902);
         return 0;
     }
@@ -448,7 +443,7 @@ int protinst_use_item_on(Object* user, Object* target, Object* item)
         return -1;
     if (item->pid == PID_FIRST_AID_KIT || item->pid == PID_DOCTOR_KIT) {
         bool first_aid = item->pid == PID_FIRST_AID_KIT;
-        if (in_combat()) {
+        if (combat_running()) {
             if (user == obj_dude)
                 print_proto(902);
             return -1;
@@ -800,7 +795,7 @@ int obj_destroy(Object* object)
 
 int check_scenery_ap_cost(Object* user, Object* /*object*/)
 {
-    if ((combat_state & 1) == 0 || user == nullptr)
+    if (!combat_running() || user == nullptr)
         return 0;
     if (user->data.critter.combat.ap <= 2) {
         if (user == obj_dude) {

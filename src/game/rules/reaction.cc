@@ -1,4 +1,5 @@
 // Reactions: how well a critter is disposed towards the player, kept in its script's first local variables.
+// Up the layers: a critter's reaction is kept in its script's local variables.
 #include "game/rules/reaction.h"
 
 #include <algorithm>
@@ -7,7 +8,8 @@
 #include "game/rules/perk.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "game/world/object.h"
 #include "int/intrpret.h"
 

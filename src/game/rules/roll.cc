@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "compat.h"
-#include "game/scripts/scripts.h"
+#include "game/base/game_time.h"
 #include "plib/vxw/debug.h"
 
 namespace drovane {

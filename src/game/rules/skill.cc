@@ -1,4 +1,5 @@
 // Skills of critters, tagged skills, checks and contests, and the active use of skills.
+// Up the layers: skill use runs scripts' procedures, prints to the display and updates the interface bar.
 #include "game/rules/skill.h"
 
 #include <algorithm>

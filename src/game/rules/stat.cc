@@ -1,4 +1,5 @@
 // Statistics of critters and of the player: effective values, derived values, checks, levels and experience.
+// Up the layers: changes of the player's stats print to the display and update the interface bar.
 #include "game/rules/stat.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include "game/rules/perk.h"
 #include "game/rules/roll.h"
 #include "game/rules/trait.h"
-#include "game/scripts/scripts.h"
+#include "game/base/game_time.h"
 #include "game/shell/display.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
@@ -271,7 +272,7 @@ int stat_level(Object* critter, int stat)
     long long value = static_cast<long long>(data->baseStats[stat]) + data->bonusStats[stat] + trait_term(critter, stat);
     switch (stat) {
     case STAT_ARMOR_CLASS:
-        if ((combat_state & 1) != 0 && combat_whose_turn() != critter) {
+        if (combat_running() && combat_whose_turn() != critter) {
             value += critter->data.critter.combat.ap;
         }
         break;

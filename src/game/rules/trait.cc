@@ -5,7 +5,7 @@
 
 #include "game/base/message.h"
 #include "game/rules/stat.h"
-#include "game/scripts/scripts.h"
+#include "game/base/game_time.h"
 #include "game/world/object.h"
 #include "plib/db/db.h"
 

@@ -12,7 +12,7 @@
 #include "game/base/message.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
-#include "game/screens/inventry_query.h"
+#include "game/screens/inventry.h"
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -42,7 +42,6 @@ enum { ART_BACKGROUND, ART_BUTTON_UP, ART_BUTTON_DOWN, ART_SWITCH_UP, ART_SWITCH
 constexpr int kMotionSensorPid = 59;
 constexpr int kMarkerScenery = (OBJ_TYPE_SCENERY << 24) | 49;
 constexpr int kUnmarkedScenery = (OBJ_TYPE_SCENERY << 24) | 344;
-constexpr int kAltX = 301;
 
 int autoflags = 0;
 
@@ -316,9 +315,10 @@ int automap(bool is_in_game, bool is_using_scanner)
         case 'a':
             done = true;
             break;
-        case 17:
-        case kAltX:
-        case KEY_CODE_F1 + 9:
+        // Alt-X stands here for the other screens' Ctrl-X.
+        case KEY_CODE_CTRL_Q:
+        case KEY_CODE_ALT_X:
+        case KEY_CODE_F10:
             game_quit_with_confirm();
             done = game_user_wants_to_quit != 0;
             break;

@@ -15,6 +15,7 @@
 #include "game/world/object.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
+#include "plib/db/db_lzss.h"
 #include "plib/db/db_reader.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/win.h"
@@ -194,7 +195,8 @@ int automap_db_image(const unsigned char* data, size_t size, const AutomapHeader
         return -1;
     }
     if (entry.isCompressed == 1) {
-        if (DecodeLZS(body, image, AUTOMAP_IMAGE_SIZE, static_cast<size_t>(entry.dataSize)) != 0) {
+        const size_t image_size = AUTOMAP_IMAGE_SIZE;
+        if (lzss_decode_mem(body, static_cast<size_t>(entry.dataSize), image, image_size, nullptr) != image_size) {
             debug_printf("\nAUTOMAP: Error decompressing DB entry!\n");
             return -1;
         }

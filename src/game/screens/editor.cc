@@ -34,6 +34,7 @@
 #include "plib/vxw/debug.h"
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
@@ -510,7 +511,7 @@ int run_loop()
             }
         } else if (code == EDITOR_CANCEL || code == 27 || key == 'c') {
             return 1;
-        } else if (code == 17 || code == 24 || code == 324) {
+        } else if (kb_is_quit_key(code)) {
             game_quit_with_confirm();
         } else if (code == 390) {
             dump_screen();

@@ -12,7 +12,7 @@
 #include "game/rules/trait.h"
 #include "game/screens/editor.h"
 #include "game/screens/editor_local.h"
-#include "game/screens/lzs.h"
+#include "game/screens/lzs_color.h"
 #include "game/shell/game.h"
 #include "game/shell/text_object.h"
 #include "game/sound/gsound.h"

@@ -77,18 +77,12 @@ constexpr int kProtoMessageTooFar = 661;
 constexpr int kTalkRange = 12;
 constexpr int kPageStack = 13;
 constexpr int kAutoPageMs = 9999;
-constexpr int kQuitKeys[] = {17, 24, 324};
 constexpr int kCursorArrow = 1;
 constexpr int kCursorTextUp = 2;
 constexpr int kCursorTextDown = 3;
 
 GdialogCallHook call_hook = nullptr;
 int saved_font = -1;
-
-bool combat_running()
-{
-    return (combat_state & 1) != 0;
-}
 
 void copy_text(char* dest, size_t size, const char* text)
 {
@@ -635,10 +629,8 @@ int gDialogProcess()
     while (true) {
         sharedFpsLimiter.mark();
         int code = convertMouseWheelToArrowKey(get_input());
-        for (int quit_key : kQuitKeys) {
-            if (code == quit_key) {
-                game_quit_with_confirm();
-            }
+        if (kb_is_quit_key(code)) {
+            game_quit_with_confirm();
         }
         if (game_user_wants_to_quit != 0) {
             break;

@@ -241,7 +241,7 @@ void handle_dropped_explosive()
             }
         }
     }
-    if (starter != nullptr && (combat_state & 1) == 0) {
+    if (starter != nullptr && !combat_running()) {
         STRUCT_664980 request{};
         request.attacker = obj_handle(starter);
         request.defender = obj_handle(obj_dude);
@@ -549,13 +549,13 @@ void inven_frame(bool turn_body)
 
 void handle_inventory()
 {
-    if ((combat_state & 1) != 0 && combat_whose_turn() != inven_dude) {
+    if (combat_running() && combat_whose_turn() != inven_dude) {
         return;
     }
     if (inven_init() == -1) {
         return;
     }
-    if ((combat_state & 1) != 0 && inven_dude == obj_dude) {
+    if (combat_running() && inven_dude == obj_dude) {
         int cost = 4 - perk_level(48);
         if (cost > 0 && obj_dude->data.critter.combat.ap < cost) {
             const char* text = inven_message(19);
@@ -594,7 +594,8 @@ void handle_inventory()
         if (game_state() == 5) {
             break;
         }
-        if (code == 17 || code == 24) {
+        // F10 does not quit here.
+        if (code == KEY_CODE_CTRL_Q || code == KEY_CODE_CTRL_X) {
             game_quit_with_confirm();
         } else if (code == INVEN_SCROLL_UP) {
             scroll_player_list(-1);
@@ -722,6 +723,25 @@ void forget_level(Object* object)
 }
 
 } // namespace
+
+Object* inven_screen_held(Object* critter, unsigned int flag)
+{
+    // The screen holds the items of its owner; while a container in the owner's list is open (and is the
+    // owner shown), they are still those of the owner at the foot of the list, and weigh on him.
+    if (critter == nullptr || (critter != inven_dude && critter != inven_stack[0])) {
+        return nullptr;
+    }
+    switch (flag) {
+    case OBJECT_IN_RIGHT_HAND:
+        return i_rhand;
+    case OBJECT_IN_LEFT_HAND:
+        return i_lhand;
+    case OBJECT_WORN:
+        return i_worn;
+    default:
+        return nullptr;
+    }
+}
 
 void inven_forget_object(Object* object)
 {

@@ -1,12 +1,28 @@
-// Inventory, loot and barter screens: their entry points. The queries the rules use are in
-// inventry_query.h.
+// Inventory, loot and barter screens: their entry points. The queries the rules use are in rules/inven.h.
 #pragma once
 
-#include "game/screens/inventry_query.h"
+#include "game/rules/inven.h"
 
 namespace drovane {
 
 struct Object;
+
+// The critter whose inventory the screens show.
+extern Object* inven_dude;
+// While a screen is open: the items its owner holds in the right hand, the left hand and as armour,
+// taken out of the owner's inventory (null otherwise). Written by the inventory screens only. Kept raw for the
+// screens' many reads: inven_forget_object clears each as its item is destroyed.
+extern Object* i_rhand;
+extern Object* i_lhand;
+extern Object* i_worn;
+
+// An object being destroyed stops being one of the held items above (or the barter screen's merchant's): the
+// screen that took it out of its owner's list does not put it back.
+void inven_forget_object(Object* object);
+
+// What the queries of rules/inven.h ask of the open screen (InvenScreenHeld): its item of the mark when the
+// critter is its owner.
+Object* inven_screen_held(Object* critter, unsigned int flag);
 
 // The inventory screen in use-on mode: the chosen item is used on the target.
 void use_inventory_on(Object* target);

@@ -488,7 +488,7 @@ int barter_inventory(int back_win, Object* merchant, Object* player_table, Objec
             display_table_inventories(-1, -1);
         }
         barter_mod = modifier + reaction_modifier;
-        if (code == 17 || code == 24 || code == 324) {
+        if (kb_is_quit_key(code)) {
             game_quit_with_confirm();
         }
         if (game_user_wants_to_quit != 0) {

@@ -289,7 +289,7 @@ static int loot_screen(Object* looter, Object* target)
             levels_seen = inven_levels_serial;
             inven_redraw_levels(INVENTORY_WINDOW_TYPE_LOOT);
         }
-        if (code == 17 || code == 24 || code == 324) {
+        if (kb_is_quit_key(code)) {
             game_quit_with_confirm();
         }
         if (game_user_wants_to_quit != 0) {

@@ -1,5 +1,5 @@
-// LZSS packer with one binary search tree of ring positions per first byte, and the matching
-// memory-to-memory unpacker. The stream is the one the archive database decodes.
+// LZSS packer with one binary search tree of ring positions per first byte. The stream is the one the
+// archive database decodes.
 #include "game/screens/lzs.h"
 
 #include "plib/vxw/debug.h"
@@ -212,58 +212,6 @@ int CompLZS(const unsigned char* source, unsigned char* dest, int limit)
     }
     free_work();
     return out;
-}
-
-int DecodeLZS(const unsigned char* source, unsigned char* dest, int count, size_t source_size)
-{
-    unsigned char* ring = static_cast<unsigned char*>(mem_malloc(RING_SIZE));
-    if (ring == nullptr) {
-        debug_printf("\nDOZIRIVA: Error allocating decompression buffer!\n");
-        return -1;
-    }
-    memset(ring, ' ', N - F);
-    memset(ring + (N - F), 0, RING_SIZE - (N - F));
-    int r = N - F;
-    int written = 0;
-    size_t in = 0;
-    unsigned int flags = 0;
-    int result = 0;
-    while (written < count) {
-        flags >>= 1;
-        if ((flags & 0x100) == 0) {
-            if (in >= source_size) {
-                result = -1;
-                break;
-            }
-            flags = source[in++] | 0xFF00;
-        }
-        if (flags & 1) {
-            if (in >= source_size) {
-                result = -1;
-                break;
-            }
-            unsigned char c = source[in++];
-            dest[written++] = c;
-            ring[r] = c;
-            r = (r + 1) & (N - 1);
-        } else {
-            if (source_size - in < 2) {
-                result = -1;
-                break;
-            }
-            int position = source[in] | ((source[in + 1] & 0xF0) << 4);
-            int length = (source[in + 1] & 0x0F) + THRESHOLD + 1;
-            in += 2;
-            for (int k = 0; k < length && written < count; k++) {
-                unsigned char c = ring[(position + k) & (N - 1)];
-                dest[written++] = c;
-                ring[r] = c;
-                r = (r + 1) & (N - 1);
-            }
-        }
-    }
-    mem_free(ring);
-    return result;
 }
 
 } // namespace drovane

@@ -1,5 +1,5 @@
 // Colour routines of the game screens.
-#include "game/screens/lzs.h"
+#include "game/screens/lzs_color.h"
 
 #include "plib/color/color.h"
 

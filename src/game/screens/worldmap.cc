@@ -11,7 +11,7 @@
 
 #include "fps_limiter.h"
 #include "game/base/game_shared.h"
-#include "game/screens/lzs.h"
+#include "game/screens/lzs_color.h"
 #include "game/screens/worldmap_local.h"
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
@@ -421,15 +421,13 @@ bool handle_input(WorldScreen* s, int input, int mx, int my)
             redraw = true;
         }
     } else if (!released) {
+        if (kb_is_quit_key(input)) {
+            game_quit_with_confirm();
+        }
         switch (input) {
         case 'A':
         case 'a':
             s->follow = !s->follow;
-            break;
-        case 17:
-        case 24:
-        case 324:
-            game_quit_with_confirm();
             break;
         case 16:
         case 'P':

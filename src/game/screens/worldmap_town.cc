@@ -316,7 +316,7 @@ WorldMapContext town_map(WorldMapContext ctx)
             IncGamma();
         } else if (input == '-' || input == '_') {
             DecGamma();
-        } else if (input == 17 || input == 24 || input == 324) {
+        } else if (kb_is_quit_key(input)) {
             game_quit_with_confirm();
         } else if (input == KEY_CODE_F12) {
             dump_screen();

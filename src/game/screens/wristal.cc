@@ -949,13 +949,11 @@ int wristal(int mode)
             last_x = x;
             last_y = y;
         }
-        switch (code) {
-        case 17:
-        case 24:
-        case KEY_CODE_F1 + 9:
+        if (kb_is_quit_key(code)) {
             game_quit_with_confirm();
             done = true;
-            break;
+        }
+        switch (code) {
         case 13:
         case KEY_CODE_ESCAPE:
         case 503:

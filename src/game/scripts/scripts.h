@@ -2,6 +2,7 @@
 // script events, the requests left for the game loop, the map's script block and the script message files.
 #pragma once
 
+#include "game/base/game_time.h"
 #include "game/base/message.h"
 #include "game/rules/combat.h"
 #include "game/world/object.h"
@@ -155,31 +156,12 @@ Object* scr_find_obj_from_program(Program* program);
 
 // ---- game time and timed script events ----
 
-// Ticks of a tenth of a second: 10 a second, 864000 a day.
-constexpr int GAME_TIME_TICKS_PER_SECOND = 10;
-constexpr int GAME_TIME_TICKS_PER_MINUTE = 600;
-constexpr int GAME_TIME_TICKS_PER_HOUR = 36000;
-constexpr int GAME_TIME_TICKS_PER_DAY = 864000;
-constexpr int GAME_TIME_START = 264600;
-
 // Payload of a timed script event.
 struct ScriptTimerEvent {
     int sid;
     int fixed_param;
 };
 
-int game_time();
-// 0 is stored as 1: the clock is never 0 once set.
-void set_game_time(int ticks);
-void set_game_time_in_seconds(int seconds);
-// Adds ticks; the clock stops at its largest value rather than turning negative.
-void inc_game_time(int ticks);
-int inc_game_time_in_seconds(int seconds);
-void game_time_date(int* month, int* day, int* year);
-// Hours times 100 plus minutes.
-int game_time_hour();
-// "%d:%02d" in a static buffer that every call overwrites.
-char* game_time_hour_str();
 // Queues the midnight event and, with a map loaded, the map update event.
 int gtime_q_add();
 int script_q_add(int sid, int delay, int param);

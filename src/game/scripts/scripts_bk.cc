@@ -1,11 +1,13 @@
 // Game scripts: the background process, the map-wide procedure runs, spatial triggers, explosions and the end of
 // combat.
+// Up the layers: the background process waits while the dialogue screen is open and sets the game mouse.
 #include <vector>
 
 #include "game/rules/combat.h"
 #include "game/screens/gdialog.h"
 #include "game/scripts/scripts_local.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_state.h"
 #include "game/shell/gmouse.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -45,11 +47,6 @@ bool extent_listed(const ScriptList& list, const ScriptListExtent* wanted)
         }
     }
     return false;
-}
-
-bool combat_running()
-{
-    return (combat_state & 1) != 0;
 }
 
 // Runs a procedure on every script that has it, but the map script; the count is read again after each run.

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "game/scripts/scripts_local.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "game/world/map.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"

@@ -1,4 +1,5 @@
 // Game scripts: the dialogue message files of the scripts and the game-wide script message file.
+// Up the layers: a spoken line plays through the dialogue screen's talking head.
 #include <cstdio>
 #include <cstring>
 

@@ -1,4 +1,5 @@
 // Game scripts: the requests that scripts and game actions leave for the game loop, and their service.
+// Up the layers: the requests scripts leave are carried out by opening the screens they name.
 #include <cstring>
 
 #include "game/rules/actions.h"
@@ -137,7 +138,7 @@ int scripts_request_combat(STRUCT_664980* attack)
 
 void scripts_request_townmap()
 {
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
     scriptState.flags |= SCRIPT_REQUEST_TOWN_MAP;
@@ -145,7 +146,7 @@ void scripts_request_townmap()
 
 void scripts_request_worldmap()
 {
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
     scriptState.flags |= SCRIPT_REQUEST_WORLD_MAP;

@@ -163,7 +163,7 @@ void display_print(const char* text)
     int old_font = text_curr();
     text_font(DISP_FONT);
 
-    if ((combat_state & 1) == 0) {
+    if (!combat_running()) {
         uint32_t now = get_bk_time();
         if (!monitor_sound_played || elapsed_tocks(now, monitor_sound_time) >= 500) {
             gsound_play_sfx_file("monitor");

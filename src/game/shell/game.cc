@@ -1,4 +1,5 @@
 // Game start-up and shut-down.
+// Up the layers: start-up and shut-down bring up and close every screen.
 #include "game/shell/game.h"
 
 #include <climits>
@@ -29,7 +30,6 @@
 #include "game/screens/editor.h"
 #include "game/screens/gdialog.h"
 #include "game/screens/inventry.h"
-#include "game/screens/inventry_query.h"
 #include "game/screens/worldmap.h"
 #include "game/screens/wristal.h"
 #include "game/world/map.h"
@@ -60,7 +60,6 @@
 namespace drovane {
 
 bool game_in_mapper = false;
-static bool game_ui_disabled = false;
 
 static const char* const kMasterMissing =
     "Could not find the master datafile. Please make sure the DROVANE CD is in the drive and that you are "
@@ -117,8 +116,30 @@ static bool wants_quit(bool confirm)
     return game_user_wants_to_quit != QUIT_REQUEST_NONE;
 }
 
-void game_register_destroy_listeners()
+// The shell's part of the interface lock.
+static void game_ui_lock(int mouse_flags)
 {
+    gmouse_3d_off();
+    gmouse_disable(mouse_flags);
+    kb_disable();
+    intface_disable();
+}
+
+static void game_ui_unlock()
+{
+    intface_enable();
+    kb_enable();
+    kb_clear();
+    gmouse_enable();
+    gmouse_3d_on();
+}
+
+void game_register_module_hooks()
+{
+    static const GameUiLock lock{game_ui_lock, game_ui_unlock};
+    game_ui_set_lock(&lock);
+    combat_set_input_handler(game_handle_input);
+    inven_set_screen_held(inven_screen_held);
     obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);
     // The damage reports first: a sequence that ends reports its damage, which must not reach the object.
     obj_listen_destroy(OBJ_DESTROY_SEQUENCES, action_forget_object);
@@ -295,7 +316,7 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
         return -1;
     }
     game_register_platform_hooks();
-    game_register_destroy_listeners();
+    game_register_module_hooks();
     if (gmemory_init() == -1) {
         return -1;
     }
@@ -474,36 +495,6 @@ bool game_exit()
         return false;
     }
     return game_unwind(GAME_STAGE_ALL, true);
-}
-
-void game_ui_disable(int mouse_flags)
-{
-    if (game_ui_disabled) {
-        return;
-    }
-    gmouse_3d_off();
-    gmouse_disable(mouse_flags);
-    kb_disable();
-    intface_disable();
-    game_ui_disabled = true;
-}
-
-void game_ui_enable()
-{
-    if (!game_ui_disabled) {
-        return;
-    }
-    intface_enable();
-    kb_enable();
-    kb_clear();
-    gmouse_enable();
-    gmouse_3d_on();
-    game_ui_disabled = false;
-}
-
-bool game_ui_is_disabled()
-{
-    return game_ui_disabled;
 }
 
 static constexpr int kSplashWidth = 640;

@@ -1,4 +1,5 @@
 // The game loop's key bindings and the shared quit box.
+// Up the layers: the game loop's keys open the screens.
 #include <cstdio>
 
 #include "compat.h"
@@ -240,6 +241,11 @@ int game_handle_input(int code, bool in_combat)
 
     bool bar = intface_is_enabled();
 
+    if (kb_is_quit_key(code)) {
+        click();
+        game_quit_with_confirm();
+        return 0;
+    }
     switch (code) {
     case 9:
         if (bar && !alt_held()) {
@@ -255,12 +261,6 @@ int game_handle_input(int code, bool in_combat)
     case 16:
         click();
         PauseWindow(false);
-        break;
-    case 17:
-    case 24:
-    case KEY_CODE_F1 + 9:
-        click();
-        game_quit_with_confirm();
         break;
     case 19:
     case KEY_CODE_F1 + 3:

@@ -1,4 +1,5 @@
 // The program's main flow: start-up, main menu, game loop and shut-down.
+// Up the layers: a new game starts on the world map.
 #include "game/shell/game_main.h"
 
 #include <cstdio>

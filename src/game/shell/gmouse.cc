@@ -1,4 +1,5 @@
 // The game mouse: pointer shapes, cursor modes, the two world cursor objects and the images they show.
+// Up the layers: mouse clicks open the inventory and the skill screens.
 #include "game/shell/gmouse.h"
 
 #include <cstring>
@@ -534,7 +535,7 @@ void gmouse_3d_toggle_mode()
 {
     int mode = (gmouse_3d_current_mode + 1) % 3;
     if (mode == 2) {
-        if ((combat_state & 1) != 0) {
+        if (combat_running()) {
             Object* item = nullptr;
             if (intface_get_current_item(&item) == 0 && item != nullptr && item_get_type(item) != 3) {
                 mode = 0;

@@ -48,11 +48,6 @@ enum {
     ACTION_SKILL = 8,
 };
 
-bool in_combat()
-{
-    return (combat_state & 1) != 0;
-}
-
 int screen_width()
 {
     return scr_size.right - scr_size.left + 1;
@@ -152,7 +147,7 @@ int menu_actions(Object* object, int* actions)
         if (object == obj_dude) {
             add(ACTION_ROTATE);
         } else if (can_talk_to(object)) {
-            if (!in_combat()) {
+            if (!combat_running()) {
                 add(ACTION_TALK);
             }
         } else {
@@ -296,7 +291,7 @@ void command_click(Object* object)
                 rotate(obj_dude);
             }
         } else if (can_talk_to(object)) {
-            if (in_combat()) {
+            if (combat_running()) {
                 examine(object);
             } else {
                 act.talk_to(obj_dude, object);
@@ -322,7 +317,7 @@ void command_click(Object* object)
 
 void move_click()
 {
-    int budget = in_combat() ? combat_free_move + obj_dude->data.critter.combat.ap : -1;
+    int budget = combat_running() ? combat_free_move + obj_dude->data.critter.combat.ap : -1;
     int running = 0;
     config_get_value(&game_config, "preferences", "running", &running);
     bool shift = keys[KEY_NUM_LSHIFT] != 0 || keys[KEY_NUM_RSHIFT] != 0;
@@ -339,7 +334,7 @@ void use_on_click()
     Object* item = nullptr;
     if (target != nullptr && intface_get_current_item(&item) == 0 && item != nullptr) {
         const GmouseActions& act = gmouse_actions();
-        if (in_combat()) {
+        if (combat_running()) {
             int cost = item_mp_cost(obj_dude, intface_is_item_right_hand() == 1 ? 2 : 0, false);
             int& ap = obj_dude->data.critter.combat.ap;
             if (ap >= cost && act.use_an_item_on_object(obj_dude, target, item) != -1) {
@@ -361,7 +356,7 @@ void hover_move()
     int color = colorTable[0x7C00];
     if (length == 0) {
         std::snprintf(text, sizeof(text), "%c", 'X');
-    } else if (!in_combat()) {
+    } else if (!combat_running()) {
         text[0] = '\0';
     } else {
         int cost = critter_compute_ap_from_distance(obj_dude, length) - combat_free_move;
@@ -407,7 +402,7 @@ void hover_command(int x, int y)
         if (object == obj_dude) {
             action = ACTION_ROTATE;
         } else if (can_talk_to(object)) {
-            action = in_combat() ? ACTION_LOOK : ACTION_TALK;
+            action = combat_running() ? ACTION_LOOK : ACTION_TALK;
         } else {
             action = ACTION_USE;
         }
@@ -668,7 +663,7 @@ void gmouse_bk_process()
         if (gmouse_current_cursor == 0) {
             gmouse_3d_off();
             gmouse_set_cursor(1);
-            if (!in_combat() && gmouse_3d_current_mode >= 2) {
+            if (!combat_running() && gmouse_3d_current_mode >= 2) {
                 gmouse_3d_set_mode(0);
             }
         }

@@ -814,7 +814,7 @@ void intface_use_item()
     }
     HandSlot& slot = itemButtonItems[itemCurrentItem];
     Object* item = obj_from_handle(slot.item);
-    bool in_combat = (combat_state & 1) != 0;
+    bool in_combat = combat_running();
     int& ap = obj_dude->data.critter.combat.ap;
     if (slot.isWeapon) {
         if (slot.action != 5) {

@@ -2,6 +2,7 @@
 // slot. A slot is written whole into a directory beside the old one and swapped in by renames only when
 // complete; the scan finishes or undoes a swap that a stop interrupted, so a slot is always the old game or
 // the new one.
+// Up the layers: a saved game holds the screens' sections (automap, editor, world map, wrist computer).
 #include "game/shell/loadsave.h"
 
 #include <cstdio>
@@ -101,9 +102,20 @@ static int LoadObjDudeCid(DB_FILE* stream)
     return 0;
 }
 
+// A load resets the world through the new game's reset, but the slot it reads stays the selected one and the
+// quick keys stay on it.
+static void reset_for_load()
+{
+    bool quick = quick_done;
+    int cursor = slot_cursor;
+    game_reset();
+    quick_done = quick;
+    slot_cursor = cursor;
+}
+
 static int PrepLoad(DB_FILE* /*stream*/)
 {
-    game_reset();
+    reset_for_load();
     // Before the map loads: its scripts run on entering it and may name the player.
     critter_pc_set_name(ls_loading_header->characterName);
     map_data.name[0] = '\0';
@@ -117,7 +129,7 @@ static int EndLoad(DB_FILE* /*stream*/)
     intface_redraw();
     refresh_box_bar_win();
     tile_refresh_display();
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         scripts_request_combat(nullptr);
     }
     return 0;
@@ -453,7 +465,7 @@ static int read_slot(const std::string& dir, SaveSlotHeader* header)
     if (db_fread(bytes.data(), 1, bytes.size(), stream) != bytes.size() || !parse_header(&reader, header)) {
         debug_printf("\nLOADSAVE: ** Error reading save  game header! **\n");
         db_fclose(stream);
-        game_reset();
+        reset_for_load();
         return -1;
     }
     debug_printf("LOADSAVE: Load file header size read: %ld bytes.\n", db_ftell(stream));
@@ -477,7 +489,7 @@ static int read_slot(const std::string& dir, SaveSlotHeader* header)
     }
     db_fclose(stream);
     if (result == -1) {
-        game_reset();
+        reset_for_load();
         return -1;
     }
     MapDirErase("MAPS\\", "BAK");
@@ -514,7 +526,7 @@ int LoadSlot(int slot)
         ls_remove_tree(kUndoDir);
         return -1;
     }
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         intface_end_window_close(false);
         combat_over_from_load();
         gmouse_set_cursor(25);
@@ -634,6 +646,10 @@ void InitLoadSave()
 
 void ResetLoadSave()
 {
+    // A new game starts as start-up leaves it: no quick slot and the first slot selected, so that its first
+    // quick save asks where to go rather than writing over the slot of the game before.
+    quick_done = false;
+    slot_cursor = 0;
     KillOldMaps();
 }
 

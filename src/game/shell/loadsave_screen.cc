@@ -489,16 +489,14 @@ int run_screen(LsScreen& s)
             if (code == 13) {
                 code = 500;
             }
+            if (kb_is_quit_key(code)) {
+                game_quit_with_confirm();
+                leave = game_user_wants_to_quit != QUIT_REQUEST_NONE;
+            }
             switch (code) {
             case 500:
                 result = choose(s);
                 leave = result != 0 || game_user_wants_to_quit != QUIT_REQUEST_NONE;
-                break;
-            case 17:
-            case 24:
-            case 324:
-                game_quit_with_confirm();
-                leave = game_user_wants_to_quit != QUIT_REQUEST_NONE;
                 break;
             case '+':
             case '=':

@@ -31,6 +31,7 @@
 #include "plib/vxw/debug.h"
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
@@ -416,6 +417,10 @@ int do_options()
             break;
         }
         int code = get_input();
+        // The quit keys work as the quit button.
+        if (kb_is_quit_key(code)) {
+            code = 503;
+        }
         switch (code) {
         case 27:
         case 504:
@@ -452,9 +457,6 @@ int do_options()
             break;
         case 'E':
         case 'e':
-        case 17:
-        case 24:
-        case 324:
         case 503:
             game_quit_with_confirm();
             break;

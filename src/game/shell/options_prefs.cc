@@ -20,6 +20,7 @@
 #include "plib/vxw/debug.h"
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
@@ -644,6 +645,9 @@ void do_preferences()
         if (game_user_wants_to_quit != 0) {
             code = kCancelCode;
         }
+        if (kb_is_quit_key(code)) {
+            game_quit_with_confirm();
+        }
         switch (code) {
         case 'P':
         case 'p':
@@ -668,11 +672,6 @@ void do_preferences()
         case '-':
         case '_':
             options_gamma_step(false);
-            break;
-        case 17:
-        case 24:
-        case 324:
-            game_quit_with_confirm();
             break;
         case 390:
             dump_screen();

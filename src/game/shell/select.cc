@@ -1,5 +1,6 @@
 // The character selection screen before a new game: three ready-made characters to take, change or
 // replace with a new one.
+// Up the layers: the character selection opens the character editor.
 #include "game/shell/select.h"
 
 #include <algorithm>
@@ -425,7 +426,7 @@ int select_character()
         case '_':
             DecGamma();
             break;
-        case KEY_CODE_F1 + 9:
+        case KEY_CODE_F10:
             game_quit_with_confirm();
             break;
         default:

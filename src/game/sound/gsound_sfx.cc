@@ -1,5 +1,6 @@
 // Sound effects: loading by name with critter fall-backs, the four-effect limit, volume by distance,
 // the effect name builders and the button clicks.
+// Up the layers: sound effect names are built from an object's art, its prototype, its weapon and its stats.
 #include "compat.h"
 #include "game/world/art.h"
 #include "game/sound/gsound.h"

@@ -1,4 +1,5 @@
 // Movie palette effects.
+// Up the layers: movie fades go through the world's palette.
 #include "game/sound/moviefx.h"
 
 #include "compat.h"

@@ -1,4 +1,5 @@
 // The effect cache: effects' stored bytes held by tag in the keyed cache and decoded on read.
+// Up the layers: sound effects are kept in the world's keyed cache.
 #include "game/sound/sfxcache.h"
 
 #include "audio_decoder.h"

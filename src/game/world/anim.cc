@@ -1,4 +1,5 @@
 // Animation sequences: slots, the registration protocol, scheduling by delays and ending.
+// Up the layers: a sequence that ends tells combat, and reads a critter's state (dead, prone) before moving it.
 #include "game/world/anim_local.h"
 
 #include <cstring>
@@ -237,7 +238,7 @@ int register_end()
     seq->completed = -1;
     seq->steps[0].delay = 0;
     seq->flags &= ~ANIM_SEQ_REGISTERING;
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         combat_anim_begin();
         seq->flags |= ANIM_SEQ_COMBAT;
     }

@@ -1,4 +1,5 @@
 // The player's walks and runs to the hex under the mouse, idle fidgets and standing up.
+// Up the layers: the player's moves spend action points and roll perks and stats, shown on the interface bar.
 #include "game/world/anim_local.h"
 
 #include "game/world/art.h"
@@ -63,7 +64,7 @@ int check_move(int* ap)
         return -1;
     }
 
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         if (*ap != -1 && (keys[224] != 0 || keys[228] != 0)) {
             int hit_mode;
             bool aimed;
@@ -128,7 +129,7 @@ int dude_run(int ap)
 
 void dude_fidget()
 {
-    if (game_user_wants_to_quit != QUIT_REQUEST_NONE || (combat_state & 1) != 0 || vcr_status() != VCR_STATE_IDLE) {
+    if (game_user_wants_to_quit != QUIT_REQUEST_NONE || combat_running() || vcr_status() != VCR_STATE_IDLE) {
         return;
     }
     if (obj_dude == nullptr || (obj_dude->flags & OBJECT_HIDDEN) != 0) {

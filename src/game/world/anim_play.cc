@@ -1,4 +1,5 @@
 // Animation playback: frame animations, walks and straight moves advanced one frame a pass.
+// Up the layers: steps read critter state and combat, run script calls and refresh the interface bar.
 #include "game/world/anim_local.h"
 
 #include "game/world/art.h"
@@ -286,7 +287,7 @@ void walk_tick(AnimationPlayback* p)
             obj_move_to_tile(walker, next, walker->elevation, &touched);
             join(&dirty, touched);
 
-            if ((combat_state & 1) != 0 && fid_type(walker->fid) == OBJ_TYPE_CRITTER) {
+            if (combat_running() && fid_type(walker->fid) == OBJ_TYPE_CRITTER) {
                 int cost = critter_compute_ap_from_distance(walker, 1);
                 int& ap = walker->data.critter.combat.ap;
                 if (cost > combat_free_move) {
@@ -386,7 +387,7 @@ int compute_tpf(Object* object, int fid)
         fps = art_frame_fps(art);
         art_ptr_unlock(handle);
     }
-    if ((combat_state & 1) != 0 && fid_anim_code(fid) == 1) {
+    if (combat_running() && fid_anim_code(fid) == 1) {
         int speedup = 0;
         config_get_value(&game_config, "preferences", "player_speedup", &speedup);
         if (object != obj_dude || speedup == 1) {

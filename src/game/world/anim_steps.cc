@@ -1,4 +1,5 @@
 // Animation steps: one registration function per kind of step, and what starting each kind does.
+// Up the layers: walking speed and falls depend on critter state and perks.
 #include "game/world/anim_local.h"
 
 #include "game/world/art.h"

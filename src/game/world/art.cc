@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "game/base/game_config.h"
-#include "game/shell/game.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
 #include "compat.h"

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstring>
 
-#include "game/shell/game.h"
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/memory.h"
 

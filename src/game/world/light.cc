@@ -1,4 +1,5 @@
 // Light grid: the light level of every hexagon of the three elevations, and the map's ambient light.
+// Up the layers: the ambient light takes the player's night-vision perk.
 #include "game/world/light.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The current map: start and stop of the map view, map variables, the map list, transitions, elevation
 // changes and scrolling.
+// Up the layers: the view starts the interface bar, mouse and floating texts; a map change runs scripts.
 #include "game/world/map.h"
 #include "game/world/map_local.h"
 
@@ -386,7 +387,7 @@ int map_leave_map(MapTransition* transition)
     if (map_state.map == 0) {
         map_state.map = -2;
     }
-    if ((combat_state & 1) != 0) {
+    if (combat_running()) {
         game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
     }
     return 0;

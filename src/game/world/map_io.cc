@@ -1,5 +1,6 @@
 // Maps on disk: emptying the current map, loading it by name or from a file (preferring the saved copy
 // and ageing it), and saving it as a copy when it is left or the game is saved.
+// Up the layers: a map load or save restarts scripts, combat, the party, the automap, the world map and the interface.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,8 @@
 #include "game/rules/combat.h"
 #include "game/base/config.h"
 #include "game/rules/critter.h"
-#include "game/shell/game.h"
+#include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "game/base/game_config.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/gsound.h"
@@ -366,7 +368,7 @@ int map_check_state()
     }
     gmouse_3d_off();
     gmouse_set_cursor(0);
-    bool in_combat = (combat_state & 1) != 0;
+    bool in_combat = combat_running();
     if (map_state.map == -1) {
         if (!in_combat) {
             anim_stop();

@@ -1,4 +1,5 @@
 // Object rendering: blitters, the two object passes of a redraw, outlines and pixel hit tests.
+// Up the layers: the floating texts are drawn in the object pass.
 #include "game/world/obj_render.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // World objects: the per-hexagon lists, creation and destruction, moves and spatial queries.
+// Up the layers: an object's script is made and run with it, talking asks the rules, the cursor objects never block.
 #include "game/world/object.h"
 #include "game/base/game_shared.h"
 
@@ -721,7 +722,7 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
         if (elevation != old_elevation) {
             map_set_elevation(elevation);
             tile_set_center(tile, 3);
-            if ((combat_state & 1) != 0) {
+            if (combat_running()) {
                 game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
             }
         }

@@ -1,4 +1,5 @@
 // The player's record in a saved game: its object tree and the view's centre tile.
+// Up the layers: the player's record comes with its script, its combat data and the inventory screen's owner.
 #include "game/world/art.h"
 #include "game/rules/combat.h"
 #include "game/screens/inventry.h"

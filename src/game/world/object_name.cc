@@ -1,4 +1,5 @@
 // An object's display name and description, from the module that owns its art type.
+// Up the layers: names and descriptions of items and critters are the rules'.
 #include "game/world/art.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"

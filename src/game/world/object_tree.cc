@@ -1,5 +1,6 @@
 // Object trees on disk: an object with its inventory at any depth, and the map's object block of the
 // three elevations.
+// Up the layers: an object read from disk is linked with its script.
 #include <algorithm>
 #include <cstdio>
 

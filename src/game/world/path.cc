@@ -1,4 +1,5 @@
 // Path finding.
+// Up the layers: who blocks a path depends on critter state, combat and doors' locks.
 #include "game/world/path.h"
 
 #include <cstdlib>
@@ -185,7 +186,7 @@ int make_path_func(Object* mover, int from, int to, uint8_t* directions, int che
         int body = critter_body_type(mover);
         opens_doors = body == 0 || body == 2;
     }
-    bool in_combat = (combat_state & 1) != 0;
+    bool in_combat = combat_running();
 
     int goal_x = 0;
     int goal_y = 0;

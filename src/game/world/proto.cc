@@ -1,5 +1,6 @@
 // Prototypes: per-type list files name the prototype files; loaded records stay in a per-type cache
 // of 16-pointer extents until the next emptying. The player's prototype is built in.
+// Up the layers: prototype defaults are the rules' statistics; resetting the player resets the editor and inventory.
 #include "game/world/proto.h"
 
 #include <climits>

@@ -1,5 +1,6 @@
 // Prototypes: what all objects of one PID share, read from prototype files through per-type list files,
 // kept in a per-type cache; names, interface tests, new objects' update blocks and the player's reset.
+// Up the layers: a critter prototype holds the rules' critter record.
 #pragma once
 
 #include "game/rules/critter.h"

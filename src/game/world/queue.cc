@@ -1,4 +1,5 @@
 // Timed event queue.
+// Up the layers: each event type's handler belongs to the rules or scripts that queue it (drugs, knock-outs, scripts).
 #include "game/world/queue.h"
 #include "game/base/game_shared.h"
 
@@ -7,8 +8,7 @@
 #include "game/rules/actions.h"
 #include "game/rules/critter.h"
 #include "game/shell/display.h"
-#include "game/shell/game.h"
-#include "game/screens/inventry_query.h"
+#include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/base/message.h"

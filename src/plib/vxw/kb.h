@@ -27,8 +27,12 @@ enum KeyNumber {
 
 // Key codes that callers compare get_input results with.
 enum KeyCode {
+    KEY_CODE_CTRL_Q = 17,
+    KEY_CODE_CTRL_X = 24,
     KEY_CODE_ESCAPE = 27,
+    KEY_CODE_ALT_X = 301,
     KEY_CODE_F1 = 315,
+    KEY_CODE_F10 = 324,
     KEY_CODE_F12 = 390,
     KEY_CODE_HOME = 327,
     KEY_CODE_UP = 328,
@@ -41,6 +45,12 @@ enum KeyCode {
     KEY_CODE_ALT_P = 281,
     KEY_CODE_ALT_C = 302,
 };
+
+// Ctrl-Q, Ctrl-X and F10: the keys that ask to quit the game on the map and in most screens.
+constexpr bool kb_is_quit_key(int code)
+{
+    return code == KEY_CODE_CTRL_Q || code == KEY_CODE_CTRL_X || code == KEY_CODE_F10;
+}
 
 constexpr int KB_LOCK_NUM = 0x01;
 constexpr int KB_LOCK_CAPS = 0x02;

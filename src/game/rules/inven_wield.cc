@@ -1,10 +1,11 @@
 // Wielding and unwielding: the hand and worn marks, a lit flare's light, and the critter's art change as
 // one animation sequence.
+// Up the layers: the player wields into the interface bar's active hand.
 #include <algorithm>
 
+#include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/stat.h"
-#include "game/screens/inventry_query.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"

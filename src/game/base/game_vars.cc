@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/shell/game.h"
-#include "game/screens/inventry.h"
+#include "game/base/game_vars.h"
 #include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/debug.h"
@@ -75,7 +74,6 @@ static char* read_line(char* line, DB_FILE* stream)
 
 int game_load_info_vars(const char* path, const char* tag, int* count, int** values)
 {
-    inven_reset_dude();
     DB_FILE* stream = db_fopen(path, "rt");
     if (stream == nullptr) {
         return -1;

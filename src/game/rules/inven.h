@@ -6,24 +6,17 @@ namespace drovane {
 
 struct Object;
 
-// The critter whose inventory the screens show.
-extern Object* inven_dude;
-// While a screen is open: the items its owner holds in the right hand, the left hand and as armour,
-// taken out of the owner's inventory (null otherwise). Written by the inventory screens only. Kept raw for the
-// screens' many reads: inven_forget_object clears each as its item is destroyed.
-extern Object* i_rhand;
-extern Object* i_lhand;
-extern Object* i_worn;
-
-// An object being destroyed stops being one of the held items above (or the barter screen's merchant's): the
-// screen that took it out of its owner's list does not put it back.
-void inven_forget_object(Object* object);
-
 // The item in the right hand, the left hand and worn: the open screen's for its owner, else the first
 // item of the inventory that carries the mark; null when none.
 Object* inven_right_hand(Object* critter);
 Object* inven_left_hand(Object* critter);
 Object* inven_worn(Object* critter);
+
+// While an inventory screen is open it takes its owner's hand and worn items out of the owner's list: given
+// the critter and the mark (OBJECT_IN_RIGHT_HAND, OBJECT_IN_LEFT_HAND or OBJECT_WORN), the screen's item when
+// the critter is its owner and it holds one, else null. Registered once by the screens.
+using InvenScreenHeld = Object* (*)(Object* critter, unsigned int flag);
+void inven_set_screen_held(InvenScreenHeld held);
 
 // Top-level slots only: whether an item of the PID is carried, the first such item, and their units.
 int inven_pid_is_carried(Object* owner, int pid);

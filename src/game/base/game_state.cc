@@ -1,6 +1,6 @@
 // The game-state machine the game loop and the dialogue requests share, kept apart from the start-up so that
 // a script opcode asking for a dialogue does not link every module the start-up brings up.
-#include "game/shell/game.h"
+#include "game/base/game_state.h"
 
 namespace drovane {
 

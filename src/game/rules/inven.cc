@@ -1,8 +1,7 @@
 // Inventory queries: held and worn items (the open screen's while it holds them), carried prototypes, and
 // searches by item type and identifier.
+#include "game/rules/inven.h"
 #include "game/rules/item.h"
-#include "game/screens/inventry_local.h"
-#include "game/screens/inventry_query.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 
@@ -10,14 +9,15 @@ namespace drovane {
 
 namespace {
 
-Object* held_item(Object* critter, Object* screen_item, unsigned int flag)
+InvenScreenHeld screen_held = nullptr;
+
+Object* held_item(Object* critter, unsigned int flag)
 {
     if (critter == nullptr) {
         return nullptr;
     }
-    // The screen holds the items of its owner; while a container in the owner's list is open (and is the
-    // owner shown), they are still those of the owner at the foot of the list, and weigh on him.
-    if ((critter == inven_dude || critter == inven_stack[0]) && screen_item != nullptr) {
+    Object* screen_item = screen_held != nullptr ? screen_held(critter, flag) : nullptr;
+    if (screen_item != nullptr) {
         return screen_item;
     }
     Inventory* inventory = &critter->inventory;
@@ -32,19 +32,24 @@ Object* held_item(Object* critter, Object* screen_item, unsigned int flag)
 
 } // namespace
 
+void inven_set_screen_held(InvenScreenHeld held)
+{
+    screen_held = held;
+}
+
 Object* inven_right_hand(Object* critter)
 {
-    return held_item(critter, i_rhand, OBJECT_IN_RIGHT_HAND);
+    return held_item(critter, OBJECT_IN_RIGHT_HAND);
 }
 
 Object* inven_left_hand(Object* critter)
 {
-    return held_item(critter, i_lhand, OBJECT_IN_LEFT_HAND);
+    return held_item(critter, OBJECT_IN_LEFT_HAND);
 }
 
 Object* inven_worn(Object* critter)
 {
-    return held_item(critter, i_worn, OBJECT_WORN);
+    return held_item(critter, OBJECT_WORN);
 }
 
 int inven_pid_is_carried(Object* owner, int pid)
