@@ -336,9 +336,10 @@ TEST_F(Editor, AgeAndGenderWindowKeys)
     fresh_character();
     stat_set_base(obj_dude, STAT_AGE, 25);
     stat_set_base(obj_dude, STAT_GENDER, 0);
-    // The top window at a point of each box (both open at the area's top).
-    const int age_x = GInfo[EDITOR_ART_NAME_DOWN].width + 9 + 5;
-    const int gender_x = age_x + GInfo[EDITOR_ART_AGE_DOWN].width;
+    // The top window at a point of each box (both open at the area's top), measured by the art the editor has
+    // loaded once it is open: before that the sizes are whatever an earlier editor left, or none.
+    auto age_x = [] { return GInfo[EDITOR_ART_NAME_DOWN].width + 9 + 5; };
+    auto gender_x = [&] { return age_x() + GInfo[EDITOR_ART_AGE_DOWN].width; };
     auto top_at = [](int x) { return win_get_top_win(x, 5); };
     struct Step {
         int key;
@@ -352,20 +353,20 @@ TEST_F(Editor, AgeAndGenderWindowKeys)
     std::vector<int> genders;
     int kept_age = -1;
     run(true, [&](InputScript& s) {
-        s.idle().then([&] { editor = top_at(age_x); });
-        s.code('a').idle().then([&] { age_box = top_at(age_x); });
+        s.idle().then([&] { editor = top_at(age_x()); });
+        s.code('a').idle().then([&] { age_box = top_at(age_x()); });
         for (const Step& step : steps) {
             s.code(step.key).idle().then([&] { ages.push_back(stat_get_base(obj_dude, STAT_AGE)); });
         }
         s.code('+').code(13).idle().then([&] {
-            after.push_back(top_at(age_x));
+            after.push_back(top_at(age_x()));
             kept_age = stat_get_base(obj_dude, STAT_AGE);
         });
-        s.code('s').idle().then([&] { gender_box = top_at(gender_x); });
+        s.code('s').idle().then([&] { gender_box = top_at(gender_x()); });
         s.code(502).idle().then([&] { genders.push_back(stat_get_base(obj_dude, STAT_GENDER)); });
-        s.code(13).idle().then([&] { after.push_back(top_at(gender_x)); });
+        s.code(13).idle().then([&] { after.push_back(top_at(gender_x())); });
         s.code('s').idle().code(501).idle().then([&] { genders.push_back(stat_get_base(obj_dude, STAT_GENDER)); });
-        s.code(EDITOR_DONE).idle().then([&] { after.push_back(top_at(gender_x)); });
+        s.code(EDITOR_DONE).idle().then([&] { after.push_back(top_at(gender_x())); });
         s.code(27);
     });
     EXPECT_NE(age_box, editor);
@@ -679,16 +680,20 @@ TEST_F(PerkDialog, TheSkillPointPerkAddsTwoAndADoubleClickChooses)
         for (int i = 0; i < row; i++) {
             s.code(336);
         }
-        s.then([&] { EXPECT_EQ(crow + cline, row); });
+        // The clicks aim at the top row: the row the list's line counter names only once the script runs.
+        s.then([&] {
+            EXPECT_EQ(crow, row);
+            EXPECT_EQ(cline, 0);
+        });
         s.then([] { frame_time = get_time(); });
-        s.click(33 + 60, row_y(cline));
+        s.click(33 + 60, row_y(0));
         s.then([&] { driver.advance(800); }).idle().idle();
-        s.click(33 + 60, row_y(cline));
+        s.click(33 + 60, row_y(0));
         s.then([] {
             EXPECT_TRUE(free_perk) << "the idle reset forgot the first click";
             frame_time = get_time();
         });
-        s.click(33 + 60, row_y(cline));
+        s.click(33 + 60, row_y(0));
         s.then([] { EXPECT_FALSE(free_perk); });
         s.code(EDITOR_DONE);
     });
