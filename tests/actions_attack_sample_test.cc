@@ -39,18 +39,15 @@ namespace {
 
 std::vector<std::string> sounds;
 
-class SampleFight : public GameStartTest {
+class SampleFight : public KeptGameTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
-    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
-    std::unique_ptr<ScopedCwd> in_game;
-
     void SetUp() override
     {
-        GameStartTest::SetUp();
         sounds.clear();
-        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
-        ASSERT_EQ(KeptGame::start(argv), 0);
+        KeptGameTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         static const GsoundSfxTestHooks hooks = {
             .load_sound_volume = [](const char* name, Object* /*object*/, int /*volume*/) -> Sound* {
                 // Recorded, not played: the steps of the sounds stay empty.
@@ -80,8 +77,7 @@ protected:
     {
         anim_stop();
         gsound_set_sfx_test_hooks(nullptr);
-        in_game.reset();
-        GameStartTest::TearDown();
+        KeptGameTest::TearDown();
     }
 
     // Steps the animation clock a frame at a time until nothing plays; the passes run. Each pass records

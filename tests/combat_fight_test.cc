@@ -196,17 +196,14 @@ int draws_since(int seed)
     return -1;
 }
 
-class CombatFightTest : public GameStartTest {
+class CombatFightTest : public KeptGameTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
-    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
-    std::unique_ptr<ScopedCwd> in_game;
-
     void SetUp() override
     {
-        GameStartTest::SetUp();
-        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
-        ASSERT_EQ(KeptGame::start(argv), 0);
+        KeptGameTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         char name[] = "test.map";
         ASSERT_EQ(map_load(name), 0);
         // A started game shows the player, who is made hidden.
@@ -232,8 +229,7 @@ protected:
     {
         item_set_mp_cost_hook(nullptr);
         combat_set_test_hooks(nullptr);
-        in_game.reset();
-        GameStartTest::TearDown();
+        KeptGameTest::TearDown();
     }
 
     // The sample pistol, loaded, in the critter's right hand; its prototype is handed back for changes.

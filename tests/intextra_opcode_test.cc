@@ -296,17 +296,16 @@ std::vector<Row> all_rows()
     return rows;
 }
 
-class OpcodeWorldTest : public GameStartTest {
+class OpcodeWorldTest : public KeptGameTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
     static void TearDownTestSuite() { KeptGame::leave(); }
-    std::unique_ptr<ScopedCwd> in_game;
 
     void SetUp() override
     {
-        GameStartTest::SetUp();
-        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
-        ASSERT_EQ(KeptGame::start(argv), 0);
+        KeptGameTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_TRUE(opcode_world_enter()) << interp_log();
         guard = opcode_world_object(WORLD_GUARD_ID);
         door = opcode_world_object(WORLD_DOOR_ID);
@@ -319,8 +318,7 @@ protected:
     void TearDown() override
     {
         opcode_world_leave();
-        in_game.reset();
-        GameStartTest::TearDown();
+        KeptGameTest::TearDown();
     }
 
 public:

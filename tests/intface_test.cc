@@ -70,6 +70,19 @@ protected:
     {
         return interface_counter_text(intface_buffer(), row, color_set);
     }
+    // The bar shown with a torch carried in the right hand, the active one, each action costing 3 points.
+    static void hold_torch(Object** torch)
+    {
+        intface_show();
+        ASSERT_EQ(obj_new(torch, art_id(0, 1, 0, 0, 0), TORCH_PID), 0);
+        // Carried items leave the world's lists for the owner's inventory.
+        ASSERT_EQ(obj_disconnect(*torch, nullptr), 0);
+        ASSERT_EQ(item_add_force(obj_dude, *torch, 1), 0);
+        (*torch)->flags |= OBJECT_IN_RIGHT_HAND;
+        item_set_mp_cost_hook([](Object*, int, bool) { return 3; });
+        intface_toggle_items(false);
+        intface_update_items(false);
+    }
     ShellWorld world;
 };
 
@@ -324,16 +337,8 @@ TEST_F(Bar, EndTurnWindowOpensDisabledAndItsButtonsSendSpaceAndEnter)
 
 TEST_F(Bar, ItemButtonShowsTheActiveHandsItemWithItsAction)
 {
-    intface_show();
     Object* torch = nullptr;
-    ASSERT_EQ(obj_new(&torch, art_id(0, 1, 0, 0, 0), TORCH_PID), 0);
-    // Carried items leave the world's lists for the owner's inventory.
-    ASSERT_EQ(obj_disconnect(torch, nullptr), 0);
-    ASSERT_EQ(item_add_force(obj_dude, torch, 1), 0);
-    torch->flags |= OBJECT_IN_RIGHT_HAND;
-    item_set_mp_cost_hook([](Object*, int, bool) { return 3; });
-    intface_toggle_items(false);
-    intface_update_items(false);
+    ASSERT_NO_FATAL_FAILURE(hold_torch(&torch));
     const HandSlot* slot = intface_hand(1);
     EXPECT_EQ(obj_from_handle(slot->item), torch);
     EXPECT_FALSE(slot->isWeapon);
@@ -362,15 +367,8 @@ TEST_F(Bar, ItemButtonShowsTheActiveHandsItemWithItsAction)
 // looked up again at each use, never read from where it was, nor mistaken for what is made next.
 TEST_F(Bar, AHandWhoseItemIsDestroyedHoldsNothing)
 {
-    intface_show();
     Object* torch = nullptr;
-    ASSERT_EQ(obj_new(&torch, art_id(0, 1, 0, 0, 0), TORCH_PID), 0);
-    ASSERT_EQ(obj_disconnect(torch, nullptr), 0);
-    ASSERT_EQ(item_add_force(obj_dude, torch, 1), 0);
-    torch->flags |= OBJECT_IN_RIGHT_HAND;
-    item_set_mp_cost_hook([](Object*, int, bool) { return 3; });
-    intface_toggle_items(false);
-    intface_update_items(false);
+    ASSERT_NO_FATAL_FAILURE(hold_torch(&torch));
     ASSERT_EQ(obj_from_handle(intface_hand(1)->item), torch);
 
     ASSERT_EQ(obj_erase_object(torch, nullptr), 0);

@@ -37,20 +37,7 @@ using namespace drovane::test;
 
 namespace {
 
-class ScriptSample : public GameStartTest {
-protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
-    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
-    std::unique_ptr<ScopedCwd> in_game;
-
-    void SetUp() override
-    {
-        GameStartTest::SetUp();
-        in_game = std::make_unique<ScopedCwd>(KeptGame::path());
-        ASSERT_EQ(KeptGame::start(argv), 0);
-    }
-    void TearDown() override { in_game.reset(); }
-};
+class ScriptSample : public KeptGameTest {};
 
 TEST_F(ScriptSample, DemoScriptOpensItsFramedWindowAndEscapeClosesIt)
 {

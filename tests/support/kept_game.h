@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "game/shell/game.h"
@@ -20,6 +21,7 @@
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
+#include "support/game_start_fixture.h"
 #include "support/sample_copy.h"
 #include "support/scratch.h"
 
@@ -117,6 +119,30 @@ public:
 private:
     static inline ScratchDir* dir_ = nullptr;
     static inline bool up_ = false;
+};
+
+// A start-up test on the suite's kept game: each test runs in the copy's folder on a game started, or reset, for
+// it. A fixture adds its own steps after this SetUp (stopping when it failed) and may end the suite without
+// asking that the game ended cleanly.
+class KeptGameTest : public GameStartTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
+
+    void SetUp() override
+    {
+        GameStartTest::SetUp();
+        in_game_ = std::make_unique<ScopedCwd>(KeptGame::path());
+        ASSERT_EQ(KeptGame::start(argv), 0);
+    }
+    void TearDown() override
+    {
+        in_game_.reset();
+        GameStartTest::TearDown();
+    }
+
+private:
+    std::unique_ptr<ScopedCwd> in_game_;
 };
 
 } // namespace drovane::test
