@@ -19,12 +19,8 @@ int game_time()
     return game_ticks;
 }
 
-void set_game_time(int ticks)
-{
-    game_ticks = ticks == 0 ? 1 : ticks;
-}
-
-void set_game_time_in_seconds(int seconds)
+// Seconds as ticks, held to the range of the clock.
+static int seconds_to_ticks(int seconds)
 {
     long long ticks = static_cast<long long>(seconds) * GAME_TIME_TICKS_PER_SECOND;
     if (ticks > INT_MAX) {
@@ -32,7 +28,17 @@ void set_game_time_in_seconds(int seconds)
     } else if (ticks < INT_MIN) {
         ticks = INT_MIN;
     }
-    set_game_time(static_cast<int>(ticks));
+    return static_cast<int>(ticks);
+}
+
+void set_game_time(int ticks)
+{
+    game_ticks = ticks == 0 ? 1 : ticks;
+}
+
+void set_game_time_in_seconds(int seconds)
+{
+    set_game_time(seconds_to_ticks(seconds));
 }
 
 void inc_game_time(int ticks)
@@ -50,14 +56,9 @@ void inc_game_time(int ticks)
 
 int inc_game_time_in_seconds(int seconds)
 {
-    long long ticks = static_cast<long long>(seconds) * GAME_TIME_TICKS_PER_SECOND;
-    if (ticks > INT_MAX) {
-        ticks = INT_MAX;
-    } else if (ticks < INT_MIN) {
-        ticks = INT_MIN;
-    }
-    inc_game_time(static_cast<int>(ticks));
-    return static_cast<int>(ticks);
+    int ticks = seconds_to_ticks(seconds);
+    inc_game_time(ticks);
+    return ticks;
 }
 
 void game_time_date(int* monthPtr, int* dayPtr, int* yearPtr)
