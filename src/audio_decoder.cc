@@ -54,6 +54,10 @@ int gDecoderCount = 0;
 int16_t* gScaleTable = nullptr;
 // Points at the middle of the table, so indices run from -32768 to 32767.
 int16_t* gScale0 = nullptr;
+// What the table holds now: streams tend to keep one scale from block to block, and filling up to 65,536
+// entries for a block of a few dozen samples would cost more than decoding it.
+int gScaleBits = -1;
+int gScaleStep = 0;
 
 struct PackTables {
     std::array<std::array<uint8_t, 3>, 32> pack3_3{};
@@ -385,12 +389,16 @@ bool decodeBlock(AudioDecoder* d)
 {
     int p = static_cast<int>(getBits(d, 4));
     int s = static_cast<int>(getBits(d, 16));
-    int count = 1 << p;
-    for (int i = 0; i < count; i++) {
-        gScale0[i] = static_cast<int16_t>(i * s);
-    }
-    for (int i = 1; i <= count; i++) {
-        gScale0[-i] = static_cast<int16_t>(-i * s);
+    if (p != gScaleBits || s != gScaleStep) {
+        int count = 1 << p;
+        for (int i = 0; i < count; i++) {
+            gScale0[i] = static_cast<int16_t>(i * s);
+        }
+        for (int i = 1; i <= count; i++) {
+            gScale0[-i] = static_cast<int16_t>(-i * s);
+        }
+        gScaleBits = p;
+        gScaleStep = s;
     }
 
     for (int c = 0; c < d->columns; c++) {
@@ -498,6 +506,7 @@ AudioDecoder* Create_AudioDecoder(AudioDecoderReadFunc readFunc, void* data, int
             return nullptr;
         }
         gScale0 = gScaleTable + 32768;
+        gScaleBits = -1;
     }
 
     d->channels = ch;

@@ -306,3 +306,48 @@ TEST(AudioDecoder, SilentBlocksStillCarryTheFilterOffset)
     }
     EXPECT_EQ(d.samples, expect);
 }
+
+// Each block brings its own scale: one block's table must not leak into the next, nor one stream's into another
+// read between its blocks, nor a closed stream's into the next one opened.
+TEST(AudioDecoder, EachBlockDecodesWithItsOwnScale)
+{
+    struct Block {
+        int bits, step;
+        std::vector<int> values;
+    };
+    auto stream = [](const std::vector<Block>& blocks) {
+        AcmBitWriter w;
+        acm_put_header(w, static_cast<uint32_t>(3 * blocks.size()), 1, 22050, 0, 3);
+        for (const Block& b : blocks) {
+            w.put(static_cast<uint32_t>(b.bits), 4);
+            w.put(static_cast<uint32_t>(b.step), 16);
+            w.put(4, 5);  // 4-bit numbers
+            acm_put_column(w, 4, b.values);
+        }
+        return w.bytes();
+    };
+    const std::vector<uint8_t> changing =
+        stream({{2, 100, {-4, 0, 3}}, {2, 7, {-4, 0, 3}}, {2, 7, {1, -1, 2}}, {3, 7, {-8, 7, 5}}});
+    const std::vector<int16_t> expected = {-400, 0, 300, -28, 0, 21, 7, -7, 14, -56, 49, 35};
+    EXPECT_EQ(decodeAll(changing).samples, expected);
+    EXPECT_EQ(decodeAll(changing).samples, expected) << "a second stream after the first closed";
+
+    // Two streams read a block at a time in turns.
+    const std::vector<uint8_t> other = stream({{2, 5, {1, 2, 3}}, {2, 100, {3, 2, 1}}, {2, 5, {-1, -2, -3}}});
+    MemStream a{changing}, b{other};
+    int channels, rate, total;
+    AudioDecoder* da = Create_AudioDecoder(memRead, &a, &channels, &rate, &total);
+    AudioDecoder* db = Create_AudioDecoder(memRead, &b, &channels, &rate, &total);
+    ASSERT_NE(da, nullptr);
+    ASSERT_NE(db, nullptr);
+    std::vector<int16_t> from_a, from_b;
+    for (int block = 0; block < 4; block++) {
+        int16_t samples[3];
+        from_a.insert(from_a.end(), samples, samples + AudioDecoder_Read(da, samples, sizeof samples) / 2);
+        from_b.insert(from_b.end(), samples, samples + AudioDecoder_Read(db, samples, sizeof samples) / 2);
+    }
+    AudioDecoder_Close(da);
+    AudioDecoder_Close(db);
+    EXPECT_EQ(from_a, expected);
+    EXPECT_EQ(from_b, (std::vector<int16_t>{5, 10, 15, 300, 200, 100, -5, -10, -15}));
+}
