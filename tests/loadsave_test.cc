@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_engine.h"
 #include "game/base/config.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
@@ -45,6 +46,7 @@
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/kept_game.h"
 #include "support/pointer_click.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
@@ -124,22 +126,27 @@ void put_be32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 
 class SaveSlots : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    static void SetUpTestSuite() { ASSERT_TRUE(KeptGame::enter()); }
+    static void TearDownTestSuite() { EXPECT_TRUE(KeptGame::leave()); }
     std::unique_ptr<ScopedCwd> cwd;
     InputDriver input;
     char arg0[8] = "drovane";
     char* argv[1] = {arg0};
-    bool started = false;
 
     void SetUp() override
     {
-        ASSERT_TRUE(sample_copy(dir.path()));
-        cwd = std::make_unique<ScopedCwd>(dir.path());
+        cwd = std::make_unique<ScopedCwd>(KeptGame::path());
         win_set_system_error_box([](const char*) {});
-        moviefx_forget();
+        if (KeptGame::up()) {
+            input.set_time(KeptGame::clock);
+            // No slot or map copy an earlier test saved.
+            ASSERT_TRUE(KeptGame::fresh_data());
+        }
+        // No audio thread: a test here forks the program, and a child must not inherit a lock that thread held.
+        static const AudioEngineTestHooks no_device{true};
+        audio_engine_set_test_hooks(&no_device);
         input.set_tick_step(1);
-        ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-        started = true;
+        ASSERT_EQ(KeptGame::start(argv), 0);
         input.set_tick_step(0);
         static const LoadSaveTestHooks hooks = {[] { return kNow; }};
         loadsave_set_test_hooks(&hooks);
@@ -161,12 +168,10 @@ protected:
     {
         db_set_save_fault(nullptr);
         loadsave_set_test_hooks(nullptr);
-        if (started) {
-            game_user_wants_to_quit = 0;
-            game_exit();
-            text_remove_manager(100);
-        }
+        game_user_wants_to_quit = 0;
         win_set_system_error_box(nullptr);
+        // The next test's clock starts a minute after this one's stopped.
+        KeptGame::clock = input.now() + 60000;
         cwd.reset();
     }
 

@@ -152,7 +152,13 @@ std::vector<uint8_t> read_file(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks: a character at a time costs seconds on the sanitizer build for the larger files tests read.
+    std::vector<uint8_t> bytes;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), block, block + in.gcount());
+    }
+    return bytes;
 }
 
 std::string read_text(const std::string& path)

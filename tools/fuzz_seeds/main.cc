@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "support/ai_writer.h"
 #include "support/automap_writer.h"
 #include "support/proto_writer.h"
+#include "support/scratch.h"
 #include "support/script_writer.h"
 #include "support/shell_sample.h"
 #include "support/worldmap_writer.h"
@@ -236,10 +236,8 @@ int main(int argc, char** argv)
     for (const Seed& seed : seeds()) {
         std::string path = dir + "/" + seed.path;
         if (check) {
-            std::ifstream in(path, std::ios::binary);
             // A missing file reads as empty and so differs.
-            std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (stored != seed.bytes) {
+            if (read_file(path) != seed.bytes) {
                 std::fprintf(stderr, "%s differs from its writer's output; run fuzz_seeds %s\n", path.c_str(),
                     dir.c_str());
                 failures++;
