@@ -2,6 +2,7 @@
 #include "support/palette_writer.h"
 
 #include <cassert>
+#include <utility>
 
 namespace drovane::test {
 
@@ -40,7 +41,16 @@ PaletteBytes test_palette()
 std::vector<uint8_t> nearest_color_table(const PaletteBytes& palette)
 {
     assert(palette.size() == 768);
+    // Eight million distances a table: most programs ask for the same palette in every test, so the last
+    // few tables are kept.
+    static std::vector<std::pair<PaletteBytes, std::vector<uint8_t>>> made;
+    for (const auto& [from, table] : made) {
+        if (from == palette) {
+            return table;
+        }
+    }
     std::vector<uint8_t> table(32768);
+    const uint8_t* entries = palette.data();
     for (int c = 0; c < 32768; c++) {
         int r = ((c >> 10) & 31) * 2;
         int g = ((c >> 5) & 31) * 2;
@@ -48,9 +58,9 @@ std::vector<uint8_t> nearest_color_table(const PaletteBytes& palette)
         int best = 0;
         int best_distance = -1;
         for (int i = 0; i < 256; i++) {
-            int pr = palette[i * 3];
-            int pg = palette[i * 3 + 1];
-            int pb = palette[i * 3 + 2];
+            int pr = entries[i * 3];
+            int pg = entries[i * 3 + 1];
+            int pb = entries[i * 3 + 2];
             if (pr > 63 || pg > 63 || pb > 63) {
                 continue;
             }
@@ -62,6 +72,10 @@ std::vector<uint8_t> nearest_color_table(const PaletteBytes& palette)
         }
         table[c] = static_cast<uint8_t>(best);
     }
+    if (made.size() == 4) {
+        made.erase(made.begin());
+    }
+    made.emplace_back(palette, table);
     return table;
 }
 

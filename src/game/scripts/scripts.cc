@@ -1,7 +1,9 @@
 // Game scripts: script instances, their identifiers, the five per-type lists and the scripts' local variables.
 #include "game/scripts/scripts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/scripts/scripts_local.h"
 #include "game/world/map.h"
@@ -51,28 +53,32 @@ Script* scr_find(int sid)
     return nullptr;
 }
 
-bool inventory_holds_id(const Inventory& inventory, int id)
+void add_inventory_ids(const Inventory& inventory, std::vector<int>& ids)
 {
     for (int i = 0; i < inventory.length; i++) {
         Object* item = inventory.items[i].item;
-        if (item != nullptr && (item->id == id || inventory_holds_id(item->inventory, id))) {
-            return true;
+        if (item != nullptr) {
+            ids.push_back(item->id);
+            add_inventory_ids(item->inventory, ids);
         }
     }
-    return false;
 }
 
-bool obj_id_in_use(int id)
+// Every identifier the world and the inventories in it hold, the player's too wherever it is, sorted. Taken
+// once for a new identifier: a scan of the world for each value tried made a run of taken values quadratic.
+std::vector<int> ids_in_use()
 {
-    if (obj_dude != nullptr && (obj_dude->id == id || inventory_holds_id(obj_dude->inventory, id))) {
-        return true;
+    std::vector<int> ids;
+    if (obj_dude != nullptr) {
+        ids.push_back(obj_dude->id);
+        add_inventory_ids(obj_dude->inventory, ids);
     }
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-        if (object->id == id || inventory_holds_id(object->inventory, id)) {
-            return true;
-        }
+        ids.push_back(object->id);
+        add_inventory_ids(object->inventory, ids);
     }
-    return false;
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 bool extent_listed(const ScriptList& list, const ScriptListExtent* wanted)
@@ -460,6 +466,7 @@ int scr_remove_all_force()
 
 int new_obj_id()
 {
+    const std::vector<int> used = ids_in_use();
     // Bounded: at most one pass over the identifiers below the party's.
     for (int tries = 0; tries < OBJ_ID_PARTY_FIRST; tries++) {
         obj_id_counter++;
@@ -468,7 +475,7 @@ int new_obj_id()
             // Wrap below the party's identifiers rather than hand one of them out.
             obj_id_counter = OBJ_ID_FIRST + 1;
         }
-        if (!obj_id_in_use(obj_id_counter)) {
+        if (!std::binary_search(used.begin(), used.end(), obj_id_counter)) {
             return obj_id_counter;
         }
     }
