@@ -52,7 +52,7 @@ namespace {
 TEST(SampleData, ProgramRunsOnItAndEndsCleanlyRunAfterRun)
 {
     ScratchDir dir;
-    ASSERT_TRUE(sample::sample_build(dir.path()));
+    ASSERT_TRUE(sample_copy(dir.path()));
 
     ProgramRun first = run_built_program("drovane", dir.path(), {}, {QUIT_FROM_MENU});
     EXPECT_EQ(first.status, 0) << first.err;
@@ -60,8 +60,14 @@ TEST(SampleData, ProgramRunsOnItAndEndsCleanlyRunAfterRun)
     // The saved configuration shows the splash picture was found: the next index is stored.
     EXPECT_NE(read_text(dir.join("drovane.cfg")).find("splash=1\n"), std::string::npos);
 
-    // Rebuilding the set keeps what the runs saved; the next run shows the other picture.
+    // Rebuilding the set keeps what the runs saved; the next run shows the other picture. Built in this
+    // process, the set is the one the sample_data tool wrote for the build.
     ASSERT_TRUE(sample::sample_build(dir.path()));
+    if (std::string tool = sample_built_dir(); !tool.empty()) {
+        for (const char* name : {"master.dat", "critter.dat", "d1_res.ini"}) {
+            EXPECT_EQ(read_file(dir.join(name)), read_file(tool + "/" + name)) << name;
+        }
+    }
     ProgramRun second = run_built_program("drovane", dir.path(), {}, {QUIT_FROM_MENU});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_NE(read_text(dir.join("drovane.cfg")).find("splash=2\n"), std::string::npos);
@@ -73,12 +79,16 @@ TEST(SampleData, ToolWritesTheSameSetAndWantsOneDirectory)
     ProgramRun run = run_built_program("sample_data", dir.path(), {"set"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("base"), std::string::npos) << run.out;
-    // Built here, in this process: the tests' copies come from the tool's output, so this compares the two.
-    ScratchDir built;
-    ASSERT_TRUE(sample::sample_build(built.path()));
+    // The same set on every run: the one the build wrote with the tool, or one built here without it.
+    std::string built = sample_built_dir();
+    ScratchDir here;
+    if (built.empty()) {
+        ASSERT_TRUE(sample::sample_build(here.path()));
+        built = here.path();
+    }
     for (const char* name : {"master.dat", "critter.dat", "d1_res.ini"}) {
-        EXPECT_FALSE(read_file(built.join(name)).empty()) << name;
-        EXPECT_EQ(read_file(dir.join(std::string("set/") + name)), read_file(built.join(name))) << name;
+        EXPECT_FALSE(read_file(built + "/" + name).empty()) << name;
+        EXPECT_EQ(read_file(dir.join(std::string("set/") + name)), read_file(built + "/" + name)) << name;
     }
 
     EXPECT_EQ(run_built_program("sample_data", dir.path()).status, 2);
