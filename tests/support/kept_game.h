@@ -41,6 +41,7 @@ public:
         return true;
     }
     static const std::string& path() { return dir_->path(); }
+    static const ScratchDir* scratch() { return dir_; }
 
     // The first call starts the game, later ones reset it. The current directory must be path(). 0 on success.
     static int start(char** argv)

@@ -1,8 +1,7 @@
-// A test of a game shell screen on the sample data set: the set is copied once for the test suite, and the
-// game started once in it, by the suite's first test; each later test of the suite gets it back as a new game
-// finds it (game_reset, the reset the main menu's new game runs, with the default preferences read again),
-// with the pointer shown and the input driven by a script. The suite's end closes the game. SampleMapGame
-// goes on to load the sample map, for the screens played over it.
+// A test of a game shell screen on the sample data set, on the suite's kept game (support/kept_game.h: the set
+// copied once for the suite, the game started by its first test and reset for each later one as a new game
+// finds it), with the pointer shown and the input driven by a script. The suite's end closes the game.
+// SampleMapGame goes on to load the sample map, for the screens played over it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +27,7 @@
 #include "sample_data/sample_set.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/kept_game.h"
 #include "support/sample_copy.h"
 #include "support/scratch.h"
 
@@ -35,33 +35,17 @@ namespace drovane::test {
 
 class ShellGame : public ::testing::Test {
 protected:
-    static inline ScratchDir* dir = nullptr;
-    // Whether the suite's game is up in dir, and the clock as the last test left it.
-    static inline bool game_up = false;
-    static inline uint32_t clock_carried = 0;
+    // The suite's copy of the set, where its game runs.
+    static inline const ScratchDir* dir = nullptr;
     static void SetUpTestSuite()
     {
-        if (dir == nullptr) {
-            dir = new ScratchDir;
-            // A copy of the build's set: a suite may change its files.
-            ASSERT_TRUE(sample_copy(dir->path()));
-        }
-    }
-    static void end_game()
-    {
-        if (game_up && dir != nullptr) {
-            // The game saves its configuration where it runs.
-            ScopedCwd in(dir->path());
-            game_exit();
-            text_remove_manager(100);
-        }
-        game_up = false;
+        ASSERT_TRUE(KeptGame::enter());
+        dir = KeptGame::scratch();
     }
     static void TearDownTestSuite()
     {
-        end_game();
-        delete dir;
         dir = nullptr;
+        KeptGame::leave();
     }
     std::unique_ptr<ScopedCwd> cwd;
     InputDriver driver;
@@ -71,29 +55,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(dir, nullptr);
-        cwd = std::make_unique<ScopedCwd>(dir->path());
-        // Each test starts on the default preferences, whatever the one before it saved.
-        std::remove(GAME_CONFIG_FILE_NAME);
-        std::filesystem::create_directories("data");
-        if (game_up) {
-            driver.set_time(clock_carried);
-            // Codes a test's script left queued (a script past its end queues Escape on every pass) are
-            // gone, as the input layer's start leaves them for a game started afresh.
-            kb_clear();
-            flush_input_buffer();
-            // The preferences a test chose stay in a new game; the next test reads the defaults again, before
-            // the reset hands them to the modules.
-            gconfig_exit(false);
-            ASSERT_TRUE(gconfig_init(false, 1, argv));
-            ASSERT_EQ(game_reset(), 0);
-            // The test entry forgets the movie effects around every test; they come back as start-up leaves
-            // them.
-            moviefx_init();
-        } else {
-            moviefx_forget();
-            ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-            game_up = true;
+        cwd = std::make_unique<ScopedCwd>(KeptGame::path());
+        if (KeptGame::up()) {
+            driver.set_time(KeptGame::clock);
         }
+        ASSERT_EQ(KeptGame::start(argv), 0);
         game_user_wants_to_quit = 0;
         mouse_show();
     }
@@ -102,7 +68,7 @@ protected:
         // The clock of a program goes on: the next test's starts a minute after this one's stopped, since the
         // game remembers times it has seen (a clock going back would look to it like a long wait, one just
         // after like a double click).
-        clock_carried = driver.now() + 60000;
+        KeptGame::clock = driver.now() + 60000;
         game_user_wants_to_quit = 0;
         std::remove(GAME_CONFIG_FILE_NAME);
         cwd.reset();
