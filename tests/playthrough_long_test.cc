@@ -245,13 +245,14 @@ void watch(Playthrough& play, LongRun& run)
             trait_get(&run.traits[0], &run.traits[1]);
             run.swords_on_map = count_on_map(WORLD_LAMP_PID);
         }
-        Object* door = find_map_object(WORLD_DOOR_ID);
+        // Looked up only on the passes that read them: a search of the map on every pass was a fifth of the run.
+        auto door = [] { return find_map_object(WORLD_DOOR_ID); };
         if (pass + 2 == at.door) {
             run.tile_after_walk = obj_dude->tile;
         }
         if (pass + 2 == at.look) {
             run.tile_after_door = obj_dude->tile;
-            run.door_open = door != nullptr && obj_is_open(door);
+            run.door_open = door() != nullptr && obj_is_open(door());
         }
         if (pass + 2 == at.loot) {
             run.swords_carried = count_carried(WORLD_LAMP_PID);
@@ -290,7 +291,7 @@ void watch(Playthrough& play, LongRun& run)
         if (pass + 2 == at.talk) {
             run.inventory_closed = i_wid == -1;
         }
-        Object* guard = find_map_object(WORLD_GUARD_ID);
+        auto guard = [] { return find_map_object(WORLD_GUARD_ID); };
         const uint32_t greeting = at.talk + TALK_WALK;
         if (pass == greeting && gReplyWin != -1) {
             run.greeting = dialogBlock.replyText;
@@ -309,23 +310,23 @@ void watch(Playthrough& play, LongRun& run)
         }
         if (pass + 10 == at.trade) {
             run.talk_ended = !dialog_active() && gReplyWin == -1;
-            run.reaction = local_var(guard, 0);
-            run.met = local_var(guard, 2);
+            run.reaction = local_var(guard(), 0);
+            run.met = local_var(guard(), 2);
             run.before = units(obj_dude);
-            run.guard_before = units(guard);
+            run.guard_before = units(guard());
         }
         if (pass == at.trade + 160) {
             run.bartering = i_wid != -1 && inven_window_mode == INVENTORY_WINDOW_TYPE_TRADE;
             run.guard_offers = target_pud != nullptr ? target_pud->length : -1;
         }
         if (pass == at.trade + 280 && ptable != nullptr && btable != nullptr) {
-            run.price = barter_compute_value(obj_dude, guard);
+            run.price = barter_compute_value(obj_dude, guard());
             run.on_player_table = item_caps_total(ptable);
             run.on_guard_table = btable->inventory.length;
         }
         if (pass == at.trade + 310) {
             run.after = units(obj_dude);
-            run.guard_after = units(guard);
+            run.guard_after = units(guard());
         }
         if (pass == at.trade + 400 && gReplyWin != -1) {
             run.back_reply = dialogBlock.replyText;

@@ -286,14 +286,15 @@ void watch_playthrough(Playthrough& play, PlayRecord& record)
         if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0 || game_user_wants_to_quit != 0) {
             return;
         }
-        Object* door = find_map_object(WORLD_DOOR_ID);
+        // Looked up only on the passes that read it: a search of the map on every pass is slow.
+        auto door = [] { return find_map_object(WORLD_DOOR_ID); };
         if (vcr_counter + 2 == at.door) {
             record.tile_after_walk = obj_dude->tile;
             record.swords_before = count_pid_on_map(WORLD_LAMP_PID);
         }
         if (vcr_counter + 2 == at.look) {
             record.tile_after_door = obj_dude->tile;
-            record.door_open_after_door = door != nullptr && obj_is_open(door);
+            record.door_open_after_door = door() != nullptr && obj_is_open(door());
         }
         if (vcr_counter == at.fight + 40) {
             record.in_combat_after_fight = combat_running();
@@ -310,7 +311,7 @@ void watch_playthrough(Playthrough& play, PlayRecord& record)
                 record.raider_results = raider->data.critter.combat.results;
                 record.raider_dead = critter_is_dead(raider);
             }
-            record.door_open = door != nullptr && obj_is_open(door);
+            record.door_open = door() != nullptr && obj_is_open(door());
             for (int i = 0; i < obj_dude->inventory.length; i++) {
                 if (obj_dude->inventory.items[i].item->pid == WORLD_LAMP_PID) {
                     record.swords_carried += obj_dude->inventory.items[i].quantity;
