@@ -12,7 +12,7 @@
 #include "platform.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
+#include "support/sample_copy.h"
 #include "support/scratch.h"
 
 using namespace drovane;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ScopedCwd cwd(data_dir->path());
     static char arg0[] = "drovane";
     static char* argv[] = {arg0, nullptr};
-    started = sample::sample_build(data_dir->path()) && game_init("DROVANE", false, 0, 0, 1, argv) == 0;
+    started = sample_copy(data_dir->path()) && game_init("DROVANE", false, 0, 0, 1, argv) == 0;
     if (!started)
         std::fprintf(stderr, "the sample game did not start\n");
     return 0;

@@ -29,11 +29,11 @@
 #include "int/intrpret_opcodes.h"
 #include "platform.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
 #include "support/game_ops.h"
 #include "support/interp_env.h"
 #include "support/object_free_check.h"
 #include "support/opcode_world.h"
+#include "support/sample_copy.h"
 #include "support/sample_world.h"
 #include "support/scratch.h"
 #include "support/script_asm.h"
@@ -86,7 +86,7 @@ void start()
     ScopedCwd cwd(data_dir->path());
     static char arg0[] = "drovane";
     static char* argv[] = {arg0, nullptr};
-    bool built = sample::sample_build(data_dir->path());
+    bool built = sample_copy(data_dir->path());
     // The game palette times a fade at start-up: frames advance a fake tick instead of sleeping.
     platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
     opened = built && opcode_world_open(argv);

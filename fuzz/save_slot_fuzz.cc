@@ -19,7 +19,7 @@
 #include "game/world/map.h"
 #include "platform.h"
 #include "plib/vxw/win.h"
-#include "sample_data/sample_set.h"
+#include "support/sample_copy.h"
 #include "support/scratch.h"
 #include "support/world_state.h"
 
@@ -56,7 +56,7 @@ void start()
     static char arg0[] = "drovane";
     static char* argv[] = {arg0, nullptr};
     platform_set_clock([] { return fade_tick; }, [](uint32_t ms) { fade_tick += ms; });
-    if (!sample::sample_build(data_dir->path()) || game_init("DROVANE", false, 0, 0, 1, argv) != 0) {
+    if (!sample_copy(data_dir->path()) || game_init("DROVANE", false, 0, 0, 1, argv) != 0) {
         std::fprintf(stderr, "the sample game did not start\n");
         return;
     }

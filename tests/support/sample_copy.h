@@ -1,5 +1,5 @@
-// The sample data set for tests that start the program on it. The build writes the set once (the
-// sample_data_set step) and the tests copy it into each test's own directory, so that a test may change its
+// The sample data set for tests and fuzz targets that start the program on it. The build writes the set once
+// (the sample_data_set step) and each copies it into a directory of its own, so that a test may change its
 // copy and the next gets a fresh one.
 #pragma once
 
