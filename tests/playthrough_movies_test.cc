@@ -238,4 +238,35 @@ TEST(PlaythroughMovies, TheDemoReturnsToTheMenuWithoutAWhiteFrame)
     EXPECT_EQ(lightest, 0);
 }
 
+// The colours of the ink the intro's title is drawn in, as each of its frames is shown.
+std::vector<std::vector<int>> ink_at_frames;
+void keep_ink(unsigned char*, int, int, int, int, int, int, int)
+{
+    const unsigned char* p = getSystemPalette() + 100 * 3;
+    ink_at_frames.push_back({p[0], p[1], p[2]});
+}
+
+// The intro at start-up fades in from black over its first two frames: the first is shown halfway there in its
+// own colours, not in the palette that was up before it.
+TEST(PlaythroughMovies, TheStartUpIntroShowsItsFirstFrameInItsOwnColours)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    ink_at_frames.clear();
+    movieSetCaptureFrameFunc(keep_ink);
+    play.observe([&] {
+        if (in_main_menu) {
+            movieSetCaptureFrameFunc(nullptr);
+            VXW_add_input_buffer(27);
+        }
+    });
+    EXPECT_EQ(play.run(40000), 0);
+    movieSetCaptureFrameFunc(nullptr);
+    EXPECT_FALSE(play.overran());
+    // The ink is (63, 62, 56): half of it on the first frame (the effect's first of two steps), then all of it.
+    ASSERT_EQ(ink_at_frames.size(), 4u);
+    EXPECT_EQ(ink_at_frames[0], (std::vector<int>{31, 31, 28}));
+    EXPECT_EQ(ink_at_frames[3], (std::vector<int>{63, 62, 56}));
+}
+
 } // namespace
