@@ -455,6 +455,7 @@ TEST_F(Endgame, TheSampleMapsTriggerStartsTheSlideshow)
 // The end of the story goes from the last slide to the closing movie in the dark: no wait on the way shows the
 // map (the window on top at the screen's centre) in any colour but black.
 InputDriver* map_watch = nullptr;
+bool slides_began = false;
 bool closing_started = false;
 int map_waits_lit = 0;
 int map_waits_dark = 0;
@@ -465,15 +466,21 @@ TEST_F(Endgame, TheMapStaysDarkBetweenTheLastSlideAndTheClosingMovie)
     ASSERT_EQ(map_load(name), 0);
     obj_turn_on(obj_dude, nullptr);
     gsound_speech_disable();
-    on_frame = [&] { driver.key_tap(SDL_SCANCODE_SPACE); };
+    // The map fading out before the first slide is the slideshow's start, not what this watches.
+    on_frame = [&] {
+        slides_began = true;
+        driver.key_tap(SDL_SCANCODE_SPACE);
+    };
     map_watch = &driver;
+    slides_began = false;
     closing_started = false;
     map_waits_lit = 0;
     map_waits_dark = 0;
     movieSetFunc([](int) { closing_started = true; }, nullptr);
     platform_set_clock([] { return map_watch->now(); }, [](uint32_t ms) {
         map_watch->advance(ms);
-        if (closing_started || win_get_top_win(screenGetWidth() / 2, screenGetHeight() / 2) != display_win) {
+        bool map_on_top = win_get_top_win(screenGetWidth() / 2, screenGetHeight() / 2) == display_win;
+        if (!slides_began || closing_started || !map_on_top) {
             return;
         }
         const unsigned char* shown = getSystemPalette();
