@@ -173,12 +173,12 @@ protected:
         KeptGame::clock = input.now() + 60000;
     }
 
-    // Runs the window over the raider with the scripted passes; its result.
-    int call(const std::function<void(InputScript&)>& script)
+    // Runs the window over the raider (or another target) with the scripted passes; its result.
+    int call(const std::function<void(InputScript&)>& script, Object* target = nullptr)
     {
         InputScript steps(input);
         script(steps);
-        int result = combat_called_shot(raider, aim_mode);
+        int result = combat_called_shot(target != nullptr ? target : raider, aim_mode);
         EXPECT_EQ(steps.overruns(), 0);
         return result;
     }
@@ -387,6 +387,57 @@ TEST_F(CalledShot, SamplePictureIsAFigureClearOfTheNames)
             EXPECT_LT(right + 1, figure_left) << name;
         else
             EXPECT_LT(figure_right + 1, left) << name;
+    }
+}
+
+// The colours of a critter's standing art (facing south-east).
+std::set<int> standing_colours(Object* critter)
+{
+    std::set<int> colours;
+    CacheEntry* handle = nullptr;
+    int width = 0;
+    int height = 0;
+    unsigned char* data = art_lock(art_id(OBJ_TYPE_CRITTER, fid_index(critter->fid), 0, 0, 2), &handle, &width,
+        &height);
+    if (data == nullptr)
+        return colours;
+    colours.insert(data, data + width * height);
+    art_ptr_unlock(handle);
+    colours.erase(0);
+    return colours;
+}
+
+// The window shows its target's own figure: the raider, the guard and the player each have their own picture,
+// its torso in the target's own clothes.
+TEST_F(CalledShot, ShowsTheTargetsOwnFigure)
+{
+    Object* guard = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == WORLD_GUARD_ID)
+            guard = object;
+    }
+    ASSERT_NE(guard, nullptr);
+    std::vector<std::vector<unsigned char>> wells;
+    for (Object* target : {raider, guard, obj_dude}) {
+        std::vector<unsigned char> well;
+        call([&](InputScript& s) {
+            s.idle().then([&] {
+                for (int y = 31; y < 256; y++)
+                    well.insert(well.end(), window() + y * 424 + 128, window() + y * 424 + 298);
+            }).code(27);
+        }, target);
+        ASSERT_EQ(well.size(), 170u * 225u);
+        wells.push_back(well);
+    }
+    EXPECT_TRUE(wells[0] != wells[1]) << "the raider and the guard";
+    EXPECT_TRUE(wells[0] != wells[2]) << "the raider and the player";
+    EXPECT_TRUE(wells[1] != wells[2]) << "the guard and the player";
+    // Each torso in a colour of the target's own standing art, not the player's torso colour.
+    Object* targets[2] = {raider, guard};
+    for (int i = 0; i < 2; i++) {
+        int torso = wells[i][100 * 170 + 85];
+        EXPECT_EQ(standing_colours(targets[i]).count(torso), 1u) << i;
+        EXPECT_NE(torso, wells[2][100 * 170 + 85]) << i;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,8 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
+#include "int/movie.h"
+#include "platform.h"
 #include "plib/color/color.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -446,6 +449,54 @@ TEST_F(Endgame, TheSampleMapsTriggerStartsTheSlideshow)
     // Then the closing movie and the credits, and the game ends for the main menu.
     EXPECT_TRUE(gmovie_has_been_played(8));
     EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_MAIN_MENU);
+    game_user_wants_to_quit = 0;
+}
+
+// The end of the story goes from the last slide to the closing movie in the dark: no wait on the way shows the
+// map (the window on top at the screen's centre) in any colour but black.
+InputDriver* map_watch = nullptr;
+bool slides_began = false;
+bool closing_started = false;
+int map_waits_lit = 0;
+int map_waits_dark = 0;
+
+TEST_F(Endgame, TheMapStaysDarkBetweenTheLastSlideAndTheClosingMovie)
+{
+    char name[] = "S13ENT.MAP";
+    ASSERT_EQ(map_load(name), 0);
+    obj_turn_on(obj_dude, nullptr);
+    gsound_speech_disable();
+    // The map fading out before the first slide is the slideshow's start, not what this watches.
+    on_frame = [&] {
+        slides_began = true;
+        driver.key_tap(SDL_SCANCODE_SPACE);
+    };
+    map_watch = &driver;
+    slides_began = false;
+    closing_started = false;
+    map_waits_lit = 0;
+    map_waits_dark = 0;
+    movieSetFunc([](int) { closing_started = true; }, nullptr);
+    platform_set_clock([] { return map_watch->now(); }, [](uint32_t ms) {
+        map_watch->advance(ms);
+        bool map_on_top = win_get_top_win(screenGetWidth() / 2, screenGetHeight() / 2) == display_win;
+        if (!slides_began || closing_started || !map_on_top) {
+            return;
+        }
+        const unsigned char* shown = getSystemPalette();
+        bool black = std::all_of(shown, shown + 768, [](unsigned char c) { return c == 0; });
+        (black ? map_waits_dark : map_waits_lit)++;
+    });
+    gmovie_reset();
+    scripts_request_endgame_slideshow();
+    scripts_check_state();
+    movieSetFunc(nullptr, nullptr);
+    map_watch = nullptr;
+    EXPECT_TRUE(closing_started);
+    EXPECT_TRUE(gmovie_has_been_played(8));
+    EXPECT_EQ(map_waits_lit, 0);
+    // The closing sequence's pause before the movie passes over the dark map.
+    EXPECT_GT(map_waits_dark, 0);
     game_user_wants_to_quit = 0;
 }
 

@@ -15,6 +15,7 @@
 #include "support/acm_writer.h"
 #include "int/window.h"
 #include "plib/db/db.h"
+#include "plib/vxw/mouse.h"
 #include "support/debug_capture.h"
 #include "support/mve_writer.h"
 #include "support/scratch.h"
@@ -232,7 +233,7 @@ void countFrame(unsigned char*, int, int, int, int, int, int, int)
 }
 
 // A key, a mouse click (press and release) or a finger lifted ends the movie at the next pass; a movie nobody
-// touches plays all its 30 frames.
+// touches plays all its 30 frames, also after the click that started it.
 TEST_F(GMovieTest, AKeyAClickOrATouchEndsTheMovie)
 {
     file("art/cuts/intro.mve", small_movie(30));
@@ -260,7 +261,18 @@ TEST_F(GMovieTest, AKeyAClickOrATouchEndsTheMovie)
         input.mouse_left(false);
         input.run(2);
     }
+    // The release of the click that chose the movie is still in the mouse's state when the movie hides the
+    // pointer; it is no input of the movie's time, which plays to its end.
+    SCOPED_TRACE("a click before");
+    mouse_show();
+    input.mouse_left(true);
+    input.step();
+    input.mouse_left(false);
+    input.step();
+    shownFrames = 0;
     atFrame = nullptr;
+    EXPECT_EQ(gmovie_play(2, 0), 0);
+    EXPECT_EQ(shownFrames, 30);
     movieSetCaptureFrameFunc(nullptr);
 }
 

@@ -80,8 +80,11 @@ std::string combat_message_text()
     add_lines(entries, 700, "was");
     const char* const locations[] = {"head", "left arm", "right arm", "torso", "right leg", "left leg", "eyes",
         "groin", "body"};
-    for (int i = 0; i < 9; i++)
-        entries.push_back({std::to_string(1000 + i), "", locations[i]});
+    // The names for each art alias a sample critter list gives (the block 1000 + 10 x alias).
+    for (int alias = 0; alias < 6; alias++) {
+        for (int i = 0; i < 9; i++)
+            entries.push_back({std::to_string(1000 + 10 * alias + i), "", locations[i]});
+    }
     entries.push_back({"5000", "", ", a telling blow"});
     for (int type = 0; type < 15; type++) {
         for (int n = 1; n < 40; n++)

@@ -873,9 +873,22 @@ std::vector<uint8_t> look_ground_colors()
     return colors;
 }
 
-// The called-shot window's picture of a critter (every body takes this one): a figure standing face on, on
-// the dark of the window's well, narrow enough that the location names either side stay clear of it.
-std::vector<uint8_t> called_shot_art()
+// The called-shot picture's frame of the 170 x 225 well.
+std::vector<uint8_t> called_shot_frame(const Frame& f)
+{
+    FrmSpec spec;
+    FrameSpec frame;
+    frame.width = f.width;
+    frame.height = f.height;
+    frame.pixels = f.pixels;
+    spec.stored.push_back({frame});
+    return frm_bytes(spec);
+}
+
+// The called-shot window's picture of a body (each body is its own art alias, so the window shows the target's
+// own figure): the figure standing face on in the body's clothes, on the dark of the window's well, narrow
+// enough that the location names either side stay clear of it.
+std::vector<uint8_t> called_shot_art(const Body& b)
 {
     Frame f(170, 225);
     uint8_t well = ink({6, 6, 12});
@@ -889,35 +902,62 @@ std::vector<uint8_t> called_shot_art()
         }
         return points;
     };
-    const Rgb suit = {12, 25, 50};
-    const Rgb skin = {50, 38, 25};
-    fill_hull(body, {{62, 150}, {83, 150}, {80, 215}, {62, 215}}, suit);   // legs
-    fill_hull(body, {{87, 150}, {108, 150}, {108, 215}, {90, 215}}, suit);
-    fill_hull(body, {{58, 56}, {112, 56}, {110, 150}, {60, 150}}, suit);   // torso and groin
-    fill_hull(body, {{40, 58}, {58, 56}, {50, 128}, {36, 126}}, suit);    // arms
-    fill_hull(body, {{112, 56}, {130, 58}, {134, 126}, {120, 128}}, suit);
-    fill_hull(body, round(43, 134, 7, 8), skin);                            // hands
-    fill_hull(body, round(127, 134, 7, 8), skin);
-    fill_hull(body, {{78, 42}, {92, 42}, {92, 58}, {78, 58}}, skin);       // neck
-    fill_hull(body, round(85, 28, 15, 19), skin);                           // head
-    fill_hull(body, round(85, 14, 14, 8), {25, 12, 0});                     // hair
-    fill_hull(body, round(79, 28, 2, 2), {6, 6, 6});                        // eyes
+    fill_hull(body, {{62, 150}, {83, 150}, {80, 215}, {62, 215}}, b.legs);   // legs
+    fill_hull(body, {{87, 150}, {108, 150}, {108, 215}, {90, 215}}, b.legs);
+    if (b.coat) {
+        fill_hull(body, {{58, 56}, {112, 56}, {116, 190}, {54, 190}}, b.top);  // a coat to the knees
+    } else {
+        fill_hull(body, {{58, 56}, {112, 56}, {110, 150}, {60, 150}}, b.top); // torso and groin
+    }
+    fill_hull(body, {{40, 58}, {58, 56}, {50, 128}, {36, 126}}, b.top);      // arms
+    fill_hull(body, {{112, 56}, {130, 58}, {134, 126}, {120, 128}}, b.top);
+    fill_hull(body, round(43, 134, 7, 8), b.skin);                            // hands
+    fill_hull(body, round(127, 134, 7, 8), b.skin);
+    fill_hull(body, {{78, 42}, {92, 42}, {92, 58}, {78, 58}}, b.skin);       // neck
+    if (b.long_hair) {
+        fill_hull(body, {{68, 16}, {102, 16}, {104, 56}, {66, 56}}, b.hair);
+    }
+    fill_hull(body, round(85, 28, 15, 19), b.skin);                           // head
+    if (b.helmet) {
+        fill_hull(body, round(85, 14, 17, 10), b.hair);
+    } else if (b.hat) {
+        fill_hull(body, {{60, 12}, {110, 12}, {110, 16}, {60, 16}}, b.hair);
+        fill_hull(body, round(85, 9, 13, 7), b.hair);
+    } else {
+        fill_hull(body, round(85, 14, 14, 8), b.hair);                        // hair
+    }
+    fill_hull(body, round(79, 28, 2, 2), {6, 6, 6});                          // eyes
     fill_hull(body, round(91, 28, 2, 2), {6, 6, 6});
-    fill_hull(body, {{62, 215}, {82, 215}, {84, 222}, {58, 222}}, {12, 12, 12});  // boots
-    fill_hull(body, {{88, 215}, {108, 215}, {112, 222}, {86, 222}}, {12, 12, 12});
+    fill_hull(body, {{62, 215}, {82, 215}, {84, 222}, {58, 222}}, b.boots);   // boots
+    fill_hull(body, {{88, 215}, {108, 215}, {112, 222}, {86, 222}}, b.boots);
     body.outline(look_outline_color());
     for (size_t i = 0; i < f.pixels.size(); i++) {
         if (body.pixels[i] != 0) {
             f.pixels[i] = body.pixels[i];
         }
     }
-    FrmSpec spec;
-    FrameSpec frame;
-    frame.width = f.width;
-    frame.height = f.height;
-    frame.pixels = f.pixels;
-    spec.stored.push_back({frame});
-    return frm_bytes(spec);
+    return called_shot_frame(f);
+}
+
+// The rat's picture: its standing frame facing the viewer, each pixel a 5 x 5 block, in the middle of the well.
+std::vector<uint8_t> rat_called_shot_art()
+{
+    constexpr int kScale = 5;
+    Frame f(170, 225);
+    std::fill(f.pixels.begin(), f.pixels.end(), ink({6, 6, 12}));
+    Frame rat = draw_rat(2, Pose::Stand, 0);
+    rat.outline(look_outline_color());
+    int left = (f.width - rat.width * kScale) / 2;
+    int top = (f.height - rat.height * kScale) / 2;
+    for (int y = 0; y < rat.height * kScale; y++) {
+        for (int x = 0; x < rat.width * kScale; x++) {
+            uint8_t pixel = rat.get(x / kScale, y / kScale);
+            if (pixel != 0) {
+                f.put(left + x, top + y, pixel);
+            }
+        }
+    }
+    return called_shot_frame(f);
 }
 
 std::vector<WorldFile> sample_look_files()
@@ -931,8 +971,10 @@ std::vector<WorldFile> sample_look_files()
         std::string t = art_list_text(lines);
         return std::vector<uint8_t>(t.begin(), t.end());
     };
+    // Each critter is its own art alias: its own called-shot picture, and its own block of location names.
     files.push_back({true, "art/critters/critters.lst",
-        text({"hmjmps", "hfjmps", "mrat", kBodyNames[2], kBodyNames[3], kBodyNames[4]})});
+        text({"hmjmps", "hfjmps,1", "mrat,2", std::string(kBodyNames[2]) + ",3", std::string(kBodyNames[3]) + ",4",
+            std::string(kBodyNames[4]) + ",5"})});
     files.push_back({false, "art/walls/walls.lst",
         text({"wall.frm", "walldown.frm", "wallupe.frm", "wallupo.frm", "wallpost.frm"})});
     files.push_back({false, "art/tiles/tiles.lst",
@@ -952,7 +994,11 @@ std::vector<WorldFile> sample_look_files()
     files.push_back({false, "art/scenery/door.frm", piece_art({kDoorWall}, -24, 24, 2)});
     files.push_back({false, "art/items/rock.frm", chest_art()});
     files.push_back({false, "art/items/sword.frm", sword_art()});
-    files.push_back({true, "art/critters/hmjmpsna.frm", called_shot_art()});
+    for (int critter = 0; critter < 5; critter++) {
+        files.push_back({true, std::string("art/critters/") + kBodyNames[critter] + "na.frm",
+            called_shot_art(body_of(critter))});
+    }
+    files.push_back({true, "art/critters/mratna.frm", rat_called_shot_art()});
 
     const std::string bases[6] = {"hmjmps", "hfjmps", kBodyNames[2], kBodyNames[3], kBodyNames[4], "mrat"};
     const int painters[6] = {0, 1, 2, 3, 4, 5};

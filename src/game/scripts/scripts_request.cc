@@ -293,8 +293,7 @@ int scripts_check_state()
     if ((scriptState.flags & SCRIPT_REQUEST_ENDGAME) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_ENDGAME;
         // The story's end: the slides, then the closing movie and the credits, which end the game.
-        endgame_slideshow();
-        endgame_movie();
+        endgame_sequence();
     }
     if ((scriptState.flags & SCRIPT_REQUEST_LOOT) != 0) {
         scriptState.flags &= ~SCRIPT_REQUEST_LOOT;

@@ -564,7 +564,11 @@ int endgame_step_picture(int step, const char** narration)
     return name != nullptr ? art : -1;
 }
 
-void endgame_slideshow()
+namespace {
+
+// With the closing movie to follow, the slides leave the screen black: fading the game's colours back in
+// would show the map for the moment before the closing sequence fades it out again.
+void endgame_run_slideshow(bool closing_follows)
 {
     gsound_background_stop();
     bool map_running = map_disable_bk_processes() != 0;
@@ -631,12 +635,27 @@ void endgame_slideshow()
     }
     gmouse_set_cursor(1);
     loadColorTable("color.pal");
-    palette_fade_to(cmap);
+    if (!closing_follows) {
+        palette_fade_to(cmap);
+    }
     cycle_enable();
     if (map_running) {
         map_enable_bk_processes();
     }
     game_set_global_var(kEndGlobal, 0);
+}
+
+} // namespace
+
+void endgame_slideshow()
+{
+    endgame_run_slideshow(false);
+}
+
+void endgame_sequence()
+{
+    endgame_run_slideshow(true);
+    endgame_movie();
 }
 
 void endgame_movie_bk_process()

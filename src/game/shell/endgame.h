@@ -14,6 +14,8 @@ void endgame_slideshow();
 // Plays the closing music, the closing movie by the player's gender and the credits, then asks for the
 // main menu (quit request 2).
 void endgame_movie();
+// The story's end: the slides, then the closing movie, with the screen kept black between them.
+void endgame_sequence();
 
 // Direction 1 pans left to right, -1 right to left. A panorama no wider than the screen shows as a picture.
 void endgame_pan_desert(int direction, const char* narration);

@@ -186,7 +186,10 @@ int gmovie_play(int index, int flags)
         if (!moviePlaying() || game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             break;
         }
-        if (get_input() != -1) {
+        // The hidden pointer is not read, so its last event bits (the release of the click that chose the
+        // movie) would report mouse activity on every pass: the raw state below judges the mouse instead.
+        int code = get_input();
+        if (code != -1 && code != INPUT_MOUSE) {
             break;
         }
         Gesture gesture;

@@ -6,6 +6,7 @@
 #include "game/base/config.h"
 #include "game/world/palette.h"
 #include "int/movie.h"
+#include "movie_lib.h"
 #include "plib/vxw/memory.h"
 
 #include <cstdio>
@@ -195,6 +196,16 @@ void moviefx_palette_func(const unsigned char* palette, int first, int last)
     std::memcpy(source_palette + first * 3, palette, static_cast<size_t>(last - first + 1) * 3);
     if (!inside_fade) {
         palette_set_entries(palette, first, last);
+        return;
+    }
+    // The movie sends a frame's colours before it shows the frame; inside a fade they reach the screen through
+    // the fade now, or that frame would show in whatever palette was up before (at start-up, the splash's).
+    int frame = 0;
+    if (moviePlaying()) {
+        _MVE_rmFrameCounts(&frame, nullptr);
+        if (moviefx_callback_func(frame) == 0) {
+            palette_set_entries(palette, first, last);
+        }
     }
 }
 
