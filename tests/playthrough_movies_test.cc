@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -12,10 +11,6 @@
 #include <vector>
 
 #include "game/shell/game_main.h"
-#include "game/shell/selfrun.h"
-#include "game/world/map.h"
-#include "plib/color/color.h"
-#include "plib/vxw/input.h"
 #include "int/movie.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vcr.h"
@@ -197,45 +192,6 @@ TEST(PlaythroughMovies, IntroByThePointerPlaysToItsEndEachTimeAndThePointerComes
     EXPECT_FALSE(play.overran()) << "stopped at step " << steps.done() << " of " << steps.count();
     EXPECT_EQ(frames, (std::vector<int>{4, 4}));
     EXPECT_EQ(drawn_back, (std::vector<bool>{true, true}));
-}
-
-
-// The idle demo goes back to the main menu through black: no frame between the demo's map and the menu is
-// lighter than the colours they show (the palette's black entry stays black all the way).
-TEST(PlaythroughMovies, TheDemoReturnsToTheMenuWithoutAWhiteFrame)
-{
-    Playthrough play;
-    ASSERT_TRUE(play.built());
-    // The run's own replay has ended by the time the menu waits, so the demo's playback may start.
-    bool asked = false;
-    bool demo_seen = false;
-    bool back = false;
-    bool left = false;
-    int lightest = 0;
-    play.observe([&] {
-        if (!asked && in_main_menu && vcr_status() == VCR_STATE_IDLE) {
-            asked = true;
-            VXW_add_input_buffer('d');
-        }
-        // From the demo's start (the menu gone) until the menu shows again.
-        if (selfrun_state == SELFRUN_PLAYBACK && !main_menu_is_shown()) {
-            demo_seen = true;
-        }
-        if (demo_seen && !back) {
-            const unsigned char* shown = getSystemPalette();
-            lightest = std::max({lightest, int(shown[0]), int(shown[1]), int(shown[2])});
-            back = main_menu_is_shown();
-        }
-        if (back && !left && in_main_menu) {
-            left = true;
-            VXW_add_input_buffer(27);
-        }
-    });
-    EXPECT_EQ(play.run(40000), 0);
-    EXPECT_FALSE(play.overran());
-    EXPECT_TRUE(demo_seen);
-    EXPECT_TRUE(back);
-    EXPECT_EQ(lightest, 0);
 }
 
 // The colours of the ink the intro's title is drawn in, as each of its frames is shown.

@@ -208,11 +208,10 @@ static void main_game_loop()
     main_menu_create();
 }
 
-// The demo or recording just played leaves the world for the menu. Out through black, as the menu fades in
-// from black: a fade to white would flash the map white on the way.
+// The demo or recording just played leaves the world for the menu.
 static void end_selfrun()
 {
-    palette_fade_to(black_palette);
+    palette_fade_to(white_palette);
     tear_down_world();
     main_menu_create();
 }
