@@ -471,6 +471,36 @@ TEST_F(Editor, IdentityWindowsTypeTheNameAndRollAgeAndGender)
     EXPECT_EQ(stat_get_base(obj_dude, STAT_GENDER), 1);
 }
 
+// Typing in the name window shows the letters on the field's own dark well: the field's fill and the cursor's
+// blinking leave no block of another colour behind or after them.
+TEST_F(Editor, TheNameWindowShowsTypedLettersOnItsWell)
+{
+    fresh_character();
+    critter_pc_set_name("None");
+    std::vector<std::string> stray;
+    run(true, [&](InputScript& s) {
+        s.code('n').codes({'V', 'E', 'R'}).idle().idle().idle().idle().codes({8}).idle().idle().then([&] {
+            int win = win_get_top_win(17 + 80, 30);
+            ASSERT_NE(win, edit_win);
+            const unsigned char* buf = win_get_buf(win);
+            int w = win_width(win);
+            text_font(103);
+            int well = buf[16 * w + 150];
+            auto rgb = [](int index) { return std::vector<int>(cmap + index * 3, cmap + index * 3 + 3); };
+            for (int y = 19; y < 19 + text_height(); y++) {
+                for (int x = 23; x < 150; x++) {
+                    int pixel = buf[y * w + x];
+                    if (pixel != editor_color(992) && rgb(pixel) != rgb(well)) {
+                        stray.push_back(std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(pixel));
+                    }
+                }
+            }
+        });
+        s.code(27).code(27);
+    });
+    EXPECT_TRUE(stray.empty()) << stray.size() << " pixels, the first " << (stray.empty() ? "" : stray[0]);
+}
+
 // A name as long as the character record holds, loaded from a file, passes the name window whole; typing into it
 // still stops at the window's limit.
 TEST_F(Editor, TheNameWindowKeepsANameLongerThanItsLimit)
