@@ -1,4 +1,5 @@
 // The two file pickers: choose a name from a list, or choose or type one.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -166,13 +167,14 @@ void draw_field(Picker& p)
     buf_fill(p.buffer + kFieldY * p.width + kFieldX, width, h, p.width, kListBackground);
     // The note's line below the field, from the background, and the note when the name was cut.
     int note_y = kFieldY + h + 4;
-    if (note_y + h <= p.height && p.background.data != nullptr && p.background.width == p.width) {
-        buf_to_buf(p.background.data + note_y * p.width + kFieldX, width, h, p.width,
+    int note_w = std::min(kListWidth, p.width - kFieldX);
+    if (note_y + h <= p.height && note_w > 0 && p.background.data != nullptr && p.background.width == p.width) {
+        buf_to_buf(p.background.data + note_y * p.width + kFieldX, note_w, h, p.width,
                    p.buffer + note_y * p.width + kFieldX, p.width);
         MessageListItem note;
         note.num = kCutNote;
         if (p.cut && message_search(&p.messages, &note) && note.text != nullptr) {
-            text_to_buf(p.buffer + note_y * p.width + kFieldX, note.text, width, p.width, colorTable[0x7FEB]);
+            text_to_buf(p.buffer + note_y * p.width + kFieldX, note.text, note_w, p.width, colorTable[0x7FEB]);
         }
     }
     // An offered name shows in the selection's colour: the first key typed replaces it.
