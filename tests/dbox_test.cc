@@ -444,6 +444,51 @@ TEST_F(Picker, SavePickerTakesOnlyElevenFileNameCharacters)
     }
 }
 
+// A name cut at the field's limit, typed past it or offered longer, is said so under the field in the highlight's
+// colour; erasing a letter takes the note away.
+TEST_F(Picker, ANameCutAtTheFieldsLimitIsSaidSo)
+{
+    list(3);
+    text_font(101);
+    const int h = text_height();
+    // The note's line, below the field at (57, 190) of the picker at (168, 80).
+    auto note = [h] {
+        int n = 0;
+        for (int y = 80 + 190 + h + 4; y < 80 + 190 + 2 * h + 4; y++) {
+            for (int x = 168 + 57; x < 168 + 57 + 190; x++) {
+                n += shown_pixel(x, y) == colorTable[0x7FEB] ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    struct Case {
+        const char* start;
+        std::vector<int> keys;
+        bool said;
+    } cases[] = {
+        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K'}, false},
+        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}, true},
+        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 8}, false},
+        {"MUCHTOOLONGNAME", {}, true},
+        {"TOOLONGNAME", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.keys) + " " + c.start);
+        char out[DBOX_NAME_SIZE] = "";
+        std::snprintf(out, sizeof(out), "%s", c.start);
+        int shown = -1;
+        pick(true, [&](InputScript& s) {
+            s.codes(c.keys).idle().idle().then([&] { shown = note(); });
+            s.code(27);
+        }, out);
+        if (c.said) {
+            EXPECT_GT(shown, 20);
+        } else {
+            EXPECT_EQ(shown, 0);
+        }
+    }
+}
+
 // Entries of the list that are not plain names cannot be chosen; their name field keeps only the characters a
 // player could type.
 TEST_F(Picker, ListedNamesThatAreNotPlainCannotBeChosen)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "game/rules/critter.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "game/rules/item.h"
 #include "game/rules/perk.h"
 #include "game/rules/skill.h"
@@ -35,7 +37,9 @@
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
+#include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
+#include "support/cycle_shown.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/screen_shot.h"
@@ -176,6 +180,162 @@ TEST_F(Editor, CreationDrawsEveryPanelOnItsBackground)
     EXPECT_TRUE(checked);
 }
 
+// The word of a statistic just raised is lit in the light yellow of the selected line after the palette's
+// colour cycle ran on the map: the highlight's entry is not one the cycle turns.
+TEST_F(Editor, TheChangedStatisticsWordStaysLightAfterTheColourCycleRan)
+{
+    fresh_character();
+    int lit = 0;
+    CycledEntries turned = run_colour_cycle(driver, 4);
+    run(true, [&](InputScript& s) {
+        s.code(EDITOR_STAT_PLUS + STAT_AGILITY).code(EDITOR_STAT_RELEASE).idle().then([&] {
+            text_font(101);
+            lit = count(103, 202 + 8, 40, text_height(), colorTable[32747]);
+            EXPECT_TRUE(shows_steady(32747, turned));
+        });
+        s.code(27);
+    });
+    EXPECT_GT(lit, 10);
+}
+
+// One value, one word: the creation screen's word for a primary statistic (message 199 + value, 210 for every
+// value above 10) is the rules' level word that the selection screen and the character screen in play show.
+TEST_F(Editor, EachStatisticValueReadsOneWordInCreationAndInPlay)
+{
+    fresh_character();
+    std::vector<std::string> differ;
+    run(true, [&](InputScript& s) {
+        s.then([&] {
+            for (int value = 0; value <= 12; value++) {
+                std::string creation = editor_msg(std::min(199 + value, 210));
+                std::string rules = stat_level_description(std::min(value, 10));
+                if (creation.empty() || creation != rules) {
+                    differ.push_back(std::to_string(value) + ": " + creation + " / " + rules);
+                }
+            }
+        });
+        s.code(27);
+    });
+    EXPECT_TRUE(differ.empty()) << ::testing::PrintToString(differ);
+}
+
+// The gender window's buttons read their words, MALE and FEMALE: letters are the runs of inked columns on the
+// raised face.
+TEST_F(Editor, TheGenderButtonsReadTheirWords)
+{
+    auto letters = [](int art) {
+        int w = GInfo[art].width;
+        int h = GInfo[art].height;
+        int runs = 0;
+        bool inked_before = false;
+        for (int x = 1; x < w - 1; x++) {
+            bool inked = false;
+            for (int y = 1; y < h - 1; y++) {
+                inked = inked || grphbmp[art][y * w + x] == 5;
+            }
+            runs += inked && !inked_before ? 1 : 0;
+            inked_before = inked;
+        }
+        return runs;
+    };
+    int male = -1;
+    int female = -1;
+    run(true, [&](InputScript& s) {
+        s.then([&] {
+            male = letters(EDITOR_ART_MALE_UP);
+            female = letters(EDITOR_ART_FEMALE_UP);
+        });
+        s.code(27);
+    });
+    EXPECT_EQ(male, 4);
+    EXPECT_EQ(female, 6);
+}
+
+// Whether the picture shows the word in the sample alphabet at scale 2, in ink (the ramp's black), anywhere.
+bool picture_shows(const unsigned char* pixels, int w, int h, const std::string& word)
+{
+    const int advance = (sample::kGlyphColumns + 1) * 2;
+    const int word_w = static_cast<int>(word.size()) * advance;
+    for (int y = 0; y + sample::kGlyphRows * 2 <= h; y++) {
+        for (int x = 0; x + word_w - 2 <= w; x++) {
+            bool all = true;
+            for (size_t i = 0; i < word.size() && all; i++) {
+                unsigned char c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(word[i])));
+                for (int row = 0; row < sample::kGlyphRows * 2 && all; row++) {
+                    for (int col = 0; col < sample::kGlyphColumns * 2 && all; col++) {
+                        bool ink = pixels[(y + row) * w + x + static_cast<int>(i) * advance + col] == 5;
+                        all = ink == sample::sample_glyph_ink(c, col / 2, row / 2);
+                    }
+                }
+            }
+            if (all) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The card of every primary statistic, skill, trait and perk of the sample set explains it in words (not a
+// placeholder) beside a picture that names it in letters under an emblem (not a bare number).
+TEST_F(Editor, EveryCardHasAPictureAndADescriptionAPlayerCanRead)
+{
+    struct Card {
+        std::string what;
+        int picture;
+        std::string name;
+        std::string text;
+    };
+    std::vector<Card> cards;
+    for (int k = 0; k < 7; k++) {
+        cards.push_back({"statistic " + std::to_string(k), stat_picture(k), stat_name(k), stat_description(k)});
+    }
+    for (int k = 0; k < SKILL_COUNT; k++) {
+        cards.push_back({"skill " + std::to_string(k), skill_pic(k), skill_name(k), skill_description(k)});
+    }
+    for (int k = 0; k < 16; k++) {
+        cards.push_back({"trait " + std::to_string(k), trait_pic(k), trait_name(k), trait_description(k)});
+    }
+    // The perks a character can take: the last eleven of the table are bundles items put on a critter.
+    for (int k = 0; k < PERK_COUNT - 11; k++) {
+        cards.push_back({"perk " + std::to_string(k), 72 + k, perk_name(k), perk_description(k)});
+    }
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.what + " " + card.name);
+        EXPECT_GE(card.text.size(), 15u);
+        EXPECT_EQ(card.text.find("About "), std::string::npos) << card.text;
+        CacheEntry* key = nullptr;
+        int w = 0;
+        int h = 0;
+        unsigned char* pixels = art_lock(art_id(OBJ_TYPE_SKILLDEX, card.picture, 0, 0, 0), &key, &w, &h);
+        ASSERT_NE(pixels, nullptr);
+        std::string first_word = card.name.substr(0, card.name.find(' '));
+        EXPECT_TRUE(picture_shows(pixels, w, h, first_word)) << "picture " << card.picture;
+        art_ptr_unlock(key);
+    }
+}
+
+// A new game's karma tab holds the karma line alone, at 0: the game's variables give the character no title it
+// has not earned. A title earned later is listed.
+TEST_F(Editor, ANewCharactersKarmaTabListsOnlyWhatItEarned)
+{
+    int lines_new = -1;
+    int lines_earned = -1;
+    run(false, [&](InputScript& s) {
+        s.click(165, 340).idle().then([&] {
+            ASSERT_EQ(folder, 1);
+            lines_new = karma_count;
+            EXPECT_EQ(game_get_global_var(155), 0) << "the karma itself";
+            ASSERT_EQ(game_set_global_var(158, 1), 0);
+        });
+        s.click(65, 340).idle().click(165, 340).idle().then([&] { lines_earned = karma_count; });
+        s.code(27);
+    });
+    game_set_global_var(158, 0);
+    EXPECT_EQ(lines_new, 1);
+    EXPECT_EQ(lines_earned, 2);
+}
+
 // A click on the mark beside a skill's or a trait's row takes that skill or trait, and a second one gives it
 // back: the marks' column keeps to the rows of the small print all the way down.
 TEST_F(Editor, TheMarkBesideEachRowTakesThatSkillOrTrait)
@@ -309,6 +469,36 @@ TEST_F(Editor, IdentityWindowsTypeTheNameAndRollAgeAndGender)
     EXPECT_STREQ(critter_name(obj_dude), "Vera");
     EXPECT_EQ(stat_get_base(obj_dude, STAT_AGE), 26);
     EXPECT_EQ(stat_get_base(obj_dude, STAT_GENDER), 1);
+}
+
+// Typing in the name window shows the letters on the field's own dark well: the field's fill and the cursor's
+// blinking leave no block of another colour behind or after them.
+TEST_F(Editor, TheNameWindowShowsTypedLettersOnItsWell)
+{
+    fresh_character();
+    critter_pc_set_name("None");
+    std::vector<std::string> stray;
+    run(true, [&](InputScript& s) {
+        s.code('n').codes({'V', 'E', 'R'}).idle().idle().idle().idle().codes({8}).idle().idle().then([&] {
+            int win = win_get_top_win(17 + 80, 30);
+            ASSERT_NE(win, edit_win);
+            const unsigned char* buf = win_get_buf(win);
+            int w = win_width(win);
+            text_font(103);
+            int well = buf[16 * w + 150];
+            auto rgb = [](int index) { return std::vector<int>(cmap + index * 3, cmap + index * 3 + 3); };
+            for (int y = 19; y < 19 + text_height(); y++) {
+                for (int x = 23; x < 150; x++) {
+                    int pixel = buf[y * w + x];
+                    if (pixel != editor_color(992) && rgb(pixel) != rgb(well)) {
+                        stray.push_back(std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(pixel));
+                    }
+                }
+            }
+        });
+        s.code(27).code(27);
+    });
+    EXPECT_TRUE(stray.empty()) << stray.size() << " pixels, the first " << (stray.empty() ? "" : stray[0]);
 }
 
 // A name as long as the character record holds, loaded from a file, passes the name window whole; typing into it
@@ -666,6 +856,32 @@ TEST_F(PerkDialog, ListScrollsAndTheHitPointPerkAddsFourToMaximumAndCurrent)
     EXPECT_EQ(perk_level(28), 1);
     EXPECT_EQ(stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS), max_hp + 4);
     EXPECT_EQ(critter_get_hits(obj_dude), hp + 4);
+}
+
+// The perk under the list's cursor is lit in light yellow after the colour cycle ran on the map.
+TEST_F(PerkDialog, TheSelectedPerkStaysLightAfterTheColourCycleRan)
+{
+    int lit = 0;
+    CycledEntries turned = run_colour_cycle(driver, 4);
+    run(false, [&](InputScript& s) {
+        s.code(327).idle().then([&] {
+            ASSERT_EQ(cline, 0);
+            int win = win_get_top_win(33 + 60, row_y(0));
+            ASSERT_NE(win, edit_win);
+            unsigned char* buf = win_get_buf(win);
+            int w = win_width(win);
+            // The list's first row, in the dialog's own coordinates.
+            for (int y = 43; y < 43 + text_height(); y++) {
+                for (int x = 45; x < 45 + 192; x++) {
+                    lit += buf[y * w + x] == colorTable[32747] ? 1 : 0;
+                }
+            }
+            EXPECT_TRUE(shows_steady(32747, turned));
+        });
+        s.code(502).idle();
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_GT(lit, 10);
 }
 
 TEST_F(PerkDialog, TheSkillPointPerkAddsTwoAndADoubleClickChooses)

@@ -45,6 +45,7 @@
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
 #include "support/column_font.h"
+#include "support/cycle_shown.h"
 #include "support/debug_capture.h"
 #include "support/dialog_sample.h"
 #include "support/input_driver.h"
@@ -262,6 +263,25 @@ TEST_F(Dialogue, AClickOnAnOptionChoosesIt)
         click_option(s, 2);
     });
     EXPECT_FALSE(dialog_active());
+}
+
+// The reply under the pointer is lit in light yellow after the palette's colour cycle ran on the map.
+TEST_F(Dialogue, TheReplyUnderThePointerStaysLightAfterTheColourCycleRan)
+{
+    int lit = -1;
+    CycledEntries turned = run_colour_cycle(driver, 4);
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.then([] {
+            mouse_set_position(gdialog_area_x() + 127 + 40, gdialog_area_y() + 335 + option_top(1) + 2);
+        });
+        s.idle().idle().then([&] {
+            lit = ink(gOptionWin, 0x7FEB);
+            EXPECT_TRUE(shows_steady(0x7FEB, turned));
+        });
+        click_option(s, 2);
+    });
+    EXPECT_GT(lit, 20);
 }
 
 TEST_F(Dialogue, ZeroLeavesTheNodeWithoutAChoiceOrAReaction)

@@ -44,6 +44,7 @@
 #include "plib/vxw/win.h"
 #include "plib/color/color.h"
 #include "support/debug_capture.h"
+#include "support/cycle_shown.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/kept_game.h"
@@ -702,10 +703,13 @@ TEST_F(SaveScreens, SavingIntoAnEmptySlotAsksForADescription)
 {
     int lit = 0;
     int picture_colors = 0;
+    CycledEntries turned = run_colour_cycle(input, 4);
     int result = run(
         [&](InputScript& s) {
             s.idle().then([&] {
                 lit = pixels_of(screen(), 55, 87, 230, 20, 0x7FEB);
+                // Opened in play, after the colour cycle ran, the selected slot keeps its light yellow.
+                EXPECT_TRUE(shows_steady(0x7FEB, turned));
                 std::set<int> colors;
                 const unsigned char* buffer = win_get_buf(screen());
                 for (int y = 58; y < 58 + LS_THUMB_HEIGHT; y++) {

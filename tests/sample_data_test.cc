@@ -1,5 +1,6 @@
 // The sample data set: the program starts on it and ends cleanly, start-up finds every file it holds,
 // and the sample_data program writes the same set.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -118,10 +119,11 @@ TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
     EXPECT_EQ(screenGetWidth(), 640);
     EXPECT_EQ(screenGetHeight(), 480);
 
-    // The colour table of the sample palette.
-    PaletteBytes palette = test_palette();
+    // The colour table of the sample palette, which never names an entry the colour cycle turns.
+    PaletteBytes palette = sample_palette();
     EXPECT_EQ(std::vector<uint8_t>(cmap, cmap + 768), palette);
-    EXPECT_EQ(std::vector<uint8_t>(colorTable, colorTable + 32768), nearest_color_table(palette));
+    EXPECT_EQ(std::vector<uint8_t>(colorTable, colorTable + 32768), steady_color_table(palette));
+    EXPECT_LT(*std::max_element(colorTable, colorTable + 32768), kFirstCyclingEntry);
 
     // The splash picture is on the screen with its own palette: the frame's accent colour.
     int splash = -1;

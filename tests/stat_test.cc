@@ -320,9 +320,9 @@ TEST_F(StatTest, TextsComeFromTheMessageFile)
 {
     EXPECT_STREQ(stat_name(STAT_STRENGTH), "Strength");
     EXPECT_STREQ(stat_name(37), "Radiation Level");
-    EXPECT_STREQ(stat_description(STAT_AGE), "About Age.");
+    EXPECT_STREQ(stat_description(STAT_AGE), "Your age in years.");
     EXPECT_STREQ(stat_pc_name(PC_STAT_LEVEL), "Level");
-    EXPECT_STREQ(stat_pc_description(PC_STAT_COUNTER_4), "About Merit.");
+    EXPECT_STREQ(stat_pc_description(PC_STAT_COUNTER_4), "What your deeds have earned you.");
     EXPECT_STREQ(stat_level_description(0), "Worst");
     EXPECT_STREQ(stat_level_description(INT_MIN), "Worst");
     EXPECT_STREQ(stat_level_description(12), "Peak");

@@ -2,7 +2,6 @@
 #include "support/palette_writer.h"
 
 #include <cassert>
-#include <utility>
 
 namespace drovane::test {
 
@@ -38,15 +37,39 @@ PaletteBytes test_palette()
     return p;
 }
 
-std::vector<uint8_t> nearest_color_table(const PaletteBytes& palette)
+PaletteBytes sample_palette()
+{
+    PaletteBytes p = test_palette();
+    // The cube's black is the twin of entries 0 and 5, so no table lookup ever lands on it: it holds the bright
+    // yellow of highlights, whose own cube entries are ones the cycle turns.
+    p[37 * 3] = 63;
+    p[37 * 3 + 1] = 63;
+    p[37 * 3 + 2] = 22;
+    // The file pickers and the name window fill their fields with entry 100: the near black of the wells their
+    // art draws, so typed text shows no block behind it.
+    p[100 * 3] = 4;
+    p[100 * 3 + 1] = 4;
+    p[100 * 3 + 2] = 4;
+    return p;
+}
+
+namespace {
+
+// The nearest of entries 0 to last for every 15-bit colour.
+std::vector<uint8_t> nearest_table(const PaletteBytes& palette, int last)
 {
     assert(palette.size() == 768);
     // Eight million distances a table: most programs ask for the same palette in every test, so the last
     // few tables are kept.
-    static std::vector<std::pair<PaletteBytes, std::vector<uint8_t>>> made;
-    for (const auto& [from, table] : made) {
-        if (from == palette) {
-            return table;
+    struct Made {
+        PaletteBytes from;
+        int last;
+        std::vector<uint8_t> table;
+    };
+    static std::vector<Made> made;
+    for (const Made& m : made) {
+        if (m.last == last && m.from == palette) {
+            return m.table;
         }
     }
     std::vector<uint8_t> table(32768);
@@ -57,7 +80,7 @@ std::vector<uint8_t> nearest_color_table(const PaletteBytes& palette)
         int b = (c & 31) * 2;
         int best = 0;
         int best_distance = -1;
-        for (int i = 0; i < 256; i++) {
+        for (int i = 0; i <= last; i++) {
             int pr = entries[i * 3];
             int pg = entries[i * 3 + 1];
             int pb = entries[i * 3 + 2];
@@ -75,8 +98,20 @@ std::vector<uint8_t> nearest_color_table(const PaletteBytes& palette)
     if (made.size() == 4) {
         made.erase(made.begin());
     }
-    made.emplace_back(palette, table);
+    made.push_back({palette, last, table});
     return table;
+}
+
+} // namespace
+
+std::vector<uint8_t> nearest_color_table(const PaletteBytes& palette)
+{
+    return nearest_table(palette, 255);
+}
+
+std::vector<uint8_t> steady_color_table(const PaletteBytes& palette)
+{
+    return nearest_table(palette, kFirstCyclingEntry - 1);
 }
 
 std::vector<uint8_t> color_table_file(const PaletteBytes& palette, const std::vector<uint8_t>& color_table)

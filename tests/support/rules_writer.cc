@@ -21,6 +21,71 @@ const char* const stat_names[38] = {"Strength", "Perception", "Endurance", "Char
     "Resistance 3", "Resistance 4", "Resistance 5", "Resistance 6", "Radiation Resistance", "Poison Resistance", "Age", "Gender", "Current Hit Points",
     "Poison Level", "Radiation Level"};
 
+// What each statistic is, for the character screen's card: one or two short sentences that wrap beside its
+// picture.
+const char* const stat_texts[38] = {
+    "Raw physical power. It sets how much you carry and how hard your blows land.",
+    "How keenly you see, hear and notice. It sets your sequence and your aim at range.",
+    "Stamina and toughness. It sets your hit points and your resistance to poison and radiation.",
+    "Presence and charm. People trade with you and heed you more readily.",
+    "Wits and learning. It sets the skill points you earn at each level.",
+    "Speed and nimbleness. It sets your action points and the weapon skills.",
+    "Fortune, good or bad. It touches a little of everything, criticals most of all.",
+    "How much damage you can take before you die.",
+    "What you can do in a combat turn: each step and attack costs some.",
+    "How hard you are to hit at all.",
+    "Not used.",
+    "Damage added to every unarmed and melee blow.",
+    "The weight you can carry, in pounds.",
+    "How soon you act when combat starts.",
+    "Hit points you win back each rest.",
+    "The chance that a hit of yours lands where it hurts most.",
+    "How much worse your critical hits are.",
+    "Damage of the first kind your armour stops on each hit.",
+    "Damage of the second kind your armour stops on each hit.",
+    "Damage of the third kind your armour stops on each hit.",
+    "Damage of the fourth kind your armour stops on each hit.",
+    "Damage of the fifth kind your armour stops on each hit.",
+    "Damage of the sixth kind your armour stops on each hit.",
+    "Damage of the seventh kind your armour stops on each hit.",
+    "The share of damage your armour turns aside on each hit.",
+    "The share of the second kind of damage your armour turns aside.",
+    "The share of the third kind of damage your armour turns aside.",
+    "The share of the fourth kind of damage your armour turns aside.",
+    "The share of the fifth kind of damage your armour turns aside.",
+    "The share of the sixth kind of damage your armour turns aside.",
+    "The share of the seventh kind of damage your armour turns aside.",
+    "The share of radiation you shrug off.",
+    "The share of poison you shrug off.",
+    "Your age in years.",
+    "Whether you are a man or a woman.",
+    "The hit points you have now.",
+    "How much poison is in your blood.",
+    "How much radiation you have taken in.",
+};
+
+// What each skill does, for the character screen's card.
+const char* const skill_texts[18] = {
+    "Shooting handguns: the pistols and revolvers of one hand.",
+    "Shooting rifles and shotguns, the guns held in both hands.",
+    "Firing the big guns: launchers, flamers and the like.",
+    "Fighting with fists and feet, no weapon in hand.",
+    "Fighting with knives, clubs, spears and other weapons of the hand.",
+    "Throwing knives, spears and grenades at a target.",
+    "Patching small wounds in the field. A few times a day.",
+    "Healing serious wounds and crippled limbs.",
+    "Moving unseen and unheard.",
+    "Opening locks without their keys.",
+    "Taking from others without being caught, or slipping things onto them.",
+    "Finding and disarming traps, and setting explosives.",
+    "Working with computers and machines of learning.",
+    "Mending broken machines and gear.",
+    "Talking people round to your side.",
+    "Trading: the better your barter, the better your prices.",
+    "Winning at cards, dice and other games of chance.",
+    "Living off the land and finding your way across it.",
+};
+
 // Five letters at most: the character screen gives a statistic's word 40 pixels, and the selection's words
 // end before its story column.
 const char* const level_words[10] = {"Worst", "Poor", "Low", "Fair", "Okay", "Good", "High", "Great", "Super",
@@ -37,6 +102,21 @@ void add(std::vector<MessageEntry>& entries, int num, const std::string& text)
 
 } // namespace
 
+const char* stat_name_text(int stat)
+{
+    return stat_names[std::clamp(stat, 0, 37)];
+}
+
+const char* skill_name_text(int skill)
+{
+    return skill_names[std::clamp(skill, 0, 17)];
+}
+
+const char* stat_level_word(int value)
+{
+    return level_words[std::clamp(value, 1, 10) - 1];
+}
+
 std::string stat_message_text()
 {
     std::vector<MessageEntry> entries;
@@ -44,15 +124,19 @@ std::string stat_message_text()
         add(entries, 100 + i, stat_names[i]);
     }
     for (int i = 0; i < 38; i++) {
-        add(entries, 200 + i, std::string("About ") + stat_names[i] + ".");
+        add(entries, 200 + i, stat_texts[i]);
     }
     for (int i = 0; i < 10; i++) {
         add(entries, 301 + i, level_words[i]);
     }
     const char* const pc_names[5] = {"Skill Points", "Level", "Experience", "Standing", "Merit"};
+    const char* const pc_texts[5] = {"Points to spend on your skills; each level brings more.",
+        "How far you have come. Each level brings skill points, and some bring a perk.",
+        "What you have learned by doing. Enough of it brings the next level.",
+        "How the world sees you, good or bad.", "What your deeds have earned you."};
     for (int j = 0; j < 5; j++) {
         add(entries, 400 + j, pc_names[j]);
-        add(entries, 500 + j, std::string("About ") + pc_names[j] + ".");
+        add(entries, 500 + j, pc_texts[j]);
     }
     add(entries, 600, "You gained a level!");
     return message_text(entries);
@@ -63,7 +147,7 @@ std::string skill_message_text()
     std::vector<MessageEntry> entries;
     for (int i = 0; i < 18; i++) {
         add(entries, 100 + i, skill_names[i]);
-        add(entries, 200 + i, std::string("About ") + skill_names[i] + ".");
+        add(entries, 200 + i, skill_texts[i]);
         add(entries, 300 + i, "Attribute " + std::to_string(i));
     }
     add(entries, 500, "You heal %d hit points.");
@@ -203,6 +287,16 @@ std::string trait_message_text()
         add(entries, 200 + i, trait_texts[i][1]);
     }
     return message_text(entries);
+}
+
+const char* perk_name_text(int perk)
+{
+    return perk_texts[std::clamp(perk, 0, 63)][0];
+}
+
+const char* trait_name_text(int trait)
+{
+    return trait_texts[std::clamp(trait, 0, 15)][0];
 }
 
 std::vector<std::pair<std::string, std::string>> rules_message_files()

@@ -13,6 +13,13 @@ namespace drovane::test {
 
 // "stat.msg": names 100+i, descriptions 200+i, level words 301-310, player statistics 400/500+j, level-up 600.
 std::string stat_message_text();
+// The level word "stat.msg" gives a primary statistic's value, the value held within 1 to 10.
+const char* stat_level_word(int value);
+// The names the four files give (statistic 0 to 37, skill 0 to 17, perk 0 to 63, trait 0 to 15).
+const char* stat_name_text(int stat);
+const char* skill_name_text(int skill);
+const char* perk_name_text(int perk);
+const char* trait_name_text(int trait);
 // "skill.msg": names, descriptions and attribute texts, and the texts of using skills (500-592); the ones
 // that carry a number or a name hold one "%d" or "%s".
 std::string skill_message_text();

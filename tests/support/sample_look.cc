@@ -756,7 +756,7 @@ int wall_fid(int art)
 
 uint8_t look_color(int r, int g, int b)
 {
-    static const PaletteBytes palette = test_palette();
+    static const PaletteBytes palette = sample_palette();
     // Found once per colour: the art asks for the same few colours many times over.
     static std::vector<uint8_t> known(64 * 64 * 64, 0);
     r = std::clamp(r, 0, 63);

@@ -1,7 +1,7 @@
 // Drawn art for the sample world, so that the sample map reads as a place: ground and plank floors whose
 // squares fill the grid without gaps, a roof, stone walls with a plank door, a chest, a sword, and six
 // critters (the two player bodies, a guard, a raider, a trader and a rat) standing and walking in all six
-// directions. Every colour is a steady entry of the sample palette (test_palette), never a cycling one.
+// directions. Every colour is a steady entry of the sample palette (sample_palette), never a cycling one.
 // The sample data set puts these files in place of the world sample's pattern frames, which the unit tests
 // keep using.
 #pragma once

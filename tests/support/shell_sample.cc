@@ -70,6 +70,7 @@ std::string shell_dbox_messages()
         {"101", "", SHELL_DBOX_LABELS[1]},
         {"102", "", SHELL_DBOX_LABELS[2]},
         {"103", "", SHELL_DBOX_LABELS[3]},
+        {"120", "", "NAMES STOP AT 11 LETTERS"},
     });
 }
 
@@ -177,7 +178,10 @@ std::string shell_global_vars_text(int count)
         // The world map's story clocks and destroyed-town marks start at 0, so no story event fires at once;
         // the water countdown is stopped (2), so days of travel do not end the game.
         bool story = i == 17 || i == 18 || i == 55 || i == 147;
-        int value = i == 101 ? 2 : (story ? 0 : i % 7);
+        // The player's karma (155) and the titles of the character screen's karma tab start at 0: a new
+        // character has earned none of them.
+        bool standing = i == 155 || i == 156 || i == 157 || i == 158 || (i >= 189 && i <= 194);
+        int value = i == 101 ? 2 : (story || standing ? 0 : i % 7);
         std::snprintf(line, sizeof(line), "GVAR_%d := %d; // variable %d\n", i, value, i);
         text += line;
     }

@@ -80,7 +80,8 @@ std::vector<uint8_t> shell_solid_frame(int width, int height, uint8_t color);
 // "misc.msg" with the messages the shell reads.
 std::string shell_misc_messages();
 // "data/shelm13.gam": a comment, the section line and `count` variables, variable i holding i % 7 but for the
-// world map's story variables 17, 18, 55 and 147, which hold 0.
+// world map's story variables 17, 18, 55 and 147 and the karma and its titles (155 to 158, 189 to 194), which
+// hold 0, and the water countdown 101, which holds 2.
 std::string shell_global_vars_text(int count = 620);
 // The ready-made characters "premade/<row>.gcd" with their biographies.
 struct PremadeSpec {

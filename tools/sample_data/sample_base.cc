@@ -82,9 +82,10 @@ std::vector<uint8_t> splash_file(int index, const SplashLook& look)
 
 void sample_add_base(SampleSet& set)
 {
-    // The window system's colours; the loader computes the mixing tables of the short form.
-    test::PaletteBytes palette = test::test_palette();
-    set.master.add("COLOR.PAL", test::color_table_file(palette, test::nearest_color_table(palette)),
+    // The window system's colours; the loader computes the mixing tables of the short form. The table keeps every
+    // colour off the entries the colour cycle turns, or a highlight would darken and flicker in play.
+    test::PaletteBytes palette = test::sample_palette();
+    set.master.add("COLOR.PAL", test::color_table_file(palette, test::steady_color_table(palette)),
                    test::MemberForm::Lzss);
 
     // Text fonts 0 to 4 and interface fonts 100 to 104, in a few sizes of the same alphabet; font 101, the

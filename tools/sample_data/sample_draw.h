@@ -31,9 +31,16 @@ test::AafFont sample_small_interface_font(uint8_t level);
 
 // Palette entries of the sample set: the 6 x 6 x 6 colour cube (each component 0 to 5) and the grey ramp.
 // The cube's last 24 entries (red 5 with green 2 and up) are ones the palette cycle turns, so a picture
-// drawn in them would flicker: those colours take the entry four fifths as bright, of the same hue.
+// drawn in them would flicker: those colours take the entry four fifths as bright, of the same hue. Two cube
+// entries hold other colours (sample_palette): its black the highlights' yellow, (1, 4, 3) the fields' fill.
 inline uint8_t cube(int r, int g, int b)
 {
+    if (r == 0 && g == 0 && b == 0) {
+        return 5;
+    }
+    if (r == 1 && g == 4 && b == 3) {
+        return 37 + 36 + 4 * 6 + 2;
+    }
     if (r == 5 && g >= 2) {
         r = 4;
         g = (g * 4 + 2) / 5;

@@ -9,6 +9,7 @@
 #include "sample_data/sample_set.h"
 #include "support/art_writer.h"
 #include "support/message_writer.h"
+#include "support/rules_writer.h"
 #include "support/shell_sample.h"
 
 namespace drovane::sample {
@@ -150,12 +151,15 @@ Picture mark(bool pressed)
     return p;
 }
 
+// A gender button reads its word. The female one is wider: the gender window puts it 49 pixels right of the
+// male one and has room to its right.
 Picture sex_button(bool female, bool pressed)
 {
-    Picture p(44, 38, pressed ? grey(6) : grey(12));
-    rim(p, 0, 0, 44, 38, pressed ? kDark : kLight, pressed ? kLight : kDark);
-    p.text(female ? 8 : 8, 12, female ? "F" : "M", 3, pressed ? cube(5, 5, 0) : kInk);
-    p.text(24, 12, female ? "W" : "M", 3, pressed ? cube(5, 5, 0) : kInk);
+    const std::string word = female ? "FEMALE" : "MALE";
+    const int w = female ? 56 : 44;
+    Picture p(w, 38, pressed ? grey(6) : grey(12));
+    rim(p, 0, 0, w, 38, pressed ? kDark : kLight, pressed ? kLight : kDark);
+    p.text((w - Picture::text_width(word, 2)) / 2, 14, word, 2, pressed ? cube(5, 5, 0) : kInk);
     return p;
 }
 
@@ -186,15 +190,176 @@ Picture perk_background()
     return p;
 }
 
-// Card picture i: ink on paper, its number large, starting 10 columns in so text wraps beside it.
+// What a card picture shows: an emblem of its kind over the name of its subject.
+enum class Emblem { Figure, Tool, Badge, Star, Balance, Sheet };
+
+struct CardSubject {
+    Emblem emblem;
+    std::string name;
+};
+
+// The subject of card picture i, by the numbers the rules and the editor give their cards: primary statistics
+// 0 to 6, the level's three 7 to 9, hit points and the seven conditions 10 to 17, derived statistics from 18,
+// the skills 28 to 45, kills 46, karma 47 to 53, the traits 54 to 70 and the perks 71 to 135. A few derived
+// statistics share a skill's or a perk's number; those show the skill or the perk.
+CardSubject card_subject(int i)
+{
+    if (i >= 0 && i <= 6) {
+        return {Emblem::Figure, test::stat_name_text(i)};
+    }
+    if (i >= 28 && i <= 45) {
+        return {Emblem::Tool, test::skill_name_text(i - 28)};
+    }
+    if (i >= 55 && i <= 70) {
+        return {Emblem::Badge, test::trait_name_text(i - 55)};
+    }
+    if (i >= 72 && i <= 135) {
+        return {Emblem::Star, test::perk_name_text(i - 72)};
+    }
+    if (i >= 11 && i <= 17) {
+        const char* conditions[7] = {"Poisoned", "Radiated", "Eye Damage", "Crip R Arm", "Crip L Arm",
+                                     "Crip R Leg", "Crip L Leg"};
+        return {Emblem::Figure, conditions[i - 11]};
+    }
+    if (i >= 47 && i <= 53) {
+        return {Emblem::Balance, "Karma"};
+    }
+    switch (i) {
+    case 7:
+        return {Emblem::Sheet, "Level"};
+    case 8:
+        return {Emblem::Sheet, "Experience"};
+    case 9:
+        return {Emblem::Sheet, "Next Level"};
+    case 10:
+        return {Emblem::Figure, "Hit Points"};
+    case 18:
+        return {Emblem::Figure, "Armor Class"};
+    case 20:
+        return {Emblem::Figure, "Carry Weight"};
+    case 22:
+        return {Emblem::Figure, "Damage Res"};
+    case 23:
+        return {Emblem::Figure, "Poison Res"};
+    case 24:
+        return {Emblem::Figure, "Sequence"};
+    case 25:
+        return {Emblem::Figure, "Healing Rate"};
+    case 26:
+        return {Emblem::Figure, "Critical Chance"};
+    case 27:
+        return {Emblem::Sheet, "Skills"};
+    case 46:
+        return {Emblem::Sheet, "Kills"};
+    case 54:
+        return {Emblem::Badge, "Traits"};
+    case 71:
+        return {Emblem::Star, "Perks"};
+    default:
+        return {Emblem::Sheet, ""};
+    }
+}
+
+void draw_emblem(Picture& p, Emblem emblem)
+{
+    const int cx = 62;
+    switch (emblem) {
+    case Emblem::Figure: {
+        const uint8_t c = cube(3, 1, 0);
+        p.fill_rect(cx - 4, 8, 8, 8, c);
+        p.fill_rect(cx - 2, 17, 4, 12, c);
+        p.fill_rect(cx - 10, 19, 20, 3, c);
+        p.fill_rect(cx - 5, 29, 3, 10, c);
+        p.fill_rect(cx + 2, 29, 3, 10, c);
+        break;
+    }
+    case Emblem::Tool: {
+        const uint8_t c = cube(0, 2, 4);
+        p.fill_rect(cx - 10, 9, 20, 7, c);
+        p.fill_rect(cx - 2, 16, 4, 23, c);
+        break;
+    }
+    case Emblem::Badge: {
+        const uint8_t c = cube(0, 3, 1);
+        for (int k = 0; k < 15; k++) {
+            int half = k < 8 ? k : 14 - k;
+            p.fill_rect(cx - half * 2, 8 + k * 2, half * 4 + 1, 2, c);
+        }
+        break;
+    }
+    case Emblem::Star: {
+        const uint8_t c = cube(4, 3, 0);
+        p.fill_rect(cx - 2, 8, 5, 31, c);
+        p.fill_rect(cx - 15, 21, 31, 5, c);
+        for (int k = 0; k < 10; k++) {
+            p.fill_rect(cx - 11 + k, 12 + k, 3, 2, c);
+            p.fill_rect(cx + 9 - k, 12 + k, 3, 2, c);
+            p.fill_rect(cx - 11 + k, 34 - k, 3, 2, c);
+            p.fill_rect(cx + 9 - k, 34 - k, 3, 2, c);
+        }
+        break;
+    }
+    case Emblem::Balance: {
+        const uint8_t c = cube(3, 0, 2);
+        p.fill_rect(cx - 16, 12, 33, 3, c);
+        p.fill_rect(cx - 1, 8, 3, 31, c);
+        p.fill_rect(cx - 8, 36, 17, 3, c);
+        for (int side : {-1, 1}) {
+            int px = cx + side * 14;
+            p.fill_rect(px, 15, 1, 12, c);
+            p.fill_rect(px - 6, 27, 13, 3, c);
+        }
+        break;
+    }
+    case Emblem::Sheet:
+        p.fill_rect(cx - 10, 8, 20, 31, grey(26));
+        rim(p, cx - 10, 8, 20, 31, kInk, kInk);
+        for (int y = 14; y < 36; y += 5) {
+            p.fill_rect(cx - 6, y, 12, 1, kInk);
+        }
+        break;
+    }
+}
+
+// Card picture i: ink on paper, an emblem of what it stands for and its name in letters, starting 10 columns in
+// so that the card's text wraps beside it.
 Picture card_picture(int i)
 {
     Picture p(120, 96, kPaper);
     rim(p, 10, 4, 104, 88, kInk, kInk);
     rim(p, 11, 5, 102, 86, kInk, kInk);
-    std::string number = std::to_string(i);
-    int x = 10 + (104 - Picture::text_width(number, 6)) / 2;
-    p.text(x, 30, number, 6, kInk);
+    CardSubject subject = card_subject(i);
+    draw_emblem(p, subject.emblem);
+    // The name in capitals, a line of at most 12 letters each, centred under the emblem.
+    std::string name;
+    for (char c : subject.name) {
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::vector<std::string> lines;
+    std::string word;
+    auto flush = [&]() {
+        if (word.empty()) {
+            return;
+        }
+        if (!lines.empty() && lines.back().size() + 1 + word.size() <= 12) {
+            lines.back() += " " + word;
+        } else {
+            lines.push_back(word);
+        }
+        word.clear();
+    };
+    for (char c : name) {
+        if (c == ' ') {
+            flush();
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    for (size_t l = 0; l < lines.size() && l < 3; l++) {
+        int x = 62 - Picture::text_width(lines[l], 2) / 2;
+        p.text(x, 46 + static_cast<int>(l) * 13, lines[l], 2, kInk);
+    }
     return p;
 }
 
@@ -223,10 +388,10 @@ std::string editor_messages()
         {"153", "", "SELECT A TRAIT"}, {"154", "", "GIVE UP A TRAIT"}, {"155", "", "TAG A SKILL"},
         {"156", "", "TRAITS"}, {"157", "", "Statistics"}, {"158", "", "No statistic above 10."},
     };
-    // Five letters at most, for the word's 40 pixels.
-    const char* words[11] = {"AWFUL", "BAD", "POOR", "FAIR", "AVRG", "GOOD", "FINE", "GREAT", "EXCEL", "HERO", "EPIC"};
-    for (int i = 0; i < 11; i++) {
-        m.push_back({std::to_string(200 + i), "", words[i]});
+    // The word of a primary statistic's value (message 199 + value, 210 for all above 10) is the one the rules
+    // give that value everywhere else: the selection screen and the character screen in play.
+    for (int value = 0; value <= 11; value++) {
+        m.push_back({std::to_string(199 + value), "", test::stat_level_word(value)});
     }
     const char* derived[] = {"HIT POINTS", "ACTION PTS", "ARMOR CLS", "", "MELEE DMG", "DAMAGE RES",
                              "POISON RES", "RAD RES", "SEQUENCE", "HEALING", "CRIT CHANCE", "CARRY WGT"};

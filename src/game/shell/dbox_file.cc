@@ -1,4 +1,5 @@
 // The two file pickers: choose a name from a list, or choose or type one.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,9 @@ constexpr int kPassTime = 41;
 constexpr int kDoubleClickPasses = 32;
 // A listed name goes into the name field cut at its first dot or after this many characters.
 constexpr int kCutLength = 12;
+// The note under the save picker's field that a name was cut at the field's limit (a message of "DBOX.MSG";
+// nothing shows when the file lacks it).
+constexpr int kCutNote = 120;
 
 struct Picker {
     bool save = false;
@@ -60,6 +64,8 @@ struct Picker {
     // The field holds a name the picker offered (the initial or a listed one), not one being typed.
     bool offered = false;
     bool cursor_on = false;
+    // A name met the field's limit with file-name characters left over, offered or typed.
+    bool cut = false;
 
     ~Picker()
     {
@@ -103,15 +109,19 @@ bool field_from(Picker& p, const char* name)
     p.field[0] = '\0';
     bool plain = true;
     int i = 0;
+    p.cut = false;
     for (; i < kCutLength && name[i] != '\0' && name[i] != '.'; i++) {
-        if (field_accepts(p, static_cast<unsigned char>(name[i]))) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (field_accepts(p, c)) {
             p.field[p.length++] = name[i];
             p.field[p.length] = '\0';
         } else {
+            p.cut = p.cut || (p.length == DBOX_NAME_MAX && isdoschar(c) != 0);
             plain = false;
         }
     }
     if (i == kCutLength && name[i] != '\0' && name[i] != '.') {
+        p.cut = true;
         plain = false;
     }
     p.offered = p.length > 0;
@@ -155,6 +165,18 @@ void draw_field(Picker& p)
         return;
     }
     buf_fill(p.buffer + kFieldY * p.width + kFieldX, width, h, p.width, kListBackground);
+    // The note's line below the field, from the background, and the note when the name was cut.
+    int note_y = kFieldY + h + 4;
+    int note_w = std::min(kListWidth, p.width - kFieldX);
+    if (note_y + h <= p.height && note_w > 0 && p.background.data != nullptr && p.background.width == p.width) {
+        buf_to_buf(p.background.data + note_y * p.width + kFieldX, note_w, h, p.width,
+                   p.buffer + note_y * p.width + kFieldX, p.width);
+        MessageListItem note;
+        note.num = kCutNote;
+        if (p.cut && message_search(&p.messages, &note) && note.text != nullptr) {
+            text_to_buf(p.buffer + note_y * p.width + kFieldX, note.text, note_w, p.width, colorTable[0x7FEB]);
+        }
+    }
     // An offered name shows in the selection's colour: the first key typed replaces it.
     text_to_buf(p.buffer + kFieldY * p.width + kFieldX, p.field, width, p.width,
                 colorTable[p.offered ? 0x7FEB : 0x3E0]);
@@ -439,16 +461,19 @@ int run(Picker& p, char* name)
             }
             if (code == 8 || code == 339) {
                 p.offered = false;
+                p.cut = false;
                 if (p.length > 0) {
                     p.field[--p.length] = '\0';
                 }
             } else if (code >= 32 && code <= 122 && isdoschar(code) != 0) {
                 if (p.offered) {
                     p.offered = false;
+                    p.cut = false;
                     p.length = 0;
                     p.field[0] = '\0';
                 }
                 if (!field_accepts(p, code)) {
+                    p.cut = true;
                     break;
                 }
                 p.field[p.length++] = static_cast<char>(code);
