@@ -12,7 +12,7 @@
 #include "game/rules/object_behaviour.h"
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -55,7 +55,7 @@ void show_message(MessageList* list, int num)
     MessageListItem item;
     item.num = num;
     if (message_search(list, &item)) {
-        display_print(item.text);
+        game_monitor_print(item.text);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
@@ -102,7 +102,7 @@ void combat_print_line(const char* line)
         return;
     char text[288];
     std::snprintf(text, sizeof(text), "%s.", line);
-    display_print(text);
+    game_monitor_print(text);
 }
 
 static void reset_state()
@@ -365,7 +365,7 @@ void combat_give_exps(int experience)
     char line[132];
     MessageArg args[] = {message_arg(adjective.text), message_arg(experience)};
     message_format_args(line, sizeof(line), format.text, args, 2);
-    display_print(line);
+    game_monitor_print(line);
 }
 
 // ---- save section 11 ----

@@ -23,7 +23,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/inven.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
 #include "game/sound/gsound.h"
@@ -431,7 +431,7 @@ void ai_magic_hands(Object* critter, Object* item, int num)
         } else {
             std::snprintf(text, sizeof(text), "%s %s.", critter_name(critter), message.text);
         }
-        display_print(text);
+        game_monitor_print(text);
     }
 }
 

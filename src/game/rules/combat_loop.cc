@@ -15,7 +15,7 @@
 #include "game/rules/perk.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_ui.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
@@ -575,7 +575,7 @@ void combat_end()
             continue;
         if (!combatai_want_to_stop(critter)) {
             if (const char* text = combat_message(103))
-                display_print(text);
+                game_monitor_print(text);
             return;
         }
     }
@@ -583,7 +583,7 @@ void combat_end()
         Object* critter = combat_list_obj(i);
         if (combat_is_hostile(critter) && combatai_want_to_join(critter)) {
             if (const char* text = combat_message(103))
-                display_print(text);
+                game_monitor_print(text);
             return;
         }
     }
@@ -598,7 +598,7 @@ void combat_end_turn()
 static void print_numbered(int number)
 {
     if (const char* text = combat_message(number))
-        display_print(text);
+        game_monitor_print(text);
 }
 
 int combat_attack_this(Object* target)
@@ -626,7 +626,7 @@ int combat_attack_this(Object* target)
         if (const char* text = combat_message(100)) {
             char line[280];
             message_format_int(line, sizeof(line), text, item_w_mp_cost(obj_dude, hit_mode, aimed));
-            display_print(line);
+            game_monitor_print(line);
         }
         return 0;
     }

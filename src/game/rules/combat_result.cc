@@ -11,7 +11,6 @@
 #include "game/rules/party.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/object.h"

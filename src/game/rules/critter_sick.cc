@@ -9,7 +9,7 @@
 #include "game/rules/item.h"
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/shell/intface.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -37,7 +37,7 @@ void show_misc(int number)
     MessageListItem item;
     item.num = number;
     if (message_search(&misc_message_file, &item))
-        display_print(item.text);
+        game_monitor_print(item.text);
 }
 
 // amount - amount * resistance / 100, truncated toward zero; only a dose is cut, never a cure.

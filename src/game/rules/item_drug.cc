@@ -13,7 +13,7 @@
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
 #include "game/shell/intface.h"
@@ -288,7 +288,7 @@ int item_wd_process(Object* critter, void* data)
         if (is_player) {
             char* description = perk_description(event->perk);
             if (description != nullptr) {
-                display_print(description);
+                game_monitor_print(description);
             }
             if (trait_level(TRAIT_DRUG_PRONE) != 0) {
                 duration /= 2;

@@ -18,7 +18,7 @@
 #include "game/rules/stat.h"
 #include "game/screens/inventry.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
@@ -78,12 +78,12 @@ bool print_proto(int number)
     char* text = proto_text(number);
     if (text == nullptr)
         return false;
-    display_print(text);
+    game_monitor_print(text);
     return true;
 }
 
 // Prints a message of the prototype message file with one name filled in; false when it is missing.
-bool print_proto_name(int number, const char* name, ObjectPrintFunc print = display_print)
+bool print_proto_name(int number, const char* name, ObjectPrintFunc print = game_monitor_print)
 {
     char* text = proto_text(number);
     if (text == nullptr)
@@ -193,7 +193,7 @@ int read_book(const Book& book)
 
 int obj_look_at(Object* looker, Object* object)
 {
-    return obj_look_at_func(looker, object, display_print);
+    return obj_look_at_func(looker, object, game_monitor_print);
 }
 
 int obj_look_at_func(Object* looker, Object* object, ObjectPrintFunc print)
@@ -215,7 +215,7 @@ int obj_look_at_func(Object* looker, Object* object, ObjectPrintFunc print)
 
 int obj_examine(Object* examiner, Object* object)
 {
-    return obj_examine_func(examiner, object, display_print);
+    return obj_examine_func(examiner, object, game_monitor_print);
 }
 
 namespace {
@@ -506,7 +506,7 @@ int protinst_default_use_item(Object* user, Object* target, Object* item)
                 char line[90];
                 MessageArg args[2] = {message_arg(object_name(item)), message_arg(object_name(target))};
                 message_format_args(line, sizeof(line), text, args, 2);
-                display_print(line);
+                game_monitor_print(line);
             }
         }
         if (target == obj_dude)
@@ -528,7 +528,7 @@ int obj_use_skill_on(Object* user, Object* target, int skill)
             MessageListItem entry;
             entry.num = 2001;
             if (message_search(&misc_message_file, &entry))
-                display_print(entry.text);
+                game_monitor_print(entry.text);
         }
         return -1;
     }
@@ -802,7 +802,7 @@ int check_scenery_ap_cost(Object* user, Object* /*object*/)
             MessageListItem item;
             item.num = 700;
             if (message_search(&proto_main_msg_file, &item))
-                display_print(item.text);
+                game_monitor_print(item.text);
         }
         return -1;
     }

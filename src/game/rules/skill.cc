@@ -18,7 +18,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
 #include "game/shell/intface.h"
 #include "game/world/art.h"
@@ -130,7 +130,7 @@ void skill_show(int num)
 {
     char* text = skill_message(num);
     if (text != nullptr) {
-        display_print(text);
+        game_monitor_print(text);
     }
 }
 
@@ -140,7 +140,7 @@ void skill_show_int(int num, int value)
     if (text != nullptr) {
         char line[MESSAGE_FIELD_MAX + 1];
         message_format_int(line, sizeof(line), text, value);
-        display_print(line);
+        game_monitor_print(line);
     }
 }
 
@@ -150,7 +150,7 @@ void skill_show_text(int num, const char* value)
     if (text != nullptr) {
         char line[MESSAGE_FIELD_MAX + 1];
         message_format_text(line, sizeof(line), text, value);
-        display_print(line);
+        game_monitor_print(line);
     }
 }
 
@@ -658,7 +658,7 @@ int skill_check_stealing(Object* thief, Object* victim, Object* item, bool plant
     }
     char line[MESSAGE_FIELD_MAX + 1];
     message_format_text(line, sizeof(line), text, item_name(item));
-    display_print(line);
+    game_monitor_print(line);
     return stolen ? 1 : 0;
 }
 

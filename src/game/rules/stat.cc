@@ -13,7 +13,7 @@
 #include "game/rules/roll.h"
 #include "game/rules/trait.h"
 #include "game/base/game_time.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
 #include "game/world/object.h"
@@ -507,7 +507,7 @@ int stat_pc_add_experience(int points)
         MessageListItem item;
         item.num = STAT_MESSAGE_LEVEL_UP;
         if (stat_messages_loaded && message_search(&stat_message_file, &item)) {
-            display_print(item.text);
+            game_monitor_print(item.text);
         }
         pc_flag_on(PC_FLAG_LEVEL_UP);
         gsound_play_sfx_file("levelup");

@@ -10,6 +10,7 @@
 #include "game/world/anim.h"
 #include "game/shell/display.h"
 #include "game/base/fontmgr.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
@@ -138,6 +139,8 @@ void game_register_module_hooks()
 {
     static const GameUiLock lock{game_ui_lock, game_ui_unlock};
     game_ui_set_lock(&lock);
+    static const GameMonitor monitor{display_print};
+    game_monitor_register(&monitor);
     combat_set_input_handler(game_handle_input);
     inven_set_screen_held(inven_screen_held);
     obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);
