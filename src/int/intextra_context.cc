@@ -5,7 +5,7 @@
 
 #include "game/base/config.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
 #include "game/base/game_config.h"
@@ -56,7 +56,7 @@ void op_how_much(Program* program)
 void op_display_msg(Program* program)
 {
     const char* text = programStackPopString(program);
-    display_print(text);
+    game_monitor_print(text);
     if (show_script_messages()) {
         debug_printf("\n");
         debug_printf("%s", text);

@@ -9,7 +9,7 @@
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/shell/loadsave.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -258,7 +258,7 @@ bool take_from_holder(Object* holder, Object* who, int quantity)
         return false;
     }
     if (holder == obj_dude) {
-        intface_update_items(true);
+        game_bar_update_items(true);
     }
     obj_connect(who, LIMBO_TILE, LIMBO_ELEVATION, nullptr);
     return true;

@@ -12,7 +12,7 @@
 #include "game/rules/critter.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/shell/loadsave.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -159,7 +159,7 @@ void op_critter_heal(Program* program)
         // Hit points live only in a critter's data: another object's words mean something else.
         result = critter_adjust_hits(who, a.i(1));
         if (who == obj_dude) {
-            intface_update_hit_points(true);
+            game_bar_update_hit_points(true);
         }
     }
     programStackPushInteger(program, result);
@@ -356,7 +356,7 @@ void op_critter_injure(Program* program)
     int flags = a.i(1) & RESULTS_INJURIES;
     combat_of(who).results |= flags;
     if (who == obj_dude && (flags & RESULTS_CRIPPLED_ARMS) != 0) {
-        intface_update_items(true);
+        game_bar_update_items(true);
     }
 }
 

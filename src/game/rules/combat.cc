@@ -20,7 +20,6 @@
 #include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
 #include "game/shell/gmouse.h"
-#include "game/shell/intface.h"
 #include "game/world/map.h"
 #include "game/world/art.h"
 #include "game/world/obj_render.h"

@@ -18,7 +18,7 @@
 #include "game/base/game_monitor.h"
 #include "game/base/game_ui.h"
 #include "game/shell/gmouse.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -63,7 +63,7 @@ static int list_index(Object* critter)
 
 static void update_player_points()
 {
-    intface_update_move_points(obj_dude->data.critter.combat.ap);
+    game_bar_update_move_points(obj_dude->data.critter.combat.ap);
 }
 
 // Pays the price of standing up (never below 0) and waits for the animation.
@@ -123,7 +123,7 @@ void combat_anim_finished()
     if (weapon != nullptr && item_w_max_ammo(weapon) > 0) {
         item_w_set_curr_ammo(weapon, std::max(0, item_w_curr_ammo(weapon) - main_ctd.ammoQuantity));
         if (attacker == obj_dude)
-            intface_update_ammo_lights();
+            game_bar_update_ammo_lights();
     }
     if (combat_call_display) {
         combat_display(&main_ctd);
@@ -182,7 +182,7 @@ static void start_running()
     gmouse_set_cursor(WAIT_CURSOR);
     combat_ending_guy = OBJ_HANDLE_NONE;
     combat_begin_extra(nullptr);
-    intface_end_window_open(true);
+    game_bar_end_window_open(true);
     gmouse_enable_scrolling();
 }
 
@@ -215,9 +215,9 @@ void combat_over()
         data->whoHitMeCid = -1;
     }
     tile_refresh_display();
-    intface_update_items(false);
+    game_bar_update_items(false);
     obj_dude->data.critter.combat.ap = stat_level(obj_dude, STAT_MAXIMUM_ACTION_POINTS);
-    intface_update_move_points(0);
+    game_bar_update_move_points(0);
     if (game_user_wants_to_quit == QUIT_REQUEST_NONE)
         combat_give_exps(combat_exps);
     combat_exps = 0;
@@ -230,7 +230,7 @@ void combat_over()
     combat_ai_over();
     game_ui_enable();
     gmouse_3d_set_mode(0);
-    intface_update_ac(true);
+    game_bar_update_ac(true);
     if (critter_is_prone(obj_dude) && !critter_is_dead(obj_dude) && combat_ending_guy == OBJ_HANDLE_NONE) {
         queue_remove_this(obj_dude, EVENT_TYPE_KNOCKOUT);
         critter_wake_up(obj_dude, nullptr);
@@ -251,7 +251,7 @@ static void combat_stop()
         gmouse_3d_set_mode(0);
     } else {
         gmouse_disable_scrolling();
-        intface_end_window_close(true);
+        game_bar_end_window_close(true);
         gmouse_enable_scrolling();
         combat_over();
         scr_exec_map_update_scripts();
@@ -268,10 +268,10 @@ static void end_player_turn_display()
 {
     game_ui_disable(1);
     gmouse_set_cursor(WAIT_CURSOR);
-    intface_end_buttons_disable();
+    game_bar_end_buttons_disable();
     combat_outline_off();
-    intface_update_move_points(-1);
-    intface_update_ac(true);
+    game_bar_update_move_points(-1);
+    game_bar_update_ac(true);
 }
 
 static int turn_failed()
@@ -291,7 +291,7 @@ static int player_turn(bool resuming)
         combat_attack_this(target);
     if (!resuming)
         combat_state |= COMBAT_STATE_PLAYER_INPUT;
-    intface_end_buttons_enable();
+    game_bar_end_buttons_enable();
     if (combat_highlight != 0)
         combat_outline_on();
     if (combat_test_hooks != nullptr && combat_test_hooks->turn != nullptr) {
@@ -371,7 +371,7 @@ static int combat_turn(Object* critter, bool resuming)
             data->ap = stat_level(critter, STAT_MAXIMUM_ACTION_POINTS) + (gcsd != nullptr ? gcsd->actionPointsBonus : 0);
         if (critter == obj_dude) {
             kb_clear();
-            intface_update_ac(true);
+            game_bar_update_ac(true);
             combat_free_move = 2 * perk_level(PERK_BONUS_MOVE);
             update_player_points();
         } else {
@@ -607,7 +607,7 @@ int combat_attack_this(Object* target)
         return 0;
     int hit_mode;
     bool aimed;
-    if (intface_get_attack(&hit_mode, &aimed) == -1)
+    if (game_bar_get_attack(&hit_mode, &aimed) == -1)
         return -1;
     if (critter_is_dead(target))
         return 0;

@@ -19,7 +19,7 @@
 #include "game/rules/stat.h"
 #include "game/screens/worldmap.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
@@ -73,7 +73,7 @@ CritterProtoData* pc_data()
 
 void refresh_boxes()
 {
-    refresh_box_bar_win();
+    game_bar_refresh_boxes();
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
 #include "game/base/game_monitor.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
@@ -119,7 +119,7 @@ int critter_check_poison(Object* critter, void* /*data*/)
     if (critter->data.critter.poison > 0)
         queue_next_poison(critter);
     critter_adjust_hits(critter, -1);
-    intface_update_hit_points(false);
+    game_bar_update_hit_points(false);
     show_misc(3001);
     return critter->data.critter.hp <= 5 ? 1 : 0;
 }

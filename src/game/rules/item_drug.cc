@@ -16,7 +16,7 @@
 #include "game/base/game_monitor.h"
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
@@ -100,7 +100,7 @@ void apply_amounts(Object* critter, const int* stats, const int* amounts, bool i
             continue;
         }
         if (stat == STAT_CURRENT_HIT_POINTS) {
-            intface_update_hit_points(true);
+            game_bar_update_hit_points(true);
         }
         int after = stat_level(critter, stat);
         if (after != before) {

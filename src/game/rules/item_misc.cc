@@ -8,7 +8,7 @@
 #include "game/rules/item.h"
 #include "game/rules/item_local.h"
 #include "game/screens/automap.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
@@ -48,7 +48,7 @@ int turn_off(Object* item)
     }
     item->pid = is_stealth_device(item) ? PID_STEALTH_DEVICE : PID_RADIATION_COUNTER;
     if (holder != nullptr && holder == obj_dude) {
-        intface_update_items(false);
+        game_bar_update_items(false);
         device_print(7, item);
     }
     return 0;

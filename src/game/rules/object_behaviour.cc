@@ -19,7 +19,7 @@
 #include "game/screens/inventry.h"
 #include "game/scripts/scripts.h"
 #include "game/base/game_monitor.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -510,7 +510,7 @@ int protinst_default_use_item(Object* user, Object* target, Object* item)
             }
         }
         if (target == obj_dude)
-            intface_update_hit_points(true);
+            game_bar_update_hit_points(true);
         return result;
     }
     if (item->pid == PID_FLARE && (type == ITEM_TYPE_WEAPON || type == ITEM_TYPE_MISC))
@@ -746,7 +746,7 @@ int obj_remove_from_inven(Object* critter, Object* item)
     bool armour = false;
     bool right = (item->flags & OBJECT_IN_RIGHT_HAND) != 0;
     bool left = (item->flags & OBJECT_IN_LEFT_HAND) != 0;
-    bool active_right = critter == obj_dude && intface_is_item_right_hand() == 1;
+    bool active_right = critter == obj_dude && game_bar_is_item_right_hand() == 1;
     if (fid_type(critter->fid) == OBJ_TYPE_CRITTER
         && ((right && (critter != obj_dude || active_right)) || (left && critter == obj_dude && !active_right))) {
         // The hand that shows the weapon lets it go.
@@ -767,7 +767,7 @@ int obj_remove_from_inven(Object* critter, Object* item)
         tile_refresh_rect(&rect, critter->elevation);
     }
     if (critter == obj_dude && !armour)
-        intface_update_items(false);
+        game_bar_update_items(false);
     return result;
 }
 
@@ -808,7 +808,7 @@ int check_scenery_ap_cost(Object* user, Object* /*object*/)
     }
     user->data.critter.combat.ap -= 3;
     if (user == obj_dude)
-        intface_update_move_points(obj_dude->data.critter.combat.ap);
+        game_bar_update_move_points(obj_dude->data.critter.combat.ap);
     return 0;
 }
 

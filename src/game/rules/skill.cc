@@ -20,7 +20,7 @@
 #include "game/scripts/scripts.h"
 #include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
@@ -229,7 +229,7 @@ void skill_use_first_aid(Object* user, Object* target, int rank, long long bonus
             skill_heal(user, target, 2LL * rank + 1, 5LL * rank + 5);
             skill_record_use(SKILL_FIRST_AID);
             if (target == obj_dude) {
-                intface_update_hit_points(true);
+                game_bar_update_hit_points(true);
             }
             if (user == obj_dude) {
                 skill_give_experience(SKILL_FIRST_AID, modifier);
@@ -286,7 +286,7 @@ void skill_use_doctor(Object* user, Object* target, int rank, long long bonus, i
                 skill_record_use(SKILL_DOCTOR);
             }
             if (target == obj_dude) {
-                intface_update_hit_points(true);
+                game_bar_update_hit_points(true);
             }
             if (user == obj_dude) {
                 skill_give_experience(SKILL_DOCTOR, modifier);

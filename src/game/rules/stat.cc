@@ -14,7 +14,7 @@
 #include "game/rules/trait.h"
 #include "game/base/game_time.h"
 #include "game/base/game_monitor.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/sound/gsound.h"
 #include "game/world/object.h"
 #include "game/world/art.h"
@@ -523,7 +523,7 @@ int stat_pc_add_experience(int points)
                 = clamp_int(static_cast<long long>(data->bonusStats[STAT_MAXIMUM_HIT_POINTS]) + hits);
         }
         critter_adjust_hits(obj_dude, hits);
-        intface_update_hit_points(true);
+        game_bar_update_hit_points(true);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "game/world/anim.h"
 #include "game/shell/display.h"
 #include "game/base/fontmgr.h"
+#include "game/base/game_bar.h"
 #include "game/base/game_monitor.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
@@ -141,6 +142,23 @@ void game_register_module_hooks()
     game_ui_set_lock(&lock);
     static const GameMonitor monitor{display_print};
     game_monitor_register(&monitor);
+    static const GameBar bar{intface_init,
+                             intface_reset,
+                             intface_exit,
+                             intface_show,
+                             intface_update_hit_points,
+                             intface_update_ac,
+                             intface_update_move_points,
+                             intface_update_items,
+                             intface_update_ammo_lights,
+                             refresh_box_bar_win,
+                             intface_get_attack,
+                             intface_is_item_right_hand,
+                             intface_end_window_open,
+                             intface_end_window_close,
+                             intface_end_buttons_enable,
+                             intface_end_buttons_disable};
+    game_bar_register(&bar);
     combat_set_input_handler(game_handle_input);
     inven_set_screen_held(inven_screen_held);
     obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);

@@ -9,7 +9,7 @@
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
 #include "game/sound/gsound.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/rules/item.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -69,7 +69,7 @@ int check_move(int* ap)
             int hit_mode;
             bool aimed;
             // With no attack in the active hand nothing is reserved.
-            if (intface_get_attack(&hit_mode, &aimed) == 0) {
+            if (game_bar_get_attack(&hit_mode, &aimed) == 0) {
                 *ap -= item_mp_cost(obj_dude, hit_mode, aimed);
                 if (*ap <= 0) {
                     return -1;

@@ -18,7 +18,7 @@
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
 #include "game/shell/gmouse.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/base/message.h"
 #include "game/world/object.h"
 #include "game/world/obj_render.h"
@@ -228,7 +228,7 @@ int iso_init()
     debug_printf(">cycle_init\t\t");
     tile_enable_scroll_blocking();
     tile_enable_scroll_limiting();
-    if (intface_init() != 0) {
+    if (game_bar_init() != 0) {
         debug_printf("intface_init failed in iso_init\n");
         return -1;
     }
@@ -262,12 +262,12 @@ void iso_reset()
     tile_reset();
     obj_reset();
     cycle_reset();
-    intface_reset();
+    game_bar_reset();
 }
 
 void iso_exit()
 {
-    intface_exit();
+    game_bar_exit();
     cycle_exit();
     obj_exit();
     tile_exit();

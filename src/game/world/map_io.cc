@@ -18,7 +18,7 @@
 #include "game/base/game_config.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/gsound.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/rules/item.h"
 #include "game/world/light.h"
 #include "game/shell/loadsave.h"
@@ -514,7 +514,7 @@ int map_load_file(DB_FILE* stream)
     }
 
     partyMemberRecoverLoad();
-    intface_show();
+    game_bar_show();
     map_place_dude_and_mouse();
     map_enable_bk_processes();
     gmouse_disable_scrolling();
