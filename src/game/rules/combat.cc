@@ -19,7 +19,7 @@
 #include "game/scripts/scripts.h"
 #include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/world/map.h"
 #include "game/world/art.h"
 #include "game/world/obj_render.h"
@@ -281,7 +281,7 @@ void combat_begin_extra(Object* critter)
 // Outlines are shown only with the preference on and the crosshair cursor.
 static bool outline_allowed()
 {
-    return combat_read_highlight() != 0 && gmouse_3d_get_mode() == 2;
+    return combat_read_highlight() != 0 && game_mouse_3d_get_mode() == 2;
 }
 
 // Every living critter of the elevation but the player, for outlines outside combat.

@@ -17,7 +17,7 @@
 #include "game/scripts/scripts.h"
 #include "game/base/game_monitor.h"
 #include "game/base/game_ui.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/base/game_bar.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
@@ -96,7 +96,7 @@ void combat_anim_begin()
     combat_turn_running++;
     if (combat_turn_running == 1 && main_ctd.attacker == obj_dude) {
         game_ui_disable(1);
-        gmouse_set_cursor(WAIT_CURSOR);
+        game_mouse_set_cursor(WAIT_CURSOR);
         if (combat_highlight == 2)
             combat_outline_off();
     }
@@ -131,7 +131,7 @@ void combat_anim_finished()
     }
     apply_damage(&main_ctd, true);
     if (attacker == obj_dude && combat_highlight == 2 && combat_read_highlight() != 0
-        && gmouse_3d_get_mode() == 2)
+        && game_mouse_3d_get_mode() == 2)
         combat_outline_on();
     if (scr_end_combat() != 0 && (obj_dude->data.critter.combat.results & DAM_KNOCKED_OUT) != 0) {
         if (attacker != nullptr && combat_team(attacker) == combat_team(obj_dude))
@@ -179,11 +179,11 @@ static void start_running()
     combat_state |= COMBAT_STATE_RUNNING;
     tile_refresh_display();
     game_ui_disable(0);
-    gmouse_set_cursor(WAIT_CURSOR);
+    game_mouse_set_cursor(WAIT_CURSOR);
     combat_ending_guy = OBJ_HANDLE_NONE;
     combat_begin_extra(nullptr);
     game_bar_end_window_open(true);
-    gmouse_enable_scrolling();
+    game_mouse_enable_scrolling();
 }
 
 // Moves the critter (when listed at or after `next`) to slot `next`; the next free slot.
@@ -229,7 +229,7 @@ void combat_over()
     list_noncom = 0;
     combat_ai_over();
     game_ui_enable();
-    gmouse_3d_set_mode(0);
+    game_mouse_3d_set_mode(0);
     game_bar_update_ac(true);
     if (critter_is_prone(obj_dude) && !critter_is_dead(obj_dude) && combat_ending_guy == OBJ_HANDLE_NONE) {
         queue_remove_this(obj_dude, EVENT_TYPE_KNOCKOUT);
@@ -248,11 +248,11 @@ static void combat_stop()
 {
     if (combat_end_due_to_load != 0) {
         game_ui_enable();
-        gmouse_3d_set_mode(0);
+        game_mouse_3d_set_mode(0);
     } else {
-        gmouse_disable_scrolling();
+        game_mouse_disable_scrolling();
         game_bar_end_window_close(true);
-        gmouse_enable_scrolling();
+        game_mouse_enable_scrolling();
         combat_over();
         scr_exec_map_update_scripts();
     }
@@ -267,7 +267,7 @@ static void combat_stop()
 static void end_player_turn_display()
 {
     game_ui_disable(1);
-    gmouse_set_cursor(WAIT_CURSOR);
+    game_mouse_set_cursor(WAIT_CURSOR);
     game_bar_end_buttons_disable();
     combat_outline_off();
     game_bar_update_move_points(-1);
@@ -285,7 +285,7 @@ static int turn_failed()
 static int player_turn(bool resuming)
 {
     game_ui_enable();
-    gmouse_3d_refresh();
+    game_mouse_3d_refresh();
     Object* target = gcsd != nullptr ? obj_from_handle(gcsd->defender) : nullptr;
     if (target != nullptr)
         combat_attack_this(target);

@@ -12,6 +12,7 @@
 #include "game/base/fontmgr.h"
 #include "game/base/game_bar.h"
 #include "game/base/game_monitor.h"
+#include "game/base/game_mouse.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
@@ -159,6 +160,23 @@ void game_register_module_hooks()
                              intface_end_buttons_enable,
                              intface_end_buttons_disable};
     game_bar_register(&bar);
+    static const GameMouse mouse{gmouse_set_cursor,
+                                 gmouse_3d_get_mode,
+                                 gmouse_3d_set_mode,
+                                 gmouse_3d_on,
+                                 gmouse_3d_off,
+                                 gmouse_3d_refresh,
+                                 gmouse_3d_reset_fid,
+                                 gmouse_enable,
+                                 gmouse_disable,
+                                 gmouse_enable_scrolling,
+                                 gmouse_disable_scrolling,
+                                 gmouse_bk_process,
+                                 gameMouseRefreshImmediately,
+                                 [] { return obj_mouse; },
+                                 [] { return obj_mouse_flat; },
+                                 object_under_mouse};
+    game_mouse_register(&mouse);
     combat_set_input_handler(game_handle_input);
     inven_set_screen_held(inven_screen_held);
     obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);

@@ -17,7 +17,7 @@
 #include "game/world/cycle.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/base/game_bar.h"
 #include "game/base/message.h"
 #include "game/world/object.h"
@@ -299,8 +299,8 @@ void map_list_init()
 void map_exit()
 {
     win_hide(display_win);
-    gmouse_set_cursor(1);
-    remove_bk_process(gmouse_bk_process);
+    game_mouse_set_cursor(1);
+    game_mouse_remove_bk_process();
     if (!message_exit(&map_msg_file)) {
         debug_printf("\nError exiting map_msg_file!");
     }
@@ -401,8 +401,8 @@ int map_set_elevation(int elevation)
     if (elevation < 0 || elevation > 2) {
         return -1;
     }
-    gmouse_3d_off();
-    gmouse_set_cursor(0);
+    game_mouse_3d_off();
+    game_mouse_set_cursor(0);
     map_elevation = elevation;
     if (obj_dude != nullptr) {
         register_clear(obj_dude);
@@ -412,7 +412,7 @@ int map_set_elevation(int elevation)
     if (map_script_id != -1) {
         scr_exec_map_update_scripts();
     }
-    gmouse_3d_on();
+    game_mouse_3d_on();
     return 0;
 }
 
@@ -653,7 +653,7 @@ int map_scroll(int dx, int dy)
     if (shiftX == 0 && shiftY == 0) {
         return -1;
     }
-    gmouse_3d_off();
+    game_mouse_3d_off();
     int x;
     int y;
     if (tile_coord(tile_center_tile, &x, &y, map_elevation) == -1) {
@@ -709,7 +709,7 @@ void map_enable_bk_processes()
         return;
     }
     text_object_enable();
-    gmouse_enable();
+    game_mouse_enable();
     add_bk_process(object_animate);
     add_bk_process(dude_fidget);
     scr_enable_critters();
@@ -724,7 +724,7 @@ int map_disable_bk_processes()
     scr_disable_critters();
     remove_bk_process(dude_fidget);
     remove_bk_process(object_animate);
-    gmouse_disable(0);
+    game_mouse_disable(0);
     text_object_disable();
     map_bk_enabled = false;
     return 1;
