@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "plib/vxw/debug.h"
 
 namespace drovane {
@@ -109,7 +109,7 @@ void opHalt(Program* program)
 
 bool opRefuseWhileLoading(Program* program, const char* name)
 {
-    if (!isLoadingGame()) {
+    if (!game_saves_is_loading()) {
         return false;
     }
     char text[260];

@@ -10,7 +10,7 @@
 #include "game/rules/object_behaviour.h"
 #include "game/scripts/scripts.h"
 #include "game/base/game_bar.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/light.h"
@@ -103,7 +103,7 @@ void op_create_object_sid(Program* program)
     int tile = a.i(1);
     int elevation = a.i(2);
     int scriptLine = a.i(3);
-    if (isLoadingGame()) {
+    if (game_saves_is_loading()) {
         debug_printf("\nError: attempt to Create critter in load/save-game: %s!", program->name);
         programStackPushPointer(program, nullptr);
         return;
@@ -211,7 +211,7 @@ void op_set_obj_visibility(Program* program)
         dbg_error(program, "set_obj_visibility");
         return;
     }
-    if (isLoadingGame()) {
+    if (game_saves_is_loading()) {
         debug_printf("Error: attempt to set_obj_visibility in load/save-game: %s!", program->name);
         return;
     }
@@ -304,7 +304,7 @@ void op_destroy_object(Program* program)
         return;
     }
     if (is_critter(who)) {
-        if (isLoadingGame()) {
+        if (game_saves_is_loading()) {
             debug_printf("\nError: attempt to destroy critter in load/save-game: %s!", program->name);
             opGuardEnd(program);
             return;

@@ -13,7 +13,7 @@
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
 #include "game/base/game_bar.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
@@ -173,7 +173,7 @@ void op_kill_critter(Program* program)
         dbg_error(program, "kill_critter");
         return;
     }
-    if (isLoadingGame()) {
+    if (game_saves_is_loading()) {
         debug_printf("\nError: attempt to destroy critter in load/save-game: %s!", program->name);
     }
     if (!is_critter(who)) {
@@ -196,7 +196,7 @@ void op_kill_critter_type(Program* program)
     OpArgs a = opArgs(program, 0x80EE);
     int pid = a.i(0);
     int deathType = a.i(1);
-    if (isLoadingGame()) {
+    if (game_saves_is_loading()) {
         debug_printf("\nError: attempt to destroy critter in load/save-game: %s!", program->name);
         opGuardEnd(program);
         return;

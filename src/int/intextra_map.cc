@@ -9,7 +9,7 @@
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
 #include "game/base/game_vars.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -181,7 +181,7 @@ void op_metarule(Program* program)
         result = getPartyMemberCount();
         break;
     case 22:
-        result = isLoadingGame() ? 1 : 0;
+        result = game_saves_is_loading() ? 1 : 0;
         break;
     default:
         break;

@@ -13,7 +13,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -276,7 +276,7 @@ void op_critter_add_trait(Program* program)
             if (trait == OBJECT_TRAIT_AI_PACKET) {
                 who->data.critter.combat.aiPacket = amount;
             } else if (trait == OBJECT_TRAIT_TEAM) {
-                if (who->data.critter.combat.team != amount && !isLoadingGame()) {
+                if (who->data.critter.combat.team != amount && !game_saves_is_loading()) {
                     combatai_switch_team(who, amount);
                 }
             }

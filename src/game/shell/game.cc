@@ -13,6 +13,7 @@
 #include "game/base/game_bar.h"
 #include "game/base/game_monitor.h"
 #include "game/base/game_mouse.h"
+#include "game/base/game_saves.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
@@ -177,6 +178,8 @@ void game_register_module_hooks()
                                  [] { return obj_mouse_flat; },
                                  object_under_mouse};
     game_mouse_register(&mouse);
+    static const GameSaves saves{MapDirEraseFile};
+    game_saves_register(&saves);
     combat_set_input_handler(game_handle_input);
     inven_set_screen_held(inven_screen_held);
     obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);

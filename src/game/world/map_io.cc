@@ -21,7 +21,7 @@
 #include "game/base/game_bar.h"
 #include "game/rules/item.h"
 #include "game/world/light.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/map.h"
 #include "game/world/map_local.h"
 #include "game/world/object.h"
@@ -701,7 +701,7 @@ int map_save_in_game(bool leaving)
         }
     } else {
         debug_printf("\nNot saving RANDOM encounter map.");
-        MapDirEraseFile("MAPS\\", saved);
+        game_saves_erase_map_file("MAPS\\", saved);
     }
     map_data.name[0] = '\0';
     obj_remove_all();
