@@ -9,7 +9,7 @@
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
 #include "game/base/game_config.h"
-#include "game/shell/text_object.h"
+#include "game/base/game_text.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/tile_refresh.h"
@@ -296,7 +296,7 @@ void op_float_msg(Program* program)
     char copy[1024];
     snprintf(copy, sizeof(copy), "%s", text);
     Rect rect;
-    if (text_object_create(who, copy, font, colorTable[rgb], colorTable[0], &rect) != -1) {
+    if (game_text_create(who, copy, font, colorTable[rgb], colorTable[0], &rect) != -1) {
         tile_refresh_rect(&rect, who->elevation);
     }
 }

@@ -14,6 +14,7 @@
 #include "game/base/game_monitor.h"
 #include "game/base/game_mouse.h"
 #include "game/base/game_saves.h"
+#include "game/base/game_text.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
@@ -21,6 +22,7 @@
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/shell/options.h"
+#include "game/shell/text_object.h"
 #include "game/shell/loadsave.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
@@ -180,6 +182,15 @@ void game_register_module_hooks()
     game_mouse_register(&mouse);
     static const GameSaves saves{MapDirEraseFile};
     game_saves_register(&saves);
+    static const GameText texts{text_object_init,
+                                text_object_reset,
+                                text_object_exit,
+                                text_object_render,
+                                text_object_create,
+                                text_object_count,
+                                text_object_enable,
+                                text_object_disable};
+    game_text_register(&texts);
     combat_set_input_handler(game_handle_input);
     inven_set_screen_held(inven_screen_held);
     obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);

@@ -24,10 +24,9 @@
 #include "game/world/obj_render.h"
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/text_object.h"
+#include "game/base/game_text.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
-#include "game/screens/worldmap.h"
 #include "int/intrpret.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/input.h"
@@ -708,7 +707,7 @@ void map_enable_bk_processes()
     if (map_bk_enabled) {
         return;
     }
-    text_object_enable();
+    game_text_enable();
     game_mouse_enable();
     add_bk_process(object_animate);
     add_bk_process(dude_fidget);
@@ -725,7 +724,7 @@ int map_disable_bk_processes()
     remove_bk_process(dude_fidget);
     remove_bk_process(object_animate);
     game_mouse_disable(0);
-    text_object_disable();
+    game_text_disable();
     map_bk_enabled = false;
     return 1;
 }
