@@ -1,5 +1,4 @@
 // The game's opcode library: registration and the frame its handlers share.
-// Up the layers: some opcodes refuse while the shell loads a saved game.
 #include "int/intextra.h"
 #include "int/intextra_local.h"
 

@@ -1,5 +1,4 @@
 // Game opcodes: script context, variables and messages.
-// Up the layers: scripts print to the shell's message display and float texts over objects.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 

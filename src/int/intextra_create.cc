@@ -1,5 +1,4 @@
 // Game opcodes: object creation, removal, placement, visibility and light.
-// Up the layers: created items update the interface bar's hands; creation is refused while a game loads.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 

@@ -1,5 +1,5 @@
 // Game opcodes: critter condition, death and combat.
-// Up the layers: critter opcodes update the interface bar, check the loading game and end the dialogue.
+// Up the layers: critter opcodes end the dialogue.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 

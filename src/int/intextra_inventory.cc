@@ -1,5 +1,4 @@
 // Game opcodes: inventories, item use and locks.
-// Up the layers: wielding and dropping by script update the interface bar's hands.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 

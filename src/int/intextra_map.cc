@@ -1,5 +1,4 @@
 // Game opcodes: maps, the world and the party.
-// Up the layers: map opcodes are refused while the shell loads a saved game.
 #include "int/intextra_args.h"
 #include "game/base/game_shared.h"
 #include "int/intextra_local.h"

@@ -1,5 +1,4 @@
 // Game opcodes: skills, statistics, traits and chances.
-// Up the layers: skill opcodes are refused while the shell loads a saved game.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 

@@ -1,6 +1,6 @@
 // Walk-up actions of critters built as animation sequences: using objects and items on them, picking
 // up, looting, using skills and talking. What the action achieves is decided by the call at its end.
-// Up the layers: actions run the target's script procedures and print their outcome on the message display.
+// Up the layers: actions run the target's script procedures.
 #include "game/rules/actions.h"
 #include "game/base/game_shared.h"
 

@@ -1,5 +1,5 @@
 // The animations of violence: attacks, explosions at a tile and damage dealt by scripts.
-// Up the layers: attacks run scripts' procedures and show the player's hit points on the interface bar.
+// Up the layers: attacks run scripts' procedures.
 #include "game/rules/actions.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 // Interactive pickers of the action module: an object, a new player or a hexagon chosen with the mouse.
 // Nothing in the game calls them; they are kept for debugging.
-// Up the layers: picking an object or a hexagon sets the game mouse's cursor.
 #include "fps_limiter.h"
 #include "game/base/game_shared.h"
 #include "game/rules/actions.h"

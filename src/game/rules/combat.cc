@@ -1,5 +1,5 @@
 // Combat: module state, start-up, the combat list's upkeep, save section 11, outlines and experience.
-// Up the layers: combat runs critters' combat procedures, prints to the display and locks the mouse and interface bar.
+// Up the layers: combat runs critters' combat procedures.
 #include <cstdio>
 #include <cstdlib>
 #include <utility>

@@ -1,5 +1,4 @@
 // AI packets from "data\ai.txt", the taunts of "combatai.msg", and moving critters between teams.
-// Up the layers: AI taunts float over the critter as the shell's floating texts.
 #include "game/rules/combat_ai.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
 // The decisions of the combat AI: whom a critter perceives and takes as its enemy, which weapon it would
 // use, whether it joins, stops or retaliates, and its turn (running away, healing, weapon, hit mode and
 // location, moving in).
-// Up the layers: the AI runs critters' combat procedures and prints what it does on the display.
+// Up the layers: the AI runs critters' combat procedures.
 #include "game/rules/combat_ai.h"
 
 #include <algorithm>

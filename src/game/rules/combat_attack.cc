@@ -1,5 +1,4 @@
 // Attacks: the to-hit chance, damage, the attack roll, bursts and flame, stray shots and explosions.
-// Up the layers: the attack's result updates the interface bar's hit points and ammunition.
 #include <algorithm>
 #include <climits>
 

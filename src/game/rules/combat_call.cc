@@ -1,5 +1,4 @@
 // The called-shot window: the player picks the body location of an aimed attack, seeing the chance of each.
-// Up the layers: the called-shot window uses the game mouse.
 #include <algorithm>
 
 #include "fps_limiter.h"

@@ -1,5 +1,5 @@
 // The combat loop: starting, rounds and turns, the player's turn, ending, and the animation counter.
-// Up the layers: turns run scripts, print to the display and hand the player the mouse and the interface bar.
+// Up the layers: turns run scripts.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Attack results: applying a resolved attack to the critters, and the lines that report it.
-// Up the layers: damage runs scripts' procedures, prints to the display and updates the interface bar.
+// Up the layers: damage runs scripts' procedures.
 #include <cstdio>
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Critters: names, hit points and death, kill counts, healing, state tests, the player flags with the
 // sneak roll, waking from a knockout, who hit whom, the rest rule, walking costs and save sections 6 and 7.
-// Up the layers: a critter's death runs its script, the player shows on the interface bar, towns are the world map's.
+// Up the layers: a critter's death runs its script, towns are the world map's.
 #include "game/rules/critter.h"
 #include "game/base/game_shared.h"
 

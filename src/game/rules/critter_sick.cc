@@ -1,5 +1,4 @@
 // Poison and radiation of the player: doses, their timed events, sickness levels and messages.
-// Up the layers: poison and radiation effects print to the display and update the interface bar.
 #include <algorithm>
 #include <climits>
 

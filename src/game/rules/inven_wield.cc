@@ -1,6 +1,5 @@
 // Wielding and unwielding: the hand and worn marks, a lit flare's light, and the critter's art change as
 // one animation sequence.
-// Up the layers: the player wields into the interface bar's active hand.
 #include <algorithm>
 
 #include "game/rules/inven.h"

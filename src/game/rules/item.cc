@@ -1,5 +1,4 @@
 // Items and inventories: every change to an inventory, and the item questions the rest of the game asks.
-// Up the layers: using items prints what happens on the message display.
 #include "game/rules/item.h"
 
 #include <algorithm>

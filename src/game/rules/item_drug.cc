@@ -1,6 +1,5 @@
 // Drugs and addiction: a drug's immediate and delayed changes to statistics, the addiction roll, and
 // withdrawal as timed events; the player's addictions live in game global variables.
-// Up the layers: drug effects print to the display and update the interface bar.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

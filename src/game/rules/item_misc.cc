@@ -1,6 +1,6 @@
 // Misc items with charges (switched on and off, a charge spent each period), containers' sizes, and money
 // totalled and adjusted across an inventory and the containers inside it.
-// Up the layers: a switched item shows on the interface bar; the motion sensor opens the automap.
+// Up the layers: the motion sensor opens the automap.
 #include <algorithm>
 #include <climits>
 

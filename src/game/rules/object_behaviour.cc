@@ -1,5 +1,5 @@
 // What object instances do: looking, examining, using, pick-up, dropping, destroying, and their scripts.
-// Up the layers: using objects runs their scripts, prints, updates the interface bar and opens the loot screen.
+// Up the layers: using objects runs their scripts; an explosive's timer is chosen in the inventory screen's window.
 #include "game/rules/object_behaviour.h"
 #include "game/base/game_shared.h"
 

@@ -1,6 +1,6 @@
 // Party members: the critters that follow the player between maps, their scripts carried across map
 // changes, and the party block of the saved game.
-// Up the layers: members carry their scripts across maps, and a save being loaded changes what is kept.
+// Up the layers: members carry their scripts across maps.
 #include "game/rules/party.h"
 
 #include <cstring>

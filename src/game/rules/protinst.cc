@@ -1,5 +1,5 @@
 // Doors, containers and locks.
-// Up the layers: using a prototype instance runs its script and prints the result on the display.
+// Up the layers: using a prototype instance runs its script.
 #include "game/rules/protinst.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Skills of critters, tagged skills, checks and contests, and the active use of skills.
-// Up the layers: skill use runs scripts' procedures, prints to the display and updates the interface bar.
+// Up the layers: skill use runs scripts' procedures.
 #include "game/rules/skill.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
 // Statistics of critters and of the player: effective values, derived values, checks, levels and experience.
-// Up the layers: changes of the player's stats print to the display and update the interface bar.
 #include "game/rules/stat.h"
 
 #include <algorithm>

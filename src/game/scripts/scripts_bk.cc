@@ -1,6 +1,6 @@
 // Game scripts: the background process, the map-wide procedure runs, spatial triggers, explosions and the end of
 // combat.
-// Up the layers: the background process waits while the dialogue screen is open and sets the game mouse.
+// Up the layers: the background process waits while the dialogue screen is open.
 #include <vector>
 
 #include "game/rules/combat.h"

@@ -1,5 +1,5 @@
 // Game movies.
-// Up the layers: a movie stops palette cycling and hides the game mouse while it plays.
+// Up the layers: a movie stops palette cycling while it plays.
 #include "game/sound/gmovie.h"
 
 #include "game/base/config.h"

@@ -1,5 +1,5 @@
 // The player's walks and runs to the hex under the mouse, idle fidgets and standing up.
-// Up the layers: the player's moves spend action points and roll perks and stats, shown on the interface bar.
+// Up the layers: the player's moves spend action points and roll perks and stats.
 #include "game/world/anim_local.h"
 
 #include "game/world/art.h"

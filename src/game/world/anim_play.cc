@@ -1,5 +1,5 @@
 // Animation playback: frame animations, walks and straight moves advanced one frame a pass.
-// Up the layers: steps read critter state and combat, run script calls and refresh the interface bar.
+// Up the layers: steps read critter state and combat and run script calls.
 #include "game/world/anim_local.h"
 
 #include "game/world/art.h"

@@ -1,6 +1,6 @@
 // The current map: start and stop of the map view, map variables, the map list, transitions, elevation
 // changes and scrolling.
-// Up the layers: the view starts the interface bar, mouse and floating texts; a map change runs scripts.
+// Up the layers: a map change runs scripts and tells combat and the party.
 #include "game/world/map.h"
 #include "game/world/map_local.h"
 

@@ -1,6 +1,6 @@
 // Maps on disk: emptying the current map, loading it by name or from a file (preferring the saved copy
 // and ageing it), and saving it as a copy when it is left or the game is saved.
-// Up the layers: a map load or save restarts scripts, combat, the party, the automap, the world map and the interface.
+// Up the layers: a map load or save restarts scripts, combat, the party, the automap and the world map.
 #include <cctype>
 #include <cstdio>
 #include <cstring>

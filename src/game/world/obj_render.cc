@@ -1,5 +1,4 @@
 // Object rendering: blitters, the two object passes of a redraw, outlines and pixel hit tests.
-// Up the layers: the floating texts are drawn in the object pass.
 #include "game/world/obj_render.h"
 
 #include <algorithm>

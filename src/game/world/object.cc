@@ -1,5 +1,5 @@
 // World objects: the per-hexagon lists, creation and destruction, moves and spatial queries.
-// Up the layers: an object's script is made and run with it, talking asks the rules, the cursor objects never block.
+// Up the layers: an object's script is made and run with it, talking asks the rules.
 #include "game/world/object.h"
 #include "game/base/game_shared.h"
 

@@ -1,5 +1,5 @@
 // Object module start-up and shut-down: the drawing tables, the player and the see-through mask.
-// Up the layers: start-up brings up the floating texts, the player's script and the party it heads.
+// Up the layers: start-up brings up the player's script and the party it heads.
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
