@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "game/base/game_bar.h"
+#include "game/base/game_monitor.h"
+#include "game/base/game_shared.h"
+#include "game/base/message.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/world/art.h"
+#include "game/shell/display.h"
+#include "game/shell/game.h"
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/world/object.h"
@@ -20,6 +26,7 @@
 #include "plib/vxw/button.h"
 #include "plib/vxw/win.h"
 #include "support/interface_art.h"
+#include "support/message_writer.h"
 #include "support/shell_world.h"
 
 namespace drovane::test {
@@ -198,6 +205,37 @@ TEST_F(Bar, CountersRollToTheEndsOfTheIntRange)
     dude_proto.critter.data.baseStats[9] = INT_MAX;
     intface_update_ac(true);
     EXPECT_EQ(counter(75, &color_set), "+999");
+}
+
+// The rules reach the bar and the monitor only through what the shell registers: a poison tick takes a hit
+// point, tells the bar and prints its message; unregistered, neither the counter nor the monitor hears of it.
+TEST_F(Bar, RulesReachTheCountersAndTheMonitorThroughTheRegisteredInterfaces)
+{
+    ASSERT_TRUE(write_message_file(world.map.objects.master.patch_path(), "english", "game/misc.msg",
+                                   message_text({{"3001", "", "You feel the poison"}})));
+    ASSERT_TRUE(message_init(&misc_message_file));
+    ASSERT_TRUE(message_load(&misc_message_file, "game\\misc.msg"));
+    set_stats(30, 5);
+    obj_dude->data.critter.hp = 20;
+    obj_dude->data.critter.poison = 10;
+    intface_update_hit_points(false);
+    int color_set = -1;
+    const int before = display_start();
+    critter_check_poison(obj_dude, nullptr);
+    EXPECT_EQ(counter(40, &color_set), "+019");
+    EXPECT_EQ((display_start() - before + DISPLAY_LINES) % DISPLAY_LINES, 1);
+    const std::string newest = display_line((display_start() + DISPLAY_LINES - 1) % DISPLAY_LINES);
+    EXPECT_EQ(newest, "\x95You feel the poison");
+
+    game_bar_register(nullptr);
+    game_monitor_register(nullptr);
+    const int unheard = display_start();
+    critter_check_poison(obj_dude, nullptr);
+    game_register_module_hooks();
+    EXPECT_EQ(obj_dude->data.critter.hp, 18);
+    EXPECT_EQ(counter(40, &color_set), "+019");
+    EXPECT_EQ(display_start(), unheard);
+    message_exit(&misc_message_file);
 }
 
 TEST_F(Bar, ActionPointLights)

@@ -1,5 +1,4 @@
 // The game's opcode library: registration and the frame its handlers share.
-// Up the layers: some opcodes refuse while the shell loads a saved game.
 #include "int/intextra.h"
 #include "int/intextra_local.h"
 
@@ -7,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "plib/vxw/debug.h"
 
 namespace drovane {
@@ -109,7 +108,7 @@ void opHalt(Program* program)
 
 bool opRefuseWhileLoading(Program* program, const char* name)
 {
-    if (!isLoadingGame()) {
+    if (!game_saves_is_loading()) {
         return false;
     }
     char text[260];

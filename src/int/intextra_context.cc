@@ -1,15 +1,14 @@
 // Game opcodes: script context, variables and messages.
-// Up the layers: scripts print to the shell's message display and float texts over objects.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
 #include "game/base/config.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
 #include "game/base/game_config.h"
-#include "game/shell/text_object.h"
+#include "game/base/game_text.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/tile_refresh.h"
@@ -56,7 +55,7 @@ void op_how_much(Program* program)
 void op_display_msg(Program* program)
 {
     const char* text = programStackPopString(program);
-    display_print(text);
+    game_monitor_print(text);
     if (show_script_messages()) {
         debug_printf("\n");
         debug_printf("%s", text);
@@ -296,7 +295,7 @@ void op_float_msg(Program* program)
     char copy[1024];
     snprintf(copy, sizeof(copy), "%s", text);
     Rect rect;
-    if (text_object_create(who, copy, font, colorTable[rgb], colorTable[0], &rect) != -1) {
+    if (game_text_create(who, copy, font, colorTable[rgb], colorTable[0], &rect) != -1) {
         tile_refresh_rect(&rect, who->elevation);
     }
 }

@@ -1,5 +1,4 @@
 // Game opcodes: object creation, removal, placement, visibility and light.
-// Up the layers: created items update the interface bar's hands; creation is refused while a game loads.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
@@ -9,8 +8,8 @@
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/intface.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_bar.h"
+#include "game/base/game_saves.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/light.h"
@@ -103,7 +102,7 @@ void op_create_object_sid(Program* program)
     int tile = a.i(1);
     int elevation = a.i(2);
     int scriptLine = a.i(3);
-    if (isLoadingGame()) {
+    if (game_saves_is_loading()) {
         debug_printf("\nError: attempt to Create critter in load/save-game: %s!", program->name);
         programStackPushPointer(program, nullptr);
         return;
@@ -211,7 +210,7 @@ void op_set_obj_visibility(Program* program)
         dbg_error(program, "set_obj_visibility");
         return;
     }
-    if (isLoadingGame()) {
+    if (game_saves_is_loading()) {
         debug_printf("Error: attempt to set_obj_visibility in load/save-game: %s!", program->name);
         return;
     }
@@ -258,7 +257,7 @@ bool take_from_holder(Object* holder, Object* who, int quantity)
         return false;
     }
     if (holder == obj_dude) {
-        intface_update_items(true);
+        game_bar_update_items(true);
     }
     obj_connect(who, LIMBO_TILE, LIMBO_ELEVATION, nullptr);
     return true;
@@ -304,7 +303,7 @@ void op_destroy_object(Program* program)
         return;
     }
     if (is_critter(who)) {
-        if (isLoadingGame()) {
+        if (game_saves_is_loading()) {
             debug_printf("\nError: attempt to destroy critter in load/save-game: %s!", program->name);
             opGuardEnd(program);
             return;

@@ -1,5 +1,5 @@
 // Game opcodes: critter condition, death and combat.
-// Up the layers: critter opcodes update the interface bar, check the loading game and end the dialogue.
+// Up the layers: critter opcodes end the dialogue.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
@@ -12,8 +12,8 @@
 #include "game/rules/critter.h"
 #include "game/scripts/scripts.h"
 #include "game/screens/gdialog.h"
-#include "game/shell/intface.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_bar.h"
+#include "game/base/game_saves.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
@@ -159,7 +159,7 @@ void op_critter_heal(Program* program)
         // Hit points live only in a critter's data: another object's words mean something else.
         result = critter_adjust_hits(who, a.i(1));
         if (who == obj_dude) {
-            intface_update_hit_points(true);
+            game_bar_update_hit_points(true);
         }
     }
     programStackPushInteger(program, result);
@@ -173,7 +173,7 @@ void op_kill_critter(Program* program)
         dbg_error(program, "kill_critter");
         return;
     }
-    if (isLoadingGame()) {
+    if (game_saves_is_loading()) {
         debug_printf("\nError: attempt to destroy critter in load/save-game: %s!", program->name);
     }
     if (!is_critter(who)) {
@@ -196,7 +196,7 @@ void op_kill_critter_type(Program* program)
     OpArgs a = opArgs(program, 0x80EE);
     int pid = a.i(0);
     int deathType = a.i(1);
-    if (isLoadingGame()) {
+    if (game_saves_is_loading()) {
         debug_printf("\nError: attempt to destroy critter in load/save-game: %s!", program->name);
         opGuardEnd(program);
         return;
@@ -356,7 +356,7 @@ void op_critter_injure(Program* program)
     int flags = a.i(1) & RESULTS_INJURIES;
     combat_of(who).results |= flags;
     if (who == obj_dude && (flags & RESULTS_CRIPPLED_ARMS) != 0) {
-        intface_update_items(true);
+        game_bar_update_items(true);
     }
 }
 

@@ -1,5 +1,4 @@
 // Game opcodes: inventories, item use and locks.
-// Up the layers: wielding and dropping by script update the interface bar's hands.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
@@ -11,7 +10,7 @@
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
 #include "game/rules/inven.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -59,13 +58,13 @@ int correctFidForRemovedItem(Object* critter, Object* item, unsigned flags)
     int fid = -1;
     int weapon = fid_weapon_code(critter->fid);
     if (critter == obj_dude) {
-        intface_update_items(true);
+        game_bar_update_items(true);
         if ((flags & HAND_FLAGS) == 0) {
             fid = with_direction(critter, art_id(fid_type(critter->fid), art_shelm_guy_num,
                 fid_anim_code(critter->fid), weapon, fid_direction(critter->fid)));
             adjust_ac(critter, item, nullptr);
         } else {
-            bool right = intface_is_item_right_hand() != 0;
+            bool right = game_bar_is_item_right_hand() != 0;
             bool active = ((flags & OBJECT_IN_RIGHT_HAND) != 0 && right)
                 || ((flags & OBJECT_IN_LEFT_HAND) != 0 && !right);
             if (!active && weapon != 0) {
@@ -208,7 +207,7 @@ void op_wield_obj_critter(Program* program)
     }
     bool armour = item_get_type(item) == ITEM_TYPE_ARMOR;
     Object* old = armour ? inven_worn(who) : nullptr;
-    inven_wield(who, item, intface_is_item_right_hand());
+    inven_wield(who, item, game_bar_is_item_right_hand());
     if (armour) {
         adjust_ac(who, old, item);
     }
@@ -249,11 +248,11 @@ void op_critter_inven_obj(Program* program)
         break;
     case INVEN_RIGHT_HAND:
         programStackPushPointer(program,
-            who != obj_dude || intface_is_item_right_hand() != 0 ? inven_right_hand(who) : nullptr);
+            who != obj_dude || game_bar_is_item_right_hand() != 0 ? inven_right_hand(who) : nullptr);
         break;
     case INVEN_LEFT_HAND:
         programStackPushPointer(program,
-            who != obj_dude || intface_is_item_right_hand() == 0 ? inven_left_hand(who) : nullptr);
+            who != obj_dude || game_bar_is_item_right_hand() == 0 ? inven_left_hand(who) : nullptr);
         break;
     case INVEN_COUNT:
         programStackPushInteger(program, who->inventory.length);
@@ -309,8 +308,8 @@ void op_rm_mult_objs_from_inven(Program* program)
     Rect rect;
     obj_connect(item, LIMBO_TILE, LIMBO_ELEVATION, &rect);
     if (held != 0 && who == obj_dude) {
-        intface_update_items(true);
-        intface_update_ac(false);
+        game_bar_update_items(true);
+        game_bar_update_ac(false);
     }
     programStackPushInteger(program, n);
 }
@@ -322,7 +321,7 @@ void op_inven_unwield(Program* program)
     if (self == nullptr || !is_critter(self)) {
         return;
     }
-    inven_unwield(self, self == obj_dude ? intface_is_item_right_hand() : 1);
+    inven_unwield(self, self == obj_dude ? game_bar_is_item_right_hand() : 1);
 }
 
 void op_obj_is_locked(Program* program)
@@ -439,7 +438,7 @@ void op_move_obj_inven_to_obj(Program* program)
             adjust_ac(from, armour, nullptr);
         }
         proto_dude_update_gender();
-        intface_update_items(true);
+        game_bar_update_items(true);
         return;
     }
     Object* right = is_critter(from) ? inven_right_hand(from) : nullptr;

@@ -1,5 +1,4 @@
 // Game opcodes: maps, the world and the party.
-// Up the layers: map opcodes are refused while the shell loads a saved game.
 #include "int/intextra_args.h"
 #include "game/base/game_shared.h"
 #include "int/intextra_local.h"
@@ -9,7 +8,7 @@
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
 #include "game/base/game_vars.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -181,7 +180,7 @@ void op_metarule(Program* program)
         result = getPartyMemberCount();
         break;
     case 22:
-        result = isLoadingGame() ? 1 : 0;
+        result = game_saves_is_loading() ? 1 : 0;
         break;
     default:
         break;

@@ -1,5 +1,4 @@
 // Game opcodes: skills, statistics, traits and chances.
-// Up the layers: skill opcodes are refused while the shell loads a saved game.
 #include "int/intextra_args.h"
 #include "int/intextra_local.h"
 
@@ -13,7 +12,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -276,7 +275,7 @@ void op_critter_add_trait(Program* program)
             if (trait == OBJECT_TRAIT_AI_PACKET) {
                 who->data.critter.combat.aiPacket = amount;
             } else if (trait == OBJECT_TRAIT_TEAM) {
-                if (who->data.critter.combat.team != amount && !isLoadingGame()) {
+                if (who->data.critter.combat.team != amount && !game_saves_is_loading()) {
                     combatai_switch_team(who, amount);
                 }
             }

@@ -1,6 +1,6 @@
 // Walk-up actions of critters built as animation sequences: using objects and items on them, picking
 // up, looting, using skills and talking. What the action achieves is decided by the call at its end.
-// Up the layers: actions run the target's script procedures and print their outcome on the message display.
+// Up the layers: actions run the target's script procedures.
 #include "game/rules/actions.h"
 #include "game/base/game_shared.h"
 
@@ -12,7 +12,7 @@
 #include "game/rules/object_behaviour.h"
 #include "game/rules/protinst.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -55,7 +55,7 @@ void show_message(MessageList* list, int num)
     MessageListItem item;
     item.num = num;
     if (message_search(list, &item)) {
-        display_print(item.text);
+        game_monitor_print(item.text);
     }
 }
 

@@ -1,5 +1,5 @@
 // The animations of violence: attacks, explosions at a tile and damage dealt by scripts.
-// Up the layers: attacks run scripts' procedures and show the player's hit points on the interface bar.
+// Up the layers: attacks run scripts' procedures.
 #include "game/rules/actions.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@
 #include "game/base/game_shared.h"
 #include "game/base/game_ui.h"
 #include "game/base/game_config.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -715,7 +715,7 @@ int ranged_attack(Attack* attack, int anim, int actionFrame)
             thrownFid = weapon->fid;
             obj_change_fid(projectile, projectileProto->header.fid, nullptr);
             if (attacker == obj_dude) {
-                intface_update_items(false);
+                game_bar_update_items(false);
             }
             obj_connect(weapon, attacker->tile, attacker->elevation, nullptr);
         }

@@ -1,11 +1,10 @@
 // Interactive pickers of the action module: an object, a new player or a hexagon chosen with the mouse.
 // Nothing in the game calls them; they are kept for debugging.
-// Up the layers: picking an object or a hexagon sets the game mouse's cursor.
 #include "fps_limiter.h"
 #include "game/base/game_shared.h"
 #include "game/rules/actions.h"
 #include "game/rules/stat.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -48,11 +47,12 @@ bool in_map_view(int x, int y)
 
 void turn_hex_cursor(bool clockwise)
 {
-    if (obj_mouse_flat == nullptr) {
+    Object* cursor = game_mouse_flat_object();
+    if (cursor == nullptr) {
         return;
     }
     Rect rect;
-    int result = clockwise ? obj_inc_rotation(obj_mouse_flat, &rect) : obj_dec_rotation(obj_mouse_flat, &rect);
+    int result = clockwise ? obj_inc_rotation(cursor, &rect) : obj_dec_rotation(cursor, &rect);
     if (result == 0) {
         tile_refresh_rect(&rect, map_elevation);
     }
@@ -65,8 +65,8 @@ Object* pick_object(int type, bool includePlayer)
     while ((mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_REPEAT) != 0) {
         pick_input();
     }
-    gmouse_set_cursor(CURSOR_PICK);
-    gmouse_3d_off();
+    game_mouse_set_cursor(CURSOR_PICK);
+    game_mouse_3d_off();
     Object* picked = nullptr;
     while (game_user_wants_to_quit == QUIT_REQUEST_NONE) {
         if (pick_input() != INPUT_MOUSE) {
@@ -74,15 +74,15 @@ Object* pick_object(int type, bool includePlayer)
         }
         int buttons = mouse_get_buttons();
         if ((buttons & MOUSE_EVENT_LEFT_BUTTON_UP) != 0) {
-            picked = object_under_mouse(type, includePlayer, map_elevation);
+            picked = game_mouse_object_under(type, includePlayer, map_elevation);
             break;
         }
         if ((buttons & MOUSE_EVENT_RIGHT_BUTTON_DOWN) != 0) {
             break;
         }
     }
-    gmouse_set_cursor(CURSOR_ARROW);
-    gmouse_3d_on();
+    game_mouse_set_cursor(CURSOR_ARROW);
+    game_mouse_3d_on();
     return picked;
 }
 

@@ -1,5 +1,5 @@
 // Combat: module state, start-up, the combat list's upkeep, save section 11, outlines and experience.
-// Up the layers: combat runs critters' combat procedures, prints to the display and locks the mouse and interface bar.
+// Up the layers: combat runs critters' combat procedures.
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -17,10 +17,9 @@
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
-#include "game/shell/gmouse.h"
-#include "game/shell/intface.h"
+#include "game/base/game_mouse.h"
 #include "game/world/map.h"
 #include "game/world/art.h"
 #include "game/world/obj_render.h"
@@ -102,7 +101,7 @@ void combat_print_line(const char* line)
         return;
     char text[288];
     std::snprintf(text, sizeof(text), "%s.", line);
-    display_print(text);
+    game_monitor_print(text);
 }
 
 static void reset_state()
@@ -282,7 +281,7 @@ void combat_begin_extra(Object* critter)
 // Outlines are shown only with the preference on and the crosshair cursor.
 static bool outline_allowed()
 {
-    return combat_read_highlight() != 0 && gmouse_3d_get_mode() == 2;
+    return combat_read_highlight() != 0 && game_mouse_3d_get_mode() == 2;
 }
 
 // Every living critter of the elevation but the player, for outlines outside combat.
@@ -365,7 +364,7 @@ void combat_give_exps(int experience)
     char line[132];
     MessageArg args[] = {message_arg(adjective.text), message_arg(experience)};
     message_format_args(line, sizeof(line), format.text, args, 2);
-    display_print(line);
+    game_monitor_print(line);
 }
 
 // ---- save section 11 ----

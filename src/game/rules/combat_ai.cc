@@ -1,5 +1,4 @@
 // AI packets from "data\ai.txt", the taunts of "combatai.msg", and moving critters between teams.
-// Up the layers: AI taunts float over the critter as the shell's floating texts.
 #include "game/rules/combat_ai.h"
 
 #include <cctype>
@@ -13,7 +12,7 @@
 #include "game/rules/perk.h"
 #include "game/rules/roll.h"
 #include "game/base/game_config.h"
-#include "game/shell/text_object.h"
+#include "game/base/game_text.h"
 #include "game/world/art.h"
 #include "game/world/anim.h"
 #include "game/world/object.h"
@@ -386,7 +385,7 @@ int combatai_msg_at(Object* critter, int location, int kind, int delay)
 
 int ai_print_msg(Object* critter, int kind)
 {
-    if (text_object_count() > 0) {
+    if (game_text_count() > 0) {
         return 0;
     }
     AiPacket* packet = ai_cap(critter);
@@ -395,7 +394,7 @@ int ai_print_msg(Object* critter, int kind)
     }
     char* text = kind == AI_MESSAGE_TYPE_MISS || kind == AI_MESSAGE_TYPE_HIT ? target_str : attack_str;
     Rect rect;
-    if (text_object_create(critter, text, packet->font, packet->color, packet->outline_color, &rect) == 0) {
+    if (game_text_create(critter, text, packet->font, packet->color, packet->outline_color, &rect) == 0) {
         tile_refresh_rect(&rect, critter->elevation);
     }
     return 0;

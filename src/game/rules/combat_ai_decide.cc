@@ -1,7 +1,7 @@
 // The decisions of the combat AI: whom a critter perceives and takes as its enemy, which weapon it would
 // use, whether it joins, stops or retaliates, and its turn (running away, healing, weapon, hit mode and
 // location, moving in).
-// Up the layers: the AI runs critters' combat procedures and prints what it does on the display.
+// Up the layers: the AI runs critters' combat procedures.
 #include "game/rules/combat_ai.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@
 #include "game/rules/stat.h"
 #include "game/rules/inven.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
 #include "game/sound/gsound.h"
@@ -431,7 +431,7 @@ void ai_magic_hands(Object* critter, Object* item, int num)
         } else {
             std::snprintf(text, sizeof(text), "%s %s.", critter_name(critter), message.text);
         }
-        display_print(text);
+        game_monitor_print(text);
     }
 }
 

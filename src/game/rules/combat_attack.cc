@@ -1,5 +1,4 @@
 // Attacks: the to-hit chance, damage, the attack roll, bursts and flame, stray shots and explosions.
-// Up the layers: the attack's result updates the interface bar's hit points and ammunition.
 #include <algorithm>
 #include <climits>
 
@@ -13,7 +12,7 @@
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -702,7 +701,7 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int location
         aimed = true;
     } else if (player) {
         int interface_mode;
-        if (intface_get_attack(&interface_mode, &aimed) == -1)
+        if (game_bar_get_attack(&interface_mode, &aimed) == -1)
             aimed = false;
     }
     int cost = item_w_mp_cost(attacker, hit_mode, aimed);
@@ -714,7 +713,7 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int location
     CombatData* data = &attacker->data.critter.combat;
     data->ap = std::max(0, data->ap - cost);
     if (player) {
-        intface_update_move_points(data->ap);
+        game_bar_update_move_points(data->ap);
         critter_set_who_hit_me(obj_dude, defender);
     }
     combat_call_display = true;
@@ -752,7 +751,7 @@ int combat_to_hit(Object* target, int* chance)
 {
     int hit_mode;
     bool aimed;
-    if (intface_get_attack(&hit_mode, &aimed) == -1)
+    if (game_bar_get_attack(&hit_mode, &aimed) == -1)
         return 0;
     if (combat_check_bad_shot(obj_dude, target, hit_mode, aimed) != 0)
         return 0;

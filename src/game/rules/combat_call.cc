@@ -1,12 +1,11 @@
 // The called-shot window: the player picks the body location of an aimed attack, seeing the chance of each.
-// Up the layers: the called-shot window uses the game mouse.
 #include <algorithm>
 
 #include "fps_limiter.h"
 #include "game/base/game_shared.h"
 #include "game/rules/combat_local.h"
 #include "game/base/game_ui.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/sound/gsound.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
@@ -232,8 +231,8 @@ int combat_called_shot(Object* target, int hit_mode)
     bool ui_was_disabled = game_ui_is_disabled();
     if (ui_was_disabled)
         game_ui_enable();
-    gmouse_disable(0);
-    gmouse_set_cursor(ARROW_CURSOR);
+    game_mouse_disable(0);
+    game_mouse_set_cursor(ARROW_CURSOR);
 
     int choice = -1;
     for (;;) {
@@ -249,7 +248,7 @@ int combat_called_shot(Object* target, int hit_mode)
         renderPresent();
         sharedFpsLimiter.throttle();
     }
-    gmouse_enable();
+    game_mouse_enable();
     if (ui_was_disabled)
         game_ui_disable(0);
     delete_window(old_font);

@@ -1,5 +1,5 @@
 // The combat loop: starting, rounds and turns, the player's turn, ending, and the animation counter.
-// Up the layers: turns run scripts, print to the display and hand the player the mouse and the interface bar.
+// Up the layers: turns run scripts.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -15,10 +15,10 @@
 #include "game/rules/perk.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_ui.h"
-#include "game/shell/gmouse.h"
-#include "game/shell/intface.h"
+#include "game/base/game_mouse.h"
+#include "game/base/game_bar.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -63,7 +63,7 @@ static int list_index(Object* critter)
 
 static void update_player_points()
 {
-    intface_update_move_points(obj_dude->data.critter.combat.ap);
+    game_bar_update_move_points(obj_dude->data.critter.combat.ap);
 }
 
 // Pays the price of standing up (never below 0) and waits for the animation.
@@ -96,7 +96,7 @@ void combat_anim_begin()
     combat_turn_running++;
     if (combat_turn_running == 1 && main_ctd.attacker == obj_dude) {
         game_ui_disable(1);
-        gmouse_set_cursor(WAIT_CURSOR);
+        game_mouse_set_cursor(WAIT_CURSOR);
         if (combat_highlight == 2)
             combat_outline_off();
     }
@@ -123,7 +123,7 @@ void combat_anim_finished()
     if (weapon != nullptr && item_w_max_ammo(weapon) > 0) {
         item_w_set_curr_ammo(weapon, std::max(0, item_w_curr_ammo(weapon) - main_ctd.ammoQuantity));
         if (attacker == obj_dude)
-            intface_update_ammo_lights();
+            game_bar_update_ammo_lights();
     }
     if (combat_call_display) {
         combat_display(&main_ctd);
@@ -131,7 +131,7 @@ void combat_anim_finished()
     }
     apply_damage(&main_ctd, true);
     if (attacker == obj_dude && combat_highlight == 2 && combat_read_highlight() != 0
-        && gmouse_3d_get_mode() == 2)
+        && game_mouse_3d_get_mode() == 2)
         combat_outline_on();
     if (scr_end_combat() != 0 && (obj_dude->data.critter.combat.results & DAM_KNOCKED_OUT) != 0) {
         if (attacker != nullptr && combat_team(attacker) == combat_team(obj_dude))
@@ -179,11 +179,11 @@ static void start_running()
     combat_state |= COMBAT_STATE_RUNNING;
     tile_refresh_display();
     game_ui_disable(0);
-    gmouse_set_cursor(WAIT_CURSOR);
+    game_mouse_set_cursor(WAIT_CURSOR);
     combat_ending_guy = OBJ_HANDLE_NONE;
     combat_begin_extra(nullptr);
-    intface_end_window_open(true);
-    gmouse_enable_scrolling();
+    game_bar_end_window_open(true);
+    game_mouse_enable_scrolling();
 }
 
 // Moves the critter (when listed at or after `next`) to slot `next`; the next free slot.
@@ -215,9 +215,9 @@ void combat_over()
         data->whoHitMeCid = -1;
     }
     tile_refresh_display();
-    intface_update_items(false);
+    game_bar_update_items(false);
     obj_dude->data.critter.combat.ap = stat_level(obj_dude, STAT_MAXIMUM_ACTION_POINTS);
-    intface_update_move_points(0);
+    game_bar_update_move_points(0);
     if (game_user_wants_to_quit == QUIT_REQUEST_NONE)
         combat_give_exps(combat_exps);
     combat_exps = 0;
@@ -229,8 +229,8 @@ void combat_over()
     list_noncom = 0;
     combat_ai_over();
     game_ui_enable();
-    gmouse_3d_set_mode(0);
-    intface_update_ac(true);
+    game_mouse_3d_set_mode(0);
+    game_bar_update_ac(true);
     if (critter_is_prone(obj_dude) && !critter_is_dead(obj_dude) && combat_ending_guy == OBJ_HANDLE_NONE) {
         queue_remove_this(obj_dude, EVENT_TYPE_KNOCKOUT);
         critter_wake_up(obj_dude, nullptr);
@@ -248,11 +248,11 @@ static void combat_stop()
 {
     if (combat_end_due_to_load != 0) {
         game_ui_enable();
-        gmouse_3d_set_mode(0);
+        game_mouse_3d_set_mode(0);
     } else {
-        gmouse_disable_scrolling();
-        intface_end_window_close(true);
-        gmouse_enable_scrolling();
+        game_mouse_disable_scrolling();
+        game_bar_end_window_close(true);
+        game_mouse_enable_scrolling();
         combat_over();
         scr_exec_map_update_scripts();
     }
@@ -267,11 +267,11 @@ static void combat_stop()
 static void end_player_turn_display()
 {
     game_ui_disable(1);
-    gmouse_set_cursor(WAIT_CURSOR);
-    intface_end_buttons_disable();
+    game_mouse_set_cursor(WAIT_CURSOR);
+    game_bar_end_buttons_disable();
     combat_outline_off();
-    intface_update_move_points(-1);
-    intface_update_ac(true);
+    game_bar_update_move_points(-1);
+    game_bar_update_ac(true);
 }
 
 static int turn_failed()
@@ -285,13 +285,13 @@ static int turn_failed()
 static int player_turn(bool resuming)
 {
     game_ui_enable();
-    gmouse_3d_refresh();
+    game_mouse_3d_refresh();
     Object* target = gcsd != nullptr ? obj_from_handle(gcsd->defender) : nullptr;
     if (target != nullptr)
         combat_attack_this(target);
     if (!resuming)
         combat_state |= COMBAT_STATE_PLAYER_INPUT;
-    intface_end_buttons_enable();
+    game_bar_end_buttons_enable();
     if (combat_highlight != 0)
         combat_outline_on();
     if (combat_test_hooks != nullptr && combat_test_hooks->turn != nullptr) {
@@ -371,7 +371,7 @@ static int combat_turn(Object* critter, bool resuming)
             data->ap = stat_level(critter, STAT_MAXIMUM_ACTION_POINTS) + (gcsd != nullptr ? gcsd->actionPointsBonus : 0);
         if (critter == obj_dude) {
             kb_clear();
-            intface_update_ac(true);
+            game_bar_update_ac(true);
             combat_free_move = 2 * perk_level(PERK_BONUS_MOVE);
             update_player_points();
         } else {
@@ -575,7 +575,7 @@ void combat_end()
             continue;
         if (!combatai_want_to_stop(critter)) {
             if (const char* text = combat_message(103))
-                display_print(text);
+                game_monitor_print(text);
             return;
         }
     }
@@ -583,7 +583,7 @@ void combat_end()
         Object* critter = combat_list_obj(i);
         if (combat_is_hostile(critter) && combatai_want_to_join(critter)) {
             if (const char* text = combat_message(103))
-                display_print(text);
+                game_monitor_print(text);
             return;
         }
     }
@@ -598,7 +598,7 @@ void combat_end_turn()
 static void print_numbered(int number)
 {
     if (const char* text = combat_message(number))
-        display_print(text);
+        game_monitor_print(text);
 }
 
 int combat_attack_this(Object* target)
@@ -607,7 +607,7 @@ int combat_attack_this(Object* target)
         return 0;
     int hit_mode;
     bool aimed;
-    if (intface_get_attack(&hit_mode, &aimed) == -1)
+    if (game_bar_get_attack(&hit_mode, &aimed) == -1)
         return -1;
     if (critter_is_dead(target))
         return 0;
@@ -626,7 +626,7 @@ int combat_attack_this(Object* target)
         if (const char* text = combat_message(100)) {
             char line[280];
             message_format_int(line, sizeof(line), text, item_w_mp_cost(obj_dude, hit_mode, aimed));
-            display_print(line);
+            game_monitor_print(line);
         }
         return 0;
     }

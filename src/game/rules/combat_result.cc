@@ -1,5 +1,5 @@
 // Attack results: applying a resolved attack to the critters, and the lines that report it.
-// Up the layers: damage runs scripts' procedures, prints to the display and updates the interface bar.
+// Up the layers: damage runs scripts' procedures.
 #include <cstdio>
 #include <cstring>
 
@@ -11,8 +11,7 @@
 #include "game/rules/party.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -39,7 +38,7 @@ void set_new_results(Object* critter, int flags)
     }
     critter->data.critter.combat.results |= flags & DAM_RESULTS_MASK;
     if (critter == obj_dude && (flags & DAM_CRIP_ARMS) != 0)
-        intface_update_items(true);
+        game_bar_update_items(true);
 }
 
 void damage_object(Object* critter)
@@ -71,7 +70,7 @@ static void take_damage(Object* critter, int damage, bool animated, bool damage_
         return;
     critter_adjust_hits(critter, -damage);
     if (critter == obj_dude)
-        intface_update_hit_points(animated);
+        game_bar_update_hit_points(animated);
     critter->data.critter.combat.damageLastTurn += damage;
     if (damage_proc && critter->sid != -1)
         exec_script_proc(critter->sid, SCRIPT_PROC_DAMAGE);

@@ -1,6 +1,6 @@
 // Critters: names, hit points and death, kill counts, healing, state tests, the player flags with the
 // sneak roll, waking from a knockout, who hit whom, the rest rule, walking costs and save sections 6 and 7.
-// Up the layers: a critter's death runs its script, the player shows on the interface bar, towns are the world map's.
+// Up the layers: a critter's death runs its script, towns are the world map's.
 #include "game/rules/critter.h"
 #include "game/base/game_shared.h"
 
@@ -19,7 +19,7 @@
 #include "game/rules/stat.h"
 #include "game/screens/worldmap.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
@@ -73,7 +73,7 @@ CritterProtoData* pc_data()
 
 void refresh_boxes()
 {
-    refresh_box_bar_win();
+    game_bar_refresh_boxes();
 }
 
 } // namespace

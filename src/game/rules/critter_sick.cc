@@ -1,5 +1,4 @@
 // Poison and radiation of the player: doses, their timed events, sickness levels and messages.
-// Up the layers: poison and radiation effects print to the display and update the interface bar.
 #include <algorithm>
 #include <climits>
 
@@ -9,8 +8,8 @@
 #include "game/rules/item.h"
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
-#include "game/shell/display.h"
-#include "game/shell/intface.h"
+#include "game/base/game_monitor.h"
+#include "game/base/game_bar.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
@@ -37,7 +36,7 @@ void show_misc(int number)
     MessageListItem item;
     item.num = number;
     if (message_search(&misc_message_file, &item))
-        display_print(item.text);
+        game_monitor_print(item.text);
 }
 
 // amount - amount * resistance / 100, truncated toward zero; only a dose is cut, never a cure.
@@ -119,7 +118,7 @@ int critter_check_poison(Object* critter, void* /*data*/)
     if (critter->data.critter.poison > 0)
         queue_next_poison(critter);
     critter_adjust_hits(critter, -1);
-    intface_update_hit_points(false);
+    game_bar_update_hit_points(false);
     show_misc(3001);
     return critter->data.critter.hp <= 5 ? 1 : 0;
 }

@@ -1,12 +1,11 @@
 // Wielding and unwielding: the hand and worn marks, a lit flare's light, and the critter's art change as
 // one animation sequence.
-// Up the layers: the player wields into the interface bar's active hand.
 #include <algorithm>
 
 #include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/stat.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -26,7 +25,7 @@ constexpr int PLAYER_LIGHT_INTENSITY = 0x10000;
 
 bool is_active_hand(Object* critter, int right_hand)
 {
-    int active_right = critter == obj_dude ? intface_is_item_right_hand() : 1;
+    int active_right = critter == obj_dude ? game_bar_is_item_right_hand() : 1;
     return (active_right != 0) == (right_hand != 0);
 }
 

@@ -1,5 +1,4 @@
 // Items and inventories: every change to an inventory, and the item questions the rest of the game asks.
-// Up the layers: using items prints what happens on the message display.
 #include "game/rules/item.h"
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 #include "game/rules/object_behaviour.h"
 #include "game/rules/perk.h"
 #include "game/rules/stat.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -237,7 +236,7 @@ void item_print(int num, int limit, int number, const char* name)
     char line[260];
     int size = std::min<int>(limit, sizeof(line));
     message_format_int_text(line, size, getmsg(&item_message_file, &entry, num), number, name);
-    display_print(line);
+    game_monitor_print(line);
 }
 
 void item_stealth_off(Object* holder, Object* except)

@@ -1,6 +1,5 @@
 // Drugs and addiction: a drug's immediate and delayed changes to statistics, the addiction roll, and
 // withdrawal as timed events; the player's addictions live in game global variables.
-// Up the layers: drug effects print to the display and update the interface bar.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -13,10 +12,10 @@
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
@@ -100,7 +99,7 @@ void apply_amounts(Object* critter, const int* stats, const int* amounts, bool i
             continue;
         }
         if (stat == STAT_CURRENT_HIT_POINTS) {
-            intface_update_hit_points(true);
+            game_bar_update_hit_points(true);
         }
         int after = stat_level(critter, stat);
         if (after != before) {
@@ -288,7 +287,7 @@ int item_wd_process(Object* critter, void* data)
         if (is_player) {
             char* description = perk_description(event->perk);
             if (description != nullptr) {
-                display_print(description);
+                game_monitor_print(description);
             }
             if (trait_level(TRAIT_DRUG_PRONE) != 0) {
                 duration /= 2;

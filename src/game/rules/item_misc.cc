@@ -1,6 +1,6 @@
 // Misc items with charges (switched on and off, a charge spent each period), containers' sizes, and money
 // totalled and adjusted across an inventory and the containers inside it.
-// Up the layers: a switched item shows on the interface bar; the motion sensor opens the automap.
+// Up the layers: the motion sensor opens the automap.
 #include <algorithm>
 #include <climits>
 
@@ -8,7 +8,7 @@
 #include "game/rules/item.h"
 #include "game/rules/item_local.h"
 #include "game/screens/automap.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
@@ -48,7 +48,7 @@ int turn_off(Object* item)
     }
     item->pid = is_stealth_device(item) ? PID_STEALTH_DEVICE : PID_RADIATION_COUNTER;
     if (holder != nullptr && holder == obj_dude) {
-        intface_update_items(false);
+        game_bar_update_items(false);
         device_print(7, item);
     }
     return 0;

@@ -1,5 +1,5 @@
 // What object instances do: looking, examining, using, pick-up, dropping, destroying, and their scripts.
-// Up the layers: using objects runs their scripts, prints, updates the interface bar and opens the loot screen.
+// Up the layers: using objects runs their scripts; an explosive's timer is chosen in the inventory screen's window.
 #include "game/rules/object_behaviour.h"
 #include "game/base/game_shared.h"
 
@@ -18,8 +18,8 @@
 #include "game/rules/stat.h"
 #include "game/screens/inventry.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
-#include "game/shell/intface.h"
+#include "game/base/game_monitor.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -78,12 +78,12 @@ bool print_proto(int number)
     char* text = proto_text(number);
     if (text == nullptr)
         return false;
-    display_print(text);
+    game_monitor_print(text);
     return true;
 }
 
 // Prints a message of the prototype message file with one name filled in; false when it is missing.
-bool print_proto_name(int number, const char* name, ObjectPrintFunc print = display_print)
+bool print_proto_name(int number, const char* name, ObjectPrintFunc print = game_monitor_print)
 {
     char* text = proto_text(number);
     if (text == nullptr)
@@ -193,7 +193,7 @@ int read_book(const Book& book)
 
 int obj_look_at(Object* looker, Object* object)
 {
-    return obj_look_at_func(looker, object, display_print);
+    return obj_look_at_func(looker, object, game_monitor_print);
 }
 
 int obj_look_at_func(Object* looker, Object* object, ObjectPrintFunc print)
@@ -215,7 +215,7 @@ int obj_look_at_func(Object* looker, Object* object, ObjectPrintFunc print)
 
 int obj_examine(Object* examiner, Object* object)
 {
-    return obj_examine_func(examiner, object, display_print);
+    return obj_examine_func(examiner, object, game_monitor_print);
 }
 
 namespace {
@@ -506,11 +506,11 @@ int protinst_default_use_item(Object* user, Object* target, Object* item)
                 char line[90];
                 MessageArg args[2] = {message_arg(object_name(item)), message_arg(object_name(target))};
                 message_format_args(line, sizeof(line), text, args, 2);
-                display_print(line);
+                game_monitor_print(line);
             }
         }
         if (target == obj_dude)
-            intface_update_hit_points(true);
+            game_bar_update_hit_points(true);
         return result;
     }
     if (item->pid == PID_FLARE && (type == ITEM_TYPE_WEAPON || type == ITEM_TYPE_MISC))
@@ -528,7 +528,7 @@ int obj_use_skill_on(Object* user, Object* target, int skill)
             MessageListItem entry;
             entry.num = 2001;
             if (message_search(&misc_message_file, &entry))
-                display_print(entry.text);
+                game_monitor_print(entry.text);
         }
         return -1;
     }
@@ -746,7 +746,7 @@ int obj_remove_from_inven(Object* critter, Object* item)
     bool armour = false;
     bool right = (item->flags & OBJECT_IN_RIGHT_HAND) != 0;
     bool left = (item->flags & OBJECT_IN_LEFT_HAND) != 0;
-    bool active_right = critter == obj_dude && intface_is_item_right_hand() == 1;
+    bool active_right = critter == obj_dude && game_bar_is_item_right_hand() == 1;
     if (fid_type(critter->fid) == OBJ_TYPE_CRITTER
         && ((right && (critter != obj_dude || active_right)) || (left && critter == obj_dude && !active_right))) {
         // The hand that shows the weapon lets it go.
@@ -767,7 +767,7 @@ int obj_remove_from_inven(Object* critter, Object* item)
         tile_refresh_rect(&rect, critter->elevation);
     }
     if (critter == obj_dude && !armour)
-        intface_update_items(false);
+        game_bar_update_items(false);
     return result;
 }
 
@@ -802,13 +802,13 @@ int check_scenery_ap_cost(Object* user, Object* /*object*/)
             MessageListItem item;
             item.num = 700;
             if (message_search(&proto_main_msg_file, &item))
-                display_print(item.text);
+                game_monitor_print(item.text);
         }
         return -1;
     }
     user->data.critter.combat.ap -= 3;
     if (user == obj_dude)
-        intface_update_move_points(obj_dude->data.critter.combat.ap);
+        game_bar_update_move_points(obj_dude->data.critter.combat.ap);
     return 0;
 }
 

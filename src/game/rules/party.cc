@@ -1,6 +1,6 @@
 // Party members: the critters that follow the player between maps, their scripts carried across map
 // changes, and the party block of the saved game.
-// Up the layers: members carry their scripts across maps, and a save being loaded changes what is kept.
+// Up the layers: members carry their scripts across maps.
 #include "game/rules/party.h"
 
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "game/rules/object_behaviour.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -525,7 +525,7 @@ int partyMemberRecoverLoad()
         mem_free(node);
     }
     partyStatePrepped = false;
-    if (!isLoadingGame()) {
+    if (!game_saves_is_loading()) {
         partyFixMultipleMembers();
     }
     return 0;

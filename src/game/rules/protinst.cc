@@ -1,5 +1,5 @@
 // Doors, containers and locks.
-// Up the layers: using a prototype instance runs its script and prints the result on the display.
+// Up the layers: using a prototype instance runs its script.
 #include "game/rules/protinst.h"
 
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "game/base/message.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/sound/gsound.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -120,7 +120,7 @@ bool print_proto_message(int number, const char* name)
     } else {
         std::snprintf(text, sizeof(text), "%s", item.text);
     }
-    display_print(text);
+    game_monitor_print(text);
     return true;
 }
 

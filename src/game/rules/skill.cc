@@ -1,5 +1,5 @@
 // Skills of critters, tagged skills, checks and contests, and the active use of skills.
-// Up the layers: skill use runs scripts' procedures, prints to the display and updates the interface bar.
+// Up the layers: skill use runs scripts' procedures.
 #include "game/rules/skill.h"
 
 #include <algorithm>
@@ -18,9 +18,9 @@
 #include "game/rules/stat.h"
 #include "game/rules/trait.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/base/game_config.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
@@ -130,7 +130,7 @@ void skill_show(int num)
 {
     char* text = skill_message(num);
     if (text != nullptr) {
-        display_print(text);
+        game_monitor_print(text);
     }
 }
 
@@ -140,7 +140,7 @@ void skill_show_int(int num, int value)
     if (text != nullptr) {
         char line[MESSAGE_FIELD_MAX + 1];
         message_format_int(line, sizeof(line), text, value);
-        display_print(line);
+        game_monitor_print(line);
     }
 }
 
@@ -150,7 +150,7 @@ void skill_show_text(int num, const char* value)
     if (text != nullptr) {
         char line[MESSAGE_FIELD_MAX + 1];
         message_format_text(line, sizeof(line), text, value);
-        display_print(line);
+        game_monitor_print(line);
     }
 }
 
@@ -229,7 +229,7 @@ void skill_use_first_aid(Object* user, Object* target, int rank, long long bonus
             skill_heal(user, target, 2LL * rank + 1, 5LL * rank + 5);
             skill_record_use(SKILL_FIRST_AID);
             if (target == obj_dude) {
-                intface_update_hit_points(true);
+                game_bar_update_hit_points(true);
             }
             if (user == obj_dude) {
                 skill_give_experience(SKILL_FIRST_AID, modifier);
@@ -286,7 +286,7 @@ void skill_use_doctor(Object* user, Object* target, int rank, long long bonus, i
                 skill_record_use(SKILL_DOCTOR);
             }
             if (target == obj_dude) {
-                intface_update_hit_points(true);
+                game_bar_update_hit_points(true);
             }
             if (user == obj_dude) {
                 skill_give_experience(SKILL_DOCTOR, modifier);
@@ -658,7 +658,7 @@ int skill_check_stealing(Object* thief, Object* victim, Object* item, bool plant
     }
     char line[MESSAGE_FIELD_MAX + 1];
     message_format_text(line, sizeof(line), text, item_name(item));
-    display_print(line);
+    game_monitor_print(line);
     return stolen ? 1 : 0;
 }
 

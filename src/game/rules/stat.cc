@@ -1,5 +1,4 @@
 // Statistics of critters and of the player: effective values, derived values, checks, levels and experience.
-// Up the layers: changes of the player's stats print to the display and update the interface bar.
 #include "game/rules/stat.h"
 
 #include <algorithm>
@@ -13,8 +12,8 @@
 #include "game/rules/roll.h"
 #include "game/rules/trait.h"
 #include "game/base/game_time.h"
-#include "game/shell/display.h"
-#include "game/shell/intface.h"
+#include "game/base/game_monitor.h"
+#include "game/base/game_bar.h"
 #include "game/sound/gsound.h"
 #include "game/world/object.h"
 #include "game/world/art.h"
@@ -507,7 +506,7 @@ int stat_pc_add_experience(int points)
         MessageListItem item;
         item.num = STAT_MESSAGE_LEVEL_UP;
         if (stat_messages_loaded && message_search(&stat_message_file, &item)) {
-            display_print(item.text);
+            game_monitor_print(item.text);
         }
         pc_flag_on(PC_FLAG_LEVEL_UP);
         gsound_play_sfx_file("levelup");
@@ -523,7 +522,7 @@ int stat_pc_add_experience(int points)
                 = clamp_int(static_cast<long long>(data->bonusStats[STAT_MAXIMUM_HIT_POINTS]) + hits);
         }
         critter_adjust_hits(obj_dude, hits);
-        intface_update_hit_points(true);
+        game_bar_update_hit_points(true);
     }
     return 0;
 }

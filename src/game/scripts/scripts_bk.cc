@@ -1,6 +1,6 @@
 // Game scripts: the background process, the map-wide procedure runs, spatial triggers, explosions and the end of
 // combat.
-// Up the layers: the background process waits while the dialogue screen is open and sets the game mouse.
+// Up the layers: the background process waits while the dialogue screen is open.
 #include <vector>
 
 #include "game/rules/combat.h"
@@ -8,7 +8,7 @@
 #include "game/scripts/scripts_local.h"
 #include "game/base/game_shared.h"
 #include "game/base/game_state.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
@@ -238,7 +238,7 @@ bool tile_in_tile_bound(int tile, int radius, int otherTile)
 
 int scr_chk_spatials_in(Object* object, int tile, int elevation)
 {
-    if (object == nullptr || object == obj_mouse || object == obj_mouse_flat) {
+    if (object == nullptr || object == game_mouse_object() || object == game_mouse_flat_object()) {
         return 0;
     }
     if ((object->flags & (OBJECT_HIDDEN_FLAG | OBJECT_FLAT_FLAG)) != 0 || tile <= 9 || !scrSpatialsEnabled) {

@@ -10,6 +10,11 @@
 #include "game/world/anim.h"
 #include "game/shell/display.h"
 #include "game/base/fontmgr.h"
+#include "game/base/game_bar.h"
+#include "game/base/game_monitor.h"
+#include "game/base/game_mouse.h"
+#include "game/base/game_saves.h"
+#include "game/base/game_text.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
@@ -17,6 +22,7 @@
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/shell/options.h"
+#include "game/shell/text_object.h"
 #include "game/shell/loadsave.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
@@ -138,6 +144,53 @@ void game_register_module_hooks()
 {
     static const GameUiLock lock{game_ui_lock, game_ui_unlock};
     game_ui_set_lock(&lock);
+    static const GameMonitor monitor{display_print};
+    game_monitor_register(&monitor);
+    static const GameBar bar{intface_init,
+                             intface_reset,
+                             intface_exit,
+                             intface_show,
+                             intface_update_hit_points,
+                             intface_update_ac,
+                             intface_update_move_points,
+                             intface_update_items,
+                             intface_update_ammo_lights,
+                             refresh_box_bar_win,
+                             intface_get_attack,
+                             intface_is_item_right_hand,
+                             intface_end_window_open,
+                             intface_end_window_close,
+                             intface_end_buttons_enable,
+                             intface_end_buttons_disable};
+    game_bar_register(&bar);
+    static const GameMouse mouse{gmouse_set_cursor,
+                                 gmouse_3d_get_mode,
+                                 gmouse_3d_set_mode,
+                                 gmouse_3d_on,
+                                 gmouse_3d_off,
+                                 gmouse_3d_refresh,
+                                 gmouse_3d_reset_fid,
+                                 gmouse_enable,
+                                 gmouse_disable,
+                                 gmouse_enable_scrolling,
+                                 gmouse_disable_scrolling,
+                                 gmouse_bk_process,
+                                 gameMouseRefreshImmediately,
+                                 [] { return obj_mouse; },
+                                 [] { return obj_mouse_flat; },
+                                 object_under_mouse};
+    game_mouse_register(&mouse);
+    static const GameSaves saves{MapDirEraseFile};
+    game_saves_register(&saves);
+    static const GameText texts{text_object_init,
+                                text_object_reset,
+                                text_object_exit,
+                                text_object_render,
+                                text_object_create,
+                                text_object_count,
+                                text_object_enable,
+                                text_object_disable};
+    game_text_register(&texts);
     combat_set_input_handler(game_handle_input);
     inven_set_screen_held(inven_screen_held);
     obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);

@@ -11,6 +11,7 @@
 #include <vector>
 
 
+#include "game/base/game_saves.h"
 #include "game/base/message.h"
 #include "game/rules/combat.h"
 #include "game/rules/combat_ai.h"
@@ -56,7 +57,6 @@ int slot_cursor = 0;
 unsigned char* ls_save_picture = nullptr;
 unsigned char* ls_slot_picture = nullptr;
 
-static unsigned char loadingGame = 0;
 static LoadSaveTestHooks hooks = {};
 
 static constexpr char kSignature[] = "DROVANE SAVE FILE";
@@ -73,7 +73,7 @@ void loadsave_set_test_hooks(const LoadSaveTestHooks* test_hooks)
 
 bool isLoadingGame()
 {
-    return loadingGame != 0;
+    return game_saves_is_loading();
 }
 
 // ---- the sections ----
@@ -531,13 +531,13 @@ int LoadSlot(int slot)
         combat_over_from_load();
         gmouse_set_cursor(25);
     }
-    loadingGame = 1;
+    game_saves_set_loading(true);
     int result = read_slot(dir, &header);
     if (result == -1 && keep) {
         debug_printf("\nLOADSAVE: Bringing back the game as it was before the load..\n");
         ls_load_restored = check_slot(kUndoDir, &undo) && read_slot(kUndoDir, &undo) == 0;
     }
-    loadingGame = 0;
+    game_saves_set_loading(false);
     if (keep) {
         ls_remove_tree(kUndoDir);
     }

@@ -1,12 +1,12 @@
 // Game movies.
-// Up the layers: a movie stops palette cycling and hides the game mouse while it plays.
+// Up the layers: a movie stops palette cycling while it plays.
 #include "game/sound/gmovie.h"
 
 #include "game/base/config.h"
 #include "game/world/cycle.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
 #include "game/world/palette.h"
@@ -169,7 +169,7 @@ int gmovie_play(int index, int flags)
 
     bool cursorWasHidden = mouse_hidden();
     if (cursorWasHidden) {
-        gmouse_set_cursor(0);
+        game_mouse_set_cursor(0);
         mouse_show();
     }
     while ((mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_REPEAT | MOUSE_EVENT_RIGHT_BUTTON_REPEAT)) != 0) {
@@ -213,7 +213,7 @@ int gmovie_play(int index, int flags)
     palette_set_to(black_palette);
     gmovie_played_list[index] = 1;
     cycle_enable();
-    gmouse_set_cursor(1);
+    game_mouse_set_cursor(1);
     if (!cursorWasHidden) {
         mouse_show();
     }

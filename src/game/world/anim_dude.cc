@@ -1,5 +1,5 @@
 // The player's walks and runs to the hex under the mouse, idle fidgets and standing up.
-// Up the layers: the player's moves spend action points and roll perks and stats, shown on the interface bar.
+// Up the layers: the player's moves spend action points and roll perks and stats.
 #include "game/world/anim_local.h"
 
 #include "game/world/art.h"
@@ -9,7 +9,7 @@
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
 #include "game/sound/gsound.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/rules/item.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -69,7 +69,7 @@ int check_move(int* ap)
             int hit_mode;
             bool aimed;
             // With no attack in the active hand nothing is reserved.
-            if (intface_get_attack(&hit_mode, &aimed) == 0) {
+            if (game_bar_get_attack(&hit_mode, &aimed) == 0) {
                 *ap -= item_mp_cost(obj_dude, hit_mode, aimed);
                 if (*ap <= 0) {
                     return -1;

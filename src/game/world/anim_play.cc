@@ -1,5 +1,5 @@
 // Animation playback: frame animations, walks and straight moves advanced one frame a pass.
-// Up the layers: steps read critter state and combat, run script calls and refresh the interface bar.
+// Up the layers: steps read critter state and combat and run script calls.
 #include "game/world/anim_local.h"
 
 #include "game/world/art.h"
@@ -7,7 +7,7 @@
 #include "game/base/config.h"
 #include "game/rules/critter.h"
 #include "game/base/game_config.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -298,7 +298,7 @@ void walk_tick(AnimationPlayback* p)
                     combat_free_move -= cost;
                 }
                 if (walker == obj_dude) {
-                    intface_update_move_points(ap + combat_free_move);
+                    game_bar_update_move_points(ap + combat_free_move);
                 }
                 p->position++;
                 if (ap + combat_free_move < 1) {

@@ -1,6 +1,6 @@
 // The current map: start and stop of the map view, map variables, the map list, transitions, elevation
 // changes and scrolling.
-// Up the layers: the view starts the interface bar, mouse and floating texts; a map change runs scripts.
+// Up the layers: a map change runs scripts and tells combat and the party.
 #include "game/world/map.h"
 #include "game/world/map_local.h"
 
@@ -17,17 +17,16 @@
 #include "game/world/cycle.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
-#include "game/shell/gmouse.h"
-#include "game/shell/intface.h"
+#include "game/base/game_mouse.h"
+#include "game/base/game_bar.h"
 #include "game/base/message.h"
 #include "game/world/object.h"
 #include "game/world/obj_render.h"
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/text_object.h"
+#include "game/base/game_text.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
-#include "game/screens/worldmap.h"
 #include "int/intrpret.h"
 #include "plib/vxw/debug.h"
 #include "plib/vxw/input.h"
@@ -228,7 +227,7 @@ int iso_init()
     debug_printf(">cycle_init\t\t");
     tile_enable_scroll_blocking();
     tile_enable_scroll_limiting();
-    if (intface_init() != 0) {
+    if (game_bar_init() != 0) {
         debug_printf("intface_init failed in iso_init\n");
         return -1;
     }
@@ -262,12 +261,12 @@ void iso_reset()
     tile_reset();
     obj_reset();
     cycle_reset();
-    intface_reset();
+    game_bar_reset();
 }
 
 void iso_exit()
 {
-    intface_exit();
+    game_bar_exit();
     cycle_exit();
     obj_exit();
     tile_exit();
@@ -299,8 +298,8 @@ void map_list_init()
 void map_exit()
 {
     win_hide(display_win);
-    gmouse_set_cursor(1);
-    remove_bk_process(gmouse_bk_process);
+    game_mouse_set_cursor(1);
+    game_mouse_remove_bk_process();
     if (!message_exit(&map_msg_file)) {
         debug_printf("\nError exiting map_msg_file!");
     }
@@ -401,8 +400,8 @@ int map_set_elevation(int elevation)
     if (elevation < 0 || elevation > 2) {
         return -1;
     }
-    gmouse_3d_off();
-    gmouse_set_cursor(0);
+    game_mouse_3d_off();
+    game_mouse_set_cursor(0);
     map_elevation = elevation;
     if (obj_dude != nullptr) {
         register_clear(obj_dude);
@@ -412,7 +411,7 @@ int map_set_elevation(int elevation)
     if (map_script_id != -1) {
         scr_exec_map_update_scripts();
     }
-    gmouse_3d_on();
+    game_mouse_3d_on();
     return 0;
 }
 
@@ -653,7 +652,7 @@ int map_scroll(int dx, int dy)
     if (shiftX == 0 && shiftY == 0) {
         return -1;
     }
-    gmouse_3d_off();
+    game_mouse_3d_off();
     int x;
     int y;
     if (tile_coord(tile_center_tile, &x, &y, map_elevation) == -1) {
@@ -708,8 +707,8 @@ void map_enable_bk_processes()
     if (map_bk_enabled) {
         return;
     }
-    text_object_enable();
-    gmouse_enable();
+    game_text_enable();
+    game_mouse_enable();
     add_bk_process(object_animate);
     add_bk_process(dude_fidget);
     scr_enable_critters();
@@ -724,8 +723,8 @@ int map_disable_bk_processes()
     scr_disable_critters();
     remove_bk_process(dude_fidget);
     remove_bk_process(object_animate);
-    gmouse_disable(0);
-    text_object_disable();
+    game_mouse_disable(0);
+    game_text_disable();
     map_bk_enabled = false;
     return 1;
 }

@@ -1,6 +1,6 @@
 // Maps on disk: emptying the current map, loading it by name or from a file (preferring the saved copy
 // and ageing it), and saving it as a copy when it is left or the game is saved.
-// Up the layers: a map load or save restarts scripts, combat, the party, the automap, the world map and the interface.
+// Up the layers: a map load or save restarts scripts, combat, the party, the automap and the world map.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -16,12 +16,12 @@
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
 #include "game/base/game_config.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/sound/gsound.h"
-#include "game/shell/intface.h"
+#include "game/base/game_bar.h"
 #include "game/rules/item.h"
 #include "game/world/light.h"
-#include "game/shell/loadsave.h"
+#include "game/base/game_saves.h"
 #include "game/world/map.h"
 #include "game/world/map_local.h"
 #include "game/world/object.h"
@@ -94,8 +94,8 @@ void map_place_dude_and_mouse()
         dude_stand(obj_dude, obj_dude->rotation, obj_dude->fid);
         partyMemberSyncPosition();
     }
-    gmouse_3d_reset_fid();
-    gmouse_3d_on();
+    game_mouse_3d_reset_fid();
+    game_mouse_3d_on();
 }
 
 bool map_elevation_is_blank(int elevation)
@@ -347,8 +347,8 @@ int map_init()
 {
     map_list_init();
     map_new_map();
-    add_bk_process(gmouse_bk_process);
-    gmouse_disable(0);
+    game_mouse_add_bk_process();
+    game_mouse_disable(0);
     win_show(display_win);
     return 0;
 }
@@ -356,8 +356,8 @@ int map_init()
 void map_reset()
 {
     map_new_map();
-    add_bk_process(gmouse_bk_process);
-    gmouse_disable(0);
+    game_mouse_add_bk_process();
+    game_mouse_disable(0);
     win_show(display_win);
 }
 
@@ -366,8 +366,8 @@ int map_check_state()
     if (map_state.map == 0) {
         return 0;
     }
-    gmouse_3d_off();
-    gmouse_set_cursor(0);
+    game_mouse_3d_off();
+    game_mouse_set_cursor(0);
     bool in_combat = combat_running();
     if (map_state.map == -1) {
         if (!in_combat) {
@@ -415,8 +415,8 @@ int map_check_state()
 
 void map_new_map()
 {
-    gmouse_3d_off();
-    gmouse_set_cursor(0);
+    game_mouse_3d_off();
+    game_mouse_set_cursor(0);
     map_set_elevation(0);
     tile_set_center(MAP_TILE_CENTER, 2);
     map_state = MapTransition{0, 0, 0, 0};
@@ -494,9 +494,9 @@ int map_load_file(DB_FILE* stream)
     gsound_background_play("wind2", 12, 13, 16);
     map_disable_bk_processes();
     partyMemberPrepLoad();
-    gmouse_disable_scrolling();
-    gmouse_set_cursor(25);
-    db_register_callback(gameMouseRefreshImmediately, 8192);
+    game_mouse_disable_scrolling();
+    game_mouse_set_cursor(25);
+    db_register_callback(game_mouse_refresh_immediately, 8192);
     tile_disable_refresh();
     anim_stop();
     scr_disable();
@@ -514,11 +514,11 @@ int map_load_file(DB_FILE* stream)
     }
 
     partyMemberRecoverLoad();
-    intface_show();
+    game_bar_show();
     map_place_dude_and_mouse();
     map_enable_bk_processes();
-    gmouse_disable_scrolling();
-    gmouse_set_cursor(25);
+    game_mouse_disable_scrolling();
+    game_mouse_set_cursor(25);
     if (scr_load_all_scripts() == -1) {
         debug_printf("\n   Error: scr_load_all_scripts failed!");
     }
@@ -532,8 +532,8 @@ int map_load_file(DB_FILE* stream)
     }
     gtime_q_add();
     db_register_callback(nullptr, 0);
-    gmouse_enable_scrolling();
-    gmouse_set_cursor(0);
+    game_mouse_enable_scrolling();
+    game_mouse_set_cursor(0);
     return result;
 }
 
@@ -701,7 +701,7 @@ int map_save_in_game(bool leaving)
         }
     } else {
         debug_printf("\nNot saving RANDOM encounter map.");
-        MapDirEraseFile("MAPS\\", saved);
+        game_saves_erase_map_file("MAPS\\", saved);
     }
     map_data.name[0] = '\0';
     obj_remove_all();

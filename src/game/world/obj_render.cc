@@ -1,5 +1,4 @@
 // Object rendering: blitters, the two object passes of a redraw, outlines and pixel hit tests.
-// Up the layers: the floating texts are drawn in the object pass.
 #include "game/world/obj_render.h"
 
 #include <algorithm>
@@ -16,7 +15,7 @@
 #include "game/world/object.h"
 #include "game/world/object_local.h"
 #include "game/world/proto.h"
-#include "game/shell/text_object.h"
+#include "game/base/game_text.h"
 #include "game/world/tile.h"
 #include "plib/color/color.h"
 #include "plib/vxw/grbuf.h"
@@ -803,7 +802,7 @@ void obj_render_post_roof(Rect* rect, int /*elevation*/)
     for (int i = 0; i < outlineCount; i++) {
         draw_outline(outlinedObjects[i], &clipped);
     }
-    text_object_render(&clipped);
+    game_text_render(&clipped);
     for (ObjectListNode* node = obj_floating_list(); node != nullptr; node = node->next) {
         if ((node->object->flags & OBJECT_HIDDEN) == 0) {
             obj_render_object(node->object, &clipped, LIGHT_FULL);

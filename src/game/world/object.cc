@@ -1,5 +1,5 @@
 // World objects: the per-hexagon lists, creation and destruction, moves and spatial queries.
-// Up the layers: an object's script is made and run with it, talking asks the rules, the cursor objects never block.
+// Up the layers: an object's script is made and run with it, talking asks the rules.
 #include "game/world/object.h"
 #include "game/base/game_shared.h"
 
@@ -9,7 +9,7 @@
 
 #include "game/world/art.h"
 #include "game/rules/critter.h"
-#include "game/shell/gmouse.h"
+#include "game/base/game_mouse.h"
 #include "game/world/map.h"
 #include "game/rules/object_behaviour.h"
 #include "game/world/queue.h"
@@ -886,7 +886,7 @@ int obj_occupied(int tile, int elevation)
     }
     for (ObjectListNode* node = objectTable[tile]; node != nullptr; node = node->next) {
         Object* object = node->object;
-        if (object->elevation == elevation && object != obj_mouse && object != obj_mouse_flat) {
+        if (object->elevation == elevation && object != game_mouse_object() && object != game_mouse_flat_object()) {
             return 1;
         }
     }

@@ -1,5 +1,5 @@
 // Object module start-up and shut-down: the drawing tables, the player and the see-through mask.
-// Up the layers: start-up brings up the floating texts, the player's script and the party it heads.
+// Up the layers: start-up brings up the player's script and the party it heads.
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
@@ -10,7 +10,7 @@
 #include "game/world/object_local.h"
 #include "game/rules/party.h"
 #include "game/scripts/scripts.h"
-#include "game/shell/text_object.h"
+#include "game/base/game_text.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "platform.h"
@@ -171,12 +171,12 @@ int obj_init(unsigned char* buffer, int width, int height, int pitch)
         obj_free_tables();
         return -1;
     }
-    if (light_init() == -1 || text_object_init(buffer, width, height) == -1) {
+    if (light_init() == -1 || game_text_init(buffer, width, height) == -1) {
         obj_free_tables();
         return -1;
     }
     if (obj_light_table_init() == -1) {
-        text_object_exit();
+        game_text_exit();
         obj_free_tables();
         return -1;
     }
@@ -237,7 +237,7 @@ void obj_reset()
     if (!objInitialized) {
         return;
     }
-    text_object_reset();
+    game_text_reset();
     obj_remove_all();
     std::fill(obj_seen, obj_seen + OBJ_SEEN_BYTES, 0);
     light_reset();
@@ -257,7 +257,7 @@ void obj_exit()
     obj_remove_all();
     obj_dude = nullptr;
     obj_egg = nullptr;
-    text_object_exit();
+    game_text_exit();
     for (int i = 0; i < 5; i++) {
         if (blend_tables[i] != nullptr) {
             freeColorBlendTable(colorTable[blend_colours[i]]);

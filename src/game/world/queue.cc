@@ -7,7 +7,7 @@
 
 #include "game/rules/actions.h"
 #include "game/rules/critter.h"
-#include "game/shell/display.h"
+#include "game/base/game_monitor.h"
 #include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
@@ -474,7 +474,7 @@ int queue_premature(Object* object, void* /*data*/)
     MessageListItem item;
     item.num = 4000;
     if (message_search(&misc_message_file, &item)) {
-        display_print(item.text);
+        game_monitor_print(item.text);
     }
     return queue_do_explosion(object, true);
 }
