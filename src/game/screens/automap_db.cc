@@ -384,6 +384,10 @@ int am_wrx_init()
 
 int automap_db_mend()
 {
+    // A game whose database has no place runs without one: there is nothing to mend.
+    if (!db_path_set) {
+        return 0;
+    }
     std::vector<unsigned char> bytes;
     Live live = read_live_db(&bytes, "automap_db_mend");
     if (live == Live::ok) {
@@ -406,6 +410,10 @@ int automap_db_mend()
 
 int automap_db_copy(std::vector<unsigned char>* bytes)
 {
+    if (!db_path_set) {
+        bytes->clear();
+        return 0;
+    }
     return read_live_db(bytes, "automap_db_copy") == Live::ok ? 0 : -1;
 }
 
@@ -420,6 +428,9 @@ int automap_db_install(const unsigned char* data, size_t size)
     } else {
         bytes.assign(data, data + size);
     }
+    if (!db_path_set) {
+        return 0;
+    }
     if (!write_db(bytes.data(), bytes.size())) {
         debug_printf("\nAUTOMAP: Error creating automap database file!\n");
         return -1;
@@ -431,7 +442,7 @@ int automap_wrx_save()
 {
     int map = map_data.index;
     int elevation = map_elevation;
-    if (!YesWriteIndex(map, elevation)) {
+    if (!YesWriteIndex(map, elevation) || !db_path_set) {
         return 0;
     }
     // A missing database is started here rather than failing this and every later recording; a damaged one
