@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,88 @@ TEST_F(AutomapDb, AStreamThatEndsEarlyDoesNotUnpack)
     // An elevation without an entry has no image either.
     EXPECT_EQ(AM_ReadEntry(4, 0, out.data()), -1);
     EXPECT_EQ(AM_ReadEntry(0, 0, out.data()), -1);
+}
+
+// A game without its database (an older slot stored an empty copy) records again at once: the recording
+// creates the file rather than failing this and every later one.
+TEST_F(AutomapRecord, ARecordingWithoutADatabaseCreatesIt)
+{
+    place(kWall, 10 * 200 + 7, 0, OBJECT_SEEN);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    std::vector<uint8_t> expected = automap_blank_image();
+    automap_set_cell(expected, 10, 7, 1);
+    ASSERT_EQ(record(3, 0), 1);
+    expect_whole(file());
+    EXPECT_EQ(automap_index_of(file(), 3, 0), 797);
+    EXPECT_EQ(read_image(3, 0), expected);
+}
+
+// What a save slot stores and what a load installs: only a database every reader accepts. An entry whose
+// stream ends early passes the header's checks but not the reader's, so it counts as damage too.
+TEST_F(AutomapDb, OnlyAWholeDatabaseIsStoredOrInstalled)
+{
+    std::vector<uint8_t> image = automap_blank_image();
+    for (int row = 0; row < 200; row += 3) {
+        automap_set_cell(image, row, row % 199 + 1, 2);
+    }
+    AutomapEntrySpec entry = automap_entry(3, 0, image);
+    ASSERT_EQ(entry.kind, 1);
+    const std::vector<uint8_t> good = automap_db_bytes({entry});
+    AutomapEntrySpec cut = entry;
+    cut.data.resize(cut.data.size() / 2);
+    std::vector<uint8_t> flipped = good;
+    flipped[0] ^= 0x03;
+    const std::vector<uint8_t> fresh = automap_db_bytes();
+
+    struct Case {
+        const char* what;
+        bool present;
+        std::vector<uint8_t> bytes;
+        bool whole;
+    } cases[] = {
+        {"whole", true, good, true},
+        {"missing", false, {}, false},
+        {"version flipped", true, flipped, false},
+        {"cut short", true, std::vector<uint8_t>(good.begin(), good.begin() + 600), false},
+        {"stream ends early", true, automap_db_bytes({cut}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomapHeader header;
+        if (c.present) {
+            EXPECT_EQ(automap_db_check(c.bytes.data(), c.bytes.size()), c.whole ? 0 : -1);
+        }
+
+        // The save's copy: a damaged or missing database is never handed out, and mending puts a fresh one
+        // in its place; a whole one is left alone.
+        std::remove(path.c_str());
+        if (c.present) {
+            store(c.bytes);
+        }
+        std::vector<uint8_t> copy;
+        EXPECT_EQ(automap_db_copy(&copy), c.whole ? 0 : -1);
+        DebugCapture log;
+        ASSERT_EQ(automap_db_mend(), 0);
+        EXPECT_EQ(file(), c.whole ? good : fresh);
+        if (c.present && !c.whole) {
+            EXPECT_NE(log.text().find("\nAUTOMAP: Damaged automap database replaced by a fresh one.\n"),
+                std::string::npos);
+        }
+        ASSERT_EQ(automap_db_copy(&copy), 0);
+        EXPECT_EQ(copy, file());
+        EXPECT_EQ(automap_db_parse(copy.data(), copy.size(), &header), 0);
+
+        // The load's install: refused damage leaves the live database as it was.
+        store(good);
+        if (c.present) {
+            EXPECT_EQ(automap_db_install(c.bytes.data(), c.bytes.size()), c.whole ? 0 : -1);
+            EXPECT_EQ(file(), good);
+        }
+    }
+    // An empty copy starts a fresh database, as a new game does.
+    store(good);
+    ASSERT_EQ(automap_db_install(nullptr, 0), 0);
+    EXPECT_EQ(file(), fresh);
 }
 
 TEST_F(AutomapDb, RawEntriesReadBack)

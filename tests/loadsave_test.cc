@@ -43,6 +43,7 @@
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "plib/color/color.h"
+#include "support/automap_writer.h"
 #include "support/debug_capture.h"
 #include "support/cycle_shown.h"
 #include "support/input_driver.h"
@@ -51,6 +52,7 @@
 #include "support/pointer_click.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
+#include "support/sample_tower.h"
 #include "support/scratch.h"
 #include "support/world_state.h"
 
@@ -176,11 +178,13 @@ protected:
         cwd.reset();
     }
 
+    // A whole database with one recorded plan, told apart by fill: only a database its reader accepts is
+    // saved and loaded.
     static std::vector<uint8_t> automap_bytes(uint8_t fill)
     {
-        std::vector<uint8_t> bytes(797 + 40, fill);
-        bytes[0] = 1;
-        return bytes;
+        std::vector<uint8_t> image = automap_blank_image();
+        automap_set_cell(image, fill, 10, AUTOMAP_CELL_WALL);
+        return automap_db_bytes({automap_entry(3, 0, image)});
     }
 
     static std::string slot_path(int slot)
@@ -207,6 +211,19 @@ protected:
         ASSERT_EQ(item_add_force(obj_dude, item, step), 0);
         game_set_global_var(5, 100 + step);
         set_game_time(game_time() + 600 * step);
+    }
+
+    // Enters the tower, a map whose plan is recorded. The map list that names it is read as a game starts:
+    // once for the program here, as reading it again would lose the list read before.
+    static void enter_tower()
+    {
+        static bool listed = false;
+        if (!listed) {
+            ASSERT_EQ(map_init(), 0);
+            listed = true;
+        }
+        char tower[] = "TOWER.MAP";
+        ASSERT_EQ(map_load(tower), 0);
     }
 
     // Offset of section 3 (the map list) in "SAVE.DAT".
@@ -287,10 +304,8 @@ TEST_F(SaveSlots, TheAutomapTheGameWroteItselfTravelsThroughASaveAndALoad)
     ASSERT_TRUE(fs::remove("data/MAPS/AUTOMAP.DB"));
     ASSERT_EQ(db_reset_hash_tables(), 0);
     ASSERT_EQ(am_wrx_init(), 0);
-    // The tower is a map whose plan is recorded; the map list that names it is read as a game starts.
-    ASSERT_EQ(map_init(), 0);
-    char tower[] = "TOWER.MAP";
-    ASSERT_EQ(map_load(tower), 0);
+    // The tower is a map whose plan is recorded.
+    enter_tower();
     ASSERT_EQ(automap_wrx_save(), 1);
     const std::vector<uint8_t> drawn = read_file("data/MAPS/AUTOMAP.DB");
     ASSERT_GT(drawn.size(), static_cast<size_t>(AUTOMAP_HEADER_SIZE));
@@ -301,6 +316,30 @@ TEST_F(SaveSlots, TheAutomapTheGameWroteItselfTravelsThroughASaveAndALoad)
     ASSERT_EQ(am_wrx_init(), 0);
     ASSERT_EQ(LoadSlot(0), 0);
     EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), drawn);
+}
+
+// A live database damaged during play is not passed on: the save stores a fresh one in its place (logged)
+// and goes on with it, and the slot loads.
+TEST_F(SaveSlots, ADamagedLiveAutomapIsReplacedByAFreshOneRatherThanSaved)
+{
+    const std::vector<uint8_t> whole = automap_bytes(1);
+    std::vector<uint8_t> flipped = whole;
+    flipped[2] ^= 0x10;
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> damages = {
+        {"cut short", std::vector<uint8_t>(whole.begin(), whole.end() - 3)},
+        {"length flipped", flipped},
+    };
+    for (const auto& [what, bytes] : damages) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(write_file("data/MAPS/AUTOMAP.DB", bytes));
+        DebugCapture log;
+        ASSERT_EQ(save_to(0, "Damaged map"), 0);
+        EXPECT_NE(log.text().find("\nAUTOMAP: Damaged automap database replaced by a fresh one.\n"), std::string::npos);
+        EXPECT_EQ(files_in(slot_path(0))["AUTOMAP.SAV"], automap_db_bytes());
+        EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), automap_db_bytes());
+        ASSERT_EQ(LoadSlot(0), 0);
+        EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), automap_db_bytes());
+    }
 }
 
 // A load restores the world as saved: the map's scripts start again without asking for what the saved copy
@@ -571,6 +610,20 @@ TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
             }},
         {"automap length one more", [&](Files& f, size_t at) { rewrite_map_list(f, at, {"S13ENT.SAV"}, automap.size() + 1); }},
         {"automap copy missing", [](Files& f, size_t) { f.erase("AUTOMAP.SAV"); }},
+        {"automap copy with its version flipped", [](Files& f, size_t) { f["AUTOMAP.SAV"][0] ^= 0x03; }},
+        {"automap copy with an index flipped",
+            [](Files& f, size_t) { f["AUTOMAP.SAV"][static_cast<size_t>(automap_index_at(3, 0)) + 2] ^= 0x40; }},
+        {"automap copy whose plan does not unpack",
+            [](Files& f, size_t at) {
+                std::vector<uint8_t> image = automap_blank_image();
+                for (int row = 0; row < 200; row += 3) {
+                    automap_set_cell(image, row, row % 199 + 1, AUTOMAP_CELL_SCENERY);
+                }
+                AutomapEntrySpec entry = automap_entry(3, 0, image);
+                entry.data.resize(entry.data.size() / 2);
+                f["AUTOMAP.SAV"] = automap_db_bytes({entry});
+                rewrite_map_list(f, at, {"S13ENT.SAV"}, static_cast<int64_t>(f["AUTOMAP.SAV"].size()));
+            }},
         {"cut in the map list", [](Files& f, size_t at) { f["SAVE.DAT"].resize(at + 7); }},
         {"cut after the map list", [](Files& f, size_t at) { f["SAVE.DAT"].resize(at + 4 + 11 + 4 + 5); }},
         {"cut in a late section", [](Files& f, size_t) { f["SAVE.DAT"].resize(f["SAVE.DAT"].size() - 3); }},
@@ -912,6 +965,34 @@ TEST_F(SaveScreens, AHeldArrowMovesOnceWaitsThenRepeatsToTheLastSlot)
 
 // The first quick save goes through the screen; the next writes the same slot at once, keeping its description.
 // A quick load of a damaged slot leaves no black window over the game, which stays as it was.
+// A slot with an empty automap copy (what a game without a database stored) loads with a fresh database, as
+// a new game starts: a map entered afterwards is recorded, saved into the next slot, and kept by a quick save.
+TEST_F(SaveScreens, AnEmptyAutomapCopyLoadsAsAFreshDatabaseThatLaterSavesKeep)
+{
+    ASSERT_EQ(save_to(0, "No automap"), 0);
+    Files old = files_in(slot_path(0));
+    old["AUTOMAP.SAV"].clear();
+    rewrite_map_list(old, map_list_offset(), {"S13ENT.SAV"}, 0);
+    for (const auto& [name, bytes] : old) {
+        ASSERT_TRUE(write_file(slot_path(0) + "/" + name, bytes));
+    }
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), automap_db_bytes());
+
+    // The tower is a map whose plan is recorded.
+    enter_tower();
+    ASSERT_EQ(save_to(1, "Tower"), 0);
+    const std::vector<uint8_t> copy = files_in(slot_path(1))["AUTOMAP.SAV"];
+    ASSERT_GT(copy.size(), static_cast<size_t>(AUTOMAP_HEADER_SIZE));
+    EXPECT_EQ(automap_db_check(copy.data(), copy.size()), 0);
+    EXPECT_GT(automap_index_of(copy, sample::SAMPLE_TOWER_INDEX, map_elevation), 0);
+    EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), copy);
+
+    quick_done = true;
+    ASSERT_EQ(SaveGame(2), 1);
+    EXPECT_EQ(files_in(slot_path(1))["AUTOMAP.SAV"], copy);
+}
+
 TEST_F(SaveScreens, QuickSaveReusesItsSlotAndAFailedQuickLoadLeavesTheGame)
 {
     int result = run(

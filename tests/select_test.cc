@@ -18,12 +18,14 @@
 #include "game/sound/moviefx.h"
 #include "game/world/cycle.h"
 #include "game/world/object.h"
+#include "game/world/proto.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
+#include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
 #include "support/kept_game.h"
@@ -235,6 +237,29 @@ TEST_F(GameUp, ADamagedCharacterFileIsNamedAndCannotBeTaken)
         EXPECT_EQ(player_name(), SHELL_PREMADES[1].name) << "TAKE and MODIFY did nothing on the damaged row";
         EXPECT_EQ(premade_index, 1);
     }
+}
+
+// A character file that fails to load is reported once, in the words the selection screen and the demo show; the
+// next file that loads reports nothing left over from it.
+TEST_F(GameUp, AFailedCharacterLoadIsReportedOnceAndNamedInTheGamesWords)
+{
+    ASSERT_TRUE(write_file("data/premade/combat.gcd", std::vector<uint8_t>(40, 0xFF)));
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    DebugCapture log;
+    EXPECT_EQ(proto_dude_init("premade\\combat.gcd"), -1);
+    EXPECT_NE(log.text().find("Error in proto_dude_init()"), std::string::npos) << log.text();
+    log.clear();
+    EXPECT_EQ(proto_dude_init("premade\\ranger.gcd"), 0);
+    EXPECT_EQ(log.text().find("Error in proto_dude_init()"), std::string::npos) << log.text();
+    EXPECT_EQ(player_name(), SHELL_PREMADES[1].name);
+
+    char text[300];
+    load_error_text("premade\\combat.gcd", text, sizeof(text));
+    EXPECT_STREQ(text, "Could not load COMBAT.GCD!");
+    // Cut to the room given, still ending in its '!'.
+    char small[8];
+    load_error_text("premade\\combat.gcd", small, sizeof(small));
+    EXPECT_STREQ(small, "Could !");
 }
 
 // The quit keys open the quit box, and its yes ends the game; a no leaves it running.

@@ -43,6 +43,8 @@
 #include "support/debug_capture.h"
 #include "support/font_writer.h"
 #include "support/game_start_fixture.h"
+#include "support/input_driver.h"
+#include "support/input_script.h"
 #include "support/message_writer.h"
 #include "support/program_run.h"
 #include "support/sample_world.h"
@@ -503,15 +505,20 @@ std::set<std::string> files_in(const ScratchDir& dir)
     return files;
 }
 
-// A new game whose start map is missing: the load fails and leaves the world empty, and going back to the
-// menu from there writes nothing (no saved map, no configuration).
+// A new game whose start map is missing: the load fails (its box answered) and leaves the world empty, and
+// going back to the menu from there writes nothing (no saved map, no configuration).
 TEST_F(GameInit, NewGameWithoutItsStartMapWritesNothing)
 {
     write_game_data(dir, "MAPS\\S13ENT.MAP");
+    InputDriver driver;
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
     std::set<std::string> before = files_in(dir);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(main_load_new("S13Ent.map"), 0);
+    {
+        InputScript box(driver);
+        box.idle().code(27);
+        EXPECT_EQ(main_load_new("S13Ent.map"), -1);
+    }
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("map_load failed on \"maps\\S13Ent.map\""), std::string::npos) << err;
     EXPECT_STREQ(map_data.name, "");

@@ -14,12 +14,14 @@
 #include "game/world/cycle.h"
 #include "game/world/map.h"
 #include "platform.h"
+#include "plib/db/db.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/text.h"
 #include "game/world/object.h"
 #include "plib/color/color.h"
 #include "plib/vxw/win.h"
+#include "support/box_text.h"
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,6 +76,34 @@ TEST_F(WorldMap, EnteringTheTownThePartyStandsInLoadsItsEntranceWithoutTheScreen
     EXPECT_NE(log.text().find("WORLD MAP: Loading map, filename: S13ENT.MAP, map index#: 1."), std::string::npos)
         << log.text();
     EXPECT_EQ(win_get_top_win(250, 250), display_win) << "no world map window was shown";
+}
+
+// Refused tables of the world: the exit to the world map says so in a box naming the file, and the party stays on
+// its map, which is neither saved nor left.
+TEST_F(WorldMap, RefusedTablesAreNamedInABoxAndThePartyStays)
+{
+    ASSERT_TRUE(write_file("data/data/worldmap.dat", std::vector<uint8_t>(64, 0xA5)));
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    wmap_tables_reset();
+    bool shown = false;
+    int result = 0;
+    {
+        InputScript s(driver);
+        s.idle().then([&] {
+            shown = box_shows(win_get_top_win(320, 240), "Could not load WORLDMAP.DAT!",
+                colorTable[0x7E48]);
+        }).code(KEY_CODE_ESCAPE);
+        result = world_map(WorldMapContext{0, 0, 0});
+        EXPECT_EQ(s.overruns(), 0);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(shown);
+    EXPECT_STREQ(map_data.name, "TEST.MAP");
+    EXPECT_FALSE(std::filesystem::exists("data/MAPS/TEST.SAV"));
+    EXPECT_EQ(game_user_wants_to_quit, 0);
+    std::filesystem::remove("data/data/worldmap.dat");
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    wmap_tables_reset();
 }
 
 TEST_F(WorldMap, AQuitRequestOnEntryReturnsAtOnce)

@@ -4,6 +4,7 @@
 #include "game/screens/automap_db.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -69,29 +70,69 @@ void default_header(AutomapHeader* header)
 bool write_db(const unsigned char* bytes, size_t size)
 {
     DbSaveFile save;
-    if (!db_save_begin(&save, db_path, false)) {
+    if (!db_path_set || !db_save_begin(&save, db_path, false)) {
         return false;
     }
     db_save_write(&save, bytes, size);
-    return db_save_commit(&save);
+    if (!db_save_commit(&save)) {
+        return false;
+    }
+    db_created = true;
+    return true;
 }
 
-// The whole database file, or false when it cannot be read or is larger than the format allows.
-bool read_db(std::vector<unsigned char>* bytes)
+enum class DbRead { ok, absent, failed };
+
+// The whole database file. A file larger than the format allows is read one byte past the limit, so the
+// checks refuse it as damaged.
+DbRead read_db(std::vector<unsigned char>* bytes)
 {
+    bytes->clear();
     if (!db_path_set) {
-        return false;
+        return DbRead::failed;
     }
     FILE* stream = compat_fopen(db_path, "rb");
     if (stream == nullptr) {
-        return false;
+        return errno == ENOENT ? DbRead::absent : DbRead::failed;
     }
     bytes->resize(AUTOMAP_DB_MAX_SIZE + 1);
     size_t size = std::fread(bytes->data(), 1, bytes->size(), stream);
-    bool ok = std::ferror(stream) == 0 && size <= AUTOMAP_DB_MAX_SIZE;
+    bool ok = std::ferror(stream) == 0;
     std::fclose(stream);
     bytes->resize(ok ? size : 0);
-    return ok;
+    return ok ? DbRead::ok : DbRead::failed;
+}
+
+void fresh_db(std::vector<unsigned char>* bytes)
+{
+    AutomapHeader header;
+    default_header(&header);
+    bytes->assign(AUTOMAP_HEADER_SIZE, 0);
+    header_bytes(&header, bytes->data());
+}
+
+enum class Live { ok, fresh, damaged, failed };
+
+// The live database, read and checked; a missing one gives a fresh one in its place (in bytes only: the
+// caller writes it).
+Live read_live_db(std::vector<unsigned char>* bytes, const char* who)
+{
+    DbRead read = read_db(bytes);
+    if (read == DbRead::failed) {
+        debug_printf("\nAUTOMAP: Error opening automap database file!\n");
+        debug_printf("Error continued: %s: path: %s", who, db_path_set ? db_path : "");
+        return Live::failed;
+    }
+    if (read == DbRead::absent) {
+        debug_printf("\nAUTOMAP: No automap database: starting a fresh one.\n");
+        fresh_db(bytes);
+        return Live::fresh;
+    }
+    if (automap_db_check(bytes->data(), bytes->size()) != 0) {
+        debug_printf("\nAUTOMAP: Error reading automap database file header!\n");
+        return Live::damaged;
+    }
+    return Live::ok;
 }
 
 struct EntrySpan {
@@ -209,6 +250,24 @@ int automap_db_image(const unsigned char* data, size_t size, const AutomapHeader
     return 0;
 }
 
+int automap_db_check(const unsigned char* data, size_t size)
+{
+    AutomapHeader header;
+    if (automap_db_parse(data, size, &header) != 0) {
+        return -1;
+    }
+    std::vector<unsigned char> image(AUTOMAP_IMAGE_SIZE);
+    for (int map = 0; map < AUTOMAP_MAPS; map++) {
+        for (int elevation = 0; elevation < AUTOMAP_ELEVATIONS; elevation++) {
+            if (header.offsets[map][elevation] > 0
+                && automap_db_image(data, size, &header, map, elevation, image.data()) != 0) {
+                return -1;
+            }
+        }
+    }
+    return 0;
+}
+
 bool automap_image_cell(int tile, int* byte, int* shift)
 {
     if (tile < 0 || tile >= kGridSize * kRows) {
@@ -314,15 +373,68 @@ int am_wrx_init()
         debug_printf("\nAUTOMAP: Error reading config info!\n");
         return -1;
     }
-    AutomapHeader header;
-    default_header(&header);
-    unsigned char bytes[AUTOMAP_HEADER_SIZE];
-    header_bytes(&header, bytes);
-    if (!write_db(bytes, sizeof(bytes))) {
+    std::vector<unsigned char> bytes;
+    fresh_db(&bytes);
+    if (!write_db(bytes.data(), bytes.size())) {
         debug_printf("\nAUTOMAP: Error creating automap database file!\n");
         return -1;
     }
-    db_created = true;
+    return 0;
+}
+
+int automap_db_mend()
+{
+    // A game whose database has no place runs without one: there is nothing to mend.
+    if (!db_path_set) {
+        return 0;
+    }
+    std::vector<unsigned char> bytes;
+    Live live = read_live_db(&bytes, "automap_db_mend");
+    if (live == Live::ok) {
+        return 0;
+    }
+    if (live == Live::failed) {
+        return -1;
+    }
+    if (live == Live::damaged) {
+        // Nothing of a refused file can be read again, and kept it would fail every recording after it.
+        debug_printf("\nAUTOMAP: Damaged automap database replaced by a fresh one.\n");
+        fresh_db(&bytes);
+    }
+    if (!write_db(bytes.data(), bytes.size())) {
+        debug_printf("\nAUTOMAP: Error creating automap database file!\n");
+        return -1;
+    }
+    return 0;
+}
+
+int automap_db_copy(std::vector<unsigned char>* bytes)
+{
+    if (!db_path_set) {
+        bytes->clear();
+        return 0;
+    }
+    return read_live_db(bytes, "automap_db_copy") == Live::ok ? 0 : -1;
+}
+
+int automap_db_install(const unsigned char* data, size_t size)
+{
+    std::vector<unsigned char> bytes;
+    if (size == 0) {
+        fresh_db(&bytes);
+    } else if (automap_db_check(data, size) != 0) {
+        debug_printf("\nAUTOMAP: Error reading automap database header!\n");
+        return -1;
+    } else {
+        bytes.assign(data, data + size);
+    }
+    if (!db_path_set) {
+        return 0;
+    }
+    if (!write_db(bytes.data(), bytes.size())) {
+        debug_printf("\nAUTOMAP: Error creating automap database file!\n");
+        return -1;
+    }
     return 0;
 }
 
@@ -330,18 +442,15 @@ int automap_wrx_save()
 {
     int map = map_data.index;
     int elevation = map_elevation;
-    if (!YesWriteIndex(map, elevation)) {
+    if (!YesWriteIndex(map, elevation) || !db_path_set) {
         return 0;
     }
+    // A missing database is started here rather than failing this and every later recording; a damaged one
+    // is refused and left as it is.
     std::vector<unsigned char> old;
-    if (!read_db(&old)) {
-        debug_printf("\nAUTOMAP: Error opening automap database file!\n");
-        debug_printf("Error continued: automap_wrx_save: path: %s", db_path_set ? db_path : "");
-        return -1;
-    }
+    Live live = read_live_db(&old, "automap_wrx_save");
     AutomapHeader header;
-    if (automap_db_parse(old.data(), old.size(), &header) != 0) {
-        debug_printf("\nAUTOMAP: Error reading automap database file header!\n");
+    if ((live != Live::ok && live != Live::fresh) || automap_db_parse(old.data(), old.size(), &header) != 0) {
         return -1;
     }
     int32_t offset = header.offsets[map][elevation];
@@ -401,7 +510,7 @@ int automap_wrx_save()
 int ReadAMList(AutomapHeader** header)
 {
     std::vector<unsigned char> bytes;
-    if (!read_db(&bytes)) {
+    if (read_db(&bytes) != DbRead::ok) {
         debug_printf("\nAUTOMAP: Error opening database file for reading!\n");
         debug_printf("Error continued: ReadAMList: path: %s", db_path_set ? db_path : "");
         return -1;
@@ -417,7 +526,7 @@ int ReadAMList(AutomapHeader** header)
 int AM_ReadEntry(int map, int elevation, unsigned char* image)
 {
     std::vector<unsigned char> bytes;
-    if (!read_db(&bytes)) {
+    if (read_db(&bytes) != DbRead::ok) {
         debug_printf("\nAUTOMAP: Error opening automap database file!\n");
         debug_printf("Error continued: AM_ReadEntry: path: %s", db_path_set ? db_path : "");
         return -1;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace drovane {
 
@@ -48,8 +49,20 @@ int automap_db_remove();
 // Creates the database empty: version 1, length 797 and the default index. 0 or -1.
 int am_wrx_init();
 // Records the current map elevation's seen walls and scenery: 1 written, 0 not recorded for this
-// elevation, -1 failure (the old file left as it was).
+// elevation (or in a game whose database has no path), -1 failure (the old file left as it was, a damaged
+// one refused). A missing database is created.
 int automap_wrx_save();
+// Makes the live database one its readers accept: a missing one is created, a damaged one replaced by a
+// fresh one (logged), so that it is neither stored in a slot nor in the way of every later recording.
+// 0, or -1 when it cannot be read or written.
+int automap_db_mend();
+// The live database as a save slot stores it, read and checked with automap_db_check; empty in a game whose
+// database has no path. 0, or -1 when it is missing, unreadable or damaged.
+int automap_db_copy(std::vector<unsigned char>* bytes);
+// Replaces the live database with a slot's copy, checked first; an empty copy (what a game without a
+// database stored) starts a fresh one, as a new game does; a game whose database has no path only checks it.
+// 0, or -1 with the live database untouched.
+int automap_db_install(const unsigned char* data, size_t size);
 // Reads and checks the database; *header points at the module's copy. 0 or -1.
 int ReadAMList(AutomapHeader** header);
 // Reads one elevation's image (AUTOMAP_IMAGE_SIZE bytes) into image. 0 or -1.
@@ -66,6 +79,8 @@ int automap_default_index(int map);
 // Checks a whole database and fills header: version 1, the length equal to size, every index -1, 0 or the
 // offset of an entry of a known kind that lies wholly in the file without overlapping another. 0 or -1.
 int automap_db_parse(const unsigned char* data, size_t size, AutomapHeader* header);
+// automap_db_parse, and every entry unpacks to a whole image: what the readers of the file accept. 0 or -1.
+int automap_db_check(const unsigned char* data, size_t size);
 // Unpacks one entry of a checked database into image. 0, or -1 when the elevation has no entry or its
 // data does not unpack to a whole image.
 int automap_db_image(const unsigned char* data, size_t size, const AutomapHeader* header, int map, int elevation,

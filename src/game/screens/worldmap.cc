@@ -21,6 +21,7 @@
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/shell/options.h"
+#include "game/shell/select.h"
 #include "game/sound/gsound.h"
 #include "game/world/cycle.h"
 #include "game/world/map.h"
@@ -713,6 +714,21 @@ const char* wmap_message(int number)
     return message_search(&wmap_messages, &item) ? item.text : nullptr;
 }
 
+bool wmap_tables_or_box()
+{
+    if (wmap_tables_load() == 0) {
+        return true;
+    }
+    char text[300];
+    load_error_text(WMAP_TABLES_FILE, text, sizeof(text));
+    gmouse_disable(0);
+    gmouse_set_cursor(1);
+    gsound_play_sfx_file("iisxxxx1");
+    dialog_out(text, nullptr, 0, 169, 116, colorTable[0x7E48], nullptr, colorTable[0x7E48], DIALOG_BOX_LARGE);
+    gmouse_enable();
+    return false;
+}
+
 const char* wmap_map_message(int number)
 {
     return map_message(number);
@@ -854,7 +870,7 @@ int world_map(WorldMapContext ctx)
 {
     // Without the world's tables the screen cannot open: refused before the map is saved and left, so the
     // party stays where it is rather than in no map at all.
-    if (wmap_tables_load() == -1) {
+    if (!wmap_tables_or_box()) {
         return -1;
     }
     const char* saveError = wmap_map_message(1000);

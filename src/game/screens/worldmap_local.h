@@ -49,6 +49,11 @@ void DrawTownLabels(const WmapImage& labels);
 // The day, month, year and time of day (digits: a strip of 9 x 17 digits; months: 15 rows apart).
 void wmap_draw_time(const WmapImage& digits, const WmapImage& months);
 
+// Loads the world's tables; when they are refused the player is told in a box and false comes back, so that
+// an exit to the world map says why it leads nowhere. (A town map is always followed by the world map, which
+// tells it once.)
+bool wmap_tables_or_box();
+
 // Text of "map.msg" (the town names on the world map).
 const char* wmap_map_message(int number);
 

@@ -13,6 +13,7 @@
 #include "game/screens/worldmap.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/credits.h"
+#include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/gmouse.h"
@@ -149,6 +150,20 @@ static void load_game_palette_and_fade_in()
     palette_fade_to(cmap);
 }
 
+// A box for damaged game data met on the way into the world, in the colours of the game's other error boxes.
+static void show_data_error(const char* text)
+{
+    bool hidden = mouse_hidden();
+    if (hidden) {
+        mouse_show();
+    }
+    gsound_play_sfx_file("iisxxxx1");
+    dialog_out(text, nullptr, 0, 169, 116, colorTable[0x7E48], nullptr, colorTable[0x7E48], DIALOG_BOX_LARGE);
+    if (hidden) {
+        mouse_hide();
+    }
+}
+
 int main_load_new(const char* map_name)
 {
     prepare_player_for_new_world();
@@ -159,8 +174,18 @@ int main_load_new(const char* map_name)
     gmouse_set_cursor(0);
     mouse_show();
     if (map_load(map_name) != 0) {
-        // Without a map the game goes on in an empty world: standard error at least says why.
+        // Without its start map the world has nothing to play or save: the player is told, and the caller
+        // goes back to the menu, from where a saved game still loads.
         std::fprintf(stderr, "DROVANE: map_load failed on \"maps\\%s\": the new game has no map.\n", map_name);
+        char text[300];
+        load_error_text(map_name, text, sizeof(text));
+        gmouse_set_cursor(1);
+        show_data_error(text);
+        palette_fade_to(black_palette);
+        if (win != -1) {
+            win_delete(win);
+        }
+        return -1;
     }
     PlayCityMapMusic();
     // Out to black, not white: the covering window then goes without a flash and the map fades in from black.
@@ -216,15 +241,30 @@ static void end_selfrun()
     main_menu_create();
 }
 
-static void start_selfrun_world(const char* map_name)
+// Starts the world of a demo or a recording; false (told in a box, the demo forgotten) when its character or
+// its map cannot be loaded, for a demo on another character or no map would not replay what was recorded.
+static bool start_selfrun_world(const char* map_name)
 {
     main_menu_hide(true);
     main_menu_destroy();
     gsound_background_stop();
     roll_set_seed(static_cast<int>(0xBEEFFEED));
     game_reset();
-    proto_dude_init("premade\\combat.gcd");
-    main_load_new(map_name);
+    const char* character = "premade\\combat.gcd";
+    if (proto_dude_init(character) == -1) {
+        char text[300];
+        load_error_text(character, text, sizeof(text));
+        load_game_palette_and_fade_in();
+        gmouse_set_cursor(1);
+        show_data_error(text);
+        selfrun_cancel();
+        return false;
+    }
+    if (main_load_new(map_name) == -1) {
+        selfrun_cancel();
+        return false;
+    }
+    return true;
 }
 
 static void play_idle_action()
@@ -235,8 +275,9 @@ static void play_idle_action()
     } else {
         SelfrunData data {};
         if (selfrun_prep_playback(main_selfrun_list[main_selfrun_index], &data) == 0) {
-            start_selfrun_world(data.mapFileName);
-            selfrun_playback_loop(&data);
+            if (start_selfrun_world(data.mapFileName)) {
+                selfrun_playback_loop(&data);
+            }
             end_selfrun();
         }
         main_selfrun_index++;
@@ -275,8 +316,9 @@ static void record_demo()
             SelfrunData data {};
             if (selfrun_prep_recording(name, maps[choice], &data) == 0) {
                 db_free_file_list(&maps, nullptr);
-                start_selfrun_world(data.mapFileName);
-                selfrun_recording_loop(&data);
+                if (start_selfrun_world(data.mapFileName)) {
+                    selfrun_recording_loop(&data);
+                }
                 end_selfrun();
                 read_selfrun_list();
                 return;
@@ -383,8 +425,12 @@ int vxw_main(int argc, char** argv)
                 if (select_character() == 2) {
                     gmovie_play(5, GAME_MOVIE_STOP_MUSIC);
                     roll_set_seed(-1);
-                    main_load_new(mainMap);
-                    main_game_loop();
+                    if (main_load_new(mainMap) == 0) {
+                        main_game_loop();
+                    } else {
+                        tear_down_world();
+                        main_menu_create();
+                    }
                 } else {
                     main_menu_create();
                 }

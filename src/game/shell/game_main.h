@@ -40,7 +40,8 @@ void main_menu_set_timeout(unsigned int minutes);
 unsigned int main_menu_get_timeout();
 // Waits for the player's choice (MainMenuChoice); the idle time-out counts from entry.
 int main_menu_loop();
-// Starts the world on a map for a new game or a demo; 0.
+// Starts the world on a map for a new game or a demo; 0, or -1 when the map cannot be loaded: the player is
+// told in a box, and the caller tears the world down again.
 int main_load_new(const char* map_name);
 // A demo recording's name as the player may type it: 1 to 8 letters, digits, '_' or '-', so that it names a
 // file inside "selfrun" (never a separator or "..") with room for its extension.

@@ -2,6 +2,7 @@
 // directory and the directory work of a save.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ extern bool quick_done;
 
 // A map copy's name as a slot may hold it: 1 to 8 name characters, a dot and "SAV" (any case).
 bool ls_copy_name_is_plain(const char* name);
+
+// Reads a slot's automap copy whole; false when it is missing or not of the stored length. A length of 0 is
+// the empty copy a game without a database stored.
+bool ls_read_automap_copy(const char* dir, int32_t stored, std::vector<unsigned char>* bytes);
 
 // Section 3.
 int GameMap2Slot(DB_FILE* stream);

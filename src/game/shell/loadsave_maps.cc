@@ -14,6 +14,7 @@
 #include "game/base/config.h"
 #include "game/base/game_config.h"
 #include "game/rules/party.h"
+#include "game/screens/automap_db.h"
 #include "game/world/map.h"
 #include "plib/db/db.h"
 #include "plib/db/db_reader.h"
@@ -250,9 +251,30 @@ static std::string in_dir(const char* dir, const char* name)
     return std::string(dir) + "\\" + name;
 }
 
+bool ls_read_automap_copy(const char* dir, int32_t stored, std::vector<unsigned char>* bytes)
+{
+    bytes->clear();
+    if (stored < 0 || static_cast<size_t>(stored) > AUTOMAP_DB_MAX_SIZE) {
+        return false;
+    }
+    DB_FILE* in = db_fopen(in_dir(dir, "AUTOMAP.SAV").c_str(), "rb");
+    if (in == nullptr) {
+        return false;
+    }
+    bool ok = db_filelength(in) == stored;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(stored));
+        ok = db_fread(bytes->data(), 1, bytes->size(), in) == bytes->size();
+    }
+    db_fclose(in);
+    return ok;
+}
+
 int GameMap2Slot(DB_FILE* stream)
 {
-    if (partyMemberPrepSave() == -1 || map_save_in_game(false) == -1) {
+    // A missing or damaged automap database is started afresh before the map's plan is recorded into it:
+    // the slot then stores one the load accepts rather than none or the damage.
+    if (partyMemberPrepSave() == -1 || automap_db_mend() == -1 || map_save_in_game(false) == -1) {
         partyMemberUnPrepSave();
         return -1;
     }
@@ -268,20 +290,19 @@ int GameMap2Slot(DB_FILE* stream)
     if (count >= 0) {
         db_free_file_list(&list, nullptr);
     }
-    long length = 0;
+    std::vector<unsigned char> automap;
     if (ok) {
-        std::string copy = in_dir(ls_dir, "AUTOMAP.SAV");
-        DB_FILE* probe = db_fopen("MAPS\\AUTOMAP.DB", "rb");
-        if (probe != nullptr) {
-            db_fclose(probe);
-            ok = copy_counted("MAPS\\AUTOMAP.DB", copy.c_str(), &length) == 0;
-        } else {
-            // No automap database yet: an empty copy of length 0, which a load turns back into none.
-            DB_FILE* empty = db_fopen_save(copy.c_str(), "wb");
-            ok = empty != nullptr && db_fcommit(empty) == 0;
+        DB_FILE* copy = automap_db_copy(&automap) == 0
+            ? db_fopen_save(in_dir(ls_dir, "AUTOMAP.SAV").c_str(), "wb")
+            : nullptr;
+        ok = copy != nullptr && db_fwrite(automap.data(), 1, automap.size(), copy) == automap.size();
+        if (ok) {
+            ok = db_fcommit(copy) == 0;
+        } else if (copy != nullptr) {
+            db_fclose(copy);
         }
     }
-    ok = ok && db_fwriteInt(stream, static_cast<int>(length)) != -1;
+    ok = ok && db_fwriteInt(stream, static_cast<int>(automap.size())) != -1;
     partyMemberUnPrepSave();
     return ok ? 0 : -1;
 }
@@ -319,19 +340,17 @@ int SlotMap2Game(DB_FILE* stream)
     if (MapDirErase("MAPS\\", "SAV") == -1) {
         return -1;
     }
-    MapDirEraseFile("MAPS\\", "AUTOMAP.DB");
     for (const std::string& name : names) {
         if (copy_file(in_dir(ls_dir, name.c_str()).c_str(), ("MAPS\\" + name).c_str()) == -1) {
             debug_printf("LOADSAVE: returning 7\n");
             return -1;
         }
     }
-    if (stored > 0) {
-        long copied = -1;
-        if (copy_counted(in_dir(ls_dir, "AUTOMAP.SAV").c_str(), "MAPS\\AUTOMAP.DB", &copied) == -1
-            || copied != stored) {
-            return -1;
-        }
+    // Checked again as it is installed: the copy is only trusted through the automap's own reader.
+    std::vector<unsigned char> automap;
+    if (!ls_read_automap_copy(ls_dir, stored, &automap)
+        || automap_db_install(automap.data(), automap.size()) == -1) {
+        return -1;
     }
     if (ls_loading_header == nullptr || map_load_in_game(ls_loading_header->mapName) == -1) {
         debug_printf("LOADSAVE: returning 13\n");
@@ -372,9 +391,9 @@ bool ls_check_map_list(DbReader* reader, const char* dir, const char* map_name)
             || (strncasecmp(name, wanted, std::strlen(wanted)) == 0 && name[std::strlen(wanted)] == '.');
     }
     int32_t stored;
-    struct stat info;
-    if (!db_read_be_int32(reader, &stored) || !host_stat(in_dir(dir, "AUTOMAP.SAV").c_str(), &info)
-        || !S_ISREG(info.st_mode) || info.st_size != stored) {
+    std::vector<unsigned char> automap;
+    if (!db_read_be_int32(reader, &stored) || !ls_read_automap_copy(dir, stored, &automap)
+        || (!automap.empty() && automap_db_check(automap.data(), automap.size()) != 0)) {
         return false;
     }
     return map_listed;

@@ -243,9 +243,14 @@ static void draw_biography(const char* path, int color)
     db_fclose(stream);
 }
 
-// In the name's place, the words the character editor uses for a file it cannot load, with the file's name.
-static void draw_load_error(const char* path, int color)
+void load_error_text(const char* path, char* text, size_t size)
 {
+    if (size < 3) {
+        if (size > 0) {
+            text[0] = '\0';
+        }
+        return;
+    }
     MessageList messages;
     char file[260];
     std::snprintf(file, sizeof(file), "%s%s", msg_path, "editor.msg");
@@ -258,16 +263,23 @@ static void draw_load_error(const char* path, int color)
     // The file's own name, in capitals as the editor names files.
     const char* name = std::strrchr(path, '\\');
     name = name != nullptr ? name + 1 : path;
-    char text[300];
-    int length = std::snprintf(text, sizeof(text) - 2, "%s", words);
-    length = length < 0 ? 0 : std::min(length, static_cast<int>(sizeof(text)) - 3);
-    for (const char* c = name; *c != '\0' && length < static_cast<int>(sizeof(text)) - 2; c++) {
+    int last = static_cast<int>(size) - 2;
+    int length = std::snprintf(text, size - 1, "%s", words);
+    length = length < 0 ? 0 : std::min(length, last);
+    for (const char* c = name; *c != '\0' && length < last; c++) {
         text[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     }
     text[length++] = '!';
     text[length] = '\0';
-    print_at(text, 318 - text_width(text) / 2, 40, 0, color);
     message_exit(&messages);
+}
+
+// In the name's place, the words the character editor uses for a file it cannot load, with the file's name.
+static void draw_load_error(const char* path, int color)
+{
+    char text[300];
+    load_error_text(path, text, sizeof(text));
+    print_at(text, 318 - text_width(text) / 2, 40, 0, color);
 }
 
 bool select_update_display()

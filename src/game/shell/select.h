@@ -1,6 +1,8 @@
 // The character selection screen before a new game.
 #pragma once
 
+#include <cstddef>
+
 namespace drovane {
 
 // A ready-made character: its path without extension (".gcd" the character, ".bio" its story), the face
@@ -26,5 +28,9 @@ void select_exit();
 // character cannot be loaded: the panel then shows the row's face and caption with the load error, and the
 // screen will not take or change the reset player left behind.
 bool select_update_display();
+// What the game says of a data file it cannot load (a ready-made character, a start map, the world map's
+// table), as the character editor words it: its words for the failure and the file's name in capitals
+// ("... COMBAT.GCD!"), cut to size.
+void load_error_text(const char* path, char* text, size_t size);
 
 } // namespace drovane

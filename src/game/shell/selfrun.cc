@@ -95,6 +95,13 @@ void selfrun_playback_callback(int /*reason*/)
     game_user_wants_to_quit = 2;
 }
 
+void selfrun_cancel()
+{
+    if (vcr_status() == VCR_STATE_IDLE) {
+        selfrun_state = SELFRUN_IDLE;
+    }
+}
+
 void selfrun_playback_loop(SelfrunData* data)
 {
     if (data == nullptr || selfrun_state != SELFRUN_PLAYBACK) {

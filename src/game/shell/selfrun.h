@@ -39,5 +39,7 @@ int selfrun_prep_recording(const char* recordingName, const char* mapFileName, S
 void selfrun_recording_loop(SelfrunData* data);
 // The recorder's call when a playback ends: the module goes idle and the game ends.
 void selfrun_playback_callback(int reason);
+// Forgets a prepared demo or recording whose world could not start, so that the next one is not refused.
+void selfrun_cancel();
 
 } // namespace drovane

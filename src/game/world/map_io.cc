@@ -655,7 +655,8 @@ int map_save_file(DB_FILE* stream)
 }
 
 // Saves the map under the ".SAV" name saved, then gives it back its own name; its automap follows on success.
-static int map_save_copy_as(const char* saved, const char* name)
+// A plan that cannot be recorded fails a game's save, whose slot would lack it; leaving the map goes on.
+static int map_save_copy_as(const char* saved, const char* name, bool leaving)
 {
     debug_printf("\n Saving \".SAV\" map.");
     std::memcpy(map_data.name, saved, MAP_NAME_SIZE);
@@ -664,7 +665,10 @@ static int map_save_copy_as(const char* saved, const char* name)
     if (result == -1) {
         return -1;
     }
-    automap_wrx_save();
+    if (automap_wrx_save() == -1) {
+        debug_printf("\nMAP: the automap of %s was not recorded.", name);
+        return leaving ? 0 : -1;
+    }
     return 0;
 }
 
@@ -684,7 +688,7 @@ int map_save_in_game(bool leaving)
     if (!leaving) {
         map_data.flags |= MAP_SAVED_COPY;
         map_data.lastVisitTime = game_time();
-        return map_save_copy_as(saved, name);
+        return map_save_copy_as(saved, name, false);
     }
 
     partyMemberPrepLoad();
@@ -696,7 +700,7 @@ int map_save_in_game(bool leaving)
     map_data.flags |= MAP_SAVED_COPY;
     map_data.lastVisitTime = game_time();
     if (YesWriteIndex(map_data.index, map_elevation)) {
-        if (map_save_copy_as(saved, name) == -1) {
+        if (map_save_copy_as(saved, name, true) == -1) {
             return -1;
         }
     } else {

@@ -930,6 +930,8 @@ int proto_dude_init(const char* path)
     }
     if (proto_dude_error)
         debug_printf("\n ** Error in proto_dude_init()! **\n");
+    // Reported once: the next load that succeeds reports nothing.
+    proto_dude_error = false;
     return loaded ? 0 : -1;
 }
 

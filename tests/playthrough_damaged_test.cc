@@ -1,0 +1,94 @@
+// The whole program on the sample data set with one game file damaged at a time: what the player meets says
+// so in a box naming the file, and the program goes on from the main menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/shell/game_main.h"
+#include "game/world/map.h"
+#include "plib/color/color.h"
+#include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
+#include "plib/vxw/win.h"
+#include "support/box_text.h"
+#include "support/playthrough.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr int16_t KEY_N = 17;
+constexpr int16_t KEY_T = 23;
+
+// Watches a run for the box with `text`: closes it with Escape once seen, notes whether the main menu came back
+// after it, and leaves the program from there.
+struct BoxWatch {
+    const char* text;
+    bool seen = false;
+    bool menu_after = false;
+    bool map_loaded = false;
+
+    void look()
+    {
+        map_loaded = map_loaded || map_data.name[0] != '\0';
+        if (!seen) {
+            int window = win_get_top_win(320, 240);
+            if (window != -1 && win_width(window) < 640
+                && box_shows(window, text, colorTable[0x7E48])) {
+                seen = true;
+                VXW_add_input_buffer(KEY_CODE_ESCAPE);
+            }
+        } else if (in_main_menu && !menu_after) {
+            menu_after = true;
+            VXW_add_input_buffer(KEY_CODE_ESCAPE);
+        }
+    }
+};
+
+// A start map that does not load: the box names it, no game starts on an empty map, and the menu comes back.
+TEST(PlaythroughDamaged, AStartMapThatFailsIsNamedAndTheMenuComesBack)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    ASSERT_TRUE(write_file(play.dir().join("data/MAPS/S13ENT.MAP"), std::vector<uint8_t>(64, 0)));
+    play.key(30, KEY_N).key(80, KEY_T);
+    BoxWatch watch{"Could not load S13ENT.MAP!"};
+    play.observe([&] { watch.look(); });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_FALSE(play.overran()) << play.waits();
+    EXPECT_TRUE(watch.seen);
+    EXPECT_TRUE(watch.menu_after);
+    EXPECT_FALSE(watch.map_loaded);
+    EXPECT_FALSE(std::filesystem::exists(play.dir().join("data/SAVEGAME")));
+}
+
+// The demo's character file damaged: the demo says it could not load the file, as the selection screen does,
+// rather than playing on a character of built-in defaults; the menu comes back.
+TEST(PlaythroughDamaged, ADemoWhoseCharacterFailsSaysSoAndDoesNotPlay)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    ASSERT_TRUE(write_file(play.dir().join("data/PREMADE/COMBAT.GCD"), std::vector<uint8_t>(40, 0xFF)));
+    bool asked = false;
+    BoxWatch watch{"Could not load COMBAT.GCD!"};
+    play.observe([&] {
+        // The menu's demo key, once the recorded input (none here) has ended and the menu waits.
+        if (!asked && in_main_menu) {
+            asked = true;
+            VXW_add_input_buffer('d');
+            return;
+        }
+        watch.look();
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_FALSE(play.overran()) << play.waits();
+    EXPECT_TRUE(watch.seen);
+    EXPECT_TRUE(watch.menu_after);
+    EXPECT_FALSE(watch.map_loaded);
+}
+
+} // namespace
