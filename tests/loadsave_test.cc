@@ -175,10 +175,17 @@ protected:
         cwd.reset();
     }
 
+    // A database the module reads (the start map is one it records, so a save reads the file) that records
+    // no map, every index -1, so that a save leaves it as it is; a tail of `fill` bytes tells two apart.
     static std::vector<uint8_t> automap_bytes(uint8_t fill)
     {
         std::vector<uint8_t> bytes(797 + 40, fill);
         bytes[0] = 1;
+        const uint32_t size = static_cast<uint32_t>(bytes.size());
+        for (int i = 0; i < 4; i++) {
+            bytes[1 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+        }
+        std::fill(bytes.begin() + 5, bytes.begin() + 797, 0xFF);
         return bytes;
     }
 
