@@ -145,13 +145,14 @@ Picture marker(int width, int height, uint8_t color)
 }
 
 // A place plate: the party standing on the world map and, on a town map, every entrance the player knows
-// share it, so it carries no words, only a pointer down at the spot (a town map names an entrance above
-// its plate while the pointer is on it).
+// share it, so it carries no words, only a chevron pointing down (a town map names an entrance above its
+// plate while the pointer is on it). The plate's middle, where the party stands, keeps its colour.
 Picture place_marker(uint8_t color)
 {
     Picture p = marker(25, 13, color);
-    for (int row = 0; row < 4; row++) {
-        p.fill_rect(8 + row, 4 + row, 9 - 2 * row, 1, grey(2));
+    for (int row = 0; row < 5; row++) {
+        p.fill_rect(8 + row, 4 + row, 2, 1, grey(2));
+        p.fill_rect(15 - row, 4 + row, 2, 1, grey(2));
     }
     return p;
 }
