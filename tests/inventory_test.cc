@@ -484,6 +484,37 @@ TEST_F(Inventory, AnItemHeldInBothHandsLeavesBothHands)
     }
 }
 
+// An item held in both hands, pushed out of one hand by an item dragged from the list, leaves the other too:
+// dropped from the list afterwards it lies on the ground only, not also in the hand it seemed to stay in.
+TEST_F(Inventory, AnItemPushedOutOfOneHandLeavesBoth)
+{
+    Object* bullets = give(WORLD_BULLETS_PID);
+    ASSERT_NE(bullets, nullptr);
+    bullets->flags |= OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND;
+    Object* tonic = give(WORLD_TONIC_PID);
+    ASSERT_NE(tonic, nullptr);
+    Census start = census();
+    Object* right = bullets;
+    run([&](InputScript& s) {
+        // The tonic, alone in the list, onto the left hand; the bullets come back to the list's first row.
+        drag(s, kRowX, row_y(0), kLeftX, kHandY);
+        s.then([&] { right = i_rhand; });
+        toggle_hand(s);
+        menu(s, kRowX, row_y(0), 1);
+        s.code(27);
+    });
+    EXPECT_EQ(right, nullptr);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID), 0);
+    EXPECT_EQ(inven_left_hand(obj_dude), tonic);
+    EXPECT_EQ(inven_right_hand(obj_dude), nullptr);
+    EXPECT_EQ(bullets->owner, nullptr);
+    EXPECT_EQ(bullets->tile, obj_dude->tile);
+    EXPECT_EQ(bullets->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND), 0u);
+    Census now = census();
+    EXPECT_EQ(now.units, start.units);
+    EXPECT_FALSE(now.duplicate);
+}
+
 TEST_F(Inventory, ScreenActionsKeepEveryItemInOnePlace)
 {
     give(WORLD_PISTOL_PID);

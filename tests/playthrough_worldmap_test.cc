@@ -257,7 +257,8 @@ TEST(PlaythroughWorldMap, OutToTheWorldToTheMillUpTheTowerAndHomeOverTheWorld)
             yard_x = world_xpos;
             yard_y = world_ypos;
         }
-        if (vcr_counter == kQuit - 10 && in_map("S13ENT.MAP")) {
+        // Home again, the start map is the copy saved when the party left it.
+        if (vcr_counter == kQuit - 10 && in_map("S13ENT.SAV")) {
             home_tile = obj_dude->tile;
             home_time = game_time();
         }

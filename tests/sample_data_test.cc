@@ -15,10 +15,14 @@
 #include "game/rules/item.h"
 #include "game/rules/stat.h"
 #include "game/rules/combat_ai.h"
+#include "game/rules/critter.h"
+#include "game/rules/object_behaviour.h"
+#include "game/rules/protinst.h"
 #include "game/rules/party.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/anim.h"
+#include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/object_local.h"
@@ -36,6 +40,7 @@
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
 #include "support/debug_capture.h"
+#include "support/fake_clock.h"
 #include "support/palette_writer.h"
 #include "support/program_run.h"
 #include "support/game_start_fixture.h"
@@ -194,6 +199,188 @@ TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
     EXPECT_EQ(item_total_weight(chest), 15);
     EXPECT_EQ(item_total_cost(chest), 769);
 
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+// A town's maps keep what happened there: the start map and the tower each left for the other and come back
+// to find the raider dead, the lamp still taken, the chest still empty, the door still open and the flare
+// still lying where it was dropped. The game shows the start map by its own name.
+TEST_F(SampleStartUp, EveryTownMapLeftAndComeBackToKeepsItsChanges)
+{
+    ASSERT_TRUE(sample_copy(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    ASSERT_EQ(map_init(), 0);
+    FakeClock clock(5000);
+    auto load = [](const char* map) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%s", map);
+        return map_load(name);
+    };
+    auto find = [](auto&& wanted) -> Object* {
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (wanted(object)) {
+                return object;
+            }
+        }
+        return nullptr;
+    };
+    auto by_id = [&](int id) { return find([id](Object* o) { return o->id == id; }); };
+    auto lying = [&](int pid) { return find([pid](Object* o) { return o->pid == pid && o->owner == nullptr && o->tile != -1; }); };
+
+    ASSERT_EQ(load("S13ENT.MAP"), 0);
+    EXPECT_EQ(map_get_index_number(), sample::SAMPLE_START_INDEX);
+    EXPECT_STREQ(map_get_short_name(map_get_index_number()), "S13ENT.MAP");
+    Object* raider = by_id(test::WORLD_RAIDER_ID);
+    Object* chest = by_id(test::WORLD_CHEST_ID);
+    Object* door = by_id(test::WORLD_DOOR_ID);
+    Object* lamp = lying(test::WORLD_LAMP_PID);
+    ASSERT_NE(raider, nullptr);
+    ASSERT_NE(chest, nullptr);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    critter_kill(raider, -1, false);
+    ASSERT_EQ(obj_pickup(obj_dude, lamp), 0);
+    ASSERT_GT(chest->inventory.length, 0);
+    item_move_all(chest, obj_dude);
+    ASSERT_EQ(obj_open(door), 0);
+    for (int passes = 0; anim_busy(door) && passes < 100; passes++) {
+        clock.advance(100);
+        object_animate();
+    }
+    ASSERT_TRUE(obj_is_open(door));
+
+    ASSERT_EQ(load("TOWER.MAP"), 0);
+    EXPECT_EQ(map_get_index_number(), sample::SAMPLE_TOWER_INDEX);
+    Object* flare = inven_pid_is_carried_ptr(obj_dude, test::WORLD_FLARE_PID);
+    if (flare == nullptr) {
+        ASSERT_EQ(obj_pid_new(&flare, test::WORLD_FLARE_PID), 0);
+        obj_disconnect(flare, nullptr);
+        ASSERT_EQ(item_add_force(obj_dude, flare, 1), 0);
+    }
+    ASSERT_EQ(obj_drop(obj_dude, flare), 0);
+    const int flare_tile = obj_dude->tile;
+
+    ASSERT_EQ(load("S13ENT.MAP"), 0);
+    EXPECT_EQ(map_get_index_number(), sample::SAMPLE_START_INDEX);
+    raider = by_id(test::WORLD_RAIDER_ID);
+    ASSERT_NE(raider, nullptr);
+    EXPECT_TRUE(critter_is_dead(raider));
+    EXPECT_EQ(lying(test::WORLD_LAMP_PID), nullptr) << "the lamp was taken";
+    chest = by_id(test::WORLD_CHEST_ID);
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->inventory.length, 0);
+    door = by_id(test::WORLD_DOOR_ID);
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(obj_is_open(door));
+
+    ASSERT_EQ(load("TOWER.MAP"), 0);
+    flare = lying(test::WORLD_FLARE_PID);
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->tile, flare_tile);
+
+    map_exit();
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+// Each item with a prototype of its own lies on the ground in a picture of its own, and so does what the map
+// places: money dropped from the chest must not look like the sword.
+TEST_F(SampleStartUp, EveryItemLiesOnTheGroundInItsOwnPicture)
+{
+    ASSERT_TRUE(sample_copy(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    char name[] = "S13ENT.MAP";
+    ASSERT_EQ(map_load(name), 0);
+    std::map<int, int> pictures;
+    for (int pid : {test::WORLD_LAMP_PID, 0x0000002, test::WORLD_PISTOL_PID, test::WORLD_BULLETS_PID,
+             test::WORLD_VEST_PID, test::WORLD_TONIC_PID, test::WORLD_MONEY_PID, test::WORLD_FLARE_PID}) {
+        Proto* proto = nullptr;
+        ASSERT_EQ(proto_ptr(pid, &proto), 0) << pid;
+        int fid = proto->item.fid;
+        EXPECT_EQ(fid_type(fid), OBJ_TYPE_ITEM) << pid;
+        auto [at, fresh] = pictures.emplace(fid, pid);
+        EXPECT_TRUE(fresh) << pid << " lies in the picture of " << at->second;
+        CacheEntry* key = nullptr;
+        EXPECT_NE(art_ptr_lock(fid, &key), nullptr) << pid;
+        if (key != nullptr) {
+            art_ptr_unlock(key);
+        }
+    }
+    Object* chest = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        chest = object->id == test::WORLD_CHEST_ID ? object : chest;
+    }
+    ASSERT_NE(chest, nullptr);
+    ASSERT_GT(chest->inventory.length, 0);
+    for (int i = 0; i < chest->inventory.length; i++) {
+        Object* item = chest->inventory.items[i].item;
+        Proto* proto = nullptr;
+        ASSERT_EQ(proto_ptr(item->pid, &proto), 0);
+        EXPECT_EQ(item->fid, proto->item.fid) << item->pid;
+    }
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+// Whether a letter of the sample alphabet (cells of one pixel) stands anywhere in the pixels: its ink cells of
+// one colour, the rest of its box and the ring round the box free of that colour, as written text leaves it.
+bool shows_a_letter(const unsigned char* pixels, int width, int height)
+{
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= width || y >= height ? 0 : pixels[y * width + x]; };
+    for (char letter = 'A'; letter <= 'Z'; letter++) {
+        for (int top = 0; top + sample::kGlyphRows <= height; top++) {
+            for (int left = 0; left + sample::kGlyphColumns <= width; left++) {
+                int ink = -1;
+                bool match = true;
+                for (int row = -1; row <= sample::kGlyphRows && match; row++) {
+                    for (int col = -1; col <= sample::kGlyphColumns && match; col++) {
+                        bool inside = row >= 0 && col >= 0 && row < sample::kGlyphRows && col < sample::kGlyphColumns;
+                        if (inside && sample::sample_glyph_ink(static_cast<unsigned char>(letter), col, row)) {
+                            int color = at(left + col, top + row);
+                            ink = ink == -1 ? color : ink;
+                            match = color != 0 && color == ink;
+                        }
+                    }
+                }
+                for (int row = -1; row <= sample::kGlyphRows && match; row++) {
+                    for (int col = -1; col <= sample::kGlyphColumns && match; col++) {
+                        bool inside = row >= 0 && col >= 0 && row < sample::kGlyphRows && col < sample::kGlyphColumns;
+                        if (!inside || !sample::sample_glyph_ink(static_cast<unsigned char>(letter), col, row)) {
+                            match = at(left + col, top + row) != ink;
+                        }
+                    }
+                }
+                if (match) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The party's plate on the world map is also every known entrance's plate on a town map: it says nothing, and
+// above all not "YOU" at every entrance.
+TEST_F(SampleStartUp, TheEntrancePlatesOfTheTownMapsCarryNoWords)
+{
+    ASSERT_TRUE(sample_copy(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    for (int index : {168, 223}) {
+        CacheEntry* key = nullptr;
+        Art* art = art_ptr_lock(art_id(OBJ_TYPE_INTERFACE, index, 0, 0, 0), &key);
+        ASSERT_NE(art, nullptr) << index;
+        int width = art_frame_width(art, 0, 0);
+        int height = art_frame_length(art, 0, 0);
+        EXPECT_EQ(width, 25) << index;
+        EXPECT_EQ(height, 13) << index;
+        EXPECT_FALSE(shows_a_letter(art_frame_data(art, 0, 0), width, height)) << index;
+        art_ptr_unlock(key);
+    }
+    // The finder finds the word the plates used to carry.
+    sample::Picture word(25, 13, 40);
+    word.text(5, 4, "YOU", 1, sample::grey(2));
+    EXPECT_TRUE(shows_a_letter(word.pixels.data(), word.width, word.height));
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);
 }

@@ -15,6 +15,7 @@ constexpr uint16_t OP_SELF_OBJ = 0x80BC;
 constexpr uint16_t OP_SOURCE_OBJ = 0x80BD;
 constexpr uint16_t OP_DUDE_OBJ = 0x80BF;
 constexpr uint16_t OP_OBJ_NAME = 0x80A4;
+constexpr uint16_t OP_FIXED_PARAM = 0x80F7;
 constexpr uint16_t OP_OBJ_SET_LIGHT_LEVEL = 0x8107;
 constexpr uint16_t OP_FLOAT_MSG = 0x810A;
 constexpr uint16_t OP_METARULE = 0x810B;

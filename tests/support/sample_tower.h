@@ -3,14 +3,16 @@
 // SAMPLE_LIFT_SCRIPT) beside the elevator panel's arrival hex on each of its three floors opens the panel of
 // kind SAMPLE_LIFT_KIND, and two grid hexes from SAMPLE_TOWER_YARD_GRID in its yard lead out to the world map.
 // The start map (index SAMPLE_START_INDEX, the home town's first entrance) has grid hexes from
-// SAMPLE_TOWER_GRID to the tower and from SAMPLE_WORLD_GRID to the world map. Here rather than with the
+// SAMPLE_TOWER_GRID to the tower and from SAMPLE_WORLD_GRID to the world map. Both indexes are home-town maps
+// that the automap records, so a visit's changes are kept in their saved copies; the home town's other
+// indexes belong to encounters, which are never saved. Here rather than with the
 // sample layers so that the play-through builders of the test support reach them.
 #pragma once
 
 namespace drovane::sample {
 
 constexpr int SAMPLE_TOWER_INDEX = 6;
-constexpr int SAMPLE_START_INDEX = 63;
+constexpr int SAMPLE_START_INDEX = 35;
 constexpr int SAMPLE_TOWER_ENTRANCE = 14504;
 constexpr int SAMPLE_TOWER_YARD_GRID = 14904;
 constexpr int SAMPLE_TOWER_GRID = 18900;

@@ -141,8 +141,8 @@ std::vector<uint8_t> chest_program()
     return a.build();
 }
 
-// The map script: "town_started" is 1 from its start and 2 from its map_update_p_proc; its start, unless a game
-// is loading, also puts a lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in
+// The map script: "town_started" is 1 from its start and 2 from its map_update_p_proc; its start on the map's
+// first visit, unless a game is loading, also puts a lamp (a sword lit at full intensity, radius 4) beside the entrance and keeps it in
 // "town_lamp" (unless the program runs as the player's script, which has the same list line).
 std::vector<uint8_t> town_program()
 {
@@ -167,13 +167,17 @@ std::vector<uint8_t> town_program()
     a.pushInt(1);
     a.pushInt(started);
     a.op(OP_STORE_EXTERNAL);
-    // Not while a game loads: the saved copy holds the lamp already, and nothing may be created then.
+    // Only on a first visit (the map script's fixed parameter is 0 on a saved copy), and not while a game
+    // loads: a saved copy holds the lamp already, or no longer when the player took it, and nothing may be
+    // created during a load.
     ScriptAsm::Label lit = a.label();
     a.pushLabel(lit);
     a.pushInt(22); // a game loading
     a.pushInt(0);
     a.op(OP_METARULE);
     a.op(OP_NOT);
+    a.op(OP_FIXED_PARAM);
+    a.op(OP_AND);
     a.op(OP_IF);
     a.pushInt(WORLD_LAMP_PID);
     a.pushInt(WORLD_LAMP_TILE);

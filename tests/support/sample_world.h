@@ -49,8 +49,8 @@ constexpr int WORLD_PLAYER_SEED = 10;
 std::vector<WorldFile> sample_world_files(bool furnished = false);
 
 // The sample map's scripts. The map script "town.int" exports "town_started" (1 from its start, 2 from its
-// map_update_p_proc); its start, unless a game is loading, also creates a lamp (a sword lit at full intensity)
-// kept in "town_lamp".
+// map_update_p_proc); its start on the map's first visit (not on a saved copy), unless a game is loading, also
+// creates a lamp (a sword lit at full intensity) kept in "town_lamp".
 // The guard's "guard.int" exports "guard_entered", "guard_timer" and "guard_difficulty"; looked at, it floats its
 // own name over its head and lets the look go on (the monitor names it). Its map_enter_p_proc
 // stores 1 in guard_entered, greets the player by name ("Welcome, <name>!" floats over it and goes to the debug

@@ -9,6 +9,7 @@
 #include "sample_data/sample_set.h"
 #include "support/art_writer.h"
 #include "support/message_writer.h"
+#include "support/sample_look.h"
 #include "support/sample_world.h"
 #include "support/shell_sample.h"
 #include "support/world_sample.h"
@@ -271,7 +272,115 @@ Picture flare_picture()
     return p;
 }
 
+// An item's picture on the ground: its list picture at half size, ringed in the dark outline the map's other
+// art wears so that it reads on the grass.
+Picture ground_picture(const Picture& list)
+{
+    Picture p(list.width / 2 + 2, list.height / 2 + 2, 0);
+    for (int y = 0; y < list.height / 2; y++) {
+        for (int x = 0; x < list.width / 2; x++) {
+            uint8_t color = 0;
+            for (int i = 0; i < 4 && color == 0; i++) {
+                color = list.pixels[static_cast<size_t>(2 * y + i / 2) * list.width + 2 * x + i % 2];
+            }
+            p.pixels[static_cast<size_t>(y + 1) * p.width + x + 1] = color;
+        }
+    }
+    const uint8_t ring = test::look_outline_color();
+    Picture ringed = p;
+    for (int y = 0; y < p.height; y++) {
+        for (int x = 0; x < p.width; x++) {
+            if (p.pixels[static_cast<size_t>(y) * p.width + x] != 0) {
+                continue;
+            }
+            bool touches = false;
+            for (int d = 0; d < 4; d++) {
+                int nx = x + (d == 0) - (d == 1);
+                int ny = y + (d == 2) - (d == 3);
+                touches = touches || (nx >= 0 && ny >= 0 && nx < p.width && ny < p.height
+                    && p.pixels[static_cast<size_t>(ny) * p.width + nx] != 0);
+            }
+            if (touches) {
+                ringed.pixels[static_cast<size_t>(y) * p.width + x] = ring;
+            }
+        }
+    }
+    return ringed;
+}
+
+// The items with pictures of their own, in the order of both art lists after the sword (and, on the ground,
+// after the chest).
+struct ItemArt {
+    int pid;
+    const char* proto;
+    const char* name;
+    Picture (*draw)();
+};
+const ItemArt kItemArt[] = {
+    {test::WORLD_PISTOL_PID, "pistol.pro", "pistol", pistol_picture},
+    {test::WORLD_BULLETS_PID, "bullets.pro", "ammo", bullets_picture},
+    {test::WORLD_VEST_PID, "vest.pro", "vest", vest_picture},
+    {test::WORLD_TONIC_PID, "tonic.pro", "tonic", tonic_picture},
+    {test::WORLD_MONEY_PID, "money.pro", "coins", money_picture},
+    {test::WORLD_FLARE_PID, "flare.pro", "flare", flare_picture},
+};
+
+std::string upper_member(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '\\');
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+void put_fid(std::vector<uint8_t>& bytes, size_t at, int fid)
+{
+    bytes[at] = static_cast<uint8_t>(fid >> 24);
+    bytes[at + 1] = static_cast<uint8_t>(fid >> 16);
+    bytes[at + 2] = static_cast<uint8_t>(fid >> 8);
+    bytes[at + 3] = static_cast<uint8_t>(fid);
+}
+
+// Every item lies on the ground and shows in the lists as itself: its own pictures, named by its prototype
+// (the art identifier at offset 8, the inventory picture's at 52). The sword and the chest keep the world
+// layer's ground art, entries 0 and 1.
+void sample_add_item_pictures(SampleSet& set)
+{
+    std::string ground = "sword.frm\r\nrock.frm\r\n";
+    std::string list = "isword.frm\r\n";
+    for (const ItemArt& item : kItemArt) {
+        ground += std::string(item.name) + ".frm\r\n";
+        list += std::string("i") + item.name + ".frm\r\n";
+        set.master.add(upper_member(std::string("art/items/") + item.name + ".frm"), picture_frame(ground_picture(item.draw())));
+        set.master.add(upper_member(std::string("art/inven/i") + item.name + ".frm"), frame_of_picture(item.draw()));
+    }
+    set.master.add("ART\\ITEMS\\ITEMS.LST", ground);
+    set.master.add("ART\\INVEN\\INVEN.LST", list);
+    set.master.add("ART\\INVEN\\ISWORD.FRM", frame_of_picture(sword_picture()));
+    for (const test::WorldFile& file : test::sample_world_files(true)) {
+        for (const ItemArt& item : kItemArt) {
+            std::string path = upper_member(file.path);
+            if (path == upper_member(std::string("proto/items/") + item.proto) && file.bytes.size() >= 56) {
+                std::vector<uint8_t> bytes = file.bytes;
+                put_fid(bytes, 8, sample_item_fid(item.pid));
+                put_fid(bytes, 52, 0x7000000 | static_cast<int>(&item - kItemArt + 1));
+                set.master.add(path, bytes);
+            }
+        }
+    }
+}
+
 } // namespace
+
+int sample_item_fid(int pid)
+{
+    for (const ItemArt& item : kItemArt) {
+        if (item.pid == pid) {
+            return static_cast<int>(&item - kItemArt) + 2;
+        }
+    }
+    return -1;
+}
 
 void sample_add_inventory(SampleSet& set)
 {
@@ -305,38 +414,7 @@ void sample_add_inventory(SampleSet& set)
     picture(120, frame_of_picture(button_face(90, 30, false, grey(11))));
     picture(119, frame_of_picture(button_face(90, 30, true, grey(6))));
 
-    // The items' inventory pictures (art type 7), named in the list after the sword's.
-    const char* const names[] = {"isword.frm", "ipistol.frm", "iammo.frm", "ivest.frm", "itonic.frm", "icoins.frm",
-                                 "iflare.frm"};
-    std::string list;
-    for (const char* name : names) {
-        list += std::string(name) + "\r\n";
-    }
-    set.master.add("ART\\INVEN\\INVEN.LST", std::vector<uint8_t>(list.begin(), list.end()));
-    set.master.add("ART\\INVEN\\ISWORD.FRM", frame_of_picture(sword_picture()));
-    set.master.add("ART\\INVEN\\IPISTOL.FRM", frame_of_picture(pistol_picture()));
-    set.master.add("ART\\INVEN\\IAMMO.FRM", frame_of_picture(bullets_picture()));
-    set.master.add("ART\\INVEN\\IVEST.FRM", frame_of_picture(vest_picture()));
-    set.master.add("ART\\INVEN\\ITONIC.FRM", frame_of_picture(tonic_picture()));
-    set.master.add("ART\\INVEN\\ICOINS.FRM", frame_of_picture(money_picture()));
-    set.master.add("ART\\INVEN\\IFLARE.FRM", frame_of_picture(flare_picture()));
-    // The item prototypes of the world layer, each given its picture (the word after the cost).
-    const std::pair<const char*, int> protos[] = {{"pistol.pro", 1}, {"bullets.pro", 2}, {"vest.pro", 3},
-                                                  {"tonic.pro", 4},  {"money.pro", 5},   {"flare.pro", 6}};
-    for (const test::WorldFile& file : test::sample_world_files(true)) {
-        for (const auto& [name, index] : protos) {
-            std::string path = member(file.path);
-            if (path == member(std::string("proto/items/") + name) && file.bytes.size() >= 56) {
-                std::vector<uint8_t> bytes = file.bytes;
-                int fid = 0x7000000 | index;
-                bytes[52] = static_cast<uint8_t>(fid >> 24);
-                bytes[53] = static_cast<uint8_t>(fid >> 16);
-                bytes[54] = static_cast<uint8_t>(fid >> 8);
-                bytes[55] = static_cast<uint8_t>(fid);
-                set.master.add(path, bytes);
-            }
-        }
-    }
+    sample_add_item_pictures(set);
 
     std::string inventry = test::message_text({
         {"0", "", "ST"}, {"1", "", "PE"}, {"2", "", "EN"}, {"3", "", "CH"}, {"4", "", "IN"}, {"5", "", "AG"},

@@ -11,16 +11,50 @@
 
 namespace drovane::sample {
 
+namespace {
+
+// The map's index comes from the name in its header: under the test map's name the start map would count as
+// map 0, an encounter that is never saved, and the game would show it by that name.
+void sample_name_start_map(test::MapSpec& map)
+{
+    map.name = "S13ENT.MAP";
+    map.index = SAMPLE_START_INDEX;
+}
+
+void dress_item(test::ObjSpec& object)
+{
+    int fid = sample_item_fid(object.pid);
+    if (fid != -1) {
+        object.fid = fid;
+    }
+    for (test::ObjSlot& slot : object.items) {
+        dress_item(slot.item);
+    }
+}
+
+} // namespace
+
+void sample_dress_items(test::MapSpec& map)
+{
+    for (std::vector<test::ObjSpec>& objects : map.objects) {
+        for (test::ObjSpec& object : objects) {
+            dress_item(object);
+        }
+    }
+}
+
 void sample_add_look(SampleSet& set)
 {
     std::vector<test::WorldFile> files = test::sample_look_files();
     test::MapSpec map = test::sample_world_scripted_spec(true, sample_endgame_spatials());
     test::sample_look_dress(map);
+    sample_dress_items(map);
     // The world layer's test map and the shell's start map are the same map but for where the tower's grid
     // leads: the start map is the home town's, the test map every other town's entrance and the
     // encounters' map.
     test::MapSpec away = map;
     sample_tower_exits(map, true);
+    sample_name_start_map(map);
     sample_tower_exits(away, false);
     files.push_back({false, "maps/TEST.MAP", test::map_bytes(away)});
     files.push_back({false, "maps/S13ENT.MAP", test::map_bytes(map)});

@@ -2,6 +2,7 @@
 // grid and from the town map of the mill; a second grid on the start map, and one in the tower's yard, lead
 // out to the world map.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -135,6 +136,19 @@ std::string member(std::string name)
     return name;
 }
 
+// A map's lines of "map.msg": its file name (which the load screen and automap show), its description and
+// the names of its three elevations.
+std::string sample_map_entry(int index, const char* name, const char* description,
+    const std::array<const char*, 3>& elevations)
+{
+    std::string text = "{" + std::to_string(index) + "}{}{" + name + "}\n";
+    text += "{" + std::to_string(100 + index) + "}{}{" + description + "}\n";
+    for (int e = 0; e < 3; e++) {
+        text += "{" + std::to_string(200 + 3 * index + e) + "}{}{" + elevations[e] + "}\n";
+    }
+    return text;
+}
+
 } // namespace
 
 void sample_tower_exits(test::MapSpec& map, bool home)
@@ -160,8 +174,9 @@ void sample_add_tower(SampleSet& set)
     for (const test::WorldFile& file : test::sample_world_files(true)) {
         if (file.path == "text/english/game/map.msg") {
             std::string text(file.bytes.begin(), file.bytes.end());
-            text += "{" + std::to_string(SAMPLE_TOWER_INDEX) + "}{}{TOWER.MAP}\n";
-            text += "{" + std::to_string(SAMPLE_START_INDEX) + "}{}{S13ENT.MAP}\n";
+            text += sample_map_entry(SAMPLE_TOWER_INDEX, "TOWER.MAP", "The tower",
+                {"Ground floor", "Middle floor", "Top floor"});
+            text += sample_map_entry(SAMPLE_START_INDEX, "S13ENT.MAP", "Home", {"Yard", "Upstairs", "Roof"});
             set.master.add(member(file.path), text);
         }
     }

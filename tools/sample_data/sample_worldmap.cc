@@ -144,11 +144,16 @@ Picture marker(int width, int height, uint8_t color)
     return p;
 }
 
-// The party on the world map: a plate that says so.
-Picture party_marker(uint8_t color)
+// A place plate: the party standing on the world map and, on a town map, every entrance the player knows
+// share it, so it carries no words, only a chevron pointing down (a town map names an entrance above its
+// plate while the pointer is on it). The plate's middle, where the party stands, keeps its colour.
+Picture place_marker(uint8_t color)
 {
     Picture p = marker(25, 13, color);
-    p.text((25 - Picture::text_width("YOU", 1)) / 2, 4, "YOU", 1, grey(2));
+    for (int row = 0; row < 5; row++) {
+        p.fill_rect(8 + row, 4 + row, 2, 1, grey(2));
+        p.fill_rect(15 - row, 4 + row, 2, 1, grey(2));
+    }
     return p;
 }
 
@@ -264,8 +269,8 @@ void sample_add_worldmap(SampleSet& set)
     picture(153, cross(cube(1, 5, 1)));
     picture(154, marker(7, 11, cube(5, 0, 0)));
     picture(155, marker(7, 11, cube(1, 0, 0)));
-    picture(168, party_marker(WORLD_PARTY_COLOR));
-    picture(223, party_marker(cube(5, 1, 0)));
+    picture(168, place_marker(WORLD_PARTY_COLOR));
+    picture(223, place_marker(cube(5, 1, 0)));
     for (int t = 0; t < TOWN_COUNT; t++) {
         picture(156 + t, town_picture(t, tables));
     }

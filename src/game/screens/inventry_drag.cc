@@ -137,6 +137,9 @@ void switch_hand(Object* item, Object** hand, Object** source, int row)
         }
         return;
     }
+    // An item held in both hands went back to the list from both: the other hand keeping it would put it
+    // back a second time when the screen closes.
+    inven_clear_slot(hand);
     if (source != nullptr) {
         inven_clear_slot(source);
     }
