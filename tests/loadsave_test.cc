@@ -335,10 +335,15 @@ TEST_F(SaveSlots, ADamagedLiveAutomapIsReplacedByAFreshOneRatherThanSaved)
         DebugCapture log;
         ASSERT_EQ(save_to(0, "Damaged map"), 0);
         EXPECT_NE(log.text().find("\nAUTOMAP: Damaged automap database replaced by a fresh one.\n"), std::string::npos);
-        EXPECT_EQ(files_in(slot_path(0))["AUTOMAP.SAV"], automap_db_bytes());
-        EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), automap_db_bytes());
+        // The fresh database then records the start map's plan, as any save does there.
+        const std::vector<uint8_t> fresh = read_file("data/MAPS/AUTOMAP.DB");
+        EXPECT_EQ(automap_db_check(fresh.data(), fresh.size()), 0);
+        AutomapHeader header;
+        ASSERT_EQ(automap_db_parse(fresh.data(), fresh.size(), &header), 0);
+        EXPECT_LE(header.offsets[3][0], 0) << "the damaged database's plan came through";
+        EXPECT_EQ(files_in(slot_path(0))["AUTOMAP.SAV"], fresh);
         ASSERT_EQ(LoadSlot(0), 0);
-        EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), automap_db_bytes());
+        EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), fresh);
     }
 }
 
