@@ -128,7 +128,8 @@ void add_save_section_seeds(std::vector<Seed>& out)
         player.push_back(word);
     }
     out.push_back({"save_sections_fuzz/critter.dat", section_words(0, player)});
-    out.push_back({"save_sections_fuzz/kill_counts.dat", section_words(1, {0, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0})});
+    out.push_back(
+        {"save_sections_fuzz/kill_counts.dat", section_words(1, {0, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0})});
     out.push_back({"save_sections_fuzz/roll.dat", {2}});
     combat_state = 0;
     out.push_back({"save_sections_fuzz/combat_over.dat", written_section(3, combat_save)});
@@ -334,6 +335,10 @@ std::vector<Seed> seeds()
     out.push_back({"save_slot_fuzz/cut.dat", {1, 2, 0, 0, 0x7F, 0x40, 0}});
     out.push_back({"save_slot_fuzz/climb.dat", {0, 2, 0, 0, 0x7F, 0x1C, 3, '.', '.', '\\'}});
     out.push_back({"save_slot_fuzz/no_automap.dat", {3, 0, 0, 0, 0, 0, 0}});
+    // The same cut and removal loaded over the running sample map (the first byte's top bit), which the load
+    // keeps first and brings back.
+    out.push_back({"save_slot_fuzz/kept_cut.dat", {0x81, 2, 0, 0, 0x7F, 0x40, 0}});
+    out.push_back({"save_slot_fuzz/kept_no_automap.dat", {0x83, 0, 0, 0, 0, 0, 0}});
     // Four bytes of ones at points spread over the sections behind the header of "SAVE.DAT" (file 2), and over
     // the map copy (file 1): damages that the header check passes and the sections' own readers must refuse.
     auto ones_at = [](uint8_t file, uint32_t offset) {
