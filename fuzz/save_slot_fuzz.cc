@@ -171,6 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (map_load(name) != 0) {
             __builtin_trap();
         }
+        // What the player sees on entering is marked so by the game's first look, which a load's entry takes.
+        obj_process_seen();
     } else if (map_data.name[0] != '\0') {
         leave_map();
     }
