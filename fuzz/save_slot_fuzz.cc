@@ -1,7 +1,11 @@
 // Whole save slots: the sample game is saved into slot 1 once; each input is a list of damages to that slot
 // (bytes overwritten in one of its files, a file cut, grown or removed, a map copy's name changed in the list)
-// and the damaged slot is loaded into the running game. A load that fails leaves the world as it was and the
-// slot untouched; nothing is ever written outside the slot, the maps folder and the slot's own scratch.
+// and the damaged slot is loaded. A load that fails leaves the slot untouched, and nothing is ever written
+// outside the slot, the maps folder and the slot's own scratch.
+// Most inputs load into a game with no map, as from the main menu: nothing is kept first, and a failed load
+// leaves no object of a map behind. An input whose first byte has its top bit set loads over the sample map
+// instead, which the load keeps first and brings back whole when it fails: a save and two loads that only those
+// inputs pay for.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include "game/shell/loadsave.h"
 #include "game/sound/gsound.h"
 #include "game/world/map.h"
+#include "game/world/object.h"
 #include "platform.h"
 #include "plib/vxw/win.h"
 #include "support/sample_copy.h"
@@ -46,6 +51,24 @@ std::map<std::string, std::vector<uint8_t>> slot_files()
     return files;
 }
 
+// No object but the player (and the pointer's) is left of a map.
+bool only_player()
+{
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object != obj_dude && (object->flags & OBJECT_TEMPORARY) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The game as the main menu leaves it: reset, with no map.
+void leave_map()
+{
+    game_reset();
+    map_new_map();
+}
+
 void start()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -70,6 +93,7 @@ void start()
         std::fprintf(stderr, "the sample game was not saved\n");
         opened = false;
     }
+    leave_map();
 }
 
 uint8_t next(const uint8_t*& data, const uint8_t* end)
@@ -94,14 +118,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-// Each damage: a kind byte, a file byte (SAVE.DAT, a map copy, the automap copy, a new file), a 32-bit offset, a
-// length byte and that many bytes.
+// Each damage: a kind byte (the first one's top bit puts the sample map under the load), a file byte (SAVE.DAT, a
+// map copy, the automap copy, a new file), a 32-bit offset, a length byte and that many bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!opened) {
         return 0;
     }
     ScopedCwd cwd(data_dir->path());
+    bool keep = size > 0 && (data[0] & 0x80) != 0;
     std::map<std::string, std::vector<uint8_t>> files = good;
     std::vector<std::string> names;
     for (const auto& [name, bytes] : files) {
@@ -141,13 +166,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& [name, bytes] : files) {
         write_file(std::string(kSlot) + "/" + name, bytes);
     }
-    std::string before = world_state_digest();
+    if (keep) {
+        char name[] = "S13ENT.MAP";
+        if (map_load(name) != 0) {
+            __builtin_trap();
+        }
+        // What the player sees on entering is marked so by the game's first look, which a load's entry takes.
+        obj_process_seen();
+    } else if (map_data.name[0] != '\0') {
+        leave_map();
+    }
+    std::string before = keep ? world_state_digest() : "";
     std::vector<std::string> outside;
     for (const auto& entry : fs::recursive_directory_iterator("data")) {
         outside.push_back(entry.path().string());
     }
     if (LoadSlot(0) == -1) {
-        if (world_state_digest() != before || slot_files() != files) {
+        // Without a game to bring back, the caller tears the world down next (here the next input does).
+        if ((keep ? world_state_digest() != before : !only_player()) || slot_files() != files) {
             __builtin_trap();
         }
     }

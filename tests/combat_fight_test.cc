@@ -444,17 +444,27 @@ TEST_F(CombatFightTest, SectionOutsideCombatIsTheStateAlone)
 
 TEST_F(CombatFightTest, CorruptSectionIsRefused)
 {
-    // Running, with zones larger than the list they describe.
-    const int words[] = {1, 0, 0, 0, 3, 3, 3, 0, 0, 1, 2};
-    DB_FILE* out = db_fopen("bad.sav", "wb");
-    for (int word : words)
-        db_fwriteInt32(out, word);
-    db_fclose(out);
-    DB_FILE* in = db_fopen("bad.sav", "rb");
-    EXPECT_EQ(combat_load(in), -1);
-    db_fclose(in);
-    EXPECT_FALSE(combat_running());
-    EXPECT_EQ(combat_list_count(), 0);
+    // Running, with zones that do not fit the list they describe: state, turn, free move, experience, the two
+    // zones, the list's length, the player's number, then the list.
+    const struct {
+        const char* what;
+        std::vector<int> words;
+    } cases[] = {
+        {"zones larger than the list", {1, 0, 0, 0, 3, 3, 3, 0, 0, 1, 2}},
+        {"zones whose sum passes the largest number", {1, 0, 0, 0, 0x7FFFFFFF, 1, 3, 0, 0, 1, 2}},
+        {"a negative zone", {1, 0, 0, 0, -1, 2, 3, 0, 0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        DB_FILE* out = db_fopen("bad.sav", "wb");
+        for (int word : c.words)
+            db_fwriteInt32(out, word);
+        db_fclose(out);
+        DB_FILE* in = db_fopen("bad.sav", "rb");
+        EXPECT_EQ(combat_load(in), -1) << c.what;
+        db_fclose(in);
+        EXPECT_FALSE(combat_running()) << c.what;
+        EXPECT_EQ(combat_list_count(), 0) << c.what;
+    }
 }
 
 TEST_F(CombatFightTest, BetweenRoundsTheDisengagedLeaveAndTheRestKeepFighting)

@@ -199,6 +199,21 @@ TEST_F(ScriptsTest, RemovalMovesTheTailRecordAndFreesAnEmptyTail)
     scr_remove_all_force();
     EXPECT_EQ(scr_ptr(keptSid, &kept), -1);
 
+    // A record whose sid first finds a protected record (or none) cannot be removed by its sid: the clearing
+    // leaves it and ends rather than ask for it forever.
+    Script* first = make(SCRIPT_TYPE_CRITTER);
+    first->flags |= SCRIPT_FLAG_NO_REMOVE;
+    int shared = first->sid;
+    Script* stray = make(SCRIPT_TYPE_CRITTER);
+    stray->sid = shared;
+    Script* lost = make(SCRIPT_TYPE_CRITTER);
+    // A sid of another type: its own list is searched, and it is not there.
+    lost->sid = (SCRIPT_TYPE_ITEM << 24) | 0xFFFFFF;
+    scr_remove_all();
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_CRITTER), 3);
+    scr_remove_all_force();
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_CRITTER), 0);
+
     // Over three extents with protected records spread through them, only the protected ones stay.
     std::vector<int> protectedSids;
     for (int i = 0; i < 40; i++) {

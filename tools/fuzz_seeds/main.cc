@@ -8,13 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/combat.h"
+#include "game/rules/critter.h"
+#include "game/rules/skill.h"
+#include "game/screens/automap.h"
+#include "game/screens/editor.h"
+#include "game/screens/worldmap_data.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/loadsave.h"
+#include "game/shell/options.h"
+#include "game/sound/gmovie.h"
+#include "plib/db/db.h"
 #include "int/intextra.h"
 #include "support/game_ops.h"
 #include "support/ai_writer.h"
 #include "support/automap_writer.h"
+#include "support/bytes.h"
+#include "support/map_writer.h"
 #include "support/proto_writer.h"
+#include "support/rules_writer.h"
+#include "support/sample_world.h"
+#include "support/save_writer.h"
 #include "support/scratch.h"
 #include "support/script_writer.h"
 #include "support/shell_sample.h"
@@ -69,6 +83,124 @@ std::vector<uint8_t> mixed_block(bool savedCopy)
     std::vector<uint8_t> block = script_block_bytes(lists);
     out.insert(out.end(), block.begin(), block.end());
     return out;
+}
+
+// A section of a saved game as the game's own writer stores it, written through a save stream into a scratch
+// patch directory; the first byte picks the section in its fuzz target.
+std::vector<uint8_t> written_section(uint8_t section, int (*save)(DB_FILE* stream))
+{
+    static ScratchDir* scratch = nullptr;
+    if (scratch == nullptr) {
+        scratch = new ScratchDir();
+        if (db_init(nullptr, nullptr, scratch->path().c_str(), 0) == DB_INVALID) {
+            return {section};
+        }
+    }
+    DB_FILE* stream = db_fopen_save("SECTION.DAT", "wb");
+    if (stream == nullptr || save(stream) == -1) {
+        db_fclose(stream);
+        return {section};
+    }
+    db_fcommit(stream);
+    std::vector<uint8_t> out{section};
+    std::vector<uint8_t> bytes = read_file(scratch->join("SECTION.DAT"));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+std::vector<uint8_t> section_words(uint8_t section, const std::vector<int>& words)
+{
+    std::vector<uint8_t> out{section};
+    for (int word : words) {
+        put_be32(out, static_cast<uint32_t>(word));
+    }
+    return out;
+}
+
+void add_save_section_seeds(std::vector<Seed>& out)
+{
+    // The player: not sneaking, then the critter block of a character with some skill points.
+    CritterNumbers numbers;
+    numbers.primaries = {6, 7, 5, 4, 8, 6, 3};
+    numbers.skills[3] = 20;
+    std::vector<int> player{0};
+    for (int word : critter_block(numbers)) {
+        player.push_back(word);
+    }
+    out.push_back({"save_sections_fuzz/critter.dat", section_words(0, player)});
+    out.push_back(
+        {"save_sections_fuzz/kill_counts.dat", section_words(1, {0, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0})});
+    out.push_back({"save_sections_fuzz/roll.dat", {2}});
+    combat_state = 0;
+    out.push_back({"save_sections_fuzz/combat_over.dat", written_section(3, combat_save)});
+    // A combat on the sample map's first elevation: the player and its critters in the map's order, with the
+    // combat numbers the map gives them (none).
+    test::MapSpec map = sample_world_scripted_spec(true);
+    std::vector<int> cids{-1};
+    std::vector<int> ids;
+    for (const ObjSpec& object : map.objects[0]) {
+        if (object.pid >> 24 == 1) {
+            cids.push_back(object.cid);
+            ids.push_back(object.id);
+        }
+    }
+    int total = static_cast<int>(cids.size());
+    std::vector<int> combat{static_cast<int>(COMBAT_STATE_RUNNING), 1, 0, 25, total, 0, total, -1};
+    combat.insert(combat.end(), cids.begin(), cids.end());
+    out.push_back({"save_sections_fuzz/combat_running.dat", section_words(3, combat)});
+    out.push_back({"save_sections_fuzz/combat_ai.dat", {4}});
+    out.push_back({"save_sections_fuzz/item.dat", {5}});
+    out.push_back({"save_sections_fuzz/automap.dat", section_words(6, {3})});
+    // The preferences a player might choose: hard, full violence, subtitles, a slower text delay, quiet music.
+    preferences = {2, 1, 3, 2, 1, 1, 1, 0, 0, 1, 1, 25, 4.5, 22281, 8000, 22281, 22281, 1.2, 1.5, 1};
+    out.push_back({"save_sections_fuzz/options.dat", written_section(7, save_options)});
+    editor_reset();
+    out.push_back({"save_sections_fuzz/editor.dat", written_section(8, editor_save)});
+    init_world_map();
+    out.push_back({"save_sections_fuzz/world_map.dat", written_section(9, save_world_map)});
+    out.push_back({"save_sections_fuzz/wristal.dat", {10}});
+    out.push_back({"save_sections_fuzz/movies.dat", written_section(11, gmovie_save)});
+    out.push_back({"save_sections_fuzz/skill_use.dat", written_section(12, skill_use_slot_save)});
+    // The player alone, then with the map's first critter.
+    out.push_back({"save_sections_fuzz/party_alone.dat", section_words(13, {1, 20000})});
+    if (!ids.empty()) {
+        out.push_back({"save_sections_fuzz/party_two.dat", section_words(13, {2, 20003, ids[0]})});
+    }
+    // Enabled, shown, the right hand, no end-of-turn window.
+    out.push_back({"save_sections_fuzz/interface.dat", section_words(14, {1, 0, 1, 0})});
+}
+
+// A slot's "SAVE.DAT" for the load screen's scan, after the byte that picks the slot and where it lies.
+std::vector<uint8_t> slot_header(uint8_t pick, const SaveHeaderSpec& spec)
+{
+    std::vector<uint8_t> out{pick};
+    std::vector<uint8_t> header = save_header_bytes(spec);
+    out.insert(out.end(), header.begin(), header.end());
+    return out;
+}
+
+void add_slot_list_seeds(std::vector<Seed>& out)
+{
+    SaveHeaderSpec plain;
+    plain.thumbnail = 0x40;
+    out.push_back({"save_slot_list_fuzz/first_slot.dat", slot_header(0, plain)});
+    // A slot moved aside by a stopped save (".OLD"), the last slot, and a half-written new slot (".NEW").
+    out.push_back({"save_slot_list_fuzz/moved_aside.dat", slot_header(13, plain)});
+    out.push_back({"save_slot_list_fuzz/half_written.dat", slot_header(29, plain)});
+    // Every text filling its field, a month and a time past their ranges, another elevation and map.
+    SaveHeaderSpec full;
+    full.character = std::string(32, 'N');
+    full.description = std::string(30, 'D');
+    full.game_month = 13;
+    full.game_time = -1;
+    full.elevation = 2;
+    full.map = 40;
+    full.map_name = "TEST.sav";
+    out.push_back({"save_slot_list_fuzz/full_fields.dat", slot_header(4, full)});
+    // A header cut before its thumbnail ends.
+    std::vector<uint8_t> cut = slot_header(0, plain);
+    cut.resize(1000);
+    out.push_back({"save_slot_list_fuzz/cut.dat", cut});
 }
 
 std::vector<Seed> seeds()
@@ -203,6 +335,10 @@ std::vector<Seed> seeds()
     out.push_back({"save_slot_fuzz/cut.dat", {1, 2, 0, 0, 0x7F, 0x40, 0}});
     out.push_back({"save_slot_fuzz/climb.dat", {0, 2, 0, 0, 0x7F, 0x1C, 3, '.', '.', '\\'}});
     out.push_back({"save_slot_fuzz/no_automap.dat", {3, 0, 0, 0, 0, 0, 0}});
+    // The same cut and removal loaded over the running sample map (the first byte's top bit), which the load
+    // keeps first and brings back.
+    out.push_back({"save_slot_fuzz/kept_cut.dat", {0x81, 2, 0, 0, 0x7F, 0x40, 0}});
+    out.push_back({"save_slot_fuzz/kept_no_automap.dat", {0x83, 0, 0, 0, 0, 0, 0}});
     // Four bytes of ones at points spread over the sections behind the header of "SAVE.DAT" (file 2), and over
     // the map copy (file 1): damages that the header check passes and the sections' own readers must refuse.
     auto ones_at = [](uint8_t file, uint32_t offset) {
@@ -219,6 +355,8 @@ std::vector<Seed> seeds()
         std::snprintf(name, sizeof(name), "save_slot_fuzz/map_copy_%05u.dat", static_cast<unsigned>(k));
         out.push_back({name, ones_at(1, k)});
     }
+    add_save_section_seeds(out);
+    add_slot_list_seeds(out);
     return out;
 }
 

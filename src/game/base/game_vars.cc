@@ -1,7 +1,9 @@
 // Game variable files: "name=value;" lines after a section tag, and the game global variables.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "game/base/game_vars.h"
 #include "platform.h"
@@ -91,6 +93,9 @@ int game_load_info_vars(const char* path, const char* tag, int* count, int** val
             }
         }
     }
+    // Gathered first and stored in one block: growing the block by one value a line copied it thousands of
+    // times over for every new game and every load.
+    std::vector<int> read;
     while (read_line(line, stream) != nullptr) {
         if (line[0] == '\n' || (line[0] == '/' && line[1] == '/')) {
             continue;
@@ -99,18 +104,21 @@ int game_load_info_vars(const char* path, const char* tag, int* count, int** val
         if (semicolon != nullptr) {
             *semicolon = '\0';
         }
-        int* grown = static_cast<int*>(mem_realloc(*values, sizeof(int) * (static_cast<size_t>(*count) + 1)));
-        if (grown == nullptr) {
-            db_fclose(stream);
-            // Out of memory for the game's own variables: nothing sensible can go on.
-            platform_exit(1);
-            return -1;
-        }
-        *values = grown;
-        (*values)[*count] = value_after_equals(line);
-        *count += 1;
+        read.push_back(value_after_equals(line));
     }
     db_fclose(stream);
+    if (read.empty()) {
+        return 0;
+    }
+    int* block = static_cast<int*>(mem_malloc(sizeof(int) * read.size()));
+    if (block == nullptr) {
+        // Out of memory for the game's own variables: nothing sensible can go on.
+        platform_exit(1);
+        return -1;
+    }
+    std::copy(read.begin(), read.end(), block);
+    *values = block;
+    *count = static_cast<int>(read.size());
     return 0;
 }
 

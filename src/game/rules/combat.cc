@@ -423,7 +423,7 @@ int combat_load(DB_FILE* stream)
             return -1;
     }
     // The zone sizes come from the file: they must fit the list they describe.
-    if (values[3] < 0 || values[4] < 0 || values[5] < 0 || values[3] + values[4] > values[5])
+    if (values[3] < 0 || values[4] < 0 || values[5] < 0 || values[3] > values[5] - values[4])
         return -1;
     Object** list = nullptr;
     int count = obj_create_list(-1, map_elevation, OBJ_TYPE_CRITTER, &list);

@@ -422,6 +422,9 @@ int scr_remove_all()
                     continue;
                 }
                 ScriptListExtent* next = extent->next;
+                ScriptListExtent* tail = list.tail;
+                int extents = list.length;
+                int tailLength = tail->length;
                 scr_remove(script->sid);
                 // The tail's last record moved into the slot, or the extent (then the tail) went with its last
                 // record: go on after it.
@@ -429,6 +432,11 @@ int scr_remove_all()
                     extent = next;
                     gone = true;
                     break;
+                }
+                // Nothing went: the sid finds a protected record before this one, or none. Asking again would
+                // never end; this record stays.
+                if (list.length == extents && list.tail == tail && tail->length == tailLength) {
+                    i++;
                 }
             }
             if (!gone) {
