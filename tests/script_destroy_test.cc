@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/rules/combat.h"
+#include "game/rules/actions.h"
 #include "game/rules/critter.h"
 #include "game/rules/inven.h"
 #include "game/rules/item.h"
@@ -21,10 +22,12 @@
 #include "game/screens/gdialog.h"
 #include "game/base/game_shared.h"
 #include "game/scripts/scripts.h"
+#include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
+#include "platform.h"
 #include "support/kept_game.h"
 #include "support/object_free_check.h"
 #include "support/sample_world.h"
@@ -113,13 +116,13 @@ public:
     }
 
     // The object's script runs the probe: its own, or a new one for an object without.
-    void probe(Object* owner, int proc, ProbeVictim victim, Object* named = nullptr)
+    void probe(Object* owner, int proc, ProbeVictim victim, Object* named = nullptr, int only_param = 0)
     {
         ASSERT_NE(owner, nullptr);
         if (owner->sid == -1) {
             ASSERT_NE(script_probe_give(owner), -1);
         }
-        ScriptAsm code = script_probe_destroyer(proc, victim, named);
+        ScriptAsm code = script_probe_destroyer(proc, victim, named, only_param);
         ASSERT_NE(script_probe_install(owner->sid, code), nullptr);
     }
 
@@ -250,6 +253,28 @@ TEST_F(ScriptDestroy, ADoorItsUseProcedureDestroysIsUsedNoFurther)
     EXPECT_EQ(obj_blocking_at(obj_dude, WORLD_DOOR_TILE, 0), nullptr);
 }
 
+// The same door reached as the player's click reaches it: the walk to it, the use sequence, the procedure.
+uint32_t ticks = 0;
+
+TEST_F(ScriptDestroy, ThePlayersUseOfADoorItsProcedureDestroysEndsTheSequence)
+{
+    probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);
+    ObjectHandle handle = obj_handle(door);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, WORLD_DOOR_TILE + 2, door->elevation, nullptr), 0);
+    platform_set_clock([] { return ticks; }, [](uint32_t ms) { ticks += ms; });
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_use_an_object(obj_dude, door), 0);
+        for (int pass = 0; pass < 400 && (anim_busy(obj_dude) != 0 || obj_from_handle(handle) != nullptr); pass++) {
+            ticks += 100;
+            object_animate();
+        }
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_EQ(anim_busy(obj_dude), 0);
+    expect_gone_and_playing(door, handle);
+}
+
 // Every procedure the engine runs for an object, each destroying its own object and then the other party, on
 // the path play reaches it by.
 enum class Who { Guard, Raider, Door, Item, Marker, MapOwner };
@@ -262,6 +287,8 @@ struct Case {
     ProbeVictim victim;
     Who destroyed;
     void (*reach)(class ScriptDestroyTable& t);
+    // The procedure acts only when run with this fixed parameter; 0 for always.
+    int only_param = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -337,7 +364,7 @@ TEST_P(ScriptDestroyTable, NothingReadsTheDestroyedObjectAndPlayGoesOn)
     Object* was = who(c.destroyed);
     ASSERT_NE(owner, nullptr);
     ASSERT_NE(was, nullptr);
-    probe(owner, c.proc, c.victim, c.victim == ProbeVictim::Named ? was : nullptr);
+    probe(owner, c.proc, c.victim, c.victim == ProbeVictim::Named ? was : nullptr, c.only_param);
     if (HasFatalFailure())
         return;
     ObjectHandle handle = obj_handle(was);
@@ -449,6 +476,9 @@ const Case cases[] = {
     {"damage_attacker", SCRIPT_PROC_DAMAGE, Who::Guard, ProbeVictim::Source, Who::Raider, fight_guard},
     {"combat_self", SCRIPT_PROC_COMBAT, Who::Raider, ProbeVictim::Self, Who::Raider, fight_guard},
     {"combat_opponent", SCRIPT_PROC_COMBAT, Who::Raider, ProbeVictim::Named, Who::Guard, fight_guard},
+    // The attacker's combat procedure after its blow hit, told of the defender.
+    {"combat_hit_self", SCRIPT_PROC_COMBAT, Who::Raider, ProbeVictim::Self, Who::Raider, fight_guard, 2},
+    {"combat_hit_defender", SCRIPT_PROC_COMBAT, Who::Raider, ProbeVictim::Target, Who::Guard, fight_guard, 2},
     {"combat_defender_self", SCRIPT_PROC_COMBAT, Who::Guard, ProbeVictim::Self, Who::Guard, fight_guard},
     {"combat_defender_attacker", SCRIPT_PROC_COMBAT, Who::Guard, ProbeVictim::Named, Who::Raider, fight_guard},
     {"destroy_self", SCRIPT_PROC_DESTROY, Who::Guard, ProbeVictim::Self, Who::Guard, fight_to_death},

@@ -73,7 +73,7 @@ int script_probe_give(Object* owner)
     return sid;
 }
 
-ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named)
+ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named, int only_param)
 {
     ScriptAsm code;
     // Entry 1 answers for every procedure the program lacks: it does nothing.
@@ -86,6 +86,14 @@ ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named)
     code.beginProc(idle);
     code.ret();
     code.beginProc(index);
+    ScriptAsm::Label over = code.label();
+    if (only_param != 0) {
+        code.pushLabel(over);
+        code.op(0x80F7); // fixed_param
+        code.pushInt(only_param);
+        code.op(OP_EQUAL);
+        code.op(OP_IF);
+    }
     switch (victim) {
     case ProbeVictim::Self:
         code.op(0x80BC); // self_obj
@@ -101,6 +109,7 @@ ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named)
         break;
     }
     code.op(0x80F4); // destroy_object
+    code.bind(over);
     code.ret();
     return code;
 }

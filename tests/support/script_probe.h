@@ -25,7 +25,8 @@ int script_probe_give(Object* owner);
 enum class ProbeVictim { Self, Source, Target, Named };
 
 // A program whose one procedure (by number) destroys the victim; every other procedure of it does nothing
-// (a procedure a program lacks runs the program's first, which here is an empty one).
-ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named = nullptr);
+// (a procedure a program lacks runs the program's first, which here is an empty one). With a fixed parameter
+// other than 0 it does so only when run with that parameter (the combat procedure's 2 after a hit, 4 on a turn).
+ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named = nullptr, int only_param = 0);
 
 } // namespace drovane::test
