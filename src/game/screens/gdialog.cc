@@ -359,7 +359,7 @@ int gdialog_enter(Object* target, int show)
 
     // The talk may destroy the speaker: one gone is as one whose script went.
     ProcRun run = scr_run_obj_proc_as_set(target, SCRIPT_PROC_TALK);
-    if (run.script == nullptr) {
+    if (run.script == nullptr || target->sid == -1) {
         gmouse_3d_on();
     } else if (!run.overridden() && dialogue_state == GDIALOG_STATE_BARTER) {
         // The conversation ended while bartering: take the leftover screen down.
