@@ -239,6 +239,23 @@ TEST_F(ScriptDestroy, TheCombatAiStopsAttackingADefenderItsDamageProcedureDestro
     expect_gone_and_playing(guard, handle);
 }
 
+// A combat asked for while a script's damage still plays: starting it ends the sequence, whose damage kills the
+// guard, and the guard's destroy procedure destroys the raider that was to start the fight.
+TEST_F(ScriptDestroy, ACombatStartedWhileDamagePlaysTakesItsSidesAfterTheDamage)
+{
+    probe(guard, SCRIPT_PROC_DESTROY, ProbeVictim::Named, raider);
+    guard->data.critter.hp = 1;
+    ObjectHandle handle = obj_handle(raider);
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_dmg(guard->tile, guard->elevation, 5, 5, 0, true, true), 0);
+        attack(raider, guard);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_TRUE(critter_is_dead(guard));
+    expect_gone_and_playing(raider, handle);
+}
+
 TEST_F(ScriptDestroy, ADoorItsUseProcedureDestroysIsUsedNoFurther)
 {
     probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);

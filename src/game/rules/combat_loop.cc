@@ -510,6 +510,11 @@ void combat(STRUCT_664980* request)
             return;
     }
     anim_stop();
+    // Stopped sequences apply the damage they carry, whose procedures may destroy either side.
+    if (request != nullptr) {
+        attacker = obj_from_handle(request->attacker);
+        defender = obj_from_handle(request->defender);
+    }
     remove_bk_process(dude_fidget);
     combat_elev = map_elevation;
     int index = 0;
