@@ -5,10 +5,15 @@
 // every so many inputs. A combat the steps asked for is fought after the run, the AI playing its turns and the
 // player ending each at once, for a few rounds at most. Freed memory is poisoned at once, and freeing a live object's memory any other way than
 // its destruction aborts.
+// An input may instead give its steps to a procedure of the guard's or the door's script, which the engine then
+// runs from one of its own paths: an attack on the guard, a turn of combat, the player's use of the door, a talk
+// with the guard. The steps may destroy the object, the other party or anything else, and what the engine does
+// after the procedure must read none of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -16,6 +21,8 @@
 #include <unistd.h>
 
 #include "game/rules/combat.h"
+#include "game/rules/object_behaviour.h"
+#include "game/screens/gdialog.h"
 #include "game/base/game_shared.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
@@ -37,6 +44,7 @@
 #include "support/sample_world.h"
 #include "support/scratch.h"
 #include "support/script_asm.h"
+#include "support/script_probe.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -206,6 +214,103 @@ void serve_combat()
     reload();
 }
 
+// The engine paths a procedure is reached by.
+enum class Path { Start, Attack, Turn, Use, Talk, Count };
+
+// The procedure of the guard (the door for a use) that holds an input's steps, and how the engine reaches it.
+struct Reach {
+    int owner;
+    int proc;
+};
+const Reach reaches[] = {
+    {WORLD_GUARD_ID, SCRIPT_PROC_DAMAGE},
+    {WORLD_GUARD_ID, SCRIPT_PROC_COMBAT},
+    {WORLD_GUARD_ID, SCRIPT_PROC_DESTROY},
+    {WORLD_GUARD_ID, SCRIPT_PROC_COMBAT},
+    {WORLD_DOOR_ID, SCRIPT_PROC_USE},
+    {WORLD_GUARD_ID, SCRIPT_PROC_TALK},
+};
+
+// Fights a combat the two critters start, the AI playing, the player ending each turn at once.
+void fight(Object* attacker, Object* defender)
+{
+    if (attacker == nullptr || defender == nullptr) {
+        return;
+    }
+    obj_turn_on(obj_dude, nullptr);
+    player_turns = 0;
+    STRUCT_664980 request{};
+    request.attacker = obj_handle(attacker);
+    request.defender = obj_handle(defender);
+    // At least a point of damage, so that the damage procedure runs.
+    request.minDamage = 1;
+    request.maxDamage = INT_MAX;
+    combat_set_test_hooks(&combat_hooks);
+    combat(&request);
+    combat_set_test_hooks(nullptr);
+    obj_dude->data.critter.combat.results = 0;
+    obj_dude->data.critter.hp = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
+}
+
+// Runs the engine path that reaches the procedure holding the steps.
+void take_path(Path path)
+{
+    Object* guard = opcode_world_object(WORLD_GUARD_ID);
+    Object* raider = opcode_world_object(WORLD_RAIDER_ID);
+    switch (path) {
+    case Path::Attack:
+        fight(raider, guard);
+        break;
+    case Path::Turn:
+        fight(guard, raider);
+        break;
+    case Path::Use:
+        if (Object* door = opcode_world_object(WORLD_DOOR_ID)) {
+            obj_use(obj_dude, door);
+        }
+        break;
+    case Path::Talk:
+        if (guard != nullptr && obj_move_to_tile(obj_dude, guard->tile + 2, guard->elevation, nullptr) == 0) {
+            gdialog_enter(guard, 0);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Gives the steps' program to the owner's script for the run of the path, and its own back afterwards when the
+// script is still there; false when the owner or its script is missing.
+bool run_on_path(ScriptAsm& code, const Reach& reach, Path path)
+{
+    Object* owner = opcode_world_object(reach.owner);
+    if (owner == nullptr) {
+        return false;
+    }
+    if (owner->sid == -1 && script_probe_give(owner) == -1) {
+        return false;
+    }
+    int sid = owner->sid;
+    Script* script;
+    if (scr_ptr(sid, &script) == -1) {
+        return false;
+    }
+    Script kept = *script;
+    Program* program = script_probe_install(sid, code, "steps.int");
+    if (program == nullptr) {
+        return false;
+    }
+    take_path(path);
+    if (scr_ptr(sid, &script) == 0 && script->program == program) {
+        script->program = kept.program;
+        script->flags = (script->flags & ~SCRIPT_FLAG_LOADED) | (kept.flags & SCRIPT_FLAG_LOADED);
+        std::copy(kept.procs, kept.procs + SCRIPT_PROC_COUNT, script->procs);
+    }
+    // Ended, it goes with the next update of the programs.
+    program->flags |= PROGRAM_FLAG_EXITED;
+    return true;
+}
+
 } // namespace
 
 // A crash inside an input is written while the working directory is the scratch folder: unless told
@@ -249,16 +354,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const uint8_t* end = data + size;
     ScriptAsm code;
+    // An input whose first byte is odd ends with an attack on the object its last byte names, so that many
+    // inputs fight the combat they asked for after steps that may destroy either side. Its next bits choose the
+    // engine path that runs the steps, or none: they are then the start code.
+    const uint8_t* last = end - 1;
+    const uint8_t mode = next(data, end);
+    const bool attack = size > 1 && (mode & 1) != 0;
+    if (attack) {
+        end = last;
+    }
+    const int choice = (mode >> 1) % (1 + static_cast<int>(sizeof(reaches) / sizeof(reaches[0])));
+    const Reach* reach = choice == 0 ? nullptr : &reaches[choice - 1];
+    static const Path paths[] = {Path::Attack, Path::Turn, Path::Attack, Path::Turn, Path::Use, Path::Talk};
+    const Path path = reach == nullptr ? Path::Start : paths[choice - 1];
+    int body = -1;
+    int idle = -1;
+    if (reach != nullptr) {
+        idle = code.procedure("idle");
+        body = code.procedure(script_probe_proc_name(reach->proc));
+    }
     code.beginInit();
     // Global 0: the last object a step gave (none at first).
     code.op(OP_SET_GLOBAL);
     code.pushInt(0);
-    // An input whose first byte is odd ends with an attack on the object its last byte names, so that many
-    // inputs fight the combat they asked for after steps that may destroy either side.
-    const uint8_t* last = end - 1;
-    const bool attack = size > 1 && (next(data, end) & 1) != 0;
-    if (attack) {
-        end = last;
+    if (reach != nullptr) {
+        // The procedures wait for the engine; entry 1 answers for those the program lacks, doing nothing.
+        code.op(OP_STOP_PROG);
+        code.beginProc(0);
+        code.ret();
+        code.beginProc(idle);
+        code.ret();
+        code.beginProc(body);
     }
     for (int step = 0; step < MAX_STEPS && data < end; step++) {
         const OpcodeInfo* info = intExtraOpcodeInfo(WORLD_OPCODES[next(data, end) % WORLD_OPCODE_COUNT]);
@@ -280,9 +406,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         code.op(0x80D0);
     }
-    code.op(OP_EXIT_PROG);
     exit_requested = false;
-    run_as_script(sid, code);
+    if (reach != nullptr) {
+        code.ret();
+        if (!run_on_path(code, *reach, path)) {
+            reload();
+        }
+    } else {
+        code.op(OP_EXIT_PROG);
+        run_as_script(sid, code);
+    }
     serve_combat();
     // A game that asked to end, or to leave for the main menu, goes no further: the next input starts on
     // the map loaded afresh.

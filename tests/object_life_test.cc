@@ -272,6 +272,64 @@ TEST_F(ObjectLifeTest, EachDestroyStepRunsOnceOnEachObjectWhicheverWayItGoes)
     }
 }
 
+// The table of destroy steps: steps run in the order added, each once; a step added twice, a full stage, a bad
+// stage or no step is refused; and an object destroyed before the table was declared whole is told, not let pass.
+namespace listen_steps {
+std::vector<int> ran;
+template <int N>
+void step(Object*)
+{
+    ran.push_back(N);
+}
+std::vector<Object*> unready;
+} // namespace listen_steps
+
+TEST_F(ObjectLifeTest, TheDestroyStepTableKeepsOrderRefusesRepeatsAndOverflowAndTellsOfAnEarlyDestroy)
+{
+    using namespace listen_steps;
+    ASSERT_TRUE(obj_listen_is_ready());
+    obj_listen_clear_for_test();
+    ran.clear();
+    unready.clear();
+    obj_set_destroy_unready_hook([](Object* object) { unready.push_back(object); });
+    EXPECT_FALSE(obj_listen_is_ready());
+
+    // Destroyed before the table is whole: told once, with the object.
+    Object* early = make(ROCK_PID, 100);
+    ASSERT_EQ(obj_erase_object(early, nullptr), 0);
+    EXPECT_EQ(unready, std::vector<Object*>{early});
+
+    EXPECT_TRUE(obj_listen_destroy(OBJ_DESTROY_REFERENCES, step<2>));
+    EXPECT_TRUE(obj_listen_destroy(OBJ_DESTROY_REFERENCES, step<1>));
+    EXPECT_TRUE(obj_listen_destroy(OBJ_DESTROY_SEQUENCES, step<0>));
+    EXPECT_FALSE(obj_listen_destroy(OBJ_DESTROY_REFERENCES, step<2>)) << "a step added twice";
+    EXPECT_FALSE(obj_listen_destroy(OBJ_DESTROY_STAGE_COUNT, step<3>));
+    EXPECT_FALSE(obj_listen_destroy(OBJ_DESTROY_ASKED, nullptr));
+    obj_listen_ready();
+    EXPECT_TRUE(obj_listen_is_ready());
+
+    unready.clear();
+    Object* later = make(ROCK_PID, 101);
+    ASSERT_EQ(obj_erase_object(later, nullptr), 0);
+    EXPECT_TRUE(unready.empty());
+    // Sequences before references, each stage in the order added, the refused repeat not run again.
+    EXPECT_EQ(ran, (std::vector<int>{0, 2, 1}));
+
+    // A stage takes as many steps as it has room for, then refuses; the stage beside it is not touched.
+    auto fill = [](auto... steps) { return std::vector<bool>{obj_listen_destroy(OBJ_DESTROY_ASKED, steps)...}; };
+    std::vector<bool> added = fill(step<10>, step<11>, step<12>, step<13>, step<14>, step<15>, step<16>, step<17>,
+        step<18>, step<19>, step<20>, step<21>, step<22>, step<23>, step<24>, step<25>, step<26>);
+    ASSERT_EQ(added.size(), static_cast<size_t>(OBJ_DESTROY_STEPS_PER_STAGE + 1));
+    for (int i = 0; i < OBJ_DESTROY_STEPS_PER_STAGE; i++)
+        EXPECT_TRUE(added[static_cast<size_t>(i)]) << i;
+    EXPECT_FALSE(added.back()) << "a full stage";
+    EXPECT_TRUE(obj_listen_destroy(OBJ_DESTROY_SEQUENCES, step<30>));
+
+    obj_listen_restore_for_test();
+    obj_set_destroy_unready_hook(nullptr);
+    EXPECT_TRUE(obj_listen_is_ready());
+}
+
 // The check itself: a block freed while it still holds a live object is counted.
 TEST_F(ObjectLifeTest, TheCheckCountsAnObjectsMemoryFreedAnyOtherWay)
 {

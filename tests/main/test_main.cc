@@ -80,6 +80,9 @@ void reset_seams()
     }
     tile_set_test_hooks(nullptr);
     obj_set_destroy_heard_hook(nullptr);
+    // A destruction the shell's steps missed left references standing: the test that did it fails.
+    obj_set_destroy_unready_hook(
+        [](Object*) { ADD_FAILURE() << "an object was destroyed before the destroy steps were registered"; });
     map_set_test_hooks(nullptr);
     cache_set_step_func(nullptr);
     text_object_set_test_hooks(nullptr);

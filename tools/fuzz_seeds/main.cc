@@ -252,6 +252,13 @@ std::vector<Seed> seeds()
     // The chest given to the guard, then offered to the player too, and the guard destroyed.
     out.push_back({"intextra_ops_fuzz/held_twice.dat",
         {step(0x80D8), 2, 4, step(0x8116), 1, 4, 3, step(0x80F4), 2, step(0x80A4), 4}});
+    // A first byte of 2k picks the engine path k that runs the steps as a procedure: the guard's damage
+    // procedure destroying the guard, then its attacker; its combat turn ending it; the door's use, the talk.
+    out.push_back({"intextra_ops_fuzz/damage_destroys_self.dat", {2, step(0x80F4), 5}});
+    out.push_back({"intextra_ops_fuzz/damage_destroys_attacker.dat", {2, step(0x80BD), step(0x80F4), 6}});
+    out.push_back({"intextra_ops_fuzz/turn_destroys_self.dat", {4, step(0x80F4), 5, step(0x80A4), 5}});
+    out.push_back({"intextra_ops_fuzz/door_use_destroys_door.dat", {10, step(0x80F4), 5}});
+    out.push_back({"intextra_ops_fuzz/talk_destroys_speaker.dat", {12, step(0x80F4), 5}});
     AiPacketSpec guard;
     guard.name = "Guard";
     guard.hurt_too_much = "BLIND, crippled_legs,crippled ,wounded";

@@ -1076,10 +1076,13 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
             critter_kill(target, -1, true);
         }
         combat_display(attack);
+        // The victim's damage procedure sees the source and may destroy it.
+        ObjectHandle cause = obj_handle(source);
         apply_damage(attack, false);
         mem_free(attack);
         game_ui_enable();
-        obj_erase_object(source, nullptr);
+        if (Object* left = obj_from_handle(cause))
+            obj_erase_object(left, nullptr);
         game_ui_enable();
         return 0;
     }

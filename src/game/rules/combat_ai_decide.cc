@@ -298,9 +298,11 @@ bool combatai_want_to_join(Object* critter)
         return true;
     }
     if (critter->sid != -1) {
-        scr_set_objs(critter->sid, nullptr, nullptr);
         scr_set_ext_param(critter->sid, 5);
-        exec_script_proc(critter->sid, SCRIPT_PROC_COMBAT);
+        // A critter its procedure destroyed joins nothing.
+        if (!scr_run_obj_proc(critter, SCRIPT_PROC_COMBAT, nullptr, nullptr).self_lives) {
+            return false;
+        }
     }
     if ((combat.maneuver & CRITTER_MANEUVER_ENGAGING) != 0) {
         return true;
@@ -579,8 +581,23 @@ int ai_try_attack(Object* critter, Object* target)
         }
     }
     bool taunted = false;
+    // Each wait runs what the attempt set going (the attack's damage, a walk's area scripts, a door), whose
+    // procedures may destroy the critter, its target or its weapon: an attempt goes on only with all three.
+    const ObjectHandle self = obj_handle(critter);
+    const ObjectHandle aim = obj_handle(target);
+    ObjectHandle held = obj_handle(weapon);
+    auto lost = [&] {
+        return obj_from_handle(self) == nullptr || obj_from_handle(aim) == nullptr
+            || (held != OBJ_HANDLE_NONE && obj_from_handle(held) == nullptr);
+    };
+    // A weapon switched to is the one to watch from then on.
+    auto switch_weapons = [&] {
+        int result = ai_switch_weapons(critter, &mode, &weapon);
+        held = obj_handle(weapon);
+        return result;
+    };
     for (int attempt = 0; attempt < 10; attempt++) {
-        if ((combat_data(critter).results & 0x8081) != 0) {
+        if (lost() || (combat_data(critter).results & 0x8081) != 0) {
             return -1;
         }
         int bad = combat_check_bad_shot(critter, target, mode, false);
@@ -609,7 +626,7 @@ int ai_try_attack(Object* critter, Object* target)
                     return -1;
                 }
                 wait_for_turn();
-                if (item_w_mp_cost(critter, mode, false) > ap_of(critter)) {
+                if (lost() || item_w_mp_cost(critter, mode, false) > ap_of(critter)) {
                     return -1;
                 }
                 break;
@@ -637,6 +654,9 @@ int ai_try_attack(Object* critter, Object* target)
                     if (ammo == nullptr) {
                         break;
                     }
+                    if (lost()) {
+                        return -1;
+                    }
                 }
             }
             if (ammo == nullptr) {
@@ -645,8 +665,11 @@ int ai_try_attack(Object* critter, Object* target)
                 ai_magic_hands(critter, weapon, 5001);
                 if (inven_unwield(critter, 1) == 0) {
                     wait_for_turn();
+                    if (lost()) {
+                        return -1;
+                    }
                 }
-                ai_switch_weapons(critter, &mode, &weapon);
+                switch_weapons();
                 break;
             }
             int result = item_w_reload(weapon, ammo);
@@ -667,7 +690,7 @@ int ai_try_attack(Object* critter, Object* target)
                 ai_run_away(critter);
                 return 0;
             }
-            if (weapon == nullptr && ai_switch_weapons(critter, &mode, &weapon) != -1 && weapon != nullptr) {
+            if (weapon == nullptr && switch_weapons() != -1 && weapon != nullptr) {
                 break;
             }
             [[fallthrough]];
@@ -682,7 +705,7 @@ int ai_try_attack(Object* critter, Object* target)
         case 4:
             break;
         default:
-            if (ai_switch_weapons(critter, &mode, &weapon) == -1) {
+            if (switch_weapons() == -1) {
                 return -1;
             }
             break;
@@ -755,7 +778,13 @@ Object* combat_ai(Object* critter, Object* target)
             return nullptr;
         }
     }
+    const ObjectHandle self = obj_handle(critter);
+    const ObjectHandle aim = obj_handle(target);
     ai_try_attack(critter, target);
+    // The attack's procedures may have destroyed either side.
+    if (obj_from_handle(self) == nullptr || obj_from_handle(aim) == nullptr) {
+        return obj_from_handle(aim);
+    }
     if (!critter_is_dead(target) && combat.ap > 0 && obj_dist(critter, target) > packet->max_dist) {
         combat.maneuver |= CRITTER_MANEUVER_DISENGAGING;
     }

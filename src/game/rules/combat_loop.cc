@@ -129,11 +129,16 @@ void combat_anim_finished()
         combat_display(&main_ctd);
         combat_call_display = false;
     }
+    // The damage and the map script's procedure may destroy the attacker: it is found again after each.
+    ObjectHandle attacker_handle = obj_handle(attacker);
     apply_damage(&main_ctd, true);
+    attacker = obj_from_handle(attacker_handle);
     if (attacker == obj_dude && combat_highlight == 2 && combat_read_highlight() != 0
         && game_mouse_3d_get_mode() == 2)
         combat_outline_on();
-    if (scr_end_combat() != 0 && (obj_dude->data.critter.combat.results & DAM_KNOCKED_OUT) != 0) {
+    bool ending = scr_end_combat() != 0;
+    attacker = obj_from_handle(attacker_handle);
+    if (ending && (obj_dude->data.critter.combat.results & DAM_KNOCKED_OUT) != 0) {
         if (attacker != nullptr && combat_team(attacker) == combat_team(obj_dude))
             combat_ending_guy = obj_dude->data.critter.combat.whoHitMe;
         else
@@ -379,16 +384,13 @@ static int combat_turn(Object* critter, bool resuming)
         }
         bool skip = false;
         if (critter->sid != -1) {
-            scr_set_objs(critter->sid, nullptr, nullptr);
             scr_set_ext_param(critter->sid, 4);
-            exec_script_proc(critter->sid, SCRIPT_PROC_COMBAT);
+            ProcRun run = scr_run_obj_proc(critter, SCRIPT_PROC_COMBAT, nullptr, nullptr);
             if (game_user_wants_to_quit == QUIT_REQUEST_LEAVE_COMBAT)
                 return -1;
-            critter = obj_from_handle(self);
-            if (critter == nullptr)
+            if (!run.self_lives)
                 return turn_of_the_gone();
-            Script* script;
-            skip = scr_ptr(critter->sid, &script) != -1 && script->script_overrides != 0;
+            skip = run.overridden();
         }
         if (!skip) {
             if (!resuming && critter_is_prone(critter))
@@ -508,6 +510,11 @@ void combat(STRUCT_664980* request)
             return;
     }
     anim_stop();
+    // Stopped sequences apply the damage they carry, whose procedures may destroy either side.
+    if (request != nullptr) {
+        attacker = obj_from_handle(request->attacker);
+        defender = obj_from_handle(request->defender);
+    }
     remove_bk_process(dude_fidget);
     combat_elev = map_elevation;
     int index = 0;

@@ -1,5 +1,6 @@
 // Attack results: applying a resolved attack to the critters, and the lines that report it.
 // Up the layers: damage runs scripts' procedures.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -44,18 +45,27 @@ void set_new_results(Object* critter, int flags)
 void damage_object(Object* critter)
 {
     Object* killer = obj_from_handle(critter->data.critter.combat.whoHitMe);
+    // Read before the destroy procedure, which may destroy the dead critter: the kill stands all the same.
+    bool counts = critter != obj_dude && killer != nullptr
+        && (killer == obj_dude || combat_team(killer) == combat_team(obj_dude));
+    int exps = counts ? critter_kill_exps(critter) : 0;
+    int kill_type = counts ? critter_kill_count_type(critter) : 0;
     bool overridden = false;
+    bool lives = true;
     if (critter->sid != -1) {
-        scr_set_objs(critter->sid, killer, nullptr);
-        exec_script_proc(critter->sid, SCRIPT_PROC_DESTROY);
-        Script* script;
-        overridden = scr_ptr(critter->sid, &script) != -1 && script->script_overrides != 0;
+        ProcRun run = scr_run_obj_proc(critter, SCRIPT_PROC_DESTROY, killer, nullptr);
+        overridden = run.overridden();
+        lives = run.self_lives;
+        // A killer the procedure destroyed earns nothing.
+        counts = counts && run.others_live;
     }
-    if (critter != obj_dude && killer != nullptr && (killer == obj_dude || combat_team(killer) == combat_team(obj_dude))
-        && !overridden) {
-        combat_exps += critter_kill_exps(critter);
-        critter_kill_count_inc(critter_kill_count_type(critter));
+    if (counts && !overridden) {
+        combat_exps += exps;
+        critter_kill_count_inc(kill_type);
     }
+    // A destroyed critter took its script and its place in the party with it.
+    if (!lives)
+        return;
     if (critter->sid != -1) {
         scr_remove(critter->sid);
         critter->sid = -1;
@@ -63,27 +73,53 @@ void damage_object(Object* critter)
     partyMemberRemove(critter);
 }
 
-// Hit points, the display, damage taken this turn, "damage_p_proc" and the death that follows.
-static void take_damage(Object* critter, int damage, bool animated, bool damage_proc)
+// An attack as it is applied. Its procedures may destroy any party, and with it the record (an explosion's, or
+// the combat's own, which the destruction cleans and closes up): what is applied is read once, and the parties
+// are found again by handle after every procedure.
+struct Applied {
+    ObjectHandle attacker;
+    ObjectHandle defender;
+    ObjectHandle oops;
+    int attackerFlags;
+    int attackerDamage;
+    int defenderFlags;
+    int defenderDamage;
+    int extrasLength;
+    ObjectHandle extras[EXPLOSION_TARGET_COUNT];
+    int extrasFlags[EXPLOSION_TARGET_COUNT];
+    int extrasDamage[EXPLOSION_TARGET_COUNT];
+};
+
+// Gone: the attack named the object and it was destroyed since.
+static bool gone(ObjectHandle handle)
+{
+    return handle != OBJ_HANDLE_NONE && obj_from_handle(handle) == nullptr;
+}
+
+// Hit points, the display, damage taken this turn, "damage_p_proc" and the death that follows; false when the
+// procedure destroyed the critter.
+static bool take_damage(Object* critter, int damage, bool animated, bool damage_proc)
 {
     if (critter->pid == PID_CRITICAL_IMMUNE || damage <= 0)
-        return;
+        return true;
+    ObjectHandle self = obj_handle(critter);
     critter_adjust_hits(critter, -damage);
     if (critter == obj_dude)
         game_bar_update_hit_points(animated);
     critter->data.critter.combat.damageLastTurn += damage;
-    if (damage_proc && critter->sid != -1)
-        exec_script_proc(critter->sid, SCRIPT_PROC_DAMAGE);
+    if (damage_proc && critter->sid != -1 && !scr_run_obj_proc_as_set(critter, SCRIPT_PROC_DAMAGE).self_lives)
+        return false;
     if (critter_is_dead(critter))
         damage_object(critter);
+    return !gone(self);
 }
 
 // A victim of the attack other than the attacker: results, grudges, damage, onlookers and the attacker's
 // "combat_p_proc".
-static void apply_victim(Attack* attack, Object* victim, int flags, int damage, bool from_critter, bool retaliate,
-    bool animated)
+static void apply_victim(const Applied& attack, Object* victim, int flags, int damage, bool from_critter,
+    bool retaliate, bool animated)
 {
-    Object* attacker = attack->attacker;
+    Object* attacker = obj_from_handle(attack.attacker);
     set_new_results(victim, flags);
     if (from_critter) {
         if ((victim->data.critter.combat.results & (DAM_KNOCKED_OUT | DAM_DEAD)) != 0)
@@ -91,41 +127,68 @@ static void apply_victim(Attack* attack, Object* victim, int flags, int damage, 
         else if (retaliate)
             combatai_check_retaliation(victim, attacker);
     }
+    ObjectHandle self = obj_handle(victim);
     if (victim->sid != -1)
         scr_set_objs(victim->sid, attacker, nullptr);
-    take_damage(victim, damage, animated, attack->defender == attack->oops);
+    // A victim its procedure destroyed is past the onlookers' notice and the attacker's procedure.
+    if (!take_damage(victim, damage, animated, attack.defender == attack.oops))
+        return;
     combatai_notify_onlookers(victim);
-    if (damage >= 0 && (attack->attackerFlags & DAM_HIT) != 0 && attacker != nullptr && attacker->sid != -1) {
-        scr_set_objs(attacker->sid, nullptr, victim);
+    attacker = obj_from_handle(attack.attacker);
+    if (damage >= 0 && (attack.attackerFlags & DAM_HIT) != 0 && attacker != nullptr && attacker->sid != -1) {
         scr_set_ext_param(attacker->sid, 2);
-        exec_script_proc(attacker->sid, SCRIPT_PROC_COMBAT);
+        scr_run_obj_proc(attacker, SCRIPT_PROC_COMBAT, nullptr, obj_from_handle(self));
     }
 }
 
-void apply_damage(Attack* attack, bool animated)
+void apply_damage(Attack* record, bool animated)
 {
-    Object* attacker = attack->attacker;
-    Object* defender = attack->defender;
+    Applied attack{};
+    attack.attacker = obj_handle(record->attacker);
+    attack.defender = obj_handle(record->defender);
+    attack.oops = obj_handle(record->oops);
+    attack.attackerFlags = record->attackerFlags;
+    attack.attackerDamage = record->attackerDamage;
+    attack.defenderFlags = record->defenderFlags;
+    attack.defenderDamage = record->defenderDamage;
+    attack.extrasLength = std::clamp(record->extrasLength, 0, EXPLOSION_TARGET_COUNT);
+    for (int i = 0; i < attack.extrasLength; i++) {
+        attack.extras[i] = obj_handle(record->extras[i]);
+        attack.extrasFlags[i] = record->extrasFlags[i];
+        attack.extrasDamage[i] = record->extrasDamage[i];
+    }
+    // The damage goes to the first defender when the one aimed at was struck.
+    bool first = attack.defender == attack.oops;
+
+    Object* attacker = obj_from_handle(attack.attacker);
     bool from_critter = false;
     if (is_critter(attacker)) {
         from_critter = true;
         if (!critter_is_dead(attacker)) {
-            set_new_results(attacker, attack->attackerFlags);
-            take_damage(attacker, attack->attackerDamage, animated, defender == attack->oops);
+            set_new_results(attacker, attack.attackerFlags);
+            take_damage(attacker, attack.attackerDamage, animated, first);
         }
     }
-    if (attack->oops != nullptr && attack->oops != defender)
-        combatai_notify_onlookers(attack->oops);
+    // An attacker a procedure destroyed ends the attack: nothing more is applied in its name.
+    if (gone(attack.attacker))
+        return;
+    Object* oops = obj_from_handle(attack.oops);
+    if (oops != nullptr && attack.oops != attack.defender)
+        combatai_notify_onlookers(oops);
+    Object* defender = obj_from_handle(attack.defender);
     if (is_critter(defender) && !critter_is_dead(defender)) {
-        bool retaliate = defender == attack->oops || attacker == nullptr || combat_team(defender) != combat_team(attacker);
-        apply_victim(attack, defender, attack->defenderFlags, attack->defenderDamage, from_critter, retaliate, animated);
+        bool retaliate = first || attacker == nullptr || combat_team(defender) != combat_team(attacker);
+        apply_victim(attack, defender, attack.defenderFlags, attack.defenderDamage, from_critter, retaliate, animated);
     }
-    for (int i = 0; i < attack->extrasLength; i++) {
-        Object* extra = attack->extras[i];
+    for (int i = 0; i < attack.extrasLength; i++) {
+        if (gone(attack.attacker))
+            return;
+        attacker = obj_from_handle(attack.attacker);
+        Object* extra = obj_from_handle(attack.extras[i]);
         if (!is_critter(extra) || critter_is_dead(extra))
             continue;
         bool retaliate = attacker == nullptr || combat_team(extra) != combat_team(attacker);
-        apply_victim(attack, extra, attack->extrasFlags[i], attack->extrasDamage[i], from_critter, retaliate, animated);
+        apply_victim(attack, extra, attack.extrasFlags[i], attack.extrasDamage[i], from_critter, retaliate, animated);
     }
 }
 

@@ -95,21 +95,12 @@ bool print_proto_name(int number, const char* name, ObjectPrintFunc print = game
 }
 
 // Runs one procedure of the object's script with the source and target set; the script's record after it,
-// or null when it cannot be had (the behaviour then gives -1).
+// or null when it cannot be had or the procedure destroyed any of the three (the behaviour then gives -1 and
+// touches none of them again).
 Script* run_proc(Object* object, Object* source, Object* target, int proc)
 {
-    int sid = object->sid;
-    // The procedure may destroy any of the three (and make a new object in the memory of one): the caller then
-    // stops, as for a missing script. Handles tell, where a look at the memory would not.
-    ObjectHandle handles[3] = {obj_handle(object), obj_handle(source), obj_handle(target)};
-    scr_set_objs(sid, source, target);
-    exec_script_proc(sid, proc);
-    for (ObjectHandle handle : handles) {
-        if (handle != OBJ_HANDLE_NONE && obj_from_handle(handle) == nullptr)
-            return nullptr;
-    }
-    Script* script;
-    return scr_ptr(sid, &script) == -1 ? nullptr : script;
+    ProcRun run = scr_run_obj_proc(object, proc, source, target);
+    return run.all_live() ? run.script : nullptr;
 }
 
 // Ends the life of an item that was used up, wherever it is.

@@ -91,18 +91,17 @@ void register_swing(Object* object, bool opening, int sfx_delay)
     }
 }
 
-// Offers a procedure to the object's script with the user as source: -1 when the record cannot be had,
-// 1 when the script overrides the default, 0 otherwise.
+// Offers a procedure to the object's script with the user as source: -1 when the record cannot be had or the
+// procedure destroyed the object or the user (the use then does nothing more), 1 when the script overrides the
+// default, 0 otherwise.
 int offer_proc(Object* object, Object* source, int proc)
 {
     if (object->sid == -1)
         return 0;
-    scr_set_objs(object->sid, source, object);
-    exec_script_proc(object->sid, proc);
-    Script* script;
-    if (scr_ptr(object->sid, &script) == -1)
+    ProcRun run = scr_run_obj_proc(object, proc, source, object);
+    if (!run.all_live() || run.script == nullptr)
         return -1;
-    return script->script_overrides != 0 ? 1 : 0;
+    return run.overridden() ? 1 : 0;
 }
 
 bool print_proto_message(int number, const char* name)

@@ -357,11 +357,11 @@ int gdialog_enter(Object* target, int show)
     dialog_state_fix = 1;
     dialogue_just_started = 1;
 
-    exec_script_proc(target->sid, SCRIPT_PROC_TALK);
-
-    if (target->sid == -1 || scr_ptr(target->sid, &script) == -1) {
+    // The talk may destroy the speaker: one gone is as one whose script went.
+    ProcRun run = scr_run_obj_proc_as_set(target, SCRIPT_PROC_TALK);
+    if (run.script == nullptr || target->sid == -1) {
         gmouse_3d_on();
-    } else if (script->script_overrides == 0 && dialogue_state == GDIALOG_STATE_BARTER) {
+    } else if (!run.overridden() && dialogue_state == GDIALOG_STATE_BARTER) {
         // The conversation ended while bartering: take the leftover screen down.
         gdialog_free_speech();
         if (gdialog_state == 1) {

@@ -64,10 +64,7 @@ bool run_pickup(Object* target, Object* source)
     if (obj_sid(target, &sid) == -1) {
         return false;
     }
-    scr_set_objs(sid, source, nullptr);
-    exec_script_proc(sid, kPickupProc);
-    Script* script = nullptr;
-    return scr_ptr(sid, &script) != -1 && script->script_overrides != 0;
+    return scr_run_obj_proc(target, kPickupProc, source, nullptr).overridden();
 }
 
 void restore_target_side(Object* target)
@@ -424,11 +421,7 @@ static int loot_screen(Object* looter, Object* target)
     inven_exit();
     kept = obj_from_handle(target_handle);
     if (gIsSteal != 0 && caught && gStealCount > 0 && kept != nullptr) {
-        int sid = -1;
-        if (obj_sid(kept, &sid) != -1) {
-            scr_set_objs(sid, looter, nullptr);
-            exec_script_proc(sid, kPickupProc);
-        }
+        scr_run_obj_proc(kept, kPickupProc, looter, nullptr);
     }
     return 0;
 }

@@ -148,6 +148,27 @@ Program* loadProgram(const char* name);
 // Runs a standard procedure of a script, loading its program on first use; 0 when done or skipped, -1 on failure.
 int exec_script_proc(int sid, int proc);
 int scr_set_objs(int sid, Object* source, Object* target);
+
+// What a procedure run for an object left standing. A procedure may destroy any object, and a new object may
+// take a destroyed one's memory, so a pointer kept across the run proves nothing: the answer is told by handle.
+struct ProcRun {
+    // The script's record after the run; null when it cannot be had (the object or its script went).
+    Script* script;
+    // The object the procedure ran for still lives (one whose destruction is under way does not).
+    bool self_lives;
+    // Every other party named to the run still lives; a party given as null counts as living.
+    bool others_live;
+    bool all_live() const { return self_lives && others_live; }
+    // The script asked the engine to leave out its default.
+    bool overridden() const { return script != nullptr && script->script_overrides != 0; }
+};
+
+// Runs a procedure of the object's script with its source and target set, the way every engine call of an
+// object's procedure goes: a caller reads afterwards no object the answer does not say lives. `also` is one more
+// party the caller goes on with, which the script is not told of. An object without a script runs nothing.
+ProcRun scr_run_obj_proc(Object* object, int proc, Object* source, Object* target, Object* also = nullptr);
+// The same with the source and target the caller set already, or the script kept; `also` as above.
+ProcRun scr_run_obj_proc_as_set(Object* object, int proc, Object* also = nullptr);
 void scr_set_ext_param(int sid, int value);
 int scr_set_action_num(int sid, int value);
 int scr_find_sid_from_program(Program* program);

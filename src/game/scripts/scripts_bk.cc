@@ -246,13 +246,16 @@ int scr_chk_spatials_in(Object* object, int tile, int elevation)
     }
     scr_spatials_disable();
     int target = builtTileCreate(tile, elevation);
-    for (Script* script = scr_find_first_at(elevation); script != nullptr; script = scr_find_next_at()) {
+    // A procedure may destroy the object that walked in: the scripts after it are not told of it.
+    ObjectHandle walker = obj_handle(object);
+    for (Script* script = scr_find_first_at(elevation); script != nullptr && obj_from_handle(walker) != nullptr;
+         script = scr_find_next_at()) {
         bool fires = script->built_tile == target;
         if (!fires && script->radius > 0) {
             fires = tile_in_tile_bound(builtTileGetTile(script->built_tile), script->radius, tile);
         }
         if (fires) {
-            script->source = obj_handle(object);
+            script->source = walker;
             script->target = OBJ_HANDLE_NONE;
             exec_script_proc(script->sid, SCRIPT_PROC_SPATIAL);
         }

@@ -265,6 +265,55 @@ int scr_set_objs(int sid, Object* source, Object* target)
     return 0;
 }
 
+namespace {
+
+bool outlived(ObjectHandle handle)
+{
+    if (handle == OBJ_HANDLE_NONE) {
+        return true;
+    }
+    Object* object = obj_from_handle(handle);
+    return object != nullptr && !obj_is_dying(object);
+}
+
+ProcRun run_obj_proc(Object* object, int proc, bool set, Object* source, Object* target, Object* also)
+{
+    if (object == nullptr) {
+        return ProcRun{nullptr, false, false};
+    }
+    int sid = object->sid;
+    // Taken before the run: the objects themselves may be gone after it.
+    ObjectHandle self = obj_handle(object);
+    ObjectHandle others[3] = {obj_handle(source), obj_handle(target), obj_handle(also)};
+    if (sid != -1) {
+        if (set) {
+            scr_set_objs(sid, source, target);
+        }
+        exec_script_proc(sid, proc);
+    }
+    ProcRun run{nullptr, outlived(self), true};
+    for (ObjectHandle other : others) {
+        run.others_live = run.others_live && outlived(other);
+    }
+    // A destroyed object's script went with it, and the identifier may name another's by now.
+    if (sid != -1 && run.self_lives && scr_ptr(sid, &run.script) == -1) {
+        run.script = nullptr;
+    }
+    return run;
+}
+
+} // namespace
+
+ProcRun scr_run_obj_proc(Object* object, int proc, Object* source, Object* target, Object* also)
+{
+    return run_obj_proc(object, proc, true, source, target, also);
+}
+
+ProcRun scr_run_obj_proc_as_set(Object* object, int proc, Object* also)
+{
+    return run_obj_proc(object, proc, false, nullptr, nullptr, also);
+}
+
 void scr_set_ext_param(int sid, int value)
 {
     Script* script;

@@ -193,16 +193,33 @@ void game_register_module_hooks()
     game_text_register(&texts);
     combat_set_input_handler(game_handle_input);
     inven_set_screen_held(inven_screen_held);
-    obj_listen_destroy(OBJ_DESTROY_ASKED, gmouse_remove_item_outline);
-    // The damage reports first: a sequence that ends reports its damage, which must not reach the object.
-    obj_listen_destroy(OBJ_DESTROY_SEQUENCES, action_forget_object);
-    obj_listen_destroy(OBJ_DESTROY_SEQUENCES, anim_forget_object);
-    obj_listen_destroy(OBJ_DESTROY_REFERENCES, gmouse_forget_object);
-    obj_listen_destroy(OBJ_DESTROY_REFERENCES, combat_forget_object);
-    obj_listen_destroy(OBJ_DESTROY_REFERENCES, partyMemberForget);
-    obj_listen_destroy(OBJ_DESTROY_REFERENCES, scr_forget_object);
-    obj_listen_destroy(OBJ_DESTROY_REFERENCES, gdialog_forget_object);
-    obj_listen_destroy(OBJ_DESTROY_REFERENCES, inven_forget_object);
+    // The destroy steps go in once, whoever calls first (the game's start, or a test program's).
+    if (obj_listen_is_ready())
+        return;
+    const struct {
+        ObjectDestroyStage stage;
+        ObjectDestroyListener step;
+    } steps[] = {
+        {OBJ_DESTROY_ASKED, gmouse_remove_item_outline},
+        // The damage reports first: a sequence that ends reports its damage, which must not reach the object.
+        {OBJ_DESTROY_SEQUENCES, action_forget_object},
+        {OBJ_DESTROY_SEQUENCES, anim_forget_object},
+        {OBJ_DESTROY_REFERENCES, gmouse_forget_object},
+        {OBJ_DESTROY_REFERENCES, combat_forget_object},
+        {OBJ_DESTROY_REFERENCES, partyMemberForget},
+        {OBJ_DESTROY_REFERENCES, scr_forget_object},
+        {OBJ_DESTROY_REFERENCES, gdialog_forget_object},
+        {OBJ_DESTROY_REFERENCES, inven_forget_object},
+    };
+    bool all = true;
+    for (const auto& entry : steps)
+        all = obj_listen_destroy(entry.stage, entry.step) && all;
+    // A step left out would leave references to destroyed objects standing: the table stays not ready, and
+    // every destruction says so.
+    if (all)
+        obj_listen_ready();
+    else
+        debug_printf("\nError: the destroy steps could not all be registered");
 }
 
 void game_register_platform_hooks()

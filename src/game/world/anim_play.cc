@@ -262,7 +262,11 @@ void walk_tick(AnimationPlayback* p)
         Object* blocker = obj_blocking_at(walker, next, walker->elevation);
         bool step = blocker == nullptr;
         if (blocker != nullptr && walker_opens(walker, blocker)) {
+            // The door's use procedure may destroy the walker, whose walk then ends with it.
+            ObjectHandle self = obj_handle(walker);
             obj_use_door(walker, blocker, 0);
+            if (obj_from_handle(self) == nullptr)
+                return;
             step = true;
         }
 

@@ -1,0 +1,520 @@
+// Script procedures that destroy the object they run for, or the other party of what the engine was doing,
+// reached the way play reaches them: an attack, a death, a turn of combat, a use, a pick-up, a talk, an event
+// coming due. Freed blocks are poisoned at once, so any read of a destroyed object is an error; afterwards the
+// game goes on and nothing names the object.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "game/rules/combat.h"
+#include "game/rules/actions.h"
+#include "game/rules/critter.h"
+#include "game/rules/inven.h"
+#include "game/rules/item.h"
+#include "game/rules/object_behaviour.h"
+#include "game/rules/protinst.h"
+#include "game/rules/roll.h"
+#include "game/rules/skill.h"
+#include "game/rules/stat.h"
+#include "game/screens/gdialog.h"
+#include "game/base/game_shared.h"
+#include "game/scripts/scripts.h"
+#include "game/world/anim.h"
+#include "game/world/art.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/queue.h"
+#include "platform.h"
+#include "support/kept_game.h"
+#include "support/object_free_check.h"
+#include "support/sample_world.h"
+#include "support/script_probe.h"
+#include "support/world_sample.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+// The fight a test starts: the attacker punches the defender while both stand and it has the points; the
+// others, the player among them, let their turns pass. A combat still going after a few rounds is ended.
+struct Fight {
+    ObjectHandle attacker = OBJ_HANDLE_NONE;
+    ObjectHandle defender = OBJ_HANDLE_NONE;
+    int turns = 0;
+    int blows = 0;
+};
+Fight fight;
+
+void fight_turn(Object* critter)
+{
+    if (++fight.turns > 30) {
+        combat_end();
+        return;
+    }
+    if (obj_handle(critter) != fight.attacker)
+        return;
+    for (;;) {
+        Object* attacker = obj_from_handle(fight.attacker);
+        Object* defender = obj_from_handle(fight.defender);
+        if (attacker == nullptr || defender == nullptr || critter_is_dead(attacker) || critter_is_dead(defender)
+            || attacker->data.critter.combat.ap < 3)
+            return;
+        if (combat_attack(attacker, defender, HIT_MODE_PUNCH, HIT_LOCATION_UNCALLED) != 0)
+            return;
+        fight.blows++;
+        combat_turn_run();
+    }
+}
+
+const CombatTestHooks fight_hooks = {
+    .delete_critter = nullptr,
+    .anim_begin = nullptr,
+    .anim_finished = nullptr,
+    .turn = fight_turn,
+    .player_input = nullptr,
+};
+
+class ScriptDestroy : public KeptGameTest {
+public:
+    void SetUp() override
+    {
+        KeptGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        char name[] = "test.map";
+        ASSERT_EQ(map_load(name), 0);
+        obj_turn_on(obj_dude, nullptr);
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (object->id == WORLD_GUARD_ID)
+                guard = object;
+            else if (object->id == WORLD_RAIDER_ID)
+                raider = object;
+            else if (object->id == WORLD_DOOR_ID)
+                door = object;
+        }
+        ASSERT_NE(guard, nullptr);
+        ASSERT_NE(raider, nullptr);
+        ASSERT_NE(door, nullptr);
+        // Face to face at full health, the player near enough to talk.
+        ASSERT_EQ(obj_move_to_tile(raider, guard->tile + 1, guard->elevation, nullptr), 0);
+        ASSERT_EQ(obj_move_to_tile(obj_dude, guard->tile + 3, guard->elevation, nullptr), 0);
+        guard->data.critter.hp = stat_level(guard, STAT_MAXIMUM_HIT_POINTS);
+        raider->data.critter.hp = stat_level(raider, STAT_MAXIMUM_HIT_POINTS);
+        item_set_mp_cost_hook([](Object*, int, bool) { return 3; });
+        roll_set_seed(1234);
+        fight = Fight();
+    }
+    void TearDown() override
+    {
+        combat_set_test_hooks(nullptr);
+        item_set_mp_cost_hook(nullptr);
+        KeptGameTest::TearDown();
+    }
+
+    // The object's script runs the probe: its own, or a new one for an object without.
+    void probe(Object* owner, int proc, ProbeVictim victim, Object* named = nullptr, int only_param = 0)
+    {
+        ASSERT_NE(owner, nullptr);
+        if (owner->sid == -1) {
+            ASSERT_NE(script_probe_give(owner), -1);
+        }
+        ScriptAsm code = script_probe_destroyer(proc, victim, named, only_param);
+        ASSERT_NE(script_probe_install(owner->sid, code), nullptr);
+    }
+
+    // The attacker fights the defender; the first blow does at least one point of damage.
+    void attack(Object* attacker, Object* defender)
+    {
+        fight.attacker = obj_handle(attacker);
+        fight.defender = obj_handle(defender);
+        combat_set_test_hooks(&fight_hooks);
+        STRUCT_664980 request = {obj_handle(attacker), obj_handle(defender), 0, 0, 0, 1, INT_MAX, 0, 0, 0};
+        combat(&request);
+        combat_set_test_hooks(nullptr);
+    }
+
+    // What every case shows after the destruction: the object is gone and nothing the engine keeps names it,
+    // and the game goes on: a look, a use and a fight of the survivors.
+    void expect_gone_and_playing(Object* was, ObjectHandle handle)
+    {
+        EXPECT_EQ(obj_from_handle(handle), nullptr) << "the probe destroyed nothing";
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next())
+            EXPECT_NE(object, was) << "the map still lists it";
+        EXPECT_NE(main_ctd.attacker, was);
+        EXPECT_NE(main_ctd.defender, was);
+        EXPECT_NE(dialog_target, was);
+        EXPECT_FALSE(combat_running());
+        EXPECT_EQ(combat_list_count(), 0);
+        for (int sid : {WORLD_GUARD_SID, WORLD_CHEST_SID}) {
+            Script* script;
+            if (scr_ptr(sid, &script) == 0) {
+                EXPECT_NE(script->owner, handle);
+                EXPECT_NE(script->source, handle);
+                EXPECT_NE(script->target, handle);
+            }
+        }
+        // The next click: the player looks at what is left and the map's scripts update.
+        for (Object* left : {guard, raider, door}) {
+            if (left != was && obj_from_handle(obj_handle(left)) != nullptr)
+                obj_look_at(obj_dude, left);
+        }
+        scr_exec_map_update_scripts();
+        queue_process();
+    }
+
+    Object* guard = nullptr;
+    Object* raider = nullptr;
+    Object* door = nullptr;
+};
+
+// The three ways in that were seen to read freed memory: the defender's damage procedure destroys the defender
+// or its attacker, and a door's use procedure destroys the door.
+TEST_F(ScriptDestroy, ADamageProcedureThatDestroysTheDefenderEndsItsPartOfTheAttack)
+{
+    probe(guard, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+    ObjectHandle handle = obj_handle(guard);
+    const int experience = stat_pc_get(PC_STAT_EXPERIENCE);
+    {
+        ObjectFreeCheck check;
+        attack(raider, guard);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_GE(fight.blows, 1);
+    expect_gone_and_playing(guard, handle);
+    // Destroyed is not killed: nobody earned it.
+    EXPECT_EQ(stat_pc_get(PC_STAT_EXPERIENCE), experience);
+    EXPECT_FALSE(critter_is_dead(raider));
+}
+
+TEST_F(ScriptDestroy, ADamageProcedureThatDestroysTheAttackerEndsTheAttack)
+{
+    probe(guard, SCRIPT_PROC_DAMAGE, ProbeVictim::Source);
+    ObjectHandle handle = obj_handle(raider);
+    const int guard_hits = critter_get_hits(guard);
+    {
+        ObjectFreeCheck check;
+        attack(raider, guard);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    expect_gone_and_playing(raider, handle);
+    // The one blow's damage stands.
+    EXPECT_LT(critter_get_hits(guard), guard_hits);
+    EXPECT_FALSE(critter_is_dead(guard));
+}
+
+// The same with the attacker's turn played by the combat AI, which goes on with the attack after each blow.
+int player_turns = 0;
+int leave_after_a_few_turns()
+{
+    if (++player_turns >= 3) {
+        game_user_wants_to_quit = QUIT_REQUEST_LEAVE_COMBAT;
+        return -1;
+    }
+    return ' ';
+}
+
+TEST_F(ScriptDestroy, TheCombatAiStopsAttackingADefenderItsDamageProcedureDestroyed)
+{
+    probe(guard, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+    ObjectHandle handle = obj_handle(guard);
+    const CombatTestHooks ai_plays = {.delete_critter = nullptr,
+        .anim_begin = nullptr,
+        .anim_finished = nullptr,
+        .turn = nullptr,
+        .player_input = leave_after_a_few_turns};
+    player_turns = 0;
+    {
+        ObjectFreeCheck check;
+        combat_set_test_hooks(&ai_plays);
+        STRUCT_664980 request = {obj_handle(raider), obj_handle(guard), 0, 0, 0, 1, INT_MAX, 0, 0, 0};
+        combat(&request);
+        combat_set_test_hooks(nullptr);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    game_user_wants_to_quit = QUIT_REQUEST_NONE;
+    expect_gone_and_playing(guard, handle);
+}
+
+// A combat asked for while a script's damage still plays: starting it ends the sequence, whose damage kills the
+// guard, and the guard's destroy procedure destroys the raider that was to start the fight.
+TEST_F(ScriptDestroy, ACombatStartedWhileDamagePlaysTakesItsSidesAfterTheDamage)
+{
+    probe(guard, SCRIPT_PROC_DESTROY, ProbeVictim::Named, raider);
+    guard->data.critter.hp = 1;
+    ObjectHandle handle = obj_handle(raider);
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_dmg(guard->tile, guard->elevation, 5, 5, 0, true, true), 0);
+        attack(raider, guard);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_TRUE(critter_is_dead(guard));
+    expect_gone_and_playing(raider, handle);
+}
+
+TEST_F(ScriptDestroy, ADoorItsUseProcedureDestroysIsUsedNoFurther)
+{
+    probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);
+    ObjectHandle handle = obj_handle(door);
+    {
+        ObjectFreeCheck check;
+        EXPECT_EQ(obj_use(obj_dude, door), -1);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    expect_gone_and_playing(door, handle);
+    // The door's way is open now: the player walks onto its tile.
+    EXPECT_EQ(obj_blocking_at(obj_dude, WORLD_DOOR_TILE, 0), nullptr);
+}
+
+// The same door reached as the player's click reaches it: the walk to it, the use sequence, the procedure.
+uint32_t ticks = 0;
+
+TEST_F(ScriptDestroy, ThePlayersUseOfADoorItsProcedureDestroysEndsTheSequence)
+{
+    probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);
+    ObjectHandle handle = obj_handle(door);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, WORLD_DOOR_TILE + 2, door->elevation, nullptr), 0);
+    platform_set_clock([] { return ticks; }, [](uint32_t ms) { ticks += ms; });
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_use_an_object(obj_dude, door), 0);
+        for (int pass = 0; pass < 400 && (anim_busy(obj_dude) != 0 || obj_from_handle(handle) != nullptr); pass++) {
+            ticks += 100;
+            object_animate();
+        }
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_EQ(anim_busy(obj_dude), 0);
+    expect_gone_and_playing(door, handle);
+}
+
+// Every procedure the engine runs for an object, each destroying its own object and then the other party, on
+// the path play reaches it by.
+enum class Who { Guard, Raider, Door, Item, Marker, MapOwner };
+
+struct Case {
+    const char* name;
+    int proc;
+    // Whose script runs it, what it destroys (Named: the one named) and who that is.
+    Who owner;
+    ProbeVictim victim;
+    Who destroyed;
+    void (*reach)(class ScriptDestroyTable& t);
+    // The procedure acts only when run with this fixed parameter; 0 for always.
+    int only_param = 0;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScriptDestroyTable : public ScriptDestroy, public testing::WithParamInterface<Case> {
+public:
+    Object* item = nullptr;
+    Object* marker = nullptr;
+
+    Object* who(Who which)
+    {
+        switch (which) {
+        case Who::Guard:
+            return guard;
+        case Who::Raider:
+            return raider;
+        case Who::Door:
+            return door;
+        case Who::Item:
+            return item;
+        case Who::Marker:
+            return marker;
+        case Who::MapOwner: {
+            Script* script;
+            return scr_ptr(map_script_id, &script) == 0 ? scr_owner(script) : nullptr;
+        }
+        }
+        return nullptr;
+    }
+
+    // A pistol the raider holds (dropped, used on the guard), or one lying beside it (picked up).
+    void make_item(bool held)
+    {
+        ASSERT_EQ(obj_pid_new(&item, WORLD_PISTOL_PID), 0);
+        if (held) {
+            obj_disconnect(item, nullptr);
+            ASSERT_EQ(item_add_force(raider, item, 1), 0);
+        } else {
+            ASSERT_EQ(obj_move_to_tile(item, raider->tile + 1, raider->elevation, nullptr), 0);
+        }
+    }
+
+    // A spatial script over the raider's tile: its object is the marker its first run makes.
+    void make_spatial()
+    {
+        int sid;
+        ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_SPATIAL), 0);
+        Script* script;
+        ASSERT_EQ(scr_ptr(sid, &script), 0);
+        script->built_tile = builtTileCreate(raider->tile, raider->elevation);
+        script->radius = 1;
+        ASSERT_EQ(obj_new(&marker, art_id(OBJ_TYPE_INTERFACE, 3, 0, 0, 0), -1), 0);
+        marker->id = new_obj_id();
+        marker->sid = sid;
+        script->owner = obj_handle(marker);
+        script->owner_id = marker->id;
+    }
+};
+
+TEST_P(ScriptDestroyTable, NothingReadsTheDestroyedObjectAndPlayGoesOn)
+{
+    const Case& c = GetParam();
+    if (c.proc == SCRIPT_PROC_PICKUP || c.proc == SCRIPT_PROC_DROP || c.proc == SCRIPT_PROC_USE_OBJ_ON)
+        make_item(c.proc != SCRIPT_PROC_PICKUP);
+    if (c.owner == Who::Marker)
+        make_spatial();
+    if (HasFatalFailure())
+        return;
+    Object* owner = who(c.owner);
+    Object* was = who(c.destroyed);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(was, nullptr);
+    probe(owner, c.proc, c.victim, c.victim == ProbeVictim::Named ? was : nullptr, c.only_param);
+    if (HasFatalFailure())
+        return;
+    ObjectHandle handle = obj_handle(was);
+    {
+        ObjectFreeCheck check;
+        c.reach(*this);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    if (c.proc == SCRIPT_PROC_DROP && c.victim == ProbeVictim::Self) {
+        // An item whose own script ends it while it is held is set aside, not freed under its running program.
+        EXPECT_NE(was->flags & OBJECT_HIDDEN, 0u);
+        EXPECT_EQ(was->owner, nullptr);
+        EXPECT_EQ(inven_find_id(raider, was->id), nullptr);
+        return;
+    }
+    expect_gone_and_playing(was, handle);
+}
+
+void look(ScriptDestroyTable& t)
+{
+    obj_look_at(t.raider, t.guard);
+}
+void examine(ScriptDestroyTable& t)
+{
+    obj_examine(t.raider, t.guard);
+}
+void use_door(ScriptDestroyTable& t)
+{
+    EXPECT_EQ(obj_use(t.raider, t.door), -1);
+}
+void use_item_on(ScriptDestroyTable& t)
+{
+    EXPECT_EQ(obj_use_item_on(t.raider, t.guard, t.item), -1);
+}
+void use_skill(ScriptDestroyTable& t)
+{
+    EXPECT_EQ(obj_use_skill_on(t.raider, t.guard, SKILL_LOCKPICK), -1);
+}
+void pick_up(ScriptDestroyTable& t)
+{
+    EXPECT_EQ(obj_pickup(t.raider, t.item), -1);
+}
+void drop(ScriptDestroyTable& t)
+{
+    EXPECT_EQ(obj_drop(t.raider, t.item), -1);
+}
+void talk(ScriptDestroyTable& t)
+{
+    gdialog_enter(t.guard, 0);
+}
+void fight_guard(ScriptDestroyTable& t)
+{
+    t.attack(t.raider, t.guard);
+}
+void fight_to_death(ScriptDestroyTable& t)
+{
+    t.guard->data.critter.hp = 1;
+    t.attack(t.raider, t.guard);
+}
+void timer(ScriptDestroyTable& t)
+{
+    ASSERT_EQ(script_q_add(t.guard->sid, 0, 7), 0);
+    queue_process();
+}
+void critter_turns(ScriptDestroyTable& t)
+{
+    scr_enable_critters();
+    // The background process gives one critter script a turn a pass.
+    for (int pass = 0; pass <= scr_count(SCRIPT_TYPE_CRITTER) && obj_from_handle(obj_handle(t.guard)) != nullptr;
+         pass++)
+        doBkProcesses();
+}
+void walk_in(ScriptDestroyTable& t)
+{
+    scr_chk_spatials_in(t.raider, t.raider->tile, t.raider->elevation);
+}
+void map_update(ScriptDestroyTable&)
+{
+    scr_exec_map_update_scripts();
+}
+void map_enter(ScriptDestroyTable&)
+{
+    scr_exec_map_enter_scripts();
+}
+void map_exit(ScriptDestroyTable&)
+{
+    scr_exec_map_exit_scripts();
+}
+
+const Case cases[] = {
+    {"look_self", SCRIPT_PROC_LOOK_AT, Who::Guard, ProbeVictim::Self, Who::Guard, look},
+    {"look_looker", SCRIPT_PROC_LOOK_AT, Who::Guard, ProbeVictim::Source, Who::Raider, look},
+    {"description_self", SCRIPT_PROC_DESCRIPTION, Who::Guard, ProbeVictim::Self, Who::Guard, examine},
+    {"description_examiner", SCRIPT_PROC_DESCRIPTION, Who::Guard, ProbeVictim::Source, Who::Raider, examine},
+    {"use_door_self", SCRIPT_PROC_USE, Who::Door, ProbeVictim::Self, Who::Door, use_door},
+    {"use_door_user", SCRIPT_PROC_USE, Who::Door, ProbeVictim::Source, Who::Raider, use_door},
+    {"use_on_self", SCRIPT_PROC_USE_OBJ_ON, Who::Guard, ProbeVictim::Self, Who::Guard, use_item_on},
+    {"use_on_user", SCRIPT_PROC_USE_OBJ_ON, Who::Guard, ProbeVictim::Source, Who::Raider, use_item_on},
+    {"use_on_item", SCRIPT_PROC_USE_OBJ_ON, Who::Guard, ProbeVictim::Target, Who::Item, use_item_on},
+    {"skill_self", SCRIPT_PROC_USE_SKILL_ON, Who::Guard, ProbeVictim::Self, Who::Guard, use_skill},
+    {"skill_user", SCRIPT_PROC_USE_SKILL_ON, Who::Guard, ProbeVictim::Source, Who::Raider, use_skill},
+    {"pickup_self", SCRIPT_PROC_PICKUP, Who::Item, ProbeVictim::Self, Who::Item, pick_up},
+    {"pickup_taker", SCRIPT_PROC_PICKUP, Who::Item, ProbeVictim::Source, Who::Raider, pick_up},
+    {"drop_self", SCRIPT_PROC_DROP, Who::Item, ProbeVictim::Self, Who::Item, drop},
+    {"drop_dropper", SCRIPT_PROC_DROP, Who::Item, ProbeVictim::Source, Who::Raider, drop},
+    {"talk_self", SCRIPT_PROC_TALK, Who::Guard, ProbeVictim::Self, Who::Guard, talk},
+    {"talk_bystander", SCRIPT_PROC_TALK, Who::Guard, ProbeVictim::Named, Who::Raider, talk},
+    {"damage_self", SCRIPT_PROC_DAMAGE, Who::Guard, ProbeVictim::Self, Who::Guard, fight_guard},
+    {"damage_attacker", SCRIPT_PROC_DAMAGE, Who::Guard, ProbeVictim::Source, Who::Raider, fight_guard},
+    {"combat_self", SCRIPT_PROC_COMBAT, Who::Raider, ProbeVictim::Self, Who::Raider, fight_guard},
+    {"combat_opponent", SCRIPT_PROC_COMBAT, Who::Raider, ProbeVictim::Named, Who::Guard, fight_guard},
+    // The attacker's combat procedure after its blow hit, told of the defender.
+    {"combat_hit_self", SCRIPT_PROC_COMBAT, Who::Raider, ProbeVictim::Self, Who::Raider, fight_guard, 2},
+    {"combat_hit_defender", SCRIPT_PROC_COMBAT, Who::Raider, ProbeVictim::Target, Who::Guard, fight_guard, 2},
+    {"combat_defender_self", SCRIPT_PROC_COMBAT, Who::Guard, ProbeVictim::Self, Who::Guard, fight_guard},
+    {"combat_defender_attacker", SCRIPT_PROC_COMBAT, Who::Guard, ProbeVictim::Named, Who::Raider, fight_guard},
+    {"destroy_self", SCRIPT_PROC_DESTROY, Who::Guard, ProbeVictim::Self, Who::Guard, fight_to_death},
+    {"destroy_killer", SCRIPT_PROC_DESTROY, Who::Guard, ProbeVictim::Source, Who::Raider, fight_to_death},
+    {"timed_self", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Self, Who::Guard, timer},
+    {"timed_other", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Named, Who::Raider, timer},
+    {"critter_self", SCRIPT_PROC_CRITTER, Who::Guard, ProbeVictim::Self, Who::Guard, critter_turns},
+    {"critter_other", SCRIPT_PROC_CRITTER, Who::Guard, ProbeVictim::Named, Who::Raider, critter_turns},
+    {"spatial_self", SCRIPT_PROC_SPATIAL, Who::Marker, ProbeVictim::Self, Who::Marker, walk_in},
+    {"spatial_walker", SCRIPT_PROC_SPATIAL, Who::Marker, ProbeVictim::Source, Who::Raider, walk_in},
+    {"map_enter_self", SCRIPT_PROC_MAP_ENTER, Who::Guard, ProbeVictim::Self, Who::Guard, map_enter},
+    {"map_enter_other", SCRIPT_PROC_MAP_ENTER, Who::Guard, ProbeVictim::Named, Who::Raider, map_enter},
+    {"map_update_self", SCRIPT_PROC_MAP_UPDATE, Who::Guard, ProbeVictim::Self, Who::Guard, map_update},
+    {"map_update_other", SCRIPT_PROC_MAP_UPDATE, Who::Guard, ProbeVictim::Named, Who::Raider, map_update},
+    {"map_exit_self", SCRIPT_PROC_MAP_EXIT, Who::MapOwner, ProbeVictim::Self, Who::MapOwner, map_exit},
+    {"map_exit_other", SCRIPT_PROC_MAP_EXIT, Who::MapOwner, ProbeVictim::Named, Who::Guard, map_exit},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryProcedure, ScriptDestroyTable, testing::ValuesIn(cases),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,117 @@
+// Test programs given to scripts in place of their own.
+#include "support/script_probe.h"
+
+#include "game/scripts/scripts.h"
+#include "game/world/object.h"
+#include "game/world/art.h"
+#include "game/world/proto.h"
+#include "int/intrpret.h"
+#include "support/interp_env.h"
+#include "support/opcode_world.h"
+
+namespace drovane::test {
+
+namespace {
+
+const char* const proc_names[SCRIPT_PROC_COUNT] = {"no_p_proc", "start", "spatial_p_proc", "description_p_proc",
+    "pickup_p_proc", "drop_p_proc", "use_p_proc", "use_obj_on_p_proc", "use_skill_on_p_proc", "none_x_bad",
+    "none_x_bad", "talk_p_proc", "critter_p_proc", "combat_p_proc", "damage_p_proc", "map_enter_p_proc",
+    "map_exit_p_proc", "create_p_proc", "destroy_p_proc", "none_x_bad", "none_x_bad", "look_at_p_proc",
+    "timed_event_p_proc", "map_update_p_proc"};
+
+} // namespace
+
+const char* script_probe_proc_name(int proc)
+{
+    return proc >= 0 && proc < SCRIPT_PROC_COUNT ? proc_names[proc] : "none_x_bad";
+}
+
+Program* script_probe_install(int sid, ScriptAsm& code, const char* name)
+{
+    Script* script;
+    if (scr_ptr(sid, &script) == -1) {
+        return nullptr;
+    }
+    Program* program = interp_load(code, name);
+    if (program == nullptr) {
+        return nullptr;
+    }
+    runProgram(program);
+    interpret(program, -1);
+    if (scr_ptr(sid, &script) == -1) {
+        return nullptr;
+    }
+    script->program = program;
+    script->flags |= SCRIPT_FLAG_LOADED;
+    for (int proc = 0; proc < SCRIPT_PROC_COUNT; proc++) {
+        int index = interpretFindProcedure(program, proc_names[proc]);
+        script->procs[proc] = index == -1 ? 0 : index;
+    }
+    return program;
+}
+
+int script_probe_give(Object* owner)
+{
+    if (owner == nullptr || owner->sid != -1) {
+        return -1;
+    }
+    int sid;
+    int type = pid_type(owner->pid) == OBJ_TYPE_CRITTER ? SCRIPT_TYPE_CRITTER : SCRIPT_TYPE_ITEM;
+    if (scr_new(&sid, type) == -1) {
+        return -1;
+    }
+    Script* script;
+    if (scr_ptr(sid, &script) == -1) {
+        return -1;
+    }
+    if (owner->id == -1) {
+        owner->id = new_obj_id();
+    }
+    script->owner = obj_handle(owner);
+    script->owner_id = owner->id;
+    owner->sid = sid;
+    return sid;
+}
+
+ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named, int only_param)
+{
+    ScriptAsm code;
+    // Entry 1 answers for every procedure the program lacks: it does nothing.
+    int idle = code.procedure("idle");
+    int index = code.procedure(script_probe_proc_name(proc));
+    code.beginInit();
+    code.op(OP_STOP_PROG);
+    code.beginProc(0);
+    code.ret();
+    code.beginProc(idle);
+    code.ret();
+    code.beginProc(index);
+    ScriptAsm::Label over = code.label();
+    if (only_param != 0) {
+        code.pushLabel(over);
+        code.op(0x80F7); // fixed_param
+        code.pushInt(only_param);
+        code.op(OP_EQUAL);
+        code.op(OP_IF);
+    }
+    switch (victim) {
+    case ProbeVictim::Self:
+        code.op(0x80BC); // self_obj
+        break;
+    case ProbeVictim::Source:
+        code.op(0x80BD); // source_obj
+        break;
+    case ProbeVictim::Target:
+        code.op(0x80BE); // target_obj
+        break;
+    case ProbeVictim::Named:
+        push_object(code, named);
+        break;
+    }
+    code.op(0x80F4); // destroy_object
+    code.bind(over);
+    code.ret();
+    return code;
+}
+
+} // namespace drovane::test

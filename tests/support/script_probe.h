@@ -1,0 +1,32 @@
+// A compiled test program given to a script in place of its own, as if the script list had loaded it: each
+// standard procedure the code declares runs when the engine asks the script for it.
+#pragma once
+
+#include "support/script_asm.h"
+
+namespace drovane {
+struct Object;
+struct Program;
+} // namespace drovane
+
+namespace drovane::test {
+
+// The name of standard procedure n (0-23).
+const char* script_probe_proc_name(int proc);
+
+// Starts the program (its start code runs now) and makes it the script's; null when it does not load or the
+// script is not there.
+Program* script_probe_install(int sid, ScriptAsm& code, const char* name = "probe.int");
+
+// A new critter or item script owned by the object, which had none; its identifier, or -1.
+int script_probe_give(Object* owner);
+
+// What the probe's procedure destroys: its own object, the source or target the engine set, or one named.
+enum class ProbeVictim { Self, Source, Target, Named };
+
+// A program whose one procedure (by number) destroys the victim; every other procedure of it does nothing
+// (a procedure a program lacks runs the program's first, which here is an empty one). With a fixed parameter
+// other than 0 it does so only when run with that parameter (the combat procedure's 2 after a hit, 4 on a turn).
+ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named = nullptr, int only_param = 0);
+
+} // namespace drovane::test
