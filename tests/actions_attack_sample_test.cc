@@ -58,7 +58,8 @@ protected:
         };
         gsound_set_sfx_test_hooks(&hooks);
         config_set_value(&game_config, "preferences", "combat_taunts", 0);
-        char name[] = "test.map";
+        // The start map: the house, its door and chest, the guard and the raider.
+        char name[] = "s13ent.map";
         ASSERT_EQ(map_load(name), 0);
         for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
             if (object->id == WORLD_GUARD_ID)

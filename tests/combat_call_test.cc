@@ -140,7 +140,8 @@ protected:
         input.set_tick_step(1);
         ASSERT_EQ(KeptGame::start(argv), 0);
         input.set_tick_step(0);
-        char name[] = "test.map";
+        // The start map: the house, its door and chest, the guard and the raider.
+        char name[] = "s13ent.map";
         ASSERT_EQ(map_load(name), 0);
         for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
             if (object->id == WORLD_RAIDER_ID)

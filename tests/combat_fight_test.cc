@@ -204,7 +204,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        char name[] = "test.map";
+        // The start map: the house, its door and chest, the guard and the raider.
+        char name[] = "s13ent.map";
         ASSERT_EQ(map_load(name), 0);
         // A started game shows the player, who is made hidden.
         obj_turn_on(obj_dude, nullptr);

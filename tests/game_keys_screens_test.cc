@@ -329,9 +329,9 @@ TEST_F(GameKeyScreens, QuitKeysInsideTheScreens)
             }
             flush_input_buffer();
             game_user_wants_to_quit = 0;
-            // The world map left the sample map, its party set aside: enter it again, as travel would.
+            // The world map left the start map, its party set aside: enter it again, as travel would.
             if (map_data.name[0] == '\0') {
-                char name[] = "test.map";
+                char name[] = "s13ent.map";
                 ASSERT_EQ(map_load(name), 0);
             }
             EXPECT_EQ(box.left, 169);

@@ -157,11 +157,12 @@ TEST_F(SampleStartUp, FindsTheModeColoursFontsAndSplash)
     text_remove_manager(100);
 }
 
+// The start map, where a new game begins.
 TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
 {
     ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-    char name[] = "test.map";
+    char name[] = "s13ent.map";
     ASSERT_EQ(map_load(name), 0);
     Object* door = nullptr;
     Object* chest = nullptr;
@@ -199,6 +200,52 @@ TEST_F(SampleStartUp, MapHoldsAClosedDoorAndAChest)
     EXPECT_EQ(item_total_weight(chest), 15);
     EXPECT_EQ(item_total_cost(chest), 769);
 
+    EXPECT_TRUE(game_exit());
+    text_remove_manager(100);
+}
+
+// The other towns' entrances and every encounter lead to the away map, which is never saved: open country
+// with scenery of its own, nothing of the start map (its house, door, chest, critters, items) that would make
+// home look forgotten, and grids back to the world map. The game names it as open country.
+TEST_F(SampleStartUp, TheAwayMapIsOpenCountryWithNothingOfTheStartMap)
+{
+    ASSERT_TRUE(sample_copy(dir.path()));
+    ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
+    ASSERT_EQ(map_init(), 0);
+    char name[] = "TEST.MAP";
+    ASSERT_EQ(map_load(name), 0);
+    EXPECT_EQ(map_get_index_number(), 0);
+    EXPECT_STREQ(map_get_elev_idx(0, 0), "Open country");
+    EXPECT_EQ(obj_dude->tile, map_data.enteringTile);
+
+    int scenery = 0;
+    int exits = 0;
+    std::string faults;
+    for (int elevation = 0; elevation < 3; elevation++) {
+        for (Object* object = obj_find_first_at(elevation); object != nullptr; object = obj_find_next_at()) {
+            // The player, and the engine's own markers that belong to no prototype.
+            if (object == obj_dude || object->pid == -1) {
+                continue;
+            }
+            int type = (object->pid >> 24) & 0xF;
+            if (type == OBJ_TYPE_SCENERY && object->pid != 0x2000002) {
+                scenery++;
+            } else if (type == OBJ_TYPE_MISC && obj_pid_is_exit_grid(object->pid)
+                && object->data.exitGrid.map == 0) {
+                exits++;
+            } else {
+                char pid[16];
+                std::snprintf(pid, sizeof(pid), "%#x", static_cast<unsigned>(object->pid));
+                faults += std::string(pid) + " (" + proto_name(object->pid) + ") at " + std::to_string(object->tile)
+                    + "\n";
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+    EXPECT_GE(scenery, 2);
+    EXPECT_GE(exits, 1);
+
+    map_exit();
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);
 }
@@ -566,11 +613,12 @@ TEST_F(SampleStartUp, EveryGridLeadsToTheWorldMapOrStaysInTheTownThePartyIsIn)
     text_remove_manager(100);
 }
 
+// The start map's companion, upstairs in the house.
 TEST_F(SampleStartUp, TheCompanionJoinsAndComesBackFromASaveWithItsSword)
 {
     ASSERT_TRUE(sample_copy(dir.path()));
     ASSERT_EQ(game_init("DROVANE", false, 0, 0, 1, argv), 0);
-    char name[] = "test.map";
+    char name[] = "s13ent.map";
     ASSERT_EQ(map_load(name), 0);
     auto find = [](int id) {
         for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {

@@ -78,7 +78,8 @@ TEST_F(ScriptSample, GuardAnimatesStartsATimerThatFiresPlaysASoundAndReadsThePre
 {
     interp_env_start();
     config_set_value(&game_config, "preferences", "game_difficulty", 2);
-    char name[] = "test.map";
+    // The start map: the house, its door and chest, the guard and the raider.
+    char name[] = "s13ent.map";
     ASSERT_EQ(map_load(name), 0);
 
     // Entering the map: the guard turned at once and plays its standing sequence; its timer waits a minute.

@@ -69,7 +69,8 @@ protected:
         // Start-up may have brought the game mouse up already.
     gmouse_init();
     ASSERT_NE(gmouse_get_cursor(), -1);
-        char name[] = "test.map";
+        // The start map: the house, its door and chest, the guard and the raider.
+        char name[] = "s13ent.map";
         ASSERT_EQ(map_load(name), 0);
         // Play starts as the game loop starts it: the map's background work and the game mouse on.
         map_enable_bk_processes();

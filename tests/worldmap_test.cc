@@ -151,6 +151,8 @@ TEST_F(WorldMap, AGameQuitFromTheWorldMapLeavesNothingToTheNextGame)
 
 TEST_F(WorldMap, AScreenThatFailsAfterSavingTheMapGivesThePartyItsScriptsBack)
 {
+    // The guard stands on the start map; the encounters' map is open country.
+    ASSERT_EQ(map_load("S13ENT.MAP"), 0);
     Object* guard = nullptr;
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
         if (object->id == WORLD_GUARD_ID) {

@@ -39,7 +39,8 @@ bool opcode_world_enter()
     }
     scripts_started = true;
     scr_enable();
-    char name[] = "test.map";
+    // The start map: the house, its door and chest, the guard and the raider.
+    char name[] = "s13ent.map";
     return map_load(name) == 0;
 }
 

@@ -25,7 +25,8 @@ public:
         driver_.set_tick_step(1);
         ok_ = ok_ && game_init("DROVANE", false, 0, 0, 1, argv_) == 0;
         driver_.set_tick_step(0);
-        char name[] = "test.map";
+        // The start map: the house, its door and chest, the guard and the raider.
+        char name[] = "s13ent.map";
         ok_ = ok_ && map_load(name) == 0;
     }
     SampleGame(const SampleGame&) = delete;

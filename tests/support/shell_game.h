@@ -97,7 +97,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        char name[] = "test.map";
+        // The start map: the house, its door and chest, the guard and the raider.
+        char name[] = "s13ent.map";
         ASSERT_EQ(map_load(name), 0);
         combat_state = 0;
     }

@@ -25,6 +25,7 @@ void sample_add_look(SampleSet& set);
 void sample_add_inventory(SampleSet& set);
 void sample_add_worldmap(SampleSet& set);
 void sample_add_tower(SampleSet& set);
+void sample_add_away(SampleSet& set);
 void sample_add_dialog(SampleSet& set);
 void sample_add_endgame(SampleSet& set);
 void sample_add_editor(SampleSet& set);
@@ -48,6 +49,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"inventory", sample_add_inventory},
         {"worldmap", sample_add_worldmap},
         {"tower", sample_add_tower},
+        {"away", sample_add_away},
         {"dialog", sample_add_dialog},
         {"endgame", sample_add_endgame},
         {"editor", sample_add_editor},

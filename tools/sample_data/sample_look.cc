@@ -1,5 +1,5 @@
 // The look of the sample world: drawn floors, roof, walls, door, chest and critters in place of the pattern
-// frames the tests use, and the start maps with the house built in. It comes last: a member added again
+// frames the tests use, and the start map with the house built in. It comes last: a member added again
 // takes the place of the earlier one of that name.
 #include <algorithm>
 #include <cctype>
@@ -49,14 +49,10 @@ void sample_add_look(SampleSet& set)
     test::MapSpec map = test::sample_world_scripted_spec(true, sample_endgame_spatials());
     test::sample_look_dress(map);
     sample_dress_items(map);
-    // The world layer's test map and the shell's start map are the same map but for where the tower's grid
-    // leads: the start map is the home town's, the test map every other town's entrance and the
-    // encounters' map.
-    test::MapSpec away = map;
+    // The start map is the home town's; the other towns' entrances and the encounters lead to the away map
+    // (sample_away.cc), which looks nothing like it.
     sample_tower_exits(map, true);
     sample_name_start_map(map);
-    sample_tower_exits(away, false);
-    files.push_back({false, "maps/TEST.MAP", test::map_bytes(away)});
     files.push_back({false, "maps/S13ENT.MAP", test::map_bytes(map)});
     files.push_back({false, test::LOOK_SHOT_RECORDING, test::look_shot_recording()});
     for (const test::WorldFile& file : files) {

@@ -173,7 +173,24 @@ void sample_add_tower(SampleSet& set)
     // The map list gains the tower and the start map under indexes of the home town.
     for (const test::WorldFile& file : test::sample_world_files(true)) {
         if (file.path == "text/english/game/map.msg") {
-            std::string text(file.bytes.begin(), file.bytes.end());
+            std::string text;
+            // Map 0, the away map, keeps its file name (message 0 is also the name the game finds the file
+            // by) but is described as the open country it is, not as the tests' map.
+            std::string all(file.bytes.begin(), file.bytes.end());
+            for (size_t at = 0; at < all.size();) {
+                size_t end = std::min(all.find('\n', at), all.size() - 1) + 1;
+                std::string line = all.substr(at, end - at);
+                bool map0 = false;
+                for (const char* number : {"{0}", "{100}", "{200}", "{201}", "{202}"}) {
+                    map0 = map0 || line.rfind(number, 0) == 0;
+                }
+                if (!map0) {
+                    text += line;
+                }
+                at = end;
+            }
+            text += sample_map_entry(0, "TEST.MAP", "Open country",
+                {"Open country", "Open country", "Open country"});
             text += sample_map_entry(SAMPLE_TOWER_INDEX, "TOWER.MAP", "The tower",
                 {"Ground floor", "Middle floor", "Top floor"});
             text += sample_map_entry(SAMPLE_START_INDEX, "S13ENT.MAP", "Home", {"Yard", "Upstairs", "Roof"});
@@ -182,9 +199,12 @@ void sample_add_tower(SampleSet& set)
     }
 
     // The cabin is a scenery object a click uses; its script calls the panel.
-    set.master.add("ART\\SCENERY\\SCENERY.LST", test::art_list_text({"tree.frm", "door.frm", "lift.frm"}));
+    // The rocks are the away map's (sample_away.cc).
+    set.master.add("ART\\SCENERY\\SCENERY.LST",
+        test::art_list_text({"tree.frm", "door.frm", "lift.frm", "rocks.frm"}));
     set.master.add("ART\\SCENERY\\LIFT.FRM", picture_frame(lift_cabin(), 0));
-    set.master.add("PROTO\\SCENERY\\SCENERY.LST", test::proto_list_text({"tree.pro", "door.pro", "lift.pro"}));
+    set.master.add("PROTO\\SCENERY\\SCENERY.LST",
+        test::proto_list_text({"tree.pro", "door.pro", "lift.pro", "rocks.pro"}));
     test::ProtoFile lift;
     lift.pid = SAMPLE_LIFT_PID;
     lift.message_id = 300;
@@ -195,7 +215,8 @@ void sample_add_tower(SampleSet& set)
     set.master.add("PROTO\\SCENERY\\LIFT.PRO", test::proto_bytes(lift));
     set.master.add(member("text/english/game/" + test::proto_message_name(2)),
         test::proto_type_message_text({{100, "Tree"}, {101, "A dry tree."}, {200, "Door"}, {201, "A plank door."},
-            {300, "Elevator"}, {301, "A steel lift between the tower's floors."}}));
+            {300, "Elevator"}, {301, "A steel lift between the tower's floors."}, {400, "Rocks"},
+            {401, "Grey stones, worn smooth by the wind."}}));
 
     // Grid art: amber to another map, blue to the world (entry 33, where a grid to map 0 drawn from 17 goes).
     std::vector<std::string> misc;

@@ -211,7 +211,8 @@ std::string worldmap_messages()
 void sample_add_worldmap(SampleSet& set)
 {
     WorldTables tables = test::sample_world_tables();
-    // Every entrance and encounter leads to the sample map but the home town's first and the mill's first.
+    // Every entrance and encounter leads to the away map, open country, but the home town's first and the
+    // mill's first.
     for (auto& row : tables.hotspots) {
         for (TownHotSpot& spot : row) {
             if (spot.x != 0 && spot.y != 0) {
