@@ -494,6 +494,37 @@ TEST_F(AutomapDb, ExitRemovesOnlyTheFileThisRunMade)
     EXPECT_TRUE(file_exists(path));
 }
 
+// A reset finds the file it made still fresh and leaves it be; a file recorded into or damaged since, or
+// one an earlier run left, is written fresh again.
+TEST_F(AutomapRecord, AResetRewritesOnlyAFileThatChanged)
+{
+    const std::vector<uint8_t> fresh = file();
+    db_set_save_fault([](DbSaveStep) { return true; });
+    EXPECT_EQ(am_wrx_init(), 0);
+    EXPECT_EQ(file(), fresh);
+
+    db_set_save_fault(nullptr);
+    place(kWall, 2000, 0, OBJECT_SEEN);
+    ASSERT_EQ(record(3, 0), 1);
+    ASSERT_NE(file(), fresh);
+    db_set_save_fault([](DbSaveStep) { return true; });
+    EXPECT_EQ(am_wrx_init(), -1);
+    db_set_save_fault(nullptr);
+    EXPECT_EQ(am_wrx_init(), 0);
+    EXPECT_EQ(file(), fresh);
+
+    std::vector<uint8_t> damaged = fresh;
+    damaged[100] ^= 1;
+    store(damaged);
+    EXPECT_EQ(am_wrx_init(), 0);
+    EXPECT_EQ(file(), fresh);
+
+    // After a new path, the file there is not this run's: it is written, so that exit removes it.
+    ASSERT_TRUE(automap_db_set_path(dir.join("patches").c_str()));
+    db_set_save_fault([](DbSaveStep) { return true; });
+    EXPECT_EQ(am_wrx_init(), -1);
+}
+
 TEST_F(AutomapDb, TheFlagsRoundTripAsOneBigEndianInteger)
 {
     DbFixture db;

@@ -375,6 +375,12 @@ int am_wrx_init()
     }
     std::vector<unsigned char> bytes;
     fresh_db(&bytes);
+    // Every game reset lands here: a file this run made that nothing has recorded into since is fresh
+    // already, and writing it again cost a sync each time.
+    std::vector<unsigned char> held;
+    if (db_created && read_db(&held) == DbRead::ok && held == bytes) {
+        return 0;
+    }
     if (!write_db(bytes.data(), bytes.size())) {
         debug_printf("\nAUTOMAP: Error creating automap database file!\n");
         return -1;
