@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -461,6 +462,21 @@ TEST_F(AutomapDb, RawEntriesReadBack)
     }
     store(automap_db_bytes({{18, 2, 0, image}}));
     EXPECT_EQ(read_image(18, 2), image);
+
+    // A file read in more than one piece: the last entries lie past the first 64 KiB.
+    std::vector<AutomapEntrySpec> entries;
+    for (int map = 3; map <= 10; map++) {
+        std::vector<uint8_t> own = image;
+        own[0] = static_cast<uint8_t>(map);
+        entries.push_back({map, 0, 0, own});
+    }
+    store(automap_db_bytes(entries));
+    ASSERT_GT(file().size(), 65536u + AUTOMAP_IMAGE_SIZE);
+    for (int map : {3, 9, 10}) {
+        std::vector<uint8_t> got = read_image(map, 0);
+        EXPECT_EQ(got[0], map);
+        EXPECT_TRUE(std::equal(got.begin() + 1, got.end(), image.begin() + 1)) << map;
+    }
 }
 
 TEST_F(AutomapDb, ExitRemovesOnlyTheFileThisRunMade)
