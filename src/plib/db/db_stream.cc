@@ -692,9 +692,12 @@ char* db_fgets(char* string, int size, DB_FILE* stream)
         size_t run = buffered_run(stream, room);
         if (run > 0) {
             const unsigned char* from = buffered_bytes(stream);
-            size_t plain = 0;
-            while (plain < run && from[plain] != '\r' && from[plain] != '\n')
-                plain++;
+            // Through the C library's scans: a loop of our own costs a coverage check a byte in fuzz builds.
+            const void* lf = memchr(from, '\n', run);
+            size_t plain = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - from) : run;
+            const void* cr = memchr(from, '\r', plain);
+            if (cr != nullptr)
+                plain = static_cast<size_t>(static_cast<const unsigned char*>(cr) - from);
             if (plain > 0) {
                 memcpy(string + stored, from, plain);
                 consume_buffered(stream, plain);
