@@ -22,6 +22,7 @@
 #include "game/sound/gsound.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/tile_refresh.h"
 #include "platform.h"
 #include "plib/vxw/win.h"
 #include "support/sample_copy.h"
@@ -94,6 +95,10 @@ void start()
         opened = false;
     }
     leave_map();
+    // Nobody sees the screen: whole-view redraws (the map load's and the load's end) are skipped. The
+    // player's placement still draws the loaded map's floor, objects and roofs once.
+    static const TileTestHooks no_redraw = {nullptr, [] {}, nullptr};
+    tile_set_test_hooks(&no_redraw);
 }
 
 uint8_t next(const uint8_t*& data, const uint8_t* end)

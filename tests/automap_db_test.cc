@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -461,6 +462,21 @@ TEST_F(AutomapDb, RawEntriesReadBack)
     }
     store(automap_db_bytes({{18, 2, 0, image}}));
     EXPECT_EQ(read_image(18, 2), image);
+
+    // A file read in more than one piece: the last entries lie past the first 64 KiB.
+    std::vector<AutomapEntrySpec> entries;
+    for (int map = 3; map <= 10; map++) {
+        std::vector<uint8_t> own = image;
+        own[0] = static_cast<uint8_t>(map);
+        entries.push_back({map, 0, 0, own});
+    }
+    store(automap_db_bytes(entries));
+    ASSERT_GT(file().size(), 65536u + AUTOMAP_IMAGE_SIZE);
+    for (int map : {3, 9, 10}) {
+        std::vector<uint8_t> got = read_image(map, 0);
+        EXPECT_EQ(got[0], map);
+        EXPECT_TRUE(std::equal(got.begin() + 1, got.end(), image.begin() + 1)) << map;
+    }
 }
 
 TEST_F(AutomapDb, ExitRemovesOnlyTheFileThisRunMade)
@@ -492,6 +508,37 @@ TEST_F(AutomapDb, ExitRemovesOnlyTheFileThisRunMade)
     EXPECT_NE(log.text().find("\nAUTOMAP: Error creating automap database file!\n"), std::string::npos);
     EXPECT_EQ(automap_exit(), 0);
     EXPECT_TRUE(file_exists(path));
+}
+
+// A reset finds the file it made still fresh and leaves it be; a file recorded into or damaged since, or
+// one an earlier run left, is written fresh again.
+TEST_F(AutomapRecord, AResetRewritesOnlyAFileThatChanged)
+{
+    const std::vector<uint8_t> fresh = file();
+    db_set_save_fault([](DbSaveStep) { return true; });
+    EXPECT_EQ(am_wrx_init(), 0);
+    EXPECT_EQ(file(), fresh);
+
+    db_set_save_fault(nullptr);
+    place(kWall, 2000, 0, OBJECT_SEEN);
+    ASSERT_EQ(record(3, 0), 1);
+    ASSERT_NE(file(), fresh);
+    db_set_save_fault([](DbSaveStep) { return true; });
+    EXPECT_EQ(am_wrx_init(), -1);
+    db_set_save_fault(nullptr);
+    EXPECT_EQ(am_wrx_init(), 0);
+    EXPECT_EQ(file(), fresh);
+
+    std::vector<uint8_t> damaged = fresh;
+    damaged[100] ^= 1;
+    store(damaged);
+    EXPECT_EQ(am_wrx_init(), 0);
+    EXPECT_EQ(file(), fresh);
+
+    // After a new path, the file there is not this run's: it is written, so that exit removes it.
+    ASSERT_TRUE(automap_db_set_path(dir.join("patches").c_str()));
+    db_set_save_fault([](DbSaveStep) { return true; });
+    EXPECT_EQ(am_wrx_init(), -1);
 }
 
 TEST_F(AutomapDb, TheFlagsRoundTripAsOneBigEndianInteger)

@@ -242,6 +242,65 @@ TEST_F(Stream, LinesAndPushBack)
     }
 }
 
+// Lines read whole give what reading one character at a time gives, in every form: across the bytes read
+// ahead and the block edges, with CR LF split by those edges, lone CRs, lines longer than the buffer, and
+// the progress callback run at the same bytes.
+TEST_F(Stream, LinesAgreeWithCharacterReads)
+{
+    std::vector<uint8_t> text;
+    for (int i = 0; text.size() < 40000; i++) {
+        text.insert(text.end(), static_cast<size_t>(i * 37 % 150), static_cast<uint8_t>('a' + i % 26));
+        text.push_back(i % 5 == 0 ? '\n' : '\r');
+        if (i % 5 != 4)
+            text.push_back('\n');
+    }
+    for (size_t edge : { size_t { 4096 }, size_t { 8192 }, size_t { 16384 }, size_t { 32768 } }) {
+        text[edge - 1] = '\r';
+        text[edge] = '\n';
+    }
+    // Both ways then meet the end once, with the one read that finds nothing.
+    text.push_back('\n');
+    add_all("LINES", text);
+    ASSERT_NE(fx.open(), DB_INVALID);
+    for (MemberForm form : kForms) {
+        SCOPED_TRACE(form_name(form));
+        // size 0 stands for the reference: one character at a time, cut the way lines of 100 bytes are.
+        std::vector<std::string> lines[2];
+        long counted[2];
+        for (int pass = 0; pass < 2; pass++) {
+            db_register_callback(nullptr, 0);
+            db_register_callback(on_progress, 1000);
+            progress_calls = 0;
+            long before = db_read_count();
+            DB_FILE* f = db_fopen(name("lines", form).c_str(), "rt");
+            ASSERT_NE(f, nullptr);
+            char buf[100];
+            if (pass == 0) {
+                std::string line;
+                for (int c = db_fgetc(f); c != -1; c = db_fgetc(f)) {
+                    line.push_back(static_cast<char>(c));
+                    if (c == '\n' || line.size() == sizeof(buf) - 1) {
+                        lines[pass].push_back(line);
+                        line.clear();
+                    }
+                }
+                if (!line.empty())
+                    lines[pass].push_back(line);
+            } else {
+                while (db_fgets(buf, sizeof(buf), f) != nullptr)
+                    lines[pass].push_back(buf);
+            }
+            EXPECT_EQ(db_ftell(f), static_cast<long>(text.size()));
+            counted[pass] = progress_calls * 1000L + db_read_count() - before;
+            db_fclose(f);
+        }
+        db_register_callback(nullptr, 0);
+        EXPECT_GT(lines[0].size(), 500u);
+        EXPECT_EQ(lines[1], lines[0]);
+        EXPECT_EQ(counted[1], counted[0]);
+    }
+}
+
 TEST_F(Stream, SeekingByDecodedPosition)
 {
     add_all("BIG", big);

@@ -143,3 +143,83 @@ TEST_F(Typed, FailuresConsumeWhatTheyReadAndKeepTheDestination)
     EXPECT_EQ(db_fwriteByte(nullptr, 1), -1);
     EXPECT_EQ(db_fwriteByteCount(nullptr, &byte, 0), 0);
 }
+
+namespace {
+
+unsigned int progress_calls = 0;
+
+} // namespace
+
+// Lists longer than a read chunk, in every member form and from a loose file: the same values, the same
+// position after, the same progress calls as reading each byte, and a list cut short keeps its whole values.
+TEST_F(Typed, LongListsReadAlikeInEveryForm)
+{
+    const int count = 3001; // 12004 bytes: past the chunk, and not a whole number of chunks
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < count; i++) {
+        uint32_t v = static_cast<uint32_t>(i) * 2654435761u;
+        for (int b = 3; b >= 0; b--)
+            bytes.push_back(static_cast<uint8_t>(v >> (b * 8)));
+    }
+    bytes.push_back(0xAB); // a value's first bytes only
+    bytes.push_back(0xCD);
+    const struct {
+        const char* name;
+        MemberForm form;
+    } forms[] = {
+        { "STORED.BIN", MemberForm::Stored },
+        { "LZSS.BIN", MemberForm::Lzss },
+        { "BLOCKS.BIN", MemberForm::Blocks },
+        { "MIXED.BIN", MemberForm::MixedBlocks },
+    };
+    for (const auto& f : forms)
+        fx.archive.add(f.name, bytes, f.form);
+    ASSERT_TRUE(fx.patch("LOOSE.BIN", bytes));
+    db_exit();
+    ASSERT_NE(fx.open(), DB_INVALID);
+
+    std::vector<std::string> names = { "loose.bin" };
+    for (const auto& f : forms)
+        names.push_back(f.name);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        progress_calls = 0;
+        db_register_callback([] { progress_calls++; }, 1000);
+        DB_FILE* f = db_fopen(name.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int first = 0;
+        ASSERT_EQ(db_freadInt(f, &first), 0);
+        std::vector<int> values(count, 7);
+        values[0] = first;
+        ASSERT_EQ(db_freadIntCount(f, values.data() + 1, count - 1), 0);
+        for (int i = 0; i < count; i++)
+            ASSERT_EQ(static_cast<uint32_t>(values[i]), static_cast<uint32_t>(i) * 2654435761u) << i;
+        EXPECT_EQ(db_ftell(f), count * 4);
+        EXPECT_EQ(progress_calls, 12u);
+
+        db_rewind(f);
+        std::vector<int> more(count + 1, 7);
+        EXPECT_EQ(db_freadIntCount(f, more.data(), count + 1), -1);
+        EXPECT_EQ(static_cast<uint32_t>(more[count - 1]), static_cast<uint32_t>(count - 1) * 2654435761u);
+        EXPECT_EQ(more[count], 7);
+        EXPECT_EQ(db_ftell(f), count * 4 + 2);
+        db_fclose(f);
+        db_register_callback(nullptr, 0);
+    }
+}
+
+// A text member joins CR LF, so a list read from one sees the joined bytes, as single reads do.
+TEST_F(Typed, ListsFromTextMembersJoinLineEnds)
+{
+    fx.archive.add("CRLF.TXT", std::vector<uint8_t> { 0, '\r', '\n', 1, 2, 3, 4, 5 });
+    db_exit();
+    ASSERT_NE(fx.open(), DB_INVALID);
+    DB_FILE* f = db_fopen("crlf.txt", "rt");
+    ASSERT_NE(f, nullptr);
+    unsigned short values[3] = {};
+    EXPECT_EQ(db_freadShortCount(f, values, 3), 0);
+    EXPECT_EQ(values[0], 0x000A);
+    EXPECT_EQ(values[1], 0x0102);
+    EXPECT_EQ(values[2], 0x0304);
+    db_fclose(f);
+}

@@ -247,6 +247,24 @@ TEST_F(GamePalette, NothingDueOrDisabledLeavesThePaletteAlone)
     EXPECT_FALSE(cycle_is_enabled());
 }
 
+// Resets keep one registration: once cycling stops, walking the background processes moves no colour,
+// even with cycling switched back on by hand.
+TEST_F(GamePalette, ResetsLeaveOneRegistrationThatStopRemoves)
+{
+    cycle_init();
+    for (int i = 0; i < 3; i++) {
+        cycle_reset();
+    }
+    cycle_exit();
+    cycle_enable();
+    palette_set_entries(std::vector<unsigned char>(27 * 3, 1).data(), 229, 255);
+    std::vector<unsigned char> snapshot = entries(0, 255);
+    now += 1000;
+    VXW_do_bk_process();
+    EXPECT_EQ(snapshot, entries(0, 255));
+    cycle_disable();
+}
+
 TEST_F(GamePalette, CyclingSwitchedOffNeverStarts)
 {
     configSetBool(&game_config, "system", "color_cycling", false);

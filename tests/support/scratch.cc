@@ -152,12 +152,18 @@ std::vector<uint8_t> read_file(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
-    // In blocks: a character at a time costs seconds on the sanitizer build for the larger files tests read.
+    // In blocks straight into the result: a character at a time costs seconds on the sanitizer build for the
+    // larger files tests read, and a copy from a char block into bytes goes one byte at a time too.
     std::vector<uint8_t> bytes;
-    char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), block, block + in.gcount());
+    size_t size = 0;
+    for (;;) {
+        bytes.resize(size + 65536);
+        in.read(reinterpret_cast<char*>(bytes.data() + size), 65536);
+        size += static_cast<size_t>(in.gcount());
+        if (in.gcount() < 65536)
+            break;
     }
+    bytes.resize(size);
     return bytes;
 }
 

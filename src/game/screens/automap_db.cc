@@ -95,12 +95,34 @@ DbRead read_db(std::vector<unsigned char>* bytes)
     if (stream == nullptr) {
         return errno == ENOENT ? DbRead::absent : DbRead::failed;
     }
-    bytes->resize(AUTOMAP_DB_MAX_SIZE + 1);
-    size_t size = std::fread(bytes->data(), 1, bytes->size(), stream);
+    // In pieces, so that a small file does not cost clearing a buffer of the largest size every read.
+    size_t size = 0;
+    bool more = true;
+    while (more && size < AUTOMAP_DB_MAX_SIZE + 1) {
+        bytes->resize(std::min(size + 65536, AUTOMAP_DB_MAX_SIZE + 1));
+        size_t want = bytes->size() - size;
+        size_t got = std::fread(bytes->data() + size, 1, want, stream);
+        size += got;
+        more = got == want;
+    }
     bool ok = std::ferror(stream) == 0;
     std::fclose(stream);
     bytes->resize(ok ? size : 0);
     return ok ? DbRead::ok : DbRead::failed;
+}
+
+// Whether the file holds exactly these bytes; read no further than one byte past them.
+bool db_holds(const std::vector<unsigned char>& bytes)
+{
+    FILE* stream = compat_fopen(db_path, "rb");
+    if (stream == nullptr) {
+        return false;
+    }
+    std::vector<unsigned char> held(bytes.size() + 1);
+    size_t size = std::fread(held.data(), 1, held.size(), stream);
+    bool ok = std::ferror(stream) == 0;
+    std::fclose(stream);
+    return ok && size == bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin());
 }
 
 void fresh_db(std::vector<unsigned char>* bytes)
@@ -375,6 +397,11 @@ int am_wrx_init()
     }
     std::vector<unsigned char> bytes;
     fresh_db(&bytes);
+    // Every game reset lands here: a file this run made that nothing has recorded into since is fresh
+    // already, and writing it again cost a sync each time.
+    if (db_created && db_holds(bytes)) {
+        return 0;
+    }
     if (!write_db(bytes.data(), bytes.size())) {
         debug_printf("\nAUTOMAP: Error creating automap database file!\n");
         return -1;

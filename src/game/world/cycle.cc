@@ -117,6 +117,8 @@ void cycle_reset()
     last_cycle_medium = 0;
     last_cycle_fast = 0;
     last_cycle_very_fast = 0;
+    // Registering again keeps a single entry: every game reset came here, and each added one more.
+    remove_bk_process(cycle_colors);
     add_bk_process(cycle_colors);
     cycle_enabled = true;
 }

@@ -5,6 +5,7 @@
 #include "plib/db/db_internal.h"
 #include "plib/db/db_lzss.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -251,6 +252,47 @@ int stored_byte(DB_FILE* stream)
             return -1;
     }
     return stream->buffer[at - stream->ahead_offset];
+}
+
+// How many of the member's next bytes, at most `limit`, lie in memory already (the read-ahead, the unpacked
+// member or the current block); buffered_bytes gives where they start.
+size_t buffered_run(const DB_FILE* stream, size_t limit)
+{
+    if (is_host(stream) || stream->remaining <= 0 || stream->buffer == nullptr)
+        return 0;
+    size_t held = 0;
+    switch (form(stream)) {
+    case DB_FLAG_STORED: {
+        int32_t at = stream->current_offset;
+        if (at >= stream->ahead_offset && at - stream->ahead_offset < stream->ahead_length)
+            held = static_cast<size_t>(stream->ahead_length - (at - stream->ahead_offset));
+        break;
+    }
+    case DB_FLAG_LZSS:
+        held = static_cast<size_t>(stream->remaining);
+        break;
+    case DB_FLAG_BLOCKS:
+        held = static_cast<size_t>(block_end(stream) - stream->cursor);
+        break;
+    default:
+        break;
+    }
+    return std::min({ held, static_cast<size_t>(stream->remaining), limit });
+}
+
+const unsigned char* buffered_bytes(const DB_FILE* stream)
+{
+    return form(stream) == DB_FLAG_STORED ? stream->buffer + (stream->current_offset - stream->ahead_offset)
+                                          : stream->cursor;
+}
+
+void consume_buffered(DB_FILE* stream, size_t n)
+{
+    if (form(stream) == DB_FLAG_STORED)
+        stream->current_offset += static_cast<int32_t>(n);
+    else
+        stream->cursor += n;
+    stream->remaining -= static_cast<int32_t>(n);
 }
 
 int member_getc(DB_FILE* stream)
@@ -642,6 +684,29 @@ char* db_fgets(char* string, int size, DB_FILE* stream)
     }
     int stored = 0;
     while (stored < size - 1) {
+        // Bytes already in memory go across in runs up to a line end or the next progress point; the byte
+        // that ends a run takes the single-byte path with its line-end joining, refill and progress call.
+        size_t room = static_cast<size_t>(size - 1 - stored);
+        if (read_callback != nullptr)
+            room = std::min<size_t>(room, read_count + 1 < read_threshold ? read_threshold - read_count - 1 : 0);
+        size_t run = buffered_run(stream, room);
+        if (run > 0) {
+            const unsigned char* from = buffered_bytes(stream);
+            // Through the C library's scans: a loop of our own costs a coverage check a byte in fuzz builds.
+            const void* lf = memchr(from, '\n', run);
+            size_t plain = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - from) : run;
+            const void* cr = memchr(from, '\r', plain);
+            if (cr != nullptr)
+                plain = static_cast<size_t>(static_cast<const unsigned char*>(cr) - from);
+            if (plain > 0) {
+                memcpy(string + stored, from, plain);
+                consume_buffered(stream, plain);
+                if (read_callback != nullptr)
+                    read_count += static_cast<unsigned int>(plain);
+                stored += static_cast<int>(plain);
+                continue;
+            }
+        }
         int c = db_fgetc(stream);
         if (c == -1)
             break;

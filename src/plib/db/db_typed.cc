@@ -1,5 +1,5 @@
-// Typed big-endian values on database streams. Reads take their bytes one at a time through
-// db_fgetc, so that they count toward the read-progress callback like every byte read.
+// Typed big-endian values on database streams. Reads count every byte toward the read-progress callback:
+// single values through db_fgetc, lists in chunks through db_fread.
 #include "plib/db/db.h"
 #include "plib/db/db_internal.h"
 
@@ -60,8 +60,31 @@ int read_value(DB_FILE* stream, T* out)
 template <typename T, int Width>
 int read_list(DB_FILE* stream, T* arr, int count)
 {
-    for (int i = 0; i < count; i++) {
-        if (read_value<T, Width>(stream, &arr[i]) != 0)
+    // A text member joins CR LF into one byte, which only the byte-at-a-time read does.
+    if (stream == nullptr || (stream->flags & DB_FLAG_TEXT) != 0) {
+        for (int i = 0; i < count; i++) {
+            if (read_value<T, Width>(stream, &arr[i]) != 0)
+                return -1;
+        }
+        return 0;
+    }
+    // A chunk at a time: a map's squares are ten thousand values an elevation, and a call per byte was most
+    // of a map load. The bytes of a value cut short stay consumed, as they do one at a time.
+    unsigned char chunk[4096];
+    int done = 0;
+    while (done < count) {
+        int want = count - done < static_cast<int>(sizeof(chunk)) / Width ? count - done
+                                                                          : static_cast<int>(sizeof(chunk)) / Width;
+        size_t got = db_fread(chunk, 1, static_cast<size_t>(want) * Width, stream);
+        int whole = static_cast<int>(got / Width);
+        for (int i = 0; i < whole; i++) {
+            uint32_t v = 0;
+            for (int b = 0; b < Width; b++)
+                v = (v << 8) | chunk[i * Width + b];
+            arr[done + i] = static_cast<T>(v);
+        }
+        done += whole;
+        if (whole < want)
             return -1;
     }
     return 0;
