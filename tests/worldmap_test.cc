@@ -4,6 +4,7 @@
 #include "game/screens/worldmap.h"
 #include "game/base/game_shared.h"
 #include "game/screens/worldmap_data.h"
+#include "game/screens/worldmap_local.h"
 #include "game/screens/worldmap_travel.h"
 
 #include "game/rules/party.h"
@@ -220,6 +221,30 @@ TEST_F(WorldMap, AFoundTownOpensItsTownMapAndTheEntranceChosenLoads)
     EXPECT_NE(log.text().find("button total bcount=1\n"), std::string::npos) << "only the first entrance is known";
     EXPECT_EQ(game_get_global_var(32), wmap_tables()->hotspots[0][0].code);
     (void)buttons;
+}
+
+// The town map opened from the world map names the town last entered; an entrance chosen there while the party
+// stands elsewhere sets the party off to that town, with the world map closed for the town map meanwhile.
+TEST_F(WorldMap, AnEntranceOfATownThePartyIsNotInSetsItOffThere)
+{
+    int at_choice = 0;
+    DebugCapture log;
+    int result = run([&](InputScript& s) {
+        // Sixty pixels east of home, outside the town.
+        s.click(view_x(world_xpos + 60), view_y(world_ypos + 10));
+        s.wait_for([] { return world_xpos == 825 + 60; });
+        s.idle();
+        s.code(WMAP_TOWN_MAP_CODE);
+        s.idle();
+        s.then([&] { at_choice = world_xpos; });
+        s.click(140 - 57 + 81, 90 - 6 + 18);
+        s.wait_for([] { return world_xpos < 825 + 50; });
+        leave(s);
+    }, [] { return world_map(WorldMapContext{0, 0, 0}); });
+    EXPECT_EQ(result, 0) << log.text();
+    EXPECT_EQ(at_choice, 825 + 60) << "the town map opened where the party stood";
+    EXPECT_LT(world_xpos, 825 + 50) << "the party set off home";
+    EXPECT_NE(log.text().find("The tparm is 0\n"), std::string::npos) << "the home town's map was shown";
 }
 
 // F12 pressed on the keyboard on either screen writes the game's screenshot of that screen into the current

@@ -317,6 +317,16 @@ bool open_screen(WorldScreen* s)
     return true;
 }
 
+// A journey set off from the town map finds the screen closed and its route freed: the screen's reopening
+// starts a blank one.
+void clear_route(WorldScreen* s)
+{
+    s->travel.route = route.get();
+    if (route != nullptr) {
+        std::memset(route.get(), 0, WMAP_ROUTE_SIZE);
+    }
+}
+
 // A new journey toward (x, y) from where the party stands.
 void start_journey(WorldScreen* s, bool town)
 {
@@ -325,15 +335,14 @@ void start_journey(WorldScreen* s, bool town)
     s->targetIsTown = town;
     dropbtn = 0;
     wmap_travel_start(&s->travel);
-    s->travel.route = route.get();
-    std::memset(route.get(), 0, WMAP_ROUTE_SIZE);
+    clear_route(s);
 }
 
 void end_journey(WorldScreen* s)
 {
     s->travelling = false;
     dropbtn = 1;
-    std::memset(route.get(), 0, WMAP_ROUTE_SIZE);
+    clear_route(s);
     int town = wmap_town_at(world_xpos, world_ypos);
     if (s->targetIsTown && town != -1) {
         s->pending = town;
