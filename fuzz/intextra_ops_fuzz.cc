@@ -113,7 +113,8 @@ void start()
 
 void reload()
 {
-    char name[] = "test.map";
+    // The start map again, as opcode_world_enter loads it.
+    char name[] = "s13ent.map";
     map_load(name);
 }
 

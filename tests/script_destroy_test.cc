@@ -85,7 +85,8 @@ public:
         KeptGameTest::SetUp();
         if (HasFatalFailure())
             return;
-        char name[] = "test.map";
+        // The start map, with the guard, the raider and the house's door.
+        char name[] = "s13ent.map";
         ASSERT_EQ(map_load(name), 0);
         obj_turn_on(obj_dude, nullptr);
         for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
