@@ -558,13 +558,80 @@ TEST_F(CombatFightTest, CritterLeavingTheMapLeavesTheCombat)
     combat(&start);
     ASSERT_EQ(fight.turns.size(), 3u);
     EXPECT_EQ(fight.turns[2].combatants, 3);
-    // The raider's slot went to the list's last critter (the player), once.
+    // The player moved up into the raider's slot, once.
     EXPECT_EQ(combatants, 2);
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(second, obj_dude);
     EXPECT_EQ(fight.raider->data.critter.combat.ap, 0);
     EXPECT_EQ(fight.raider->data.critter.combat.whoHitMe, OBJ_HANDLE_NONE);
     EXPECT_EQ(fight.raider->data.critter.combat.whoHitMeCid, -1);
+}
+
+TEST_F(CombatFightTest, ACritterLeavingKeepsEveryoneElsesSideAndTurn)
+{
+    // A bystander stands after the combatants. Whoever leaves, and in whoever's turn, the others keep their
+    // sides and order, and the round goes on with the critter after the one whose turn it is.
+    static Object* trader;
+    static Object* leaver;
+    static Object* leave_in;
+    static std::vector<Object*> order_after;
+    static int combatants_after;
+    struct Case {
+        const char* name;
+        Object** leaver;
+        Object** leave_in;
+        std::vector<Object**> turns;
+        std::vector<Object**> order;
+    };
+    static Object* dude;
+    dude = obj_dude;
+    const Case cases[] = {
+        {"the raider, in the player's turn", &fight.raider, &dude, {&fight.guard, &fight.raider, &dude},
+            {&fight.guard, &dude, &trader}},
+        {"the guard, in the raider's turn", &fight.guard, &fight.raider, {&fight.guard, &fight.raider, &dude},
+            {&fight.raider, &dude, &trader}},
+        {"the raider, in its own turn", &fight.raider, &fight.raider, {&fight.guard, &fight.raider, &dude},
+            {&fight.guard, &dude, &trader}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* guard = fight.guard;
+        Object* raider = fight.raider;
+        trader = bystander(tile_num_in_direction(guard->tile, 3, 4));
+        ASSERT_NE(trader, nullptr);
+        // Knocked out, it stays out of the fight.
+        trader->data.critter.combat.results |= DAM_KNOCKED_OUT;
+        leaver = *c.leaver;
+        leave_in = *c.leave_in;
+        order_after.clear();
+        combatants_after = -1;
+        fight.turns.clear();
+        fight.before = [](Object* critter) {
+            if (critter == leave_in && combatants_after == -1) {
+                combat_delete_critter(leaver);
+                combatants_after = combat_combatant_count();
+                for (int i = 0; i < combat_list_count(); i++)
+                    order_after.push_back(combat_list_at(i));
+            }
+            // No blows: the punches would reach a critter no longer listed. The player ends the fight at once.
+            critter->data.critter.combat.ap = 0;
+            if (critter == obj_dude)
+                combat_state |= COMBAT_STATE_END_REQUESTED;
+        };
+        STRUCT_664980 start = request(guard, raider);
+        combat(&start);
+        EXPECT_EQ(combatants_after, 2);
+        ASSERT_EQ(order_after.size(), c.order.size());
+        for (size_t i = 0; i < c.order.size(); i++)
+            EXPECT_EQ(order_after[i], *c.order[i]) << "slot " << i;
+        ASSERT_EQ(fight.turns.size(), c.turns.size());
+        for (size_t i = 0; i < c.turns.size(); i++)
+            EXPECT_EQ(fight.turns[i].critter, *c.turns[i]) << "turn " << i;
+        EXPECT_FALSE(combat_running());
+        fight.guard = guard;
+        fight.raider = raider;
+        ASSERT_EQ(obj_erase_object(trader, nullptr), 0);
+    }
 }
 
 TEST_F(CombatFightTest, ACritterDestroyedInItsTurnEndsItThereAndTheFightGoesOn)

@@ -1,5 +1,6 @@
 // Combat: module state, start-up, the combat list's upkeep, save section 11, outlines and experience.
 // Up the layers: combat runs critters' combat procedures.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -50,6 +51,7 @@ bool combat_cleanup_enabled = false;
 int combat_highlight = 2;
 STRUCT_664980* gcsd = nullptr;
 const CombatTestHooks* combat_test_hooks = nullptr;
+int combat_walk_slot = -1;
 
 // The perk that shows the player's team in its own outline colour.
 static constexpr int PERK_FRIENDLY_FOE = 36;
@@ -111,6 +113,7 @@ static void reset_state()
     list_com = 0;
     list_noncom = 0;
     list_total = 0;
+    combat_walk_slot = -1;
     gcsd = nullptr;
     combat_call_display = false;
     combat_state = COMBAT_STATE_PLAYER_INPUT;
@@ -238,15 +241,18 @@ static void combat_list_remove(Object* critter)
         slot++;
     if (slot == list_total)
         return;
-    // The zone the critter stood in loses one place; the list's last entry fills its slot.
+    // The zone the critter stood in loses one place and everyone after it moves up one: each other critter keeps
+    // its zone and its place in the turn order, and nothing stays named past the list's end.
     if (slot < list_com)
         list_com--;
     else if (slot < list_com + list_noncom)
         list_noncom--;
-    // The list's last entry fills its slot; nothing stays named past the list's end.
-    combat_list[slot] = combat_list[list_total - 1];
+    std::copy(combat_list + slot + 1, combat_list + list_total, combat_list + slot);
     combat_list[list_total - 1] = OBJ_HANDLE_NONE;
     list_total--;
+    // A walk over the list goes on with whoever followed the leaver.
+    if (slot <= combat_walk_slot)
+        combat_walk_slot--;
     critter->data.critter.combat.ap = 0;
     obj_remove_outline(critter, nullptr);
     critter->data.critter.combat.whoHitMe = OBJ_HANDLE_NONE;

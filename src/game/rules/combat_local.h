@@ -22,6 +22,9 @@ extern bool combat_cleanup_enabled;
 extern int combat_highlight;
 extern STRUCT_664980* gcsd;
 extern const CombatTestHooks* combat_test_hooks;
+// The slot a walk over the list that runs turns stands at, -1 outside one: a critter taken out at or before it
+// moves it back one, so the walk neither skips nor repeats anyone.
+extern int combat_walk_slot;
 
 // Whatever of the attack names the object, gone: the extras after it move up. The attack being played is read
 // when its animation ends, and no sequence names a critter it struck that does not react.

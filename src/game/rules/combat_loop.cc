@@ -449,8 +449,13 @@ static void end_of_round()
         swap_slots(i, list_com);
         list_com++;
         list_noncom--;
-        if (critter != obj_dude)
+        if (critter != obj_dude) {
+            // Its turn may take others out of the list: the walk goes on from where the bystanders now stand.
+            combat_walk_slot = i;
             combat_turn(critter, false);
+            i = combat_walk_slot;
+            combat_walk_slot = -1;
+        }
     }
     // The dead move past the bystanders.
     for (int i = 0; i < list_com;) {
@@ -550,7 +555,12 @@ void combat(STRUCT_664980* request)
     }
     for (;;) {
         while (index < list_com) {
-            if (combat_turn(combat_list_obj(index), false) == -1 || combat_ending_guy != OBJ_HANDLE_NONE) {
+            // The turn may take anyone out of the list, itself included: the walk goes on with whoever follows.
+            combat_walk_slot = index;
+            int result = combat_turn(combat_list_obj(index), false);
+            int next = combat_walk_slot + 1;
+            combat_walk_slot = -1;
+            if (result == -1 || combat_ending_guy != OBJ_HANDLE_NONE) {
                 if (index < list_com) {
                     combat_stop();
                     return;
@@ -558,7 +568,7 @@ void combat(STRUCT_664980* request)
                 break;
             }
             gcsd = nullptr;
-            index++;
+            index = next;
         }
         end_of_round();
         if (combat_should_end())
