@@ -118,6 +118,7 @@ public:
     {
         combat_set_test_hooks(nullptr);
         item_set_mp_cost_hook(nullptr);
+        scripts_set_elevator_hook(nullptr);
         KeptGameTest::TearDown();
     }
 
@@ -698,6 +699,40 @@ TEST_F(ScriptDestroy, AnItemTheMapUpdateDestroyedDuringItsUseIsNotUsedUpAgain)
         EXPECT_EQ(inven_find_id(obj_dude, id), nullptr);
         expect_gone_and_playing(item, handle);
     }
+}
+
+// An elevator to another elevation of the same map closes the door the player left by; arriving there runs the
+// map's update, whose scripts may destroy that door first.
+TEST_F(ScriptDestroy, AnElevatorDoorTheMapUpdateDestroyedIsNotClosed)
+{
+    // An elevator door (one of the prototypes the elevator looks for) drawn as the house's door, beside the player.
+    constexpr int ELEVATOR_DOOR_PID = 0x2000099;
+    Proto* proto;
+    ASSERT_EQ(proto_find_free_subnode(OBJ_TYPE_SCENERY, &proto), 0);
+    std::memset(proto, 0, sizeof(SceneryProto));
+    proto->header = {ELEVATOR_DOOR_PID, -1, door->fid};
+    proto->scenery.sid = -1;
+    Object* lift_door;
+    ASSERT_EQ(obj_pid_new(&lift_door, ELEVATOR_DOOR_PID), 0);
+    ASSERT_EQ(obj_move_to_tile(lift_door, obj_dude->tile + 2, obj_dude->elevation, nullptr), 0);
+    probe(guard, SCRIPT_PROC_MAP_UPDATE, ProbeVictim::Named, lift_door);
+    static int arrival;
+    arrival = obj_dude->tile;
+    scripts_set_elevator_hook([](int, int* map, int* elevation, int* tile) {
+        *map = map_data.index;
+        *elevation = 1;
+        *tile = arrival;
+        return 0;
+    });
+    ObjectHandle handle = obj_handle(lift_door);
+    {
+        ObjectFreeCheck check;
+        scripts_request_elevator(1);
+        scripts_check_state();
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_EQ(obj_dude->elevation, 1);
+    expect_gone_and_playing(lift_door, handle);
 }
 
 } // namespace
