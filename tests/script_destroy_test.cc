@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -26,11 +28,14 @@
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/proto.h"
 #include "game/world/queue.h"
+#include "plib/db/db.h"
 #include "platform.h"
 #include "support/kept_game.h"
 #include "support/object_free_check.h"
 #include "support/sample_world.h"
+#include "support/scratch.h"
 #include "support/script_probe.h"
 #include "support/world_sample.h"
 
@@ -113,6 +118,7 @@ public:
     {
         combat_set_test_hooks(nullptr);
         item_set_mp_cost_hook(nullptr);
+        scripts_set_elevator_hook(nullptr);
         KeptGameTest::TearDown();
     }
 
@@ -165,6 +171,27 @@ public:
         }
         scr_exec_map_update_scripts();
         queue_process();
+    }
+
+    // A spatial script over the object's tile, with the hidden marker object its first run would make; the
+    // marker, or null on failure.
+    Object* spatial_over(Object* at)
+    {
+        int sid;
+        Script* script;
+        Object* marker;
+        if (scr_new(&sid, SCRIPT_TYPE_SPATIAL) == -1 || scr_ptr(sid, &script) == -1
+            || obj_new(&marker, art_id(OBJ_TYPE_INTERFACE, 3, 0, 0, 0), -1) == -1) {
+            ADD_FAILURE() << "no spatial script";
+            return nullptr;
+        }
+        script->built_tile = builtTileCreate(at->tile, at->elevation);
+        script->radius = 1;
+        marker->id = new_obj_id();
+        marker->sid = sid;
+        script->owner = obj_handle(marker);
+        script->owner_id = marker->id;
+        return marker;
     }
 
     Object* guard = nullptr;
@@ -352,20 +379,9 @@ public:
         }
     }
 
-    // A spatial script over the raider's tile: its object is the marker its first run makes.
     void make_spatial()
     {
-        int sid;
-        ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_SPATIAL), 0);
-        Script* script;
-        ASSERT_EQ(scr_ptr(sid, &script), 0);
-        script->built_tile = builtTileCreate(raider->tile, raider->elevation);
-        script->radius = 1;
-        ASSERT_EQ(obj_new(&marker, art_id(OBJ_TYPE_INTERFACE, 3, 0, 0, 0), -1), 0);
-        marker->id = new_obj_id();
-        marker->sid = sid;
-        script->owner = obj_handle(marker);
-        script->owner_id = marker->id;
+        marker = spatial_over(raider);
     }
 };
 
@@ -517,5 +533,206 @@ const Case cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryProcedure, ScriptDestroyTable, testing::ValuesIn(cases),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A walk over the script lists runs every script that was listed when it began and still lives, once. The first
+// script's procedure destroys its own object, which takes its script out of the list and moves the list's last
+// record into its slot: the last script's procedure still runs, and only once.
+enum class Listed { Critter, Item, Spatial };
+
+struct Walk {
+    const char* name;
+    int proc;
+    Listed type;
+    void (*walk)(class ScriptWalk& t);
+};
+
+void PrintTo(const Walk& w, std::ostream* out)
+{
+    *out << w.name;
+}
+
+constexpr const char* WALK_COUNT = "walk_count";
+// The chest's line of the sample's script list.
+constexpr int CHEST_LINE = 2;
+
+class ScriptWalk : public ScriptDestroy, public testing::WithParamInterface<Walk> {
+public:
+    void TearDown() override
+    {
+        if (!patched.empty()) {
+            std::filesystem::remove(patched);
+            db_reset_hash_tables();
+        }
+        ScriptDestroy::TearDown();
+    }
+
+    // A pistol lying beside the raider with a new script of its own.
+    Object* item_beside_raider()
+    {
+        Object* item = nullptr;
+        if (obj_pid_new(&item, WORLD_PISTOL_PID) == -1
+            || obj_move_to_tile(item, raider->tile + 1, raider->elevation, nullptr) == -1
+            || script_probe_give(item) == -1) {
+            ADD_FAILURE() << "no scripted item";
+            return nullptr;
+        }
+        return item;
+    }
+
+    // The first script's object destroys itself; the last script counts its runs.
+    Object* first = nullptr;
+    Object* last = nullptr;
+    std::string patched;
+};
+
+TEST_P(ScriptWalk, TheScriptMovedIntoADestroyedOnesPlaceStillRunsOnce)
+{
+    const Walk& w = GetParam();
+    switch (w.type) {
+    case Listed::Critter:
+        first = guard;
+        probe(first, w.proc, ProbeVictim::Self);
+        last = raider;
+        ASSERT_NE(script_probe_give(last), -1);
+        break;
+    case Listed::Item: {
+        // The explosion loads a script's program to learn whether it has a damage procedure: loading this one
+        // runs its start code, which destroys its item.
+        first = item_beside_raider();
+        ASSERT_NE(first, nullptr);
+        Script* script;
+        ASSERT_EQ(scr_ptr(first->sid, &script), 0);
+        script->index = CHEST_LINE;
+        patched = "data/scripts/chest.int";
+        ScriptAsm code = script_probe_self_destroying_start();
+        ASSERT_TRUE(write_file(patched, code.build()));
+        ASSERT_EQ(db_reset_hash_tables(), 0);
+        last = item_beside_raider();
+        break;
+    }
+    case Listed::Spatial:
+        first = spatial_over(raider);
+        probe(first, w.proc, ProbeVictim::Self);
+        last = spatial_over(raider);
+        break;
+    }
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(last, nullptr);
+    ScriptAsm counter = script_probe_counter(w.proc, WALK_COUNT);
+    ASSERT_NE(script_probe_install(last->sid, counter), nullptr);
+    ASSERT_EQ(script_probe_count(WALK_COUNT), 0);
+    ObjectHandle handle = obj_handle(first);
+    {
+        ObjectFreeCheck check;
+        w.walk(*this);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_EQ(script_probe_count(WALK_COUNT), 1) << "the last script's runs";
+    expect_gone_and_playing(first, handle);
+}
+
+const Walk walks[] = {
+    {"map_enter", SCRIPT_PROC_MAP_ENTER, Listed::Critter, [](ScriptWalk&) { scr_exec_map_enter_scripts(); }},
+    {"map_update", SCRIPT_PROC_MAP_UPDATE, Listed::Critter, [](ScriptWalk&) { scr_exec_map_update_scripts(); }},
+    {"load_all", SCRIPT_PROC_START, Listed::Critter, [](ScriptWalk&) { EXPECT_EQ(scr_load_all_scripts(), 0); }},
+    {"explosion", SCRIPT_PROC_DAMAGE, Listed::Item,
+        [](ScriptWalk& t) { EXPECT_EQ(scr_explode_scenery(nullptr, t.raider->tile, 3, t.raider->elevation), 0); }},
+    {"spatial", SCRIPT_PROC_SPATIAL, Listed::Spatial,
+        [](ScriptWalk& t) { EXPECT_EQ(scr_chk_spatials_in(t.raider, t.raider->tile, t.raider->elevation), 1); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWalk, ScriptWalk, testing::ValuesIn(walks),
+    [](const testing::TestParamInfo<Walk>& info) { return std::string(info.param.name); });
+
+// An item used up by its use is looked up again after the use: the use ends with the map's update, whose
+// scripts may have destroyed it already. A kit is used up on a roll of 1 in 10, a book always.
+TEST_F(ScriptDestroy, AnItemTheMapUpdateDestroyedDuringItsUseIsNotUsedUpAgain)
+{
+    struct Used {
+        const char* name;
+        int pid;
+        // Used on the guard (at full health: the skill has nothing to heal and goes straight to the update),
+        // or read.
+        bool on_guard;
+    };
+    const Used uses[] = {
+        {"first_aid_kit", PID_FIRST_AID_KIT, true},
+        {"doctors_bag", PID_DOCTOR_KIT, true},
+        {"book", 73, false},
+    };
+    Proto* pistol;
+    ASSERT_EQ(proto_ptr(WORLD_PISTOL_PID, &pistol), 0);
+    const int fid = pistol->header.fid;
+    // The first seed whose first draw of 1 to 10 is a 1: the kit's draw, which follows the update.
+    int seed = 1;
+    for (;; seed++) {
+        roll_set_seed(seed);
+        if (roll_random(1, 10) == 1)
+            break;
+    }
+    for (const Used& use : uses) {
+        SCOPED_TRACE(use.name);
+        Proto* proto;
+        ASSERT_EQ(proto_find_free_subnode(OBJ_TYPE_ITEM, &proto), 0);
+        std::memset(proto, 0, sizeof(ItemProto));
+        proto->header = {use.pid, -1, fid};
+        proto->item.sid = -1;
+        proto->item.data.type = ITEM_TYPE_MISC;
+        Object* item;
+        ASSERT_EQ(obj_pid_new(&item, use.pid), 0);
+        obj_disconnect(item, nullptr);
+        ASSERT_EQ(item_add_force(obj_dude, item, 1), 0);
+        probe(guard, SCRIPT_PROC_MAP_UPDATE, ProbeVictim::Named, item);
+        ASSERT_FALSE(HasFatalFailure());
+        ObjectHandle handle = obj_handle(item);
+        const int id = item->id;
+        {
+            ObjectFreeCheck check;
+            roll_set_seed(seed);
+            if (use.on_guard)
+                EXPECT_EQ(obj_use_item_on(obj_dude, guard, item), 0);
+            else
+                EXPECT_EQ(obj_use_item(obj_dude, item), 0);
+            EXPECT_EQ(object_free_check_strays(), 0);
+        }
+        EXPECT_EQ(inven_find_id(obj_dude, id), nullptr);
+        expect_gone_and_playing(item, handle);
+    }
+}
+
+// An elevator to another elevation of the same map closes the door the player left by; arriving there runs the
+// map's update, whose scripts may destroy that door first.
+TEST_F(ScriptDestroy, AnElevatorDoorTheMapUpdateDestroyedIsNotClosed)
+{
+    // An elevator door (one of the prototypes the elevator looks for) drawn as the house's door, beside the player.
+    constexpr int ELEVATOR_DOOR_PID = 0x2000099;
+    Proto* proto;
+    ASSERT_EQ(proto_find_free_subnode(OBJ_TYPE_SCENERY, &proto), 0);
+    std::memset(proto, 0, sizeof(SceneryProto));
+    proto->header = {ELEVATOR_DOOR_PID, -1, door->fid};
+    proto->scenery.sid = -1;
+    Object* lift_door;
+    ASSERT_EQ(obj_pid_new(&lift_door, ELEVATOR_DOOR_PID), 0);
+    ASSERT_EQ(obj_move_to_tile(lift_door, obj_dude->tile + 2, obj_dude->elevation, nullptr), 0);
+    probe(guard, SCRIPT_PROC_MAP_UPDATE, ProbeVictim::Named, lift_door);
+    static int arrival;
+    arrival = obj_dude->tile;
+    scripts_set_elevator_hook([](int, int* map, int* elevation, int* tile) {
+        *map = map_data.index;
+        *elevation = 1;
+        *tile = arrival;
+        return 0;
+    });
+    ObjectHandle handle = obj_handle(lift_door);
+    {
+        ObjectFreeCheck check;
+        scripts_request_elevator(1);
+        scripts_check_state();
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_EQ(obj_dude->elevation, 1);
+    expect_gone_and_playing(lift_door, handle);
+}
 
 } // namespace

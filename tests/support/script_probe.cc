@@ -5,6 +5,7 @@
 #include "game/world/object.h"
 #include "game/world/art.h"
 #include "game/world/proto.h"
+#include "int/export.h"
 #include "int/intrpret.h"
 #include "support/interp_env.h"
 #include "support/opcode_world.h"
@@ -18,6 +19,29 @@ const char* const proc_names[SCRIPT_PROC_COUNT] = {"no_p_proc", "start", "spatia
     "none_x_bad", "talk_p_proc", "critter_p_proc", "combat_p_proc", "damage_p_proc", "map_enter_p_proc",
     "map_exit_p_proc", "create_p_proc", "destroy_p_proc", "none_x_bad", "none_x_bad", "look_at_p_proc",
     "timed_event_p_proc", "map_update_p_proc"};
+
+// Declares the probe's procedures; the index of the one that acts. Entry 1 answers for every procedure the
+// program lacks, and for "start" (the engine finds the name at entry 0, which it takes as absent): it is the
+// acting one for "start", an idle one otherwise.
+int begin_probe(ScriptAsm& code, int proc)
+{
+    if (proc == SCRIPT_PROC_START) {
+        return code.procedure("start_p_proc");
+    }
+    code.procedure("idle");
+    return code.procedure(proc >= 0 && proc < SCRIPT_PROC_COUNT ? proc_names[proc] : "none_x_bad");
+}
+
+// The bodies of entry 0 and of the idle entry, when there is one.
+void end_probe_idle(ScriptAsm& code, int index)
+{
+    code.beginProc(0);
+    code.ret();
+    if (index != 1) {
+        code.beginProc(1);
+        code.ret();
+    }
+}
 
 } // namespace
 
@@ -76,15 +100,10 @@ int script_probe_give(Object* owner)
 ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named, int only_param)
 {
     ScriptAsm code;
-    // Entry 1 answers for every procedure the program lacks: it does nothing.
-    int idle = code.procedure("idle");
-    int index = code.procedure(script_probe_proc_name(proc));
+    int index = begin_probe(code, proc);
     code.beginInit();
     code.op(OP_STOP_PROG);
-    code.beginProc(0);
-    code.ret();
-    code.beginProc(idle);
-    code.ret();
+    end_probe_idle(code, index);
     code.beginProc(index);
     ScriptAsm::Label over = code.label();
     if (only_param != 0) {
@@ -110,6 +129,56 @@ ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named, in
     }
     code.op(0x80F4); // destroy_object
     code.bind(over);
+    code.ret();
+    return code;
+}
+
+ScriptAsm script_probe_counter(int proc, const char* name)
+{
+    ScriptAsm code;
+    int index = begin_probe(code, proc);
+    int variable = code.identifier(name);
+    code.beginInit();
+    code.pushInt(variable);
+    code.op(OP_EXPORT_VAR);
+    code.pushInt(0);
+    code.pushInt(variable);
+    code.op(OP_STORE_EXTERNAL);
+    code.op(OP_STOP_PROG);
+    end_probe_idle(code, index);
+    code.beginProc(index);
+    code.pushInt(variable);
+    code.op(OP_FETCH_EXTERNAL);
+    code.pushInt(1);
+    code.op(OP_ADD);
+    code.pushInt(variable);
+    code.op(OP_STORE_EXTERNAL);
+    code.ret();
+    return code;
+}
+
+int script_probe_count(const char* name)
+{
+    ProgramValue value;
+    value.opcode = VALUE_TYPE_INT;
+    value.integerValue = -1;
+    if (exportFetchVariable(nullptr, name, &value) != 0) {
+        return -1;
+    }
+    return value.opcode == VALUE_TYPE_INT ? value.integerValue : -1;
+}
+
+ScriptAsm script_probe_self_destroying_start()
+{
+    ScriptAsm code;
+    int idle = code.procedure("idle");
+    code.beginInit();
+    code.op(0x80BC); // self_obj
+    code.op(0x80F4); // destroy_object
+    code.op(OP_STOP_PROG);
+    code.beginProc(0);
+    code.ret();
+    code.beginProc(idle);
     code.ret();
     return code;
 }

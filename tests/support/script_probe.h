@@ -25,8 +25,18 @@ int script_probe_give(Object* owner);
 enum class ProbeVictim { Self, Source, Target, Named };
 
 // A program whose one procedure (by number) destroys the victim; every other procedure of it does nothing
-// (a procedure a program lacks runs the program's first, which here is an empty one). With a fixed parameter
+// (a procedure a program lacks runs the program's first, which here is an empty one; for "start", which the
+// engine runs as the first, the first acts). With a fixed parameter
 // other than 0 it does so only when run with that parameter (the combat procedure's 2 after a hit, 4 on a turn).
 ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named = nullptr, int only_param = 0);
+
+// A program whose one procedure (by number) adds 1 to the exported variable `name`, which its start code
+// exports; every other procedure does nothing. script_probe_count reads the variable (-1 when none exports it).
+ScriptAsm script_probe_counter(int proc, const char* name);
+int script_probe_count(const char* name);
+
+// A program whose start code destroys its script's object: given to a script as the file its list line names,
+// it acts when the engine first runs the script.
+ScriptAsm script_probe_self_destroying_start();
 
 } // namespace drovane::test

@@ -103,10 +103,14 @@ Script* run_proc(Object* object, Object* source, Object* target, int proc)
     return run.all_live() ? run.script : nullptr;
 }
 
-// Ends the life of an item that was used up, wherever it is.
-void use_up(Object* item)
+// Ends the life of an item that was used up, wherever it is. The use ran scripts (the item's, the target's, the
+// map's update after a skill or a book), and any of them may have destroyed the item already: it is looked up by
+// the handle taken before the use, and one that is gone or going is left alone.
+void use_up(ObjectHandle handle)
 {
-    obj_destroy(item);
+    Object* item = obj_from_handle(handle);
+    if (item != nullptr && !obj_is_dying(item))
+        obj_destroy(item);
 }
 
 int light_flare(Object* item)
@@ -419,9 +423,10 @@ int protinst_use_item(Object* user, Object* item)
 
 int obj_use_item(Object* user, Object* item)
 {
+    ObjectHandle handle = obj_handle(item);
     int result = protinst_use_item(user, item);
     if (result == 1) {
-        use_up(item);
+        use_up(handle);
         result = 0;
     }
     scr_exec_map_update_scripts();
@@ -439,7 +444,11 @@ int protinst_use_item_on(Object* user, Object* target, Object* item)
                 print_proto(902);
             return -1;
         }
+        ObjectHandle kit = obj_handle(item);
         if (skill_use(user, target, first_aid ? SKILL_FIRST_AID : SKILL_DOCTOR, 20) == -1)
+            return 0;
+        // The skill ends with the map's update, whose scripts may have taken the kit: then none is used up.
+        if (obj_from_handle(kit) == nullptr)
             return 0;
         if (roll_random(1, 10) != 1)
             return 0;
@@ -466,9 +475,10 @@ int protinst_use_item_on(Object* user, Object* target, Object* item)
 
 int obj_use_item_on(Object* user, Object* target, Object* item)
 {
+    ObjectHandle handle = obj_handle(item);
     int result = protinst_use_item_on(user, target, item);
     if (result == 1) {
-        use_up(item);
+        use_up(handle);
         result = 0;
     }
     scr_exec_map_update_scripts();

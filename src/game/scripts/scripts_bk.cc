@@ -38,37 +38,33 @@ constexpr uint32_t MAP_UPDATE_MS = 30000;
 constexpr unsigned OBJECT_HIDDEN_FLAG = 0x01;
 constexpr unsigned OBJECT_FLAT_FLAG = 0x08;
 
-// A procedure may remove scripts and so free extents: a walk goes on only while its extent is still listed.
-bool extent_listed(const ScriptList& list, const ScriptListExtent* wanted)
+// The identifiers of a list's scripts as the list stands now. A walk that runs procedures goes over these and
+// looks each script up again before its run: a procedure may remove scripts, which moves the tail's last record
+// into the freed slot and frees extents, or create new ones, which the walk leaves for the next time.
+std::vector<int> scr_list_sids(int type)
 {
-    for (ScriptListExtent* extent = list.head; extent != nullptr; extent = extent->next) {
-        if (extent == wanted) {
-            return true;
+    std::vector<int> sids;
+    for (ScriptListExtent* extent = scriptlists[type].head; extent != nullptr; extent = extent->next) {
+        for (int i = 0; i < extent->length; i++) {
+            sids.push_back(extent->scripts[i].sid);
         }
     }
-    return false;
+    return sids;
 }
 
-// Runs a procedure on every script that has it, but the map script; the count is read again after each run.
+// Runs a procedure on every script that has it, but the map script.
 void scr_exec_all(int proc, bool setFirstVisit)
 {
-    for (ScriptList& list : scriptlists) {
-        ScriptListExtent* extent = list.head;
-        while (extent != nullptr) {
-            for (int i = 0; i < extent->length; i++) {
-                Script* script = &extent->scripts[i];
-                if (script->procs[proc] <= 0 || script->sid == map_script_id) {
-                    continue;
-                }
-                if (setFirstVisit) {
-                    script->fixed_param = (map_data.flags & MAP_SAVED_COPY) == 0 ? 1 : 0;
-                }
-                exec_script_proc(script->sid, proc);
-                if (!extent_listed(list, extent)) {
-                    return;
-                }
+    for (int type = 0; type < SCRIPT_TYPE_COUNT; type++) {
+        for (int sid : scr_list_sids(type)) {
+            Script* script;
+            if (scr_ptr(sid, &script) == -1 || script->procs[proc] <= 0 || sid == map_script_id) {
+                continue;
             }
-            extent = extent->next;
+            if (setFirstVisit) {
+                script->fixed_param = (map_data.flags & MAP_SAVED_COPY) == 0 ? 1 : 0;
+            }
+            exec_script_proc(sid, proc);
         }
     }
 }
@@ -91,9 +87,15 @@ Script* scr_cursor_scan()
     return nullptr;
 }
 
+// A procedure run in between may have removed spatial scripts and freed the cursor's extent.
 bool extent_alive(ScriptListExtent* wanted)
 {
-    return extent_listed(scriptlists[SCRIPT_TYPE_SPATIAL], wanted);
+    for (ScriptListExtent* extent = scriptlists[SCRIPT_TYPE_SPATIAL].head; extent != nullptr; extent = extent->next) {
+        if (extent == wanted) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -162,16 +164,9 @@ void doBkProcesses()
 
 int scr_load_all_scripts()
 {
-    for (ScriptList& list : scriptlists) {
-        ScriptListExtent* extent = list.head;
-        while (extent != nullptr) {
-            for (int i = 0; i < extent->length; i++) {
-                exec_script_proc(extent->scripts[i].sid, SCRIPT_PROC_START);
-                if (!extent_listed(list, extent)) {
-                    return 0;
-                }
-            }
-            extent = extent->next;
+    for (int type = 0; type < SCRIPT_TYPE_COUNT; type++) {
+        for (int sid : scr_list_sids(type)) {
+            exec_script_proc(sid, SCRIPT_PROC_START);
         }
     }
     return 0;
@@ -246,10 +241,22 @@ int scr_chk_spatials_in(Object* object, int tile, int elevation)
     }
     scr_spatials_disable();
     int target = builtTileCreate(tile, elevation);
+    // The scripts of the elevation as the scan begins; each is looked up again before it is tested.
+    std::vector<int> sids;
+    for (Script* script = scr_find_first_at(elevation); script != nullptr; script = scr_find_next_at()) {
+        sids.push_back(script->sid);
+    }
     // A procedure may destroy the object that walked in: the scripts after it are not told of it.
     ObjectHandle walker = obj_handle(object);
-    for (Script* script = scr_find_first_at(elevation); script != nullptr && obj_from_handle(walker) != nullptr;
-         script = scr_find_next_at()) {
+    for (int sid : sids) {
+        if (obj_from_handle(walker) == nullptr) {
+            break;
+        }
+        Script* script;
+        if (scr_ptr(sid, &script) == -1 || (script->flags & SCRIPT_FLAG_INACTIVE) != 0
+            || builtTileGetElevation(script->built_tile) != elevation) {
+            continue;
+        }
         bool fires = script->built_tile == target;
         if (!fires && script->radius > 0) {
             fires = tile_in_tile_bound(builtTileGetTile(script->built_tile), script->radius, tile);
@@ -257,7 +264,7 @@ int scr_chk_spatials_in(Object* object, int tile, int elevation)
         if (fires) {
             script->source = walker;
             script->target = OBJ_HANDLE_NONE;
-            exec_script_proc(script->sid, SCRIPT_PROC_SPATIAL);
+            exec_script_proc(sid, SCRIPT_PROC_SPATIAL);
         }
     }
     scr_spatials_enable();
@@ -272,37 +279,29 @@ int scr_explode_scenery(Object* /*object*/, int tile, int radius, int elevation)
     std::vector<int> sids;
     scr_spatials_disable();
     for (int type : {SCRIPT_TYPE_ITEM, SCRIPT_TYPE_SPATIAL}) {
-        ScriptListExtent* extent = scriptlists[type].head;
-        bool lost = false;
-        while (extent != nullptr && !lost) {
-            for (int i = 0; i < extent->length; i++) {
-                Script* script = &extent->scripts[i];
-                if (script->procs[SCRIPT_PROC_DAMAGE] <= 0) {
-                    if (script->program != nullptr) {
-                        continue;
-                    }
-                    int sid = script->sid;
-                    exec_script_proc(sid, SCRIPT_PROC_START);
-                    if (!extent_listed(scriptlists[type], extent)) {
-                        lost = true;
-                        break;
-                    }
-                    if (scr_ptr(sid, &script) == -1 || script->procs[SCRIPT_PROC_DAMAGE] <= 0) {
-                        continue;
-                    }
+        // Loading a program runs its start code, which may remove or create scripts.
+        for (int sid : scr_list_sids(type)) {
+            Script* script;
+            if (scr_ptr(sid, &script) == -1) {
+                continue;
+            }
+            if (script->procs[SCRIPT_PROC_DAMAGE] <= 0) {
+                if (script->program != nullptr) {
+                    continue;
                 }
-                if (type == SCRIPT_TYPE_ITEM) {
-                    Object* owner = scr_owner(script);
-                    if (owner != nullptr && owner->elevation == elevation && tile_dist(owner->tile, tile) <= radius) {
-                        sids.push_back(script->sid);
-                    }
-                } else if (builtTileGetElevation(script->built_tile) == elevation
-                    && tile_dist(builtTileGetTile(script->built_tile), tile) <= radius) {
-                    sids.push_back(script->sid);
+                exec_script_proc(sid, SCRIPT_PROC_START);
+                if (scr_ptr(sid, &script) == -1 || script->procs[SCRIPT_PROC_DAMAGE] <= 0) {
+                    continue;
                 }
             }
-            if (!lost) {
-                extent = extent->next;
+            if (type == SCRIPT_TYPE_ITEM) {
+                Object* owner = scr_owner(script);
+                if (owner != nullptr && owner->elevation == elevation && tile_dist(owner->tile, tile) <= radius) {
+                    sids.push_back(sid);
+                }
+            } else if (builtTileGetElevation(script->built_tile) == elevation
+                && tile_dist(builtTileGetTile(script->built_tile), tile) <= radius) {
+                sids.push_back(sid);
             }
         }
     }

@@ -102,10 +102,13 @@ void scripts_serve_elevator(bool inCombat)
             elevator_move_dude(elevation, tile);
             return;
         }
-        Object* door = elevator_find_door();
+        // Arriving on another elevation runs the map's update, whose scripts may destroy the door.
+        ObjectHandle door = obj_handle(elevator_find_door());
         elevator_move_dude(elevation, tile);
-        if (door != nullptr) {
-            elevator_close_door(door);
+        if (door != OBJ_HANDLE_NONE) {
+            if (Object* still = obj_from_handle(door)) {
+                elevator_close_door(still);
+            }
         } else {
             debug_printf("\nWarning: Elevator: Couldn't find old elevator doors!");
         }
