@@ -52,6 +52,7 @@
 #include "support/input_script.h"
 #include "support/pointer_click.h"
 #include "support/screen_shot.h"
+#include "support/sample_tower.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/scratch.h"
@@ -832,6 +833,63 @@ void ask(InputScript& s, const std::string& text)
         s.code(static_cast<unsigned char>(c));
     }
     s.code(13).idle();
+}
+
+// On the sample set's start map, where a new game talks to the guard, the guard answers questions at any node
+// of the talk: the ask-about button, clicked by the pointer, and its key both open the box, at the greeting
+// and at the tonic's reply, and the question about the tonic is answered.
+TEST_F(Dialogue, TheGuardOnTheStartMapAnswersQuestionsByButtonAndByKey)
+{
+    // The start map's index as the game's map list gives it (this fixture loads the map without the list).
+    int index = map_data.index;
+    map_data.index = sample::SAMPLE_START_INDEX;
+    auto ask_button = [] {
+        Window* w = VXW_find(dialogueWindow);
+        for (Button* b = w != nullptr ? w->button_list : nullptr; b != nullptr; b = b->next) {
+            if (b->left_up_func == talk_to_pressed_about) {
+                return b->id;
+            }
+        }
+        return -1;
+    };
+    auto talking = [] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE && about_win == -1; };
+    struct Asked {
+        bool open = false;
+        std::string answer;
+        std::string after;
+    };
+    std::vector<Asked> asked;
+    // Opens the box by the pointer or the key, asks about the tonic and closes the box again.
+    auto ask_tonic = [&](InputScript& s, bool by_pointer) {
+        s.then([&] { asked.emplace_back(); });
+        if (by_pointer) {
+            pointer_click_found(s, ask_button);
+        } else {
+            s.code('a');
+        }
+        s.idle().idle().then([&] { asked.back().open = about_win != -1; });
+        ask(s, DIALOG_KEYWORD);
+        s.then([&] { asked.back().answer = dialogBlock.replyText; });
+        s.code(KEY_CODE_ESCAPE).wait_for(talking).then([&] { asked.back().after = dialogBlock.replyText; });
+    };
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; }).idle();
+        ask_tonic(s, true);
+        ask_tonic(s, false);
+        s.code('2').wait_for(talking).idle();
+        ask_tonic(s, true);
+        ask_tonic(s, false);
+        s.code('1');
+    });
+    const int replies[] = {DIALOG_GREETING, DIALOG_GREETING, DIALOG_TONIC, DIALOG_TONIC};
+    ASSERT_EQ(asked.size(), 4u);
+    for (size_t i = 0; i < asked.size(); i++) {
+        SCOPED_TRACE(i % 2 == 0 ? "by the pointer" : "by the key");
+        EXPECT_TRUE(asked[i].open) << i;
+        EXPECT_EQ(asked[i].answer, dialog_guard_text(DIALOG_KEYWORD_ANSWER)) << i;
+        EXPECT_EQ(asked[i].after, dialog_guard_text(replies[i])) << i << ": the node's reply comes back";
+    }
+    map_data.index = index;
 }
 
 // The ask-about box takes printable characters only, looks the words up in the guard's messages (its keywords,

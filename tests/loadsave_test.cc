@@ -33,6 +33,8 @@
 #include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/loadsave_local.h"
+#include "game/shell/options.h"
+#include "game/shell/text_object.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -239,7 +241,11 @@ TEST_F(SaveSlots, AGameSavedAndLoadedIsTheSameWorldAndSavesTheSameBytesAgain)
     Files slot = files_in(slot_path(0));
     ASSERT_TRUE(slot.count("SAVE.DAT"));
     EXPECT_TRUE(slot.count("S13ENT.SAV"));
-    EXPECT_EQ(slot["AUTOMAP.SAV"], automap_bytes(1));
+    // The slot holds the live automap as the save left it: the plan it held, and the start map's own once the
+    // map list names the map (a test before this one may have read it).
+    const std::vector<uint8_t> automap = read_file("data/MAPS/AUTOMAP.DB");
+    EXPECT_EQ(slot["AUTOMAP.SAV"], automap);
+    EXPECT_GT(automap_index_of(automap, 3, 0), 0) << "the plan the game had";
     EXPECT_EQ(names_in("data/SAVEGAME"), std::vector<std::string>{"SLOT01"});
 
     // The header as laid out, and as the scan reads it back.
@@ -271,7 +277,7 @@ TEST_F(SaveSlots, AGameSavedAndLoadedIsTheSameWorldAndSavesTheSameBytesAgain)
         EXPECT_EQ(slot[name], read_file("data/MAPS/" + name)) << name;
         at += name.size() + 1;
     }
-    EXPECT_EQ(be32(file, at), automap_bytes(1).size());
+    EXPECT_EQ(be32(file, at), automap.size());
 
     // Go on playing, then load: the world as it was at the save, the working copies as the slot's.
     play_on(2);
@@ -280,7 +286,7 @@ TEST_F(SaveSlots, AGameSavedAndLoadedIsTheSameWorldAndSavesTheSameBytesAgain)
     ASSERT_EQ(LoadSlot(0), 0);
     EXPECT_FALSE(isLoadingGame());
     EXPECT_EQ(world_state_digest(), saved);
-    EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), automap_bytes(1));
+    EXPECT_EQ(read_file("data/MAPS/AUTOMAP.DB"), automap);
     EXPECT_EQ(difference(files_in(slot_path(0)), slot), "");
 
     // Saved again at once, the loaded game is the same bytes; only the map copy's script block differs, where the
@@ -389,6 +395,53 @@ TEST_F(SaveSlots, ScriptsRunByALoadSeeTheSavedPlayersName)
     EXPECT_STREQ(critter_name(obj_dude), "Tamsin");
     EXPECT_NE(log.text().find("Welcome, Tamsin!"), std::string::npos) << log.text();
     EXPECT_EQ(log.text().find("Welcome, "), log.text().find("Welcome, Tamsin!")) << log.text();
+}
+
+// The text delay travels in the saved game and a load puts it in force, whatever the player set since: the
+// guard's one-line greeting, floated as the slot's map starts, stays 1 s under a game saved at the fastest
+// delay and 8 s under one saved at the slowest, counted on the background clock from the load.
+TEST_F(SaveSlots, TheGreetingAfterALoadStaysAsLongAsTheSavedTextDelayGives)
+{
+    struct Case {
+        double saved;
+        double since;
+        uint32_t stays;
+    } cases[] = {{1.0, 6.0, 1000}, {6.0, 1.0, 6000 + 2000}};
+    const double before = preferences.text_delay;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        preferences.text_delay = c.saved;
+        JustUpdate();
+        ASSERT_EQ(save_to(0, "Delay"), 0);
+        preferences.text_delay = c.since;
+        JustUpdate();
+        SavePrefs(false);
+        uint32_t loaded = input.now() + 1000;
+        input.set_time(loaded);
+        process_bk();
+        ASSERT_EQ(LoadSlot(0), 0);
+        EXPECT_EQ(preferences.text_delay, c.saved);
+        double configured = 0;
+        config_get_double(&game_config, "preferences", "text_base_delay", &configured);
+        EXPECT_EQ(configured, c.saved) << "the loaded delay replaces the configured one";
+        // The greeting is the guard's only text, floated once.
+        ASSERT_EQ(text_object_count(), 1);
+        TextObject* greeting = text_object_at(0);
+        Object* speaker = obj_from_handle(greeting->owner);
+        ASSERT_NE(speaker, nullptr);
+        EXPECT_EQ(speaker->id, WORLD_GUARD_ID);
+        EXPECT_EQ(greeting->linesCount, 1);
+        EXPECT_EQ(greeting->time, loaded);
+        input.set_time(loaded + c.stays);
+        process_bk();
+        EXPECT_EQ(text_object_count(), 1) << "still there after " << c.stays << " ms";
+        input.set_time(loaded + c.stays + 1);
+        process_bk();
+        EXPECT_EQ(text_object_count(), 0) << "gone after " << c.stays + 1 << " ms";
+    }
+    preferences.text_delay = before;
+    JustUpdate();
+    SavePrefs(false);
 }
 
 // Every kind of file operation of a save fails in turn (the first of each run of one kind): the old slot stays

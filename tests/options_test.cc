@@ -17,8 +17,11 @@
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/options.h"
+#include "game/shell/text_object.h"
 #include "game/sound/moviefx.h"
+#include "plib/color/color.h"
 #include "plib/db/db.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
@@ -86,6 +89,48 @@ TEST_F(Options, StartUpClampsConfiguredValuesAndDefaultsWhatIsNoNumber)
     EXPECT_EQ(preferences.combat_difficulty, 1);
     EXPECT_EQ(preferences.music_volume, 22281);
     EXPECT_EQ(preferences.target_highlight, 2);
+}
+
+// The text delay read from the configuration file at its fastest and slowest: a floating text stays the delay
+// plus, for each of its lines, a line delay of 0.4 s for each second above the fastest (at most 2 s), counted
+// on the background clock from the pass it was made in, and is gone at the next check after that.
+TEST_F(Options, TheTextDelayTimesHowLongFloatingTextsStay)
+{
+    const char* long_text = "Welcome to the post, stranger. I keep the peace here, and I sell what I can spare.";
+    struct Case {
+        const char* delay;
+        const char* text;
+        int lines;
+        uint32_t stays;
+    } cases[] = {
+        {"1.0", "Welcome!", 1, 1000},
+        {"1.0", long_text, 4, 1000},
+        {"6.0", "Welcome!", 1, 6000 + 2000},
+        {"6.0", long_text, 4, 6000 + 4 * 2000},
+    };
+    double old_delay = 3.5;
+    config_get_double(&game_config, "preferences", "text_base_delay", &old_delay);
+    text_object_enable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.delay) + " " + c.text);
+        config_set_string(&game_config, "preferences", "text_base_delay", c.delay);
+        init_options_menu();
+        uint32_t made = driver.now() + 1000;
+        driver.set_time(made);
+        process_bk();
+        ASSERT_EQ(text_object_create(nullptr, c.text, 101, colorTable[0x7FFF], -1, nullptr), 0);
+        ASSERT_EQ(text_object_count(), 1);
+        EXPECT_EQ(text_object_at(0)->linesCount, c.lines);
+        driver.set_time(made + c.stays);
+        process_bk();
+        EXPECT_EQ(text_object_count(), 1) << "still there after " << c.stays << " ms";
+        driver.set_time(made + c.stays + 1);
+        process_bk();
+        EXPECT_EQ(text_object_count(), 0) << "gone after " << c.stays + 1 << " ms";
+        text_object_reset();
+    }
+    config_set_double(&game_config, "preferences", "text_base_delay", old_delay);
+    init_options_menu();
 }
 
 TEST_F(Options, BrightnessStepsSixteenTimesToItsTopAndSavesEachStep)

@@ -1,7 +1,8 @@
 // The play-through's dialogue and barter leg: a new game on the sample map, the chest looted for its money,
 // then the guard talked to in command mode: the question about the tonic, the review, goodbye; talked to
 // again, the wares: the barter screen, the tonic onto the guard's table, its price in money onto the
-// player's, the offer taken, and back to the conversation.
+// player's, the offer taken, back to the conversation, and the guard asked about the tonic through the
+// ask-about button.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,6 +37,10 @@ namespace {
 constexpr int16_t KEY_A = 4;
 constexpr int16_t KEY_M = 16;
 constexpr int16_t KEY_T = 23;
+constexpr int16_t KEY_C = 6;
+constexpr int16_t KEY_I = 12;
+constexpr int16_t KEY_N = 17;
+constexpr int16_t KEY_O = 18;
 constexpr int16_t KEY_1 = 30;
 constexpr int16_t KEY_2 = 31;
 constexpr int16_t KEY_RETURN = 40;
@@ -55,6 +60,9 @@ constexpr int kGuardTableX = kBarterX + 250 + 30;
 // The review button of the control panel (the panel's lower 190 rows of the screen).
 constexpr int kReviewX = 13 + 25;
 constexpr int kReviewY = 290 + 154 + 14;
+// The ask-about button's middle.
+constexpr int kAskX = 593 + 7;
+constexpr int kAskY = 290 + 116 + 7;
 
 // The passes of the leg.
 constexpr uint32_t kLoot = 150;       // command mode, the chest: its loot screen, Take All, closed
@@ -74,8 +82,13 @@ constexpr uint32_t kOffer = 3130;     // 'm'
 constexpr uint32_t kTraded = 3160;
 constexpr uint32_t kBack = 3180;      // 't': the conversation again
 constexpr uint32_t kBackSeen = 3240;
-constexpr uint32_t kDone = 3260;      // '1': that is all
-constexpr uint32_t kQuit = 3340;
+constexpr uint32_t kAskAbout = 3250;  // the ask-about button clicked: its box
+constexpr uint32_t kAskOpen = 3270;
+constexpr uint32_t kTonicTyped = 3280; // "tonic" and Enter
+constexpr uint32_t kAnswered = 3320;
+constexpr uint32_t kAskDone = 3330;   // Escape closes the box
+constexpr uint32_t kDone = 3360;      // '1': that is all
+constexpr uint32_t kQuit = 3440;
 
 // The price the guard asks for the tonic (cost 25) at the sample characters' barter skills.
 constexpr int kPrice = 24;
@@ -138,6 +151,10 @@ struct Seen {
     std::map<int, int> guard_before;
     std::map<int, int> guard_after;
     std::string back_reply;
+    // Asked about the tonic back in the conversation.
+    bool asking = false;
+    std::string asked;
+    std::string after_asking;
     bool over = false;
 };
 
@@ -168,7 +185,13 @@ TEST(PlaythroughDialogue, AskTheGuardReadTheReviewThenBuyTheTonic)
         .point(kMoneyDrag + 8, kPlayerTableX, kTableY).release(kMoneyDrag + 12);
     play.key(kMoneyDrag + 30, digit_key(kPrice / 10)).key(kMoneyDrag + 34, digit_key(kPrice % 10));
     play.key(kMoneyDrag + 40, KEY_RETURN);
-    play.key(kOffer, KEY_M).key(kBack, KEY_T).key(kDone, KEY_1);
+    play.key(kOffer, KEY_M).key(kBack, KEY_T);
+    plan.point(kAskAbout, kAskX, kAskY).click(kAskAbout + 4);
+    const int16_t tonic[] = {KEY_T, KEY_O, KEY_N, KEY_I, KEY_C, KEY_RETURN};
+    for (int i = 0; i < 6; i++) {
+        play.key(kTonicTyped + 4 * i, tonic[i]);
+    }
+    play.key(kAskDone, REC_KEY_ESCAPE).key(kDone, KEY_1);
     play.key(kQuit, REC_KEY_Q, true).key(kQuit + 10, REC_KEY_Y).key(kQuit + 60, REC_KEY_ESCAPE);
 
     Seen seen;
@@ -223,6 +246,15 @@ TEST(PlaythroughDialogue, AskTheGuardReadTheReviewThenBuyTheTonic)
         if (vcr_counter == kBackSeen && gReplyWin != -1) {
             seen.back_reply = dialogBlock.replyText;
         }
+        if (vcr_counter == kAskOpen) {
+            seen.asking = about_win != -1;
+        }
+        if (vcr_counter == kAnswered && gReplyWin != -1) {
+            seen.asked = dialogBlock.replyText;
+        }
+        if (vcr_counter == kDone - 10 && gReplyWin != -1 && about_win == -1) {
+            seen.after_asking = dialogBlock.replyText;
+        }
         if (vcr_counter + 2 == kQuit) {
             seen.over = !dialog_active() && i_wid == -1;
         }
@@ -262,6 +294,11 @@ TEST(PlaythroughDialogue, AskTheGuardReadTheReviewThenBuyTheTonic)
     }
     // Back in the conversation at the wares' reply, then its end.
     EXPECT_EQ(seen.back_reply, dialog_guard_text(DIALOG_WARES));
+    // On the start map, as the README promises, the guard answers the question asked through the button,
+    // and the reply comes back when the box closes.
+    EXPECT_TRUE(seen.asking);
+    EXPECT_EQ(seen.asked, dialog_guard_text(DIALOG_KEYWORD_ANSWER));
+    EXPECT_EQ(seen.after_asking, dialog_guard_text(DIALOG_WARES));
     EXPECT_TRUE(seen.over);
 }
 

@@ -49,7 +49,6 @@ namespace {
 
 constexpr int kProtoMessageNoBarter = 903;
 constexpr int kProtoMessageNoAsk = 904;
-constexpr int kNoAskMap = 35;
 constexpr int kKeyEnter = 13;
 constexpr int kKeyBackspace = 8;
 constexpr int kArtAboutBox = 238;
@@ -332,10 +331,11 @@ void talk_to_pressed_barter(int /*button*/, int /*code*/)
     }
 }
 
+// Only the critter's disposition withholds answers, never the map it stands on: which map a world keeps
+// under which number is that world's data.
 void talk_to_pressed_about(int /*button*/, int /*code*/)
 {
-    if (!target_is_critter() || reaction_to_level(reaction_get(dialog_target)) == 0
-        || map_get_index_number() == kNoAskMap) {
+    if (!target_is_critter() || reaction_to_level(reaction_get(dialog_target)) == 0) {
         refuse(kProtoMessageNoAsk);
         return;
     }
