@@ -37,6 +37,7 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "game/world/queue.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
@@ -44,6 +45,7 @@
 #include "plib/vxw/win.h"
 #include "plib/color/color.h"
 #include "support/automap_writer.h"
+#include "support/box_text.h"
 #include "support/debug_capture.h"
 #include "support/cycle_shown.h"
 #include "support/input_driver.h"
@@ -1034,6 +1036,94 @@ TEST_F(SaveScreens, QuickSaveReusesItsSlotAndAFailedQuickLoadLeavesTheGame)
     }
     EXPECT_EQ(after, windows);
     EXPECT_EQ(game_user_wants_to_quit, 0);
+}
+
+// A slot refused by its first check (its automap copy damaged, or its map copy missing), chosen on the load
+// screen in play or from the menu, or by the quick load key: the box names the slot, and the player stays where
+// they were, in the same map and tile with the same inventory at the same time; a screen stays open.
+TEST_F(SaveScreens, ARefusedLoadLeavesThePlayerInTheGameAsItWas)
+{
+    struct Damage {
+        const char* what;
+        std::function<void(const std::string& slot)> apply;
+    };
+    const Damage damages[] = {
+        {"automap copy damaged",
+            [](const std::string& slot) {
+                std::vector<uint8_t> copy = read_file(slot + "/AUTOMAP.SAV");
+                ASSERT_FALSE(copy.empty());
+                copy[0] ^= 0x03;
+                ASSERT_TRUE(write_file(slot + "/AUTOMAP.SAV", copy));
+            }},
+        {"map copy missing", [](const std::string& slot) { ASSERT_TRUE(fs::remove(slot + "/S13ENT.SAV")); }},
+    };
+    struct Way {
+        const char* what;
+        int mode;
+        int result;
+        // The menu's screen leaves the map's processes running: the clock moves on while it is open.
+        bool clock_held;
+    };
+    const Way ways[] = {
+        {"load screen in play", 1, 0, true}, {"load screen from the menu", 0, 0, false}, {"quick load", 2, -1, true}};
+    auto inventory = [] {
+        std::string held;
+        for (int i = 0; i < obj_dude->inventory.length; i++) {
+            held += std::to_string(obj_dude->inventory.items[i].item->pid) + " x"
+                + std::to_string(obj_dude->inventory.items[i].quantity) + "; ";
+        }
+        return held;
+    };
+    int step = 1;
+    for (const Damage& damage : damages) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(damage.what) + ", " + way.what);
+            ASSERT_EQ(save_to(2, "By the well"), 0);
+            damage.apply(slot_path(2));
+            ASSERT_EQ(GetSlotList(), 10);
+            ASSERT_EQ(LSstatus[2], SLOT_VALID);
+            play_on(step++);
+            // The events the jump in time made due go now, not behind the box.
+            queue_process();
+            const std::string map = map_data.name;
+            const int tile = obj_dude->tile;
+            const std::string held = inventory();
+            const int time = game_time();
+            const std::string world = world_state_digest();
+            quick_done = way.mode == 2;
+            bool box_lines = false;
+            bool screen_after_box = false;
+            int result = run(
+                [&](InputScript& s) {
+                    if (way.mode != 2) {
+                        s.idle().code(500).idle();
+                    }
+                    s.then([&] {
+                        int box = win_get_top_win(320, 240);
+                        box_lines = box_shows(box, "The game could not be loaded.", colorTable[0x7E48])
+                            && box_shows(box, "LOAD 03: By the well", colorTable[0x7E48]);
+                    });
+                    s.code(13);
+                    if (way.mode != 2) {
+                        s.idle().then([&] { screen_after_box = screen() != -1 && win_width(screen()) == 640; });
+                        s.code(27);
+                    }
+                },
+                [&] { return LoadGame(way.mode); });
+            EXPECT_EQ(result, way.result);
+            EXPECT_TRUE(box_lines);
+            EXPECT_EQ(screen_after_box, way.mode != 2);
+            EXPECT_EQ(game_user_wants_to_quit, 0);
+            EXPECT_EQ(map_data.name, map);
+            EXPECT_EQ(obj_dude->tile, tile);
+            EXPECT_EQ(inventory(), held);
+            if (way.clock_held) {
+                EXPECT_EQ(game_time(), time);
+                EXPECT_EQ(world_state_digest(), world);
+            }
+            EXPECT_EQ(slot_cursor, 2);
+        }
+    }
 }
 
 // A quick load keeps the quick keys on their slot; a new game forgets it, as start-up does: its first quick save
