@@ -153,7 +153,7 @@ protected:
         input.set_tick_step(1);
         ASSERT_EQ(KeptGame::start(argv), 0);
         input.set_tick_step(0);
-        static const LoadSaveTestHooks hooks = {[] { return kNow; }};
+        static const LoadSaveTestHooks hooks = {[] { return kNow; }, nullptr};
         loadsave_set_test_hooks(&hooks);
         char name[] = "S13ENT.MAP";
         ASSERT_EQ(map_load(name), 0);
@@ -1123,6 +1123,87 @@ TEST_F(SaveScreens, ARefusedLoadLeavesThePlayerInTheGameAsItWas)
             }
             EXPECT_EQ(slot_cursor, 2);
         }
+    }
+}
+
+// A slot that passes its checks and fails in a late section: the load gives the running game back from the copy
+// it kept first, and the player stays in it. Only when that copy cannot be read either is the game lost: in play
+// the map is cleared and the player sent to the main menu; from the menu its screen simply stays.
+TEST_F(SaveScreens, OnlyALoadThatCannotGiveTheGameBackEndsAtTheMainMenu)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        bool spoil_kept;
+        int result;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"load screen, game given back", 1, false, 0, false},
+        {"quick load, game given back", 2, false, -1, false},
+        {"load screen, kept copy spoilt", 1, true, 0, true},
+        {"quick load, kept copy spoilt", 2, true, -1, true},
+        {"menu's load screen, kept copy spoilt", 0, true, 0, false},
+    };
+    static bool spoil = false;
+    static const LoadSaveTestHooks hooks = {[] { return kNow; },
+        [] {
+            if (spoil) {
+                ASSERT_TRUE(write_file("data/SAVEGAME/UNDO/SAVE.DAT", std::string("cut short")));
+            }
+        }};
+    loadsave_set_test_hooks(&hooks);
+    int step = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(save_to(2, "Late"), 0);
+        std::vector<uint8_t> file = read_file(slot_path(2) + "/SAVE.DAT");
+        file.resize(file.size() - 3);
+        ASSERT_TRUE(write_file(slot_path(2) + "/SAVE.DAT", file));
+        ASSERT_EQ(GetSlotList(), 10);
+        play_on(step++);
+        queue_process();
+        const std::string world = world_state_digest();
+        quick_done = c.mode == 2;
+        spoil = c.spoil_kept;
+        bool box_lines = false;
+        bool screen_after_box = false;
+        std::string behind_box;
+        int result = run(
+            [&](InputScript& s) {
+                if (c.mode != 2) {
+                    s.idle().code(500).idle();
+                }
+                s.then([&] {
+                    behind_box = world_state_digest();
+                    int box = win_get_top_win(320, 240);
+                    box_lines = box_shows(box, "The game could not be loaded.", colorTable[0x7E48])
+                        && box_shows(box, "LOAD 03: Late", colorTable[0x7E48]);
+                });
+                s.code(13);
+                if (c.mode != 2 && !c.lost) {
+                    s.idle().then([&] { screen_after_box = screen() != -1 && win_width(screen()) == 640; });
+                    s.code(27);
+                }
+            },
+            [&] { return LoadGame(c.mode); });
+        spoil = false;
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(box_lines);
+        EXPECT_EQ(screen_after_box, c.mode != 2 && !c.lost);
+        EXPECT_EQ(game_user_wants_to_quit, c.lost ? QUIT_REQUEST_MAIN_MENU : QUIT_REQUEST_NONE);
+        if (c.lost) {
+            EXPECT_EQ(map_data.name[0], '\0');
+        }
+        if (c.mode != 0 && !c.lost) {
+            // After a quick load the game runs on behind the box; a screen holds it still until it closes.
+            EXPECT_EQ(c.mode == 2 ? behind_box : world_state_digest(), world);
+        }
+        EXPECT_FALSE(fs::exists("data/SAVEGAME/UNDO"));
+        // Play goes on in the sample map.
+        game_user_wants_to_quit = QUIT_REQUEST_NONE;
+        char name[] = "S13ENT.MAP";
+        ASSERT_EQ(map_load(name), 0);
     }
 }
 

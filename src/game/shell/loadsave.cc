@@ -526,6 +526,9 @@ int LoadSlot(int slot)
         ls_remove_tree(kUndoDir);
         return -1;
     }
+    if (keep && hooks.kept != nullptr) {
+        hooks.kept();
+    }
     if (combat_running()) {
         intface_end_window_close(false);
         combat_over_from_load();

@@ -474,6 +474,10 @@ int choose(LsScreen& s)
     if (LoadSlot(slot_cursor) == 0) {
         return 1;
     }
+    // A game given back was loaded again, which restarts the map's processes: the screen holds them still.
+    if (s.bk_ran) {
+        map_disable_bk_processes();
+    }
     gmouse_set_cursor(1);
     load_failure_box(&s.messages, slot_cursor, 135);
     // A refused load, or one that gave the running game back, leaves the player where they were; from the main
