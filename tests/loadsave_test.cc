@@ -171,6 +171,9 @@ protected:
     }
     void TearDown() override
     {
+        if (maps_listed) {
+            map_exit();
+        }
         db_set_save_fault(nullptr);
         loadsave_set_test_hooks(nullptr);
         game_user_wants_to_quit = 0;
@@ -215,18 +218,19 @@ protected:
         set_game_time(game_time() + 600 * step);
     }
 
-    // Enters the tower, a map whose plan is recorded. The map list that names it is read as a game starts:
-    // once for the program here, as reading it again would lose the list read before.
-    static void enter_tower()
+    // Enters the tower, a map whose plan is recorded. The map list that names it is read as a game starts, and
+    // let go in TearDown as leaving the game does: a test after this one meets the sample map unnamed, as its
+    // expectations assume, whatever the order.
+    void enter_tower()
     {
-        static bool listed = false;
-        if (!listed) {
+        if (!maps_listed) {
             ASSERT_EQ(map_init(), 0);
-            listed = true;
+            maps_listed = true;
         }
         char tower[] = "TOWER.MAP";
         ASSERT_EQ(map_load(tower), 0);
     }
+    bool maps_listed = false;
 
     // Offset of section 3 (the map list) in "SAVE.DAT".
     static size_t map_list_offset() { return LS_HEADER_SIZE + 4 + 4 * num_game_global_vars + 1; }
