@@ -1,10 +1,18 @@
 // The game shell's small state: the game-state machine that enters dialogue from the game loop, the switch
-// that locks the interface, and the start-up's erasing of an earlier run's saved maps.
+// that locks the interface, the check of what the shell registers for the modules below it, and the start-up's
+// erasing of an earlier run's saved maps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "game/base/config.h"
+#include "game/base/game_bar.h"
+#include "game/base/game_monitor.h"
+#include "game/base/game_mouse.h"
+#include "game/base/game_saves.h"
+#include "game/base/game_text.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/loadsave.h"
@@ -61,6 +69,52 @@ TEST(GameUi, DisableDoesNotNest)
     EXPECT_FALSE(kb_is_disabled());
     game_ui_enable();
     EXPECT_FALSE(kb_is_disabled());
+}
+
+// Every interface the shell registers for the modules below is checked as it registers them at start: one left
+// out, or registered with a member missing, is told by name (all of them, not only the first), and the shell's
+// own registration is whole again.
+std::vector<std::string> missing_told;
+
+TEST(GameModuleHooks, AnInterfaceLeftOutOrIncompleteIsToldByName)
+{
+    game_set_missing_hooks_hook([](const char* name) { missing_told.emplace_back(name); });
+    static const GameUiLock half_lock{[](int) {}, nullptr};
+    GameText one_text{};
+    one_text.init = [](unsigned char*, int, int) { return 0; };
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"all registered", [] {}, {}},
+        {"no lock", [] { game_ui_set_lock(nullptr); }, {"interface lock"}},
+        {"no monitor", [] { game_monitor_register(nullptr); }, {"message monitor"}},
+        {"no bar", [] { game_bar_register(nullptr); }, {"interface bar"}},
+        {"no mouse", [] { game_mouse_register(nullptr); }, {"game mouse"}},
+        {"no saves", [] { game_saves_register(nullptr); }, {"saves"}},
+        {"no texts", [] { game_text_register(nullptr); }, {"floating texts"}},
+        {"a lock without its unlocking", [] { game_ui_set_lock(&half_lock); }, {"interface lock"}},
+        {"texts with one member", [&] { game_text_register(&one_text); }, {"floating texts"}},
+        {"two left out",
+            [] {
+                game_mouse_register(nullptr);
+                game_saves_register(nullptr);
+            },
+            {"game mouse", "saves"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        missing_told.clear();
+        EXPECT_EQ(game_check_module_hooks(), c.told.empty());
+        EXPECT_EQ(missing_told, c.told);
+        missing_told.clear();
+        EXPECT_TRUE(game_register_module_hooks());
+        EXPECT_TRUE(missing_told.empty());
+    }
+    game_set_missing_hooks_hook(nullptr);
 }
 
 class KillOldMapsTest : public ::testing::Test {

@@ -39,6 +39,7 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "game/world/queue.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
@@ -46,6 +47,7 @@
 #include "plib/vxw/win.h"
 #include "plib/color/color.h"
 #include "support/automap_writer.h"
+#include "support/box_text.h"
 #include "support/debug_capture.h"
 #include "support/cycle_shown.h"
 #include "support/input_driver.h"
@@ -153,7 +155,7 @@ protected:
         input.set_tick_step(1);
         ASSERT_EQ(KeptGame::start(argv), 0);
         input.set_tick_step(0);
-        static const LoadSaveTestHooks hooks = {[] { return kNow; }};
+        static const LoadSaveTestHooks hooks = {[] { return kNow; }, nullptr};
         loadsave_set_test_hooks(&hooks);
         char name[] = "S13ENT.MAP";
         ASSERT_EQ(map_load(name), 0);
@@ -171,6 +173,9 @@ protected:
     }
     void TearDown() override
     {
+        if (maps_listed) {
+            map_exit();
+        }
         db_set_save_fault(nullptr);
         loadsave_set_test_hooks(nullptr);
         game_user_wants_to_quit = 0;
@@ -215,18 +220,19 @@ protected:
         set_game_time(game_time() + 600 * step);
     }
 
-    // Enters the tower, a map whose plan is recorded. The map list that names it is read as a game starts:
-    // once for the program here, as reading it again would lose the list read before.
-    static void enter_tower()
+    // Enters the tower, a map whose plan is recorded. The map list that names it is read as a game starts, and
+    // let go in TearDown as leaving the game does: a test after this one meets the sample map unnamed, as its
+    // expectations assume, whatever the order.
+    void enter_tower()
     {
-        static bool listed = false;
-        if (!listed) {
+        if (!maps_listed) {
             ASSERT_EQ(map_init(), 0);
-            listed = true;
+            maps_listed = true;
         }
         char tower[] = "TOWER.MAP";
         ASSERT_EQ(map_load(tower), 0);
     }
+    bool maps_listed = false;
 
     // Offset of section 3 (the map list) in "SAVE.DAT".
     static size_t map_list_offset() { return LS_HEADER_SIZE + 4 + 4 * num_game_global_vars + 1; }
@@ -1087,6 +1093,175 @@ TEST_F(SaveScreens, QuickSaveReusesItsSlotAndAFailedQuickLoadLeavesTheGame)
     }
     EXPECT_EQ(after, windows);
     EXPECT_EQ(game_user_wants_to_quit, 0);
+}
+
+// A slot refused by its first check (its automap copy damaged, or its map copy missing), chosen on the load
+// screen in play or from the menu, or by the quick load key: the box names the slot, and the player stays where
+// they were, in the same map and tile with the same inventory at the same time; a screen stays open.
+TEST_F(SaveScreens, ARefusedLoadLeavesThePlayerInTheGameAsItWas)
+{
+    struct Damage {
+        const char* what;
+        std::function<void(const std::string& slot)> apply;
+    };
+    const Damage damages[] = {
+        {"automap copy damaged",
+            [](const std::string& slot) {
+                std::vector<uint8_t> copy = read_file(slot + "/AUTOMAP.SAV");
+                ASSERT_FALSE(copy.empty());
+                copy[0] ^= 0x03;
+                ASSERT_TRUE(write_file(slot + "/AUTOMAP.SAV", copy));
+            }},
+        {"map copy missing", [](const std::string& slot) { ASSERT_TRUE(fs::remove(slot + "/S13ENT.SAV")); }},
+    };
+    struct Way {
+        const char* what;
+        int mode;
+        int result;
+        // The menu's screen leaves the map's processes running: the clock moves on while it is open.
+        bool clock_held;
+    };
+    const Way ways[] = {
+        {"load screen in play", 1, 0, true}, {"load screen from the menu", 0, 0, false}, {"quick load", 2, -1, true}};
+    auto inventory = [] {
+        std::string held;
+        for (int i = 0; i < obj_dude->inventory.length; i++) {
+            held += std::to_string(obj_dude->inventory.items[i].item->pid) + " x"
+                + std::to_string(obj_dude->inventory.items[i].quantity) + "; ";
+        }
+        return held;
+    };
+    int step = 1;
+    for (const Damage& damage : damages) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(damage.what) + ", " + way.what);
+            ASSERT_EQ(save_to(2, "By the well"), 0);
+            damage.apply(slot_path(2));
+            ASSERT_EQ(GetSlotList(), 10);
+            ASSERT_EQ(LSstatus[2], SLOT_VALID);
+            play_on(step++);
+            // The events the jump in time made due go now, not behind the box.
+            queue_process();
+            const std::string map = map_data.name;
+            const int tile = obj_dude->tile;
+            const std::string held = inventory();
+            const int time = game_time();
+            const std::string world = world_state_digest();
+            quick_done = way.mode == 2;
+            bool box_lines = false;
+            bool screen_after_box = false;
+            int result = run(
+                [&](InputScript& s) {
+                    if (way.mode != 2) {
+                        s.idle().code(500).idle();
+                    }
+                    s.then([&] {
+                        int box = win_get_top_win(320, 240);
+                        box_lines = box_shows(box, "The game could not be loaded.", colorTable[0x7E48])
+                            && box_shows(box, "LOAD 03: By the well", colorTable[0x7E48]);
+                    });
+                    s.code(13);
+                    if (way.mode != 2) {
+                        s.idle().then([&] { screen_after_box = screen() != -1 && win_width(screen()) == 640; });
+                        s.code(27);
+                    }
+                },
+                [&] { return LoadGame(way.mode); });
+            EXPECT_EQ(result, way.result);
+            EXPECT_TRUE(box_lines);
+            EXPECT_EQ(screen_after_box, way.mode != 2);
+            EXPECT_EQ(game_user_wants_to_quit, 0);
+            EXPECT_EQ(map_data.name, map);
+            EXPECT_EQ(obj_dude->tile, tile);
+            EXPECT_EQ(inventory(), held);
+            if (way.clock_held) {
+                EXPECT_EQ(game_time(), time);
+                EXPECT_EQ(world_state_digest(), world);
+            }
+            EXPECT_EQ(slot_cursor, 2);
+        }
+    }
+}
+
+// A slot that passes its checks and fails in a late section: the load gives the running game back from the copy
+// it kept first, and the player stays in it. Only when that copy cannot be read either is the game lost: in play
+// the map is cleared and the player sent to the main menu; from the menu its screen simply stays.
+TEST_F(SaveScreens, OnlyALoadThatCannotGiveTheGameBackEndsAtTheMainMenu)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        bool spoil_kept;
+        int result;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"load screen, game given back", 1, false, 0, false},
+        {"quick load, game given back", 2, false, -1, false},
+        {"load screen, kept copy spoilt", 1, true, 0, true},
+        {"quick load, kept copy spoilt", 2, true, -1, true},
+        {"menu's load screen, kept copy spoilt", 0, true, 0, false},
+    };
+    static bool spoil = false;
+    static const LoadSaveTestHooks hooks = {[] { return kNow; },
+        [] {
+            if (spoil) {
+                ASSERT_TRUE(write_file("data/SAVEGAME/UNDO/SAVE.DAT", std::string("cut short")));
+            }
+        }};
+    loadsave_set_test_hooks(&hooks);
+    int step = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(save_to(2, "Late"), 0);
+        std::vector<uint8_t> file = read_file(slot_path(2) + "/SAVE.DAT");
+        file.resize(file.size() - 3);
+        ASSERT_TRUE(write_file(slot_path(2) + "/SAVE.DAT", file));
+        ASSERT_EQ(GetSlotList(), 10);
+        play_on(step++);
+        queue_process();
+        const std::string world = world_state_digest();
+        quick_done = c.mode == 2;
+        spoil = c.spoil_kept;
+        bool box_lines = false;
+        bool screen_after_box = false;
+        std::string behind_box;
+        int result = run(
+            [&](InputScript& s) {
+                if (c.mode != 2) {
+                    s.idle().code(500).idle();
+                }
+                s.then([&] {
+                    behind_box = world_state_digest();
+                    int box = win_get_top_win(320, 240);
+                    box_lines = box_shows(box, "The game could not be loaded.", colorTable[0x7E48])
+                        && box_shows(box, "LOAD 03: Late", colorTable[0x7E48]);
+                });
+                s.code(13);
+                if (c.mode != 2 && !c.lost) {
+                    s.idle().then([&] { screen_after_box = screen() != -1 && win_width(screen()) == 640; });
+                    s.code(27);
+                }
+            },
+            [&] { return LoadGame(c.mode); });
+        spoil = false;
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(box_lines);
+        EXPECT_EQ(screen_after_box, c.mode != 2 && !c.lost);
+        EXPECT_EQ(game_user_wants_to_quit, c.lost ? QUIT_REQUEST_MAIN_MENU : QUIT_REQUEST_NONE);
+        if (c.lost) {
+            EXPECT_EQ(map_data.name[0], '\0');
+        }
+        if (c.mode != 0 && !c.lost) {
+            // After a quick load the game runs on behind the box; a screen holds it still until it closes.
+            EXPECT_EQ(c.mode == 2 ? behind_box : world_state_digest(), world);
+        }
+        EXPECT_FALSE(fs::exists("data/SAVEGAME/UNDO"));
+        // Play goes on in the sample map.
+        game_user_wants_to_quit = QUIT_REQUEST_NONE;
+        char name[] = "S13ENT.MAP";
+        ASSERT_EQ(map_load(name), 0);
+    }
 }
 
 // A quick load keeps the quick keys on their slot; a new game forgets it, as start-up does: its first quick save

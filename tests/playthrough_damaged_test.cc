@@ -1,5 +1,5 @@
 // The whole program on the sample data set with one game file damaged at a time: what the player meets says
-// so in a box naming the file, and the program goes on from the main menu.
+// so in a box naming the file (or the save slot), and the program goes on from the main menu.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,11 +9,13 @@
 
 #include "game/shell/game_main.h"
 #include "game/world/map.h"
+#include "game/shell/display.h"
 #include "plib/color/color.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/win.h"
 #include "support/box_text.h"
+#include "support/pixel_count.h"
 #include "support/playthrough.h"
 
 using namespace drovane;
@@ -23,6 +25,11 @@ namespace {
 
 constexpr int16_t KEY_N = 17;
 constexpr int16_t KEY_T = 23;
+constexpr int16_t KEY_Y = 28;
+constexpr int16_t KEY_Q = 20;
+constexpr int16_t KEY_L = 15;
+constexpr int16_t KEY_RETURN = 40;
+constexpr int16_t KEY_F6 = 63;
 
 // Watches a run for the box with `text`: closes it with Escape once seen, notes whether the main menu came back
 // after it, and leaves the program from there.
@@ -89,6 +96,68 @@ TEST(PlaythroughDamaged, ADemoWhoseCharacterFailsSaysSoAndDoesNotPlay)
     EXPECT_TRUE(watch.seen);
     EXPECT_TRUE(watch.menu_after);
     EXPECT_FALSE(watch.map_loaded);
+}
+
+// A game saved, the menu again, and the slot's map copy gone: chosen on the menu's load screen, the slot is
+// refused with a box naming it, the screen stays for another choice, and leaving it brings the menu back with
+// no game started.
+TEST(PlaythroughDamaged, ASlotRefusedFromTheMenuKeepsItsLoadScreen)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.key(30, KEY_N).key(80, KEY_T)     // a new game with the first character
+        .key(140, KEY_F6)                  // quick save: its screen, the first slot
+        .key(160, KEY_RETURN)              // Done: the description box
+        .key(180, KEY_RETURN)              // accepted as it is
+        .key(240, KEY_Q, true).key(250, KEY_Y)   // back to the menu
+        .key(300, KEY_L)                   // the menu's load screen
+        .key(330, KEY_RETURN);             // the first slot
+    const std::string copy = play.dir().join("data/SAVEGAME/SLOT01/S13ENT.SAV");
+    bool removed = false;
+    bool box_seen = false;
+    bool screen_after_box = false;
+    bool menu_after = false;
+    static int loads = 0;
+    loads = 0;
+    display_set_print_hook([](const char* text) { loads += std::strcmp(text, "Game loaded.") == 0 ? 1 : 0; });
+    play.observe([&] {
+        if (!removed) {
+            if (in_main_menu && std::filesystem::exists(copy)) {
+                removed = std::filesystem::remove(copy);
+            }
+            return;
+        }
+        int window = win_get_top_win(320, 240);
+        if (!box_seen) {
+            if (window != -1 && win_width(window) < 640
+                && box_shows(window, "The game could not be loaded.", colorTable[0x7E48])
+                && box_shows(window, "LOAD 01", colorTable[0x7E48])) {
+                box_seen = true;
+                VXW_add_input_buffer(KEY_CODE_ESCAPE);
+            }
+        } else if (!screen_after_box && !menu_after) {
+            // The load screen again, its first slot lit.
+            if (window != -1 && win_width(window) == 640
+                && count_color(win_get_buf(window), 640, 55, 87, 285, 107, colorTable[0x7FEB]) > 20) {
+                screen_after_box = true;
+                VXW_add_input_buffer(KEY_CODE_ESCAPE);
+            } else if (in_main_menu) {
+                menu_after = true;
+                VXW_add_input_buffer(KEY_CODE_ESCAPE);
+            }
+        } else if (in_main_menu && !menu_after) {
+            menu_after = true;
+            VXW_add_input_buffer(KEY_CODE_ESCAPE);
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    display_set_print_hook(nullptr);
+    EXPECT_FALSE(play.overran()) << play.waits();
+    EXPECT_TRUE(removed);
+    EXPECT_TRUE(box_seen);
+    EXPECT_TRUE(screen_after_box);
+    EXPECT_TRUE(menu_after);
+    EXPECT_EQ(loads, 0);
 }
 
 } // namespace

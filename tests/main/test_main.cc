@@ -83,6 +83,10 @@ void reset_seams()
     // A destruction the shell's steps missed left references standing: the test that did it fails.
     obj_set_destroy_unready_hook(
         [](Object*) { ADD_FAILURE() << "an object was destroyed before the destroy steps were registered"; });
+    // An interface the shell left out would leave the modules below calling into nothing: the test fails.
+    game_set_missing_hooks_hook([](const char* name) {
+        ADD_FAILURE() << "the shell's registration of the " << name << " is missing or incomplete";
+    });
     map_set_test_hooks(nullptr);
     cache_set_step_func(nullptr);
     text_object_set_test_hooks(nullptr);
@@ -160,8 +164,15 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
-    // What the modules below the shell call up into, as the game registers it at its start.
-    game_register_module_hooks();
+    // What the modules below the shell call up into, as the game registers it at its start. A registration
+    // left out fails every test program, before any test runs.
+    game_set_missing_hooks_hook([](const char* name) {
+        std::fprintf(stderr, "test: the shell's registration of the %s is missing or incomplete\n", name);
+    });
+    if (!game_register_module_hooks()) {
+        std::fprintf(stderr, "test: the shell's registrations for the modules below are incomplete\n");
+        return 1;
+    }
     // A scratch folder still there when the program ends fails the run (only this process's own).
     drovane::test::scratch_check_at_exit();
     int result = RUN_ALL_TESTS();

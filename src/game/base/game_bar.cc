@@ -120,4 +120,15 @@ void game_bar_register(const GameBar* registered)
     bar = registered != nullptr ? *registered : GameBar{};
 }
 
+bool game_bar_is_registered()
+{
+    // A member added to the record and not checked here stops the build.
+    static_assert(sizeof(GameBar) == 16 * sizeof(void (*)()));
+    return bar.init != nullptr && bar.reset != nullptr && bar.exit != nullptr && bar.show != nullptr
+        && bar.update_hit_points != nullptr && bar.update_ac != nullptr && bar.update_move_points != nullptr
+        && bar.update_items != nullptr && bar.update_ammo_lights != nullptr && bar.refresh_boxes != nullptr
+        && bar.get_attack != nullptr && bar.is_item_right_hand != nullptr && bar.end_window_open != nullptr
+        && bar.end_window_close != nullptr && bar.end_buttons_enable != nullptr && bar.end_buttons_disable != nullptr;
+}
+
 } // namespace drovane

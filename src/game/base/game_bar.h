@@ -51,5 +51,7 @@ struct GameBar {
     void (*end_buttons_disable)();
 };
 void game_bar_register(const GameBar* bar);
+// A bar is registered with every member (the shell checks its registrations at start).
+bool game_bar_is_registered();
 
 } // namespace drovane

@@ -21,4 +21,11 @@ void game_monitor_register(const GameMonitor* registered)
     monitor = registered != nullptr ? *registered : GameMonitor{};
 }
 
+bool game_monitor_is_registered()
+{
+    // A member added to the record and not checked here stops the build.
+    static_assert(sizeof(GameMonitor) == 1 * sizeof(void (*)()));
+    return monitor.print != nullptr;
+}
+
 } // namespace drovane

@@ -12,5 +12,7 @@ struct GameMonitor {
     void (*print)(const char* text);
 };
 void game_monitor_register(const GameMonitor* monitor);
+// A monitor is registered with every member (the shell checks its registrations at start).
+bool game_monitor_is_registered();
 
 } // namespace drovane

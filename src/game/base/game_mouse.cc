@@ -125,4 +125,16 @@ void game_mouse_register(const GameMouse* registered)
     mouse = registered != nullptr ? *registered : GameMouse{};
 }
 
+bool game_mouse_is_registered()
+{
+    // A member added to the record and not checked here stops the build.
+    static_assert(sizeof(GameMouse) == 16 * sizeof(void (*)()));
+    return mouse.set_cursor != nullptr && mouse.get_3d_mode != nullptr && mouse.set_3d_mode != nullptr
+        && mouse.on_3d != nullptr && mouse.off_3d != nullptr && mouse.refresh_3d != nullptr
+        && mouse.reset_3d_fid != nullptr && mouse.enable != nullptr && mouse.disable != nullptr
+        && mouse.enable_scrolling != nullptr && mouse.disable_scrolling != nullptr && mouse.bk_process != nullptr
+        && mouse.refresh_immediately != nullptr && mouse.object != nullptr && mouse.flat_object != nullptr
+        && mouse.object_under != nullptr;
+}
+
 } // namespace drovane

@@ -54,5 +54,7 @@ struct GameMouse {
     Object* (*object_under)(int type, bool include_player, int elevation);
 };
 void game_mouse_register(const GameMouse* mouse);
+// A mouse is registered with every member (the shell checks its registrations at start).
+bool game_mouse_is_registered();
 
 } // namespace drovane

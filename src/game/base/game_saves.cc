@@ -30,4 +30,11 @@ void game_saves_register(const GameSaves* registered)
     saves = registered != nullptr ? *registered : GameSaves{};
 }
 
+bool game_saves_is_registered()
+{
+    // A member added to the record and not checked here stops the build.
+    static_assert(sizeof(GameSaves) == 1 * sizeof(void (*)()));
+    return saves.erase_map_file != nullptr;
+}
+
 } // namespace drovane

@@ -17,5 +17,7 @@ struct GameSaves {
     int (*erase_map_file)(const char* dir, const char* file);
 };
 void game_saves_register(const GameSaves* saves);
+// The saves are registered with every member (the shell checks its registrations at start).
+bool game_saves_is_registered();
 
 } // namespace drovane

@@ -64,4 +64,12 @@ void game_text_register(const GameText* registered)
     texts = registered != nullptr ? *registered : GameText{};
 }
 
+bool game_text_is_registered()
+{
+    // A member added to the record and not checked here stops the build.
+    static_assert(sizeof(GameText) == 8 * sizeof(void (*)()));
+    return texts.init != nullptr && texts.reset != nullptr && texts.exit != nullptr && texts.render != nullptr
+        && texts.create != nullptr && texts.count != nullptr && texts.enable != nullptr && texts.disable != nullptr;
+}
+
 } // namespace drovane

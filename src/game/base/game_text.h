@@ -34,5 +34,7 @@ struct GameText {
     void (*disable)();
 };
 void game_text_register(const GameText* text);
+// The texts are registered with every member (the shell checks its registrations at start).
+bool game_text_is_registered();
 
 } // namespace drovane

@@ -42,4 +42,11 @@ void game_ui_set_lock(const GameUiLock* lock)
     ui_lock = lock != nullptr ? *lock : GameUiLock{};
 }
 
+bool game_ui_lock_is_set()
+{
+    // A member added to the record and not checked here stops the build.
+    static_assert(sizeof(GameUiLock) == 2 * sizeof(void (*)()));
+    return ui_lock.disable != nullptr && ui_lock.enable != nullptr;
+}
+
 } // namespace drovane

@@ -16,5 +16,7 @@ struct GameUiLock {
     void (*enable)();
 };
 void game_ui_set_lock(const GameUiLock* lock);
+// A lock is registered with both members (the shell checks its registrations at start).
+bool game_ui_lock_is_set();
 
 } // namespace drovane

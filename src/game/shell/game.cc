@@ -140,7 +140,42 @@ static void game_ui_unlock()
     gmouse_3d_on();
 }
 
-void game_register_module_hooks()
+static GameHooksMissing missing_hook = nullptr;
+
+void game_set_missing_hooks_hook(GameHooksMissing missing)
+{
+    missing_hook = missing;
+}
+
+bool game_check_module_hooks()
+{
+    const struct {
+        const char* name;
+        bool (*registered)();
+    } interfaces[] = {
+        {"interface lock", game_ui_lock_is_set},
+        {"message monitor", game_monitor_is_registered},
+        {"interface bar", game_bar_is_registered},
+        {"game mouse", game_mouse_is_registered},
+        {"saves", game_saves_is_registered},
+        {"floating texts", game_text_is_registered},
+    };
+    bool all = true;
+    for (const auto& entry : interfaces) {
+        if (entry.registered()) {
+            continue;
+        }
+        // The modules below would call into nothing, quietly: every missing one is told, not only the first.
+        all = false;
+        debug_printf("\nError: the shell's registration of the %s is missing or incomplete", entry.name);
+        if (missing_hook != nullptr) {
+            missing_hook(entry.name);
+        }
+    }
+    return all;
+}
+
+bool game_register_module_hooks()
 {
     static const GameUiLock lock{game_ui_lock, game_ui_unlock};
     game_ui_set_lock(&lock);
@@ -193,9 +228,10 @@ void game_register_module_hooks()
     game_text_register(&texts);
     combat_set_input_handler(game_handle_input);
     inven_set_screen_held(inven_screen_held);
+    bool whole = game_check_module_hooks();
     // The destroy steps go in once, whoever calls first (the game's start, or a test program's).
     if (obj_listen_is_ready())
-        return;
+        return whole;
     const struct {
         ObjectDestroyStage stage;
         ObjectDestroyListener step;
@@ -220,6 +256,7 @@ void game_register_module_hooks()
         obj_listen_ready();
     else
         debug_printf("\nError: the destroy steps could not all be registered");
+    return whole && all;
 }
 
 void game_register_platform_hooks()

@@ -38,9 +38,17 @@ int game_quit_with_confirm();
 // "d1_res.ini" in the current directory, and the quit question. game_init does it first.
 void game_register_platform_hooks();
 // Registers what the modules below the shell call up into: what each forgets when a world object is destroyed
-// (in their fixed order), what the interface lock does, combat's input handler and the inventory screen's held
-// items. game_init does it first; a program that runs the modules without starting the game does it before.
-void game_register_module_hooks();
+// (in their fixed order), what the interface lock does, the monitor, the bar, the mouse, the saves and the floating
+// texts, combat's input handler and the inventory screen's held items. game_init does it first; a program that
+// runs the modules without starting the game does it before. False when an interface is left out or incomplete
+// (game_check_module_hooks).
+bool game_register_module_hooks();
+// Checks that each interface the modules below call up into is registered whole; each one that is not is logged
+// and told to the hook below. False when one is missing.
+bool game_check_module_hooks();
+// Told the name of each interface the check found missing (the test program fails the test); null for none.
+using GameHooksMissing = void (*)(const char* name);
+void game_set_missing_hooks_hook(GameHooksMissing missing);
 
 // Turns one input code of the game loop (or of combat's player turn) into an action; 0.
 int game_handle_input(int code, bool in_combat);

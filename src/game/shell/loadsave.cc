@@ -497,11 +497,11 @@ static int read_slot(const std::string& dir, SaveSlotHeader* header)
     return 0;
 }
 
-bool ls_load_restored = false;
+bool ls_load_lost_game = false;
 
 int LoadSlot(int slot)
 {
-    ls_load_restored = false;
+    ls_load_lost_game = false;
     if (slot < 0 || slot >= LS_SLOT_COUNT) {
         return -1;
     }
@@ -526,6 +526,9 @@ int LoadSlot(int slot)
         ls_remove_tree(kUndoDir);
         return -1;
     }
+    if (keep && hooks.kept != nullptr) {
+        hooks.kept();
+    }
     if (combat_running()) {
         intface_end_window_close(false);
         combat_over_from_load();
@@ -533,9 +536,13 @@ int LoadSlot(int slot)
     }
     game_saves_set_loading(true);
     int result = read_slot(dir, &header);
-    if (result == -1 && keep) {
-        debug_printf("\nLOADSAVE: Bringing back the game as it was before the load..\n");
-        ls_load_restored = check_slot(kUndoDir, &undo) && read_slot(kUndoDir, &undo) == 0;
+    if (result == -1) {
+        bool restored = false;
+        if (keep) {
+            debug_printf("\nLOADSAVE: Bringing back the game as it was before the load..\n");
+            restored = check_slot(kUndoDir, &undo) && read_slot(kUndoDir, &undo) == 0;
+        }
+        ls_load_lost_game = !restored;
     }
     game_saves_set_loading(false);
     if (keep) {

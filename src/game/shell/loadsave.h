@@ -92,9 +92,11 @@ int SaveGame(int mode);
 // True while a saved game is being loaded.
 bool isLoadingGame();
 
-// Test seam: the wall clock the header's real date comes from (null members restore the real one).
+// Test seam: the wall clock the header's real date comes from (null members restore the real one), and a call
+// once a load has kept the running game, before it reads the slot (a test may spoil the copy it kept there).
 struct LoadSaveTestHooks {
     time_t (*now)();
+    void (*kept)();
 };
 void loadsave_set_test_hooks(const LoadSaveTestHooks* hooks);
 

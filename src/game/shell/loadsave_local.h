@@ -25,8 +25,9 @@ extern char ls_dir[260];
 // The header of the game being loaded (the map's name, the game time and the player's name).
 extern SaveSlotHeader* ls_loading_header;
 
-// Set by LoadSlot when a slot failed part-way and the running game was brought back as it was.
-extern bool ls_load_restored;
+// Set by LoadSlot when a load failed after it had changed the running game and could not bring it back: the
+// game is reset. A load refused before it touched the game, or given back whole, leaves it clear.
+extern bool ls_load_lost_game;
 // A quick save or quick load went through its screen: the next ones use slot_cursor directly.
 extern bool quick_done;
 

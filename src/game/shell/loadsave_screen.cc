@@ -312,6 +312,25 @@ void error_box(LsScreen& s, int title, const char* line)
     dialog_out(s.text(title), body, 1, 169, 116, color(0x7E48), nullptr, color(0x7E48), 1);
 }
 
+// The box of a load that failed or was refused: message 134 as its title, then the line `text` and a line naming
+// the slot as the list shows it, with its description.
+void load_failure_box(MessageList* messages, int slot, int text)
+{
+    MessageListItem title;
+    MessageListItem line;
+    MessageListItem label;
+    char name[64];
+    int length = std::snprintf(name, sizeof(name), "%s %.2d", getmsg(messages, &label, 110), slot + 1);
+    const char* description = LSData[slot].description;
+    if (description[0] != '\0' && length > 0 && static_cast<size_t>(length) < sizeof(name)) {
+        std::snprintf(name + length, sizeof(name) - length, ": %.*s", LS_DESCRIPTION_SIZE - 1, description);
+    }
+    const char* body[] = {getmsg(messages, &line, text), name};
+    gmouse_set_cursor(1);
+    gsound_play_sfx_file("iisxxxx1");
+    dialog_out(getmsg(messages, &title, 134), body, 2, 169, 116, color(0x7E48), nullptr, color(0x7E48), 1);
+}
+
 // The description box: true with the text accepted into the slot's header, false when cancelled.
 bool ask_description(LsScreen& s, bool* failed)
 {
@@ -449,16 +468,21 @@ int choose(LsScreen& s)
         return 0;
     }
     if (LSstatus[slot_cursor] != SLOT_VALID) {
-        error_box(s, 134, s.text(136));
+        load_failure_box(&s.messages, slot_cursor, 136);
         return 0;
     }
     if (LoadSlot(slot_cursor) == 0) {
         return 1;
     }
+    // A game given back was loaded again, which restarts the map's processes: the screen holds them still.
+    if (s.bk_ran) {
+        map_disable_bk_processes();
+    }
     gmouse_set_cursor(1);
-    error_box(s, 134, s.text(135));
-    if (ls_load_restored) {
-        // The running game came back whole: the player stays in it.
+    load_failure_box(&s.messages, slot_cursor, 135);
+    // A refused load, or one that gave the running game back, leaves the player where they were; from the main
+    // menu there is no game to lose.
+    if (!ls_load_lost_game || s.kind == LS_LOAD_MENU) {
         return 0;
     }
     map_new_map();
@@ -676,8 +700,12 @@ int LoadGame(int mode)
         if (result == 0) {
             return 1;
         }
-        quick_failure_box(134, 135);
-        if (!ls_load_restored) {
+        MessageList messages;
+        if (load_messages(&messages)) {
+            load_failure_box(&messages, slot_cursor, 135);
+            message_exit(&messages);
+        }
+        if (ls_load_lost_game) {
             map_new_map();
             game_user_wants_to_quit = QUIT_REQUEST_MAIN_MENU;
         }
