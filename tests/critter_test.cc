@@ -571,6 +571,10 @@ TEST_F(CharacterFileTest, BadFilesLeaveThePlayerAsHeWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(world.db.patch("bad.gcd", c.bytes));
+        CharacterFileData read {};
+        read.points = 77;
+        EXPECT_EQ(pc_read_data("bad.gcd", &read), -1);
+        EXPECT_EQ(read.points, 77);
         EXPECT_EQ(pc_load_data("bad.gcd"), -1);
         EXPECT_EQ(std::memcmp(&before, &pc(), sizeof(before)), 0);
         EXPECT_STREQ(pc_name, "Before");

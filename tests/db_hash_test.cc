@@ -138,3 +138,26 @@ TEST(DbHash, FilesTheSaveHelperWritesOrMovesInAreFoundByLaterReads)
     EXPECT_EQ(read_all(f), bytes_of("moved in"));
     db_fclose(f);
 }
+
+// A file put in the patch directory after the bitmap was filled (a character file copied in while the game
+// runs) is offered by the file list, and the read of the name it offers finds it.
+TEST(DbHash, AFileTheListOffersOpens)
+{
+    DbFixture fx;
+    db_enable_hash_table();
+    ASSERT_TRUE(write_file(fx.dir.join("patch/.keep"), std::string()));
+    ASSERT_NE(fx.open(), DB_INVALID);
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    ASSERT_TRUE(fx.patch("KESTRELW.GCD", "copied in"));
+    ASSERT_EQ(db_fopen("KESTRELW.GCD", "rb"), nullptr) << "the bitmap knew the name before the list";
+
+    char** list = nullptr;
+    ASSERT_EQ(db_get_file_list("*.GCD", &list, nullptr, 0), 1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list[0], "KESTRELW.GCD");
+    DB_FILE* f = db_fopen(list[0], "rb");
+    db_free_file_list(&list, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_all(f), bytes_of("copied in"));
+    db_fclose(f);
+}

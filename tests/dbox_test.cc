@@ -194,7 +194,8 @@ TEST(DboxNames, PlainNames)
         bool with_extension;
         bool without;
     } cases[] = {
-        {"HERO", true, true},       {"HERO1234567", true, true}, {"HERO12345678", false, false},
+        {"HERO", true, true},       {"HERO1234", true, true},    {"HERO12345", false, false},
+        {"HERO1234.GCD", true, false}, {"HERO12345.GCD", false, false},
         {"HERO.GCD", true, false},  {"A.TXT", true, false},     {"A.TEXT", false, false},
         {"", false, false},         {".GCD", false, false},     {"HERO.", false, false},
         {"..\\EVIL", false, false}, {"A/B", false, false},      {"A B", false, false},
@@ -404,7 +405,7 @@ TEST_F(Picker, HeldArrowRepeats)
     EXPECT_STREQ(out, "NAME28.GCD");
 }
 
-TEST_F(Picker, SavePickerTakesOnlyElevenFileNameCharacters)
+TEST_F(Picker, SavePickerTakesOnlyEightFileNameCharacters)
 {
     list(3);
     char out[DBOX_NAME_SIZE] = "";
@@ -421,7 +422,7 @@ TEST_F(Picker, SavePickerTakesOnlyElevenFileNameCharacters)
         int result;
         const char* name;
     } cases[] = {
-        {"", type("ABCDEFGHIJKL"), 0, "ABCDEFGHIJK"},
+        {"", type("ABCDEFGHIJKL"), 0, "ABCDEFGH"},
         {"", type("A.B C/D\\E:F*"), 0, "ABCDEF"},
         {"HERO", type("TAMSIN"), 0, "TAMSIN"},   // typing replaces the offered name
         {"HERO", {8, 8, 'X'}, 0, "HEX"},         // erasing edits it
@@ -429,9 +430,9 @@ TEST_F(Picker, SavePickerTakesOnlyElevenFileNameCharacters)
         {"", {}, 1, ""},
         {".GCD", {}, 1, ".GCD"},
         {"..\\..\\EVIL", type("X"), 0, "X"},   // starts with a dot: the field starts empty
-        {"C:\\EVIL\\NAME", {}, 0, "CEVILNAME"},             // taken character by character as if typed
-        {"TOOLONGNAME", {}, 0, "TOOLONGNAME"},
-        {"MUCHTOOLONGNAME", {}, 0, "MUCHTOOLONG"},
+        {"C:\\EVIL\\NAME", {}, 0, "CEVILNAM"},              // taken character by character as if typed
+        {"LONGNAME", {}, 0, "LONGNAME"},
+        {"MUCHTOOLONGNAME", {}, 0, "MUCHTOOL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -466,11 +467,11 @@ TEST_F(Picker, ANameCutAtTheFieldsLimitIsSaidSo)
         std::vector<int> keys;
         bool said;
     } cases[] = {
-        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K'}, false},
-        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}, true},
-        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 8}, false},
-        {"MUCHTOOLONGNAME", {}, true},
-        {"TOOLONGNAME", {}, false},
+        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, false},
+        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, true},
+        {"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 8}, false},
+        {"TOOLONGNAME", {}, true},
+        {"LONGNAME", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.keys) + " " + c.start);
@@ -514,7 +515,7 @@ TEST_F(Picker, ListedNamesThatAreNotPlainCannotBeChosen)
     // A single click puts the typed-key form of a listed name in the save picker's field.
     std::strcpy(out, "");
     EXPECT_EQ(pick(true, [](InputScript& s) { s.click(kRowX, row_y(1)).code(13); }, out), 0);
-    EXPECT_STREQ(out, "VERYLONGNAM");
+    EXPECT_STREQ(out, "VERYLONG");
     // Typing after a click replaces the listed name rather than running on from it.
     EXPECT_EQ(pick(true, [](InputScript& s) { s.click(kRowX, row_y(3)).codes({'N', 'E', 'W'}).code(13); }, out), 0);
     EXPECT_STREQ(out, "NEW");

@@ -42,6 +42,8 @@
 #include "support/cycle_shown.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/bytes.h"
+#include "support/rules_writer.h"
 #include "support/screen_shot.h"
 #include "support/scratch.h"
 #include "support/shell_game.h"
@@ -1089,13 +1091,22 @@ protected:
         fresh_character();
         editor_set_test_hooks(&kHooks);
         // The sample set is shared by the program's tests: no file of an earlier test stays.
-        for (const char* name : {"data/SHEET.TXT", "data/ITEMS.TXT", "data/HERO.GCD", "data/BAD.GCD",
-                                 "data/BRANNOCKSON.GCD"}) {
-            std::remove(name);
-        }
+        remove_files();
         critter_pc_set_name("Vera");
         stat_set_base(obj_dude, STAT_AGE, 30);
         stat_set_base(obj_dude, STAT_GENDER, 1);
+    }
+    void TearDown() override
+    {
+        remove_files();
+        Editor::TearDown();
+    }
+    static void remove_files()
+    {
+        for (const char* name : {"data/SHEET.TXT", "data/ITEMS.TXT", "data/HERO.GCD", "data/BAD.GCD",
+                                 "data/BRANNOCKSON.GCD", "data/BRANNOCK.GCD", "data/KESTREL.GCD"}) {
+            std::remove(name);
+        }
     }
 };
 
@@ -1229,10 +1240,10 @@ TEST_F(CharacterFile, SaveAsksBeforeWritingOverAndLoadKeepsTheEntryWhenRefused)
             stat_set_base(obj_dude, STAT_STRENGTH, 3);
             character_points = 2;
         });
-        // The list shows BAD.GCD first: refused, the player as at the entry, the points kept.
+        // The list shows BAD.GCD first: refused, the character being built as it was, the points kept.
         s.code('o').code('l').code(500);
         s.then([] {
-            EXPECT_EQ(stat_get_base(obj_dude, STAT_STRENGTH), 8);
+            EXPECT_EQ(stat_get_base(obj_dude, STAT_STRENGTH), 3);
             EXPECT_EQ(character_points, 2);
         });
         // HERO.GCD is the second row.
@@ -1251,20 +1262,151 @@ TEST_F(CharacterFile, SaveAsksBeforeWritingOverAndLoadKeepsTheEntryWhenRefused)
     EXPECT_EQ(boxes[3].title, "Could not load BAD.GCD!");
 }
 
-// The save picker offers a name; what the player types instead is the file written, whole.
-TEST_F(CharacterFile, ATypedFileNameIsTheNameSaved)
+// The save picker offers a name; what the player types instead is the file written, up to the eight letters
+// a file list holds, and the load list offers that file.
+TEST_F(CharacterFile, ATypedFileNameIsTheNameSavedAndOffered)
 {
     character_points = 0;
     int tags[4] = {0, 1, 2, -1};
     skill_set_tags(tags, 4);
+    std::string loaded;
     run(true, [&](InputScript& s) {
         s.code('o').code('s').codes({'B', 'R', 'A', 'N', 'N', 'O', 'C', 'K', 'S', 'O', 'N'}).code(13);
+        s.then([] { critter_pc_set_name("Other"); });
+        s.code('o').code('l').code(13);
+        s.then([&] { loaded = critter_name(obj_dude); });
         s.code(27);
     });
-    EXPECT_GT(read_file("BRANNOCKSON.GCD").size(), 100u);
+    EXPECT_GT(read_file("BRANNOCK.GCD").size(), 100u);
+    EXPECT_EQ(read_file("BRANNOCKSON.GCD"), "");
     EXPECT_EQ(read_file("HERO.GCD"), "");
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().title, "BRANNOCKSON.GCD saved.");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "BRANNOCK.GCD saved.");
+    EXPECT_EQ(loaded, "Vera");
+}
+
+// What a character file keeps of the character being built, as the editor holds it.
+struct Built {
+    CritterProtoData data;
+    std::string name;
+    int tags[4];
+    int traits[2];
+    int points;
+
+    static Built now()
+    {
+        Built b;
+        Proto* proto = nullptr;
+        EXPECT_EQ(proto_ptr(PROTO_PLAYER_PID, &proto), 0);
+        b.data = proto->critter.data;
+        b.name = critter_name(obj_dude);
+        std::copy(temp_tag_skill, temp_tag_skill + 4, b.tags);
+        std::copy(temp_trait, temp_trait + 2, b.traits);
+        b.points = character_points;
+        return b;
+    }
+    bool operator==(const Built& o) const
+    {
+        return std::memcmp(&data, &o.data, sizeof(data)) == 0 && name == o.name
+               && std::equal(tags, tags + 4, o.tags) && std::equal(traits, traits + 2, o.traits)
+               && points == o.points;
+    }
+};
+
+// Characters built in the editor as a player builds them, saved from its file window, erased, and loaded back
+// through it whole: every statistic at its highest and its lowest, both genders, the youngest and the oldest
+// age, every trait, three tags and points left. A refused file loaded after that changes nothing of the
+// character being built.
+TEST_F(CharacterFile, EditorCharactersLoadBackWholeAndARefusedFileChangesNothing)
+{
+    // The plus of statistic k at (157, row + 6), its minus 11 pixels lower.
+    const int rows[7] = {37, 70, 103, 136, 169, 202, 235};
+    struct Case {
+        int high;  // raised to 10, or -1
+        int low;   // lowered to 1, or -1 for every statistic
+        int gender;
+        int age;
+        int traits[2];
+        int tags[3];
+        int points;
+    } cases[] = {
+        {0, 3, 1, 16, {0, 8}, {0, 6, 12}, 4},  {1, 4, 0, 35, {1, 9}, {1, 7, 13}, 4},
+        {2, 5, 1, 35, {2, 10}, {2, 8, 14}, 4}, {3, 6, 0, 16, {3, 11}, {3, 9, 15}, 4},
+        {4, 0, 1, 16, {4, 12}, {4, 10, 16}, 4}, {5, 1, 0, 35, {5, 13}, {5, 11, 17}, 4},
+        {6, 2, 1, 35, {6, 14}, {0, 9, 17}, 4}, {-1, -1, 0, 16, {7, 15}, {2, 5, 13}, 33},
+    };
+    std::vector<uint8_t> bad = character_file_bytes(critter_block(rules_player_numbers()), "Bad", {0, 1, 2, -1},
+                                                    {2, -1}, 0);
+    set_be32(bad, 4, 11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.high);
+        remove_files();
+        fresh_character();
+        // A load clears every bonus, so the character starts without any.
+        for (int stat = 0; stat < SAVEABLE_STAT_COUNT; stat++) {
+            stat_set_bonus(obj_dude, stat, 0);
+        }
+        critter_pc_set_name("None");
+        stat_set_base(obj_dude, STAT_AGE, 25);
+        stat_set_base(obj_dude, STAT_GENDER, 0);
+        Built built;
+        Built erased;
+        Built loaded;
+        Built refused;
+        run(true, [&](InputScript& s) {
+            s.code('n').codes({'K', 'e', 's', 't', 'r', 'e', 'l', 'w', 'y', 'n', 'n'}).code(13);
+            s.code('a').codes(std::vector<int>(c.age > 25 ? c.age - 25 : 25 - c.age, c.age > 25 ? '+' : '-'));
+            s.code(13);
+            s.code('s').code(501 + c.gender).code(13);
+            for (int k = 0; k < 7; k++) {
+                int steps = k == c.high ? 5 : k == c.low || c.low == -1 ? 4 : 0;
+                int y = rows[k] + (k == c.high ? 6 : 17);
+                for (int i = 0; i < steps; i++) {
+                    s.click(157, y).idle().idle();
+                }
+            }
+            for (int skill : c.tags) {
+                s.click(352, 26 + skill * 10 + 5).idle();
+            }
+            for (int trait : c.traits) {
+                s.click(trait < 8 ? 28 : 303, 352 + trait % 8 * 12 + 5).idle();
+            }
+            s.then([&] { built = Built::now(); });
+            s.code('o').code('s').codes({'K', 'E', 'S', 'T', 'R', 'E', 'L'}).code(13);
+            s.then([] { box_answer = 1; });
+            s.code('o').code('e');
+            s.then([&] {
+                box_answer = 0;
+                erased = Built::now();
+            });
+            s.code(27);
+            s.code('o').code('l').code(13);
+            s.then([&] {
+                loaded = Built::now();
+                ASSERT_TRUE(write_file("BAD.GCD", std::string(bad.begin(), bad.end())));
+            });
+            // BAD.GCD is the list's first row.
+            s.code('o').code('l').code(13);
+            s.then([&] { refused = Built::now(); });
+            s.code(27).code(27);
+        });
+        for (int k = 0; k < 7; k++) {
+            EXPECT_EQ(built.data.baseStats[k], k == c.high ? 10 : k == c.low || c.low == -1 ? 1 : 5) << k;
+        }
+        EXPECT_EQ(built.data.baseStats[STAT_AGE], c.age);
+        EXPECT_EQ(built.data.baseStats[STAT_GENDER], c.gender);
+        EXPECT_EQ(built.name, "Kestrelwynn");
+        EXPECT_EQ(std::vector<int>(built.tags, built.tags + 3), std::vector<int>(c.tags, c.tags + 3));
+        EXPECT_EQ(std::vector<int>(built.traits, built.traits + 2), std::vector<int>(c.traits, c.traits + 2));
+        EXPECT_EQ(built.points, c.points);
+        EXPECT_FALSE(erased == built) << "the erase left the character as built";
+        EXPECT_TRUE(loaded == built) << "the saved character did not load back whole";
+        EXPECT_TRUE(refused == built) << "the refused file changed the character";
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[0].title, "KESTREL.GCD saved.");
+        EXPECT_EQ(boxes[2].title, "Could not load BAD.GCD!");
+        boxes.clear();
+    }
 }
 
 TEST_F(CharacterFile, PrintingFromLevelUpWritesQuietlyAndAsksBeforeReplacing)

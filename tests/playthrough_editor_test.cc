@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "game/rules/critter.h"
@@ -27,10 +28,16 @@ namespace {
 constexpr int16_t KEY_A = 4;
 constexpr int16_t KEY_C = 6;
 constexpr int16_t KEY_E = 8;
+constexpr int16_t KEY_K = 14;
+constexpr int16_t KEY_L = 15;
 constexpr int16_t KEY_N = 17;
+constexpr int16_t KEY_O = 18;
 constexpr int16_t KEY_Q = 20;
 constexpr int16_t KEY_R = 21;
+constexpr int16_t KEY_S = 22;
+constexpr int16_t KEY_T = 23;
 constexpr int16_t KEY_V = 25;
+constexpr int16_t KEY_W = 26;
 constexpr int16_t KEY_Y = 28;
 constexpr int16_t KEY_ENTER = 40;
 
@@ -122,6 +129,63 @@ TEST(PlaythroughEditor, CreateACharacterThenLevelUpAndTakeAPerk)
     EXPECT_GE(grown.level, 3);
     EXPECT_EQ(grown.perks, 1);
     EXPECT_FALSE(grown.perk_owed);
+}
+
+// The editor's file window in the game as started (its patch directory's bitmap on): a character saved there,
+// then copied in the patch directory under another name while the game runs, is offered by the load list and
+// loads back after the character was erased.
+TEST(PlaythroughEditor, ACharacterFileCopiedInWhileTheGameRunsLoads)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.key(30, KEY_N).key(80, KEY_C);
+    // The name "kestrelwynn", then strength raised three times.
+    play.key(100, KEY_N);
+    const int16_t name[11] = {KEY_K, KEY_E, KEY_S, KEY_T, KEY_R, KEY_E, KEY_L, KEY_W, KEY_Y, KEY_N, KEY_N};
+    for (int i = 0; i < 11; i++) {
+        play.key(104 + 2 * i, name[i]);
+    }
+    play.key(130, KEY_ENTER);
+    for (int i = 0; i < 3; i++) {
+        play.plan().point(140 + 6 * i, 157, 37 + 6).click(142 + 6 * i);
+    }
+    // Saved as "kestrel" (Enter closes the box that says so), copied to "abcdefgh" (whose bit of the bitmap no
+    // other file sets), erased, and the copy loaded: the first of the list.
+    play.key(170, KEY_O).key(176, KEY_S);
+    for (int i = 0; i < 7; i++) {
+        play.key(180 + 2 * i, name[i]);
+    }
+    play.key(196, KEY_ENTER).key(206, KEY_ENTER);
+    play.key(230, KEY_O).key(236, KEY_E).key(242, KEY_Y).key(250, Playthrough::KEY_ESCAPE);
+    play.key(260, KEY_O).key(266, KEY_L).key(278, KEY_ENTER);
+    play.key(300, Playthrough::KEY_ESCAPE).key(320, Playthrough::KEY_ESCAPE).key(340, Playthrough::KEY_ESCAPE);
+
+    bool copied = false;
+    std::string erased;
+    std::string loaded;
+    int strength = -1;
+    play.observe([&] {
+        if (edit_win == -1 || obj_dude == nullptr) {
+            return;
+        }
+        if (vcr_counter >= 215 && !copied) {
+            std::ifstream in("data/kestrel.GCD", std::ios::binary);
+            std::ofstream out("data/abcdefgh.GCD", std::ios::binary);
+            out << in.rdbuf();
+            copied = in.good() && out.good();
+        } else if (vcr_counter >= 255 && vcr_counter < 260) {
+            erased = critter_name(obj_dude);
+        } else if (vcr_counter >= 290 && vcr_counter < 295) {
+            loaded = critter_name(obj_dude);
+            strength = pc_proto.data.baseStats[STAT_STRENGTH];
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_FALSE(play.overran()) << play.waits();
+    EXPECT_TRUE(copied);
+    EXPECT_NE(erased, "kestrelwynn");
+    EXPECT_EQ(loaded, "kestrelwynn");
+    EXPECT_EQ(strength, 8);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ std::string shell_dbox_messages()
         {"101", "", SHELL_DBOX_LABELS[1]},
         {"102", "", SHELL_DBOX_LABELS[2]},
         {"103", "", SHELL_DBOX_LABELS[3]},
-        {"120", "", "NAMES STOP AT 11 LETTERS"},
+        {"120", "", "NAMES STOP AT 8 LETTERS"},
     });
 }
 

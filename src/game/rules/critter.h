@@ -52,6 +52,18 @@ void critter_copy(CritterProtoData* to, CritterProtoData* from);
 // True when every base statistic lies within its limits and no skill holds negative points: a block a
 // character file or a saved game may give the player.
 bool critter_data_in_limits(const CritterProtoData& data);
+// A character file read and checked, not yet given to the player.
+struct CharacterFileData {
+    CritterProtoData data;
+    char name[PC_NAME_SIZE + 1];
+    int tags[4];
+    int traits[2];
+    int points;
+};
+// Reads and checks a character file without touching the player; 0, or -1 with *file unchanged.
+int pc_read_data(const char* path, CharacterFileData* file);
+// Gives a checked file to the player's prototype, name, tagged skills, traits and character points; 0 or -1.
+int pc_take_data(const CharacterFileData& file);
 // Loads a character file into the player's prototype and module state; 0, or -1 with the player's block,
 // name, tagged skills, traits and character points as they were.
 int pc_load_data(const char* path);

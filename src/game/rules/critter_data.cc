@@ -97,80 +97,60 @@ bool critter_is_plain_file_name(const char* name)
     return std::strpbrk(name, "/\\:") == nullptr;
 }
 
-namespace {
+static_assert(sizeof(CharacterFileData::tags) / sizeof(int) == SKILL_TAG_COUNT);
+static_assert(sizeof(CharacterFileData::traits) / sizeof(int) == PC_TRAIT_MAX);
 
-// What a character file replaces, kept so that a refused file leaves the player as he was.
-struct PlayerSnapshot {
-    CritterProtoData data;
-    char name[PC_NAME_SIZE + 1];
-    int tags[SKILL_TAG_COUNT];
-    int traits[2];
-    int points;
-};
-
-void take_snapshot(const CritterProtoData& data, PlayerSnapshot* snapshot)
+int pc_read_data(const char* path, CharacterFileData* file)
 {
-    snapshot->data = data;
-    std::memcpy(snapshot->name, pc_name, sizeof(snapshot->name));
-    skill_get_tags(snapshot->tags, SKILL_TAG_COUNT);
-    trait_get(&snapshot->traits[0], &snapshot->traits[1]);
-    snapshot->points = character_points;
-}
-
-void restore_snapshot(CritterProtoData* data, const PlayerSnapshot& snapshot)
-{
-    *data = snapshot.data;
-    std::memcpy(pc_name, snapshot.name, sizeof(snapshot.name));
-    skill_set_tags(const_cast<int*>(snapshot.tags), SKILL_TAG_COUNT);
-    trait_set(snapshot.traits[0], snapshot.traits[1]);
-    character_points = snapshot.points;
-}
-
-int read_character(DB_FILE* stream, CritterProtoData* data)
-{
-    if (critter_read_data(stream, data) == -1)
-        return -1;
-    // Statistic 29 is set after loading whatever the file holds.
-    data->baseStats[29] = 100;
-    if (!critter_data_in_limits(*data))
-        return -1;
-    char name[PC_NAME_SIZE];
-    // The whole field must be there; a name of 32 characters has no terminator and is kept whole.
-    if (db_fread(name, 1, PC_NAME_SIZE, stream) != static_cast<size_t>(PC_NAME_SIZE))
-        return -1;
-    std::memset(pc_name, 0, sizeof(pc_name));
-    std::memcpy(pc_name, name, PC_NAME_SIZE);
-    if (skill_load(stream) == -1 || trait_load(stream) == -1)
-        return -1;
-    if (db_freadInt(stream, &character_points) == -1 || character_points < 0)
-        return -1;
-    return 0;
-}
-
-} // namespace
-
-int pc_load_data(const char* path)
-{
-    Proto* proto;
-    if (path == nullptr || proto_ptr(PROTO_PLAYER_PID, &proto) == -1)
+    if (path == nullptr || file == nullptr)
         return -1;
     DB_FILE* stream = db_fopen(path, "rb");
     if (stream == nullptr)
         return -1;
-    CritterProtoData* data = &proto->critter.data;
-    PlayerSnapshot snapshot;
-    take_snapshot(*data, &snapshot);
-    if (read_character(stream, data) == -1) {
-        restore_snapshot(data, snapshot);
-        db_fclose(stream);
-        return -1;
+    CharacterFileData read;
+    int result = -1;
+    // The whole name field must be there; a name of 32 characters has no terminator and is kept whole.
+    if (critter_read_data(stream, &read.data) == 0
+        && db_fread(read.name, 1, PC_NAME_SIZE, stream) == static_cast<size_t>(PC_NAME_SIZE)
+        && skill_read_tags(stream, read.tags) == 0 && trait_read(stream, read.traits) == 0
+        && db_freadInt(stream, &read.points) == 0 && read.points >= 0) {
+        // Loading sets these whatever the file holds, so the limits are checked on what the player gets.
+        read.data.baseStats[29] = 100;
+        read.data.bodyType = 0;
+        read.data.experience = 0;
+        read.data.killType = 0;
+        read.name[PC_NAME_SIZE] = '\0';
+        if (critter_data_in_limits(read.data)) {
+            *file = read;
+            result = 0;
+        }
     }
-    data->baseStats[29] = 100;
-    data->bodyType = 0;
-    data->experience = 0;
-    data->killType = 0;
     db_fclose(stream);
+    return result;
+}
+
+int pc_take_data(const CharacterFileData& file)
+{
+    Proto* proto;
+    if (proto_ptr(PROTO_PLAYER_PID, &proto) == -1)
+        return -1;
+    proto->critter.data = file.data;
+    std::memcpy(pc_name, file.name, sizeof(pc_name));
+    int tags[SKILL_TAG_COUNT];
+    std::memcpy(tags, file.tags, sizeof(tags));
+    skill_set_tags(tags, SKILL_TAG_COUNT);
+    trait_set(file.traits[0], file.traits[1]);
+    character_points = file.points;
     return 0;
+}
+
+int pc_load_data(const char* path)
+{
+    Proto* proto;
+    CharacterFileData file;
+    if (proto_ptr(PROTO_PLAYER_PID, &proto) == -1 || pc_read_data(path, &file) == -1)
+        return -1;
+    return pc_take_data(file);
 }
 
 int pc_save_data(const char* path)

@@ -392,16 +392,26 @@ int skill_save(DB_FILE* stream)
     return db_fwriteIntCount(stream, tag_skill, SKILL_TAG_COUNT) == -1 ? -1 : 0;
 }
 
-int skill_load(DB_FILE* stream)
+int skill_read_tags(DB_FILE* stream, int* tags)
 {
-    int tags[SKILL_TAG_COUNT];
-    if (db_freadIntCount(stream, tags, SKILL_TAG_COUNT) == -1) {
+    int read[SKILL_TAG_COUNT];
+    if (db_freadIntCount(stream, read, SKILL_TAG_COUNT) == -1) {
         return -1;
     }
-    for (int tag : tags) {
+    for (int tag : read) {
         if (tag != -1 && !skill_is_valid(tag)) {
             return -1;
         }
+    }
+    std::copy(read, read + SKILL_TAG_COUNT, tags);
+    return 0;
+}
+
+int skill_load(DB_FILE* stream)
+{
+    int tags[SKILL_TAG_COUNT];
+    if (skill_read_tags(stream, tags) == -1) {
+        return -1;
     }
     std::copy(tags, tags + SKILL_TAG_COUNT, tag_skill);
     return 0;

@@ -35,6 +35,8 @@ void skill_exit();
 // Save section 8: the four tags as int32. Loading refuses a tag outside -1 to 17. 0 or -1.
 int skill_save(DB_FILE* stream);
 int skill_load(DB_FILE* stream);
+// Reads and checks four tags as skill_load does without storing them; 0 or -1.
+int skill_read_tags(DB_FILE* stream, int* tags);
 // Save section 23: the 18 x 3 use stamps as int32, row by row; 0 or -1.
 int skill_use_slot_save(DB_FILE* stream);
 int skill_use_slot_load(DB_FILE* stream);

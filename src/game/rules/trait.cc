@@ -168,16 +168,27 @@ int trait_save(DB_FILE* stream)
     return db_fwriteIntCount(stream, pc_trait, PC_TRAIT_MAX) == -1 ? -1 : 0;
 }
 
-int trait_load(DB_FILE* stream)
+int trait_read(DB_FILE* stream, int* traits)
 {
-    int traits[PC_TRAIT_MAX];
-    if (db_freadIntCount(stream, traits, PC_TRAIT_MAX) == -1) {
+    int read[PC_TRAIT_MAX];
+    if (db_freadIntCount(stream, read, PC_TRAIT_MAX) == -1) {
         return -1;
     }
-    for (int trait : traits) {
+    for (int trait : read) {
         if (trait != -1 && !trait_is_valid(trait)) {
             return -1;
         }
+    }
+    traits[0] = read[0];
+    traits[1] = read[1];
+    return 0;
+}
+
+int trait_load(DB_FILE* stream)
+{
+    int traits[PC_TRAIT_MAX];
+    if (trait_read(stream, traits) == -1) {
+        return -1;
     }
     pc_trait[0] = traits[0];
     pc_trait[1] = traits[1];

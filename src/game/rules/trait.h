@@ -15,6 +15,8 @@ void trait_exit();
 // Save section 16: the two traits as int32; 0 or -1. Loading refuses a trait outside -1 to 15.
 int trait_save(DB_FILE* stream);
 int trait_load(DB_FILE* stream);
+// Reads and checks two traits as trait_load does without storing them; 0 or -1.
+int trait_read(DB_FILE* stream, int* traits);
 void trait_set(int first, int second);
 void trait_get(int* first, int* second);
 // The trait's texts from "trait.msg"; null above 15.

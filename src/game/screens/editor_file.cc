@@ -211,18 +211,17 @@ int load_character()
     if (picked != 0) {
         return 0;
     }
-    int points = character_points;
-    ResetPlayer();
-    if (!dbox_plain_name(name, true) || pc_load_data(name) == -1) {
-        RestorePlayer();
-        character_points = points;
-        critter_adjust_hits(obj_dude, 1000);
+    // The file is read and checked whole before the player is reset, so a refused one leaves the character
+    // being built as it was.
+    CharacterFileData file;
+    if (!dbox_plain_name(name, true) || pc_read_data(name, &file) == -1) {
         refuse_sound();
         std::string title = std::string(editor_msg(612)) + name + "!";
         box(title.c_str(), nullptr, 0, 32328, 32328, 0);
-        ResetScreen();
         return 0;
     }
+    ResetPlayer();
+    pc_take_data(file);
     stat_recalc_derived(obj_dude);
     stat_pc_set_defaults();
     for (int stat = 0; stat < SAVEABLE_STAT_COUNT; stat++) {

@@ -23,9 +23,9 @@ constexpr int DBOX_UP_PRESSED = 506;
 // The pickers' list: rows shown at once, and the size of a name in the out buffer.
 constexpr int DBOX_LIST_ROWS = 12;
 constexpr int DBOX_NAME_SIZE = 16;
-// The longest name a picker returns (without extension): as long as a character's name in the editor, and
-// short enough that the name with a three-letter extension still fits the out buffer.
-constexpr int DBOX_NAME_MAX = 11;
+// The longest name a picker takes or returns (without extension): the file lists hold 8.3 names, so a longer
+// name could be saved but would never be offered for loading.
+constexpr int DBOX_NAME_MAX = 8;
 
 // Shows a box with a title and body lines at (x, y) of a 640 x 480 screen: 1 for the first button (or
 // Enter, or Y in a yes/no box), 0 for the second (Escape, N), -1 when the box cannot be built. A quit

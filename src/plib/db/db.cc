@@ -762,6 +762,9 @@ int db_get_file_list(const char* pattern, char*** list, char*** first_lines, int
                     if (snprintf(full, sizeof(full), "%s%s", find.directory, name) < static_cast<int>(sizeof(full)) &&
                         stat(full, &st) == 0 && S_ISDIR(st.st_mode))
                         continue;
+                    // A name the list offers must open: a file put in after the bitmap was filled would
+                    // otherwise be listed here and then passed over by the read that follows.
+                    db_add_hash_entry_to_database(db, name, '/');
                     assoc_insert(&names, name, nullptr);
                 } while (db_findnext(&find) == 0);
                 db_findclose(&find);
