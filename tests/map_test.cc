@@ -75,6 +75,7 @@ namespace {
 
 constexpr int CRITTER_PID = 0x1000002;
 constexpr int REMAINS_PID = 0x5000004;
+constexpr int ROCK_PID = 0x0000001;
 
 int critter_fid()
 {
@@ -117,10 +118,9 @@ protected:
         world.map_names = {"ENC0.MAP", "ENC1.MAP", "ENC2.MAP", "TEST.MAP", "OTHER.MAP"};
         ASSERT_TRUE(world.open());
         // The remains of aged critters are made from their prototype files.
-        std::vector<std::string> lists[6];
-        lists[1] = {"rat.pro", "rat2.pro"};
-        lists[5] = {"a.pro", "b.pro", "c.pro", "remains.pro"};
         const DbFixture& db = world.objects.master;
+        ProtoFile rock = item_proto(ROCK_PID, 5);
+        rock.fid = art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0);
         ProtoFile critter;
         critter.pid = CRITTER_PID;
         critter.fid = critter_fid();
@@ -128,7 +128,7 @@ protected:
         remains.pid = REMAINS_PID;
         remains.fid = art_id(OBJ_TYPE_MISC, WORLD_MISC_EXIT_GRID, 0, 0, 0);
         std::vector<std::pair<int, std::string>> texts[6];
-        ASSERT_TRUE(write_proto_lists(db, lists) && write_proto(db, "rat2.pro", critter)
+        ASSERT_TRUE(write_lists(true) && write_proto(db, "rat2.pro", critter) && write_proto(db, "rock.pro", rock)
             && write_proto(db, "remains.pro", remains) && write_proto_messages(db, "english", texts));
         ASSERT_EQ(proto_init(), 0);
         set_game_time(1000);
@@ -142,6 +142,19 @@ protected:
     {
         proto_exit();
         world.close();
+    }
+
+    // The prototype lists, with or without the line that names the remains' file.
+    bool write_lists(bool remains)
+    {
+        std::vector<std::string> lists[6];
+        lists[0] = {"rock.pro"};
+        lists[1] = {"rat.pro", "rat2.pro"};
+        lists[5] = {"a.pro", "b.pro", "c.pro"};
+        if (remains) {
+            lists[5].push_back("remains.pro");
+        }
+        return write_proto_lists(world.objects.master, lists);
     }
 
     MapSpec test_map()
@@ -608,6 +621,58 @@ TEST_F(MapTest, EnteringASavedCopyAgesItByTheTimeAway)
     set_game_time(1000);
     ASSERT_EQ(map_load("TEST.MAP"), 0);
     EXPECT_EQ(unjam_calls, 0);
+}
+
+// The long dead become remains with what they carried lying beside them. Where the data has no remains, the
+// body stays as it lay, with its belongings, and the copy is still the map entered: never the map's own file.
+TEST_F(MapTest, TheLongDeadBecomeRemainsAndACopyWithoutThemKeepsItsBodies)
+{
+    // The map's own file has none of the copy's objects.
+    ASSERT_TRUE(world.put_map("TEST.MAP", test_map()));
+    for (bool remains_known : {true, false}) {
+        SCOPED_TRACE(remains_known);
+        proto_exit();
+        ASSERT_TRUE(write_lists(remains_known));
+        ASSERT_EQ(proto_init(), 0);
+        map_new_map();
+        MapSpec spec = test_map();
+        spec.name = "TEST.SAV";
+        spec.savedCopy = true;
+        spec.lastVisitTime = 1000;
+        ObjSpec rocks = ObjSpec().with_tile(-1).with_fid(art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0))
+            .with_pid(ROCK_PID).with_typeWords({0});
+        ObjSpec body = critter_at(71, 20309, true).with_items({{2, rocks}});
+        spec.objects[0] = {critter_at(70, 20305, false), body, critter_at(72, 20311, true)};
+        ASSERT_TRUE(world.put_map("TEST.SAV", spec));
+        healed_hours.clear();
+        set_game_time(1000 + 145 * 36000);
+        DebugCapture log;
+        ASSERT_EQ(map_load("TEST.MAP"), 0) << log.text();
+        EXPECT_STREQ(map_data.name, "TEST.SAV");
+        EXPECT_EQ(healed_hours, std::vector<int>{145}) << "the living heal either way";
+
+        int remains = 0;
+        int lying = 0;
+        int bodies = 0;
+        int carried = 0;
+        for (Object* o = obj_find_first_at(0); o != nullptr; o = obj_find_next_at()) {
+            remains += o->pid == REMAINS_PID && (o->tile == 20309 || o->tile == 20311);
+            lying += o->pid == ROCK_PID && o->tile == 20309;
+            if (o->pid == CRITTER_PID && (o->tile == 20309 || o->tile == 20311)) {
+                bodies++;
+                EXPECT_TRUE(critter_is_dead(o));
+                for (int i = 0; i < o->inventory.length; i++) {
+                    carried += o->inventory.items[i].item->pid == ROCK_PID ? o->inventory.items[i].quantity : 0;
+                }
+            }
+        }
+        bool failed = log.text().find("\nError: Critter aging failed on map load!") != std::string::npos;
+        EXPECT_EQ(remains, remains_known ? 2 : 0);
+        EXPECT_EQ(bodies, remains_known ? 0 : 2);
+        EXPECT_EQ(lying, remains_known ? 2 : 0) << "one rock a unit, on the body's hexagon";
+        EXPECT_EQ(carried, remains_known ? 0 : 2) << "a body left as it lay keeps what it carried";
+        EXPECT_EQ(failed, !remains_known) << log.text();
+    }
 }
 
 TEST_F(MapTest, TransitionsWaitOutCombatAndPlaceThePlayer)

@@ -550,7 +550,7 @@ TEST(PlaythroughLong, TheWholeGameFromTheMenuTwiceToTheSameWorld)
 
     // From the loaded game on: out to the world map and the mill's tower, its elevator, a rest, home, the
     // automap, the wrist computer, the options and the quit to the menu, which is left.
-    expect_playthru_tail(run.tail, PLAYTHRU_LONG_LOADED_TILE);
+    expect_playthru_tail(run.tail, PLAYTHRU_LONG_LOADED_TILE, false);
 
     // The same recording and seed again: the same world, monitor and generator.
     LongRun again;

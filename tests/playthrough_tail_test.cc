@@ -62,7 +62,7 @@ TEST(PlaythroughTail, WorldMapTownElevatorHomeAutomapRestOptionsAndQuitTwiceAlik
     // The view was off the player when the half began.
     EXPECT_NE(scrolled_centre, -1);
     EXPECT_NE(scrolled_centre, WORLD_ENTRANCE);
-    expect_playthru_tail(seen, WORLD_ENTRANCE);
+    expect_playthru_tail(seen, WORLD_ENTRANCE, true);
     EXPECT_EQ(seen.rest_hp_before, seen.max_hp - kWounds);
 
     // The same recording again: the same world at the quit.

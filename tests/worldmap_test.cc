@@ -7,13 +7,20 @@
 #include "game/screens/worldmap_local.h"
 #include "game/screens/worldmap_travel.h"
 
+#include "game/rules/critter.h"
+#include "game/rules/inven.h"
+#include "game/rules/item.h"
+#include "game/rules/object_behaviour.h"
 #include "game/rules/party.h"
+#include "game/rules/protinst.h"
+#include "game/world/anim.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
 #include "game/shell/gmouse.h"
 #include "game/sound/moviefx.h"
 #include "game/world/cycle.h"
 #include "game/world/map.h"
+#include "game/world/tile.h"
 #include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/kb.h"
@@ -29,7 +36,11 @@
 #include "support/screen_shot.h"
 #include "support/scratch.h"
 #include "support/fake_clock.h"
+#include "support/proto_writer.h"
+#include "sample_data/sample_draw.h"
+#include "support/sample_tower.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/shell_game.h"
 #include "support/worldmap_game.h"
 #include "support/worldmap_writer.h"
@@ -519,6 +530,186 @@ TEST_F(WorldMap, ADestroyedTownsEntrancesLoadItsCraterWithoutAnEntranceCode)
     }
     game_set_global_var(17, 0);
     game_set_global_var(18, 0);
+}
+
+// Home left through the world map and come back to after days on the road is as the player left it: the raider
+// dead, the sword taken, the chest empty, the door open and the vest lying where it was dropped. After more
+// than six days the raider's body is remains with what it carried beside them; where the data has no remains
+// the body stays as it lay, and still nothing of home comes back as new.
+TEST_F(WorldMap, HomeLeftForDaysOnTheRoadComesBackAsItWasLeft)
+{
+    static const WorldTravelTestHooks hooks = {[](int, int high) { return high; }, nullptr, nullptr};
+    constexpr int REMAINS_PID = 0x5000004;
+    constexpr int kDay = 864000;
+    enum Trip { STAY, HALF_WAY_TO_THE_MILL, TO_THE_MILL };
+    struct Case {
+        const char* what;
+        Trip trip;
+        bool remains_known;
+        int min_days;
+        int max_days;
+    };
+    const Case cases[] = {
+        {"straight back", STAY, true, 0, 0},
+        {"a week on the road", HALF_WAY_TO_THE_MILL, true, 7, 8},
+        {"to the mill and back", TO_THE_MILL, true, 12, 14},
+        {"a week on the road, no remains in the data", HALF_WAY_TO_THE_MILL, false, 7, 8},
+    };
+    // The copy's patch folder as the set has it again, whatever a case left there.
+    struct FreshData {
+        ~FreshData() { EXPECT_TRUE(KeptGame::fresh_data()); }
+    } fresh_at_end;
+    wmap_set_test_hooks(&hooks);
+    // The map list, which tells which maps are kept when left, as the game's main loop starts it.
+    ASSERT_EQ(map_init(), 0);
+    struct Unhook {
+        ~Unhook()
+        {
+            wmap_set_test_hooks(nullptr);
+            map_exit();
+        }
+    } unhook;
+    auto find = [](auto&& wanted) -> Object* {
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (wanted(object)) {
+                return object;
+            }
+        }
+        return nullptr;
+    };
+    auto by_id = [&](int id) { return find([id](Object* o) { return o->id == id; }); };
+    auto lying = [&](int pid, int tile) {
+        return find([=](Object* o) { return o->pid == pid && o->owner == nullptr && o->tile == tile; });
+    };
+    const TownHotSpot home_spot = sample_world_tables().hotspots[0][0];
+    const int home_button_y = BttnYtab[0] + 7;
+    const int mill_button_y = BttnYtab[sample::SAMPLE_TOWER_TOWN] + 7;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new game, with no copy of any map yet; without the remains, the list of misc prototypes names no
+        // file for them.
+        if (&c != cases) {
+            ASSERT_EQ(game_reset(), 0);
+        }
+        ASSERT_TRUE(KeptGame::fresh_data());
+        if (!c.remains_known) {
+            std::vector<std::string> misc;
+            for (int i = 1; i <= 16; i++) {
+                misc.push_back(i == 4 ? "" : "misc" + std::to_string(i) + ".pro");
+            }
+            ASSERT_TRUE(write_file("data/proto/misc/misc.lst", proto_list_text(misc)));
+            ASSERT_EQ(db_reset_hash_tables(), 0);
+        }
+        combat_state = 0;
+        ASSERT_EQ(map_load("S13ENT.MAP"), 0);
+        init_world_map();
+
+        Object* raider = by_id(WORLD_RAIDER_ID);
+        Object* chest = by_id(WORLD_CHEST_ID);
+        Object* door = by_id(WORLD_DOOR_ID);
+        Object* sword = find([](Object* o) { return o->pid == WORLD_LAMP_PID && o->owner == nullptr; });
+        ASSERT_NE(raider, nullptr);
+        ASSERT_NE(chest, nullptr);
+        ASSERT_NE(door, nullptr);
+        ASSERT_NE(sword, nullptr);
+        // The raider carries a flare into the fight.
+        Object* flare = nullptr;
+        ASSERT_EQ(obj_pid_new(&flare, WORLD_FLARE_PID), 0);
+        obj_disconnect(flare, nullptr);
+        ASSERT_EQ(item_add_force(raider, flare, 1), 0);
+        critter_kill(raider, -1, false);
+        ASSERT_TRUE(critter_is_dead(raider));
+        ASSERT_EQ(obj_pickup(obj_dude, sword), 0);
+        ASSERT_GT(chest->inventory.length, 0);
+        item_move_all(chest, obj_dude);
+        ASSERT_EQ(obj_open(door), 0);
+        for (int passes = 0; anim_busy(door) && passes < 100; passes++) {
+            clock->advance(100);
+            object_animate();
+        }
+        ASSERT_TRUE(obj_is_open(door));
+        Object* vest = inven_pid_is_carried_ptr(obj_dude, WORLD_VEST_PID);
+        ASSERT_NE(vest, nullptr);
+        ASSERT_EQ(obj_drop(obj_dude, vest), 0);
+        const int vest_tile = obj_dude->tile;
+
+        // Out to the world map, as the start map's grid leads; on the road, then home and in through the town map.
+        MapTransition out = {0, 0, 0, 0};
+        ASSERT_EQ(map_leave_map(&out), 0);
+        const int left_at = game_time();
+        DebugCapture log;
+        auto until = [](InputScript& s, std::function<bool()> done) {
+            s.then([&s, done, passes = 0]() mutable {
+                if (!done() && ++passes < 5000) {
+                    s.repeat();
+                }
+            });
+        };
+        auto at_target = [](int town) {
+            return wmap_town_at(world_xpos, world_ypos) == town && world_xpos == target_xpos
+                && world_ypos == target_ypos;
+        };
+        run([&](InputScript& s) {
+            if (c.trip != STAY) {
+                s.click(508 + 7, mill_button_y);
+                if (c.trip == TO_THE_MILL) {
+                    until(s, [&] { return at_target(sample::SAMPLE_TOWER_TOWN); });
+                } else {
+                    until(s, [&] { return game_time() - left_at >= 7 * kDay / 2; });
+                }
+                s.idle();
+                s.click(508 + 7, home_button_y);
+                until(s, [&] { return at_target(0); });
+                s.idle();
+            }
+            // The home town's button where the party stands opens its town map; the start map's spot enters.
+            s.click(508 + 7, home_button_y);
+            s.idle();
+            s.click(home_spot.x - 57 + 82, home_spot.y - 6 + 18);
+        }, [] { return map_check_state(); });
+        const int days = (game_time() - left_at) / kDay;
+        EXPECT_GE(days, c.min_days);
+        EXPECT_LE(days, c.max_days);
+        ASSERT_STREQ(map_data.name, "S13ENT.SAV") << "home is the copy left, not the map's own file" << log.text();
+
+        const bool aged = c.min_days > 6 && c.remains_known;
+        raider = by_id(WORLD_RAIDER_ID);
+        EXPECT_EQ(raider == nullptr, aged);
+        if (raider != nullptr) {
+            EXPECT_TRUE(critter_is_dead(raider));
+            EXPECT_EQ(raider->tile, WORLD_RAIDER_TILE);
+            EXPECT_NE(inven_pid_is_carried_ptr(raider, WORLD_FLARE_PID), nullptr) << "the body keeps what it had";
+        }
+        EXPECT_EQ(lying(REMAINS_PID, WORLD_RAIDER_TILE) != nullptr, aged);
+        // The bones show where the raider fell: their brightest grey lies round its hexagon.
+        int x = 0;
+        int y = 0;
+        ASSERT_NE(tile_coord(WORLD_RAIDER_TILE, &x, &y, 0), -1);
+        int bones = 0;
+        const unsigned char* view = win_get_buf(display_win);
+        for (int row = std::max(y - 16, 0); row < std::min(y + 32, 380); row++) {
+            for (int col = std::max(x - 32, 0); col < std::min(x + 64, 640); col++) {
+                bones += view[row * 640 + col] == sample::grey(31);
+            }
+        }
+        EXPECT_EQ(bones > 15, aged) << bones;
+        EXPECT_EQ(lying(WORLD_FLARE_PID, WORLD_RAIDER_TILE) != nullptr, aged) << "the flare beside the remains";
+        bool failed = log.text().find("\nError: Critter aging failed on map load!") != std::string::npos;
+        EXPECT_EQ(failed, c.min_days > 6 && !c.remains_known) << log.text();
+
+        EXPECT_EQ(find([](Object* o) { return o->pid == WORLD_LAMP_PID && o->owner == nullptr; }), nullptr)
+            << "the sword was taken";
+        EXPECT_NE(inven_pid_is_carried_ptr(obj_dude, WORLD_LAMP_PID), nullptr);
+        chest = by_id(WORLD_CHEST_ID);
+        ASSERT_NE(chest, nullptr);
+        EXPECT_EQ(chest->inventory.length, 0) << "the chest stays empty while the player carries what it held";
+        EXPECT_NE(inven_pid_is_carried_ptr(obj_dude, WORLD_BULLETS_PID), nullptr);
+        door = by_id(WORLD_DOOR_ID);
+        ASSERT_NE(door, nullptr);
+        EXPECT_TRUE(obj_is_open(door));
+        EXPECT_NE(lying(WORLD_VEST_PID, vest_tile), nullptr) << "the vest lies where it was dropped";
+    }
 }
 
 } // namespace

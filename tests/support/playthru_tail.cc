@@ -38,6 +38,7 @@ constexpr int16_t KEY_O = 18;
 constexpr int16_t KEY_1 = 30;
 constexpr int16_t KEY_2 = 31;
 constexpr int16_t KEY_TAB = 43;
+constexpr int16_t KEY_RETURN = 40;
 constexpr int16_t KEY_PAGE_DOWN = 78;
 // A point of the lift cabin's picture above its hex.
 constexpr int LIFT_RISE = 40;
@@ -187,14 +188,16 @@ PlaythruTailStages playthru_tail(InputPlan& plan, uint32_t start, int player_til
     plan.key(at.automap, KEY_TAB).key(at.automap + 20, REC_KEY_ESCAPE);
 
     // The wrist computer: its status page, the data disk and its second page; the alarm clock refuses a rest
-    // here, and Escape closes its box and then the device.
+    // here while the raider stands, and Escape closes its box, then Return the device. Where the raider fell
+    // days before, the rest is not refused: Escape closes the device, and Return falls on the map, which takes
+    // no action for it.
     at.wrist = at.automap + 40;
     plan.key(at.wrist, KEY_P);
     plan.point(at.wrist + 10, STATUS_X, STATUS_Y).click(at.wrist + 12);
     plan.point(at.wrist + 30, DISK_X, DISK_Y).click(at.wrist + 32);
     plan.key(at.wrist + 50, KEY_PAGE_DOWN);
     plan.point(at.wrist + 60, ALARM_X, ALARM_Y).click(at.wrist + 62);
-    plan.key(at.wrist + 80, REC_KEY_ESCAPE).key(at.wrist + 90, REC_KEY_ESCAPE);
+    plan.key(at.wrist + 80, REC_KEY_ESCAPE).key(at.wrist + 90, KEY_RETURN);
 
     // The options menu, its preferences, the game difficulty knob a step up, Done, and out of the menu.
     at.options = at.wrist + 110;

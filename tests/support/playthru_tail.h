@@ -38,7 +38,8 @@ struct PlaythruTailStages {
     uint32_t home_enter;  // the button again: the party enters, and the home town's map opens
     uint32_t home_spot;   // the start map's hot spot on it
     uint32_t automap;     // Tab, then Escape
-    uint32_t wrist;       // 'p': the status page, the data disk, the alarm page refused at home, closed
+    uint32_t wrist;       // 'p': the status page, the data disk, the alarm page (a rest refused beside a standing
+                          // raider), closed
     uint32_t options;     // 'o': the options menu, the preferences, the difficulty knob, Done, Escape
     uint32_t quit;        // Ctrl-Q and yes: the main menu
     uint32_t leave;       // Escape in the main menu: the program ends

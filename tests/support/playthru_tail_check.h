@@ -11,8 +11,9 @@
 
 namespace drovane::test {
 
-// `start_tile`: where the player stood on the start map as the half began.
-inline void expect_playthru_tail(const PlaythruTailSeen& seen, int start_tile)
+// `start_tile`: where the player stood on the start map as the half began; `raider_stands`: whether the raider
+// was left standing on it, so that home, come back to, refuses a rest.
+inline void expect_playthru_tail(const PlaythruTailSeen& seen, int start_tile, bool raider_stands)
 {
     constexpr int kDay = 864000;
     constexpr int kHour = 36000;
@@ -69,9 +70,10 @@ inline void expect_playthru_tail(const PlaythruTailSeen& seen, int start_tile)
         EXPECT_EQ(seen.rest_hp_after, seen.max_hp);
     }
 
-    // At home the status page, and the alarm clock's box: no rest beside the guard.
+    // At home the status page, and the alarm clock's box: no rest beside a hostile raider. One killed before
+    // the journey lies there as remains, thirteen days on, and leaves the rest free.
     EXPECT_GT(seen.status_text, 0);
-    EXPECT_TRUE(seen.rest_refused);
+    EXPECT_EQ(seen.rest_refused, raider_stands);
 
     // The options menu and its preferences: the difficulty knob stepped up.
     EXPECT_TRUE(seen.options_menu);

@@ -26,6 +26,7 @@ void sample_add_inventory(SampleSet& set);
 void sample_add_worldmap(SampleSet& set);
 void sample_add_tower(SampleSet& set);
 void sample_add_away(SampleSet& set);
+void sample_add_remains(SampleSet& set);
 void sample_add_dialog(SampleSet& set);
 void sample_add_endgame(SampleSet& set);
 void sample_add_editor(SampleSet& set);
@@ -50,6 +51,7 @@ const std::vector<SampleLayer>& sample_layers()
         {"worldmap", sample_add_worldmap},
         {"tower", sample_add_tower},
         {"away", sample_add_away},
+        {"remains", sample_add_remains},
         {"dialog", sample_add_dialog},
         {"endgame", sample_add_endgame},
         {"editor", sample_add_editor},

@@ -87,6 +87,8 @@ void map_new_map();
 int map_load(const char* name);
 int map_load_idx(int index);
 int map_load_file(DB_FILE* stream);
+// Loads the ".SAV" copy of the map and ages it by the game time since the last visit; -1 only when the copy
+// itself cannot be loaded (map_load then falls back to the map's own file), never for a failed ageing step.
 int map_load_in_game(const char* name);
 int map_save();
 // 0, or -1 for a null file or a failed write (the message boxes of the scripts and objects still show).

@@ -303,8 +303,10 @@ const char* map_enter_loaded()
     return nullptr;
 }
 
-// Critters that lay dead for more than six days turn into remains.
-int map_age_dead_critters()
+// Critters that lay dead for more than six days turn into remains, their belongings dropped beside them.
+// Remains that cannot be made (a data set without their prototype) leave that body as it lay, with all it
+// carries: the copy is still the player's map, so its load goes on and only the log hears of it.
+void map_age_dead_critters()
 {
     std::vector<Object*> dead;
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
@@ -314,18 +316,16 @@ int map_age_dead_critters()
         }
     }
     for (Object* critter : dead) {
-        int pid = 0x5000004;
-        if (critter->pid == 0x1000031) {
-            pid = 213;
-        } else {
-            item_drop_all(critter, critter->tile);
-        }
+        int pid = critter->pid == 0x1000031 ? 213 : 0x5000004;
         Object* remains = nullptr;
         if (obj_pid_new(&remains, pid) == -1) {
             debug_printf("\nError: Critter aging failed on map load!");
-            return -1;
+            continue;
         }
         obj_move_to_tile(remains, critter->tile, critter->elevation, nullptr);
+        if (pid != 213) {
+            item_drop_all(critter, critter->tile);
+        }
         int frame = roll_random(0, 3);
         Proto* proto;
         int killType = critter_kill_count_type(critter);
@@ -338,7 +338,6 @@ int map_age_dead_critters()
         register_clear(critter);
         obj_erase_object(critter, nullptr);
     }
-    return 0;
 }
 
 } // namespace
@@ -570,8 +569,8 @@ int map_load_in_game(const char* name)
             critter_heal_hours(object, hours);
         }
     }
-    if (hours > 144 && map_age_dead_critters() == -1) {
-        return -1;
+    if (hours > 144) {
+        map_age_dead_critters();
     }
     return result;
 }
