@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/screens/wristal_local.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
+#include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/sound/moviefx.h"
@@ -34,6 +36,7 @@
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/pointer_click.h"
 #include "support/scratch.h"
 #include "support/screen_shot.h"
 #include "support/shell_game.h"
@@ -365,6 +368,99 @@ TEST_F(Wristal, ThePagesOpenAndTheKeysClose)
         EXPECT_EQ(win_width(device), -1) << key << ": the device's window is gone";
         EXPECT_EQ(win_get_top_win(320, 240), below) << key;
     }
+}
+
+// Refused a rest, the player goes on with the page shown: the refusal box, answered by the pointer, leaves the
+// page on the screen as it was however the pointer then passes over it, and its lines still answer clicks.
+// Asked over the status page, over the data disk and over a location's quests.
+TEST_F(Wristal, ARefusedRestLeavesThePageShownAnsweringThePointer)
+{
+    ASSERT_FALSE(critter_can_obj_dude_rest()) << "the sample map's critters keep the player from resting";
+    game_set_global_var(36, 1);
+    text_font(101);
+    const int h = text_height();
+    const int green = colorTable[0x3E0];
+    const int row = disk_title_y();
+    const int back_row = 46 + (410 / h - 1) * h + h / 2;
+    const int first_of_page_two = wrx_disk_page_lines(410 / h - 1) + 1;
+    // What the display shows of the page area, and whether it shows a line of text at a text line.
+    auto page = [] {
+        std::string pixels;
+        for (int y = 46; y < 456; y++) {
+            for (int x = 254; x < 628; x++) {
+                pixels.push_back(static_cast<char>(shown_pixel(x, y)));
+            }
+        }
+        return pixels;
+    };
+    auto shows = [&](int x, int line, const std::string& text) {
+        text_font(101);
+        return text_shown(x, 46 + line * h, text_width(text.c_str()) + 6, 101, text.c_str(), green);
+    };
+    std::vector<std::string> failures;
+    int checked = 0;
+    auto expect = [&](bool ok, const std::string& what) {
+        checked++;
+        if (!ok) {
+            failures.push_back(what);
+        }
+    };
+    // The pointer out of the page, on the frame's bare left side.
+    auto away = [](InputScript& s) { pointer_move_to(s, 150, 300); };
+    // The refusal over the page shown: the box answered by the pointer, the pointer over every line of the page,
+    // and the page as it was before.
+    auto refuse = [&](InputScript& s, const std::string& over) {
+        auto before = std::make_shared<std::string>();
+        away(s);
+        s.idle().then([before, page] { *before = page(); });
+        pointer_click_code(s, 504);
+        s.idle().then([&, over] { expect(win_get_top_win(320, 240) != wrx_win, over + ": the refusal box"); });
+        pointer_click_code(s, DBOX_FIRST_BUTTON);
+        s.idle();
+        for (int y = 50; y < 450; y += 12) {
+            pointer_move_to(s, y % 24 == 2 ? 300 : 470, y);
+        }
+        away(s);
+        s.idle().then([&, before, over] { expect(page() == *before, over + ": the page as it was"); });
+    };
+    // A data disk's page turns after a short pause, which the script's clock is moved past.
+    auto turned = [this](InputScript& s) { s.then([this] { driver.advance(300); }).idle().idle(); };
+    run(0, [&](InputScript& s) {
+        pointer_click_code(s, 500);
+        s.idle();
+        refuse(s, "status");
+        pointer_click_at(s, 450, row);
+        turned(s);
+        away(s);
+        s.idle().then([&] { expect(shows(255, 3, "DISK LINE 1"), "the disk's title opens its first page"); });
+        refuse(s, "disk");
+        pointer_click_at(s, 500, back_row);
+        turned(s);
+        away(s);
+        s.idle().then([&] {
+            expect(shows(255, 3, "DISK LINE " + std::to_string(first_of_page_two)), "MORE turns to the second page");
+        });
+        pointer_click_at(s, 300, back_row);
+        turned(s);
+        pointer_click_at(s, 300, back_row);
+        turned(s);
+        away(s);
+        s.idle().then([&] { expect(shows(262, 2, "SAMPLE TOWN"), "BACK twice: the status page"); });
+        pointer_click_at(s, 300, row);
+        away(s);
+        s.idle().then([&] { expect(shows(262, 0, "SAMPLE TOWN QUESTS"), "the location opens its quests"); });
+        refuse(s, "quests");
+        pointer_click_at(s, 300, back_row);
+        away(s);
+        s.idle().then([&] { expect(shows(262, 2, "SAMPLE TOWN"), "BACK: the status page"); });
+        s.code(KEY_CODE_ESCAPE);
+    });
+    std::string all;
+    for (const std::string& f : failures) {
+        all += f + "\n";
+    }
+    EXPECT_EQ(all, "");
+    EXPECT_EQ(checked, 11) << "the script ran to its end";
 }
 
 } // namespace
