@@ -463,5 +463,51 @@ TEST_F(Wristal, ARefusedRestLeavesThePageShownAnsweringThePointer)
     EXPECT_EQ(checked, 11) << "the script ran to its end";
 }
 
+// The alarm page shown, resting turns to refused (the critters of another team are back): the refusal clears the
+// page, and a click where its choices were rests no more.
+TEST_F(Wristal, ARefusalOverTheAlarmPageTakesItsChoicesAway)
+{
+    ASSERT_FALSE(critter_can_obj_dude_rest());
+    std::vector<std::pair<Object*, int>> teams;
+    for (int t = 0; t < 40000; t++) {
+        for (ObjectListNode* node = obj_list_at(t); node != nullptr; node = node->next) {
+            if (fid_type(node->object->fid) == OBJ_TYPE_CRITTER) {
+                teams.push_back({node->object, node->object->data.critter.combat.team});
+            }
+        }
+    }
+    auto restore_teams = [&] {
+        for (const auto& [critter, team] : teams) {
+            critter->data.critter.combat.team = team;
+        }
+    };
+    befriend_all();
+    // Where the first choice (ten minutes, code 510) was while the page showed.
+    int choice_x = -1;
+    int choice_y = -1;
+    bool refused = false;
+    int start = 0;
+    int after = 0;
+    run(0, [&](InputScript& s) {
+        pointer_click_code(s, 504);
+        s.idle().then([&] {
+            button_hit_point(button_of_code(510), &choice_x, &choice_y);
+            restore_teams();
+        });
+        pointer_click_code(s, 504);
+        s.idle().then([&] { refused = win_get_top_win(320, 240) != wrx_win; });
+        pointer_click_code(s, DBOX_FIRST_BUTTON);
+        s.idle().then([&] { start = game_time(); });
+        s.then([&] { mouse_set_position(choice_x, choice_y); }).idle().press(true).press(false);
+        s.idle().idle().then([&] { after = game_time(); });
+        s.code(KEY_CODE_ESCAPE);
+    }, 40);
+    restore_teams();
+    ASSERT_NE(choice_y, -1) << "the alarm page's choices were there";
+    EXPECT_TRUE(refused);
+    EXPECT_NE(start, 0);
+    EXPECT_EQ(after, start) << "no rest beside the critters of another team";
+}
+
 } // namespace
 
