@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/screens/wristal_local.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
+#include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/sound/moviefx.h"
@@ -34,6 +36,7 @@
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
+#include "support/pointer_click.h"
 #include "support/scratch.h"
 #include "support/screen_shot.h"
 #include "support/shell_game.h"
@@ -365,6 +368,145 @@ TEST_F(Wristal, ThePagesOpenAndTheKeysClose)
         EXPECT_EQ(win_width(device), -1) << key << ": the device's window is gone";
         EXPECT_EQ(win_get_top_win(320, 240), below) << key;
     }
+}
+
+// Refused a rest, the player goes on with the page shown: the refusal box, answered by the pointer, leaves the
+// page on the screen as it was however the pointer then passes over it, and its lines still answer clicks.
+// Asked over the status page, over the data disk and over a location's quests.
+TEST_F(Wristal, ARefusedRestLeavesThePageShownAnsweringThePointer)
+{
+    ASSERT_FALSE(critter_can_obj_dude_rest()) << "the sample map's critters keep the player from resting";
+    game_set_global_var(36, 1);
+    text_font(101);
+    const int h = text_height();
+    const int green = colorTable[0x3E0];
+    const int row = disk_title_y();
+    const int back_row = 46 + (410 / h - 1) * h + h / 2;
+    const int first_of_page_two = wrx_disk_page_lines(410 / h - 1) + 1;
+    // What the display shows of the page area, and whether it shows a line of text at a text line.
+    auto page = [] {
+        std::string pixels;
+        for (int y = 46; y < 456; y++) {
+            for (int x = 254; x < 628; x++) {
+                pixels.push_back(static_cast<char>(shown_pixel(x, y)));
+            }
+        }
+        return pixels;
+    };
+    auto shows = [&](int x, int line, const std::string& text) {
+        text_font(101);
+        return text_shown(x, 46 + line * h, text_width(text.c_str()) + 6, 101, text.c_str(), green);
+    };
+    std::vector<std::string> failures;
+    int checked = 0;
+    auto expect = [&](bool ok, const std::string& what) {
+        checked++;
+        if (!ok) {
+            failures.push_back(what);
+        }
+    };
+    // The pointer out of the page, on the frame's bare left side.
+    auto away = [](InputScript& s) { pointer_move_to(s, 150, 300); };
+    // The refusal over the page shown: the box answered by the pointer, the pointer over every line of the page,
+    // and the page as it was before.
+    auto refuse = [&](InputScript& s, const std::string& over) {
+        auto before = std::make_shared<std::string>();
+        away(s);
+        s.idle().then([before, page] { *before = page(); });
+        pointer_click_code(s, 504);
+        s.idle().then([&, over] { expect(win_get_top_win(320, 240) != wrx_win, over + ": the refusal box"); });
+        pointer_click_code(s, DBOX_FIRST_BUTTON);
+        s.idle();
+        for (int y = 50; y < 450; y += 12) {
+            pointer_move_to(s, y % 24 == 2 ? 300 : 470, y);
+        }
+        away(s);
+        s.idle().then([&, before, over] { expect(page() == *before, over + ": the page as it was"); });
+    };
+    // A data disk's page turns after a short pause, which the script's clock is moved past.
+    auto turned = [this](InputScript& s) { s.then([this] { driver.advance(300); }).idle().idle(); };
+    run(0, [&](InputScript& s) {
+        pointer_click_code(s, 500);
+        s.idle();
+        refuse(s, "status");
+        pointer_click_at(s, 450, row);
+        turned(s);
+        away(s);
+        s.idle().then([&] { expect(shows(255, 3, "DISK LINE 1"), "the disk's title opens its first page"); });
+        refuse(s, "disk");
+        pointer_click_at(s, 500, back_row);
+        turned(s);
+        away(s);
+        s.idle().then([&] {
+            expect(shows(255, 3, "DISK LINE " + std::to_string(first_of_page_two)), "MORE turns to the second page");
+        });
+        pointer_click_at(s, 300, back_row);
+        turned(s);
+        pointer_click_at(s, 300, back_row);
+        turned(s);
+        away(s);
+        s.idle().then([&] { expect(shows(262, 2, "SAMPLE TOWN"), "BACK twice: the status page"); });
+        pointer_click_at(s, 300, row);
+        away(s);
+        s.idle().then([&] { expect(shows(262, 0, "SAMPLE TOWN QUESTS"), "the location opens its quests"); });
+        refuse(s, "quests");
+        pointer_click_at(s, 300, back_row);
+        away(s);
+        s.idle().then([&] { expect(shows(262, 2, "SAMPLE TOWN"), "BACK: the status page"); });
+        s.code(KEY_CODE_ESCAPE);
+    });
+    std::string all;
+    for (const std::string& f : failures) {
+        all += f + "\n";
+    }
+    EXPECT_EQ(all, "");
+    EXPECT_EQ(checked, 11) << "the script ran to its end";
+}
+
+// The alarm page shown, resting turns to refused (the critters of another team are back): the refusal clears the
+// page, and a click where its choices were rests no more.
+TEST_F(Wristal, ARefusalOverTheAlarmPageTakesItsChoicesAway)
+{
+    ASSERT_FALSE(critter_can_obj_dude_rest());
+    std::vector<std::pair<Object*, int>> teams;
+    for (int t = 0; t < 40000; t++) {
+        for (ObjectListNode* node = obj_list_at(t); node != nullptr; node = node->next) {
+            if (fid_type(node->object->fid) == OBJ_TYPE_CRITTER) {
+                teams.push_back({node->object, node->object->data.critter.combat.team});
+            }
+        }
+    }
+    auto restore_teams = [&] {
+        for (const auto& [critter, team] : teams) {
+            critter->data.critter.combat.team = team;
+        }
+    };
+    befriend_all();
+    // Where the first choice (ten minutes, code 510) was while the page showed.
+    int choice_x = -1;
+    int choice_y = -1;
+    bool refused = false;
+    int start = 0;
+    int after = 0;
+    run(0, [&](InputScript& s) {
+        pointer_click_code(s, 504);
+        s.idle().then([&] {
+            button_hit_point(button_of_code(510), &choice_x, &choice_y);
+            restore_teams();
+        });
+        pointer_click_code(s, 504);
+        s.idle().then([&] { refused = win_get_top_win(320, 240) != wrx_win; });
+        pointer_click_code(s, DBOX_FIRST_BUTTON);
+        s.idle().then([&] { start = game_time(); });
+        s.then([&] { mouse_set_position(choice_x, choice_y); }).idle().press(true).press(false);
+        s.idle().idle().then([&] { after = game_time(); });
+        s.code(KEY_CODE_ESCAPE);
+    }, 40);
+    restore_teams();
+    ASSERT_NE(choice_y, -1) << "the alarm page's choices were there";
+    EXPECT_TRUE(refused);
+    EXPECT_NE(start, 0);
+    EXPECT_EQ(after, start) << "no rest beside the critters of another team";
 }
 
 } // namespace

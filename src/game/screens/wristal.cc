@@ -598,6 +598,24 @@ void dispatch(int page, int event)
     }
 }
 
+// A refused rest leaves the page shown current; the alarm page itself, when shown, is cleared, so that its
+// choices no longer rest beside enemies.
+void open_page(int page)
+{
+    if (page >= 3 && !WrxAlarm(1024)) {
+        if (crnt_func >= 3) {
+            wrx_delete_hot_lines();
+            wrx_restore_page();
+            draw_page();
+        }
+        return;
+    }
+    crnt_func = page;
+    if (page < 3) {
+        dispatch(page, 1024);
+    }
+}
+
 void wrx_clock()
 {
     int hhmm = game_time_hour();
@@ -977,8 +995,7 @@ int wristal(int mode)
             break;
         default:
             if (code >= 500 && code <= 504) {
-                crnt_func = code - 500;
-                dispatch(crnt_func, 1024);
+                open_page(code - 500);
             } else if (code >= 505 && code <= 527) {
                 dispatch(crnt_func, code - 506);
             }

@@ -57,8 +57,9 @@ void wrx_date();
 void wrx_note();
 void wrx_special_date();
 
-// The alarm page's handler, and the idle screen (0, or -1 when it cannot save the page).
-void WrxAlarm(int event);
+// The alarm page's handler, and the idle screen (0, or -1 when it cannot save the page). Opening the page
+// (1024) gives false when resting is refused and the page did not open.
+bool WrxAlarm(int event);
 int ScreenSaver();
 
 } // namespace drovane

@@ -272,23 +272,26 @@ int TimedRest(int hours, int minutes)
     return cut ? 1 : 0;
 }
 
-void WrxAlarm(int event)
+bool WrxAlarm(int event)
 {
     if (event == 1024) {
-        wrx_delete_hot_lines();
+        // A refusal leaves the page shown and its lines as they are: deleting the lines blanks them in the
+        // window's picture, and nothing would answer the page still on the screen.
         if (!critter_can_obj_dude_rest()) {
             gsound_play_sfx_file("iisxxxx1");
             dialog_out(wrx_message(215), nullptr, 0, 192, 135, colorTable[0x7E48], nullptr, colorTable[0x7E48], 0);
-            return;
+            return false;
         }
+        wrx_delete_hot_lines();
         // The thirteen choices from text line 5 give events 4 to 16.
         DrawAlarmText(0);
         AddHotLinesAt(5, 4, 13);
-        return;
+        return true;
     }
     if (event >= 4 && event <= 16) {
         rest_choice(event);
     }
+    return true;
 }
 
 void wrx_special_date()
