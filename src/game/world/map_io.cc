@@ -308,14 +308,19 @@ const char* map_enter_loaded()
 // carries: the copy is still the player's map, so its load goes on and only the log hears of it.
 void map_age_dead_critters()
 {
-    std::vector<Object*> dead;
+    // By handle: erasing a body runs its destroy procedure, which may take others of the list with it.
+    std::vector<ObjectHandle> dead;
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
         if (object != obj_dude && (object->pid >> 24) == OBJ_TYPE_CRITTER && critter_is_dead(object)
             && critter_kill_count_type(object) != 10) {
-            dead.push_back(object);
+            dead.push_back(obj_handle(object));
         }
     }
-    for (Object* critter : dead) {
+    for (ObjectHandle handle : dead) {
+        Object* critter = obj_from_handle(handle);
+        if (critter == nullptr || obj_is_dying(critter)) {
+            continue;
+        }
         int pid = critter->pid == 0x1000031 ? 213 : 0x5000004;
         Object* remains = nullptr;
         if (obj_pid_new(&remains, pid) == -1) {
