@@ -49,6 +49,7 @@
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/scratch.h"
+#include "support/object_place.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -264,15 +265,8 @@ TEST_F(SampleStartUp, EveryTownMapLeftAndComeBackToKeepsItsChanges)
         std::snprintf(name, sizeof(name), "%s", map);
         return map_load(name);
     };
-    auto find = [](auto&& wanted) -> Object* {
-        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-            if (wanted(object)) {
-                return object;
-            }
-        }
-        return nullptr;
-    };
-    auto by_id = [&](int id) { return find([id](Object* o) { return o->id == id; }); };
+    auto find = test::find_object;
+    auto by_id = test::find_object_by_id;
     auto lying = [&](int pid) { return find([pid](Object* o) { return o->pid == pid && o->owner == nullptr && o->tile != -1; }); };
 
     ASSERT_EQ(load("S13ENT.MAP"), 0);

@@ -44,6 +44,7 @@
 #include "support/shell_game.h"
 #include "support/worldmap_game.h"
 #include "support/worldmap_writer.h"
+#include "support/object_place.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -569,15 +570,8 @@ TEST_F(WorldMap, HomeLeftForDaysOnTheRoadComesBackAsItWasLeft)
             map_exit();
         }
     } unhook;
-    auto find = [](auto&& wanted) -> Object* {
-        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-            if (wanted(object)) {
-                return object;
-            }
-        }
-        return nullptr;
-    };
-    auto by_id = [&](int id) { return find([id](Object* o) { return o->id == id; }); };
+    auto find = test::find_object;
+    auto by_id = test::find_object_by_id;
     auto lying = [&](int pid, int tile) {
         return find([=](Object* o) { return o->pid == pid && o->owner == nullptr && o->tile == tile; });
     };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/world/object.h"
 
 namespace drovane::test {
@@ -15,6 +17,22 @@ inline Object* place(int fid, int tile, int elevation = 0, unsigned int flags = 
     object->flags |= flags;
     EXPECT_EQ(obj_move_to_tile(object, tile, elevation, nullptr), 0);
     return object;
+}
+
+// The first object of the map's lists that `wanted` accepts, null when none does.
+inline Object* find_object(const std::function<bool(Object*)>& wanted)
+{
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (wanted(object)) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+inline Object* find_object_by_id(int id)
+{
+    return find_object([id](Object* object) { return object->id == id; });
 }
 
 } // namespace drovane::test

@@ -82,23 +82,6 @@ void limb(Picture& p, double x0, double y0, double x1, double y1, double r0, dou
     }
 }
 
-// A dark rim round everything drawn, as the look layer's art has.
-void rim(Picture& p, uint8_t color)
-{
-    std::vector<uint8_t> out = p.pixels;
-    auto at = [&p](int x, int y) {
-        return x < 0 || y < 0 || x >= p.width || y >= p.height ? 0 : p.pixels[static_cast<size_t>(y) * p.width + x];
-    };
-    for (int y = 0; y < p.height; y++) {
-        for (int x = 0; x < p.width; x++) {
-            if (at(x, y) == 0 && (at(x - 1, y) != 0 || at(x + 1, y) != 0 || at(x, y - 1) != 0 || at(x, y + 1) != 0)) {
-                out[static_cast<size_t>(y) * p.width + x] = color;
-            }
-        }
-    }
-    p.pixels = out;
-}
-
 // A bare, grey-brown tree, its trunk on the frame's bottom centre (the hex's centre).
 Picture dead_tree()
 {
@@ -118,7 +101,7 @@ Picture dead_tree()
     // Roots spread on the ground.
     limb(p, 28, 93, 16, 95, 2, 0.8, bark);
     limb(p, 28, 93, 40, 95, 2, 0.8, bark);
-    rim(p, test::look_outline_color());
+    picture_rim(p, test::look_outline_color());
     return p;
 }
 
@@ -135,7 +118,7 @@ Picture rocks()
         disc(p, s.x - s.r * 0.2, s.y - s.r * 0.2, s.r * 0.75, cube(3, 3, 3));
         disc(p, s.x - s.r * 0.4, s.y - s.r * 0.45, s.r * 0.35, cube(4, 4, 4));
     }
-    rim(p, test::look_outline_color());
+    picture_rim(p, test::look_outline_color());
     return p;
 }
 

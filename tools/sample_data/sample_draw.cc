@@ -187,4 +187,20 @@ std::vector<uint8_t> picture_frame(const Picture& picture, int shift_y)
     return test::frm_bytes(spec);
 }
 
+void picture_rim(Picture& p, uint8_t color)
+{
+    std::vector<uint8_t> out = p.pixels;
+    auto at = [&p](int x, int y) {
+        return x < 0 || y < 0 || x >= p.width || y >= p.height ? 0 : p.pixels[static_cast<size_t>(y) * p.width + x];
+    };
+    for (int y = 0; y < p.height; y++) {
+        for (int x = 0; x < p.width; x++) {
+            if (at(x, y) == 0 && (at(x - 1, y) != 0 || at(x + 1, y) != 0 || at(x, y - 1) != 0 || at(x, y + 1) != 0)) {
+                out[static_cast<size_t>(y) * p.width + x] = color;
+            }
+        }
+    }
+    p.pixels = out;
+}
+
 } // namespace drovane::sample

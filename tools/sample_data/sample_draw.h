@@ -67,6 +67,9 @@ struct Picture {
     static int text_width(const std::string& s, int scale);
 };
 
+// A rim of `color` round everything drawn (every blank pixel beside ink), as the look layer's art has.
+void picture_rim(Picture& picture, uint8_t color);
+
 // A one-frame art file of the picture, its frame shifted up or down by shift_y in every direction.
 std::vector<uint8_t> picture_frame(const Picture& picture, int shift_y = 0);
 

@@ -46,23 +46,6 @@ void bone(Picture& p, double x0, double y0, double x1, double y1, double r, uint
     dot(p, x1, y1, r, r, color);
 }
 
-// A dark rim round everything drawn, as the look layer's art has.
-void rim(Picture& p, uint8_t color)
-{
-    std::vector<uint8_t> out = p.pixels;
-    auto at = [&p](int x, int y) {
-        return x < 0 || y < 0 || x >= p.width || y >= p.height ? 0 : p.pixels[static_cast<size_t>(y) * p.width + x];
-    };
-    for (int y = 0; y < p.height; y++) {
-        for (int x = 0; x < p.width; x++) {
-            if (at(x, y) == 0 && (at(x - 1, y) != 0 || at(x + 1, y) != 0 || at(x, y - 1) != 0 || at(x, y + 1) != 0)) {
-                out[static_cast<size_t>(y) * p.width + x] = color;
-            }
-        }
-    }
-    p.pixels = out;
-}
-
 // A skeleton lying on the ground seen from above at a slant (half as tall as wide), its skull to the left or
 // right and its limbs splayed by the pose; scale 1 is a body of the player's size.
 Picture skeleton(double scale, bool skull_right, int pose)
@@ -104,7 +87,7 @@ Picture skeleton(double scale, bool skull_right, int pose)
     dot(p, X(18.5), Y(-4), 0.9 * scale + 0.3, 0.8 * scale + 0.3, hollow);
     dot(p, X(18.5), Y(4), 0.9 * scale + 0.3, 0.8 * scale + 0.3, hollow);
     p.fill_rect(static_cast<int>(X(20.5)), static_cast<int>(Y(0)), 1, 1, hollow);
-    rim(p, test::look_outline_color());
+    picture_rim(p, test::look_outline_color());
     return p;
 }
 
