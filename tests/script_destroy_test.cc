@@ -153,7 +153,7 @@ public:
             EXPECT_NE(object, was) << "the map still lists it";
         EXPECT_NE(main_ctd.attacker, was);
         EXPECT_NE(main_ctd.defender, was);
-        EXPECT_NE(dialog_target, was);
+        EXPECT_NE(dialog_target, handle);
         EXPECT_FALSE(combat_running());
         EXPECT_EQ(combat_list_count(), 0);
         for (int sid : {WORLD_GUARD_SID, WORLD_CHEST_SID}) {

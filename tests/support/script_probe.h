@@ -35,6 +35,15 @@ ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named = n
 ScriptAsm script_probe_counter(int proc, const char* name);
 int script_probe_count(const char* name);
 
+// Where a talking probe's program destroys its own object: nowhere, right after its talk opens the dialogue
+// screen, or in the procedure of the one option its node offers.
+enum class ProbeTalk { Never, OnOpen, InOption };
+
+// A program whose talk procedure holds a conversation with its object: it opens the dialogue screen, shows a
+// node of one reply and one option, and ends the dialogue after the node; its object is destroyed where `when`
+// says. Every other procedure does nothing.
+ScriptAsm script_probe_talker(ProbeTalk when);
+
 // A program whose start code destroys its script's object: given to a script as the file its list line names,
 // it acts when the engine first runs the script.
 ScriptAsm script_probe_self_destroying_start();
