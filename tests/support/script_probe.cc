@@ -133,6 +133,23 @@ ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named, in
     return code;
 }
 
+ScriptAsm script_probe_tile_destroyer(int proc, int tile, int elevation, int pid)
+{
+    ScriptAsm code;
+    int index = begin_probe(code, proc);
+    code.beginInit();
+    code.op(OP_STOP_PROG);
+    end_probe_idle(code, index);
+    code.beginProc(index);
+    code.pushInt(tile);
+    code.pushInt(elevation);
+    code.pushInt(pid);
+    code.op(0x80A7); // tile_contains_pid_obj
+    code.op(0x80F4); // destroy_object
+    code.ret();
+    return code;
+}
+
 ScriptAsm script_probe_counter(int proc, const char* name)
 {
     ScriptAsm code;
