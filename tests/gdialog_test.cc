@@ -55,7 +55,9 @@
 #include "support/sample_tower.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
+#include "support/object_free_check.h"
 #include "support/scratch.h"
+#include "support/script_probe.h"
 #include "support/shell_game.h"
 
 using namespace drovane;
@@ -102,7 +104,7 @@ protected:
     int open_screen()
     {
         bk_was_running = map_disable_bk_processes();
-        dialog_target = guard;
+        dialog_target = obj_handle(guard);
         dialog_state_fix = 1;
         dialogue_just_started = 1;
         return scr_dialogue_init(-1, 4);
@@ -110,7 +112,7 @@ protected:
     int open_screen_with_head(int mood)
     {
         bk_was_running = map_disable_bk_processes();
-        dialog_target = guard;
+        dialog_target = obj_handle(guard);
         dialog_state_fix = 1;
         dialogue_just_started = 1;
         dialogue_head = 0x8000000;
@@ -123,7 +125,7 @@ protected:
             map_enable_bk_processes();
         }
         dialog_state_fix = 0;
-        dialog_target = nullptr;
+        dialog_target = OBJ_HANDLE_NONE;
         dialogue_head = -1;
     }
     int bk_was_running = 0;
@@ -201,7 +203,7 @@ TEST_F(Dialogue, TheGuardsConversationRunsFromItsScriptThroughAKeyedChoice)
     EXPECT_EQ(gReplyWin, -1);
     EXPECT_EQ(gOptionWin, -1);
     EXPECT_EQ(dialogueBackWindow, -1);
-    EXPECT_EQ(dialog_target, nullptr) << "end_dialogue forgets the target";
+    EXPECT_EQ(dialog_target, OBJ_HANDLE_NONE) << "end_dialogue forgets the target";
     EXPECT_EQ(curReviewSlot, 0) << "the review empties when the screen closes";
 }
 
@@ -624,6 +626,67 @@ TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
     EXPECT_NE(log.text().find("That one is too far away to talk to."), std::string::npos);
 }
 
+// A speaker its own script destroys as the conversation opens, or from the procedure of the option chosen,
+// leaves no screen open behind the talk it could not end, and nothing names it; one left alone ends its talk.
+TEST_F(Dialogue, ASpeakerDestroyedDuringTheTalkEndsTheConversation)
+{
+    const struct {
+        const char* name;
+        ProbeTalk when;
+    } cases[] = {{"left_alone", ProbeTalk::Never}, {"on_open", ProbeTalk::OnOpen}, {"in_option", ProbeTalk::InOption}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* speaker = nullptr;
+        ASSERT_EQ(obj_pid_new(&speaker, guard->pid), 0);
+        ASSERT_EQ(obj_move_to_tile(speaker, obj_dude->tile + 2, obj_dude->elevation, nullptr), 0);
+        ASSERT_NE(script_probe_give(speaker), -1);
+        ScriptAsm code = script_probe_talker(c.when);
+        ASSERT_NE(script_probe_install(speaker->sid, code), nullptr);
+        ObjectHandle handle = obj_handle(speaker);
+        bool chose = false;
+        {
+            ObjectFreeCheck check;
+            talk(
+                [&](InputScript& s) {
+                    if (c.when == ProbeTalk::OnOpen) {
+                        return;
+                    }
+                    s.wait_for([] { return gReplyWin != -1; });
+                    s.then([&] {
+                        EXPECT_EQ(std::string(dialogBlock.replyText), "WELL MET");
+                        EXPECT_EQ(gdialog_target(), obj_from_handle(handle));
+                        chose = true;
+                    });
+                    s.code('1');
+                },
+                speaker);
+            EXPECT_EQ(object_free_check_strays(), 0);
+        }
+        EXPECT_EQ(chose, c.when != ProbeTalk::OnOpen);
+        EXPECT_EQ(obj_from_handle(handle) == nullptr, c.when != ProbeTalk::Never);
+        EXPECT_FALSE(dialog_active());
+        EXPECT_EQ(gdialog_target(), nullptr);
+        EXPECT_EQ(gdialog_state, 0);
+        EXPECT_EQ(dialogue_state, GDIALOG_STATE_NONE);
+        EXPECT_EQ(dialogue_switch_mode, GDIALOG_SWITCH_NONE);
+        EXPECT_EQ(dialogueBackWindow, -1);
+        EXPECT_EQ(dialogueWindow, -1);
+        EXPECT_EQ(gReplyWin, -1);
+        EXPECT_EQ(gOptionWin, -1);
+        Object* left = obj_from_handle(handle);
+        if (left != nullptr) {
+            obj_erase_object(left, nullptr);
+        }
+    }
+    // The guard is talked to as before.
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.then([&] { EXPECT_EQ(std::string(dialogBlock.replyText), reply_of(DIALOG_GREETING)); });
+        s.code('0');
+    });
+    EXPECT_EQ(gdialog_state, 0);
+}
+
 TEST_F(Dialogue, WordWrapBreaksAtTheLastBlankThatFitsAndStopsOnAWordTooLong)
 {
     int old = text_curr();
@@ -962,7 +1025,7 @@ TEST_F(Dialogue, AskAboutAndBarterAreRefusedWhereTheyDoNotApply)
         value.integerValue = 1;
         scr_set_local_var(guard->sid, 2, value);
         ASSERT_EQ(open_screen(), 0);
-        dialog_target = c.target;
+        dialog_target = obj_handle(c.target);
         gDialogStart();
         gDialogReplyStr(nullptr, 0, "HELLO");
         gDialogOptionStr(0, "BYE", nullptr, 50);
@@ -983,7 +1046,7 @@ TEST_F(Dialogue, AskAboutAndBarterAreRefusedWhereTheyDoNotApply)
     }
     // The barter opcode's entry does the same for an object that does not barter.
     ASSERT_EQ(open_screen(), 0);
-    dialog_target = chest;
+    dialog_target = obj_handle(chest);
     EXPECT_EQ(gdActivateBarter(5), 0);
     EXPECT_EQ(dialogue_switch_mode, GDIALOG_SWITCH_NONE);
     EXPECT_EQ(dialogue_state, GDIALOG_STATE_TALK);

@@ -106,7 +106,7 @@ protected:
         dialog_calls.clear();
         dialog_result = 0;
         gdialog_set_call_hook(record_dialog);
-        dialog_target = nullptr;
+        dialog_target = OBJ_HANDLE_NONE;
         interp_log().clear();
     }
 
@@ -807,7 +807,7 @@ TEST_F(IntExtraWorldTest, StartGdialogTakesTheMoodFromTheTargetsReactionWithAHea
     });
     EXPECT_EQ(dialogue_head, -1);
     EXPECT_EQ(dialogue_mood, 7) << "no head: the argument stands";
-    EXPECT_EQ(dialog_target, guard);
+    EXPECT_EQ(dialog_target, obj_handle(guard));
     EXPECT_EQ(dialog_calls,
         (std::vector<std::string>{"gdialog_set_background 2 0 - 0 0", "scr_dialogue_init -1 7 - 0 0"}));
 
@@ -828,8 +828,9 @@ TEST_F(IntExtraWorldTest, StartGdialogTakesTheMoodFromTheTargetsReactionWithAHea
     // A target destroyed since it was named gives no mood: the argument stands.
     Object* gone;
     ASSERT_EQ(obj_new(&gone, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0), GUARD_PID), 0);
+    ObjectHandle gone_handle = obj_handle(gone);
     ASSERT_EQ(obj_erase_object(gone, nullptr), 0);
-    dialog_target = gone;
+    dialog_target = gone_handle;
     run([&](ScriptAsm& a) {
         a.pushInt(0);
         push_obj(a, guard);
@@ -839,7 +840,7 @@ TEST_F(IntExtraWorldTest, StartGdialogTakesTheMoodFromTheTargetsReactionWithAHea
         a.op(0x80DE);
     });
     EXPECT_EQ(dialogue_mood, 2);
-    EXPECT_EQ(dialog_target, guard);
+    EXPECT_EQ(dialog_target, obj_handle(guard));
 
     // A destroyed object is no object to the animation opcodes either.
     ASSERT_EQ(obj_new(&gone, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0), GUARD_PID), 0);
@@ -855,7 +856,7 @@ TEST_F(IntExtraWorldTest, StartGdialogTakesTheMoodFromTheTargetsReactionWithAHea
     EXPECT_EQ(interp_log(), "Script Error: guard.int: op_anim: obj is NULL");
 
     run([](ScriptAsm& a) { a.op(0x80DF); });
-    EXPECT_EQ(dialog_target, nullptr);
+    EXPECT_EQ(dialog_target, OBJ_HANDLE_NONE);
     run([](ScriptAsm& a) {
         a.pushInt(1);
         a.op(0x80E0);
@@ -868,13 +869,13 @@ TEST_F(IntExtraWorldTest, DialogueSystemEnterRequestsTheDialogueStateOnce)
 {
     run([](ScriptAsm& a) { a.op(0x80F9); });
     EXPECT_EQ(game_state(), 5);
-    EXPECT_EQ(dialog_target, guard);
+    EXPECT_EQ(dialog_target, obj_handle(guard));
     EXPECT_EQ(game_state_update(), 4);
     // In dialogue a second request is refused and the target stays.
-    dialog_target = nullptr;
+    dialog_target = OBJ_HANDLE_NONE;
     run([](ScriptAsm& a) { a.op(0x80F9); });
     EXPECT_EQ(game_state(), 4);
-    EXPECT_EQ(dialog_target, nullptr);
+    EXPECT_EQ(dialog_target, OBJ_HANDLE_NONE);
 
     run([](ScriptAsm& a) {
         a.pushInt(1);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/rules/combat.h"
 #include "game/rules/actions.h"
@@ -23,6 +24,7 @@
 #include "game/rules/stat.h"
 #include "game/screens/gdialog.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_time.h"
 #include "game/scripts/scripts.h"
 #include "game/world/anim.h"
 #include "game/world/art.h"
@@ -119,7 +121,23 @@ public:
         combat_set_test_hooks(nullptr);
         item_set_mp_cost_hook(nullptr);
         scripts_set_elevator_hook(nullptr);
+        if (!written.empty()) {
+            for (const std::string& path : written)
+                std::filesystem::remove(path);
+            db_reset_hash_tables();
+        }
         KeptGameTest::TearDown();
+    }
+
+    // A file put in the set's place, or one the game will write, removed after the test.
+    bool patch(const std::string& path, const std::vector<uint8_t>& bytes)
+    {
+        written.push_back(path);
+        return write_file(path, bytes) && db_reset_hash_tables() == 0;
+    }
+    void forget_after(const std::string& path)
+    {
+        written.push_back(path);
     }
 
     // The object's script runs the probe: its own, or a new one for an object without.
@@ -153,7 +171,7 @@ public:
             EXPECT_NE(object, was) << "the map still lists it";
         EXPECT_NE(main_ctd.attacker, was);
         EXPECT_NE(main_ctd.defender, was);
-        EXPECT_NE(dialog_target, was);
+        EXPECT_NE(dialog_target, handle);
         EXPECT_FALSE(combat_running());
         EXPECT_EQ(combat_list_count(), 0);
         for (int sid : {WORLD_GUARD_SID, WORLD_CHEST_SID}) {
@@ -197,6 +215,7 @@ public:
     Object* guard = nullptr;
     Object* raider = nullptr;
     Object* door = nullptr;
+    std::vector<std::string> written;
 };
 
 // The three ways in that were seen to read freed memory: the defender's damage procedure destroys the defender
@@ -557,15 +576,6 @@ constexpr int CHEST_LINE = 2;
 
 class ScriptWalk : public ScriptDestroy, public testing::WithParamInterface<Walk> {
 public:
-    void TearDown() override
-    {
-        if (!patched.empty()) {
-            std::filesystem::remove(patched);
-            db_reset_hash_tables();
-        }
-        ScriptDestroy::TearDown();
-    }
-
     // A pistol lying beside the raider with a new script of its own.
     Object* item_beside_raider()
     {
@@ -582,7 +592,6 @@ public:
     // The first script's object destroys itself; the last script counts its runs.
     Object* first = nullptr;
     Object* last = nullptr;
-    std::string patched;
 };
 
 TEST_P(ScriptWalk, TheScriptMovedIntoADestroyedOnesPlaceStillRunsOnce)
@@ -603,10 +612,8 @@ TEST_P(ScriptWalk, TheScriptMovedIntoADestroyedOnesPlaceStillRunsOnce)
         Script* script;
         ASSERT_EQ(scr_ptr(first->sid, &script), 0);
         script->index = CHEST_LINE;
-        patched = "data/scripts/chest.int";
         ScriptAsm code = script_probe_self_destroying_start();
-        ASSERT_TRUE(write_file(patched, code.build()));
-        ASSERT_EQ(db_reset_hash_tables(), 0);
+        ASSERT_TRUE(patch("data/scripts/chest.int", code.build()));
         last = item_beside_raider();
         break;
     }
@@ -733,6 +740,53 @@ TEST_F(ScriptDestroy, AnElevatorDoorTheMapUpdateDestroyedIsNotClosed)
     }
     EXPECT_EQ(obj_dude->elevation, 1);
     expect_gone_and_playing(lift_door, handle);
+}
+
+// A copy of the map left more than six days ago: its dead become remains. Erasing the first body runs its destroy
+// procedure, which destroys the second before the ageing reaches it: the second is passed over, not read.
+TEST_F(ScriptDestroy, AgeingTheDeadPassesOverABodyAnEarlierOnesDestroyProcedureTookAway)
+{
+    constexpr int REMAINS_PID = 0x5000004;
+    for (Object* critter : {guard, raider}) {
+        critter->data.critter.hp = 0;
+        critter->data.critter.combat.results |= 0x80;
+        ASSERT_TRUE(critter_is_dead(critter));
+    }
+    const int guard_tile = guard->tile;
+    const int raider_tile = raider->tile;
+    const int elevation = guard->elevation;
+    const int guard_pid = guard->pid;
+    const int raider_pid = raider->pid;
+    for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
+        ASSERT_NE(o, raider) << "the guard comes first in the map's order";
+        if (o == guard)
+            break;
+    }
+    // The guard's script file as the copy's load finds it: its destroy procedure destroys the raider.
+    ScriptAsm code = script_probe_tile_destroyer(SCRIPT_PROC_DESTROY, raider_tile, elevation, raider_pid);
+    ASSERT_TRUE(patch("data/scripts/guard.int", code.build()));
+    forget_after("data/MAPS/S13ENT.SAV");
+    ASSERT_EQ(map_save_in_game(false), 0);
+    ASSERT_TRUE(std::filesystem::exists("data/MAPS/S13ENT.SAV"));
+    set_game_time(game_time() + 145 * 36000);
+    {
+        ObjectFreeCheck check;
+        char name[] = "s13ent.map";
+        ASSERT_EQ(map_load(name), 0);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    ASSERT_STREQ(map_data.name, "S13ENT.SAV");
+    int remains_guard = 0;
+    int remains_raider = 0;
+    int bodies = 0;
+    for (Object* o = obj_find_first_at(elevation); o != nullptr; o = obj_find_next_at()) {
+        remains_guard += o->pid == REMAINS_PID && o->tile == guard_tile;
+        remains_raider += o->pid == REMAINS_PID && o->tile == raider_tile;
+        bodies += (o->pid == guard_pid && o->tile == guard_tile) || (o->pid == raider_pid && o->tile == raider_tile);
+    }
+    EXPECT_EQ(remains_guard, 1) << "the guard's body became remains";
+    EXPECT_EQ(remains_raider, 0) << "the raider was gone before its turn came";
+    EXPECT_EQ(bodies, 0);
 }
 
 } // namespace

@@ -124,21 +124,22 @@ void op_start_gdialog(Program* program)
     dialogue_mood = mood;
     // With a head the mood comes from how the one the game asked to talk to feels about the player; a target
     // destroyed since it was named gives no mood.
-    if (dialogue_head != -1 && obj_is_live(dialog_target)) {
+    Object* asked = gdialog_target();
+    if (dialogue_head != -1 && asked != nullptr) {
         static const int moods[3] = {MOOD_BAD, MOOD_NEUTRAL, MOOD_GOOD};
-        int level = reaction_to_level(reaction_get(dialog_target));
+        int level = reaction_to_level(reaction_get(asked));
         if (level >= 0 && level <= 2) {
             dialogue_mood = moods[level];
         }
     }
-    dialog_target = scr_find_obj_from_program(program);
+    dialog_target = obj_handle(scr_find_obj_from_program(program));
     scr_dialogue_init(dialogue_head, dialogue_mood);
 }
 
 void op_end_dialogue(Program*)
 {
     if (scr_dialogue_exit() != -1) {
-        dialog_target = nullptr;
+        dialog_target = OBJ_HANDLE_NONE;
     }
 }
 
@@ -180,7 +181,7 @@ void op_dialogue_system_enter(Program* program)
         return;
     }
     if (game_state_request(GAME_STATE_DIALOG) != -1) {
-        dialog_target = self;
+        dialog_target = obj_handle(self);
     }
 }
 

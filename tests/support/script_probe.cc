@@ -133,6 +133,23 @@ ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named, in
     return code;
 }
 
+ScriptAsm script_probe_tile_destroyer(int proc, int tile, int elevation, int pid)
+{
+    ScriptAsm code;
+    int index = begin_probe(code, proc);
+    code.beginInit();
+    code.op(OP_STOP_PROG);
+    end_probe_idle(code, index);
+    code.beginProc(index);
+    code.pushInt(tile);
+    code.pushInt(elevation);
+    code.pushInt(pid);
+    code.op(0x80A7); // tile_contains_pid_obj
+    code.op(0x80F4); // destroy_object
+    code.ret();
+    return code;
+}
+
 ScriptAsm script_probe_counter(int proc, const char* name)
 {
     ScriptAsm code;
@@ -166,6 +183,52 @@ int script_probe_count(const char* name)
         return -1;
     }
     return value.opcode == VALUE_TYPE_INT ? value.integerValue : -1;
+}
+
+ScriptAsm script_probe_talker(ProbeTalk when)
+{
+    ScriptAsm code;
+    int idle = code.procedure("idle");
+    int talk = code.procedure(proc_names[SCRIPT_PROC_TALK]);
+    int option = code.procedure("parting");
+    code.beginInit();
+    code.op(OP_STOP_PROG);
+    code.beginProc(0);
+    code.ret();
+    code.beginProc(idle);
+    code.ret();
+
+    code.beginProc(talk);
+    code.pushInt(0);
+    code.op(0x80BC); // self_obj
+    code.pushInt(4); // neutral mood
+    code.pushInt(-1); // no head
+    code.pushInt(-1); // the current background
+    code.op(0x80DE); // start_gdialog
+    if (when == ProbeTalk::OnOpen) {
+        code.op(0x80BC);
+        code.op(0x80F4); // destroy_object
+    }
+    code.op(0x811C); // gsay_start
+    code.pushInt(0);
+    code.pushString("WELL MET");
+    code.op(0x811E); // gsay_reply
+    code.pushInt(0);
+    code.pushString("FAREWELL");
+    code.pushInt(option);
+    code.pushInt(50); // neutral reaction
+    code.op(0x811F); // gsay_option
+    code.op(0x811D); // gsay_end
+    code.op(0x80DF); // end_dialogue
+    code.ret();
+
+    code.beginProc(option);
+    if (when == ProbeTalk::InOption) {
+        code.op(0x80BC);
+        code.op(0x80F4);
+    }
+    code.ret();
+    return code;
 }
 
 ScriptAsm script_probe_self_destroying_start()

@@ -30,10 +30,24 @@ enum class ProbeVictim { Self, Source, Target, Named };
 // other than 0 it does so only when run with that parameter (the combat procedure's 2 after a hit, 4 on a turn).
 ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named = nullptr, int only_param = 0);
 
+// A program whose one procedure (by number) destroys the first object of the prototype standing on the tile of
+// the elevation, found when it runs: it can name an object made after the program was written (one a load
+// made). Every other procedure does nothing.
+ScriptAsm script_probe_tile_destroyer(int proc, int tile, int elevation, int pid);
+
 // A program whose one procedure (by number) adds 1 to the exported variable `name`, which its start code
 // exports; every other procedure does nothing. script_probe_count reads the variable (-1 when none exports it).
 ScriptAsm script_probe_counter(int proc, const char* name);
 int script_probe_count(const char* name);
+
+// Where a talking probe's program destroys its own object: nowhere, right after its talk opens the dialogue
+// screen, or in the procedure of the one option its node offers.
+enum class ProbeTalk { Never, OnOpen, InOption };
+
+// A program whose talk procedure holds a conversation with its object: it opens the dialogue screen, shows a
+// node of one reply and one option, and ends the dialogue after the node; its object is destroyed where `when`
+// says. Every other procedure does nothing.
+ScriptAsm script_probe_talker(ProbeTalk when);
 
 // A program whose start code destroys its script's object: given to a script as the file its list line names,
 // it acts when the engine first runs the script.

@@ -36,14 +36,13 @@
 
 namespace drovane {
 
-Object* dialog_target = nullptr;
+ObjectHandle dialog_target = OBJ_HANDLE_NONE;
 int dialogue_head = -1;
 
-void gdialog_forget_object(Object* object)
+Object* gdialog_target()
 {
-    if (dialog_target == object) {
-        dialog_target = nullptr;
-    }
+    Object* target = obj_from_handle(dialog_target);
+    return target != nullptr && !obj_is_dying(target) ? target : nullptr;
 }
 
 DialogueBlock dialogBlock;
@@ -232,6 +231,32 @@ void recentre()
     }
 }
 
+// Takes down the screen a conversation left open, as far as it got: the barter or control panel, then the
+// screen itself (not while the barter panel is being built).
+void close_leftover_screen()
+{
+    gdialog_free_speech();
+    if (gdialog_state == 1) {
+        if (dialogue_switch_mode == GDIALOG_SWITCH_TO_TALK) {
+            talk_to_destroy_barter_win();
+        } else if (dialogue_switch_mode == GDIALOG_SWITCH_BUILD_BARTER) {
+            talk_to_destroy_dialogue_win();
+        } else if (dialogue_state == GDIALOG_STATE_TALK) {
+            talk_to_destroy_dialogue_win();
+        } else {
+            talk_to_destroy_barter_win();
+        }
+        if (dialogue_switch_mode != GDIALOG_SWITCH_BUILD_BARTER) {
+            dialogue_switch_mode = GDIALOG_SWITCH_NONE;
+            scr_dialogue_exit();
+        }
+    }
+    gdialog_state = 0;
+    dialogue_state = GDIALOG_STATE_NONE;
+    dialogue_switch_mode = GDIALOG_SWITCH_NONE;
+    recentre();
+}
+
 void range_message(int number, bool show)
 {
     const char* text = gdialog_proto_message(number);
@@ -353,36 +378,25 @@ int gdialog_enter(Object* target, int show)
     gdBarterMod = 0;
     gdCenterTile = tile_center_tile;
     int bk_was_running = map_disable_bk_processes();
-    dialog_target = target;
+    ObjectHandle speaker = obj_handle(target);
+    dialog_target = speaker;
     dialog_state_fix = 1;
     dialogue_just_started = 1;
 
-    // The talk may destroy the speaker: one gone is as one whose script went.
+    // Any script the talk runs may destroy the speaker: one gone is as one whose script went, and whatever
+    // screen its talk opened and could no longer close is taken down.
     ProcRun run = scr_run_obj_proc_as_set(target, SCRIPT_PROC_TALK);
-    if (run.script == nullptr || target->sid == -1) {
+    if (!run.self_lives) {
+        close_leftover_screen();
+        if (dialog_target == speaker) {
+            dialog_target = OBJ_HANDLE_NONE;
+        }
+        gmouse_3d_on();
+    } else if (run.script == nullptr || target->sid == -1) {
         gmouse_3d_on();
     } else if (!run.overridden() && dialogue_state == GDIALOG_STATE_BARTER) {
-        // The conversation ended while bartering: take the leftover screen down.
-        gdialog_free_speech();
-        if (gdialog_state == 1) {
-            if (dialogue_switch_mode == GDIALOG_SWITCH_TO_TALK) {
-                talk_to_destroy_barter_win();
-            } else if (dialogue_switch_mode == GDIALOG_SWITCH_BUILD_BARTER) {
-                talk_to_destroy_dialogue_win();
-            } else if (dialogue_state == GDIALOG_STATE_TALK) {
-                talk_to_destroy_dialogue_win();
-            } else {
-                talk_to_destroy_barter_win();
-            }
-            if (dialogue_switch_mode != GDIALOG_SWITCH_BUILD_BARTER) {
-                dialogue_switch_mode = GDIALOG_SWITCH_NONE;
-                scr_dialogue_exit();
-            }
-        }
-        gdialog_state = 0;
-        dialogue_state = GDIALOG_STATE_NONE;
-        dialogue_switch_mode = GDIALOG_SWITCH_NONE;
-        recentre();
+        // The conversation ended while bartering.
+        close_leftover_screen();
     } else {
         dialogue_just_started = 0;
     }
@@ -403,7 +417,7 @@ void dialogue_system_enter()
     game_state_update();
     gdDialogTurnMouseOff = true;
     soundUpdate();
-    gdialog_enter(dialog_target, 0);
+    gdialog_enter(gdialog_target(), 0);
     soundUpdate();
     recentre();
     gdDialogTurnMouseOff = false;

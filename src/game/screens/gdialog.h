@@ -1,6 +1,8 @@
 // The dialogue screen: conversations with talking heads.
 #pragma once
 
+#include "game/world/object.h"
+
 namespace drovane {
 
 struct Object;
@@ -23,11 +25,11 @@ void gdialog_setup_speech(const char* audioFileName);
 // Enters the requested dialogue from the game loop (game state 5): runs it in state 4, then asks for 2.
 void dialogue_system_enter();
 
-// The object being talked to, null for none; set by the script opcodes and by the entry from the game, and
-// cleared by gdialog_forget_object when it is destroyed.
-extern Object* dialog_target;
-// The dialogue's destroy step: a destroyed object is no longer the one talked to.
-void gdialog_forget_object(Object* object);
+// The object being talked to, none for none; set by the script opcodes and by the entry from the game. Held by
+// handle: any script the dialogue runs may destroy it.
+extern ObjectHandle dialog_target;
+// The object talked to now; null for none, and for one destroyed (or being destroyed) since it was named.
+Object* gdialog_target();
 // Art identifier of the talking head (type 8), -1 for none.
 extern int dialogue_head;
 

@@ -69,13 +69,15 @@ const int kAboutRect[4] = {22, 32, 265, 45};
 
 bool target_is_critter()
 {
-    return dialog_target != nullptr && pid_type(dialog_target->pid) == OBJ_TYPE_CRITTER;
+    Object* target = gdialog_target();
+    return target != nullptr && pid_type(target->pid) == OBJ_TYPE_CRITTER;
 }
 
 Script* target_script()
 {
     Script* script = nullptr;
-    if (dialog_target == nullptr || dialog_target->sid == -1 || scr_ptr(dialog_target->sid, &script) == -1) {
+    Object* target = gdialog_target();
+    if (target == nullptr || target->sid == -1 || scr_ptr(target->sid, &script) == -1) {
         return nullptr;
     }
     return script;
@@ -84,7 +86,7 @@ Script* target_script()
 bool target_barters()
 {
     Proto* proto = nullptr;
-    if (!target_is_critter() || proto_ptr(dialog_target->pid, &proto) == -1) {
+    if (!target_is_critter() || proto_ptr(gdialog_target()->pid, &proto) == -1) {
         return false;
     }
     return (proto->critter.data.flags & kCritterFlagBarter) != 0;
@@ -220,7 +222,7 @@ bool search(const char* input, int* list_out, int* number_out)
             }
         }
         if (target_is_critter() && script != nullptr) {
-            const char* name = critter_name(dialog_target);
+            const char* name = critter_name(gdialog_target());
             if (name != nullptr && strcasecmp(name, w.c_str()) == 0) {
                 int list = own;
                 number = random_answer(own, 970, 979);
@@ -335,7 +337,7 @@ void talk_to_pressed_barter(int /*button*/, int /*code*/)
 // under which number is that world's data.
 void talk_to_pressed_about(int /*button*/, int /*code*/)
 {
-    if (!target_is_critter() || reaction_to_level(reaction_get(dialog_target)) == 0) {
+    if (!target_is_critter() || reaction_to_level(reaction_get(gdialog_target())) == 0) {
         refuse(kProtoMessageNoAsk);
         return;
     }
@@ -354,15 +356,17 @@ void gdialog_barter_objects_erase()
 void gdialog_head_mode_work()
 {
     switch (dialogue_switch_mode) {
-    case GDIALOG_SWITCH_BUILD_BARTER:
+    case GDIALOG_SWITCH_BUILD_BARTER: {
         dialogue_switch_mode = GDIALOG_SWITCH_RUN_BARTER;
         talk_to_destroy_dialogue_win();
         dialogue_state = GDIALOG_STATE_BARTER;
         talk_to_create_barter_win();
         peon_table_obj = make_object(-1, 0);
         barterer_table_obj = make_object(-1, 0);
-        barterer_temp_obj = make_object(dialog_target != nullptr ? dialog_target->fid : -1, OBJECT_TEMPORARY);
+        Object* target = gdialog_target();
+        barterer_temp_obj = make_object(target != nullptr ? target->fid : -1, OBJECT_TEMPORARY);
         break;
+    }
     case GDIALOG_SWITCH_ASK_REQUESTED:
         dialogue_switch_mode = GDIALOG_SWITCH_RUN_ASK;
         break;
@@ -382,13 +386,14 @@ void gdialog_run_barter()
     dialogue_state = GDIALOG_STATE_BARTER;
     Object* player_table = obj_from_handle(peon_table_obj);
     Object* merchant_table = obj_from_handle(barterer_table_obj);
-    if (dialog_target != nullptr && player_table != nullptr && merchant_table != nullptr) {
-        barter_inventory(dialogueWindow, dialog_target, player_table, merchant_table, gdBarterMod);
+    Object* merchant = gdialog_target();
+    if (merchant != nullptr && player_table != nullptr && merchant_table != nullptr) {
+        barter_inventory(dialogueWindow, merchant, player_table, merchant_table, gdBarterMod);
     }
-    // Whatever is left on the tables goes back to its owner.
+    // Whatever is left on the tables goes back to its owner, looked up again after the barter's scripts.
     return_all(obj_from_handle(peon_table_obj), obj_dude);
-    return_all(obj_from_handle(barterer_table_obj), dialog_target);
-    return_all(obj_from_handle(barterer_temp_obj), dialog_target);
+    return_all(obj_from_handle(barterer_table_obj), gdialog_target());
+    return_all(obj_from_handle(barterer_temp_obj), gdialog_target());
     int state = dialogue_state;
     talk_to_destroy_barter_win();
     dialogue_state = state;

@@ -405,11 +405,11 @@ int option_band_bottom(int index)
 
 const char* target_name()
 {
-    if (dialog_target == nullptr) {
+    Object* target = gdialog_target();
+    if (target == nullptr) {
         return "";
     }
-    const char* name = pid_type(dialog_target->pid) == OBJ_TYPE_CRITTER ? critter_name(dialog_target)
-                                                                         : object_name(dialog_target);
+    const char* name = pid_type(target->pid) == OBJ_TYPE_CRITTER ? critter_name(target) : object_name(target);
     return name != nullptr ? name : "";
 }
 
@@ -609,8 +609,9 @@ int scr_dialogue_init(int head, int mood)
     gmouse_3d_off();
     gmouse_set_cursor(1);
     text_object_reset();
-    if (dialog_target != nullptr && pid_type(dialog_target->pid) != OBJ_TYPE_ITEM) {
-        tile_scroll_to(dialog_target->tile, 2);
+    Object* target = gdialog_target();
+    if (target != nullptr && pid_type(target->pid) != OBJ_TYPE_ITEM) {
+        tile_scroll_to(target->tile, 2);
     }
     dialogue_state = GDIALOG_STATE_TALK;
 
@@ -682,7 +683,8 @@ int scr_dialogue_exit()
     gdialog_free_speech();
     gdialog_review_reset();
     remove_bk_process(head_bk);
-    if (dialog_target != nullptr && pid_type(dialog_target->pid) != OBJ_TYPE_ITEM) {
+    Object* target = gdialog_target();
+    if (target != nullptr && pid_type(target->pid) != OBJ_TYPE_ITEM) {
         if (obj_dude != nullptr && gdPlayerTile != obj_dude->tile) {
             gdCenterTile = obj_dude->tile;
         }

@@ -244,7 +244,6 @@ bool game_register_module_hooks()
         {OBJ_DESTROY_REFERENCES, combat_forget_object},
         {OBJ_DESTROY_REFERENCES, partyMemberForget},
         {OBJ_DESTROY_REFERENCES, scr_forget_object},
-        {OBJ_DESTROY_REFERENCES, gdialog_forget_object},
         {OBJ_DESTROY_REFERENCES, inven_forget_object},
     };
     bool all = true;
