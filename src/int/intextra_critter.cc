@@ -203,12 +203,14 @@ void op_kill_critter_type(Program* program)
     }
     int count = 0;
     int deathIndex = 0;
-    const Object* lastKilled = nullptr;
+    // By handle: the last one killed may be erased, and a new object may take its memory.
+    ObjectHandle lastKilled = OBJ_HANDLE_NONE;
     Object* object = obj_find_first();
     while (object != nullptr) {
         if (fid_anim_code(object->fid) <= ANIM_LAST_STANDING && (object->flags & OBJECT_HIDDEN) == 0
             && object->pid == pid && !critter_is_dead(object)) {
-            if (object == lastKilled || count > KILL_TYPE_LIMIT) {
+            ObjectHandle handle = obj_handle(object);
+            if (handle == lastKilled || count > KILL_TYPE_LIMIT) {
                 dbg_error(program, "kill_critter_type", DBG_ERROR_FOLLOWS);
                 debug_printf(" Infinite loop destroying critters!");
                 opGuardEnd(program);
@@ -232,7 +234,7 @@ void op_kill_critter_type(Program* program)
             // The walk starts over: a kill may have changed the lists. Its first object is passed over.
             obj_find_first();
             map_data.lastVisitTime = game_time();
-            lastKilled = object;
+            lastKilled = handle;
         }
         object = obj_find_next();
     }
