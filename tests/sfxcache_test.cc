@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -182,6 +183,13 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
         { 1000, -1001, SEEK_CUR, -1 },
         { 1000, -500, SEEK_END, 1500 },
         { 1000, 0, SEEK_END, 2000 },
+        // The far ends of a long, from each base: none may overflow on its way to the answer.
+        { 1000, LONG_MIN, SEEK_SET, -1 },
+        { 1000, LONG_MIN, SEEK_CUR, -1 },
+        { 1000, LONG_MIN, SEEK_END, -1 },
+        { 1000, LONG_MAX, SEEK_SET, 1000 },
+        { 1000, LONG_MAX, SEEK_CUR, 2000 },
+        { 1000, LONG_MAX, SEEK_END, 2000 },
     };
     for (const Seek& s : seeks) {
         ASSERT_EQ(sfxc_cached_seek(h, 0, SEEK_SET), 0);

@@ -314,7 +314,8 @@ long sfxc_cached_seek(int handle, long offset, int whence)
         break;
     }
     if (offset < 0) {
-        if (-offset > base) {
+        // Compared without negating the offset: the most negative long has no positive counterpart.
+        if (offset < -base) {
             return -1;
         }
         h->position = static_cast<int>(base + offset);
@@ -323,7 +324,7 @@ long sfxc_cached_seek(int handle, long offset, int whence)
         h->position = static_cast<int>(base + std::min<long>(offset, h->fullSize - h->position));
     } else {
         // From the end: never past it, where the handle could no longer even be closed.
-        h->position = static_cast<int>(std::min<long>(base + offset, h->fullSize));
+        h->position = h->fullSize;
     }
     return h->position;
 }
