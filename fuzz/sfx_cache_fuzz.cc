@@ -3,7 +3,7 @@
 // opened, read in pieces of varying length, sought from the start, the current place and the end, and closed.
 // Input: the cache's size in KB above 256, the two paddings in 2 KB steps, the count of step bytes, the steps,
 // then the file. Every result is checked against what the handle must do, and bytes read at one place of an
-// effect must be the bytes read there before.
+// effect, even or odd, must be the bytes read there before.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +53,6 @@ struct Open {
     int tag = 0;
     long position = 0;
     long size = 0;
-    // After a seek to an odd byte the decoder, which yields whole samples, stands a byte apart.
-    bool odd = false;
 };
 
 bool started = false;
@@ -131,7 +129,7 @@ void run(Input& in)
             check(listed && got == first);
             int full = 0;
             check(sfxl_size_full(tag, &full) == 0);
-            handles[got] = Open{true, tag, 0, full, false};
+            handles[got] = Open{true, tag, 0, full};
             break;
         }
         case 1:
@@ -157,7 +155,7 @@ void run(Input& in)
             }
             check(static_cast<unsigned>(got) <= count && got <= h->size - before);
             h->position += got;
-            if (h->odd || got == 0) {
+            if (got == 0) {
                 break;
             }
             std::vector<uint8_t>& bytes = known[h->tag];
@@ -183,7 +181,6 @@ void run(Input& in)
             check(got == want);
             if (got != -1) {
                 h->position = got;
-                h->odd = h->odd || (got & 1) != 0;
             }
             break;
         }

@@ -166,6 +166,21 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
     EXPECT_EQ(two[0], samples[200]);
     EXPECT_EQ(two[1], samples[201]);
 
+    // An odd place stands on the second byte of a sample: reads from there, behind the decoder and ahead of it,
+    // deliver the effect's own bytes from that byte on.
+    const unsigned char* stream = reinterpret_cast<const unsigned char*>(samples.data());
+    for (long from : { 1L, 1999L, 405L, 1001L, 3L }) {
+        ASSERT_EQ(sfxc_cached_seek(h, 0, SEEK_SET), 0);
+        ASSERT_EQ(sfxc_cached_seek(h, from, SEEK_SET), from);
+        unsigned char five[5] = {};
+        long expect = std::min(5L, 2000 - from);
+        ASSERT_EQ(sfxc_cached_read(h, five, 5), expect) << from;
+        EXPECT_EQ(std::vector<unsigned char>(five, five + expect),
+            std::vector<unsigned char>(stream + from, stream + from + expect))
+            << from;
+        EXPECT_EQ(sfxc_cached_tell(h), from + expect);
+    }
+
     struct Seek {
         long from;
         long offset;
