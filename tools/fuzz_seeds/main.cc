@@ -169,6 +169,23 @@ void add_save_section_seeds(std::vector<Seed>& out)
     }
     // Enabled, shown, the right hand, no end-of-turn window.
     out.push_back({"save_sections_fuzz/interface.dat", section_words(14, {1, 0, 1, 0})});
+    // The player's combat number: none, and one a combat gave.
+    out.push_back({"save_sections_fuzz/dude_cid_none.dat", section_words(15, {-1})});
+    out.push_back({"save_sections_fuzz/dude_cid.dat", section_words(15, {3})});
+    // Map lists over the target's slot (the start map's copy, a fresh automap database): the copy alone, the
+    // copy named twice in other cases, and a name that climbs out of the slot.
+    auto map_list = [](const std::vector<std::string>& names) {
+        std::vector<uint8_t> list{16};
+        put_be32(list, static_cast<uint32_t>(names.size()));
+        for (const std::string& name : names) {
+            list.insert(list.end(), name.begin(), name.end() + 1);
+        }
+        put_be32(list, static_cast<uint32_t>(automap_db_bytes().size()));
+        return list;
+    };
+    out.push_back({"save_sections_fuzz/map_list.dat", map_list({"S13ENT.SAV"})});
+    out.push_back({"save_sections_fuzz/map_list_twice.dat", map_list({"s13ent.sav", "S13ENT.Sav"})});
+    out.push_back({"save_sections_fuzz/map_list_climbs.dat", map_list({"..\\S13ENT.SAV"})});
 }
 
 // The sample set's effects through the effect cache: the cache's size above 256 KB, the two paddings, the steps
