@@ -226,7 +226,10 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
 // handle back on close.
 TEST_F(SfxCacheTest, DamagedEffectReadsFail)
 {
-    ASSERT_TRUE(db.patch("sound/sfx/bad.ACM", acm_invalid_band(400)));
+    // Long enough to hold the 400 samples its header claims, but the first block's coding does not exist.
+    std::vector<uint8_t> bad = acm_invalid_band(400);
+    bad.resize(200, 0);
+    ASSERT_TRUE(db.patch("sound/sfx/bad.ACM", bad));
     ASSERT_NE(db.open(), DB_INVALID);
     ASSERT_EQ(sfxc_init(0x100000, "sound\\sfx\\"), 0);
     for (long at : { 0L, 100L }) {
@@ -237,6 +240,47 @@ TEST_F(SfxCacheTest, DamagedEffectReadsFail)
         std::vector<uint8_t> out(800);
         EXPECT_EQ(sfxc_cached_read(h, out.data(), 800), -1) << at;
         EXPECT_EQ(sfxc_cached_tell(h), at);
+        EXPECT_EQ(sfxc_cached_close(h), 0);
+    }
+}
+
+// A damaged header claiming a billion samples: the effect's size stops at what its file can hold (each block
+// takes at least 20 bits and 5 a column; one more block may come from padding), so no load decodes silence for
+// minutes, and the cache still reads it to that end.
+TEST_F(SfxCacheTest, ClaimsBeyondWhatTheFileHoldsAreCutToIt)
+{
+    struct Claim {
+        const char* name;
+        int levels;
+        int rows;
+        int size;
+    } claims[] = {
+        // 236 bytes: 222 after the header, 1776 bits; 25-bit blocks: 71 + 1 blocks of 16 samples.
+        { "narrow.ACM", 0, 16, 72 * 16 * 2 },
+        // 1300-bit blocks of 256 x 4095 samples: 1 + 1.
+        { "wide.ACM", 8, 4095, 2 * 256 * 4095 * 2 },
+    };
+    for (const Claim& c : claims) {
+        AcmBitWriter w;
+        acm_put_header(w, 1000000000u, 1, 22050, c.levels, c.rows);
+        std::vector<uint8_t> file = w.bytes();
+        file.resize(236, 0);
+        ASSERT_TRUE(db.patch(std::string("sound/sfx/") + c.name, file));
+    }
+    ASSERT_NE(db.open(), DB_INVALID);
+    ASSERT_EQ(sfxc_init(0x100000, "sound\\sfx\\"), 0);
+    for (const Claim& c : claims) {
+        int tag = 0;
+        ASSERT_EQ(sfxl_name_to_tag((std::string("sound\\sfx\\") + c.name).c_str(), &tag), 0) << c.name;
+        int full = 0;
+        EXPECT_EQ(sfxl_size_full(tag, &full), 0);
+        EXPECT_EQ(full, c.size) << c.name;
+        int h = sfxc_cached_open((std::string("sound\\sfx\\") + c.name).c_str(), 0);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(sfxc_cached_seek(h, -10, SEEK_END), c.size - 10);
+        std::vector<uint8_t> tail(100, 0xEE);
+        EXPECT_EQ(sfxc_cached_read(h, tail.data(), 100), 10) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(tail.begin(), tail.begin() + 10), std::vector<uint8_t>(10, 0)) << c.name;
         EXPECT_EQ(sfxc_cached_close(h), 0);
     }
 }
