@@ -31,8 +31,8 @@ void check(bool condition)
     }
 }
 
-// A header may claim a billion samples: reads start no further in than this, so that no input decodes for
-// minutes; seeks go anywhere.
+// Half a megabyte of zeros holds a billion samples of silence: reads start no further in than this, so that no
+// input decodes for minutes; seeks go anywhere.
 constexpr long kReadReach = 1L << 20;
 constexpr unsigned kPieceMax = 1u << 16;
 
