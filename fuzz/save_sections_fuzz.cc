@@ -2,10 +2,15 @@
 // section, the rest is its data, read into the sample game started once. A section read whole is written back,
 // and that copy must read again and write the same bytes: a loader may not take in what its writer cannot
 // store. After each input the section, the statistics and the critters' combat numbers go back to the start's.
+// The map list reads its copies from a slot directory the start wrote (the start map's copy and a fresh automap
+// database) and writes them into a second one; its copy is read from there and written into a third.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,7 @@
 #include "game/screens/wristal.h"
 #include "game/shell/game.h"
 #include "game/shell/intface.h"
+#include "game/shell/loadsave_local.h"
 #include "game/shell/options.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
@@ -32,7 +38,10 @@
 #include "game/world/object.h"
 #include "platform.h"
 #include "plib/db/db.h"
+#include "plib/db/fname.h"
 #include "plib/vxw/win.h"
+#include "support/automap_writer.h"
+#include "support/bytes.h"
 #include "support/sample_copy.h"
 #include "support/scratch.h"
 
@@ -65,9 +74,17 @@ const Section kSections[] = {
     {skill_use_slot_load, skill_use_slot_save},
     {partyMemberLoad, partyMemberSave},
     {intface_load, intface_save},
+    {LoadObjDudeCid, SaveObjDudeCid},
+    {SlotMap2Game, GameMap2Slot},
 };
 constexpr size_t kSectionCount = sizeof(kSections) / sizeof(kSections[0]);
 constexpr size_t kCombat = 3;
+constexpr size_t kMapList = 16;
+
+// The slot the map list is read from, and the two its copies are written into, under the patch directory.
+const char* const kSlotIn = "SAVEGAME\\FUZZIN";
+const char* const kSlotOut[2] = {"SAVEGAME\\FUZZOUT1", "SAVEGAME\\FUZZOUT2"};
+SaveSlotHeader loading;
 
 ScratchDir* data_dir = nullptr;
 bool started = false;
@@ -113,6 +130,20 @@ int load_bytes(SectionFunc load, const uint8_t* data, size_t size)
 int load_bytes(SectionFunc load, const std::vector<uint8_t>& bytes)
 {
     return load_bytes(load, bytes.data(), bytes.size());
+}
+
+void set_slot_dir(const char* dir)
+{
+    std::snprintf(ls_dir, sizeof(ls_dir), "%s", dir);
+}
+
+// The critters' combat numbers as they stand; a map loaded again gives its objects new handles.
+void note_cids()
+{
+    cids.clear();
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        cids.emplace_back(obj_handle(object), object->cid);
+    }
 }
 
 // A slot is only read outside combat: the load ends a running one first.
@@ -180,18 +211,42 @@ void start()
         std::fprintf(stderr, "the sample map did not load\n");
         return;
     }
+    for (const char* dir : {kSlotIn, kSlotOut[0], kSlotOut[1]}) {
+        std::string path = data_dir->join("data/" + std::string(dir));
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (error) {
+            std::fprintf(stderr, "cannot make %s\n", path.c_str());
+            return;
+        }
+    }
+    set_slot_dir(kSlotIn);
     for (size_t i = 0; i < kSectionCount; i++) {
         if (!save_bytes(kSections[i].save, &baseline[i])) {
             std::fprintf(stderr, "section %zu of the sample game was not written\n", i);
             return;
         }
     }
+    // The slot's automap copy is a fresh database from its writer, so that the seeds know its length.
+    std::vector<uint8_t> automap = automap_db_bytes();
+    std::vector<uint8_t>& list = baseline[kMapList];
+    if (list.size() < 8 || !write_file(data_dir->join("data/SAVEGAME/FUZZIN/AUTOMAP.SAV"), automap)) {
+        return;
+    }
+    list.resize(list.size() - 4);
+    put_be32(list, static_cast<uint32_t>(automap.size()));
+    std::memset(&loading, 0, sizeof(loading));
+    strmfe(loading.mapName, sizeof(loading.mapName), map_data.name, "sav");
+    ls_loading_header = &loading;
+    if (load_bytes(SlotMap2Game, list) != 0) {
+        std::fprintf(stderr, "the sample game's map list did not read\n");
+        return;
+    }
     if (!save_bytes(stat_save, &stats)) {
         return;
     }
-    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-        cids.emplace_back(obj_handle(object), object->cid);
-    }
+    note_cids();
     started = true;
 }
 
@@ -212,19 +267,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t which = data[0] % kSectionCount;
     const Section& section = kSections[which];
     end_combat();
+    set_slot_dir(kSlotIn);
     if (load_bytes(section.load, data + 1, size - 1) == 0) {
         use(which);
         std::vector<uint8_t> first;
         std::vector<uint8_t> second;
+        set_slot_dir(kSlotOut[0]);
         if (!save_bytes(section.save, &first)) {
             __builtin_trap();
         }
         end_combat();
-        if (load_bytes(section.load, first) != 0 || !save_bytes(section.save, &second) || first != second) {
+        if (load_bytes(section.load, first) != 0) {
+            __builtin_trap();
+        }
+        set_slot_dir(kSlotOut[1]);
+        if (!save_bytes(section.save, &second) || first != second) {
             __builtin_trap();
         }
     }
     end_combat();
+    set_slot_dir(kSlotIn);
+    if (which == kMapList) {
+        // The start map again, as the start left it.
+        if (load_bytes(section.load, baseline[which]) != 0) {
+            __builtin_trap();
+        }
+        note_cids();
+    }
     for (const auto& [handle, cid] : cids) {
         Object* object = obj_from_handle(handle);
         if (object != nullptr) {

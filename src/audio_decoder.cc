@@ -397,6 +397,13 @@ bool decodeBlock(AudioDecoder* d)
         for (int i = 1; i <= count; i++) {
             gScale0[-i] = static_cast<int16_t>(-i * s);
         }
+        // A damaged block may read past its own range: it finds zeros there, as in a fresh table, never what a
+        // larger scale left, so that a stream decodes alike whatever was decoded before it.
+        int stale = gScaleBits > p ? 1 << gScaleBits : 0;
+        for (int i = count; i < stale; i++) {
+            gScale0[i] = 0;
+            gScale0[-i - 1] = 0;
+        }
         gScaleBits = p;
         gScaleStep = s;
     }

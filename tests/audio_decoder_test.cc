@@ -350,4 +350,19 @@ TEST(AudioDecoder, EachBlockDecodesWithItsOwnScale)
     AudioDecoder_Close(db);
     EXPECT_EQ(from_a, expected);
     EXPECT_EQ(from_b, (std::vector<int16_t>{5, 10, 15, 300, 200, 100, -5, -10, -15}));
+
+    // A damaged block reading entries past its own scale reads zeros, as from a fresh table, never what a larger
+    // scale left there: a stream decodes the same whatever was decoded before it.
+    const std::vector<uint8_t> damaged = stream({{1, 9, {-8, 1, 5}}});
+    const std::vector<int16_t> alone = {0, 9, 0};
+    EXPECT_EQ(decodeAll(damaged).samples, alone);
+    EXPECT_EQ(decodeAll(stream({{3, 7, {-8, 7, 5}}, {1, 9, {-8, 1, 5}}})).samples,
+        (std::vector<int16_t>{-56, 49, 35, 0, 9, 0}));
+    MemStream wide{stream({{3, 7, {-8, 7, 5}}})};
+    AudioDecoder* open = Create_AudioDecoder(memRead, &wide, &channels, &rate, &total);
+    ASSERT_NE(open, nullptr);
+    int16_t samples[3];
+    EXPECT_EQ(AudioDecoder_Read(open, samples, sizeof samples), sizeof samples);
+    EXPECT_EQ(decodeAll(damaged).samples, alone) << "after a larger scale, its stream still open";
+    AudioDecoder_Close(open);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -165,6 +166,21 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
     EXPECT_EQ(two[0], samples[200]);
     EXPECT_EQ(two[1], samples[201]);
 
+    // An odd place stands on the second byte of a sample: reads from there, behind the decoder and ahead of it,
+    // deliver the effect's own bytes from that byte on.
+    const unsigned char* stream = reinterpret_cast<const unsigned char*>(samples.data());
+    for (long from : { 1L, 1999L, 405L, 1001L, 3L }) {
+        ASSERT_EQ(sfxc_cached_seek(h, 0, SEEK_SET), 0);
+        ASSERT_EQ(sfxc_cached_seek(h, from, SEEK_SET), from);
+        unsigned char five[5] = {};
+        long expect = std::min(5L, 2000 - from);
+        ASSERT_EQ(sfxc_cached_read(h, five, 5), expect) << from;
+        EXPECT_EQ(std::vector<unsigned char>(five, five + expect),
+            std::vector<unsigned char>(stream + from, stream + from + expect))
+            << from;
+        EXPECT_EQ(sfxc_cached_tell(h), from + expect);
+    }
+
     struct Seek {
         long from;
         long offset;
@@ -182,6 +198,13 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
         { 1000, -1001, SEEK_CUR, -1 },
         { 1000, -500, SEEK_END, 1500 },
         { 1000, 0, SEEK_END, 2000 },
+        // The far ends of a long, from each base: none may overflow on its way to the answer.
+        { 1000, LONG_MIN, SEEK_SET, -1 },
+        { 1000, LONG_MIN, SEEK_CUR, -1 },
+        { 1000, LONG_MIN, SEEK_END, -1 },
+        { 1000, LONG_MAX, SEEK_SET, 1000 },
+        { 1000, LONG_MAX, SEEK_CUR, 2000 },
+        { 1000, LONG_MAX, SEEK_END, 2000 },
     };
     for (const Seek& s : seeks) {
         ASSERT_EQ(sfxc_cached_seek(h, 0, SEEK_SET), 0);
@@ -203,7 +226,10 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
 // handle back on close.
 TEST_F(SfxCacheTest, DamagedEffectReadsFail)
 {
-    ASSERT_TRUE(db.patch("sound/sfx/bad.ACM", acm_invalid_band(400)));
+    // Long enough to hold the 400 samples its header claims, but the first block's coding does not exist.
+    std::vector<uint8_t> bad = acm_invalid_band(400);
+    bad.resize(200, 0);
+    ASSERT_TRUE(db.patch("sound/sfx/bad.ACM", bad));
     ASSERT_NE(db.open(), DB_INVALID);
     ASSERT_EQ(sfxc_init(0x100000, "sound\\sfx\\"), 0);
     for (long at : { 0L, 100L }) {
@@ -214,6 +240,47 @@ TEST_F(SfxCacheTest, DamagedEffectReadsFail)
         std::vector<uint8_t> out(800);
         EXPECT_EQ(sfxc_cached_read(h, out.data(), 800), -1) << at;
         EXPECT_EQ(sfxc_cached_tell(h), at);
+        EXPECT_EQ(sfxc_cached_close(h), 0);
+    }
+}
+
+// A damaged header claiming a billion samples: the effect's size stops at what its file can hold (each block
+// takes at least 20 bits and 5 a column; one more block may come from padding), so no load decodes silence for
+// minutes, and the cache still reads it to that end.
+TEST_F(SfxCacheTest, ClaimsBeyondWhatTheFileHoldsAreCutToIt)
+{
+    struct Claim {
+        const char* name;
+        int levels;
+        int rows;
+        int size;
+    } claims[] = {
+        // 236 bytes: 222 after the header, 1776 bits; 25-bit blocks: 71 + 1 blocks of 16 samples.
+        { "narrow.ACM", 0, 16, 72 * 16 * 2 },
+        // 1300-bit blocks of 256 x 4095 samples: 1 + 1.
+        { "wide.ACM", 8, 4095, 2 * 256 * 4095 * 2 },
+    };
+    for (const Claim& c : claims) {
+        AcmBitWriter w;
+        acm_put_header(w, 1000000000u, 1, 22050, c.levels, c.rows);
+        std::vector<uint8_t> file = w.bytes();
+        file.resize(236, 0);
+        ASSERT_TRUE(db.patch(std::string("sound/sfx/") + c.name, file));
+    }
+    ASSERT_NE(db.open(), DB_INVALID);
+    ASSERT_EQ(sfxc_init(0x100000, "sound\\sfx\\"), 0);
+    for (const Claim& c : claims) {
+        int tag = 0;
+        ASSERT_EQ(sfxl_name_to_tag((std::string("sound\\sfx\\") + c.name).c_str(), &tag), 0) << c.name;
+        int full = 0;
+        EXPECT_EQ(sfxl_size_full(tag, &full), 0);
+        EXPECT_EQ(full, c.size) << c.name;
+        int h = sfxc_cached_open((std::string("sound\\sfx\\") + c.name).c_str(), 0);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(sfxc_cached_seek(h, -10, SEEK_END), c.size - 10);
+        std::vector<uint8_t> tail(100, 0xEE);
+        EXPECT_EQ(sfxc_cached_read(h, tail.data(), 100), 10) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(tail.begin(), tail.begin() + 10), std::vector<uint8_t>(10, 0)) << c.name;
         EXPECT_EQ(sfxc_cached_close(h), 0);
     }
 }

@@ -20,6 +20,7 @@
 #include "game/sound/gmovie.h"
 #include "plib/db/db.h"
 #include "int/intextra.h"
+#include "sample_data/sample_set.h"
 #include "support/game_ops.h"
 #include "support/ai_writer.h"
 #include "support/automap_writer.h"
@@ -168,6 +169,60 @@ void add_save_section_seeds(std::vector<Seed>& out)
     }
     // Enabled, shown, the right hand, no end-of-turn window.
     out.push_back({"save_sections_fuzz/interface.dat", section_words(14, {1, 0, 1, 0})});
+    // The player's combat number: none, and one a combat gave.
+    out.push_back({"save_sections_fuzz/dude_cid_none.dat", section_words(15, {-1})});
+    out.push_back({"save_sections_fuzz/dude_cid.dat", section_words(15, {3})});
+    // Map lists over the target's slot (the start map's copy, a fresh automap database): the copy alone, the
+    // copy named twice in other cases, and a name that climbs out of the slot.
+    auto map_list = [](const std::vector<std::string>& names) {
+        std::vector<uint8_t> list{16};
+        put_be32(list, static_cast<uint32_t>(names.size()));
+        for (const std::string& name : names) {
+            list.insert(list.end(), name.begin(), name.end() + 1);
+        }
+        put_be32(list, static_cast<uint32_t>(automap_db_bytes().size()));
+        return list;
+    };
+    out.push_back({"save_sections_fuzz/map_list.dat", map_list({"S13ENT.SAV"})});
+    out.push_back({"save_sections_fuzz/map_list_twice.dat", map_list({"s13ent.sav", "S13ENT.Sav"})});
+    out.push_back({"save_sections_fuzz/map_list_climbs.dat", map_list({"..\\S13ENT.SAV"})});
+}
+
+// The sample set's effects through the effect cache: the cache's size above 256 KB, the two paddings, the steps
+// (a byte picking the step, one picking the handle, then the step's own), then the effect's file.
+void add_sfx_cache_seeds(std::vector<Seed>& out)
+{
+    enum { OPEN = 0, CLOSE = 1, READ = 2, SEEK = 3, FLUSH = 4, WRITE = 5, TAG = 6 };
+    auto read = [](int handle, int count) {
+        return std::vector<uint8_t>{READ, static_cast<uint8_t>(handle + 1), static_cast<uint8_t>(count),
+            static_cast<uint8_t>(count >> 8)};
+    };
+    auto seek = [](int handle, int whence, int16_t offset) {
+        return std::vector<uint8_t>{SEEK, static_cast<uint8_t>(handle + 1), static_cast<uint8_t>(whence), 0,
+            static_cast<uint8_t>(offset), static_cast<uint8_t>(static_cast<uint16_t>(offset) >> 8)};
+    };
+    // Pieces of uneven length, from the end, back from the current place, forward from the start; the same
+    // effect by another case, both padded copies, a fifth open, the list's tags, a flush; every handle closed.
+    std::vector<std::vector<uint8_t>> steps{{OPEN, 0, 0}, read(0, 100), read(0, 1000), read(0, 4095),
+        seek(0, 2, -200), read(0, 4096), seek(0, 1, -3000), read(0, 777), seek(0, 0, 500), read(0, 5000),
+        {OPEN, 0, 2}, read(1, 2000), {OPEN, 0, 3}, read(2, 2001), {OPEN, 0, 1}, {OPEN, 0, 0}, seek(3, 2, 0),
+        read(3, 10), {TAG, 0, 2}, {TAG, 0, 6}, {TAG, 0, 8}, {TAG, 0, 0xFE}, {WRITE, 1}, {FLUSH, 0}, {CLOSE, 1},
+        {CLOSE, 2}, {CLOSE, 3}, {CLOSE, 4}, {CLOSE, 1}};
+    std::vector<uint8_t> script;
+    for (const std::vector<uint8_t>& step : steps) {
+        script.insert(script.end(), step.begin(), step.end());
+    }
+    // The smallest cache with two copies that fit only one at a time, a larger one that holds all, and a copy
+    // larger than the cache.
+    const uint8_t sizes[][3] = {{0, 80, 80}, {255, 0, 10}, {16, 200, 0}};
+    auto effects = sample::sample_effects();
+    for (size_t i = 0; i < 3 && i < effects.size(); i++) {
+        std::vector<uint8_t> seed{sizes[i][0], sizes[i][1], sizes[i][2], static_cast<uint8_t>(script.size())};
+        seed.insert(seed.end(), script.begin(), script.end());
+        seed.insert(seed.end(), effects[i].second.begin(), effects[i].second.end());
+        std::string name = effects[i].first.substr(0, effects[i].first.find('.'));
+        out.push_back({"sfx_cache_fuzz/" + name + ".dat", seed});
+    }
 }
 
 // A slot's "SAVE.DAT" for the load screen's scan, after the byte that picks the slot and where it lies.
@@ -364,6 +419,7 @@ std::vector<Seed> seeds()
     }
     add_save_section_seeds(out);
     add_slot_list_seeds(out);
+    add_sfx_cache_seeds(out);
     return out;
 }
 

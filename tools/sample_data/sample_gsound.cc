@@ -35,7 +35,7 @@ std::vector<uint8_t> sample_tone(double hertz, double seconds, int channels)
     return test::acm_encode(pcm, options);
 }
 
-void sample_add_gsound(SampleSet& set)
+std::vector<std::pair<std::string, std::vector<uint8_t>>> sample_effects()
 {
     const struct {
         const char* name;
@@ -45,8 +45,17 @@ void sample_add_gsound(SampleSet& set)
         { "ib3p1xx1", 1100 }, { "ib3lu1x1", 820 }, { "toggle", 1320 }, { "hmxxxx01", 220 },
         { "icsxxxx1", 520 },
     };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
     for (const auto& e : effects) {
-        set.master.add(std::string("sound\\sfx\\") + e.name + ".ACM", sample_tone(e.hertz, 0.15));
+        out.emplace_back(std::string(e.name) + ".ACM", sample_tone(e.hertz, 0.15));
+    }
+    return out;
+}
+
+void sample_add_gsound(SampleSet& set)
+{
+    for (const auto& [name, bytes] : sample_effects()) {
+        set.master.add("sound\\sfx\\" + name, bytes);
     }
 
     set.master.add("sound\\speech\\elder\\greet.ACM", sample_tone(180, 0.5));

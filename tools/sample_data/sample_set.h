@@ -28,6 +28,9 @@ void sample_add_loose(SampleSet& set, const std::string& path, const std::string
 // when stereo.
 std::vector<uint8_t> sample_tone(double hertz, double seconds, int channels = 1);
 
+// The sound effects of "sound\\sfx\\": each file's name and bytes, a short tone.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> sample_effects();
+
 // The sample movie's three seconds (320 x 240, with sound) under another title.
 std::vector<uint8_t> sample_movie(const std::string& title);
 

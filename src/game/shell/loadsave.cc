@@ -85,12 +85,12 @@ static int DummyFunc(DB_FILE* /*stream*/)
     return 0;
 }
 
-static int SaveObjDudeCid(DB_FILE* stream)
+int SaveObjDudeCid(DB_FILE* stream)
 {
     return db_fwriteInt(stream, obj_dude != nullptr ? obj_dude->cid : -1);
 }
 
-static int LoadObjDudeCid(DB_FILE* stream)
+int LoadObjDudeCid(DB_FILE* stream)
 {
     int cid;
     if (db_freadInt(stream, &cid) == -1) {

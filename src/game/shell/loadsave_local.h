@@ -38,6 +38,10 @@ bool ls_copy_name_is_plain(const char* name);
 // the empty copy a game without a database stored.
 bool ls_read_automap_copy(const char* dir, int32_t stored, std::vector<unsigned char>* bytes);
 
+// Section 1: the player's combat number.
+int SaveObjDudeCid(DB_FILE* stream);
+int LoadObjDudeCid(DB_FILE* stream);
+
 // Section 3.
 int GameMap2Slot(DB_FILE* stream);
 int SlotMap2Game(DB_FILE* stream);

@@ -55,11 +55,11 @@ void sfxc_close_decoder(SfxHandle* h)
     }
 }
 
-// Brings the handle's decoder to its position: onward from where it stands, or afresh from the start
-// when the position lies behind it. False when no decoder can be made.
-bool sfxc_decoder_seek(SfxHandle* h)
+// Brings the handle's decoder to a place (even: samples come whole): onward from where it stands, or afresh
+// from the start when the place lies behind it. False when no decoder can be made.
+bool sfxc_decoder_seek(SfxHandle* h, int target)
 {
-    if (h->decoder == nullptr || h->decodedPosition > h->position) {
+    if (h->decoder == nullptr || h->decodedPosition > target) {
         sfxc_close_decoder(h);
         h->dataOffset = 0;
         int channels = 0;
@@ -72,8 +72,8 @@ bool sfxc_decoder_seek(SfxHandle* h)
         h->decodedPosition = 0;
     }
     unsigned char scratch[4096];
-    while (h->decodedPosition < h->position) {
-        size_t want = std::min<size_t>(sizeof(scratch), static_cast<size_t>(h->position - h->decodedPosition));
+    while (h->decodedPosition < target) {
+        size_t want = std::min<size_t>(sizeof(scratch), static_cast<size_t>(target - h->decodedPosition));
         size_t got = AudioDecoder_Read(h->decoder, scratch, want);
         h->decodedPosition += static_cast<int>(got);
         if (got < (want & ~static_cast<size_t>(1))) {
@@ -277,17 +277,30 @@ int sfxc_cached_read(int handle, void* buffer, unsigned int count)
         return 0;
     }
     int want = static_cast<int>(std::min<unsigned int>(count, static_cast<unsigned int>(h->fullSize - h->position)));
-    if (!sfxc_decoder_seek(h)) {
+    if (!sfxc_decoder_seek(h, h->position & ~1)) {
         return -1;
     }
-    size_t got = AudioDecoder_Read(h->decoder, buffer, static_cast<size_t>(want));
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    int done = 0;
+    if ((h->position & 1) != 0) {
+        // An odd place stands on the second byte of a sample, which the decoder only yields whole.
+        unsigned char sample[2];
+        size_t got = AudioDecoder_Read(h->decoder, sample, sizeof(sample));
+        h->decodedPosition += static_cast<int>(got);
+        if (got < sizeof(sample)) {
+            return -1;
+        }
+        out[0] = sample[1];
+        done = 1;
+    }
+    size_t got = AudioDecoder_Read(h->decoder, out + done, static_cast<size_t>(want - done));
     h->decodedPosition += static_cast<int>(got);
-    if (got < (static_cast<size_t>(want) & ~static_cast<size_t>(1))) {
+    if (got < (static_cast<size_t>(want - done) & ~static_cast<size_t>(1))) {
         // Short of what the header promised: the effect is damaged, and its load fails so others are tried.
         return -1;
     }
-    h->position += static_cast<int>(got);
-    return static_cast<int>(got);
+    h->position += done + static_cast<int>(got);
+    return done + static_cast<int>(got);
 }
 
 int sfxc_cached_write(int /*handle*/, const void* /*buffer*/, unsigned int /*count*/)
@@ -314,7 +327,8 @@ long sfxc_cached_seek(int handle, long offset, int whence)
         break;
     }
     if (offset < 0) {
-        if (-offset > base) {
+        // Compared without negating the offset: the most negative long has no positive counterpart.
+        if (offset < -base) {
             return -1;
         }
         h->position = static_cast<int>(base + offset);
@@ -323,7 +337,7 @@ long sfxc_cached_seek(int handle, long offset, int whence)
         h->position = static_cast<int>(base + std::min<long>(offset, h->fullSize - h->position));
     } else {
         // From the end: never past it, where the handle could no longer even be closed.
-        h->position = static_cast<int>(std::min<long>(base + offset, h->fullSize));
+        h->position = h->fullSize;
     }
     return h->position;
 }

@@ -6,6 +6,7 @@
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -70,7 +71,10 @@ bool sfxl_get_sizes(SfxListEntry* entry)
     int rate = 0;
     int samples = 0;
     AudioDecoder* decoder = Create_AudioDecoder(sfxl_ad_reader, stream, &channels, &rate, &samples);
-    entry->fullSize = samples * 2;
+    // A damaged header may claim far more samples than the file holds: the size stops at what it can hold, so
+    // that no load or read decodes silence for minutes.
+    long long most = decoder != nullptr ? AudioDecoder_MaxSamples(decoder, de.length) : 0;
+    entry->fullSize = static_cast<int>(std::min<long long>(samples, most) * 2);
     AudioDecoder_Close(decoder);
     db_fclose(stream);
     return true;
