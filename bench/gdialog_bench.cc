@@ -42,7 +42,7 @@ public:
         ok_ = ok_ && scr_ptr(WORLD_GUARD_SID, &script) == 0;
         if (ok_) {
             map_disable_bk_processes();
-            dialog_target = obj_from_handle(script->owner);
+            dialog_target = script->owner;
             dialog_state_fix = 1;
             dialogue_just_started = 1;
             dialogue_head = kElder;
