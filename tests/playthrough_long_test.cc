@@ -38,7 +38,6 @@
 #include "game/world/tile.h"
 #include "int/intrpret.h"
 #include "plib/color/color.h"
-#include "plib/db/db.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "support/debug_capture.h"
@@ -429,21 +428,6 @@ bool has_line(const std::vector<std::string>& lines, const std::string& text)
     return false;
 }
 
-// Whether the data holds the remains a dead critter becomes once its map was left for more than six days: the
-// raider's body lies thirteen days while the party is away at the tower.
-bool remains_in_data()
-{
-    constexpr int REMAINS_PID = 0x5000004;
-    char name[260];
-    char folder[260];
-    if (proto_list_str(REMAINS_PID, name) == -1) {
-        return false;
-    }
-    proto_make_path(folder, REMAINS_PID);
-    dir_entry_s entry;
-    return db_dir_entry((std::string(folder) + "\\" + name).c_str(), &entry) == 0;
-}
-
 // The debug output's lines that report a fault or a file the program could not open.
 std::string faults_logged(const std::string& debug)
 {
@@ -461,26 +445,17 @@ TEST(PlaythroughLong, TheWholeGameFromTheMenuTwiceToTheSameWorld)
 {
     LongRun run;
     std::string debug;
-    int remains = -1;
     {
         DebugCapture log;
         Playthrough play;
         ASSERT_TRUE(play.built());
         play.replay("long.vcr");
-        play.observe([&remains] {
-            if (remains == -1 && obj_dude != nullptr) {
-                remains = remains_in_data() ? 1 : 0;
-            }
-        });
         EXPECT_EQ(run_watched(play, run), 0);
         EXPECT_FALSE(play.overran()) << play.waits();
         debug = log.text();
     }
-    // The sample set holds every file the run reads, and nothing went wrong on the way; without the remains
-    // in the data the raider's body cannot age, which is logged and leaves the map as it was.
-    ASSERT_NE(remains, -1);
-    EXPECT_EQ(faults_logged(debug),
-        remains == 1 ? "" : "Error: Can't fopen proto!\nError: Critter aging failed on map load!\n");
+    // The sample set holds every file the run reads, and nothing went wrong on the way.
+    EXPECT_EQ(faults_logged(debug), "");
     const PlaythruLongStages& at = playthru_long_stages();
 
     // The main menu, then the editor; the game started with the character made there.
