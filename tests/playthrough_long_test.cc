@@ -40,6 +40,7 @@
 #include "plib/color/color.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
+#include "support/debug_capture.h"
 #include "support/dialog_sample.h"
 #include "support/playthrough.h"
 #include "support/playthru_long.h"
@@ -427,16 +428,34 @@ bool has_line(const std::vector<std::string>& lines, const std::string& text)
     return false;
 }
 
+// The debug output's lines that report a fault or a file the program could not open.
+std::string faults_logged(const std::string& debug)
+{
+    std::string faults;
+    std::istringstream lines(debug);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Error") != std::string::npos || line.find("Unable to open") != std::string::npos) {
+            faults += line + "\n";
+        }
+    }
+    return faults;
+}
+
 TEST(PlaythroughLong, TheWholeGameFromTheMenuTwiceToTheSameWorld)
 {
     LongRun run;
+    std::string debug;
     {
+        DebugCapture log;
         Playthrough play;
         ASSERT_TRUE(play.built());
         play.replay("long.vcr");
         EXPECT_EQ(run_watched(play, run), 0);
         EXPECT_FALSE(play.overran()) << play.waits();
+        debug = log.text();
     }
+    // The sample set holds every file the run reads, and nothing went wrong on the way.
+    EXPECT_EQ(faults_logged(debug), "");
     const PlaythruLongStages& at = playthru_long_stages();
 
     // The main menu, then the editor; the game started with the character made there.

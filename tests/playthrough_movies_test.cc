@@ -202,8 +202,8 @@ void keep_ink(unsigned char*, int, int, int, int, int, int, int)
     ink_at_frames.push_back({p[0], p[1], p[2]});
 }
 
-// The intro at start-up fades in from black over its first two frames: the first is shown halfway there in its
-// own colours, not in the palette that was up before it.
+// The intro at start-up, after the studio's movie, fades in from black over its first two frames: the first is
+// shown halfway there in its own colours, not in the palette that was up before it.
 TEST(PlaythroughMovies, TheStartUpIntroShowsItsFirstFrameInItsOwnColours)
 {
     Playthrough play;
@@ -219,10 +219,12 @@ TEST(PlaythroughMovies, TheStartUpIntroShowsItsFirstFrameInItsOwnColours)
     EXPECT_EQ(play.run(40000), 0);
     movieSetCaptureFrameFunc(nullptr);
     EXPECT_FALSE(play.overran());
-    // The ink is (63, 62, 56): half of it on the first frame (the effect's first of two steps), then all of it.
-    ASSERT_EQ(ink_at_frames.size(), 4u);
-    EXPECT_EQ(ink_at_frames[0], (std::vector<int>{31, 31, 28}));
-    EXPECT_EQ(ink_at_frames[3], (std::vector<int>{63, 62, 56}));
+    // The studio's two frames come first, in full colour: no effect fades that movie in. Then the intro's
+    // ink, (63, 62, 56): half of it on its first frame (the effect's first of two steps), then all of it.
+    ASSERT_EQ(ink_at_frames.size(), 6u);
+    EXPECT_EQ(ink_at_frames[0], (std::vector<int>{63, 62, 56}));
+    EXPECT_EQ(ink_at_frames[2], (std::vector<int>{31, 31, 28}));
+    EXPECT_EQ(ink_at_frames[5], (std::vector<int>{63, 62, 56}));
 }
 
 } // namespace

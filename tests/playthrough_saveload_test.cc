@@ -3,6 +3,7 @@
 // new games after a loaded game was left: each starts as the first did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ std::string at_save;
 std::string at_load;
 int saves = 0;
 int loads = 0;
+std::vector<std::string> monitor;
 
 TEST(PlaythroughSaveLoad, SaveGoOnQuitToTheMenuAndLoadGivesTheWorldAsSaved)
 {
@@ -59,7 +61,9 @@ TEST(PlaythroughSaveLoad, SaveGoOnQuitToTheMenuAndLoadGivesTheWorldAsSaved)
     at_load.clear();
     saves = 0;
     loads = 0;
+    monitor.clear();
     display_set_print_hook([](const char* text) {
+        monitor.push_back(text);
         if (std::strcmp(text, "Game saved.") == 0) {
             saves++;
             at_save = world_state_digest();
@@ -83,6 +87,11 @@ TEST(PlaythroughSaveLoad, SaveGoOnQuitToTheMenuAndLoadGivesTheWorldAsSaved)
     EXPECT_TRUE(moved_after_save);
     EXPECT_FALSE(at_save.empty());
     EXPECT_EQ(at_load, at_save);
+    // The save itself reports the saved game, and the quick-save key then says it was a quick save.
+    auto saved = std::find(monitor.begin(), monitor.end(), "Game saved.");
+    ASSERT_NE(saved, monitor.end());
+    ASSERT_NE(saved + 1, monitor.end());
+    EXPECT_EQ(saved[1], "Quick save done.");
 }
 
 // ---- new games after a loaded game ----

@@ -13,6 +13,7 @@
 #include "game/base/game_shared.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
+#include "game/rules/critter.h"
 #include "game/world/art.h"
 #include "game/world/light.h"
 #include "game/world/map.h"
@@ -215,6 +216,39 @@ TEST_F(SampleLookWorld, HouseStandsAroundTheChestWithTheDoorInItsWall)
     ASSERT_NE(art, nullptr);
     EXPECT_EQ(art_frame_max_frame(art), 2);
     art_ptr_unlock(handle);
+}
+
+// A critter killed standing (by a script, or hit points run out outside a fight) lies on the ground in a body
+// of its own: art that exists, drawn below the height of a standing critter's chest.
+TEST_F(SampleLookWorld, ACritterKilledStandingLiesInABodyOfItsOwn)
+{
+    char name[] = "test.map";
+    ASSERT_EQ(map_load(name), 0);
+    std::vector<Object*> critters;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object != obj_dude && fid_type(object->fid) == OBJ_TYPE_CRITTER) {
+            critters.push_back(object);
+        }
+    }
+    ASSERT_GE(critters.size(), 2u);
+    DebugCapture log;
+    for (Object* critter : critters) {
+        critter_kill(critter, -1, false);
+        CacheEntry* handle;
+        Art* art = art_ptr_lock(critter->fid, &handle);
+        ASSERT_NE(art, nullptr) << critter->pid;
+        int width = art_frame_width(art, 0, critter->rotation);
+        int height = art_frame_length(art, 0, critter->rotation);
+        const unsigned char* pixels = art_frame_data(art, 0, critter->rotation);
+        int top = height;
+        for (int i = 0; i < width * height; i++) {
+            top = pixels[i] != 0 ? std::min(top, i / width) : top;
+        }
+        art_ptr_unlock(handle);
+        EXPECT_LT(top, height) << critter->pid << ": the body is drawn";
+        EXPECT_GT(top, height / 2) << critter->pid << ": and lies on the ground";
+    }
+    EXPECT_EQ(log.text().find("Error"), std::string::npos) << log.text();
 }
 
 // Walking art: eight frames a direction whose moves add up to one hex step on the diagonals and half of one

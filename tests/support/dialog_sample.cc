@@ -42,7 +42,7 @@ const Text kTexts[] = {
     {DIALOG_GOODBYE, "", "Goodbye."},
     {DIALOG_WARES, "", "Have a look. Money talks, and so do good goods."},
     {DIALOG_DONE, "", "That is all."},
-    {DIALOG_TONIC, "", "Bitter stuff, but it keeps you on your feet. Twenty-five in money."},
+    {DIALOG_TONIC, "", "Bitter stuff, but it keeps you on your feet. The price depends on your haggling."},
     {DIALOG_THANKS, "", "Thanks."},
     {DIALOG_NAME_ANSWER, "", "That is me. I have kept this post for ten years."},
     {DIALOG_DEFAULT_ANSWER, "", "I know nothing about that."},

@@ -227,8 +227,8 @@ struct Body {
     double width = 1.0;
 };
 
-// Stand, walk, and the fight poses drawn from them.
-enum class Pose { Stand, Walk, Lean, Punch, Aim, Fall, Blade };
+// Stand, walk, and the fight poses drawn from them; dead is the fall's last frame alone.
+enum class Pose { Stand, Walk, Lean, Punch, Aim, Fall, Blade, Dead };
 
 struct Figure {
     Frame& frame;
@@ -267,7 +267,7 @@ Frame draw_human(const Body& body, int direction, Pose pose, int step)
     double swing = pose == Pose::Walk ? std::sin(phase) : 0;
     double width = body.width;
 
-    if (pose == Pose::Fall && step == 2) {
+    if ((pose == Pose::Fall && step == 2) || pose == Pose::Dead) {
         // Lying on the ground along the facing, head away from the feet.
         auto lying = [&](double along, double right, double h) { return fig.body(9.5 - along * 0.8, right, h); };
         fill_limb(frame, lying(0, -1.5 * width, 1.5), lying(7, -1.5 * width, 1.5), 1.7, body.legs);
@@ -406,7 +406,7 @@ Frame draw_rat(int direction, Pose pose, int step)
     Rgb pink = {50, 25, 25};
     double phase = 2 * kPi * step / 8;
     double swing = pose == Pose::Walk ? std::sin(phase) * 1.6 : 0;
-    bool lying = pose == Pose::Fall && step == 2;
+    bool lying = (pose == Pose::Fall && step == 2) || pose == Pose::Dead;
     // The tail first, curling behind.
     fill_limb(frame, fig.body(-5, 0, 2), fig.body(-10, 1.5, 1), 0.6, pink);
     fill_limb(frame, fig.body(-10, 1.5, 1), fig.body(-13, -0.5, 0.8), 0.5, pink);
@@ -1013,6 +1013,8 @@ std::vector<WorldFile> sample_look_files()
             critter_file(files, bases[i], fight.anim, fight.weapon,
                 critter_art(critter, paint_critter, fight.pose, 3, false, 1));
         }
+        // The body of a critter killed outside a fight's fall (code 63, whatever it holds).
+        critter_file(files, bases[i], 63, 0, critter_art(critter, paint_critter, Pose::Dead, 1, false, 0));
     }
     return files;
 }

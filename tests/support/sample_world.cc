@@ -328,12 +328,16 @@ std::vector<WorldFile> sample_world_scripts()
          script_list_line("ending"), script_list_line("lift")});
     // The script system's own messages: it starts only with them.
     std::string messages = "{1}{}{script}\n";
+    // Critter names by script, message 101 + the list line: only the guard is a critter with a script. The
+    // critter module does not start without the file.
+    std::string names = message_text({{"102", "", "Guard"}});
     return {
         {false, "scripts/scripts.lst", std::vector<uint8_t>(list.begin(), list.end())},
         {false, "scripts/town.int", town_program()},
         {false, "scripts/guard.int", guard_program(nullptr)},
         {false, "scripts/chest.int", chest_program()},
         {false, "text/english/game/script.msg", std::vector<uint8_t>(messages.begin(), messages.end())},
+        {false, "text/english/game/scrname.msg", std::vector<uint8_t>(names.begin(), names.end())},
     };
 }
 

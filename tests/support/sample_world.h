@@ -83,7 +83,8 @@ std::vector<ObjSlot> sample_chest_items();
 constexpr int WORLD_PLAYER_RECORD_ID = 18000;
 std::vector<uint8_t> sample_player_record();
 // "scripts/scripts.lst" (whose line 3, "ending", only the sample data set fills), "scripts/town.int",
-// "scripts/guard.int", "scripts/chest.int" and the script system's messages "text/english/game/script.msg".
+// "scripts/guard.int", "scripts/chest.int", the script system's messages "text/english/game/script.msg" and
+// the critter names by script "text/english/game/scrname.msg".
 std::vector<WorldFile> sample_world_scripts();
 // The guard's program with a conversation: `declare` adds the procedures it needs before the code, `talk`
 // writes the body of talk_p_proc (before its return) and `procedures` the bodies of the declared ones.

@@ -31,8 +31,8 @@ std::vector<uint8_t> sample_tone(double hertz, double seconds, int channels = 1)
 // The sound effects of "sound\\sfx\\": each file's name and bytes, a short tone.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> sample_effects();
 
-// The sample movie's three seconds (320 x 240, with sound) under another title.
-std::vector<uint8_t> sample_movie(const std::string& title);
+// The sample movie (320 x 240, with sound) under another title: three seconds in four frames, or as given.
+std::vector<uint8_t> sample_movie(const std::string& title, int frames = 4, int frame_ms = 750);
 
 // The sample map's area trigger that ends the game: the script "ending" (list line 3) on
 // SAMPLE_ENDGAME_TILE of elevation 0, which asks for the end-game slideshow when the player steps on it.
