@@ -43,6 +43,16 @@ void end_probe_idle(ScriptAsm& code, int index)
     }
 }
 
+// A probe whose start code only stops: declared, its idle bodies written, and the acting procedure begun.
+void begin_quiet_probe(ScriptAsm& code, int proc)
+{
+    int index = begin_probe(code, proc);
+    code.beginInit();
+    code.op(OP_STOP_PROG);
+    end_probe_idle(code, index);
+    code.beginProc(index);
+}
+
 } // namespace
 
 const char* script_probe_proc_name(int proc)
@@ -100,11 +110,7 @@ int script_probe_give(Object* owner)
 ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named, int only_param)
 {
     ScriptAsm code;
-    int index = begin_probe(code, proc);
-    code.beginInit();
-    code.op(OP_STOP_PROG);
-    end_probe_idle(code, index);
-    code.beginProc(index);
+    begin_quiet_probe(code, proc);
     ScriptAsm::Label over = code.label();
     if (only_param != 0) {
         code.pushLabel(over);
@@ -136,11 +142,7 @@ ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named, in
 ScriptAsm script_probe_tile_destroyer(int proc, int tile, int elevation, int pid)
 {
     ScriptAsm code;
-    int index = begin_probe(code, proc);
-    code.beginInit();
-    code.op(OP_STOP_PROG);
-    end_probe_idle(code, index);
-    code.beginProc(index);
+    begin_quiet_probe(code, proc);
     code.pushInt(tile);
     code.pushInt(elevation);
     code.pushInt(pid);
