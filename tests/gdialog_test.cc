@@ -287,6 +287,37 @@ TEST_F(Dialogue, TheReplyUnderThePointerStaysLightAfterTheColourCycleRan)
     EXPECT_GT(lit, 20);
 }
 
+// The last option's button reaches down to four rows above the window's row 111, well below its text: the
+// pointer there lights it and a click chooses it (the guard's last option ends the talk). Past that band
+// nothing answers and the node stays.
+TEST_F(Dialogue, TheLastOptionAnswersDownToTheFootOfTheOptionWindow)
+{
+    struct Case {
+        int row;
+        bool chosen;
+    } cases[] = {{100, true}, {106, true}, {108, false}, {112, false}};
+    for (const Case& c : cases) {
+        int lit = -1;
+        bool active_after = false;
+        talk([&](InputScript& s) {
+            s.wait_for([] { return gReplyWin != -1; });
+            s.then([&] {
+                ASSERT_EQ(gdNumOptions, 3);
+                ASSERT_LT(option_top(2) + text_height(), 100) << "the band below the text is what is tried";
+                mouse_set_position(gdialog_area_x() + 127 + 40, gdialog_area_y() + 335 + c.row);
+            });
+            s.idle().idle().then([&] { lit = ink(gOptionWin, 0x7FEB); });
+            s.press(true).press(false).idle().then([&] { active_after = dialog_active(); });
+            if (!c.chosen) {
+                s.code('3');
+            }
+        });
+        EXPECT_EQ(lit > 20, c.chosen) << c.row;
+        EXPECT_EQ(active_after, !c.chosen) << c.row;
+        EXPECT_FALSE(dialog_active()) << c.row;
+    }
+}
+
 TEST_F(Dialogue, ZeroLeavesTheNodeWithoutAChoiceOrAReaction)
 {
     DebugCapture log;
@@ -685,6 +716,36 @@ TEST_F(Dialogue, ASpeakerDestroyedDuringTheTalkEndsTheConversation)
         s.code('0');
     });
     EXPECT_EQ(gdialog_state, 0);
+}
+
+// A wrapped text starts 10 pixels right of the position given; its later lines start at the position itself.
+TEST_F(Dialogue, WordWrapIndentsOnlyTheFirstLine)
+{
+    int old = text_curr();
+    text_font(101);
+    constexpr int kPitch = 200;
+    std::vector<unsigned char> buf(kPitch * 60, 0);
+    int w = text_width("AAA BBB");
+    TextRect rect{0, 0, w + 1, 60};
+    int top = text_to_rect_func(buf.data() + 5, &rect, "AAA BBB AAA BBB AAA", nullptr, 12, kPitch, 1);
+    ASSERT_EQ(top, 36);
+    int first_column[3];
+    for (int line = 0; line < 3; line++) {
+        first_column[line] = -1;
+        for (int x = 0; x < kPitch && first_column[line] == -1; x++) {
+            for (int y = 12 * line; y < 12 * line + 12; y++) {
+                if (buf[y * kPitch + x] != 0) {
+                    first_column[line] = x;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(first_column[0], first_column[1] + 10);
+    EXPECT_EQ(first_column[2], first_column[1]);
+    EXPECT_GE(first_column[1], 5);
+    EXPECT_LT(first_column[1], 5 + 3);
+    text_font(old);
 }
 
 TEST_F(Dialogue, WordWrapBreaksAtTheLastBlankThatFitsAndStopsOnAWordTooLong)

@@ -321,6 +321,28 @@ TEST_F(Inventory, AmmunitionDroppedOnAWeaponReloadsIt)
     EXPECT_EQ(item_w_curr_ammo(pistol), 12);
 }
 
+// A full weapon still takes a drop of its ammunition: the quantity window asks for boxes as ever, and the
+// reload then stops at the first box with nothing moved.
+TEST_F(Inventory, AmmunitionDroppedOnAFullWeaponAsksAndLeavesBothAsTheyWere)
+{
+    Object* pistol = give(WORLD_PISTOL_PID);
+    pistol->data.weapon.ammoQuantity = 12;
+    Object* bullets = give(WORLD_BULLETS_PID, 3);
+    bool asked = false;
+    Object* held = nullptr;
+    run([&](InputScript& s) {
+        drag(s, kRowX, row_y(0), kLeftX, kHandY);
+        s.move(kWinX + kRowX, kWinY + row_y(0)).idle().press(true).idle().move(kWinX + kLeftX, kWinY + kHandY).idle();
+        s.press(false).idle().then([&] { asked = win_get_top_win(kWinX + kRowX, kWinY + 100) != i_wid; });
+        s.code(5000).code(13).idle().then([&] { held = i_lhand; }).code(27);
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(held, pistol);
+    EXPECT_EQ(item_w_curr_ammo(pistol), 12);
+    EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID), 3);
+    EXPECT_EQ(bullets->data.ammo.quantity, 20);
+}
+
 TEST_F(Inventory, QuantityWindowKeys)
 {
     Object* tonic = give(WORLD_TONIC_PID, 5);
