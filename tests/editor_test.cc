@@ -45,6 +45,7 @@
 #include "support/bytes.h"
 #include "support/rules_writer.h"
 #include "support/screen_shot.h"
+#include "support/sample_world.h"
 #include "support/scratch.h"
 #include "support/shell_game.h"
 #include "support/world_sample.h"
@@ -662,6 +663,48 @@ TEST_F(Editor, ClickAreasSelectTheEntryUnderThePointer)
         });
         s.click(40, 364 + 2);
         s.then([] { EXPECT_EQ(info_line, 10); });
+        s.code(27);
+    });
+}
+
+// A kill in a fight is listed by the kind of the one killed, with its count, in the kills folder of the next
+// level-up visit; its row's card names that kind. The raider of the sample map is a woman.
+TEST_F(Editor, TheRaidersKillIsListedByHerKindInTheKillsFolder)
+{
+    fresh_character();
+    critter_reset();
+    Object* raider = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        raider = object->id == WORLD_RAIDER_ID ? object : raider;
+    }
+    ASSERT_NE(raider, nullptr);
+    Attack attack;
+    combat_ctd_init(&attack, obj_dude, raider, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+    attack.attackerFlags = DAM_HIT;
+    attack.defenderDamage = 1000;
+    death_checks(&attack);
+    apply_damage(&attack, false);
+    combat_exps = 0;
+    ASSERT_TRUE(critter_is_dead(raider));
+    EXPECT_EQ(critter_kill_count(1), 1);
+    text_font(101);
+    int h = text_height();
+    run(false, [&](InputScript& s) {
+        s.click(240, 340);
+        s.then([&] {
+            EXPECT_EQ(folder, 2);
+            ASSERT_EQ(kills_count, 1);
+            EXPECT_STREQ(name_sort_list[0].name, "Women");
+            // The name and the count on the first row, in the colour of a line not selected.
+            EXPECT_GT(count(34, 362, 100, h, editor_color(992)), 10) << "no name on the first row";
+            EXPECT_GT(count(136, 362, 20, h, editor_color(992)), 3) << "no count on the first row";
+            EXPECT_EQ(count(34, 362 + h + 1, 250, h, editor_color(992)), 0);
+        });
+        s.click(40, 364 + 2);
+        s.then([] {
+            EXPECT_EQ(info_line, 10);
+            EXPECT_STREQ(old_str1, "Women Killed");
+        });
         s.code(27);
     });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/rules/critter.h"
+#include "game/rules/object_behaviour.h"
 #include "game/rules/stat.h"
 #include "game/shell/display.h"
 #include "game/shell/game.h"
@@ -18,8 +19,10 @@
 #include "game/sound/moviefx.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
+#include "game/world/obj_render.h"
 #include "game/world/object.h"
 #include "game/world/tile.h"
+#include "game/world/tile_refresh.h"
 #include "platform.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
@@ -184,6 +187,81 @@ TEST_F(SampleShell, GuardsWordsFloatOverHimAndTheCursorActsOnHim)
     input.advance(1000);
     move(0, 200);
     EXPECT_TRUE(gmouse_get_cursor() == 11 || gmouse_get_cursor() == 19) << gmouse_get_cursor();
+}
+
+// The remains a long-dead critter leaves lie flat on the ground, where the world cursor moves too. Every pixel
+// of their bones picks them; resting on them names them in command mode, and in move mode, the mode each map
+// starts in, shows only the move's cost, as it does over anything.
+TEST_F(SampleShell, RestingOnRemainsNamesThemInCommandMode)
+{
+    constexpr int REMAINS_ID = 7001;
+    // Made as entering a map makes them: in the place of the body, which goes.
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == WORLD_RAIDER_ID) {
+            ASSERT_EQ(obj_erase_object(object, nullptr), 0);
+            break;
+        }
+    }
+    Object* remains = nullptr;
+    ASSERT_EQ(obj_pid_new(&remains, 0x5000004), 0);
+    remains->id = REMAINS_ID;
+    ASSERT_EQ(obj_move_to_tile(remains, WORLD_RAIDER_TILE, obj_dude->elevation, nullptr), 0);
+    ASSERT_EQ(obj_set_frame(remains, 3, nullptr), 0);
+    tile_refresh_display();
+    Rect bounds;
+    obj_bound(remains, &bounds);
+
+    gmouse_3d_set_mode(1);
+    int bones = 0;
+    int picked = 0;
+    int x = -1;
+    int y = -1;
+    for (int py = bounds.top; py <= bounds.bottom; py++) {
+        for (int px = bounds.left; px <= bounds.right; px++) {
+            if (obj_intersects_with(remains, px, py) == 0) {
+                continue;
+            }
+            move(px, py);
+            bones++;
+            picked += object_under_mouse(-1, true, obj_dude->elevation) == remains ? 1 : 0;
+            if (x == -1) {
+                x = px;
+                y = py;
+            }
+        }
+    }
+    EXPECT_GT(bones, 100);
+    EXPECT_EQ(picked, bones);
+
+    static std::vector<std::string> said;
+    struct Case {
+        int mode;
+        std::vector<std::string> looks;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {"look:" + std::to_string(REMAINS_ID)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        clicks.clear();
+        move(x + 40, y + 40);
+        gmouse_3d_set_mode(c.mode);
+        move(x, y);
+        input.advance(300);
+        step();
+        input.advance(300);
+        step();
+        EXPECT_EQ(clicks, c.looks);
+    }
+    // What the look prints: the name from the misc prototypes' messages.
+    said.clear();
+    display_set_print_hook([](const char* text) { said.emplace_back(text); });
+    obj_look_at(obj_dude, remains);
+    display_set_print_hook(nullptr);
+    EXPECT_EQ(said, std::vector<std::string>{"You see: Remains."});
+    gmouse_3d_set_mode(0);
+    obj_erase_object(remains, nullptr);
 }
 
 } // namespace

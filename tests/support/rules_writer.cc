@@ -326,7 +326,7 @@ std::vector<int> critter_block(const CritterNumbers& numbers)
     base[34] = numbers.gender;
     std::copy(numbers.skills.begin(), numbers.skills.end(), &block[1 + 35 + 35]);
     block[1 + 35 + 35 + 18] = numbers.body_type;
-    block[91] = -1;
+    block[91] = numbers.kill_type;
     return block;
 }
 
@@ -385,6 +385,7 @@ CritterNumbers rules_raider_numbers()
     numbers.primaries = {6, 5, 6, 3, 4, 6, 5};
     numbers.skills = {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     numbers.gender = 1;
+    numbers.kill_type = 1;
     return numbers;
 }
 

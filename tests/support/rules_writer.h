@@ -30,7 +30,8 @@ std::string trait_message_text();
 // The four files, "item.msg" and "combat.msg" as {name, text}, to go under "text\<language>\game\".
 std::vector<std::pair<std::string, std::string>> rules_message_files();
 
-// A critter's chosen numbers: primary statistics, skill points and the body type.
+// A critter's chosen numbers: primary statistics, skill points, the body type and the kill type its deaths
+// are counted under.
 struct CritterNumbers {
     int pid = 0x1000001;
     std::array<int, 7> primaries = {5, 5, 5, 5, 5, 5, 5};
@@ -38,6 +39,7 @@ struct CritterNumbers {
     int body_type = 0;
     int age = 25;
     int gender = 0;
+    int kill_type = 0;
 };
 
 // The 92-word critter block: defaults, the primaries, the derived values worked out from them as the
@@ -57,7 +59,7 @@ CritterNumbers rules_player_numbers();
 // points on barter and steal.
 CritterNumbers rules_guard_numbers();
 CritterNumbers rules_trader_numbers();
-// A raider (0x1000004): a woman of middling numbers with points on unarmed fighting.
+// A raider (0x1000004): a woman (kill type 1) of middling numbers with points on unarmed fighting.
 CritterNumbers rules_raider_numbers();
 
 // The sample player: the player's numbers with tags 0, 8, 10 (and none), traits 2 and 13, and the bonus of

@@ -280,6 +280,29 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     };
     std::string text_dir = "text\\" + language + "\\game\\";
     master(text_dir + "intrface.msg", bytes_of(interface_message_text()));
+    // The names of the fifteen kinds of critter the player's kills are counted by, and what each is.
+    const char* const kill_types[15][2] = {
+        { "Men", "Grown men of every sort." },
+        { "Women", "Grown women of every sort." },
+        { "Young", "Those who had not yet grown up." },
+        { "Brutes", "Hulking fighters, bigger than any man." },
+        { "Wretches", "Folk worn down by sickness to skin and bone." },
+        { "Grazers", "Slow beasts of the pasture." },
+        { "Stalkers", "Hunters that wait in the long grass." },
+        { "Vermin", "Small biters of the cellars and the fields." },
+        { "Fliers", "Winged things that strike from above." },
+        { "Crawlers", "Many-legged things of the dark." },
+        { "Machines", "Things built, not born." },
+        { "Hounds", "Dogs, tame or wild." },
+        { "Pests", "Small swarming things." },
+        { "Horrors", "The worst the wilds have to offer." },
+        { "Weeds", "Plants that bite back." },
+    };
+    std::vector<MessageEntry> kill_entries;
+    for (int type = 0; type < 15; type++) {
+        kill_entries.push_back({ std::to_string(450 + type), "", kill_types[type][0] });
+        kill_entries.push_back({ std::to_string(465 + type), "", kill_types[type][1] });
+    }
     // With what looking at an object prints (its name, a dead critter's) and what using a container prints.
     master(text_dir + "proto.msg",
         bytes_of(proto_main_message_text("nothing", "name")
@@ -287,7 +310,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
                 { "487", "", "It is locked." }, { "490", "", "You see: %s." }, { "491", "", "You see a dead %s." },
                 { "492", "", "You see the body of a %s." }, { "650", "", "Go on." }, { "655", "", "Huh?" },
                 { "660", "", "You cannot see that one from here." }, { "661", "", "That one is too far away to talk to." },
-                { "903", "", "This one does not trade." }, { "904", "", "This one will not answer your questions." } })));
+                { "903", "", "This one does not trade." }, { "904", "", "This one will not answer your questions." } })
+            + message_text(kill_entries)));
     for (int type = 0; type < 6; type++)
         master(text_dir + proto_message_name(type), bytes_of(proto_type_message_text(type_texts[type])));
     for (const auto& [name, text] : rules_message_files())
