@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "game/rules/actions.h"
 #include "game/rules/critter.h"
 #include "game/rules/perk.h"
 #include "game/rules/item.h"
@@ -56,6 +57,7 @@
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/object_free_check.h"
+#include "support/object_place.h"
 #include "support/scratch.h"
 #include "support/script_probe.h"
 #include "support/shell_game.h"
@@ -655,6 +657,35 @@ TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
     EXPECT_EQ(gdialog_state, state);
     EXPECT_NE(gdialog_state, 1);
     EXPECT_NE(log.text().find("That one is too far away to talk to."), std::string::npos);
+}
+
+// A critter without a script may be talked to, but there is nothing to say: the player runs up to the raider
+// from afar, the talk is asked for, and no conversation opens and no line is printed.
+TEST_F(Dialogue, TheScriptlessRaiderTalkedToFromAfarSaysNothing)
+{
+    Object* raider = find_object_by_id(WORLD_RAIDER_ID);
+    ASSERT_NE(raider, nullptr);
+    ASSERT_EQ(raider->sid, -1);
+    ASSERT_GT(obj_dist(obj_dude, raider), 8);
+    static std::vector<std::string> printed;
+    printed.clear();
+    display_set_print_hook([](const char* text) { printed.emplace_back(text); });
+    int state = gdialog_state;
+    ASSERT_EQ(action_talk_to(obj_dude, raider), 0);
+    bool asked = false;
+    for (int pass = 0; pass < 1000 && !asked; pass++) {
+        driver.advance(20);
+        get_input();
+        asked = (scripts_request_flags() & SCRIPT_REQUEST_DIALOG) != 0;
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_LE(obj_dist(obj_dude, raider), 8);
+    scripts_check_state();
+    display_set_print_hook(nullptr);
+    EXPECT_EQ(scripts_request_flags() & SCRIPT_REQUEST_DIALOG, 0);
+    EXPECT_FALSE(dialog_active());
+    EXPECT_EQ(gdialog_state, state);
+    EXPECT_TRUE(printed.empty()) << printed.front();
 }
 
 // A speaker its own script destroys as the conversation opens, or from the procedure of the option chosen,

@@ -4,6 +4,7 @@
 // the inventory window and the skill panel opened from the map.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,10 +12,12 @@
 #include "game/base/game_shared.h"
 #include "game/screens/inventry_local.h"
 #include "game/screens/inventry.h"
+#include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/tile.h"
 #include "plib/color/color.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "support/playthrough.h"
@@ -238,6 +241,57 @@ TEST(PlaythroughInventory, LootTheChestLoadAndWieldThePistolDropTheVestAndOpenTh
     EXPECT_EQ(seen.skill_left, 636 - 185);
     EXPECT_EQ(seen.skill_top, 480 - 368 - 107);
     EXPECT_TRUE(seen.pistol_in_hand);
+}
+
+// The chest used from across the start map: the player runs the eleven hexes, and once beside it the reach and
+// the lid take a moment before the loot screen opens. Walking the whole way took a quarter of a minute.
+TEST(PlaythroughInventory, TheChestFromAfarOpensSoonAfterTheRun)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    int x = 0;
+    int y = 0;
+    playthru_hex_point(LOOK_CHEST_TILE, WORLD_ENTRANCE, &x, &y);
+    play.key(30, REC_KEY_N).key(80, REC_KEY_T);
+    play.plan().click(kUseChest, true).point(kUseChest + 6, x, y - 8).click(kUseChest + 10);
+    play.key(kLootSeen, REC_KEY_ESCAPE);
+    play.key(kQuit, REC_KEY_Q, true).key(kQuit + 10, REC_KEY_Y).key(kQuit + 60, REC_KEY_ESCAPE);
+
+    struct Moments {
+        bool ran = false;
+        uint32_t moved = 0;    // the approach begins
+        uint32_t arrived = 0;  // the player stands beside the chest
+        uint32_t looted = 0;   // the loot screen is open
+    } at;
+    play.observe([&] {
+        if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0 || game_user_wants_to_quit != 0
+            || vcr_counter < kUseChest) {
+            return;
+        }
+        Object* chest = find_map_object(WORLD_CHEST_ID);
+        if (chest == nullptr) {
+            return;
+        }
+        int anim = fid_anim_code(obj_dude->fid);
+        at.ran = at.ran || anim == 19;
+        if (at.moved == 0 && (anim == 1 || anim == 19)) {
+            at.moved = get_time();
+        }
+        if (at.moved != 0 && at.arrived == 0 && obj_dist(obj_dude, chest) <= 1) {
+            at.arrived = get_time();
+        }
+        if (at.looted == 0 && i_wid != -1) {
+            at.looted = get_time();
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    ASSERT_NE(at.moved, 0u);
+    ASSERT_NE(at.arrived, 0u);
+    ASSERT_NE(at.looted, 0u);
+    EXPECT_TRUE(at.ran);
+    // The reach art's three frames and the lid: a third of a second.
+    EXPECT_LE(at.looted - at.arrived, 1000u);
+    EXPECT_LE(at.looted - at.moved, 6000u);
 }
 
 } // namespace

@@ -451,10 +451,14 @@ void walk_move(int direction, int frame, int* x, int* y)
 
 using Painter = Frame (*)(int critter, int direction, Pose pose, int step);
 
-std::vector<uint8_t> critter_art(int critter, Painter paint, Pose pose, int frames, bool walking, int action_frame)
+// `pace` multiplies a walk's per-frame moves; running art covers ground at twice the distance a frame and
+// twice the frames a second, so a run is four times a walk's speed.
+std::vector<uint8_t> critter_art(int critter, Painter paint, Pose pose, int frames, bool walking, int action_frame,
+    int pace = 1, int fps = 10)
 {
     FrmSpec spec;
     spec.action_frame = action_frame;
+    spec.fps = fps;
     for (int d = 0; d < 6; d++) {
         std::vector<FrameSpec> direction;
         for (int f = 0; f < frames; f++) {
@@ -465,6 +469,8 @@ std::vector<uint8_t> critter_art(int critter, Painter paint, Pose pose, int fram
             spec_frame.pixels = frame.pixels;
             if (walking) {
                 walk_move(d, f, &spec_frame.x, &spec_frame.y);
+                spec_frame.x *= pace;
+                spec_frame.y *= pace;
             }
             direction.push_back(spec_frame);
         }
@@ -1009,6 +1015,9 @@ std::vector<WorldFile> sample_look_files()
         for (int weapon : kWalkWeapons) {
             critter_file(files, bases[i], 1, weapon, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0));
         }
+        // Running, one file whatever is held: an approach from afar is a run, which without its art falls back
+        // to the walk's pace and takes a quarter of a minute across the start map.
+        critter_file(files, bases[i], 19, 0, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0, 2, 20));
         for (const FightArt& fight : kFightArt) {
             critter_file(files, bases[i], fight.anim, fight.weapon,
                 critter_art(critter, paint_critter, fight.pose, 3, false, 1));
