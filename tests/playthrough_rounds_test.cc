@@ -132,10 +132,20 @@ TEST(PlaythroughRounds, QuitYesNewGameAndAnArrowKeepTheSelectionUpRoundAfterRoun
             r += kRound;
         }
     }
-    const uint32_t end = r;
-    play.key(end, REC_KEY_Q, true).key(end + kYes, REC_KEY_Y).key(end + kNewGame, Playthrough::KEY_ESCAPE);
+    // Last, Escape held from the selection until the main menu is up, then a new game's selection again: the
+    // menu must not take the key's release for a second Escape.
+    const uint32_t back = r;
+    constexpr uint32_t kBackUp = kRight + 60;
+    constexpr uint32_t kAgain = kBackUp + 40;
+    play.key(back, REC_KEY_Q, true).key(back + kYes, REC_KEY_Y).key(back + kNewGame, REC_KEY_N);
+    play.plan().hold(back + kRight, back + kBackUp, Playthrough::KEY_ESCAPE);
+    play.key(back + kAgain, REC_KEY_N);
+    const uint32_t end = back + kAgain + 40;
+    play.key(end, Playthrough::KEY_ESCAPE).key(end + kNewGame, Playthrough::KEY_ESCAPE);
 
     bool loaded = false;
+    bool menu_after_back = false;
+    int again = -2;
     bool world = false;
     uint32_t last_pass = 0;
     std::vector<int> shown(starts.size(), -2);
@@ -151,11 +161,17 @@ TEST(PlaythroughRounds, QuitYesNewGameAndAnArrowKeepTheSelectionUpRoundAfterRoun
                 shown[i] = at_selection() ? premade_index : -1;
             }
         }
+        menu_after_back = menu_after_back || (vcr_counter == back + kBackUp - 5 && in_main_menu);
+        if (vcr_counter == back + kAgain + 30) {
+            again = at_selection() ? premade_index : -1;
+        }
     });
     EXPECT_EQ(play.run(60000), 0);
     EXPECT_FALSE(play.overran()) << play.waits();
     EXPECT_EQ(play.input().quit_count(), 0) << "status " << play.input().last_exit_status();
     EXPECT_GE(last_pass, end + kNewGame) << "the program ended before the last round was over";
+    EXPECT_TRUE(menu_after_back) << "Escape is still held when the menu opens";
+    EXPECT_EQ(again, 0) << "the selection after the held Escape";
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(world);
     for (size_t i = 0; i < starts.size(); i++) {
