@@ -190,6 +190,46 @@ TEST_F(Vcr, ReplayTypesWhatWasTypedLive)
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
 }
 
+// A screen that opens clears the keyboard while a key is still held: live, the key's release then does
+// nothing, and a replay must not turn that release into a second press (an Escape held from one screen into
+// the next would leave that one too, and the main menu would end the program).
+TEST_F(Vcr, AKeyHeldAcrossAClearedKeyboardReplaysOnce)
+{
+    using Frame = std::function<void(test::InputDriver&)>;
+    // Live keys are dropped during the replay, so the same frames clear the keyboard at the same place there.
+    std::vector<Frame> frames = {
+        [](test::InputDriver& in) { in.key_down(SDL_SCANCODE_ESCAPE); },
+        [](test::InputDriver&) {},
+        [](test::InputDriver&) { kb_clear(); },
+        [](test::InputDriver&) {},
+        [](test::InputDriver& in) { in.key_up(SDL_SCANCODE_ESCAPE); },
+        [](test::InputDriver&) {},
+        [](test::InputDriver& in) { in.key_tap(SDL_SCANCODE_A); },
+        [](test::InputDriver&) {},
+    };
+    ASSERT_TRUE(vcr_record("held.vcr"));
+    std::vector<int> live = typed(sys, frames);
+    vcr_stop();
+    sys.step();
+    ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+    EXPECT_EQ(live, (std::vector<int>{KEY_CODE_ESCAPE, 'a'}));
+
+    kb_clear();
+    ASSERT_TRUE(vcr_play("held.vcr", 0, note_condition));
+    // The start record is replayed on the first frame.
+    sys.step();
+    sys.input().advance(16);
+    std::vector<int> replayed = typed(sys, frames);
+    for (int i = 0; i < 20 && vcr_status() != VCR_STATE_IDLE; i++) {
+        for (int code = sys.step(); code != -1; code = get_input()) {
+            replayed.push_back(code);
+        }
+        sys.input().advance(16);
+    }
+    EXPECT_EQ(replayed, live);
+    EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+}
+
 TEST_F(Vcr, StartOnlyFileMovesTheCursorAndEndsPlayedThrough)
 {
     ASSERT_TRUE(VcrWriter().start(0, 0, 321, 123).write("start.vcr"));

@@ -61,6 +61,13 @@ InputPlan& InputPlan::key(uint32_t pass, int16_t key, bool ctrl)
     return *this;
 }
 
+InputPlan& InputPlan::hold(uint32_t pass, uint32_t release, int16_t key)
+{
+    add_key(pass, key);
+    add_key(release, key);
+    return *this;
+}
+
 InputPlan& InputPlan::point(uint32_t pass, int x, int y)
 {
     x_ = x;

@@ -37,6 +37,8 @@ public:
 
     // A key tapped at `pass` (pressed there, released on the next pass), optionally with Ctrl held.
     InputPlan& key(uint32_t pass, int16_t key, bool ctrl = false);
+    // A key pressed at `pass` and held until `release`, while other input goes on.
+    InputPlan& hold(uint32_t pass, uint32_t release, int16_t key);
     // The pointer moved to (x, y) at `pass`.
     InputPlan& point(uint32_t pass, int x, int y);
     // A button pressed at `pass` and released two passes later where the pointer is.

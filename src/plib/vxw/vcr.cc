@@ -185,7 +185,8 @@ bool vcr_load_buffer()
 // A key record holds only the key number; a replay reads each one as a press when the key is up and as a
 // release when it is down. Recording keeps to that: a repeat (a press of a key already down) is written as a
 // release and a press, and a release of a key no press was recorded for is left out. vcr_key_down is the key
-// state the recorded entries leave behind.
+// state the recorded entries leave behind, and in a replay the state the replayed ones left: the keyboard's
+// own state is cleared when a screen opens, so a key held across that would replay its release as a press.
 void vcr_record_key(int key, bool down)
 {
     if (key < 0 || key > 255 || vcr_status() != VCR_STATE_RECORDING || vcr_buffer == nullptr) {
@@ -422,6 +423,7 @@ static void vcr_replay_start(const VcrEntry* e)
     mouse_set_position(e->initial.mouseX, e->initial.mouseY);
     mouse_show();
     kb_clear();
+    std::memset(vcr_key_down, 0, sizeof(vcr_key_down));
     vcr_terminate_flags = vcr_temp_terminate_flags;
     vcr_start_time = get_time();
     vcr_counter = 0;
@@ -469,7 +471,8 @@ int vcr_update()
         case VCR_ENTRY_TYPE_KEYBOARD_EVENT: {
             KeyboardData data;
             data.key = e->keyboardEvent.key;
-            data.down = keys[data.key] == 0 ? 1 : 0;
+            data.down = vcr_key_down[data.key] ? 0 : 1;
+            vcr_key_down[data.key] = data.down == 1;
             kb_simulate_key(&data);
             break;
         }
