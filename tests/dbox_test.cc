@@ -445,22 +445,27 @@ TEST_F(Picker, SavePickerTakesOnlyEightFileNameCharacters)
     }
 }
 
-// A name cut at the field's limit, typed past it or offered longer, is said so under the field in the highlight's
-// colour; erasing a letter takes the note away.
+// A name cut at the field's limit, typed past it or offered longer, is said so in the highlight's colour in the
+// gap between the title and the list, well clear of the buttons under the field; erasing a letter takes the note
+// away.
 TEST_F(Picker, ANameCutAtTheFieldsLimitIsSaidSo)
 {
     list(3);
     text_font(101);
     const int h = text_height();
-    // The note's line, below the field at (57, 190) of the picker at (168, 80).
-    auto note = [h] {
+    // Highlighted pixels of the picker at (168, 80) in rows first..last - 1, across the list's width.
+    auto highlighted = [](int first, int last) {
         int n = 0;
-        for (int y = 80 + 190 + h + 4; y < 80 + 190 + 2 * h + 4; y++) {
-            for (int x = 168 + 57; x < 168 + 57 + 190; x++) {
+        for (int y = 80 + first; y < 80 + last; y++) {
+            for (int x = 168 + 36; x < 168 + 250; x++) {
                 n += shown_pixel(x, y) == colorTable[0x7FEB] ? 1 : 0;
             }
         }
         return n;
+    };
+    struct Shown {
+        int above_list = -1;
+        int below_field = -1;
     };
     struct Case {
         const char* start;
@@ -477,15 +482,20 @@ TEST_F(Picker, ANameCutAtTheFieldsLimitIsSaidSo)
         SCOPED_TRACE(::testing::PrintToString(c.keys) + " " + c.start);
         char out[DBOX_NAME_SIZE] = "";
         std::snprintf(out, sizeof(out), "%s", c.start);
-        int shown = -1;
+        Shown shown;
         pick(true, [&](InputScript& s) {
-            s.codes(c.keys).idle().idle().then([&] { shown = note(); });
+            s.codes(c.keys).idle().idle().then([&] {
+                // Above the list (which starts at 49); from the field's last row down to the box's foot, where
+                // the DONE and CANCEL labels stand at 213.
+                shown = {highlighted(0, 49), highlighted(190 + h, 240)};
+            });
             s.code(27);
         }, out);
+        EXPECT_EQ(shown.below_field, 0) << "nothing crowds the buttons";
         if (c.said) {
-            EXPECT_GT(shown, 20);
+            EXPECT_GT(shown.above_list, 20);
         } else {
-            EXPECT_EQ(shown, 0);
+            EXPECT_EQ(shown.above_list, 0);
         }
     }
 }

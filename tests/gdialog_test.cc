@@ -36,6 +36,7 @@
 #include "int/intrpret.h"
 #include "audio_engine.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "platform.h"
 #include "plib/color/color.h"
 #include "plib/vxw/button.h"
@@ -1076,6 +1077,38 @@ TEST_F(Dialogue, AskAboutAnswersFromTheGuardsMessagesAndStoresOnlyPrintableText)
     EXPECT_EQ(answers[1], dialog_guard_text(DIALOG_NAME_ANSWER));
     EXPECT_EQ(answers[2], dialog_guard_text(DIALOG_DEFAULT_ANSWER));
     EXPECT_EQ(answers[3], dialog_guard_text(DIALOG_GREETING)) << "the reply comes back";
+}
+
+// The guard answers the words of his own lines that a newcomer tries (his greeting names the post, the peace
+// and what he can spare for sale), alone or inside a question, each by his own answer and none by the default
+// one, whatever their case; and his talk marks the town's quest of talking to him done.
+TEST_F(Dialogue, TheGuardAnswersTheWordsOfHisOwnLinesAndHisQuestIsDone)
+{
+    const char* words[] = {"post", "peace", "sale", "sell", "spare", "raider", "raiders", "house", "chest",
+                           "Founder", "ROAD"};
+    game_set_global_var(DIALOG_GUARD_QUEST_VAR, 1);
+    std::vector<std::string> answers;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('a').wait_for([] { return about_win != -1; });
+        for (const char* word : words) {
+            ask(s, word);
+            s.then([&] { answers.push_back(dialogBlock.replyText); });
+        }
+        ask(s, "tell me about the post");
+        s.then([&] { answers.push_back(dialogBlock.replyText); });
+        s.code(KEY_CODE_ESCAPE).wait_for([] { return about_win == -1; });
+        s.code('3');
+    });
+    ASSERT_EQ(answers.size(), std::size(words) + 1);
+    for (size_t i = 0; i < answers.size(); i++) {
+        SCOPED_TRACE(i < std::size(words) ? words[i] : "a word inside a question");
+        const char* own = dialog_guard_text(1101 + static_cast<int>(i % std::size(words)));
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(answers[i], own);
+        EXPECT_NE(answers[i], dialog_guard_text(DIALOG_DEFAULT_ANSWER));
+    }
+    EXPECT_EQ(game_get_global_var(DIALOG_GUARD_QUEST_VAR), 2) << "the quest list crosses the talk out";
 }
 
 TEST_F(Dialogue, TheAskAboutFieldStopsAtItsWidth)

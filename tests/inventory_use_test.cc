@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/rules/actions.h"
+#include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/rules/roll.h"
@@ -240,12 +241,15 @@ TEST_F(InventoryUse, ACaughtThiefTurnsTheVictimsScriptOnHim)
     pc_proto.data.skills[SKILL_STEAL] = thief_points;
 }
 
-// The action menu's use on a drug gives the drug to the player: one unit gone, its effect on the statistic.
+// The action menu's use on a drug gives the drug to the player: one unit gone, its effect on the statistic (the
+// tonic heals a wounded player).
 TEST_F(InventoryUse, UsingADrugFromTheMenuTakesIt)
 {
     Object* tonic = give(WORLD_TONIC_PID, 2);
     ASSERT_NE(tonic, nullptr);
-    const int strength = stat_level(obj_dude, STAT_STRENGTH);
+    const int most = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
+    ASSERT_GT(most, 10);
+    critter_adjust_hits(obj_dude, most - 10 - critter_get_hits(obj_dude));
     const Census before = census();
     run([&](InputScript& s) {
         toggle_hand(s);
@@ -253,7 +257,7 @@ TEST_F(InventoryUse, UsingADrugFromTheMenuTakesIt)
         menu(s, kRowX, row_y(0), 1);
         s.code(27);
     });
-    EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength + 1);
+    EXPECT_EQ(critter_get_hits(obj_dude), most - 10 + WORLD_TONIC_HEALS);
     EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID), 1);
     // Taken, not dropped: the map holds no more tonics than before.
     Census after = census();

@@ -450,10 +450,18 @@ TEST_F(SampleStartUp, ThePlayersRecordCarriesAWeaponAmmunitionADrugAndMoney)
     EXPECT_EQ(item_w_can_reload(pistol, bullets), 1);
     EXPECT_EQ(inven_pid_quantity_carried(obj_dude, test::WORLD_TONIC_PID), 2);
     EXPECT_EQ(item_caps_total(obj_dude), 25);
-    // The tonic works on the player: strength +1 now.
-    int strength = stat_level(obj_dude, STAT_STRENGTH);
+    // The tonic heals the player as its texts say, a wounded one by its few hit points and a hale one not past
+    // the most, and nothing else.
+    const int most = stat_level(obj_dude, STAT_MAXIMUM_HIT_POINTS);
+    const int strength = stat_level(obj_dude, STAT_STRENGTH);
+    ASSERT_GT(most, 10);
+    critter_adjust_hits(obj_dude, most - 10 - critter_get_hits(obj_dude));
     EXPECT_EQ(item_d_take_drug(obj_dude, inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID)), 1);
-    EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength + 1);
+    EXPECT_EQ(critter_get_hits(obj_dude), most - 10 + test::WORLD_TONIC_HEALS);
+    critter_adjust_hits(obj_dude, most);
+    EXPECT_EQ(item_d_take_drug(obj_dude, inven_pid_is_carried_ptr(obj_dude, test::WORLD_TONIC_PID)), 1);
+    EXPECT_EQ(critter_get_hits(obj_dude), most);
+    EXPECT_EQ(stat_level(obj_dude, STAT_STRENGTH), strength);
 
     // The set has the player's art for taking the pistol out: it goes into the other hand, the bar's active
     // one, with its take-out sequence, which is cut short here and leaves no sequence open.

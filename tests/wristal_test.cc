@@ -349,6 +349,11 @@ TEST_F(Wristal, EveryLineOfADataDiskShowsOnItsPages)
         shown += pages[i].first != pages[i - 1].first ? pages[i].second : 0;
     }
     EXPECT_EQ(shown, WRISTAL_SAMPLE_DISK_LINES - 1) << "rows a page: " << bottom - 3;
+    // No line runs past the page's right edge, where it would be cut off.
+    text_font(101);
+    for (int n = 1; n <= WRISTAL_SAMPLE_DISK_LINES; n++) {
+        EXPECT_LT(255 + text_width(wristal_sample_disk_line(n)), 628) << wristal_sample_disk_line(n);
+    }
 }
 
 TEST_F(Wristal, ThePagesOpenAndTheKeysClose)
@@ -432,13 +437,13 @@ TEST_F(Wristal, ARefusedRestLeavesThePageShownAnsweringThePointer)
         pointer_click_at(s, 450, row);
         turned(s);
         away(s);
-        s.idle().then([&] { expect(shows(255, 3, "DISK LINE 1"), "the disk's title opens its first page"); });
+        s.idle().then([&] { expect(shows(255, 3, wristal_sample_disk_line(1)), "the disk's title opens its first page"); });
         refuse(s, "disk");
         pointer_click_at(s, 500, back_row);
         turned(s);
         away(s);
         s.idle().then([&] {
-            expect(shows(255, 3, "DISK LINE " + std::to_string(first_of_page_two)), "MORE turns to the second page");
+            expect(shows(255, 3, wristal_sample_disk_line(first_of_page_two)), "MORE turns to the second page");
         });
         pointer_click_at(s, 300, back_row);
         turned(s);

@@ -24,6 +24,7 @@ constexpr uint16_t OP_GDIALOG_BARTER = 0x8129;
 constexpr uint16_t OP_OBJ_IS_CARRYING_OBJ_PID = 0x80BA;
 constexpr uint16_t OP_ADD_OBJ_TO_INVEN = 0x80D8;
 constexpr uint16_t OP_SET_LOCAL_VAR = 0x80C2;
+constexpr uint16_t OP_SET_GLOBAL_VAR = 0x80C6;
 constexpr int kReactionGood = 49;
 constexpr int kReactionNeutral = 50;
 constexpr int kReactionBad = 51;
@@ -48,6 +49,29 @@ const Text kTexts[] = {
     {DIALOG_DEFAULT_ANSWER, "", "I know nothing about that."},
     {1000, "", DIALOG_KEYWORD},
     {DIALOG_KEYWORD_ANSWER, "", "Brewed in the hills from roots. A swallow heals a scratch."},
+    // The words of the guard's own lines a newcomer asks about; each answer is its keyword's number + 100.
+    {1001, "", "post"},
+    {1101, "", "This post watches the road north. Travellers stop here for water and news."},
+    {1002, "", "peace"},
+    {1102, "", "Raiders come down from the hills now and then. I see them off."},
+    {1003, "", "sale"},
+    {1103, "", "A tonic, mostly. Ask to see my wares and we can haggle."},
+    {1004, "", "sell"},
+    {1104, "", "A tonic, mostly. Ask to see my wares and we can haggle."},
+    {1005, "", "spare"},
+    {1105, "", "Not much. What the hills give and the raiders leave."},
+    {1006, "", "raider"},
+    {1106, "", "They hide in the hills and prey on the road. Keep your weapon close."},
+    {1007, "", "raiders"},
+    {1107, "", "They hide in the hills and prey on the road. Keep your weapon close."},
+    {1008, "", "house"},
+    {1108, "", "The founder built that house. Nobody has lived in it since he went away."},
+    {1009, "", "chest"},
+    {1109, "", "The chest by the house was the founder's. What is left in it, I cannot say."},
+    {1010, "", "founder"},
+    {1110, "", "He founded this town and took the old road north. He never came back."},
+    {1011, "", "road"},
+    {1111, "", "The old road runs north into the hills. Travel it armed."},
 };
 
 void option(ScriptAsm& a, int number, int procedure, int reaction)
@@ -106,6 +130,10 @@ std::vector<uint8_t> guard_talking()
             a.op(OP_SET_LOCAL_VAR);
         }
         a.bind(have);
+        // Talking to him is the town's quest of that name done.
+        a.pushInt(DIALOG_GUARD_QUEST_VAR);
+        a.pushInt(2);
+        a.op(OP_SET_GLOBAL_VAR);
         a.pushInt(0);
         a.op(OP_SELF_OBJ);
         a.pushInt(DIALOG_GUARD_MOOD);

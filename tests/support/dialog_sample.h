@@ -23,12 +23,16 @@ constexpr int DIALOG_WARES = 104;      // the reply to option 1
 constexpr int DIALOG_DONE = 105;       // its one option
 constexpr int DIALOG_TONIC = 106;      // the reply to option 2
 constexpr int DIALOG_THANKS = 107;     // its one option
-// Ask-about: the guard knows "tonic" (message 1000, answered by 1100); its name gets 970, anything else 980.
+// Ask-about: the guard knows "tonic" (message 1000, answered by 1100) and the words of his own lines (1001 on,
+// answered by 1101 on); its name gets 970, anything else 980.
 constexpr const char* DIALOG_KEYWORD = "tonic";
 constexpr int DIALOG_KEYWORD_ANSWER = 1100;
 constexpr int DIALOG_NAME_ANSWER = 970;
 constexpr int DIALOG_DEFAULT_ANSWER = 980;
 constexpr const char* DIALOG_SPEECH = "greet";
+// The global variable of the sample town's quest "Talk to the guard." (the wrist computer's second line of the
+// town): the guard's talk sets it to 2, done.
+constexpr int DIALOG_GUARD_QUEST_VAR = 8;
 
 // The texts of the guard's messages, by number.
 const char* dialog_guard_text(int number);

@@ -185,10 +185,9 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     vest.inventory_fid = -1;
     master("proto\\items\\vest.pro", proto_bytes(vest));
     DrugSpec tonic_spec;
-    tonic_spec.stats = { 0, -1, -1 };
-    tonic_spec.amounts = { 1, 0, 0 };
-    tonic_spec.delay1 = 60;
-    tonic_spec.amounts1 = { -1, 0, 0 };
+    // The current hit points (statistic 35): a swallow heals a scratch, for good.
+    tonic_spec.stats = { 35, -1, -1 };
+    tonic_spec.amounts = { WORLD_TONIC_HEALS, 0, 0 };
     ProtoFile tonic = drug_proto(WORLD_TONIC_PID, tonic_spec);
     tonic.message_id = 600;
     tonic.cost = 25;
@@ -269,7 +268,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     const std::vector<std::pair<int, std::string>> type_texts[6] = {
         { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." }, { 300, "Pistol" },
             { 301, "A small pistol." }, { 400, "Bullets" }, { 401, "A box of bullets." }, { 500, "Vest" },
-            { 501, "A padded vest." }, { 600, "Tonic" }, { 601, "A bitter tonic." }, { 4100, "Money" }, { 4101, "Coins." },
+            { 501, "A padded vest." }, { 600, "Tonic" }, { 601, "A bitter tonic. A swallow heals a scratch." }, { 4100, "Money" }, { 4101, "Coins." },
             { 20500, "Flare" }, { 20501, "A burning flare." } },
         { { 100, "Rat" }, { 101, "A big rat." }, { 200, "Guard" }, { 201, "A watchful guard." }, { 300, "Trader" },
             { 301, "A sharp trader." }, { 400, "Raider" }, { 401, "A hostile raider." } },

@@ -66,6 +66,9 @@ struct Picker {
     bool cursor_on = false;
     // A name met the field's limit with file-name characters left over, offered or typed.
     bool cut = false;
+    // The row of the note that a name was cut: between the title and the list, clear of the buttons and their
+    // labels right under the field; -1 when the fonts leave no room there.
+    int note_y = -1;
 
     ~Picker()
     {
@@ -165,16 +168,17 @@ void draw_field(Picker& p)
         return;
     }
     buf_fill(p.buffer + kFieldY * p.width + kFieldX, width, h, p.width, kListBackground);
-    // The note's line below the field, from the background, and the note when the name was cut.
-    int note_y = kFieldY + h + 4;
-    int note_w = std::min(kListWidth, p.width - kFieldX);
-    if (note_y + h <= p.height && note_w > 0 && p.background.data != nullptr && p.background.width == p.width) {
-        buf_to_buf(p.background.data + note_y * p.width + kFieldX, note_w, h, p.width,
-                   p.buffer + note_y * p.width + kFieldX, p.width);
+    // The note's line, from the background, and the note when the name was cut.
+    int note_y = p.note_y;
+    int note_w = std::min(kListWidth, p.width - kListX);
+    if (note_y >= 0 && note_y + h <= p.height && note_w > 0 && p.background.data != nullptr
+        && p.background.width == p.width) {
+        buf_to_buf(p.background.data + note_y * p.width + kListX, note_w, h, p.width,
+                   p.buffer + note_y * p.width + kListX, p.width);
         MessageListItem note;
         note.num = kCutNote;
         if (p.cut && message_search(&p.messages, &note) && note.text != nullptr) {
-            text_to_buf(p.buffer + note_y * p.width + kFieldX, note.text, note_w, p.width, colorTable[0x7FEB]);
+            text_to_buf(p.buffer + note_y * p.width + kListX, note.text, note_w, p.width, colorTable[0x7FEB]);
         }
     }
     // An offered name shows in the selection's colour: the first key typed replaces it.
@@ -307,6 +311,7 @@ bool build(Picker& p, const char* title, int x, int y)
     if (title != nullptr) {
         dbox_print(p.buffer, p.width, p.height, title, 49, 16, colorTable[0x4A23]);
     }
+    const int title_bottom = 16 + text_height();
 
     struct Spec {
         int x;
@@ -341,6 +346,11 @@ bool build(Picker& p, const char* title, int x, int y)
     }
 
     text_font(101);
+    // Centred in the gap above the list; the field's row below has the buttons' labels right under it.
+    const int note_h = text_height();
+    if (kListY - title_bottom >= note_h + 2) {
+        p.note_y = (title_bottom + kListY - note_h) / 2;
+    }
     p.page = page_rows();
     draw_list(p);
     if (p.save) {
