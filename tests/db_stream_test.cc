@@ -270,6 +270,14 @@ TEST_F(Stream, LinesAgreeWithCharacterReads)
         for (int pass = 0; pass < 2; pass++) {
             db_register_callback(nullptr, 0);
             db_register_callback(on_progress, 1000);
+            // A count an earlier reader left above the threshold fires at the first byte read: one byte first
+            // brings it below, so both ways count from the same footing whatever ran before.
+            if (db_read_count() >= 1000) {
+                DB_FILE* settle = db_fopen(name("lines", form).c_str(), "rt");
+                ASSERT_NE(settle, nullptr);
+                db_fgetc(settle);
+                db_fclose(settle);
+            }
             progress_calls = 0;
             long before = db_read_count();
             DB_FILE* f = db_fopen(name("lines", form).c_str(), "rt");
