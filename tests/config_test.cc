@@ -19,6 +19,14 @@ namespace {
 
 int loads_in_process = 0;
 
+// Every load of this program goes through here: the loader's section outlives a load, and a test that reads
+// the section of a fresh process must know whether any load ran before it, in whatever order the tests run.
+bool counted_load(Config* config, const char* path, bool through_db)
+{
+    loads_in_process++;
+    return config_load(config, path, through_db);
+}
+
 struct Cfg {
     Config c{};
     Cfg() { EXPECT_TRUE(config_init(&c)); }
@@ -36,8 +44,7 @@ struct Cfg {
     bool load_text(const ScratchDir& dir, const std::string& text, const char* name = "test.cfg")
     {
         EXPECT_TRUE(write_file(dir.join(name), text));
-        loads_in_process++;
-        return config_load(&c, dir.join(name).c_str(), false);
+        return counted_load(&c, dir.join(name).c_str(), false);
     }
 };
 
@@ -117,7 +124,7 @@ TEST(Config, ANulByteEndsItsLineOnlyOnBothReaders)
     ASSERT_NE(db, DB_INVALID);
     {
         Cfg cfg;
-        ASSERT_TRUE(config_load(&cfg.c, "test.cfg", true));
+        ASSERT_TRUE(counted_load(&cfg.c, "test.cfg", true));
         EXPECT_EQ(cfg.get("s", "first"), "1");
         EXPECT_EQ(cfg.get("s", "next"), "2");
         EXPECT_EQ(cfg.get("s", "last"), "3");
@@ -128,10 +135,10 @@ TEST(Config, ANulByteEndsItsLineOnlyOnBothReaders)
 TEST(Config, MissingFileAndNullArguments)
 {
     Cfg cfg;
-    EXPECT_TRUE(config_load(&cfg.c, "/nonexistent/dir/none.cfg", false));
+    EXPECT_TRUE(counted_load(&cfg.c, "/nonexistent/dir/none.cfg", false));
     EXPECT_EQ(cfg.c.count, 0);
-    EXPECT_FALSE(config_load(nullptr, "x", false));
-    EXPECT_FALSE(config_load(&cfg.c, nullptr, false));
+    EXPECT_FALSE(counted_load(nullptr, "x", false));
+    EXPECT_FALSE(counted_load(&cfg.c, nullptr, false));
     EXPECT_FALSE(config_init(nullptr));
     config_exit(nullptr);
 
@@ -254,14 +261,14 @@ TEST(Config, SaveAndLoadThroughTheDatabase)
     }
     EXPECT_TRUE(file_exists(dir.join("data/AI.txt")));
     Cfg back;
-    ASSERT_TRUE(config_load(&back.c, "DATA\\ai.TXT", true));
+    ASSERT_TRUE(counted_load(&back.c, "DATA\\ai.TXT", true));
     EXPECT_EQ(back.get("ai", "packet"), "3");
 
     // Names that would leave the patch directory are neither read nor written.
     ASSERT_TRUE(write_file(dir.path() + "/../outside.cfg", std::string("[ai]\nleaked=1\n")));
     Cfg outside;
-    EXPECT_TRUE(config_load(&outside.c, "..\\outside.cfg", true));
-    EXPECT_TRUE(config_load(&outside.c, ("@" + dir.path() + "/../outside.cfg").c_str(), true));
+    EXPECT_TRUE(counted_load(&outside.c, "..\\outside.cfg", true));
+    EXPECT_TRUE(counted_load(&outside.c, ("@" + dir.path() + "/../outside.cfg").c_str(), true));
     EXPECT_EQ(outside.c.count, 0);
     EXPECT_FALSE(config_save(&back.c, "..\\written.cfg", true));
     EXPECT_FALSE(config_save(&back.c, "data\\..\\..\\written.cfg", true));
