@@ -17,19 +17,12 @@
 #include "support/box_text.h"
 #include "support/pixel_count.h"
 #include "support/playthrough.h"
+#include "support/playthru_input.h"
 
 using namespace drovane;
 using namespace drovane::test;
 
 namespace {
-
-constexpr int16_t KEY_N = 17;
-constexpr int16_t KEY_T = 23;
-constexpr int16_t KEY_Y = 28;
-constexpr int16_t KEY_Q = 20;
-constexpr int16_t KEY_L = 15;
-constexpr int16_t KEY_RETURN = 40;
-constexpr int16_t KEY_F6 = 63;
 
 // Watches a run for the box with `text`: closes it with Escape once seen, notes whether the main menu came back
 // after it, and leaves the program from there.
@@ -62,7 +55,7 @@ TEST(PlaythroughDamaged, AStartMapThatFailsIsNamedAndTheMenuComesBack)
     Playthrough play;
     ASSERT_TRUE(play.built());
     ASSERT_TRUE(write_file(play.dir().join("data/MAPS/S13ENT.MAP"), std::vector<uint8_t>(64, 0)));
-    play.key(30, KEY_N).key(80, KEY_T);
+    play.key(30, REC_KEY_N).key(80, REC_KEY_T);
     BoxWatch watch{"Could not load S13ENT.MAP!"};
     play.observe([&] { watch.look(); });
     EXPECT_EQ(play.run(), 0);
@@ -105,13 +98,13 @@ TEST(PlaythroughDamaged, ASlotRefusedFromTheMenuKeepsItsLoadScreen)
 {
     Playthrough play;
     ASSERT_TRUE(play.built());
-    play.key(30, KEY_N).key(80, KEY_T)     // a new game with the first character
-        .key(140, KEY_F6)                  // quick save: its screen, the first slot
-        .key(160, KEY_RETURN)              // Done: the description box
-        .key(180, KEY_RETURN)              // accepted as it is
-        .key(240, KEY_Q, true).key(250, KEY_Y)   // back to the menu
-        .key(300, KEY_L)                   // the menu's load screen
-        .key(330, KEY_RETURN);             // the first slot
+    play.key(30, REC_KEY_N).key(80, REC_KEY_T)     // a new game with the first character
+        .key(140, REC_KEY_F6)                  // quick save: its screen, the first slot
+        .key(160, REC_KEY_RETURN)              // Done: the description box
+        .key(180, REC_KEY_RETURN)              // accepted as it is
+        .key(240, REC_KEY_Q, true).key(250, REC_KEY_Y)   // back to the menu
+        .key(300, REC_KEY_L)                   // the menu's load screen
+        .key(330, REC_KEY_RETURN);             // the first slot
     const std::string copy = play.dir().join("data/SAVEGAME/SLOT01/S13ENT.SAV");
     bool removed = false;
     bool box_seen = false;

@@ -26,10 +26,6 @@ using namespace drovane::sample;
 
 namespace {
 
-constexpr int16_t KEY_L = 15;
-constexpr int16_t KEY_RETURN = 40;
-constexpr int16_t KEY_F6 = 63;
-
 // Passes within a round, from the Ctrl-Q in the game.
 constexpr uint32_t kYes = 10;
 constexpr uint32_t kNewGame = 60;
@@ -101,9 +97,9 @@ TEST(PlaythroughRounds, QuitYesNewGameAndAnArrowKeepTheSelectionUpRoundAfterRoun
     Playthrough play;
     ASSERT_TRUE(play.built());
     // A first game saved, left, and loaded from the menu.
-    play.key(30, REC_KEY_N).key(80, REC_KEY_T).key(140, KEY_F6).key(160, KEY_RETURN).key(180, KEY_RETURN)
+    play.key(30, REC_KEY_N).key(80, REC_KEY_T).key(140, REC_KEY_F6).key(160, REC_KEY_RETURN).key(180, REC_KEY_RETURN)
         .key(240, REC_KEY_Q, true).key(250, REC_KEY_Y)
-        .key(300, KEY_L).key(330, KEY_RETURN);
+        .key(300, REC_KEY_L).key(330, REC_KEY_RETURN);
     // From the loaded game out to the world map, and left from there.
     constexpr uint32_t kGrid = 400;
     constexpr uint32_t kWorldQuit = 900;

@@ -14,12 +14,15 @@ namespace drovane::test {
 
 // Key numbers of a recording (platform scan codes).
 constexpr int16_t REC_KEY_B = 5;
+constexpr int16_t REC_KEY_L = 15;
 constexpr int16_t REC_KEY_N = 17;
 constexpr int16_t REC_KEY_Q = 20;
 constexpr int16_t REC_KEY_T = 23;
 constexpr int16_t REC_KEY_Y = 28;
+constexpr int16_t REC_KEY_RETURN = 40;
 constexpr int16_t REC_KEY_ESCAPE = 41;
 constexpr int16_t REC_KEY_SPACE = 44;
+constexpr int16_t REC_KEY_F6 = 63;
 constexpr int16_t REC_KEY_HOME = 74;
 constexpr int16_t REC_KEY_RIGHT = 79;
 constexpr int16_t REC_KEY_LEFT = 80;
