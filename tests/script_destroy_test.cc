@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/rules/combat_ai.h"
 #include "game/rules/actions.h"
 #include "game/rules/critter.h"
 #include "game/rules/inven.h"
@@ -482,6 +483,25 @@ void timer(ScriptDestroyTable& t)
     ASSERT_EQ(script_q_add(t.guard->sid, 0, 7), 0);
     queue_process();
 }
+// The guard's timer falls due at the next background pass, which combat's questions of whether a critter joins
+// or lets the fight end begin with.
+void timer_at_next_pass(ScriptDestroyTable& t)
+{
+    ASSERT_EQ(script_q_add(t.guard->sid, 0, 7), 0);
+    scr_enable_critters();
+    platform_set_clock([] { return ticks; }, [](uint32_t ms) { ticks += ms; });
+    ticks += 1000;
+}
+void join_after_timer(ScriptDestroyTable& t)
+{
+    timer_at_next_pass(t);
+    EXPECT_FALSE(combatai_want_to_join(t.guard));
+}
+void stop_after_timer(ScriptDestroyTable& t)
+{
+    timer_at_next_pass(t);
+    EXPECT_TRUE(combatai_want_to_stop(t.guard));
+}
 void critter_turns(ScriptDestroyTable& t)
 {
     scr_enable_critters();
@@ -538,6 +558,9 @@ const Case cases[] = {
     {"destroy_killer", SCRIPT_PROC_DESTROY, Who::Guard, ProbeVictim::Source, Who::Raider, fight_to_death},
     {"timed_self", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Self, Who::Guard, timer},
     {"timed_other", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Named, Who::Raider, timer},
+    // A timer falling due while combat waits on the background process.
+    {"timed_join", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Self, Who::Guard, join_after_timer},
+    {"timed_stop", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Self, Who::Guard, stop_after_timer},
     {"critter_self", SCRIPT_PROC_CRITTER, Who::Guard, ProbeVictim::Self, Who::Guard, critter_turns},
     {"critter_other", SCRIPT_PROC_CRITTER, Who::Guard, ProbeVictim::Named, Who::Raider, critter_turns},
     {"spatial_self", SCRIPT_PROC_SPATIAL, Who::Marker, ProbeVictim::Self, Who::Marker, walk_in},
