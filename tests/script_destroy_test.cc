@@ -304,6 +304,26 @@ TEST_F(ScriptDestroy, ACombatStartedWhileDamagePlaysTakesItsSidesAfterTheDamage)
     expect_gone_and_playing(raider, handle);
 }
 
+// A timer's procedure destroys the guard while a script's deadly damage to it still plays: ending the guard's
+// sequence first applies that damage, whose procedure destroys the guard already; the timer's destruction stops
+// there.
+TEST_F(ScriptDestroy, DestroyingAnObjectWhoseDamageStillPlaysEndsItOnce)
+{
+    probe(guard, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+    probe(raider, SCRIPT_PROC_TIMED, ProbeVictim::Named, guard);
+    guard->data.critter.hp = 1;
+    ObjectHandle handle = obj_handle(guard);
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_dmg(guard->tile, guard->elevation, 5, 5, 0, true, true), 0);
+        ASSERT_NE(anim_busy(guard), 0) << "the damage plays";
+        ASSERT_EQ(script_q_add(raider->sid, 0, 7), 0);
+        queue_process();
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    expect_gone_and_playing(guard, handle);
+}
+
 TEST_F(ScriptDestroy, ADoorItsUseProcedureDestroysIsUsedNoFurther)
 {
     probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);
