@@ -324,6 +324,32 @@ TEST_F(ScriptDestroy, DestroyingAnObjectWhoseDamageStillPlaysEndsItOnce)
     expect_gone_and_playing(guard, handle);
 }
 
+// An attack begins by ending what its sides still play: here a script's deadly damage to the defender, whose
+// procedure destroys the attacker or the defender. The attack then goes no further.
+class AttackStart : public ScriptDestroy, public testing::WithParamInterface<ProbeVictim> { };
+
+TEST_P(AttackStart, AnAttackWhoseStartDestroyedASideGoesNoFurther)
+{
+    const bool attacker_goes = GetParam() == ProbeVictim::Named;
+    probe(guard, SCRIPT_PROC_DAMAGE, GetParam(), attacker_goes ? raider : nullptr);
+    guard->data.critter.hp = 1;
+    Object* was = attacker_goes ? raider : guard;
+    ObjectHandle handle = obj_handle(was);
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_dmg(guard->tile, guard->elevation, 5, 5, 0, true, true), 0);
+        ASSERT_NE(anim_busy(guard), 0) << "the damage plays";
+        EXPECT_EQ(combat_attack(raider, guard, HIT_MODE_PUNCH, HIT_LOCATION_UNCALLED), -1);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    expect_gone_and_playing(was, handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherSide, AttackStart, testing::Values(ProbeVictim::Named, ProbeVictim::Self),
+    [](const testing::TestParamInfo<ProbeVictim>& info) {
+        return std::string(info.param == ProbeVictim::Named ? "attacker" : "defender");
+    });
+
 TEST_F(ScriptDestroy, ADoorItsUseProcedureDestroysIsUsedNoFurther)
 {
     probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);
