@@ -179,13 +179,18 @@ void op_kill_critter(Program* program)
     if (!is_critter(who)) {
         return;
     }
-    Object* self = opSelf(program);
+    bool own = who == opSelf(program);
     opGuardBegin(program);
+    // Ending its sequences may apply damage they still carried, whose procedure may destroy the critter.
+    ObjectHandle handle = obj_handle(who);
     register_clear(who);
-    combat_delete_critter(who);
-    critter_kill(who, a.i(1), true);
+    who = obj_from_handle(handle);
+    if (who != nullptr) {
+        combat_delete_critter(who);
+        critter_kill(who, a.i(1), true);
+    }
     opGuardEnd(program);
-    if (who == self) {
+    if (own) {
         opHalt(program);
     }
 }

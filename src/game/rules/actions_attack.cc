@@ -836,6 +836,11 @@ int action_attack(Attack* attack)
             return -1;
         }
     }
+    // The sequences just ended may have carried damage whose procedures destroyed a side, which the record
+    // no longer names then.
+    if (attack->attacker == nullptr || attack->defender == nullptr) {
+        return -1;
+    }
     Object* attacker = attack->attacker;
     int anim = item_w_anim(attacker, attack->hitMode);
     register_begin(ANIMATION_REQUEST_RESERVED);
