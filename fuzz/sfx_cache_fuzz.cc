@@ -2,14 +2,15 @@
 // twice followed by zeros, so that the effects together or alone outgrow a cache kept near its smallest size),
 // opened, read in pieces of varying length, sought from the start, the current place and the end, and closed.
 // Input: the cache's size in KB above 256, the two paddings in 2 KB steps, the count of step bytes, the steps,
-// then the file. Every result is checked against what the handle must do, and bytes read at one place of an
-// effect, even or odd, must be the bytes read there before.
+// then the file. Every result is checked against the same file decoded by the audio reader, which knows nothing
+// of the cache: an effect's size, the bytes at every place, a read refused only where that decode runs dry, an
+// open refused only where the effect and those held open cannot fit in the cache together.
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "audio_decoder.h"
@@ -17,6 +18,7 @@
 #include "game/base/game_config.h"
 #include "game/sound/sfxcache.h"
 #include "game/sound/sfxlist.h"
+#include "int/audio.h"
 #include "plib/vxw/memory.h"
 #include "support/fuzz_scratch.h"
 
@@ -24,9 +26,11 @@ using namespace drovane;
 
 namespace {
 
-void check(bool condition)
+// Stops the run at a failed check, naming its line.
+void check(bool condition, int line = __builtin_LINE())
 {
     if (!condition) {
+        std::fprintf(stderr, "check failed at line %d\n", line);
         __builtin_trap();
     }
 }
@@ -36,27 +40,85 @@ void check(bool condition)
 constexpr long kReadReach = 1L << 20;
 constexpr unsigned kPieceMax = 1u << 16;
 
-const char* const kNames[] = {
-    "sound\\sfx\\EFFECT.ACM",
-    "SOUND\\SFX\\effect.acm",
-    "sound\\sfx\\PAD1.ACM",
-    "sound\\sfx\\pad2.acm",
-    "sound\\sfx\\missing.acm",
-    "sound\\music\\EFFECT.ACM",
-    "sound\\sfx\\",
-    "",
+// Each name with the file it stands for (-1: none listed).
+struct Name {
+    const char* text;
+    int file;
+};
+const Name kNames[] = {
+    {"sound\\sfx\\EFFECT.ACM", 0},
+    {"SOUND\\SFX\\effect.acm", 0},
+    {"sound\\sfx\\PAD1.ACM", 1},
+    {"sound\\sfx\\pad2.acm", 2},
+    {"sound\\sfx\\missing.acm", -1},
+    {"sound\\music\\EFFECT.ACM", -1},
+    {"sound\\sfx\\", -1},
+    {"", -1},
 };
 constexpr int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
+constexpr int kFileCount = 3;
+// Each file where the input is written, and its name in the database.
+const char* const kPaths[kFileCount] = {"sound/sfx/EFFECT.ACM", "sound/sfx/PAD1.ACM", "sound/sfx/pad2.acm"};
+const char* const kDbNames[kFileCount] = {"sound\\sfx\\EFFECT.ACM", "sound\\sfx\\PAD1.ACM", "sound\\sfx\\pad2.acm"};
 
 struct Open {
     bool open = false;
-    int tag = 0;
+    int file = -1;
     long position = 0;
     long size = 0;
 };
 
 bool started = false;
 uint8_t piece[kPieceMax];
+
+// A file decoded from its start by the audio reader, as far as reads of the cache have gone.
+struct Decode {
+    bool tried = false;
+    int handle = -1;
+    long size = 0;
+    bool dry = false; // the decode stopped short of the size
+    std::vector<uint8_t> bytes;
+};
+Decode decodes[kFileCount];
+// Each file's length as stored, which is what the cache holds of it.
+size_t stored[kFileCount];
+
+Decode& decode(int file)
+{
+    Decode& d = decodes[file];
+    if (!d.tried) {
+        d.tried = true;
+        d.handle = audioOpen(kDbNames[file], 0x200);
+        d.size = d.handle == -1 ? 0 : audioFileSize(d.handle);
+    }
+    return d;
+}
+
+// Decodes on to `end` or as far as the file goes.
+void decode_to(Decode& d, long end)
+{
+    uint8_t chunk[4096];
+    while (!d.dry && static_cast<long>(d.bytes.size()) < end) {
+        long want = std::min<long>(sizeof(chunk), d.size - static_cast<long>(d.bytes.size()));
+        int got = audioRead(d.handle, chunk, static_cast<unsigned>(want));
+        if (got > 0) {
+            d.bytes.insert(d.bytes.end(), chunk, chunk + got);
+        }
+        if (got < want) {
+            d.dry = true;
+        }
+    }
+}
+
+void forget_decodes()
+{
+    for (Decode& d : decodes) {
+        if (d.handle != -1) {
+            audioCloseFile(d.handle);
+        }
+        d = Decode{};
+    }
+}
 
 struct Input {
     const uint8_t* data;
@@ -102,11 +164,29 @@ long expected_seek(const Open& h, long offset, int whence)
     return base + (offset < left ? offset : left);
 }
 
-void run(Input& in)
+// True when an open of the file must succeed: the cache holds it already for another handle, or it fits beside
+// the effects held open (each once, however many handles hold it), which nothing may evict.
+bool must_open(const Open* handles, int file, long cacheBytes)
+{
+    bool held[kFileCount] = {};
+    for (int i = 0; i < SFXC_HANDLE_COUNT; i++) {
+        if (handles[i].open) {
+            held[handles[i].file] = true;
+        }
+    }
+    if (held[file]) {
+        return true;
+    }
+    long used = 0;
+    for (int f = 0; f < kFileCount; f++) {
+        used += held[f] ? static_cast<long>(stored[f]) : 0;
+    }
+    return static_cast<long>(stored[file]) <= cacheBytes - used;
+}
+
+void run(Input& in, long cacheBytes)
 {
     Open handles[SFXC_HANDLE_COUNT];
-    // The bytes of each effect decoded from its start, as far as reads have gone.
-    std::map<int, std::vector<uint8_t>> known;
     while (in.at < in.end) {
         int op = in.next() % 8;
         int which = in.next() % (SFXC_HANDLE_COUNT + 2) - 1;
@@ -114,22 +194,24 @@ void run(Input& in)
         Open* h = legal ? &handles[which] : nullptr;
         switch (op) {
         case 0: {
-            const char* name = kNames[in.next() % kNameCount];
+            const Name& name = kNames[in.next() % kNameCount];
             int tag = 0;
-            bool listed = sfxl_name_to_tag(name, &tag) == 0;
+            check((sfxl_name_to_tag(name.text, &tag) == 0) == (name.file != -1));
             int first = 0;
             while (first < SFXC_HANDLE_COUNT && handles[first].open) {
                 first++;
             }
-            int got = sfxc_cached_open(name, 0);
+            int got = sfxc_cached_open(name.text, 0);
             if (got == -1) {
+                check(name.file == -1 || first == SFXC_HANDLE_COUNT || !must_open(handles, name.file, cacheBytes));
                 break;
             }
-            // Only a listed effect opens, on the first free handle.
-            check(listed && got == first);
-            int full = 0;
-            check(sfxl_size_full(tag, &full) == 0);
-            handles[got] = Open{true, tag, 0, full};
+            // Only a listed effect opens, on the first free handle, with the size the audio reader decodes.
+            check(name.file != -1 && got == first);
+            Decode& d = decode(name.file);
+            int full = -1;
+            check(sfxl_size_full(tag, &full) == 0 && full == d.size);
+            handles[got] = Open{true, name.file, 0, d.size};
             break;
         }
         case 1:
@@ -150,23 +232,23 @@ void run(Input& in)
             }
             long before = h->position;
             check(sfxc_cached_tell(which) == (got == -1 ? before : before + got));
-            if (got == -1) {
+            long want = std::min<long>(count, h->size - before);
+            if (want <= 0) {
+                check(got == 0);
                 break;
             }
-            check(static_cast<unsigned>(got) <= count && got <= h->size - before);
+            // Samples come whole: a read ends on an even place, so a piece ending on an odd one stops a byte
+            // short, and one starting on an odd place begins with the second byte of its sample.
+            long end = (before + want) & ~1L;
+            Decode& d = decode(h->file);
+            decode_to(d, end);
+            if (static_cast<long>(d.bytes.size()) < end) {
+                check(got == -1);
+                break;
+            }
+            check(got == end - before);
+            check(got == 0 || std::memcmp(d.bytes.data() + before, piece, static_cast<size_t>(got)) == 0);
             h->position += got;
-            if (got == 0) {
-                break;
-            }
-            std::vector<uint8_t>& bytes = known[h->tag];
-            long have = static_cast<long>(bytes.size());
-            long same = std::min(have, before + got) - before;
-            if (same > 0) {
-                check(std::memcmp(bytes.data() + before, piece, static_cast<size_t>(same)) == 0);
-            }
-            if (before <= have && before + got > have) {
-                bytes.insert(bytes.end(), piece + (have - before), piece + got);
-            }
             break;
         }
         case 3: {
@@ -229,6 +311,8 @@ void run(Input& in)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     started = config_init(&game_config) && test::fuzz_db_open();
+    // Compressed: every file the audio reader opens is decoded.
+    initAudio([](char*) { return true; });
     return 0;
 }
 
@@ -242,13 +326,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t steps = data[3];
     size_t fileAt = 4 + steps < size ? 4 + steps : size;
     std::vector<uint8_t> file(data + fileAt, data + size);
-    const char* paths[] = {"sound/sfx/EFFECT.ACM", "sound/sfx/PAD1.ACM", "sound/sfx/pad2.acm"};
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < kFileCount; i++) {
         std::vector<uint8_t> bytes = file;
         if (i > 0) {
             bytes.resize(bytes.size() + pads[i - 1]);
         }
-        if (!test::fuzz_write_input(paths[i], bytes.data(), bytes.size())) {
+        stored[i] = bytes.size();
+        if (!test::fuzz_write_input(kPaths[i], bytes.data(), bytes.size())) {
             __builtin_trap();
         }
     }
@@ -258,8 +342,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Input in{data, size, 4, fileAt};
-    run(in);
+    run(in, cacheBytes);
     sfxc_exit();
+    forget_decodes();
     check(AudioDecoder_count() == 0);
     return 0;
 }

@@ -244,6 +244,43 @@ TEST_F(SfxCacheTest, DamagedEffectReadsFail)
     }
 }
 
+// Past damage in the middle of an effect nothing reads, even where a decoder going on after it would find
+// blocks again: those samples would stand at the wrong place.
+TEST_F(SfxCacheTest, NothingReadsPastDamageInTheMiddle)
+{
+    // Blocks of 16 samples: one of silence, one whose coding does not exist, then zero bits, which read as more
+    // blocks of silence.
+    AcmBitWriter w;
+    acm_put_header(w, 64, 1, 22050, 0, 16);
+    w.put(0, 4);
+    w.put(0, 16);
+    w.put(0, 5);
+    w.put(0, 4);
+    w.put(1, 16);
+    w.put(1, 5); // coding 1 is not one
+    std::vector<uint8_t> bytes = w.bytes();
+    bytes.resize(100, 0);
+    ASSERT_TRUE(db.patch("sound/sfx/mid.ACM", bytes));
+    ASSERT_NE(db.open(), DB_INVALID);
+    ASSERT_EQ(sfxc_init(0x100000, "sound\\sfx\\"), 0);
+    int h = sfxc_cached_open("sound\\sfx\\mid.acm", 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(sfxc_cached_file_size(h), 128);
+    std::vector<uint8_t> out(32, 0xAA);
+    EXPECT_EQ(sfxc_cached_read(h, out.data(), 32), 32);
+    EXPECT_EQ(out, std::vector<uint8_t>(32, 0));
+    for (long at : { 32L, 96L, 33L, 97L }) {
+        ASSERT_EQ(sfxc_cached_seek(h, 0, SEEK_SET), 0);
+        ASSERT_EQ(sfxc_cached_seek(h, at, SEEK_SET), at);
+        EXPECT_EQ(sfxc_cached_read(h, out.data(), 16), -1) << at;
+        EXPECT_EQ(sfxc_cached_tell(h), at);
+    }
+    // Before the damage the effect still reads.
+    ASSERT_EQ(sfxc_cached_seek(h, 0, SEEK_SET), 0);
+    EXPECT_EQ(sfxc_cached_read(h, out.data(), 32), 32);
+    EXPECT_EQ(sfxc_cached_close(h), 0);
+}
+
 // A damaged header claiming a billion samples: the effect's size stops at what its file can hold (each block
 // takes at least 20 bits and 5 a column; one more block may come from padding), so no load decodes silence for
 // minutes, and the cache still reads it to that end.

@@ -22,6 +22,7 @@
 #include "int/intextra.h"
 #include "sample_data/sample_set.h"
 #include "support/game_ops.h"
+#include "support/acm_writer.h"
 #include "support/ai_writer.h"
 #include "support/automap_writer.h"
 #include "support/bytes.h"
@@ -223,6 +224,27 @@ void add_sfx_cache_seeds(std::vector<Seed>& out)
         std::string name = effects[i].first.substr(0, effects[i].first.find('.'));
         out.push_back({"sfx_cache_fuzz/" + name + ".dat", seed});
     }
+    // An effect damaged in its middle: a block of silence, a block whose coding does not exist, then zero bits
+    // that read as more silence. Read up to the damage, into it, then from past it, where nothing may read.
+    AcmBitWriter w;
+    acm_put_header(w, 64, 1, 22050, 0, 16);
+    w.put(0, 4);
+    w.put(0, 16);
+    w.put(0, 5);
+    w.put(0, 4);
+    w.put(1, 16);
+    w.put(1, 5);
+    std::vector<uint8_t> damaged = w.bytes();
+    damaged.resize(100, 0);
+    std::vector<std::vector<uint8_t>> past{{OPEN, 0, 0}, read(0, 32), read(0, 32), seek(0, 0, 96), read(0, 32),
+        seek(0, 0, 0), read(0, 32), {CLOSE, 1}};
+    std::vector<uint8_t> seed{0, 0, 0, 0};
+    for (const std::vector<uint8_t>& step : past) {
+        seed.insert(seed.end(), step.begin(), step.end());
+    }
+    seed[3] = static_cast<uint8_t>(seed.size() - 4);
+    seed.insert(seed.end(), damaged.begin(), damaged.end());
+    out.push_back({"sfx_cache_fuzz/damaged_middle.dat", seed});
 }
 
 // A slot's "SAVE.DAT" for the load screen's scan, after the byte that picks the slot and where it lies.

@@ -78,6 +78,7 @@ bool sfxc_decoder_seek(SfxHandle* h, int target)
         h->decodedPosition += static_cast<int>(got);
         if (got < (want & ~static_cast<size_t>(1))) {
             // A damaged effect decodes short of the size its header gives (whole samples: an odd byte stays).
+            sfxc_close_decoder(h);
             return false;
         }
         if (got < want) {
@@ -288,6 +289,7 @@ int sfxc_cached_read(int handle, void* buffer, unsigned int count)
         size_t got = AudioDecoder_Read(h->decoder, sample, sizeof(sample));
         h->decodedPosition += static_cast<int>(got);
         if (got < sizeof(sample)) {
+            sfxc_close_decoder(h);
             return -1;
         }
         out[0] = sample[1];
@@ -296,7 +298,9 @@ int sfxc_cached_read(int handle, void* buffer, unsigned int count)
     size_t got = AudioDecoder_Read(h->decoder, out + done, static_cast<size_t>(want - done));
     h->decodedPosition += static_cast<int>(got);
     if (got < (static_cast<size_t>(want - done) & ~static_cast<size_t>(1))) {
-        // Short of what the header promised: the effect is damaged, and its load fails so others are tried.
+        // Short of what the header promised: the effect is damaged, and its load fails so others are tried. The
+        // decoder goes: asked again it would take up the bits after the damage as samples of a later place.
+        sfxc_close_decoder(h);
         return -1;
     }
     h->position += done + static_cast<int>(got);
