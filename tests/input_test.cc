@@ -455,8 +455,9 @@ TEST_F(InputTest, TextInputSwitches)
     EXPECT_EQ(driver.text_input_calls(), 2);
 }
 
-// A screen ends and flushes: what was typed before, and what arrives until the next screen's first read (while
-// it is drawn or fades in), is gone; a key pressed after that read works.
+// A screen ends and flushes: what was typed before, and what the player gives until the next screen's first
+// read (while it is drawn or fades in), is gone; a code the program queues for the next screen stays, and a key
+// pressed after that read works.
 TEST_F(InputTest, FlushDropsEverythingUntilTheNextReadAndNothingAfter)
 {
     VXW_add_input_buffer(500);
@@ -465,6 +466,8 @@ TEST_F(InputTest, FlushDropsEverythingUntilTheNextReadAndNothingAfter)
     kb_simulate_key(&b);
     flush_all_input();
     driver.key_tap(SDL_SCANCODE_C);       // while the next screen is made
+    VXW_add_input_buffer(502);
+    EXPECT_EQ(get_input(), 502);
     EXPECT_EQ(get_input(), -1);
     EXPECT_EQ(driver.pending_events(), 0u);
     EXPECT_EQ(keys[4], 0);

@@ -108,21 +108,21 @@ void input_free_bk_list()
     }
 }
 
-// Nothing given so far reaches a reader: the keyboard and the mouse forget it, and the platform's queued
-// presses go unread (never pumped, so a recording holds none of them either).
-static void drop_all_input()
+// Nothing the player gave so far reaches a reader: the keyboard and the mouse forget it, and the platform's
+// queued presses go unread (never pumped, so a recording holds none of them either).
+static void drop_player_input()
 {
     kb_clear();
     dxinput_flush_mouse_buttons();
     mouse_hold_back_buttons();
-    flush_input_buffer();
 }
 
 void flush_all_input()
 {
-    drop_all_input();
-    // Again at the next read: what arrives while the next screen is drawn or faded in is still the old
-    // screen's.
+    drop_player_input();
+    flush_input_buffer();
+    // Again at the next read: what the player gives while the next screen is drawn or faded in is still the old
+    // screen's. Codes the program itself queues meanwhile are for the next screen and stay.
     input_flush_due = true;
 }
 
@@ -130,7 +130,7 @@ InputCode get_input()
 {
     if (input_flush_due) {
         input_flush_due = false;
-        drop_all_input();
+        drop_player_input();
     }
     VXW95_process_message();
 
