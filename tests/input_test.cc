@@ -455,6 +455,144 @@ TEST_F(InputTest, TextInputSwitches)
     EXPECT_EQ(driver.text_input_calls(), 2);
 }
 
+// A screen ends and flushes: what was typed before, and what the player gives until the next screen's first
+// read (while it is drawn or fades in), is gone; a code the program queues for the next screen stays, and a key
+// pressed after that read works.
+TEST_F(InputTest, FlushDropsEverythingUntilTheNextReadAndNothingAfter)
+{
+    VXW_add_input_buffer(500);
+    driver.key_tap(SDL_SCANCODE_A);       // still with the platform
+    KeyboardData b = {5, 1};              // in the keyboard's buffer, not yet a code
+    kb_simulate_key(&b);
+    flush_all_input();
+    driver.key_tap(SDL_SCANCODE_C);       // while the next screen is made
+    VXW_add_input_buffer(502);
+    EXPECT_EQ(get_input(), 502);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(driver.pending_events(), 0u);
+    EXPECT_EQ(keys[4], 0);
+    EXPECT_EQ(keys[5], 0);
+    EXPECT_EQ(keys[6], 0);
+
+    driver.key_tap(SDL_SCANCODE_D);
+    EXPECT_EQ(get_input(), 'd');
+    VXW_add_input_buffer(501);
+    EXPECT_EQ(get_input(), 501);
+    EXPECT_EQ(get_input(), -1);
+}
+
+// A key held across a flush counts as up and does not repeat, neither by the program's repeat nor by the
+// platform's own; let go and pressed again it is a key like any other. Other keys are not held back.
+TEST_F(InputTest, KeyHeldAcrossAFlushIsSilentUntilPressedAgain)
+{
+    driver.key_down(SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(get_input(), -1);
+    driver.key_down(SDL_SCANCODE_A);
+    EXPECT_EQ(get_input(), 'A');
+    flush_all_input();
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(keys[KEY_NUM_LSHIFT], 0);
+    EXPECT_EQ(keys[4], 0);
+
+    driver.advance(1000);
+    EXPECT_EQ(get_input(), -1);
+    driver.key_down(SDL_SCANCODE_A, true);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(keys[4], 0);
+    driver.key_down(SDL_SCANCODE_B);
+    EXPECT_EQ(get_input(), 'b');
+
+    driver.key_up(SDL_SCANCODE_A);
+    driver.key_up(SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(keys[4], 0);
+    driver.key_down(SDL_SCANCODE_A);
+    EXPECT_EQ(get_input(), 'a');
+    EXPECT_EQ(keys[4], 1);
+    driver.key_down(SDL_SCANCODE_A, true);
+    EXPECT_EQ(get_input(), 'a');
+    driver.key_up(SDL_SCANCODE_A);
+    driver.key_up(SDL_SCANCODE_B);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(keys[4], 0);
+    EXPECT_EQ(keys[5], 0);
+}
+
+SDL_Event button_event(uint32_t type, int button)
+{
+    SDL_Event event = {};
+    event.type = type;
+    event.button.button = static_cast<uint8_t>(button);
+    event.button.which = 0;
+    return event;
+}
+
+// Mouse buttons around a flush, left and right alike: one held through it, one pressed while the next screen
+// is made and still down at its first read, and a click (press and release) made then, report nothing at all:
+// no press, hold, repeat or release. The next click after them is reported.
+TEST_F(InputTest, ButtonsAroundAFlushReportNothingUntilTheNextClick)
+{
+    struct Case {
+        const char* what;
+        int button;
+        bool held_before;
+        bool pressed_after;
+        bool click_after;
+    };
+    const Case cases[] = {
+        {"left held through", SDL_BUTTON_LEFT, true, false, false},
+        {"right held through", SDL_BUTTON_RIGHT, true, false, false},
+        {"left pressed while the screen is made", SDL_BUTTON_LEFT, false, true, false},
+        {"left clicked while the screen is made", SDL_BUTTON_LEFT, false, false, true},
+        {"right clicked while the screen is made", SDL_BUTTON_RIGHT, false, false, true},
+    };
+    mouse_show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool left = c.button == SDL_BUTTON_LEFT;
+        auto set = [&](bool down) {
+            if (left) {
+                driver.mouse_left(down);
+            } else {
+                driver.mouse_right(down);
+            }
+        };
+        int down_bit = left ? MOUSE_EVENT_LEFT_BUTTON_DOWN : MOUSE_EVENT_RIGHT_BUTTON_DOWN;
+        if (c.held_before) {
+            set(true);
+            get_input();
+            ASSERT_EQ(mouse_get_buttons(), down_bit);
+        }
+        flush_all_input();
+        EXPECT_EQ(mouse_get_buttons(), 0);
+        if (c.pressed_after) {
+            set(true);
+        }
+        if (c.click_after) {
+            driver.push(button_event(SDL_MOUSEBUTTONDOWN, c.button));
+            driver.push(button_event(SDL_MOUSEBUTTONUP, c.button));
+        }
+        std::vector<int> seen;
+        for (int i = 0; i < 4; i++) {
+            driver.advance(300);
+            seen.push_back(get_input());
+            seen.push_back(mouse_get_buttons());
+        }
+        set(false);
+        for (int i = 0; i < 2; i++) {
+            seen.push_back(get_input());
+            seen.push_back(mouse_get_buttons());
+        }
+        EXPECT_EQ(seen, (std::vector<int>{-1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0}));
+
+        driver.push(button_event(SDL_MOUSEBUTTONDOWN, c.button));
+        EXPECT_EQ(get_input(), INPUT_MOUSE);
+        EXPECT_EQ(mouse_get_buttons(), down_bit);
+        get_input();
+        get_input();
+    }
+}
+
 TEST(InputInitTest, FailingPlatformFailsInit)
 {
     static const InputPlatform* real = nullptr;

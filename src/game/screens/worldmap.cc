@@ -314,6 +314,9 @@ bool open_screen(WorldScreen* s)
     }
     gmouse_set_cursor(1);
     gsound_background_play_level_music("03WRLDMP", 12);
+    // The map or screen left for this one was ended by a click or a key: a button still held, or a click or
+    // key given while this screen was made, must not set off a journey.
+    flush_all_input();
     return true;
 }
 
@@ -1041,6 +1044,7 @@ int world_map_after_save(WorldMapContext ctx)
         release_screen();
         intface_update_hit_points(false);
         art_flush();
+        flush_all_input();
 
         int next = LEAVE_DONE;
         switch (s.request) {

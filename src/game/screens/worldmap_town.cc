@@ -357,6 +357,7 @@ WorldMapContext town_map(WorldMapContext ctx)
     if (cycleEnable) {
         cycle_enable();
     }
+    flush_all_input();
     return answer;
 }
 

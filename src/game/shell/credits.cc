@@ -250,6 +250,7 @@ void credits(const char* fileName, int backgroundFid, bool useReversedStyle)
     gmouse_set_cursor(1);
     cycle_enable();
     text_font(old_font);
+    flush_all_input();
 }
 
 } // namespace drovane

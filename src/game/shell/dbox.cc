@@ -295,6 +295,7 @@ int dialog_out(const char* title, const char** body, int bodyLength, int x, int 
         sharedFpsLimiter.throttle();
     }
     text_font(old_font);
+    flush_all_input();
     return result;
 }
 

@@ -532,7 +532,9 @@ int open_picker(bool save, const char* title, char** names, char* name, int coun
     if (!build(p, title, x, y)) {
         return -1;
     }
-    return run(p, name);
+    int result = run(p, name);
+    flush_all_input();
+    return result;
 }
 
 } // namespace

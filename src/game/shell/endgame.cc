@@ -161,13 +161,6 @@ void endgame_frame_done()
     }
 }
 
-void endgame_wait_for_buttons()
-{
-    while ((mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_REPEAT | MOUSE_EVENT_RIGHT_BUTTON_REPEAT)) != 0) {
-        mouse_info();
-    }
-}
-
 // Copies the frame centred into the 640 x 480 picture, clipped, over black.
 void endgame_copy_centred(const unsigned char* data, int width, int height, int pitch, unsigned char* dest)
 {
@@ -451,7 +444,7 @@ void endgame_display_image(int fid, const char* narration)
         block_for_tocks(500);
     }
     palette_fade_to(black_palette);
-    endgame_wait_for_buttons();
+    flush_all_input();
     art_ptr_unlock(handle);
 }
 
@@ -548,7 +541,7 @@ void endgame_pan_desert(int direction, const char* narration)
     palette_fade_to(black_palette);
     buf_fill(endgame_picture_buf, kPictureWidth, kPictureHeight, kPictureWidth, colorTable[0]);
     win_draw(endgame_picture_window);
-    endgame_wait_for_buttons();
+    flush_all_input();
 }
 
 int endgame_step_picture(int step, const char** narration)

@@ -691,6 +691,7 @@ int main_menu_loop()
         mouse_hide();
     }
     in_main_menu = false;
+    flush_all_input();
     return choice;
 }
 
@@ -700,16 +701,6 @@ static bool main_death_voiceover_done = false;
 static void main_death_voiceover_callback(void* /*user_data*/, int /*reason*/)
 {
     main_death_voiceover_done = true;
-}
-
-static void wait_for_no_mouse_button()
-{
-    while ((mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_REPEAT | MOUSE_EVENT_RIGHT_BUTTON_REPEAT)) != 0) {
-        sharedFpsLimiter.mark();
-        get_input();
-        renderPresent();
-        sharedFpsLimiter.throttle();
-    }
 }
 
 void main_death_scene()
@@ -744,9 +735,8 @@ void main_death_scene()
         restore();
         return;
     }
-    wait_for_no_mouse_button();
-    kb_clear();
-    flush_input_buffer();
+    // The click or key that ended the fight does not end the scene, nor does a button still held.
+    flush_all_input();
 
     buf_to_buf(picture, width < kMenuWidth ? width : kMenuWidth, height < kMenuHeight ? height : kMenuHeight, width,
                win_get_buf(win), kMenuWidth);
@@ -780,7 +770,6 @@ void main_death_scene()
     }
     gsound_speech_callback_set(nullptr);
     gsound_speech_stop();
-    wait_for_no_mouse_button();
     if (!any_input) {
         platform_delay(500);
     }
@@ -788,6 +777,7 @@ void main_death_scene()
     loadColorTable("color.pal");
     win_delete(win);
     restore();
+    flush_all_input();
 }
 
 bool autorun_mutex_create()

@@ -430,6 +430,7 @@ bool ask_description(LsScreen& s, bool* failed)
     }
     endTextInput();
     win_delete(window);
+    flush_all_input();
     if (accepted) {
         std::snprintf(LSData[slot_cursor].description, sizeof(LSData[slot_cursor].description), "%s", text);
     }
@@ -633,6 +634,7 @@ int run_kind(int kind)
     if (saving) {
         tile_refresh_display();
     }
+    flush_all_input();
     return result;
 }
 

@@ -471,6 +471,7 @@ int do_options()
         sharedFpsLimiter.throttle();
     }
     renderPresent();
+    flush_all_input();
     return result;
 }
 
@@ -594,6 +595,7 @@ int PauseWindow(bool world_map)
     win_delete(window);
     release();
     restore();
+    flush_all_input();
     return 0;
 }
 

@@ -708,6 +708,7 @@ void do_preferences()
         combat_highlight_change();
     }
     screen = nullptr;
+    flush_all_input();
 }
 
 } // namespace drovane

@@ -453,6 +453,7 @@ int select_character()
     if (was_hidden) {
         mouse_hide();
     }
+    flush_all_input();
     return result;
 }
 

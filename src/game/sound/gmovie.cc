@@ -181,7 +181,16 @@ int gmovie_play(int index, int flags)
     moviefx_start(path.c_str());
     movieRun(win, path.c_str());
 
+    // A button still down from before the movie (a flush holds it back from the pointer's events, which the
+    // raw state does not know) ends it only once let go and pressed again.
+    int held = 0;
     int seen = 0;
+    {
+        int x;
+        int y;
+        mouse_get_raw_state(&x, &y, &held);
+        held &= 0x03;
+    }
     for (;;) {
         if (!moviePlaying() || game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             break;
@@ -200,7 +209,8 @@ int gmovie_play(int index, int flags)
         int y;
         int buttons;
         mouse_get_raw_state(&x, &y, &buttons);
-        seen |= buttons & 0x03;
+        held &= buttons;
+        seen |= buttons & 0x03 & ~held;
         if ((seen & 0x03) != 0 && (buttons & 0x03) == 0) {
             break;
         }
@@ -238,6 +248,7 @@ int gmovie_play(int index, int flags)
         }
         palette_fade_to(cmap);
     }
+    flush_all_input();
     return 0;
 }
 

@@ -29,6 +29,8 @@ static bool sdl_poll_event(SDL_Event* event)
 
 static void sdl_flush_events(uint32_t first, uint32_t last)
 {
+    // The flush drops only what the queue holds: events the system has not handed over yet would outlive it.
+    SDL_PumpEvents();
     SDL_FlushEvents(first, last);
 }
 
@@ -156,6 +158,12 @@ void handleMouseEvent(SDL_Event* event)
 
 void dxinput_forget_mouse_presses()
 {
+    gMousePresses = 0;
+}
+
+void dxinput_flush_mouse_buttons()
+{
+    platform->flush_events(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
     gMousePresses = 0;
 }
 

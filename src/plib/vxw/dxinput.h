@@ -45,5 +45,7 @@ bool dxinput_read_keyboard_buffer(void* data);
 void handleMouseEvent(SDL_Event* event);
 // Drops the presses collected so far (while the pointer is off nothing reads them).
 void dxinput_forget_mouse_presses();
+// Drops the button presses and releases the platform still holds, and those collected so far.
+void dxinput_flush_mouse_buttons();
 
 } // namespace drovane

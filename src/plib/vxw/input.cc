@@ -23,6 +23,8 @@ static int input_get = -1;
 static int input_put = 0;
 static int input_mx = -1;
 static int input_my = -1;
+// Set by flush_all_input: the next get_input drops what came in since.
+static bool input_flush_due = false;
 
 static BackgroundProcess* bk_list = nullptr;
 static bool bk_disabled = false;
@@ -64,6 +66,7 @@ int VXW_input_init(int ignored)
     kb_build_key_map();
     VXW95_clear_time_stamps();
     flush_input_buffer();
+    input_flush_due = false;
     input_mx = -1;
     input_my = -1;
 
@@ -105,8 +108,30 @@ void input_free_bk_list()
     }
 }
 
+// Nothing the player gave so far reaches a reader: the keyboard and the mouse forget it, and the platform's
+// queued presses go unread (never pumped, so a recording holds none of them either).
+static void drop_player_input()
+{
+    kb_clear();
+    dxinput_flush_mouse_buttons();
+    mouse_hold_back_buttons();
+}
+
+void flush_all_input()
+{
+    drop_player_input();
+    flush_input_buffer();
+    // Again at the next read: what the player gives while the next screen is drawn or faded in is still the old
+    // screen's. Codes the program itself queues meanwhile are for the next screen and stay.
+    input_flush_due = true;
+}
+
 InputCode get_input()
 {
+    if (input_flush_due) {
+        input_flush_due = false;
+        drop_player_input();
+    }
     VXW95_process_message();
 
     if (!VXW95_isActive) {

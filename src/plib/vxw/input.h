@@ -49,6 +49,12 @@ InputCode get_input();
 void process_bk();
 void VXW_add_input_buffer(int code);
 void flush_input_buffer();
+// A screen that ends on a key or a click calls this as it hands over to the next. The queue is emptied, and
+// everything the player types or clicks until the next get_input is dropped there, before the pump: events the
+// platform still holds, the keyboard's buffer and key state. Mouse buttons down at the next read report nothing
+// until let go, and keys held now stay silent until pressed again, so a key or click meant for the old screen
+// never acts on the new.
+void flush_all_input();
 void get_input_position(int* x, int* y);
 void VXW95_process_message();
 void VXW95_clear_time_stamps();

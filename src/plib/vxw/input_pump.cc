@@ -45,6 +45,11 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
 
     bool down = event->type == SDL_KEYDOWN;
     KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
+    // The platform repeats a key whose press the keyboard has forgotten (a screen ended and cleared it): the
+    // key stays silent until it is let go and pressed again.
+    if (down && event->repeat != 0 && stamp->tick == 0xFFFFFFFF) {
+        return;
+    }
     if (down) {
         if (stamp->tick == 0xFFFFFFFF) {
             VXW95_keys_held++;

@@ -59,6 +59,10 @@ static uint32_t mouse_anim_time = 0;
 static int mouse_buttons = 0;
 static int last_buttons = 0;
 static int raw_buttons = 0;
+// mouse_hold_back_buttons: armed until the next sample, which takes its buttons down into held_back; a button
+// leaves held_back when a sample finds it up.
+static bool hold_back_armed = false;
+static int held_back = 0;
 static uint32_t left_time = 0;
 static uint32_t right_time = 0;
 
@@ -122,6 +126,8 @@ int VXW_mouse_init()
     mouse_buttons = 0;
     last_buttons = 0;
     raw_buttons = 0;
+    hold_back_armed = false;
+    held_back = 0;
     gMouseWheelX = 0;
     gMouseWheelY = 0;
 
@@ -490,6 +496,12 @@ void mouse_simulate_input(int dx, int dy, int buttons)
         return;
     }
 
+    if (hold_back_armed) {
+        hold_back_armed = false;
+        held_back = buttons & (MOUSE_STATE_LEFT_BUTTON_DOWN | MOUSE_STATE_RIGHT_BUTTON_DOWN);
+    }
+    held_back &= buttons;
+
     if (dx == 0 && dy == 0 && buttons == last_buttons) {
         if (buttons == 0) {
             if (!mouse_idling) {
@@ -520,10 +532,12 @@ void mouse_simulate_input(int dx, int dy, int buttons)
 
     int previous = mouse_buttons;
     last_buttons = buttons;
+    // The recording above keeps the buttons as they are, so a replay holds back the same ones.
+    int reported = buttons & ~held_back;
 
-    int bits = button_bits(previous, buttons & MOUSE_STATE_LEFT_BUTTON_DOWN, 0x05, MOUSE_EVENT_LEFT_BUTTON_DOWN,
+    int bits = button_bits(previous, reported & MOUSE_STATE_LEFT_BUTTON_DOWN, 0x05, MOUSE_EVENT_LEFT_BUTTON_DOWN,
                            MOUSE_EVENT_LEFT_BUTTON_REPEAT, MOUSE_EVENT_LEFT_BUTTON_UP, &left_time);
-    bits |= button_bits(previous, buttons & MOUSE_STATE_RIGHT_BUTTON_DOWN, 0x0A, MOUSE_EVENT_RIGHT_BUTTON_DOWN,
+    bits |= button_bits(previous, reported & MOUSE_STATE_RIGHT_BUTTON_DOWN, 0x0A, MOUSE_EVENT_RIGHT_BUTTON_DOWN,
                         MOUSE_EVENT_RIGHT_BUTTON_REPEAT, MOUSE_EVENT_RIGHT_BUTTON_UP, &right_time);
     mouse_buttons = bits;
     raw_buttons = bits;
@@ -539,6 +553,13 @@ void mouse_simulate_input(int dx, int dy, int buttons)
         raw_x = mouse_x;
         raw_y = mouse_y;
     }
+}
+
+void mouse_hold_back_buttons()
+{
+    hold_back_armed = true;
+    mouse_buttons = 0;
+    raw_buttons = 0;
 }
 
 void mouse_get_position(int* x, int* y)
