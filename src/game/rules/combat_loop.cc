@@ -42,6 +42,11 @@ void combat_set_input_handler(int (*handler)(int code, bool in_combat))
     input_handler = handler;
 }
 
+bool combat_input_handler_is_set()
+{
+    return input_handler != nullptr;
+}
+
 static constexpr int PERK_BONUS_MOVE = 3;
 static constexpr int WAIT_CURSOR = 26;
 static constexpr int STAND_UP_COST = 3;

@@ -159,6 +159,8 @@ bool game_check_module_hooks()
         {"game mouse", game_mouse_is_registered},
         {"saves", game_saves_is_registered},
         {"floating texts", game_text_is_registered},
+        {"combat input handler", combat_input_handler_is_set},
+        {"inventory screen's held items", inven_screen_held_is_set},
     };
     bool all = true;
     for (const auto& entry : interfaces) {
