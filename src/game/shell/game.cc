@@ -562,6 +562,8 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
 
 int game_reset()
 {
+    // A lock a scripted scene took ends with its game: the game after it (and the menu between) takes keys.
+    game_ui_enable();
     tile_disable_refresh();
     palette_reset();
     roll_reset();
