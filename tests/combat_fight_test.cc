@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/rules/actions.h"
+#include "game/rules/combat_ai.h"
 #include "game/rules/critter.h"
 #include "game/rules/item.h"
 #include "game/rules/roll.h"
@@ -428,6 +429,69 @@ TEST_F(CombatFightTest, SavedCombatLoadsWithItsOrderAndGrudges)
     db_fclose(in);
     EXPECT_FALSE(combat_running());
     EXPECT_EQ(combat_whose_turn(), nullptr);
+}
+
+TEST_F(CombatFightTest, ALoadedCombatGivesEveryoneAfterThePlayerATurnWhenOneBeforeIsDestroyed)
+{
+    // The second round's order is the guard, the player, the raider and a trader who joined: saved in the
+    // player's turn, loaded, and the guard destroyed in the player's resumed turn, the raider and the trader
+    // still play the round, in order.
+    static Object* trader;
+    static bool saved;
+    static bool resumed;
+    trader = bystander(tile_num_in_direction(fight.guard->tile, 3, 4));
+    ASSERT_NE(trader, nullptr);
+    trader->data.critter.combat.maneuver |= CRITTER_MANEUVER_ENGAGING;
+    stat_set_bonus(fight.guard, STAT_SEQUENCE, 40 - stat_get_base(fight.guard, STAT_SEQUENCE));
+    stat_set_bonus(obj_dude, STAT_SEQUENCE, 30 - stat_get_base(obj_dude, STAT_SEQUENCE));
+    stat_set_bonus(fight.raider, STAT_SEQUENCE, 20 - stat_get_base(fight.raider, STAT_SEQUENCE));
+    stat_set_bonus(trader, STAT_SEQUENCE, 10 - stat_get_base(trader, STAT_SEQUENCE));
+    saved = false;
+    resumed = false;
+    fight.before = [](Object* critter) {
+        // No blows: the turns alone are watched.
+        critter->data.critter.combat.ap = 0;
+        if (critter != obj_dude)
+            return;
+        if (!saved) {
+            // The first round has three; the trader joins at its end.
+            if (combat_combatant_count() < 4)
+                return;
+            saved = true;
+            DB_FILE* out = db_fopen("resume.sav", "wb");
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(combat_save(out), 0);
+            db_fclose(out);
+            for (int i = 0; i < combat_list_count(); i++)
+                fight.saved_order.push_back(combat_list_at(i));
+            combat_state |= COMBAT_STATE_END_REQUESTED;
+        } else if (!resumed) {
+            resumed = true;
+            ASSERT_EQ(obj_erase_object(fight.guard, nullptr), 0);
+            fight.guard = nullptr;
+        } else {
+            combat_state |= COMBAT_STATE_END_REQUESTED;
+        }
+    };
+    STRUCT_664980 start = request(fight.guard, fight.raider);
+    combat(&start);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(fight.saved_order, (std::vector<Object*>{fight.guard, obj_dude, fight.raider, trader}));
+    ASSERT_FALSE(combat_running());
+
+    DB_FILE* in = db_fopen("resume.sav", "rb");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(combat_load(in), 0);
+    db_fclose(in);
+    ASSERT_TRUE(combat_running());
+    fight.turns.clear();
+    combat(nullptr);
+    std::vector<Object*> turns;
+    for (const Turn& turn : fight.turns)
+        turns.push_back(turn.critter);
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(turns, (std::vector<Object*>{obj_dude, fight.raider, trader, obj_dude}));
+    EXPECT_FALSE(combat_running());
 }
 
 TEST_F(CombatFightTest, SectionOutsideCombatIsTheStateAlone)

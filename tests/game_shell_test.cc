@@ -13,6 +13,8 @@
 #include "game/base/game_mouse.h"
 #include "game/base/game_saves.h"
 #include "game/base/game_text.h"
+#include "game/rules/combat.h"
+#include "game/rules/inven.h"
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/shell/loadsave.h"
@@ -97,12 +99,21 @@ TEST(GameModuleHooks, AnInterfaceLeftOutOrIncompleteIsToldByName)
         {"no texts", [] { game_text_register(nullptr); }, {"floating texts"}},
         {"a lock without its unlocking", [] { game_ui_set_lock(&half_lock); }, {"interface lock"}},
         {"texts with one member", [&] { game_text_register(&one_text); }, {"floating texts"}},
+        {"no combat input handler", [] { combat_set_input_handler(nullptr); }, {"combat input handler"}},
+        {"no held items of the inventory screen", [] { inven_set_screen_held(nullptr); },
+            {"inventory screen's held items"}},
         {"two left out",
             [] {
                 game_mouse_register(nullptr);
                 game_saves_register(nullptr);
             },
             {"game mouse", "saves"}},
+        {"an interface and a setter left out",
+            [] {
+                game_bar_register(nullptr);
+                inven_set_screen_held(nullptr);
+            },
+            {"interface bar", "inventory screen's held items"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -570,32 +572,38 @@ TEST_F(MapTest, TheSavedCopysNameIsBuiltOneWayForTheProbeTheLoadAndTheSave)
 
 TEST_F(MapTest, EnteringASavedCopyAgesItByTheTimeAway)
 {
+    // Both times are read from files (the copy's last visit, the saved game's clock): at the ends of their range
+    // the span between them is wider than an int, and the copy ages as one left that long ago.
     struct Case {
-        int elapsed;
+        int last_visit;
+        int now;
         int unjams;
         std::vector<int> heals;
         bool remains;
     };
     const Case cases[] = {
-        {35999, 0, {}, false},
-        {36000, 0, {1}, false},
-        {863999, 0, {23}, false},
-        {864000, 1, {24}, false},
-        {144 * 36000, 1, {144}, false},
-        {145 * 36000, 1, {145}, true},
+        {1000, 1000 + 35999, 0, {}, false},
+        {1000, 1000 + 36000, 0, {1}, false},
+        {1000, 1000 + 863999, 0, {23}, false},
+        {1000, 1000 + 864000, 1, {24}, false},
+        {1000, 1000 + 144 * 36000, 1, {144}, false},
+        {1000, 1000 + 145 * 36000, 1, {145}, true},
+        {INT_MIN, 1000, 1, {static_cast<int>((1000 - static_cast<long long>(INT_MIN)) / 36000)}, true},
+        {INT_MIN, INT_MAX, 1, {static_cast<int>(0xFFFFFFFFLL / 36000)}, true},
+        {INT_MAX, INT_MAX, 0, {}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.elapsed);
+        SCOPED_TRACE(std::to_string(c.last_visit) + " to " + std::to_string(c.now));
         map_new_map();
         MapSpec spec = test_map();
         spec.name = "TEST.SAV";
         spec.savedCopy = true;
-        spec.lastVisitTime = 1000;
+        spec.lastVisitTime = c.last_visit;
         spec.objects[0] = {critter_at(70, 20305, false), critter_at(71, 20309, true)};
         ASSERT_TRUE(world.put_map("TEST.SAV", spec));
         unjam_calls = 0;
         healed_hours.clear();
-        set_game_time(1000 + c.elapsed);
+        set_game_time(c.now);
         DebugCapture log;
         ASSERT_EQ(map_load("TEST.MAP"), 0) << log.text();
         EXPECT_EQ(unjam_calls, c.unjams);
@@ -610,17 +618,20 @@ TEST_F(MapTest, EnteringASavedCopyAgesItByTheTimeAway)
         EXPECT_EQ(bodies, c.remains ? 0 : 1);
     }
 
-    // A copy from the future is not aged.
-    map_new_map();
-    MapSpec spec = test_map();
-    spec.name = "TEST.SAV";
-    spec.savedCopy = true;
-    spec.lastVisitTime = 900000;
-    ASSERT_TRUE(world.put_map("TEST.SAV", spec));
-    unjam_calls = 0;
-    set_game_time(1000);
-    ASSERT_EQ(map_load("TEST.MAP"), 0);
-    EXPECT_EQ(unjam_calls, 0);
+    // A copy from the future is not aged, the furthest one included.
+    for (int last_visit : {900000, INT_MAX}) {
+        SCOPED_TRACE(last_visit);
+        map_new_map();
+        MapSpec spec = test_map();
+        spec.name = "TEST.SAV";
+        spec.savedCopy = true;
+        spec.lastVisitTime = last_visit;
+        ASSERT_TRUE(world.put_map("TEST.SAV", spec));
+        unjam_calls = 0;
+        set_game_time(1000);
+        ASSERT_EQ(map_load("TEST.MAP"), 0);
+        EXPECT_EQ(unjam_calls, 0);
+    }
 }
 
 // The long dead become remains with what they carried lying beside them. Where the data has no remains, the

@@ -15,9 +15,12 @@
 #include "plib/vxw/kb.h"
 #include "plib/vxw/win.h"
 #include "support/box_text.h"
+#include "support/item_writer.h"
 #include "support/pixel_count.h"
 #include "support/playthrough.h"
 #include "support/playthru_input.h"
+#include "support/proto_writer.h"
+#include "support/sample_world.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -64,6 +67,25 @@ TEST(PlaythroughDamaged, AStartMapThatFailsIsNamedAndTheMenuComesBack)
     EXPECT_TRUE(watch.menu_after);
     EXPECT_FALSE(watch.map_loaded);
     EXPECT_FALSE(std::filesystem::exists(play.dir().join("data/SAVEGAME")));
+}
+
+// The sword lying on the start map, its prototype damaged in its item type (a weapon's 3 read as 0x1003): no kind
+// of item, so refused as a damaged file is, and the start map that holds it is named in the box.
+TEST(PlaythroughDamaged, AStartMapWithAnItemOfNoKindIsNamedAndTheMenuComesBack)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    ProtoFile sword = weapon_proto(WORLD_LAMP_PID, WeaponSpec{});
+    sword.item_type = 0x1003;
+    ASSERT_TRUE(write_file(play.dir().join("data/proto/items/sword.pro"), proto_bytes(sword)));
+    play.key(30, REC_KEY_N).key(80, REC_KEY_T);
+    BoxWatch watch{"Could not load S13ENT.MAP!"};
+    play.observe([&] { watch.look(); });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_FALSE(play.overran()) << play.waits();
+    EXPECT_TRUE(watch.seen);
+    EXPECT_TRUE(watch.menu_after);
+    EXPECT_FALSE(watch.map_loaded);
 }
 
 // The demo's character file damaged: the demo says it could not load the file, as the selection screen does,

@@ -1,6 +1,7 @@
 // The play-through's long session between games: a saved game loaded, a trip out to the world map, several new
 // games, then round after round of the quit box, the main menu's new game and the character selection's arrow,
-// with keys still held from the round before. The program must stay up at the selection screen every time.
+// with keys still held from the round before. The program must stay up at the selection screen every time. A
+// game that ends under a scene's interface lock leaves the keys working in the next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +10,13 @@
 #include <vector>
 
 #include "game/base/game_shared.h"
+#include "game/base/game_ui.h"
+#include "game/rules/combat.h"
 #include "game/shell/game_main.h"
 #include "game/shell/select.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "plib/vxw/kb.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "support/playthrough.h"
@@ -322,6 +326,119 @@ TEST(PlaythroughRounds, LiveHeldAndRepeatedKeysBetweenGamesKeepTheSelectionUp)
             EXPECT_EQ(shown[i], rounds[i]->rights % PREMADE_COUNT) << "-1: not at the selection";
         }
     }
+}
+
+// A scripted scene locks the interface, and the player dies in it: the game ends under the lock. The menu after it
+// and the next game take the player's keys again, live through the platform's pump.
+TEST(PlaythroughRounds, AGameEndedUnderAScenesLockLeavesTheKeysWorkingInTheNext)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    enum Phase { kMenu, kSelection, kScene, kDying, kMenuAgain, kSelectionAgain, kNextGame, kLastMenu };
+    Phase phase = kMenu;
+    int waited = 0;
+    bool locked = false;
+    bool locked_in_next = true;
+    bool keys_off_in_next = true;
+    int games = 0;
+    bool asked = false;
+    std::vector<int> up;  // scancodes to release on the next input pass
+    uint32_t pressed_at = 0;
+    // A tap while a screen waits for it, down for one input pass; again only when the screen has not answered
+    // in thirty passes.
+    auto tap = [&](int scancode, bool ctrl = false) {
+        if (ctrl) {
+            play.input().key_down(REC_KEY_LCTRL);
+            up.push_back(REC_KEY_LCTRL);
+        }
+        play.input().key_down(scancode);
+        up.push_back(scancode);
+        pressed_at = vcr_counter;
+    };
+    play.observe([&] {
+        if (vcr_status() != VCR_STATE_RECORDING) {
+            return;
+        }
+        if (!up.empty()) {
+            if (vcr_counter <= pressed_at) {
+                return;
+            }
+            for (int scancode : up) {
+                play.input().key_up(scancode);
+            }
+            up.clear();
+        }
+        waited++;
+        bool now = pressed_at == 0 || vcr_counter >= pressed_at + 30;
+        switch (phase) {
+        case kMenu:
+        case kMenuAgain:
+            // The splash screen before the menu fills the screen as the selection does.
+            if (main_menu_is_shown()) {
+                asked = true;
+                if (now) {
+                    tap(REC_KEY_N);
+                }
+            } else if (asked && at_selection()) {
+                asked = false;
+                phase = phase == kMenu ? kSelection : kSelectionAgain;
+            }
+            break;
+        case kSelection:
+        case kSelectionAgain:
+            if (!at_selection() && in_map("S13ENT.MAP")) {
+                games++;
+                waited = 0;
+                if (phase == kSelection) {
+                    phase = kScene;
+                } else {
+                    phase = kNextGame;
+                    locked_in_next = game_ui_is_disabled();
+                    keys_off_in_next = kb_is_disabled();
+                }
+            } else if (now && at_selection()) {
+                tap(REC_KEY_T);
+            }
+            break;
+        case kScene:
+            // The scene's lock, as its script takes it; then the player dies before the scene gives it back.
+            if (waited == 10) {
+                game_ui_disable(0);
+                locked = kb_is_disabled();
+            } else if (waited == 20) {
+                obj_dude->data.critter.combat.results |= DAM_DEAD;
+                phase = kDying;
+            }
+            break;
+        case kDying:
+            if (main_menu_is_shown()) {
+                phase = kMenuAgain;
+            }
+            break;
+        case kNextGame:
+            // Ctrl-Q, and yes in the quit box.
+            if (main_menu_is_shown()) {
+                phase = kLastMenu;
+            } else if (now && waited > 10) {
+                tap(asked ? REC_KEY_Y : REC_KEY_Q, !asked);
+                asked = !asked;
+            }
+            break;
+        case kLastMenu:
+            if (now) {
+                tap(Playthrough::KEY_ESCAPE);
+            }
+            break;
+        }
+    });
+    play.record("lock.vcr", InputPlan().bytes());
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_FALSE(play.overran()) << "stopped in phase " << phase << " after " << play.waits() << " waits";
+    EXPECT_TRUE(locked) << "the scene's lock turned the keys off";
+    EXPECT_EQ(games, 2);
+    EXPECT_EQ(phase, kLastMenu) << "the next game was left by its keys";
+    EXPECT_FALSE(locked_in_next);
+    EXPECT_FALSE(keys_off_in_next);
 }
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(ProtoTest, EveryTypeAndItemSubtypeReadsAndWritesBack)
 {
     write_all();
     std::vector<ProtoFile> files;
-    for (int item_type = 0; item_type <= 7; item_type++) {
+    for (int item_type = 0; item_type <= 6; item_type++) {
         ProtoFile item = item_proto(ITEM | (item_type + 1), item_type);
         item.material = 3 + item_type;
         item.cost = 500 + item_type;
@@ -228,7 +228,7 @@ TEST_F(ProtoTest, EveryTypeAndItemSubtypeReadsAndWritesBack)
     open();
     ASSERT_EQ(proto_init(), 0);
 
-    for (int item_type = 0; item_type <= 7; item_type++) {
+    for (int item_type = 0; item_type <= 6; item_type++) {
         Proto* proto = ptr(ITEM | (item_type + 1));
         ASSERT_NE(proto, nullptr);
         EXPECT_EQ(proto->item.data.type, item_type);
@@ -349,6 +349,52 @@ TEST_F(ProtoTest, DamagedOrWrongFilesAreRefusedAndNotCached)
     Proto* proto = ptr(ITEM | 1);
     ASSERT_NE(proto, nullptr);
     EXPECT_EQ(proto->item.data.weapon.soundId, 'w');
+}
+
+TEST_F(ProtoTest, EachRangedFieldLoadsJustInsideItsRangeAndIsRefusedJustOutside)
+{
+    // The fields whose values the loader holds to a range, each at the edge of it: the pid the file names (the
+    // one asked for), the item type (the seven kinds) and a weapon's two attack types (the low two nibbles of
+    // the extended flags, below nine). One file a case, each under its own PID.
+    struct Case {
+        const char* what;
+        void (*change)(ProtoFile&);
+        bool loads;
+    };
+    const Case cases[] = {
+        {"pid asked", [](ProtoFile&) {}, true},
+        {"pid one past the one asked", [](ProtoFile& p) { p.pid += 1; }, false},
+        {"pid one below the one asked", [](ProtoFile& p) { p.pid -= 1; }, false},
+        {"item type 0", [](ProtoFile& p) { p = item_proto(p.pid, 0); }, true},
+        {"item type -1", [](ProtoFile& p) { p = item_proto(p.pid, -1); }, false},
+        {"item type 6", [](ProtoFile& p) { p = item_proto(p.pid, 6); }, true},
+        {"item type 7", [](ProtoFile& p) { p = item_proto(p.pid, 7); }, false},
+        {"a weapon's item type with a flipped bit", [](ProtoFile& p) { p = item_proto(p.pid, 3); p.item_type = 0x1003; },
+            false},
+        {"primary attack type 8", [](ProtoFile& p) { p = item_proto(p.pid, 3); p.ext_flags = 0x88; }, true},
+        {"primary attack type 9", [](ProtoFile& p) { p = item_proto(p.pid, 3); p.ext_flags = 0x89; }, false},
+        {"secondary attack type 9", [](ProtoFile& p) { p = item_proto(p.pid, 3); p.ext_flags = 0x98; }, false},
+        {"attack types 9 on another kind", [](ProtoFile& p) { p = item_proto(p.pid, 4); p.ext_flags = 0x99; },
+            true},
+    };
+    ASSERT_LE(std::size(cases), lists[0].size());
+    write_all();
+    for (size_t i = 0; i < std::size(cases); i++) {
+        ProtoFile file = item_proto(ITEM | static_cast<int>(i + 1), 5);
+        cases[i].change(file);
+        ASSERT_TRUE(write_proto(db, lists[0][i], file)) << cases[i].what;
+    }
+    open();
+    ASSERT_EQ(proto_init(), 0);
+    int loaded = 0;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].what);
+        Proto* proto = ptr(ITEM | static_cast<int>(i + 1));
+        EXPECT_EQ(proto != nullptr, cases[i].loads);
+        loaded += cases[i].loads ? 1 : 0;
+    }
+    // Nothing refused stays cached.
+    EXPECT_EQ(cached(0), loaded);
 }
 
 TEST_F(ProtoTest, CacheGrowsByExtentsOfSixteen)

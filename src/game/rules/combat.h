@@ -256,6 +256,8 @@ void combat_set_test_hooks(const CombatTestHooks* hooks);
 // Acts on an input code of the player's turn that is neither the end of the turn nor of combat: the game
 // loop's own handler, which the shell registers at start-up. Without one such codes do nothing.
 void combat_set_input_handler(int (*handler)(int code, bool in_combat));
+// A handler is registered (the shell checks its registrations at start).
+bool combat_input_handler_is_set();
 
 // The AI's team switch and perception test (combat_ai.h), which the script opcodes reach through here.
 void combatai_switch_team(Object* critter, int team);

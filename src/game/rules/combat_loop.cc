@@ -42,6 +42,11 @@ void combat_set_input_handler(int (*handler)(int code, bool in_combat))
     input_handler = handler;
 }
 
+bool combat_input_handler_is_set()
+{
+    return input_handler != nullptr;
+}
+
 static constexpr int PERK_BONUS_MOVE = 3;
 static constexpr int WAIT_CURSOR = 26;
 static constexpr int STAND_UP_COST = 3;
@@ -554,13 +559,22 @@ void combat(STRUCT_664980* request)
             gcsd = nullptr;
         }
     } else {
+        // A loaded combat resumes with the player's turn, which may take anyone out of the list: the round goes
+        // on with whoever then follows the player.
         int player = list_index(obj_dude);
         gcsd = nullptr;
-        if (player == -1 || combat_turn(obj_dude, true) == -1) {
+        if (player == -1) {
             combat_stop();
             return;
         }
-        index = player + 1;
+        combat_walk_slot = player;
+        int result = combat_turn(obj_dude, true);
+        index = combat_walk_slot + 1;
+        combat_walk_slot = -1;
+        if (result == -1) {
+            combat_stop();
+            return;
+        }
     }
     for (;;) {
         while (index < list_com) {

@@ -37,6 +37,11 @@ void inven_set_screen_held(InvenScreenHeld held)
     screen_held = held;
 }
 
+bool inven_screen_held_is_set()
+{
+    return screen_held != nullptr;
+}
+
 Object* inven_right_hand(Object* critter)
 {
     return held_item(critter, OBJECT_IN_RIGHT_HAND);

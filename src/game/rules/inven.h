@@ -17,6 +17,8 @@ Object* inven_worn(Object* critter);
 // the critter is its owner and it holds one, else null. Registered once by the screens.
 using InvenScreenHeld = Object* (*)(Object* critter, unsigned int flag);
 void inven_set_screen_held(InvenScreenHeld held);
+// The screens' lookup is registered (the shell checks its registrations at start).
+bool inven_screen_held_is_set();
 
 // Top-level slots only: whether an item of the PID is carried, the first such item, and their units.
 int inven_pid_is_carried(Object* owner, int pid);

@@ -58,8 +58,8 @@ int item_exit();
 // Save section 14 is empty: both write and read nothing and succeed.
 int item_save(DB_FILE* stream);
 int item_load(DB_FILE* stream);
-// False for an item prototype whose fields that index fixed tables lie outside them (attack types);
-// the prototype loader refuses such a record.
+// False for an item prototype whose fields that index fixed tables lie outside them (item type, attack
+// types); the prototype loader refuses such a record.
 bool item_proto_is_valid(const ItemProto* proto);
 
 // ---- inventory changes ----

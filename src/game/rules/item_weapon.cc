@@ -64,6 +64,10 @@ int item_attack_type(const ItemProto* proto, int hit_mode)
 
 bool item_proto_is_valid(const ItemProto* proto)
 {
+    // Of another kind the item would have no rules: shown as nothing, never taken.
+    if (proto->data.type < ITEM_TYPE_ARMOR || proto->data.type > ITEM_TYPE_KEY) {
+        return false;
+    }
     if (proto->data.type != ITEM_TYPE_WEAPON) {
         return true;
     }

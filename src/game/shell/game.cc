@@ -159,6 +159,8 @@ bool game_check_module_hooks()
         {"game mouse", game_mouse_is_registered},
         {"saves", game_saves_is_registered},
         {"floating texts", game_text_is_registered},
+        {"combat input handler", combat_input_handler_is_set},
+        {"inventory screen's held items", inven_screen_held_is_set},
     };
     bool all = true;
     for (const auto& entry : interfaces) {
@@ -560,6 +562,8 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
 
 int game_reset()
 {
+    // A lock a scripted scene took ends with its game: the game after it (and the menu between) takes keys.
+    game_ui_enable();
     tile_disable_refresh();
     palette_reset();
     roll_reset();

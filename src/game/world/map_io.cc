@@ -556,11 +556,12 @@ int map_load_in_game(const char* name)
     if (map_data.lastVisitTime > now) {
         return result;
     }
-    int elapsed = now - map_data.lastVisitTime;
+    // Both times come from files: the span between them may not fit an int.
+    long long elapsed = static_cast<long long>(now) - map_data.lastVisitTime;
     if (elapsed > 863999) {
         obj_unjam_all_locks();
     }
-    int hours = elapsed / 36000;
+    int hours = static_cast<int>(elapsed / 36000);
     if (hours == 0) {
         return result;
     }
