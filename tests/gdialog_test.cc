@@ -758,7 +758,8 @@ TEST_F(Dialogue, WordWrapIndentsOnlyTheFirstLine)
     constexpr int kPitch = 200;
     std::vector<unsigned char> buf(kPitch * 60, 0);
     int w = text_width("AAA BBB");
-    TextRect rect{0, 0, w + 1, 60};
+    // Room for "AAA BBB" on each line, the first one included.
+    TextRect rect{0, 0, w + 11, 60};
     int top = text_to_rect_func(buf.data() + 5, &rect, "AAA BBB AAA BBB AAA", nullptr, 12, kPitch, 1);
     ASSERT_EQ(top, 36);
     int first_column[3];
@@ -786,6 +787,7 @@ TEST_F(Dialogue, WordWrapBreaksAtTheLastBlankThatFitsAndStopsOnAWordTooLong)
     text_font(101);
     std::vector<unsigned char> buf(200 * 60, 0);
     int w = text_width("AAA BBB");
+    // The width is the first line's room, 10 pixels less than the rectangle's (the later lines' room).
     struct Case {
         const char* text;
         int width;
@@ -795,25 +797,58 @@ TEST_F(Dialogue, WordWrapBreaksAtTheLastBlankThatFitsAndStopsOnAWordTooLong)
         {"AAA BBB", w + 1, 1, false},       // fits whole
         {"AAA BBB CCC", w + 1, 2, false},   // breaks after BBB
         {"AAA BBB CCC DDD", w + 1, 2, false},
-        {"AAA BBB CCC DDD", w, 3, false},   // "AAA BBB" is not narrower than the width: after AAA
+        {"AAA BBB CCC DDD", w, 3, false},   // "AAA BBB" is not narrower than the room: after AAA
         {"AAAAAAAAAAAAAAAA BB", 20, 0, true},
         {"NOBLANKS", 5, 1, false},          // no blank: drawn whole, clipped
     };
     for (const Case& c : cases) {
         DebugCapture log;
-        TextRect rect{0, 0, c.width, 60};
+        TextRect rect{0, 0, c.width + 10, 60};
         int top = text_to_rect_func(buf.data(), &rect, c.text, nullptr, 10, 200, 1);
         EXPECT_EQ(top, c.lines * 10) << c.text << " " << c.width;
         EXPECT_EQ(log.text().find("word too long") != std::string::npos, c.too_long) << c.text;
     }
     // Paged: the offset stops at the first undrawn line, and is 0 once the text ended.
     int offset = 0;
-    TextRect rect{0, 0, w + 1, 10 + text_height()};
+    TextRect rect{0, 0, w + 11, 10 + text_height()};
     text_to_rect_func(buf.data(), &rect, "AAA BBB CCC DDD EEE FFF", &offset, 10, 200, 1);
     EXPECT_EQ(offset, static_cast<int>(std::strlen("AAA BBB CCC DDD ")));
-    rect = TextRect{0, 0, w + 1, 60};
+    rect = TextRect{0, 0, w + 11, 60};
     text_to_rect_func(buf.data(), &rect, "AAA BBB CCC DDD EEE FFF", &offset, 10, 200, 1);
     EXPECT_EQ(offset, 0);
+    text_font(old);
+}
+
+// Each line is fitted to the room it is drawn in, the first one too, 10 pixels further in: at every width, in a
+// buffer that ends where the rectangle does (as a reply window's does), every word of the text is drawn whole.
+TEST_F(Dialogue, WordWrapDrawsEveryWordWholeAtAnyWidth)
+{
+    int old = text_curr();
+    text_font(101);
+    const std::string text = dialog_guard_text(1109);
+    const int white = colorTable[0x7FFF];
+    // The ink of the words alone, on black: blanks draw none.
+    int want = 0;
+    int widest = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        int w = text_width(word.c_str());
+        std::vector<unsigned char> cell(static_cast<size_t>(w) * text_height(), 0);
+        text_to_buf(cell.data(), word.c_str(), w, w, white);
+        want += static_cast<int>(cell.size() - std::count(cell.begin(), cell.end(), 0));
+        widest = std::max(widest, w);
+        at = end + 1;
+    }
+    ASSERT_GT(want, 0);
+    for (int width = widest + 11; width <= 400; width++) {
+        std::vector<unsigned char> buf(static_cast<size_t>(width) * 300, 0);
+        TextRect rect{0, 0, width, 300};
+        DebugCapture log;
+        text_to_rect_func(buf.data(), &rect, text.c_str(), nullptr, text_height(), width, white);
+        EXPECT_EQ(static_cast<int>(buf.size() - std::count(buf.begin(), buf.end(), 0)), want) << "at width " << width;
+        EXPECT_EQ(log.text(), "") << "at width " << width;
+    }
     text_font(old);
 }
 
@@ -991,6 +1026,75 @@ void ask(InputScript& s, const std::string& text)
     s.code(13).idle();
 }
 
+// Whether `line`, drawn at (x, y) over the window's background in the palette index `color`, gives exactly the
+// window's pixels in that row band from a column before x to the right edge (the font mixes its colour into what
+// lies under it, so the background is part of the picture).
+bool row_shows(const std::vector<unsigned char>& drawn, const std::vector<unsigned char>& background, int width,
+               const std::string& line, int x, int y, int color)
+{
+    int h = text_height();
+    int height = static_cast<int>(drawn.size()) / width;
+    // A line the window cannot hold whole is not shown: a cut one would match its own cut drawing.
+    if (x < 0 || x + text_width(line.c_str()) > width || y < 0 || y + h > height) {
+        return false;
+    }
+    std::vector<unsigned char> mine = background;
+    text_to_buf(mine.data() + y * width + x, line.c_str(), width - x, width, color);
+    for (int row = y; row < y + h; row++) {
+        for (int column = std::max(0, x - 1); column < width; column++) {
+            if (mine[row * width + column] != drawn[row * width + column]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The text as the reply window shows it from row y on: its first line `indent` pixels right of x, the others at x,
+// one text height apart, in the current font and the palette index `color`. Each line read is the longest run of the
+// text's next words that its row shows exactly; reading stops at a row that shows none, so a line cut at the
+// window's edge ends it. The lines read, joined by blanks. The window gets its background back for a moment,
+// to draw the candidates on.
+std::string drawn_text(const std::string& text, int x, int y, int indent, int color)
+{
+    unsigned char* buf = win_get_buf(gReplyWin);
+    int width = win_width(gReplyWin);
+    size_t size = static_cast<size_t>(width) * win_height(gReplyWin);
+    if (buf == nullptr) {
+        return "";
+    }
+    std::vector<unsigned char> drawn(buf, buf + size);
+    demo_copy_title(gReplyWin);
+    std::vector<unsigned char> background(buf, buf + size);
+    std::copy(drawn.begin(), drawn.end(), buf);
+    std::vector<std::string> words;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string read;
+    size_t next = 0;
+    for (int row = y, line = 0; next < words.size(); row += text_height(), line++) {
+        size_t taken = 0;
+        for (size_t count = words.size() - next; count > 0 && taken == 0; count--) {
+            std::string candidate = words[next];
+            for (size_t i = 1; i < count; i++) {
+                candidate += " " + words[next + i];
+            }
+            if (row_shows(drawn, background, width, candidate, x + (line == 0 ? indent : 0), row, color)) {
+                read += (read.empty() ? "" : " ") + candidate;
+                taken = count;
+            }
+        }
+        if (taken == 0) {
+            break;
+        }
+        next += taken;
+    }
+    return read;
+}
+
 // On the sample set's start map, where a new game talks to the guard, the guard answers questions at any node
 // of the talk: the ask-about button, clicked by the pointer, and its key both open the box, at the greeting
 // and at the tonic's reply, and the question about the tonic is answered.
@@ -1109,6 +1213,33 @@ TEST_F(Dialogue, TheGuardAnswersTheWordsOfHisOwnLinesAndHisQuestIsDone)
         EXPECT_NE(answers[i], dialog_guard_text(DIALOG_DEFAULT_ANSWER));
     }
     EXPECT_EQ(game_get_global_var(DIALOG_GUARD_QUEST_VAR), 2) << "the quest list crosses the talk out";
+}
+
+// Each of those answers is drawn whole in the reply window: read back from the window's pixels, its lines give
+// the answer letter for letter. The first line, drawn further in, keeps the last letters of its last word (the
+// chest's answer once showed "WHA" where the message says "What").
+TEST_F(Dialogue, TheGuardsAnswersAreDrawnWholeInTheReplyWindow)
+{
+    const char* words[] = {"post", "peace", "sale", "sell", "spare", "raider", "raiders", "house", "chest",
+                           "Founder", "ROAD"};
+    std::vector<std::string> shown;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.code('a').wait_for([] { return about_win != -1; });
+        for (size_t i = 0; i < std::size(words); i++) {
+            ask(s, words[i]);
+            s.then([&shown, i] {
+                shown.push_back(drawn_text(dialog_guard_text(1101 + static_cast<int>(i)), 5, 10, 10,
+                                           colorTable[kGreen]));
+            });
+        }
+        s.code(KEY_CODE_ESCAPE).wait_for([] { return about_win == -1; });
+        s.code('3');
+    });
+    ASSERT_EQ(shown.size(), std::size(words));
+    for (size_t i = 0; i < shown.size(); i++) {
+        EXPECT_EQ(shown[i], dialog_guard_text(1101 + static_cast<int>(i))) << words[i];
+    }
 }
 
 TEST_F(Dialogue, TheAskAboutFieldStopsAtItsWidth)

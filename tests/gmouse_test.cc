@@ -528,6 +528,100 @@ TEST_F(GameMouse, AHoveredObjectDestroyedIsNeitherReadNorTakenForTheNext)
     EXPECT_EQ(obj_from_handle(outlined_object), newcomer);
 }
 
+// Whatever changes what lies under the resting pointer takes the information it shows away at once, as a move
+// would, and what lies there then is shown after the usual rest; a change elsewhere leaves it alone.
+TEST_F(GameMouse, AChangeUnderTheRestingPointerRefreshesItsInformation)
+{
+    const int pick = art_id(6, 282, 0, 0, 0);
+    const int plain = art_id(6, 250, 0, 0, 0);
+    gmouse_3d_set_mode(1);
+    struct Case {
+        const char* what;
+        int (*change)(Object* rock);
+    } cases[] = {
+        {"taken off the map", [](Object* rock) { return obj_disconnect(rock, nullptr); }},
+        {"destroyed", [](Object* rock) { return obj_erase_object(rock, nullptr); }},
+        {"moved away", [](Object* rock) { return obj_move_to_tile(rock, 20500, 0, nullptr); }},
+        {"hidden", [](Object* rock) { return obj_turn_off(rock, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls = Calls{};
+        Object* rock = place(0, WORLD_ITEM_ROCK, 20300, 1);
+        ObjectHandle handle = obj_handle(rock);
+        int x = 0;
+        int y = 0;
+        centre(rock, &x, &y);
+        world.map.win->move(x + 60, y);
+        world.map.win->move(x, y);
+        input().advance(251);
+        world.map.win->step();
+        ASSERT_EQ(obj_mouse_flat->fid, pick);
+        ASSERT_EQ(obj_from_handle(outlined_object), rock);
+        ASSERT_EQ(c.change(rock), 0);
+        world.map.win->step();
+        EXPECT_EQ(obj_mouse_flat->fid, plain) << "the pick image goes with the rock";
+        EXPECT_EQ(outlined_object, OBJ_HANDLE_NONE);
+        input().advance(300);
+        world.map.win->step();
+        EXPECT_EQ(obj_mouse_flat->fid, plain) << "nothing lies there to show";
+        EXPECT_EQ(calls.log, std::vector<std::string>{"look:1"});
+        if (Object* left = obj_from_handle(handle); left != nullptr) {
+            obj_erase_object(left, nullptr);
+        }
+    }
+
+    // A critter walking in under the pointer resting on bare ground is shown after the rest; walking out takes it
+    // away at once. A change elsewhere meanwhile keeps what is shown.
+    calls = Calls{};
+    Object* critter = place(1, WORLD_CRITTER_MALE, 20500, 2);
+    Object* rock = place(0, WORLD_ITEM_ROCK, 20300, 3);
+    int x = 0;
+    int y = 0;
+    centre(critter, &x, &y);
+    ASSERT_EQ(obj_move_to_tile(critter, 20700, 0, nullptr), 0);
+    world.map.win->move(x + 60, y);
+    world.map.win->move(x, y);
+    input().advance(300);
+    world.map.win->step();
+    ASSERT_EQ(obj_mouse_flat->fid, plain);
+    ASSERT_EQ(obj_move_to_tile(critter, 20500, 0, nullptr), 0);
+    world.map.win->step();
+    input().advance(251);
+    world.map.win->step();
+    EXPECT_EQ(obj_mouse_flat->fid, pick);
+    EXPECT_EQ(calls.log, std::vector<std::string>{"look:2"});
+    ASSERT_EQ(obj_move_to_tile(rock, 20302, 0, nullptr), 0);
+    world.map.win->step();
+    EXPECT_EQ(obj_mouse_flat->fid, pick) << "the rock moved far from the pointer";
+    ASSERT_EQ(obj_move_to_tile(critter, 20700, 0, nullptr), 0);
+    world.map.win->step();
+    EXPECT_EQ(obj_mouse_flat->fid, plain);
+    EXPECT_EQ(calls.log, std::vector<std::string>{"look:2"});
+}
+
+// The world cursor put back on its hexagon every pass is no change on the map: a pointer resting over a still map
+// looks nothing up again, in any mode.
+TEST_F(GameMouse, ARestingPointerOverAStillMapChangesNothingOnIt)
+{
+    int tx = 0;
+    int ty = 0;
+    ASSERT_EQ(tile_coord(20104, &tx, &ty, 0), 0);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        gmouse_3d_set_mode(mode);
+        world.map.win->move(tx + 16 + mode, ty + 8);
+        input().advance(300);
+        world.map.win->step();
+        uint32_t before = obj_grid_changes();
+        for (int pass = 0; pass < 5; pass++) {
+            input().advance(100);
+            world.map.win->step();
+        }
+        EXPECT_EQ(obj_grid_changes(), before);
+    }
+}
+
 TEST_F(GameMouse, MoveModeHoverShowsTheCostOrARedX)
 {
     int tx = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,9 @@
 #include "game/shell/options.h"
 #include "game/shell/text_object.h"
 #include "game/sound/moviefx.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/palette.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
@@ -31,6 +35,7 @@
 #include "support/scratch.h"
 #include "support/screen_shot.h"
 #include "support/shell_game.h"
+#include "support/sample_world.h"
 #include "support/shell_sample.h"
 
 using namespace drovane;
@@ -128,6 +133,48 @@ TEST_F(Options, TheTextDelayTimesHowLongFloatingTextsStay)
         process_bk();
         EXPECT_EQ(text_object_count(), 0) << "gone after " << c.stays + 1 << " ms";
         text_object_reset();
+    }
+    config_set_double(&game_config, "preferences", "text_base_delay", old_delay);
+    init_options_menu();
+}
+
+// A new game floats the guard's greeting while its map loads behind black; the map then fades in. The greeting's
+// time runs from the end of the fade, when it is first seen: at the fastest and the slowest delay it stays on the
+// shown map for the whole of it, and is gone just after.
+TEST_F(Options, TheNewGamesGreetingStaysItsWholeTimeOnTheMapFadedIn)
+{
+    struct Case {
+        const char* delay;
+        uint32_t stays;
+    } cases[] = {{"1.0", 1000}, {"6.0", 6000 + 2000}};
+    double old_delay = 3.5;
+    config_get_double(&game_config, "preferences", "text_base_delay", &old_delay);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        config_set_string(&game_config, "preferences", "text_base_delay", c.delay);
+        init_options_menu();
+        process_bk();
+        uint32_t started = driver.now();
+        ASSERT_EQ(main_load_new("S13Ent.map"), 0);
+        // The fades wait on the clock: the map is shown from the last one's end, well after the load began.
+        uint32_t shown = driver.now();
+        EXPECT_EQ(palette_fade_end_time(), shown);
+        EXPECT_GT(shown - started, 1000u);
+        EXPECT_EQ(std::memcmp(getSystemPalette(), cmap, sizeof(cmap)), 0) << "the map is shown";
+        ASSERT_EQ(text_object_count(), 1);
+        Object* speaker = obj_from_handle(text_object_at(0)->owner);
+        ASSERT_NE(speaker, nullptr);
+        EXPECT_EQ(speaker->id, WORLD_GUARD_ID);
+        driver.set_time(shown + c.stays);
+        process_bk();
+        EXPECT_EQ(text_object_count(), 1) << "still there " << c.stays << " ms after the fade";
+        driver.set_time(shown + c.stays + 1);
+        process_bk();
+        EXPECT_EQ(text_object_count(), 0) << "gone " << c.stays + 1 << " ms after the fade";
+        // Back out of the world as the game's loop leaves it.
+        obj_turn_off(obj_dude, nullptr);
+        map_exit();
+        EXPECT_EQ(game_reset(), 0);
     }
     config_set_double(&game_config, "preferences", "text_base_delay", old_delay);
     init_options_menu();

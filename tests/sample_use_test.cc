@@ -169,6 +169,82 @@ TEST_F(SampleMapGame, TheDoorBesideThePlayerIsPickedThroughTheRing)
     }
 }
 
+// The sword taken by a click with the pointer resting on it: once the sword leaves the ground, the pointer over
+// its place no longer shows the pick-up image, though the mouse never moved.
+TEST_F(SampleMapGame, TheSwordTakenFromUnderTheRestingPointerTakesThePickUpImageAlong)
+{
+    Object* sword = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->pid == WORLD_LAMP_PID && object->tile == WORLD_LAMP_TILE) {
+            sword = object;
+        }
+    }
+    ASSERT_NE(sword, nullptr);
+    ObjectHandle handle = obj_handle(sword);
+    // A point of the sword alone, as far from the player as the sword's pixels go.
+    Rect player;
+    obj_bound(obj_dude, &player);
+    int px = (player.left + player.right) / 2;
+    int py = (player.top + player.bottom) / 2;
+    Rect box;
+    obj_bound(sword, &box);
+    int x = -1;
+    int y = -1;
+    long best = -1;
+    for (int sy = box.top; sy <= box.bottom; sy++) {
+        for (int sx = box.left; sx <= box.right; sx++) {
+            ObjectWithFlags* list = nullptr;
+            int count = obj_create_intersect_list(sx, sy, 0, -1, &list);
+            bool alone = count == 1 && list[0].object == sword;
+            obj_delete_intersect_list(&list);
+            long distance = static_cast<long>(sx - px) * (sx - px) + static_cast<long>(sy - py) * (sy - py);
+            if (alone && distance > best) {
+                best = distance;
+                x = sx;
+                y = sy;
+            }
+        }
+    }
+    ASSERT_NE(x, -1);
+    const int pick = art_id(OBJ_TYPE_INTERFACE, 282, 0, 0, 0);
+    // The game mouse at work, as the game's loop has it; the map module runs its background process.
+    gmouse_enable();
+    remove_bk_process(gmouse_bk_process);
+    add_bk_process(gmouse_bk_process);
+    gmouse_3d_set_mode(1);
+    mouse_set_position(x, y);
+    for (int pass = 0; pass < 20; pass++) {
+        driver.advance(20);
+        get_input();
+    }
+    ASSERT_EQ(obj_mouse_flat->fid, pick) << "the pick-up image over the sword";
+    // The click, where the pointer rests, as the game's loop hands it to the game mouse; the walk, the reach and
+    // the take, with time to spare.
+    gmouse_handle_event(x, y, MOUSE_EVENT_LEFT_BUTTON_UP);
+    auto on_the_ground = [handle] {
+        Object* left = obj_from_handle(handle);
+        return left != nullptr && left->tile != -1;
+    };
+    for (int pass = 0; pass < 500 && on_the_ground(); pass++) {
+        driver.advance(20);
+        get_input();
+    }
+    ASSERT_FALSE(on_the_ground()) << "the player took the sword";
+    for (int pass = 0; pass < 30; pass++) {
+        driver.advance(20);
+        get_input();
+    }
+    int mx = 0;
+    int my = 0;
+    mouse_get_position(&mx, &my);
+    ASSERT_EQ(mx, x);
+    ASSERT_EQ(my, y);
+    EXPECT_EQ(object_under_mouse(-1, true, 0), nullptr) << "bare ground under the pointer";
+    EXPECT_NE(obj_mouse_flat->fid, pick);
+    gmouse_3d_set_mode(0);
+    remove_bk_process(gmouse_bk_process);
+}
+
 // The player's script is the start map's script program too; on the tower, where the start map's copy and its
 // exported variables are gone, its map updates run without a script error.
 TEST_F(SampleMapGame, TheTowersMapUpdatesRunWithoutAScriptError)

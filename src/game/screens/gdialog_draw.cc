@@ -505,6 +505,7 @@ int text_to_rect_func(unsigned char* buffer, TextRect* rect, const char* text, i
     int pitch, int color)
 {
     int width = rect->right - rect->left;
+    constexpr int kFirstIndent = 10;
     int start = pageOffset != nullptr ? *pageOffset : 0;
     int length = static_cast<int>(std::strlen(text));
     if (start < 0 || start > length) {
@@ -520,20 +521,24 @@ int text_to_rect_func(unsigned char* buffer, TextRect* rect, const char* text, i
             }
             return rect->top;
         }
+        // Each line is fitted to the room it is drawn in: the first starts further in, and a line fitted to
+        // the full width would lose its last letters at the edge.
+        int x = first ? kFirstIndent : 0;
+        int room = std::min(width - x, pitch - rect->left - x);
         std::string line = rest.substr(pos);
         size_t next = rest.size();
-        if (text_width(line.c_str()) > width) {
+        if (text_width(line.c_str()) > room) {
             size_t blank = line.find(' ', 1);
             if (blank != std::string::npos) {
                 size_t chosen = blank;
                 for (size_t candidate = blank; candidate != std::string::npos
-                     && text_width(line.substr(0, candidate).c_str()) < width;
+                     && text_width(line.substr(0, candidate).c_str()) < room;
                      candidate = line.find(' ', candidate + 1)) {
                     chosen = candidate;
                 }
                 line.resize(chosen);
                 next = pos + chosen + 1;
-                if (text_width(line.c_str()) > width) {
+                if (text_width(line.c_str()) > room) {
                     debug_printf("\nError: display_msg: word too long!");
                     if (pageOffset != nullptr) {
                         *pageOffset = 0;
@@ -542,11 +547,9 @@ int text_to_rect_func(unsigned char* buffer, TextRect* rect, const char* text, i
                 }
             }
         }
-        int x = first ? 10 : 0;
         int row = rect->top;
-        int limit = std::min(width, pitch - rect->left - x);
-        if (limit > 0 && row >= 0) {
-            text_to_buf(buffer + row * pitch + x, line.c_str(), limit, pitch, color);
+        if (room > 0 && row >= 0) {
+            text_to_buf(buffer + row * pitch + x, line.c_str(), room, pitch, color);
         }
         first = false;
         rect->top += lineHeight;

@@ -36,6 +36,11 @@ namespace {
 // The object whose name the hover process printed last (also the last target whose chance was shown). A
 // handle: an object made where a destroyed one was is another object, whose name is printed.
 ObjectHandle last_object = OBJ_HANDLE_NONE;
+// What the resting pointer's information was built over, and the grid's change count when that was last
+// checked: a change under a pointer that stays put (an item taken, a door opened, a critter walking in)
+// takes the information away as a move would.
+ObjectHandle hover_object = OBJ_HANDLE_NONE;
+uint32_t hover_changes = 0;
 
 // Action numbers of the menu and pick images.
 enum {
@@ -475,6 +480,42 @@ void restore_scroll_shape()
     }
 }
 
+// What the hover information of the cursor mode is about: the critter to attack, else any object.
+Object* pointed_object()
+{
+    return gmouse_3d_current_mode == 2 ? object_under_mouse(1, false, map_elevation)
+                                       : object_under_mouse(-1, true, map_elevation);
+}
+
+// Takes the hover images and the outline away, redrawing what they leave (the cursor then waits for the
+// pointer to rest again).
+void drop_hover(int x, int y)
+{
+    Rect changed;
+    obj_bound(obj_mouse, &changed);
+    gmouse_3d_reset_fid();
+    redraw(&changed);
+    int fid = gmouse_art(gmouse_3d_mode_nums[gmouse_3d_current_mode]);
+    if (obj_mouse_flat->fid != fid) {
+        if (obj_change_fid(obj_mouse_flat, fid, &changed) == 0) {
+            redraw(&changed);
+        }
+        if (gmouse_3d_move_to(x, y, map_elevation, &changed) == 0) {
+            redraw(&changed);
+        }
+    }
+    if (Object* outlined = obj_from_handle(outlined_object); outlined != nullptr) {
+        Rect outline;
+        if (obj_remove_outline(outlined, &outline) == 0) {
+            redraw(&outline);
+        }
+    }
+    outlined_object = OBJ_HANDLE_NONE;
+    Rect area;
+    obj_bound(obj_mouse_flat, &area);
+    redraw(&area);
+}
+
 } // namespace
 
 // The object under the pointer. Only an object whose own pixels are under the pointer is ever answered: the
@@ -554,8 +595,13 @@ void gmouse_handle_event(int x, int y, int buttons)
         } else if (mode == 2) {
             Object* target = object_under_mouse(1, false, map_elevation);
             if (target != nullptr) {
+                ObjectHandle attacked = obj_handle(target);
                 act.attack(target);
                 gmouse_hover_done(x, y, get_time() - 250);
+                // The click stands for the hover over the target: the attack's own moves bring it back only
+                // when something else comes under the pointer.
+                hover_object = attacked;
+                hover_changes = obj_grid_changes();
             }
         } else if (mode == 3) {
             use_on_click();
@@ -703,30 +749,17 @@ void gmouse_bk_process()
         gmouse_3d_last_mouse_y = y;
         // The move above already drew the hover images at the new place: each change that takes them away
         // redraws what it leaves, or an icon, a text or the old arrow stays on the map.
-        Rect changed;
-        obj_bound(obj_mouse, &changed);
-        gmouse_3d_reset_fid();
-        redraw(&changed);
-        int fid = gmouse_art(gmouse_3d_mode_nums[gmouse_3d_current_mode]);
-        if (obj_mouse_flat->fid != fid) {
-            if (obj_change_fid(obj_mouse_flat, fid, &changed) == 0) {
-                redraw(&changed);
-            }
-            if (gmouse_3d_move_to(x, y, map_elevation, &changed) == 0) {
-                redraw(&changed);
-            }
-        }
-        if (Object* outlined = obj_from_handle(outlined_object); outlined != nullptr) {
-            Rect outline;
-            if (obj_remove_outline(outlined, &outline) == 0) {
-                redraw(&outline);
-            }
-        }
-        outlined_object = OBJ_HANDLE_NONE;
-        Rect area;
-        obj_bound(obj_mouse_flat, &area);
-        redraw(&area);
+        drop_hover(x, y);
         return;
+    }
+    // Only a change on the grid can change what lies under the resting pointer; the look is taken then alone.
+    if (gmouse_3d_hover_test && obj_grid_changes() != hover_changes) {
+        hover_changes = obj_grid_changes();
+        if (obj_handle(pointed_object()) != hover_object) {
+            drop_hover(x, y);
+            gmouse_3d_hover_test = false;
+            gmouse_3d_last_move_time = get_bk_time();
+        }
     }
     if (gmouse_3d_hover_test || elapsed_tocks(get_bk_time(), gmouse_3d_last_move_time) <= 249) {
         return;
@@ -737,7 +770,7 @@ void gmouse_bk_process()
         break;
     case 1:
         hover_command(x, y);
-        return;
+        break;
     case 2:
         hover_attack(x, y);
         break;
@@ -746,6 +779,9 @@ void gmouse_bk_process()
     }
     gmouse_3d_last_move_time = get_bk_time();
     gmouse_3d_hover_test = true;
+    // After the hover, whose look may run a script that changes the grid.
+    hover_object = obj_handle(pointed_object());
+    hover_changes = obj_grid_changes();
 }
 
 void gmouse_forget_object(Object* object)

@@ -10,6 +10,7 @@
 #include "game/shell/gconfig.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/palette.h"
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "plib/vxw/debug.h"
@@ -336,9 +337,19 @@ void text_object_bk()
     bool expired_any = false;
     Rect dirty = {};
     uint32_t now = get_bk_time();
+    // A fade blocks the background passes: a text made before one ended (floated while a map loads behind
+    // black) is first seen as it ends, and its time runs from there.
+    uint32_t fade_end = palette_fade_end_time();
     int kept = 0;
     for (int i = 0; i < text_object_index; i++) {
         TextObject* text = text_object_list[i];
+        if ((text->flags & TEXT_OBJECT_TIMED) == 0) {
+            text->flags |= TEXT_OBJECT_TIMED;
+            // Unsigned differences from the start: a fade that ended before it, or not yet, is never between.
+            if (fade_end - text->time <= now - text->time) {
+                text->time = fade_end;
+            }
+        }
         uint32_t life = static_cast<uint32_t>(text_object_base_delay + text->linesCount * text_object_line_delay);
         bool speaker_gone = text->owner != OBJ_HANDLE_NONE && obj_from_handle(text->owner) == nullptr;
         if ((text->flags & TEXT_OBJECT_MARKED) != 0 || speaker_gone || elapsed_tocks(now, text->time) > life) {

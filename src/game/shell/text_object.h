@@ -14,11 +14,14 @@ constexpr int WORD_WRAP_MAX = 64;
 // Flags of a floating text.
 constexpr int TEXT_OBJECT_MARKED = 0x01;   // expires at the next check
 constexpr int TEXT_OBJECT_UNBOUND = 0x02;  // placed at the view's centre tile, no owner
+constexpr int TEXT_OBJECT_TIMED = 0x04;    // its display time runs: set by the first check after it was made
 
 struct TextObject {
     int flags;
     // The speaker; its text expires at the next check once the speaker is destroyed.
     ObjectHandle owner;
+    // The background clock of the pass it was made in; the first check moves it on to the end of a fade that
+    // hid the map meanwhile, so a text floated as a map starts is shown for its whole time.
     unsigned int time;
     int linesCount;
     int sx;  // offset from the screen point of its tile

@@ -232,6 +232,24 @@ void obj_insert(ObjectListNode* node)
     *link = node;
 }
 
+namespace {
+
+uint32_t grid_changes;
+
+} // namespace
+
+void obj_note_grid_change(const Object* object)
+{
+    if (object->tile != -1) {
+        grid_changes++;
+    }
+}
+
+uint32_t obj_grid_changes()
+{
+    return grid_changes;
+}
+
 int obj_find_node(Object* object, ObjectListNode** node_out, ObjectListNode** previous_out)
 {
     if (object == nullptr || (object->tile != -1 && !obj_tile_valid(object->tile))) {
@@ -458,6 +476,7 @@ void obj_remove_all()
     obj_last_elev = -1;
     obj_last_is_empty = true;
     find_ptr = nullptr;
+    grid_changes++;
 }
 
 // ---- creation and destruction ----
@@ -601,6 +620,7 @@ int obj_erase_object(Object* object, Rect* rect)
     ObjectListNode* previous;
     if (obj_find_node(object, &node, &previous) == 0) {
         obj_light_or_bound(object, true, rect);
+        obj_note_grid_change(object);
         obj_unlink(object, node, previous);
         obj_finish_destroy(object);
         mem_free(node);
@@ -652,6 +672,7 @@ int obj_connect(Object* object, int tile, int elevation, Rect* rect)
     node->object = object;
     node->next = nullptr;
     obj_insert(node);
+    obj_note_grid_change(object);
     obj_light_or_bound(object, false, rect);
     return 0;
 }
@@ -664,6 +685,7 @@ int obj_disconnect(Object* object, Rect* rect)
         return -1;
     }
     obj_light_or_bound(object, true, rect);
+    obj_note_grid_change(object);
     obj_unlink(object, node, previous);
     mem_free(node);
     object->tile = -1;
@@ -682,6 +704,8 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
     }
     obj_light_or_bound(object, true, rect);
     int old_elevation = object->elevation;
+    // The world cursor is put back on its hexagon every frame: only a real move counts as a change.
+    bool moved = object->tile != tile || old_elevation != elevation || object->x != 0 || object->y != 0;
 
     obj_unlink(object, node, previous);
     object->x = 0;
@@ -690,6 +714,9 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
     object->tile = tile;
     object->elevation = elevation;
     obj_insert(node);
+    if (moved) {
+        obj_note_grid_change(object);
+    }
     obj_add_light_joined(object, rect);
 
     if (object == obj_dude) {
@@ -745,6 +772,7 @@ int obj_move(Object* object, int x, int y, int elevation, Rect* rect)
             return -1;
         }
         obj_light_or_bound(object, true, rect);
+        obj_note_grid_change(object);
         obj_unlink(object, node, previous);
         object->tile = -1;
         object->elevation = elevation;
@@ -803,6 +831,9 @@ int obj_offset(Object* object, int dx, int dy, Rect* rect)
     } else {
         obj_bound(object, &old_rect);
     }
+    if (dx != 0 || dy != 0) {
+        obj_note_grid_change(object);
+    }
     obj_unlink(object, node, previous);
     object->x += dx;
     object->sx += dx;
@@ -827,6 +858,7 @@ int obj_toggle_flat(Object* object, Rect* rect)
         return -1;
     }
     obj_bound(object, rect);
+    obj_note_grid_change(object);
     obj_unlink(object, node, previous);
     object->flags ^= OBJECT_FLAT;
     obj_insert(node);

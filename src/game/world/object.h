@@ -196,6 +196,9 @@ int obj_move(Object* object, int x, int y, int elevation, Rect* rect);
 int obj_offset(Object* object, int dx, int dy, Rect* rect);
 int obj_toggle_flat(Object* object, Rect* rect);
 int obj_reset_roof();
+// A count that moves on whenever an object on the hexagons is placed, moved, taken off, destroyed, shown,
+// hidden or given another art, frame or rotation: what is drawn at a point can only differ once it moved on.
+uint32_t obj_grid_changes();
 
 // ---- queries ----
 

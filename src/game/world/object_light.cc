@@ -139,7 +139,13 @@ int obj_change_look(Object* object, Rect* rect, Change change)
     if (rect != nullptr) {
         obj_bound(object, &before);
     }
+    int fid = object->fid;
+    int frame = object->frame;
+    int rotation = object->rotation;
     int rc = change();
+    if (rc == 0 && (object->fid != fid || object->frame != frame || object->rotation != rotation)) {
+        obj_note_grid_change(object);
+    }
     if (rc == 0 && rect != nullptr) {
         Rect after;
         obj_bound(object, &after);
@@ -437,6 +443,7 @@ int obj_turn_on(Object* object, Rect* rect)
     }
     object->outline &= ~OUTLINE_DISABLED;
     object->flags &= ~OBJECT_HIDDEN;
+    obj_note_grid_change(object);
     obj_light_area(object, false, rect);
     obj_add_egg_area(object, rect);
     return 0;
@@ -449,6 +456,7 @@ int obj_turn_off(Object* object, Rect* rect)
     }
     obj_light_area(object, true, rect);
     object->flags |= OBJECT_HIDDEN;
+    obj_note_grid_change(object);
     if ((object->outline & OUTLINE_TYPE_MASK) != 0) {
         object->outline |= OUTLINE_DISABLED;
     }

@@ -49,6 +49,8 @@ void obj_insert(ObjectListNode* node);
 int obj_find_node(Object* object, ObjectListNode** node, ObjectListNode** previous);
 // Unlinks a node found with obj_find_node.
 void obj_unlink(Object* object, ObjectListNode* node, ObjectListNode* previous);
+// Moves obj_grid_changes on when the object lies on a hexagon.
+void obj_note_grid_change(const Object* object);
 // Every allocated object record is marked live after it is made and dead before it is freed.
 void obj_mark_live(Object* object);
 void obj_mark_dead(Object* object);

@@ -19,6 +19,8 @@ int fade_steps;
 
 namespace {
 
+uint32_t fade_end_time;
+
 // The mixer is fed during a fade only when something streams that would run dry.
 void palette_install_sound_update()
 {
@@ -69,11 +71,17 @@ void palette_fade_to(const unsigned char* palette)
     palette_install_sound_update();
     fadeSystemPalette(current_palette, palette, fade_steps);
     colorSetFadeBkFunc(nullptr);
+    fade_end_time = get_time();
 
     memmove(current_palette, palette, sizeof(current_palette));
     if (cycling) {
         cycle_enable();
     }
+}
+
+uint32_t palette_fade_end_time()
+{
+    return fade_end_time;
 }
 
 void palette_set_to(const unsigned char* palette)

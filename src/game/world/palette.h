@@ -2,6 +2,8 @@
 // about as long on every machine.
 #pragma once
 
+#include <cstdint>
+
 namespace drovane {
 
 // 256 entries of red, green, blue, each 0 to 63.
@@ -17,6 +19,8 @@ void palette_reset();
 void palette_exit();
 // Fades the screen from the current palette to this one (blocking), then records it as current.
 void palette_fade_to(const unsigned char* palette);
+// The clock (get_time) as the last fade ended; 0 before the first. What a fade hid was not seen before then.
+uint32_t palette_fade_end_time();
 // Records the palette as current and shows it at once.
 void palette_set_to(const unsigned char* palette);
 // Records entries first..last (inclusive; three bytes each, entries[0] is entry `first`) and shows them.
