@@ -30,6 +30,7 @@
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/object_listen.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
 #include "plib/db/db.h"
@@ -96,14 +97,7 @@ public:
         char name[] = "s13ent.map";
         ASSERT_EQ(map_load(name), 0);
         obj_turn_on(obj_dude, nullptr);
-        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-            if (object->id == WORLD_GUARD_ID)
-                guard = object;
-            else if (object->id == WORLD_RAIDER_ID)
-                raider = object;
-            else if (object->id == WORLD_DOOR_ID)
-                door = object;
-        }
+        find_sample_objects();
         ASSERT_NE(guard, nullptr);
         ASSERT_NE(raider, nullptr);
         ASSERT_NE(door, nullptr);
@@ -127,6 +121,20 @@ public:
             db_reset_hash_tables();
         }
         KeptGameTest::TearDown();
+    }
+
+    // The guard, the raider and the door as the map now has them; null for one it does not.
+    void find_sample_objects()
+    {
+        guard = raider = door = nullptr;
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (object->id == WORLD_GUARD_ID)
+                guard = object;
+            else if (object->id == WORLD_RAIDER_ID)
+                raider = object;
+            else if (object->id == WORLD_DOOR_ID)
+                door = object;
+        }
     }
 
     // A file put in the set's place, or one the game will write, removed after the test.
@@ -303,6 +311,35 @@ TEST_F(ScriptDestroy, ACombatStartedWhileDamagePlaysTakesItsSidesAfterTheDamage)
     expect_gone_and_playing(raider, handle);
 }
 
+// The raider's timed event kills every guard with the kill-type opcode while a script's damage still plays on
+// the guard: ending the guard's sequence reports that damage first, and the guard's damage procedure destroys
+// the guard. The kill passes over it and the walk goes on.
+TEST_F(ScriptDestroy, AKillByTypePassesOverACritterItsPendingDamageDestroyed)
+{
+    probe(guard, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+    ASSERT_NE(script_probe_give(raider), -1);
+    ScriptAsm killer = script_probe_type_killer(SCRIPT_PROC_TIMED, guard->pid, 1);
+    ASSERT_NE(script_probe_install(raider->sid, killer), nullptr);
+    // A second guard, out of the damage's way, whom the same kill reaches afterwards.
+    Object* second;
+    ASSERT_EQ(obj_pid_new(&second, guard->pid), 0);
+    ASSERT_EQ(obj_move_to_tile(second, guard->tile + 6, guard->elevation, nullptr), 0);
+    // A blow it dies of: its death plays before the damage is reported.
+    guard->data.critter.hp = 1;
+    ObjectHandle handle = obj_handle(guard);
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_dmg(guard->tile, guard->elevation, 5, 5, 0, true, true), 0);
+        ASSERT_NE(anim_busy(guard), 0) << "the damage is not pending";
+        ASSERT_EQ(script_q_add(raider->sid, 0, 7), 0);
+        queue_process();
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_TRUE(critter_is_dead(second));
+    EXPECT_FALSE(critter_is_dead(raider));
+    expect_gone_and_playing(guard, handle);
+}
+
 TEST_F(ScriptDestroy, ADoorItsUseProcedureDestroysIsUsedNoFurther)
 {
     probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);
@@ -341,7 +378,8 @@ TEST_F(ScriptDestroy, ThePlayersUseOfADoorItsProcedureDestroysEndsTheSequence)
 
 // Every procedure the engine runs for an object, each destroying its own object and then the other party, on
 // the path play reaches it by.
-enum class Who { Guard, Raider, Door, Item, Marker, MapOwner };
+// Blast: the object of an explosion the reach sets off, known only once it is destroyed (first of all).
+enum class Who { Guard, Raider, Door, Item, Marker, MapOwner, Blast };
 
 struct Case {
     const char* name;
@@ -364,6 +402,10 @@ class ScriptDestroyTable : public ScriptDestroy, public testing::WithParamInterf
 public:
     Object* item = nullptr;
     Object* marker = nullptr;
+    // The first object whose destruction began during the reach, its handle and its art.
+    static Object* first_gone;
+    static ObjectHandle first_gone_handle;
+    static int first_gone_fid;
 
     Object* who(Who which)
     {
@@ -381,6 +423,10 @@ public:
         case Who::MapOwner: {
             Script* script;
             return scr_ptr(map_script_id, &script) == 0 ? scr_owner(script) : nullptr;
+        }
+        case Who::Blast: {
+            constexpr int EXPLOSION_ART = 10;
+            return first_gone_fid == art_id(OBJ_TYPE_MISC, EXPLOSION_ART, 0, 0, 0) ? first_gone : nullptr;
         }
         }
         return nullptr;
@@ -402,7 +448,42 @@ public:
     {
         marker = spatial_over(raider);
     }
+
+    // The player's charge, armed, its timer running (an explosive prototype drawn as the pistol).
+    Object* make_lit_charge()
+    {
+        Proto* pistol;
+        Proto* proto;
+        Object* charge;
+        if (proto_ptr(WORLD_PISTOL_PID, &pistol) == -1 || proto_find_free_subnode(OBJ_TYPE_ITEM, &proto) == -1) {
+            ADD_FAILURE() << "no charge prototype";
+            return nullptr;
+        }
+        const int fid = pistol->header.fid;
+        std::memset(proto, 0, sizeof(ItemProto));
+        proto->header = {PID_ARMED_EXPLOSIVE_A, -1, fid};
+        proto->item.sid = -1;
+        proto->item.data.type = ITEM_TYPE_MISC;
+        if (obj_pid_new(&charge, PID_ARMED_EXPLOSIVE_A) == -1 || queue_add(600, charge, nullptr, EVENT_TYPE_EXPLOSION) == -1) {
+            ADD_FAILURE() << "no charge";
+            return nullptr;
+        }
+        return charge;
+    }
+
+    static void note_first_gone(ObjectDestroyStage, ObjectDestroyListener, Object* object)
+    {
+        if (first_gone == nullptr) {
+            first_gone = object;
+            first_gone_handle = obj_handle(object);
+            first_gone_fid = object->fid;
+        }
+    }
 };
+
+Object* ScriptDestroyTable::first_gone = nullptr;
+ObjectHandle ScriptDestroyTable::first_gone_handle = OBJ_HANDLE_NONE;
+int ScriptDestroyTable::first_gone_fid = -1;
 
 TEST_P(ScriptDestroyTable, NothingReadsTheDestroyedObjectAndPlayGoesOn)
 {
@@ -416,15 +497,26 @@ TEST_P(ScriptDestroyTable, NothingReadsTheDestroyedObjectAndPlayGoesOn)
     Object* owner = who(c.owner);
     Object* was = who(c.destroyed);
     ASSERT_NE(owner, nullptr);
-    ASSERT_NE(was, nullptr);
+    if (c.destroyed != Who::Blast)
+        ASSERT_NE(was, nullptr);
     probe(owner, c.proc, c.victim, c.victim == ProbeVictim::Named ? was : nullptr, c.only_param);
     if (HasFatalFailure())
         return;
     ObjectHandle handle = obj_handle(was);
+    first_gone = nullptr;
+    first_gone_handle = OBJ_HANDLE_NONE;
+    first_gone_fid = -1;
     {
         ObjectFreeCheck check;
+        obj_set_destroy_heard_hook(note_first_gone);
         c.reach(*this);
+        obj_set_destroy_heard_hook(nullptr);
         EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    if (c.destroyed == Who::Blast) {
+        was = who(Who::Blast);
+        handle = first_gone_handle;
+        ASSERT_NE(was, nullptr) << "the blast's object was not the first destroyed";
     }
     if (c.proc == SCRIPT_PROC_DROP && c.victim == ProbeVictim::Self) {
         // An item whose own script ends it while it is held is set aside, not freed under its running program.
@@ -506,6 +598,25 @@ void map_exit(ScriptDestroyTable&)
 {
     scr_exec_map_exit_scripts();
 }
+// The player plants a lit charge in the guard's pocket, steps out of the blast and leaves the map before the
+// timer runs out: the charge goes off as the map is left. The player comes back later.
+void leave_with_lit_charge(ScriptDestroyTable& t)
+{
+    Object* charge = t.make_lit_charge();
+    ASSERT_NE(charge, nullptr);
+    obj_disconnect(charge, nullptr);
+    ASSERT_EQ(item_add_force(t.guard, charge, 1), 0);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, t.guard->tile + 8, t.guard->elevation, nullptr), 0);
+    const Object* holder = t.guard;
+    ASSERT_EQ(map_save_in_game(true), 0);
+    // The first thing to go is what the guard's damage procedure destroyed: the blast did reach it.
+    ASSERT_NE(ScriptDestroyTable::first_gone, nullptr) << "the charge never went off";
+    if (t.GetParam().destroyed == Who::Guard)
+        EXPECT_EQ(ScriptDestroyTable::first_gone, holder);
+    char name[] = "s13ent.map";
+    ASSERT_EQ(map_load(name), 0);
+    t.find_sample_objects();
+}
 
 const Case cases[] = {
     {"look_self", SCRIPT_PROC_LOOK_AT, Who::Guard, ProbeVictim::Self, Who::Guard, look},
@@ -548,6 +659,10 @@ const Case cases[] = {
     {"map_update_other", SCRIPT_PROC_MAP_UPDATE, Who::Guard, ProbeVictim::Named, Who::Raider, map_update},
     {"map_exit_self", SCRIPT_PROC_MAP_EXIT, Who::MapOwner, ProbeVictim::Self, Who::MapOwner, map_exit},
     {"map_exit_other", SCRIPT_PROC_MAP_EXIT, Who::MapOwner, ProbeVictim::Named, Who::Guard, map_exit},
+    // A blast without animation: the holder of the charge destroys itself, and the charge with it; or it
+    // destroys the blast's own object, its source.
+    {"explosion_holder", SCRIPT_PROC_DAMAGE, Who::Guard, ProbeVictim::Self, Who::Guard, leave_with_lit_charge},
+    {"explosion_blast", SCRIPT_PROC_DAMAGE, Who::Guard, ProbeVictim::Source, Who::Blast, leave_with_lit_charge},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryProcedure, ScriptDestroyTable, testing::ValuesIn(cases),
