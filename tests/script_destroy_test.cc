@@ -340,6 +340,45 @@ TEST_F(ScriptDestroy, AKillByTypePassesOverACritterItsPendingDamageDestroyed)
     expect_gone_and_playing(guard, handle);
 }
 
+// A second hit on a critter whose first still plays: clearing its animation reports the first, whose damage
+// procedure destroys the critter. The second goes on without it, whether script damage or a blast, shown or not.
+TEST_F(ScriptDestroy, ASecondHitGoesOnWithoutACritterTheFirstOnesReportDestroyed)
+{
+    struct Hit {
+        const char* name;
+        int (*hit)(int tile, int elevation);
+    };
+    const Hit hits[] = {
+        {"damage", [](int tile, int elevation) { return action_dmg(tile, elevation, 5, 5, 0, false, false); }},
+        {"damage_shown", [](int tile, int elevation) { return action_dmg(tile, elevation, 5, 5, 0, true, false); }},
+        {"blast", [](int tile, int elevation) { return action_explode(tile, elevation, 5, 5, obj_dude, false); }},
+        {"blast_shown", [](int tile, int elevation) { return action_explode(tile, elevation, 5, 5, obj_dude, true); }},
+    };
+    int row = 0;
+    for (const Hit& h : hits) {
+        SCOPED_TRACE(h.name);
+        // A guard of its own, well away from the others and the player, that dies of the first hit.
+        Object* victim;
+        ASSERT_EQ(obj_pid_new(&victim, guard->pid), 0);
+        ASSERT_EQ(obj_move_to_tile(victim, guard->tile + 1000 * ++row, guard->elevation, nullptr), 0);
+        probe(victim, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+        ASSERT_FALSE(HasFatalFailure());
+        victim->data.critter.hp = 1;
+        const int tile = victim->tile;
+        ObjectHandle handle = obj_handle(victim);
+        {
+            ObjectFreeCheck check;
+            ASSERT_EQ(action_dmg(tile, victim->elevation, 5, 5, 0, true, true), 0);
+            ASSERT_NE(anim_busy(victim), 0) << "the first hit is not pending";
+            EXPECT_EQ(h.hit(tile, guard->elevation), 0);
+            EXPECT_EQ(obj_from_handle(handle), nullptr);
+            anim_stop();
+            EXPECT_EQ(object_free_check_strays(), 0);
+        }
+        expect_gone_and_playing(victim, handle);
+    }
+}
+
 TEST_F(ScriptDestroy, ADoorItsUseProcedureDestroysIsUsedNoFurther)
 {
     probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);

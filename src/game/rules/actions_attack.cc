@@ -954,7 +954,6 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
         ring->flags |= OBJECT_TEMPORARY;
     }
 
-
     // Clearing a victim's animation ends its sequence, and what that sequence still had to report runs damage
     // procedures, which may destroy any object here. The record joins the pending reports first, so the one
     // destroy path takes such an object out of it; the cause and the blast's own objects are held by handle.
