@@ -311,33 +311,49 @@ TEST_F(ScriptDestroy, ACombatStartedWhileDamagePlaysTakesItsSidesAfterTheDamage)
     expect_gone_and_playing(raider, handle);
 }
 
-// The raider's timed event kills every guard with the kill-type opcode while a script's damage still plays on
-// the guard: ending the guard's sequence reports that damage first, and the guard's damage procedure destroys
-// the guard. The kill passes over it and the walk goes on.
-TEST_F(ScriptDestroy, AKillByTypePassesOverACritterItsPendingDamageDestroyed)
+// The raider's timed event kills the guard with a kill opcode while a script's damage still plays on the guard:
+// ending the guard's sequence reports that damage first, and the guard's damage procedure destroys the guard.
+// The kill passes over it; the kill by type goes on to a second guard.
+TEST_F(ScriptDestroy, AKillPassesOverACritterItsPendingDamageDestroyed)
 {
-    probe(guard, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
-    ASSERT_NE(script_probe_give(raider), -1);
-    ScriptAsm killer = script_probe_type_killer(SCRIPT_PROC_TIMED, guard->pid, 1);
-    ASSERT_NE(script_probe_install(raider->sid, killer), nullptr);
-    // A second guard, out of the damage's way, whom the same kill reaches afterwards.
-    Object* second;
-    ASSERT_EQ(obj_pid_new(&second, guard->pid), 0);
-    ASSERT_EQ(obj_move_to_tile(second, guard->tile + 6, guard->elevation, nullptr), 0);
-    // A blow it dies of: its death plays before the damage is reported.
-    guard->data.critter.hp = 1;
-    ObjectHandle handle = obj_handle(guard);
-    {
-        ObjectFreeCheck check;
-        ASSERT_EQ(action_dmg(guard->tile, guard->elevation, 5, 5, 0, true, true), 0);
-        ASSERT_NE(anim_busy(guard), 0) << "the damage is not pending";
-        ASSERT_EQ(script_q_add(raider->sid, 0, 7), 0);
-        queue_process();
-        EXPECT_EQ(object_free_check_strays(), 0);
+    struct Kill {
+        const char* name;
+        bool by_type;
+    };
+    for (const Kill& k : {Kill{"kill_critter", false}, Kill{"kill_critter_type", true}}) {
+        SCOPED_TRACE(k.name);
+        // A guard of its own, away from the others, its damage procedure the probe's; a second one beside it.
+        Object* victim;
+        Object* second;
+        ASSERT_EQ(obj_pid_new(&victim, guard->pid), 0);
+        ASSERT_EQ(obj_pid_new(&second, guard->pid), 0);
+        const int tile = guard->tile + (k.by_type ? 1000 : 2000);
+        ASSERT_EQ(obj_move_to_tile(victim, tile, guard->elevation, nullptr), 0);
+        ASSERT_EQ(obj_move_to_tile(second, tile + 6, guard->elevation, nullptr), 0);
+        probe(victim, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+        if (raider->sid == -1) {
+            ASSERT_NE(script_probe_give(raider), -1);
+        }
+        ScriptAsm killer = k.by_type ? script_probe_type_killer(SCRIPT_PROC_TIMED, guard->pid, 1)
+                                     : script_probe_killer(SCRIPT_PROC_TIMED, victim);
+        ASSERT_NE(script_probe_install(raider->sid, killer), nullptr);
+        ASSERT_FALSE(HasFatalFailure());
+        // A blow it dies of: its death plays before the damage is reported.
+        victim->data.critter.hp = 1;
+        ObjectHandle handle = obj_handle(victim);
+        {
+            ObjectFreeCheck check;
+            ASSERT_EQ(action_dmg(tile, victim->elevation, 5, 5, 0, true, true), 0);
+            ASSERT_NE(anim_busy(victim), 0) << "the damage is not pending";
+            ASSERT_EQ(script_q_add(raider->sid, 0, 7), 0);
+            queue_process();
+            EXPECT_EQ(object_free_check_strays(), 0);
+        }
+        EXPECT_EQ(critter_is_dead(second), k.by_type);
+        EXPECT_EQ(critter_is_dead(guard), k.by_type);
+        EXPECT_FALSE(critter_is_dead(raider));
+        expect_gone_and_playing(victim, handle);
     }
-    EXPECT_TRUE(critter_is_dead(second));
-    EXPECT_FALSE(critter_is_dead(raider));
-    expect_gone_and_playing(guard, handle);
 }
 
 // A second hit on a critter whose first still plays: clearing its animation reports the first, whose damage
@@ -536,8 +552,9 @@ TEST_P(ScriptDestroyTable, NothingReadsTheDestroyedObjectAndPlayGoesOn)
     Object* owner = who(c.owner);
     Object* was = who(c.destroyed);
     ASSERT_NE(owner, nullptr);
-    if (c.destroyed != Who::Blast)
+    if (c.destroyed != Who::Blast) {
         ASSERT_NE(was, nullptr);
+    }
     probe(owner, c.proc, c.victim, c.victim == ProbeVictim::Named ? was : nullptr, c.only_param);
     if (HasFatalFailure())
         return;
@@ -650,8 +667,9 @@ void leave_with_lit_charge(ScriptDestroyTable& t)
     ASSERT_EQ(map_save_in_game(true), 0);
     // The first thing to go is what the guard's damage procedure destroyed: the blast did reach it.
     ASSERT_NE(ScriptDestroyTable::first_gone, nullptr) << "the charge never went off";
-    if (t.GetParam().destroyed == Who::Guard)
+    if (t.GetParam().destroyed == Who::Guard) {
         EXPECT_EQ(ScriptDestroyTable::first_gone, holder);
+    }
     char name[] = "s13ent.map";
     ASSERT_EQ(map_load(name), 0);
     t.find_sample_objects();

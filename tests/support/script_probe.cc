@@ -163,6 +163,17 @@ ScriptAsm script_probe_type_killer(int proc, int pid, int death_type)
     return code;
 }
 
+ScriptAsm script_probe_killer(int proc, Object* who)
+{
+    ScriptAsm code;
+    begin_quiet_probe(code, proc);
+    push_object(code, who);
+    code.pushInt(-1);
+    code.op(0x80ED); // kill_critter
+    code.ret();
+    return code;
+}
+
 ScriptAsm script_probe_counter(int proc, const char* name)
 {
     ScriptAsm code;
