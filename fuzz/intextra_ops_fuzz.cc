@@ -4,7 +4,7 @@
 // guard's own, or the map script's once the guard's is gone; the map is loaded again when neither is left and
 // every so many inputs. A combat the steps asked for is fought after the run, the AI playing its turns and the
 // player ending each at once, for a few rounds at most. Freed memory is poisoned at once, and freeing a live object's memory any other way than
-// its destruction aborts.
+// its destruction aborts, and so does the game's error box.
 // An input may instead give its steps to a procedure of the guard's or the door's script, which the engine then
 // runs from one of its own paths: an attack on the guard, a turn of combat, the player's use of the door, a talk
 // with the guard. The steps may destroy the object, the other party or anything else, and what the engine does
@@ -87,7 +87,12 @@ void start()
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform_set_exit(request_exit);
-    win_set_system_error_box([](const char* text) { std::fprintf(stderr, "error box: %s\n", text); });
+    // The game shows its error box only where it gives up and ends, the player's progress lost: no input may
+    // reach one.
+    win_set_system_error_box([](const char* text) {
+        std::fprintf(stderr, "error box: %s\n", text);
+        std::abort();
+    });
     data_dir = new ScratchDir();
     // The game finds its files in the working directory, but only while it runs: between inputs the fuzzer
     // reads and writes corpus files by the paths it was given, which may be relative.

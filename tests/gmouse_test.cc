@@ -26,6 +26,7 @@
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/win.h"
 #include "support/interface_art.h"
+#include "support/object_free_check.h"
 #include "support/object_world.h"
 #include "support/shell_world.h"
 
@@ -314,6 +315,27 @@ TEST_F(GameMouse, MoveClicksWalkOrRunByThePreferenceAndShift)
     calls.log.clear();
     gmouse_handle_event(200, 420, MOUSE_EVENT_LEFT_BUTTON_UP);
     EXPECT_TRUE(calls.log.empty());
+}
+
+// An examination whose description procedure destroyed the object: the click ends there, with no look at what
+// is gone.
+TEST_F(GameMouse, AnObjectItsExaminationDestroyedIsNotLookedAt)
+{
+    Object* tree = place(2, WORLD_SCENERY_TREE, 20108, 3);
+    GmouseActions destroying = recorder;
+    destroying.examine = [](Object*, Object* target) {
+        calls.log.push_back(named("examine", target));
+        obj_erase_object(target, nullptr);
+        return -1;
+    };
+    gmouse_set_actions(&destroying);
+    gmouse_3d_set_mode(1);
+    {
+        ObjectFreeCheck check;
+        click_on(tree);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    EXPECT_EQ(calls.log, std::vector<std::string>{"examine:3"});
 }
 
 TEST_F(GameMouse, CommandClicksActByTheKindOfObjectHit)

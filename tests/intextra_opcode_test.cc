@@ -1781,4 +1781,40 @@ TEST_F(OpcodeWorldTest, TheChestLetsItsUseGoOnOnlyForASuccessfulLockpickRoll)
     }
 }
 
+TEST_F(OpcodeWorldTest, AChestCarriedByAPlayerKilledInBetweenKeepsItsScriptAcrossMapChanges)
+{
+    Script* script;
+    ASSERT_EQ(scr_ptr(chest->sid, &script), 0);
+    const int line = script->index;
+    run(map_script_id, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, obj_dude);
+        push_object(code, t.chest);
+        code.pushInt(1);
+        call(code, 0x8116); // add_mult_objs_to_inven(dude, chest, 1)
+    });
+    ASSERT_EQ(chest->owner, obj_dude);
+    const ObjectHandle carried = obj_handle(chest);
+    char name[] = "s13ent.map";
+    ASSERT_EQ(map_load(name), 0);
+    // Killing the player takes its script; a player without one still carries what it holds.
+    run(map_script_id, [](ScriptAsm& code, OpcodeWorldTest&) {
+        push_object(code, obj_dude);
+        code.pushInt(0);
+        call(code, 0x80ED); // kill_critter(dude, 0)
+    });
+    ASSERT_EQ(obj_dude->sid, -1);
+    game_user_wants_to_quit = QUIT_REQUEST_NONE;
+    for (int change = 0; change < 2; change++) {
+        ASSERT_EQ(map_load(name), 0) << change;
+        Object* held = obj_from_handle(carried);
+        ASSERT_NE(held, nullptr) << change;
+        EXPECT_EQ(held->owner, obj_dude);
+        ASSERT_EQ(scr_ptr(held->sid, &script), 0) << change << ": the chest names a script gone with the old map";
+        EXPECT_EQ(script->owner_id, held->id);
+        EXPECT_EQ(script->index, line);
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(exits, std::vector<int>{});
+}
+
 } // namespace

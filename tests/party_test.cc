@@ -18,6 +18,8 @@
 #include "game/world/proto.h"
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
+#include "plib/vxw/win.h"
+#include "platform.h"
 #include "support/db_fixture.h"
 #include "support/debug_capture.h"
 #include "support/object_world.h"
@@ -363,6 +365,102 @@ TEST_F(Party, AMembersScriptCarriedAcrossAMapChangeNamesNoObjectOfTheOldMap)
     EXPECT_EQ(scr_owner(script), a);
     EXPECT_EQ(scr_source(script), nullptr);
     EXPECT_EQ(scr_target(script), nullptr);
+}
+
+// The error box and the end of the process recorded, not shown or taken, while the object lives.
+class FatalRecorder {
+public:
+    FatalRecorder()
+    {
+        boxes.clear();
+        exits.clear();
+        win_set_system_error_box([](const char* text) { boxes.emplace_back(text); });
+        platform_set_exit([](int status) { exits.push_back(status); });
+    }
+    ~FatalRecorder()
+    {
+        win_set_system_error_box(nullptr);
+        platform_set_exit(nullptr);
+    }
+    FatalRecorder(const FatalRecorder&) = delete;
+    FatalRecorder& operator=(const FatalRecorder&) = delete;
+
+    static inline std::vector<std::string> boxes;
+    static inline std::vector<int> exits;
+};
+
+// A map change as the game makes it: the new map's scripts take the place of every script the old map had.
+void change_map()
+{
+    ASSERT_EQ(partyMemberPrepLoad(), 0);
+    ASSERT_EQ(partyMemberPrepItemSaveAll(), 0);
+    scr_remove_all_force();
+    ASSERT_EQ(partyMemberRecoverLoad(), 0);
+}
+
+TEST_F(Party, AMemberWithoutAScriptCarriesTheScriptsOfWhatItHolds)
+{
+    FatalRecorder fatal;
+    // The player after a killing took its script, and a follower that never had one.
+    for (bool player : {true, false}) {
+        Object* holder = obj_dude;
+        if (!player) {
+            holder = critter(0x1000005);
+            ASSERT_EQ(partyMemberAdd(holder), 0);
+        }
+        scr_remove(holder->sid);
+        holder->sid = -1;
+        Object* pouch = carried_item(holder);
+        Object* inner = carried_item(pouch);
+        // The second change is the one that found the first had left the items naming scripts gone.
+        for (int change = 0; change < 2; change++) {
+            change_map();
+            for (Object* item : {pouch, inner}) {
+                Script* script;
+                ASSERT_EQ(scr_ptr(item->sid, &script), 0) << player << " " << change;
+                EXPECT_EQ(script->owner_id, item->id);
+                EXPECT_GE(item->id, 20001);
+            }
+            EXPECT_EQ(pouch->owner, holder);
+        }
+    }
+    EXPECT_EQ(FatalRecorder::boxes, std::vector<std::string>{});
+    EXPECT_EQ(FatalRecorder::exits, std::vector<int>{});
+}
+
+TEST_F(Party, ACarriedItemWhoseScriptIsGoneIsLoggedAndCarriedWithoutIt)
+{
+    static const struct Case {
+        bool markFirst; // the items' scripts marked before the party's are copied
+        const char* log;
+    } cases[] = {
+        {false, "\n  Error!: partyMemberItemSave: Can't find script!"},
+        {true, "\n  Error!: partyMemberPrepItemSaveAll: Can't find script!"},
+    };
+    FatalRecorder fatal;
+    for (const Case& c : cases) {
+        Object* a = critter(0x1000005);
+        script_for(a, {});
+        ASSERT_EQ(partyMemberAdd(a), 0);
+        Object* pouch = carried_item(a);
+        Object* inner = carried_item(pouch);
+        scr_remove(pouch->sid);
+        DebugCapture log;
+        if (c.markFirst) {
+            ASSERT_EQ(partyMemberPrepItemSaveAll(), 0);
+        }
+        change_map();
+        EXPECT_NE(log.text().find(c.log), std::string::npos) << c.log;
+        EXPECT_EQ(pouch->sid, -1);
+        EXPECT_EQ(pouch->owner, a);
+        EXPECT_EQ(inner->owner, pouch);
+        EXPECT_EQ(scr_ptr(inner->sid, nullptr), 0) << "what the item holds keeps its own script";
+        change_map();
+        EXPECT_EQ(scr_ptr(inner->sid, nullptr), 0);
+        ASSERT_EQ(partyMemberRemove(a), 0);
+    }
+    EXPECT_EQ(FatalRecorder::boxes, std::vector<std::string>{});
+    EXPECT_EQ(FatalRecorder::exits, std::vector<int>{});
 }
 
 TEST_F(Party, CountingPlacingAndResting)

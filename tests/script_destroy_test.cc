@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/rules/combat.h"
+#include "game/rules/combat_ai.h"
 #include "game/rules/actions.h"
 #include "game/rules/critter.h"
 #include "game/rules/inven.h"
@@ -395,6 +396,53 @@ TEST_F(ScriptDestroy, ASecondHitGoesOnWithoutACritterTheFirstOnesReportDestroyed
     }
 }
 
+
+// A timer's procedure destroys the guard while a script's deadly damage to it still plays: ending the guard's
+// sequence first applies that damage, whose procedure destroys the guard already; the timer's destruction stops
+// there.
+TEST_F(ScriptDestroy, DestroyingAnObjectWhoseDamageStillPlaysEndsItOnce)
+{
+    probe(guard, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+    probe(raider, SCRIPT_PROC_TIMED, ProbeVictim::Named, guard);
+    guard->data.critter.hp = 1;
+    ObjectHandle handle = obj_handle(guard);
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_dmg(guard->tile, guard->elevation, 5, 5, 0, true, true), 0);
+        ASSERT_NE(anim_busy(guard), 0) << "the damage plays";
+        ASSERT_EQ(script_q_add(raider->sid, 0, 7), 0);
+        queue_process();
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    expect_gone_and_playing(guard, handle);
+}
+
+// An attack begins by ending what its sides still play: here a script's deadly damage to the defender, whose
+// procedure destroys the attacker or the defender. The attack then goes no further.
+class AttackStart : public ScriptDestroy, public testing::WithParamInterface<ProbeVictim> { };
+
+TEST_P(AttackStart, AnAttackWhoseStartDestroyedASideGoesNoFurther)
+{
+    const bool attacker_goes = GetParam() == ProbeVictim::Named;
+    probe(guard, SCRIPT_PROC_DAMAGE, GetParam(), attacker_goes ? raider : nullptr);
+    guard->data.critter.hp = 1;
+    Object* was = attacker_goes ? raider : guard;
+    ObjectHandle handle = obj_handle(was);
+    {
+        ObjectFreeCheck check;
+        ASSERT_EQ(action_dmg(guard->tile, guard->elevation, 5, 5, 0, true, true), 0);
+        ASSERT_NE(anim_busy(guard), 0) << "the damage plays";
+        EXPECT_EQ(combat_attack(raider, guard, HIT_MODE_PUNCH, HIT_LOCATION_UNCALLED), -1);
+        EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    expect_gone_and_playing(was, handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherSide, AttackStart, testing::Values(ProbeVictim::Named, ProbeVictim::Self),
+    [](const testing::TestParamInfo<ProbeVictim>& info) {
+        return std::string(info.param == ProbeVictim::Named ? "attacker" : "defender");
+    });
+
 TEST_F(ScriptDestroy, ADoorItsUseProcedureDestroysIsUsedNoFurther)
 {
     probe(door, SCRIPT_PROC_USE, ProbeVictim::Self);
@@ -630,6 +678,25 @@ void timer(ScriptDestroyTable& t)
     ASSERT_EQ(script_q_add(t.guard->sid, 0, 7), 0);
     queue_process();
 }
+// The guard's timer falls due at the next background pass, which combat's questions of whether a critter joins
+// or lets the fight end begin with.
+void timer_at_next_pass(ScriptDestroyTable& t)
+{
+    ASSERT_EQ(script_q_add(t.guard->sid, 0, 7), 0);
+    scr_enable_critters();
+    platform_set_clock([] { return ticks; }, [](uint32_t ms) { ticks += ms; });
+    ticks += 1000;
+}
+void join_after_timer(ScriptDestroyTable& t)
+{
+    timer_at_next_pass(t);
+    EXPECT_FALSE(combatai_want_to_join(t.guard));
+}
+void stop_after_timer(ScriptDestroyTable& t)
+{
+    timer_at_next_pass(t);
+    EXPECT_TRUE(combatai_want_to_stop(t.guard));
+}
 void critter_turns(ScriptDestroyTable& t)
 {
     scr_enable_critters();
@@ -706,6 +773,9 @@ const Case cases[] = {
     {"destroy_killer", SCRIPT_PROC_DESTROY, Who::Guard, ProbeVictim::Source, Who::Raider, fight_to_death},
     {"timed_self", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Self, Who::Guard, timer},
     {"timed_other", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Named, Who::Raider, timer},
+    // A timer falling due while combat waits on the background process.
+    {"timed_join", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Self, Who::Guard, join_after_timer},
+    {"timed_stop", SCRIPT_PROC_TIMED, Who::Guard, ProbeVictim::Self, Who::Guard, stop_after_timer},
     {"critter_self", SCRIPT_PROC_CRITTER, Who::Guard, ProbeVictim::Self, Who::Guard, critter_turns},
     {"critter_other", SCRIPT_PROC_CRITTER, Who::Guard, ProbeVictim::Named, Who::Raider, critter_turns},
     {"spatial_self", SCRIPT_PROC_SPATIAL, Who::Marker, ProbeVictim::Self, Who::Marker, walk_in},

@@ -111,7 +111,13 @@ void op_animate_move_obj_to_tile(Program* program)
         return;
     }
     if ((flags & 0x10) != 0) {
+        // Ending its sequences may run what they still had to do, which may destroy the critter.
+        ObjectHandle handle = obj_handle(who);
         register_clear(who);
+        who = obj_from_handle(handle);
+        if (who == nullptr) {
+            return;
+        }
         flags &= ~0x10;
     }
     register_begin(1);

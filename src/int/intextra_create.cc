@@ -263,12 +263,21 @@ bool take_from_holder(Object* holder, Object* who, int quantity)
     return true;
 }
 
+// Ends the object's sequences first; false when what they still had to do (a damage report) destroyed it.
+bool clear_sequences(Object* who)
+{
+    ObjectHandle handle = obj_handle(who);
+    register_clear(who);
+    return obj_from_handle(handle) != nullptr;
+}
+
 // Ends an object taken out of an inventory (or hides it, when the running script belongs to it).
 void end_detached(Program* program, Object* who, Object* self)
 {
     if (who != self) {
-        register_clear(who);
-        obj_erase_object(who, nullptr);
+        if (clear_sequences(who)) {
+            obj_erase_object(who, nullptr);
+        }
         opGuardEnd(program);
         return;
     }
@@ -281,13 +290,13 @@ void end_detached(Program* program, Object* who, Object* self)
 // Ends an object lying on the map; the program halts when it was its own.
 void end_on_map(Program* program, Object* who, Object* self)
 {
-    register_clear(who);
+    bool own = who == self;
     Rect rect;
-    if (obj_erase_object(who, &rect) == 0) {
+    if (clear_sequences(who) && obj_erase_object(who, &rect) == 0) {
         tile_refresh_rect(&rect, map_elevation);
     }
     opGuardEnd(program);
-    if (who == self) {
+    if (own) {
         opHalt(program);
     }
 }

@@ -179,10 +179,9 @@ void op_kill_critter(Program* program)
     if (!is_critter(who)) {
         return;
     }
-    Object* self = opSelf(program);
+    bool own = who == opSelf(program);
     opGuardBegin(program);
-    bool killsSelf = who == self;
-    // Ending its sequence may report damage still pending, whose procedure may destroy it.
+    // Ending its sequences may apply damage they still carried, whose procedure may destroy the critter.
     ObjectHandle handle = obj_handle(who);
     register_clear(who);
     who = obj_from_handle(handle);
@@ -191,7 +190,7 @@ void op_kill_critter(Program* program)
         critter_kill(who, a.i(1), true);
     }
     opGuardEnd(program);
-    if (killsSelf) {
+    if (own) {
         opHalt(program);
     }
 }

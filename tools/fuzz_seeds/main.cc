@@ -307,6 +307,10 @@ std::vector<Seed> seeds()
     // The chest given to the guard, then offered to the player too, and the guard destroyed.
     out.push_back({"intextra_ops_fuzz/held_twice.dat",
         {step(0x80D8), 2, 4, step(0x8116), 1, 4, 3, step(0x80F4), 2, step(0x80A4), 4}});
+    // The chest given to the player, who is then killed and so loses its script: the reload after the input
+    // leaves the map with the chest carried by a player without a script, and the next reload leaves it again.
+    out.push_back({"intextra_ops_fuzz/carried_chest_player_killed.dat",
+        {0, step(0x8116), 1, 4, 1, step(0x80ED), 1, 0}});
     // A first byte of 2k picks the engine path k that runs the steps as a procedure: the guard's damage
     // procedure destroying the guard, then its attacker; its combat turn ending it; the door's use, the talk.
     out.push_back({"intextra_ops_fuzz/damage_destroys_self.dat", {2, step(0x80F4), 5}});

@@ -836,8 +836,8 @@ int action_attack(Attack* attack)
             return -1;
         }
     }
-    // An ended sequence reports the damage it still had pending, and a procedure that destroys either side takes
-    // it out of the record: there is no attack left to show.
+    // The sequences just ended may have carried damage whose procedures destroyed a side, which the record
+    // no longer names then.
     if (attack->attacker == nullptr || attack->defender == nullptr) {
         return -1;
     }

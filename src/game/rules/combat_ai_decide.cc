@@ -286,9 +286,16 @@ bool is_within_perception(Object* looker, Object* target)
     return obj_dist(looker, target) <= perception_range(looker, target);
 }
 
+// The background pass the two questions below start with runs due events and ends sequences, whose procedures
+// may destroy the critter asked about: it is found again after it, and one gone neither joins nor holds up the end.
 bool combatai_want_to_join(Object* critter)
 {
+    ObjectHandle self = obj_handle(critter);
     process_bk();
+    critter = obj_from_handle(self);
+    if (critter == nullptr) {
+        return false;
+    }
     CombatData& combat = combat_data(critter);
     if ((critter->flags & OBJECT_HIDDEN) != 0 || critter->elevation != obj_dude->elevation
         || (combat.results & 0x81) != 0) {
@@ -315,7 +322,12 @@ bool combatai_want_to_join(Object* critter)
 
 bool combatai_want_to_stop(Object* critter)
 {
+    ObjectHandle self = obj_handle(critter);
     process_bk();
+    critter = obj_from_handle(self);
+    if (critter == nullptr) {
+        return true;
+    }
     CombatData& combat = combat_data(critter);
     if ((combat.maneuver & (CRITTER_MANEUVER_DISENGAGING | CRITTER_MANEUVER_FLEEING)) != 0
         || (combat.results & 0x81) != 0) {
@@ -411,18 +423,27 @@ int ap_of(Object* critter)
     return combat_data(critter).ap;
 }
 
-// A sequence of the critter's has run: the turn waits for it.
+// A sequence of the critter's has run: the turn waits for it. The wait runs the background process (due
+// events, the ends of sequences), whose procedures may destroy any object: what a caller goes on with after it
+// is found again by handle.
 void wait_for_turn()
 {
     combat_turn_run();
 }
 
-void ai_magic_hands(Object* critter, Object* item, int num)
+// False when the critter or the item was destroyed during the gesture (nothing is told of it then).
+bool ai_magic_hands(Object* critter, Object* item, int num)
 {
+    const ObjectHandle self = obj_handle(critter);
+    const ObjectHandle held = obj_handle(item);
     register_begin(ANIMATION_REQUEST_RESERVED);
     register_object_animate(critter, ANIM_MAGIC_HANDS_MIDDLE, 0);
     if (register_end() == 0) {
         wait_for_turn();
+    }
+    critter = obj_from_handle(self);
+    if (critter == nullptr || (item != nullptr && obj_from_handle(held) == nullptr)) {
+        return false;
     }
     MessageListItem message;
     message.num = num;
@@ -435,6 +456,7 @@ void ai_magic_hands(Object* critter, Object* item, int num)
         }
         game_monitor_print(text);
     }
+    return true;
 }
 
 void ai_run_away(Object* critter)
@@ -472,11 +494,13 @@ void ai_run_away(Object* critter)
 Object* ai_fetch(Object* critter, Object* item)
 {
     int id = item->id;
+    const ObjectHandle self = obj_handle(critter);
     if (action_get_an_object(critter, item) != 0) {
         return nullptr;
     }
     wait_for_turn();
-    return inven_find_id(critter, id);
+    critter = obj_from_handle(self);
+    return critter != nullptr ? inven_find_id(critter, id) : nullptr;
 }
 
 int ai_pick_hit_mode(Object* critter, Object* weapon)
@@ -508,10 +532,12 @@ int choose_hit_mode(Object* critter, Object* weapon, AiPacket* packet)
     return mode;
 }
 
+// The weapon is null, or one that lives, when the switch is over.
 int ai_switch_weapons(Object* critter, int* hitMode, Object** weapon)
 {
     *weapon = nullptr;
     *hitMode = HIT_MODE_PUNCH;
+    const ObjectHandle self = obj_handle(critter);
     Object* best = ai_search_inven(critter, true);
     if (best == nullptr) {
         Object* lying = ai_search_environ(critter, ITEM_TYPE_WEAPON);
@@ -522,10 +548,15 @@ int ai_switch_weapons(Object* critter, int* hitMode, Object** weapon)
     if (best == nullptr) {
         return -1;
     }
-    *weapon = best;
+    const ObjectHandle wielded = obj_handle(best);
     *hitMode = choose_hit_mode(critter, best, ai_cap(critter));
     inven_wield(critter, best, 1);
     wait_for_turn();
+    critter = obj_from_handle(self);
+    *weapon = obj_from_handle(wielded);
+    if (critter == nullptr || *weapon == nullptr) {
+        return -1;
+    }
     if (item_w_mp_cost(critter, *hitMode, false) > ap_of(critter)) {
         return -1;
     }
@@ -565,6 +596,11 @@ int difficulty_threshold()
 
 int ai_try_attack(Object* critter, Object* target)
 {
+    // Each wait runs what the attempt set going (the attack's damage, a walk's area scripts, a door, a pick-up)
+    // and the events due, whose procedures may destroy the critter, its target or its weapon: an attempt goes
+    // on only with all three.
+    const ObjectHandle self = obj_handle(critter);
+    const ObjectHandle aim = obj_handle(target);
     AiPacket* packet = ai_cap(critter);
     critter_set_who_hit_me(critter, target);
     Object* weapon = inven_right_hand(critter);
@@ -581,10 +617,6 @@ int ai_try_attack(Object* critter, Object* target)
         }
     }
     bool taunted = false;
-    // Each wait runs what the attempt set going (the attack's damage, a walk's area scripts, a door), whose
-    // procedures may destroy the critter, its target or its weapon: an attempt goes on only with all three.
-    const ObjectHandle self = obj_handle(critter);
-    const ObjectHandle aim = obj_handle(target);
     ObjectHandle held = obj_handle(weapon);
     auto lost = [&] {
         return obj_from_handle(self) == nullptr || obj_from_handle(aim) == nullptr
@@ -612,6 +644,9 @@ int ai_try_attack(Object* critter, Object* target)
                 register_object_turn_towards(critter, target->tile);
                 if (register_end() == 0) {
                     wait_for_turn();
+                    if (lost()) {
+                        return -1;
+                    }
                 }
                 int location = HIT_LOCATION_TORSO;
                 if (item_w_mp_cost(critter, mode, true) <= ap_of(critter) && item_w_called_shot(critter, mode)
@@ -662,7 +697,9 @@ int ai_try_attack(Object* critter, Object* target)
             if (ammo == nullptr) {
                 const char* name = gsnd_build_weapon_sfx_name(2, weapon, mode, nullptr);
                 gsound_play_sfx_file_volume(name, gsound_compute_relative_volume(critter));
-                ai_magic_hands(critter, weapon, 5001);
+                if (!ai_magic_hands(critter, weapon, 5001)) {
+                    return -1;
+                }
                 if (inven_unwield(critter, 1) == 0) {
                     wait_for_turn();
                     if (lost()) {
@@ -680,7 +717,9 @@ int ai_try_attack(Object* critter, Object* target)
             }
             const char* name = gsnd_build_weapon_sfx_name(0, weapon, mode, nullptr);
             gsound_play_sfx_file_volume(name, gsound_compute_relative_volume(critter));
-            ai_magic_hands(critter, weapon, 5002);
+            if (!ai_magic_hands(critter, weapon, 5002)) {
+                return -1;
+            }
             CombatData& combat = combat_data(critter);
             combat.ap = combat.ap < 2 ? 0 : combat.ap - 2;
             break;
@@ -720,9 +759,9 @@ void ai_heal(Object* critter)
     if (critter_body_type(critter) != 0) {
         return;
     }
-    CombatData& combat = combat_data(critter);
+    const ObjectHandle self = obj_handle(critter);
     while (stat_level(critter, STAT_CURRENT_HIT_POINTS) < stat_level(critter, STAT_MAXIMUM_HIT_POINTS) / 2
-        && combat.ap > 1) {
+        && combat_data(critter).ap > 1) {
         Object* drug = nullptr;
         for (int i = 0; i < critter->inventory.length; i++) {
             Object* item = critter->inventory.items[i].item;
@@ -738,10 +777,17 @@ void ai_heal(Object* critter)
         if (item_d_take_drug(critter, drug) == -1) {
             item_add_force(critter, drug, 1);
         } else {
+            // The drug, out of every inventory and off the map, is no script's to destroy.
             ai_magic_hands(critter, drug, 5000);
+            critter = obj_from_handle(self);
+            if (critter == nullptr) {
+                obj_destroy(drug);
+                return;
+            }
             obj_connect(drug, critter->tile, critter->elevation, nullptr);
             obj_destroy(drug);
         }
+        CombatData& combat = combat_data(critter);
         combat.ap = combat.ap < 2 ? 0 : combat.ap - 2;
     }
 }
@@ -761,7 +807,11 @@ Object* combat_ai(Object* critter, Object* target)
         return target;
     }
     if (target == nullptr) {
+        const ObjectHandle self = obj_handle(critter);
         ai_heal(critter);
+        if (obj_from_handle(self) == nullptr) {
+            return nullptr;
+        }
         target = ai_danger_source(critter);
         if (target == nullptr) {
             if (!isPartyMember(critter)) {

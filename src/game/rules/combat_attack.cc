@@ -707,7 +707,14 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int location
     int cost = item_w_mp_cost(attacker, hit_mode, aimed);
 
     debug_printf("sequencing attack...\n");
+    // Starting the attack ends what either side still plays, whose procedures may destroy either.
+    const ObjectHandle self = obj_handle(attacker);
+    const ObjectHandle aim = obj_handle(defender);
     if (action_attack(&main_ctd) == -1)
+        return -1;
+    attacker = obj_from_handle(self);
+    defender = obj_from_handle(aim);
+    if (attacker == nullptr)
         return -1;
 
     CombatData* data = &attacker->data.critter.combat;

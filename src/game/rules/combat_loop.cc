@@ -393,8 +393,12 @@ static int combat_turn(Object* critter, bool resuming)
             skip = run.overridden();
         }
         if (!skip) {
-            if (!resuming && critter_is_prone(critter))
+            if (!resuming && critter_is_prone(critter)) {
                 stand_up(critter);
+                critter = obj_from_handle(self);
+                if (critter == nullptr)
+                    return turn_of_the_gone();
+            }
             if (critter == obj_dude) {
                 if (player_turn(resuming) == -1)
                     return -1;
@@ -445,6 +449,11 @@ static void end_of_round()
         Object* critter = combat_list_obj(i);
         if (!combatai_want_to_join(critter))
             continue;
+        // The question ran the background process, which may have taken others out of the list.
+        int at = list_index(critter);
+        if (at < list_com)
+            continue;
+        i = at;
         critter->data.critter.combat.maneuver = 0;
         swap_slots(i, list_com);
         list_com++;

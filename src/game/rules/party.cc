@@ -54,8 +54,8 @@ int member_sid(int pid)
     return (SCRIPT_TYPE_CRITTER << 24) | member_id(pid);
 }
 
-// Missing scripts and memory while scripts are carried across a map change leave the world without a
-// consistent set of scripts: the program ends.
+// Memory that runs out while scripts are carried across a map change leaves the world without a consistent
+// set of scripts: the program ends.
 void fatal(const char* text)
 {
     VXWSystemError(text);
@@ -176,15 +176,22 @@ int partyMemberNewObjID()
     return newObjIdCounter;
 }
 
+// An item that names a script no longer there goes on without one: the name could only come to mean another
+// object's script once the next map's scripts are in.
+void drop_missing_script(Object* item, const char* text)
+{
+    debug_printf("%s", text);
+    item->sid = -1;
+}
+
 // Carries the script of an item (and of everything inside it) across a map change.
 void partyMemberItemSave(Object* item)
 {
-    if (item->sid != -1) {
-        Script* script = script_of(item);
-        if (script == nullptr) {
-            fatal("\n  Error!: partyMemberItemSave: Can't find script!");
-            return;
-        }
+    Script* script = script_of(item);
+    if (script == nullptr && item->sid != -1) {
+        drop_missing_script(item, "\n  Error!: partyMemberItemSave: Can't find script!");
+    }
+    if (script != nullptr) {
         if (item->id < ITEM_ID_BASE) {
             int id = partyMemberNewObjID();
             item->id = id;
@@ -210,10 +217,10 @@ void partyMemberPrepItemSave(Object* item)
     if (item->sid != -1) {
         Script* script = script_of(item);
         if (script == nullptr) {
-            fatal("\n  Error!: partyMemberPrepItemSaveAll: Can't find script!");
-            return;
+            drop_missing_script(item, "\n  Error!: partyMemberPrepItemSaveAll: Can't find script!");
+        } else {
+            script->flags |= MEMBER_SCRIPT_FLAGS;
         }
-        script->flags |= MEMBER_SCRIPT_FLAGS;
     }
     for (int i = 0; i < item->inventory.length; i++) {
         partyMemberPrepItemSave(item->inventory.items[i].item);
@@ -456,19 +463,26 @@ int partyMemberPrepLoad()
         Script* script = script_of(member);
         if (script == nullptr) {
             debug_printf("\n  Error!: partyMemberPrepLoad: Can't find script!");
+        } else {
+            free_copies(&entry);
+            if (!copy_script(script, &entry.script, &entry.vars)) {
+                fatal("\n  Error!: partyMemberPrepLoad: Out of memory!");
+                return -1;
+            }
+        }
+        if (member == nullptr) {
             continue;
         }
-        free_copies(&entry);
-        if (!copy_script(script, &entry.script, &entry.vars)) {
-            fatal("\n  Error!: partyMemberPrepLoad: Out of memory!");
-            return -1;
-        }
+        // A member without a script (a player killed, a follower that never had one) still carries its items:
+        // their scripts would go with the old map while the items went on naming them.
         Inventory& inventory = member->inventory;
         for (int k = 0; k < inventory.length; k++) {
             partyMemberItemSave(inventory.items[k].item);
         }
-        script->flags &= ~MEMBER_SCRIPT_FLAGS;
-        scr_remove(script->sid);
+        if (script != nullptr) {
+            script->flags &= ~MEMBER_SCRIPT_FLAGS;
+            scr_remove(script->sid);
+        }
     }
     return 0;
 }
@@ -534,9 +548,12 @@ int partyMemberRecoverLoad()
 int partyMemberPrepItemSaveAll()
 {
     for (int i = 0; i < partyMemberCount; i++) {
-        Inventory& inventory = member_at(i)->inventory;
-        for (int k = 0; k < inventory.length; k++) {
-            partyMemberPrepItemSave(inventory.items[k].item);
+        Object* member = member_at(i);
+        if (member == nullptr) {
+            continue;
+        }
+        for (int k = 0; k < member->inventory.length; k++) {
+            partyMemberPrepItemSave(member->inventory.items[k].item);
         }
     }
     return 0;

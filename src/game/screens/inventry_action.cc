@@ -132,6 +132,10 @@ void drop_item(int code, Object* item, Object** slot, Object* owner, int count, 
         }
     }
     for (int i = 0; i < times; i++) {
+        // A drop procedure may have destroyed the item or the open bag it came from: the drops end there.
+        if (i > 0 && !inven_held(hold, item)) {
+            break;
+        }
         Object* next = i == 0 ? item : item_behind(code);
         if (next == nullptr || next->pid != item->pid) {
             break;

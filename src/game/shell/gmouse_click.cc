@@ -76,8 +76,13 @@ void redraw(Rect* rect)
 // Examines, and looks when there is nothing to examine.
 void examine(Object* object)
 {
+    // The examination runs the object's description procedure, which may destroy it: then nothing is looked at.
+    ObjectHandle handle = obj_handle(object);
     if (gmouse_actions().examine(obj_dude, object) == -1) {
-        gmouse_actions().look_at(obj_dude, object);
+        object = obj_from_handle(handle);
+        if (object != nullptr) {
+            gmouse_actions().look_at(obj_dude, object);
+        }
     }
 }
 

@@ -70,6 +70,12 @@ void frame_tick(int index)
                 anim_sad_finish(&sad[i]);
             }
         }
+        // Finishing one runs its sequence's next steps, whose calls may destroy the object.
+        object = anim_playback_object(p);
+        if (object == nullptr) {
+            p->position = ANIMATION_STEP_NONE;
+            return;
+        }
         p->position = ANIMATION_POSITION_START;
     }
 
@@ -328,7 +334,13 @@ void walk_tick(AnimationPlayback* p)
 
     tile_refresh_rect(&dirty, walker->elevation);
     if (finished) {
+        // The walk's end runs the sequence's next steps, whose calls may destroy the walker.
+        ObjectHandle self = obj_handle(walker);
         anim_sad_finish(p);
+        walker = obj_from_handle(self);
+        if (walker == nullptr) {
+            return;
+        }
     }
     if (walker->tile != start_tile) {
         scr_chk_spatials_in(walker, walker->tile, walker->elevation);
