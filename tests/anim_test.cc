@@ -366,6 +366,48 @@ TEST_F(Animation, ConflictsAbandonUnlessTheOtherSequenceIsInterruptible)
     EXPECT_EQ(0, register_end());
 }
 
+// Calls whose scripts destroy an object: the sequences that named it end, the one the call belongs to among them.
+Object* doomed = nullptr;
+int destroy_doomed(void*, void*)
+{
+    obj_erase_object(doomed, nullptr);
+    return 0;
+}
+
+// A call that ends its own sequence stops it there, whatever it answers; the steps after it never start.
+TEST_F(Animation, ACallThatEndsItsOwnSequenceStopsIt)
+{
+    doomed = critter(CENTER);
+    int after = 0;
+    ASSERT_EQ(0, register_begin(0));
+    int slot = curr_anim_set;
+    register_object_call(nullptr, nullptr, [](void* a, void* b) { return destroy_doomed(a, b) + 1; }, 0);
+    register_object_animate(doomed, 5, 0);
+    register_object_call(&after, nullptr, counted, 0);
+    ASSERT_EQ(0, register_end());
+    EXPECT_EQ(ANIMATION_STEP_NONE, anim_set[slot].currentStep);
+    EXPECT_EQ(0, after);
+    EXPECT_EQ(0, curr_sad);
+}
+
+// An interruptible sequence ended by a new registration runs its must-run call, which destroys the object the
+// registration was about to name: the registration is refused, not given the freed object.
+TEST_F(Animation, ARegistrationWhoseObjectTheEndedSequenceDestroyedIsRefused)
+{
+    doomed = critter(CENTER);
+    Object* other = critter(CENTER + 5);
+    ASSERT_EQ(0, register_begin(ANIMATION_REQUEST_INSIGNIFICANT));
+    register_object_animate_forever(doomed, 0, 0);
+    register_object_must_call(nullptr, nullptr, destroy_doomed, -1);
+    ASSERT_EQ(0, register_end());
+    ASSERT_EQ(0, register_begin(0));
+    EXPECT_EQ(0, register_object_animate(other, 0, 0));
+    EXPECT_EQ(-1, register_object_animate(doomed, 0, 0));
+    EXPECT_EQ(-1, register_end());
+    EXPECT_EQ(0, anim_busy(other));
+    EXPECT_EQ(-1, curr_anim_set);
+}
+
 TEST_F(Animation, DelaysOrderTheSteps)
 {
     struct Case {

@@ -31,6 +31,7 @@
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/object_listen.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
 #include "plib/db/db.h"
@@ -97,14 +98,7 @@ public:
         char name[] = "s13ent.map";
         ASSERT_EQ(map_load(name), 0);
         obj_turn_on(obj_dude, nullptr);
-        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-            if (object->id == WORLD_GUARD_ID)
-                guard = object;
-            else if (object->id == WORLD_RAIDER_ID)
-                raider = object;
-            else if (object->id == WORLD_DOOR_ID)
-                door = object;
-        }
+        find_sample_objects();
         ASSERT_NE(guard, nullptr);
         ASSERT_NE(raider, nullptr);
         ASSERT_NE(door, nullptr);
@@ -128,6 +122,20 @@ public:
             db_reset_hash_tables();
         }
         KeptGameTest::TearDown();
+    }
+
+    // The guard, the raider and the door as the map now has them; null for one it does not.
+    void find_sample_objects()
+    {
+        guard = raider = door = nullptr;
+        for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+            if (object->id == WORLD_GUARD_ID)
+                guard = object;
+            else if (object->id == WORLD_RAIDER_ID)
+                raider = object;
+            else if (object->id == WORLD_DOOR_ID)
+                door = object;
+        }
     }
 
     // A file put in the set's place, or one the game will write, removed after the test.
@@ -304,6 +312,91 @@ TEST_F(ScriptDestroy, ACombatStartedWhileDamagePlaysTakesItsSidesAfterTheDamage)
     expect_gone_and_playing(raider, handle);
 }
 
+// The raider's timed event kills the guard with a kill opcode while a script's damage still plays on the guard:
+// ending the guard's sequence reports that damage first, and the guard's damage procedure destroys the guard.
+// The kill passes over it; the kill by type goes on to a second guard.
+TEST_F(ScriptDestroy, AKillPassesOverACritterItsPendingDamageDestroyed)
+{
+    struct Kill {
+        const char* name;
+        bool by_type;
+    };
+    for (const Kill& k : {Kill{"kill_critter", false}, Kill{"kill_critter_type", true}}) {
+        SCOPED_TRACE(k.name);
+        // A guard of its own, away from the others, its damage procedure the probe's; a second one beside it.
+        Object* victim;
+        Object* second;
+        ASSERT_EQ(obj_pid_new(&victim, guard->pid), 0);
+        ASSERT_EQ(obj_pid_new(&second, guard->pid), 0);
+        const int tile = guard->tile + (k.by_type ? 1000 : 2000);
+        ASSERT_EQ(obj_move_to_tile(victim, tile, guard->elevation, nullptr), 0);
+        ASSERT_EQ(obj_move_to_tile(second, tile + 6, guard->elevation, nullptr), 0);
+        probe(victim, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+        if (raider->sid == -1) {
+            ASSERT_NE(script_probe_give(raider), -1);
+        }
+        ScriptAsm killer = k.by_type ? script_probe_type_killer(SCRIPT_PROC_TIMED, guard->pid, 1)
+                                     : script_probe_killer(SCRIPT_PROC_TIMED, victim);
+        ASSERT_NE(script_probe_install(raider->sid, killer), nullptr);
+        ASSERT_FALSE(HasFatalFailure());
+        // A blow it dies of: its death plays before the damage is reported.
+        victim->data.critter.hp = 1;
+        ObjectHandle handle = obj_handle(victim);
+        {
+            ObjectFreeCheck check;
+            ASSERT_EQ(action_dmg(tile, victim->elevation, 5, 5, 0, true, true), 0);
+            ASSERT_NE(anim_busy(victim), 0) << "the damage is not pending";
+            ASSERT_EQ(script_q_add(raider->sid, 0, 7), 0);
+            queue_process();
+            EXPECT_EQ(object_free_check_strays(), 0);
+        }
+        EXPECT_EQ(critter_is_dead(second), k.by_type);
+        EXPECT_EQ(critter_is_dead(guard), k.by_type);
+        EXPECT_FALSE(critter_is_dead(raider));
+        expect_gone_and_playing(victim, handle);
+    }
+}
+
+// A second hit on a critter whose first still plays: clearing its animation reports the first, whose damage
+// procedure destroys the critter. The second goes on without it, whether script damage or a blast, shown or not.
+TEST_F(ScriptDestroy, ASecondHitGoesOnWithoutACritterTheFirstOnesReportDestroyed)
+{
+    struct Hit {
+        const char* name;
+        int (*hit)(int tile, int elevation);
+    };
+    const Hit hits[] = {
+        {"damage", [](int tile, int elevation) { return action_dmg(tile, elevation, 5, 5, 0, false, false); }},
+        {"damage_shown", [](int tile, int elevation) { return action_dmg(tile, elevation, 5, 5, 0, true, false); }},
+        {"blast", [](int tile, int elevation) { return action_explode(tile, elevation, 5, 5, obj_dude, false); }},
+        {"blast_shown", [](int tile, int elevation) { return action_explode(tile, elevation, 5, 5, obj_dude, true); }},
+    };
+    int row = 0;
+    for (const Hit& h : hits) {
+        SCOPED_TRACE(h.name);
+        // A guard of its own, well away from the others and the player, that dies of the first hit.
+        Object* victim;
+        ASSERT_EQ(obj_pid_new(&victim, guard->pid), 0);
+        ASSERT_EQ(obj_move_to_tile(victim, guard->tile + 1000 * ++row, guard->elevation, nullptr), 0);
+        probe(victim, SCRIPT_PROC_DAMAGE, ProbeVictim::Self);
+        ASSERT_FALSE(HasFatalFailure());
+        victim->data.critter.hp = 1;
+        const int tile = victim->tile;
+        ObjectHandle handle = obj_handle(victim);
+        {
+            ObjectFreeCheck check;
+            ASSERT_EQ(action_dmg(tile, victim->elevation, 5, 5, 0, true, true), 0);
+            ASSERT_NE(anim_busy(victim), 0) << "the first hit is not pending";
+            EXPECT_EQ(h.hit(tile, guard->elevation), 0);
+            EXPECT_EQ(obj_from_handle(handle), nullptr);
+            anim_stop();
+            EXPECT_EQ(object_free_check_strays(), 0);
+        }
+        expect_gone_and_playing(victim, handle);
+    }
+}
+
+
 // A timer's procedure destroys the guard while a script's deadly damage to it still plays: ending the guard's
 // sequence first applies that damage, whose procedure destroys the guard already; the timer's destruction stops
 // there.
@@ -388,7 +481,8 @@ TEST_F(ScriptDestroy, ThePlayersUseOfADoorItsProcedureDestroysEndsTheSequence)
 
 // Every procedure the engine runs for an object, each destroying its own object and then the other party, on
 // the path play reaches it by.
-enum class Who { Guard, Raider, Door, Item, Marker, MapOwner };
+// Blast: the object of an explosion the reach sets off, known only once it is destroyed (first of all).
+enum class Who { Guard, Raider, Door, Item, Marker, MapOwner, Blast };
 
 struct Case {
     const char* name;
@@ -411,6 +505,10 @@ class ScriptDestroyTable : public ScriptDestroy, public testing::WithParamInterf
 public:
     Object* item = nullptr;
     Object* marker = nullptr;
+    // The first object whose destruction began during the reach, its handle and its art.
+    static Object* first_gone;
+    static ObjectHandle first_gone_handle;
+    static int first_gone_fid;
 
     Object* who(Who which)
     {
@@ -428,6 +526,10 @@ public:
         case Who::MapOwner: {
             Script* script;
             return scr_ptr(map_script_id, &script) == 0 ? scr_owner(script) : nullptr;
+        }
+        case Who::Blast: {
+            constexpr int EXPLOSION_ART = 10;
+            return first_gone_fid == art_id(OBJ_TYPE_MISC, EXPLOSION_ART, 0, 0, 0) ? first_gone : nullptr;
         }
         }
         return nullptr;
@@ -449,7 +551,42 @@ public:
     {
         marker = spatial_over(raider);
     }
+
+    // The player's charge, armed, its timer running (an explosive prototype drawn as the pistol).
+    Object* make_lit_charge()
+    {
+        Proto* pistol;
+        Proto* proto;
+        Object* charge;
+        if (proto_ptr(WORLD_PISTOL_PID, &pistol) == -1 || proto_find_free_subnode(OBJ_TYPE_ITEM, &proto) == -1) {
+            ADD_FAILURE() << "no charge prototype";
+            return nullptr;
+        }
+        const int fid = pistol->header.fid;
+        std::memset(proto, 0, sizeof(ItemProto));
+        proto->header = {PID_ARMED_EXPLOSIVE_A, -1, fid};
+        proto->item.sid = -1;
+        proto->item.data.type = ITEM_TYPE_MISC;
+        if (obj_pid_new(&charge, PID_ARMED_EXPLOSIVE_A) == -1 || queue_add(600, charge, nullptr, EVENT_TYPE_EXPLOSION) == -1) {
+            ADD_FAILURE() << "no charge";
+            return nullptr;
+        }
+        return charge;
+    }
+
+    static void note_first_gone(ObjectDestroyStage, ObjectDestroyListener, Object* object)
+    {
+        if (first_gone == nullptr) {
+            first_gone = object;
+            first_gone_handle = obj_handle(object);
+            first_gone_fid = object->fid;
+        }
+    }
 };
+
+Object* ScriptDestroyTable::first_gone = nullptr;
+ObjectHandle ScriptDestroyTable::first_gone_handle = OBJ_HANDLE_NONE;
+int ScriptDestroyTable::first_gone_fid = -1;
 
 TEST_P(ScriptDestroyTable, NothingReadsTheDestroyedObjectAndPlayGoesOn)
 {
@@ -463,15 +600,27 @@ TEST_P(ScriptDestroyTable, NothingReadsTheDestroyedObjectAndPlayGoesOn)
     Object* owner = who(c.owner);
     Object* was = who(c.destroyed);
     ASSERT_NE(owner, nullptr);
-    ASSERT_NE(was, nullptr);
+    if (c.destroyed != Who::Blast) {
+        ASSERT_NE(was, nullptr);
+    }
     probe(owner, c.proc, c.victim, c.victim == ProbeVictim::Named ? was : nullptr, c.only_param);
     if (HasFatalFailure())
         return;
     ObjectHandle handle = obj_handle(was);
+    first_gone = nullptr;
+    first_gone_handle = OBJ_HANDLE_NONE;
+    first_gone_fid = -1;
     {
         ObjectFreeCheck check;
+        obj_set_destroy_heard_hook(note_first_gone);
         c.reach(*this);
+        obj_set_destroy_heard_hook(nullptr);
         EXPECT_EQ(object_free_check_strays(), 0);
+    }
+    if (c.destroyed == Who::Blast) {
+        was = who(Who::Blast);
+        handle = first_gone_handle;
+        ASSERT_NE(was, nullptr) << "the blast's object was not the first destroyed";
     }
     if (c.proc == SCRIPT_PROC_DROP && c.victim == ProbeVictim::Self) {
         // An item whose own script ends it while it is held is set aside, not freed under its running program.
@@ -572,6 +721,26 @@ void map_exit(ScriptDestroyTable&)
 {
     scr_exec_map_exit_scripts();
 }
+// The player plants a lit charge in the guard's pocket, steps out of the blast and leaves the map before the
+// timer runs out: the charge goes off as the map is left. The player comes back later.
+void leave_with_lit_charge(ScriptDestroyTable& t)
+{
+    Object* charge = t.make_lit_charge();
+    ASSERT_NE(charge, nullptr);
+    obj_disconnect(charge, nullptr);
+    ASSERT_EQ(item_add_force(t.guard, charge, 1), 0);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, t.guard->tile + 8, t.guard->elevation, nullptr), 0);
+    const Object* holder = t.guard;
+    ASSERT_EQ(map_save_in_game(true), 0);
+    // The first thing to go is what the guard's damage procedure destroyed: the blast did reach it.
+    ASSERT_NE(ScriptDestroyTable::first_gone, nullptr) << "the charge never went off";
+    if (t.GetParam().destroyed == Who::Guard) {
+        EXPECT_EQ(ScriptDestroyTable::first_gone, holder);
+    }
+    char name[] = "s13ent.map";
+    ASSERT_EQ(map_load(name), 0);
+    t.find_sample_objects();
+}
 
 const Case cases[] = {
     {"look_self", SCRIPT_PROC_LOOK_AT, Who::Guard, ProbeVictim::Self, Who::Guard, look},
@@ -617,6 +786,10 @@ const Case cases[] = {
     {"map_update_other", SCRIPT_PROC_MAP_UPDATE, Who::Guard, ProbeVictim::Named, Who::Raider, map_update},
     {"map_exit_self", SCRIPT_PROC_MAP_EXIT, Who::MapOwner, ProbeVictim::Self, Who::MapOwner, map_exit},
     {"map_exit_other", SCRIPT_PROC_MAP_EXIT, Who::MapOwner, ProbeVictim::Named, Who::Guard, map_exit},
+    // A blast without animation: the holder of the charge destroys itself, and the charge with it; or it
+    // destroys the blast's own object, its source.
+    {"explosion_holder", SCRIPT_PROC_DAMAGE, Who::Guard, ProbeVictim::Self, Who::Guard, leave_with_lit_charge},
+    {"explosion_blast", SCRIPT_PROC_DAMAGE, Who::Guard, ProbeVictim::Source, Who::Blast, leave_with_lit_charge},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryProcedure, ScriptDestroyTable, testing::ValuesIn(cases),

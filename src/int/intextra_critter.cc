@@ -221,9 +221,17 @@ void op_kill_critter_type(Program* program)
                 opGuardEnd(program);
                 return;
             }
+            // Ending its sequence runs what the sequence left pending, a damage report whose procedure may
+            // destroy it: it is looked up again after each.
             register_clear(object);
-            if (deathType == 0) {
+            object = obj_from_handle(handle);
+            if (object != nullptr && deathType == 0) {
                 register_clear(object);
+                object = obj_from_handle(handle);
+            }
+            if (object == nullptr) {
+                // Gone already: nothing to kill.
+            } else if (deathType == 0) {
                 Rect rect;
                 obj_erase_object(object, &rect);
                 tile_refresh_rect(&rect, map_elevation);

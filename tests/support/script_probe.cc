@@ -152,6 +152,28 @@ ScriptAsm script_probe_tile_destroyer(int proc, int tile, int elevation, int pid
     return code;
 }
 
+ScriptAsm script_probe_type_killer(int proc, int pid, int death_type)
+{
+    ScriptAsm code;
+    begin_quiet_probe(code, proc);
+    code.pushInt(pid);
+    code.pushInt(death_type);
+    code.op(0x80EE); // kill_critter_type
+    code.ret();
+    return code;
+}
+
+ScriptAsm script_probe_killer(int proc, Object* who)
+{
+    ScriptAsm code;
+    begin_quiet_probe(code, proc);
+    push_object(code, who);
+    code.pushInt(-1);
+    code.op(0x80ED); // kill_critter
+    code.ret();
+    return code;
+}
+
 ScriptAsm script_probe_counter(int proc, const char* name)
 {
     ScriptAsm code;

@@ -35,6 +35,12 @@ ScriptAsm script_probe_destroyer(int proc, ProbeVictim victim, Object* named = n
 // made). Every other procedure does nothing.
 ScriptAsm script_probe_tile_destroyer(int proc, int tile, int elevation, int pid);
 
+// A program whose one procedure (by number) kills every critter of the prototype (kill_critter_type) with the
+// death type; every other procedure does nothing.
+ScriptAsm script_probe_type_killer(int proc, int pid, int death_type);
+// The same killing the one critter named (kill_critter), in its default death.
+ScriptAsm script_probe_killer(int proc, Object* who);
+
 // A program whose one procedure (by number) adds 1 to the exported variable `name`, which its start code
 // exports; every other procedure does nothing. script_probe_count reads the variable (-1 when none exports it).
 ScriptAsm script_probe_counter(int proc, const char* name);

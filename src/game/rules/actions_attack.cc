@@ -876,10 +876,49 @@ void explosion_damage(Object* critter, int minDamage, int maxDamage, int type, i
     *knockback = knocks && (critter->flags & OBJECT_MULTIHEX) == 0 ? *damage / 10 : 0;
 }
 
-void erase_explosion(Object* explosion, Object** rings)
+// The explosion object and its rings, by handle: what the blast runs may destroy any of them first.
+struct BlastPieces {
+    ObjectHandle explosion;
+    ObjectHandle rings[6];
+};
+
+BlastPieces blast_pieces(Object* explosion, Object** rings)
 {
+    BlastPieces pieces{obj_handle(explosion), {}};
+    for (int i = 0; i < 6; i++) {
+        pieces.rings[i] = obj_handle(rings[i]);
+    }
+    return pieces;
+}
+
+// The pieces still there, or null for those gone.
+Object* blast_explosion(const BlastPieces& pieces, Object** rings)
+{
+    for (int i = 0; i < 6; i++) {
+        rings[i] = obj_from_handle(pieces.rings[i]);
+    }
+    return obj_from_handle(pieces.explosion);
+}
+
+void erase_explosion(const BlastPieces& pieces)
+{
+    Object* rings[6];
+    Object* explosion = blast_explosion(pieces, rings);
     erase_all(rings, 6);
-    obj_erase_object(explosion, nullptr);
+    if (explosion != nullptr) {
+        obj_erase_object(explosion, nullptr);
+    }
+}
+
+// The index of the extra in the attack, or -1.
+int extra_index(const Attack* attack, const Object* extra)
+{
+    for (int i = 0; i < attack->extrasLength && i < EXPLOSION_TARGET_COUNT; i++) {
+        if (attack->extras[i] == extra) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -915,33 +954,53 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
         ring->flags |= OBJECT_TEMPORARY;
     }
 
+    // Clearing a victim's animation ends its sequence, and what that sequence still had to report runs damage
+    // procedures, which may destroy any object here. The record joins the pending reports first, so the one
+    // destroy path takes such an object out of it; the cause and the blast's own objects are held by handle.
+    ObjectHandle cause = obj_handle(source);
+    BlastPieces pieces = blast_pieces(explosion, rings);
     Object* defender = obj_blocking_at(nullptr, tile, elevation);
-    if (defender != nullptr && is_critter(defender) && !critter_is_dead(defender)) {
-        combat_ctd_init(attack, explosion, defender, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
-        attack->tile = tile;
-        attack->attackerFlags = 0x100;
-        game_ui_disable(1);
+    bool living = defender != nullptr && is_critter(defender) && !critter_is_dead(defender);
+    combat_ctd_init(attack, explosion, living ? defender : nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
+    attack->tile = tile;
+    attack->attackerFlags = 0x100;
+    game_ui_disable(1);
+    report_pending(attack, cause);
+    if (living) {
         if (register_clear(defender) == -2) {
             debug_printf("Cannot clear target's animation for action_explode!\n");
         }
-        explosion_damage(defender, minDamage, maxDamage, 6, &attack->defenderDamage, &attack->defenderKnockback, true);
-    } else {
-        combat_ctd_init(attack, explosion, nullptr, HIT_MODE_PUNCH, HIT_LOCATION_TORSO);
-        attack->tile = tile;
-        attack->attackerFlags = 0x100;
-        game_ui_disable(1);
+        if (attack->defender != nullptr) {
+            explosion_damage(attack->defender, minDamage, maxDamage, 6, &attack->defenderDamage,
+                &attack->defenderKnockback, true);
+        }
     }
     compute_explosion_on_extras(attack, 0, 0, 1);
-    for (int i = 0; i < attack->extrasLength; i++) {
-        Object* extra = attack->extras[i];
+    ObjectHandle extras[EXPLOSION_TARGET_COUNT];
+    int extraCount = std::clamp(attack->extrasLength, 0, EXPLOSION_TARGET_COUNT);
+    for (int i = 0; i < extraCount; i++) {
+        extras[i] = obj_handle(attack->extras[i]);
+    }
+    for (int i = 0; i < extraCount; i++) {
+        Object* extra = obj_from_handle(extras[i]);
+        if (extra == nullptr) {
+            continue;
+        }
         if (register_clear(extra) == -2) {
             debug_printf("Cannot clear extra's animation for action_explode!\n");
         }
-        explosion_damage(extra, minDamage, maxDamage, 6, &attack->extrasDamage[i], &attack->extrasKnockback[i], true);
+        extra = obj_from_handle(extras[i]);
+        int index = extra != nullptr ? extra_index(attack, extra) : -1;
+        if (index != -1) {
+            explosion_damage(attack->extras[index], minDamage, maxDamage, 6, &attack->extrasDamage[index],
+                &attack->extrasKnockback[index], true);
+        }
     }
     death_checks(attack);
 
-    if (!animated) {
+    // Without its object there is no blast to show, only its damage to report.
+    explosion = blast_explosion(pieces, rings);
+    if (!animated || explosion == nullptr) {
         if (attack->defender != nullptr && (attack->defenderFlags & 0x80) != 0) {
             critter_kill(attack->defender, -1, false);
         }
@@ -950,9 +1009,14 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
                 critter_kill(attack->extras[i], -1, false);
             }
         }
-        report_explosion(attack, source);
-        combat_explode_scenery(explosion, nullptr);
-        erase_explosion(explosion, rings);
+        report_explosion(attack, obj_from_handle(cause));
+        // Without its object (a damage procedure destroyed it) the blast still reaches the scenery at its tile.
+        if (Object* left = obj_from_handle(pieces.explosion)) {
+            combat_explode_scenery(left, nullptr);
+        } else {
+            scr_explode_scenery(nullptr, tile, 3, elevation);
+        }
+        erase_explosion(pieces);
         return 0;
     }
 
@@ -964,25 +1028,32 @@ int action_explode(int tile, int elevation, int minDamage, int maxDamage, Object
     register_object_animate_and_hide(explosion, ANIM_STAND, 0);
     show_damage(attack, 0, 1);
     for (Object* ring : rings) {
-        register_object_funset(ring, OBJECT_HIDDEN, 0);
-        register_object_animate_and_hide(ring, ANIM_STAND, 0);
+        if (ring != nullptr) {
+            register_object_funset(ring, OBJECT_HIDDEN, 0);
+            register_object_animate_and_hide(ring, ANIM_STAND, 0);
+        }
     }
     register_object_must_call(explosion, nullptr, call_explode_scenery, -1);
     register_object_must_erase(explosion);
     for (Object* ring : rings) {
-        register_object_must_erase(ring);
+        if (ring != nullptr) {
+            register_object_must_erase(ring);
+        }
     }
     register_object_must_call(attack, nullptr, call_report_explosion, -1);
     register_object_must_call(nullptr, nullptr, call_finished_explosion, -1);
-    report_pending(attack, obj_handle(source));
     if (register_end() == -1) {
         action_in_explode = false;
-        erase_explosion(explosion, rings);
+        erase_explosion(pieces);
         report_done(attack);
         game_ui_enable();
         return -1;
     }
-    show_damage_extras(attack);
+    // Starting the sequence runs its first steps: one that cannot start ends it at once, and the report at its
+    // end frees the record.
+    if (action_in_explode) {
+        show_damage_extras(attack);
+    }
     return 0;
 }
 
@@ -1065,8 +1136,16 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
     attack->attackerFlags = 0x100;
     attack->tile = tile;
     game_ui_disable(1);
+    // Clearing the target's animation may report damage still pending, whose procedures may destroy the target
+    // or the source: the record is pending from here, so the one destroy path takes either out of it.
+    ObjectHandle cause = obj_handle(source);
+    report_pending(attack, OBJ_HANDLE_NONE);
     if (target != nullptr) {
         register_clear(target);
+        target = attack->defender;
+    }
+    source = obj_from_handle(cause);
+    if (target != nullptr) {
         if (exact) {
             attack->defenderDamage = maxDamage;
             attack->defenderKnockback = 0;
@@ -1076,15 +1155,15 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
         }
     }
     death_checks(attack);
-    if (!animated) {
+    // Without its source there is nothing to show the damage from: it is reported at once.
+    if (!animated || source == nullptr) {
         if (target != nullptr && (attack->defenderFlags & 0x80) != 0) {
             critter_kill(target, -1, true);
         }
         combat_display(attack);
         // The victim's damage procedure sees the source and may destroy it.
-        ObjectHandle cause = obj_handle(source);
         apply_damage(attack, false);
-        mem_free(attack);
+        report_done(attack);
         game_ui_enable();
         if (Object* left = obj_from_handle(cause))
             obj_erase_object(left, nullptr);
@@ -1096,9 +1175,9 @@ int action_dmg(int tile, int elevation, int minDamage, int maxDamage, int damage
     show_damage(attack, death_3[damageType], 0);
     register_object_must_call(attack, nullptr, call_report_dmg, 0);
     register_object_must_erase(source);
-    report_pending(attack, OBJ_HANDLE_NONE);
     if (register_end() == -1) {
-        obj_erase_object(source, nullptr);
+        if (Object* left = obj_from_handle(cause))
+            obj_erase_object(left, nullptr);
         report_done(attack);
         game_ui_enable();
         return -1;

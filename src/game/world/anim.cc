@@ -284,7 +284,17 @@ AnimationStep* anim_step_begin(Object* object, bool check_object)
     }
     if (check_object) {
         // A step's object is kept by its handle: what is no live object cannot be one.
-        if (!obj_is_live(object) || check_conflicts(object) == -1) {
+        ObjectHandle handle = obj_handle(object);
+        if (handle == OBJ_HANDLE_NONE || check_conflicts(object) == -1) {
+            anim_abandon();
+            return nullptr;
+        }
+        // The sequences the check ended ran their pending calls, whose scripts may have destroyed the object
+        // and, with it, this registration.
+        if (curr_anim_set == -1) {
+            return nullptr;
+        }
+        if (obj_from_handle(handle) != object) {
             anim_abandon();
             return nullptr;
         }
@@ -367,14 +377,15 @@ int anim_set_check(int slot)
 
         AnimationStep* step = &seq->steps[seq->currentStep++];
         int rc = anim_step_start(slot, step);
+        // A call step runs scripts, which may have ended this sequence.
+        if (seq->currentStep == ANIMATION_STEP_NONE) {
+            return -1;
+        }
         if (rc == -1) {
             anim_set_end(slot);
             return -1;
         }
         if (rc == 0) {
-            if (seq->currentStep == ANIMATION_STEP_NONE) {
-                return -1;
-            }
             seq->completed++;
             if (seq->completed == seq->count) {
                 anim_set_end(slot);

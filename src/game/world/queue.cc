@@ -165,6 +165,10 @@ void queue_clear_type_with(int type, QueueEventHandler test)
 // The explosion of types 8 and 11, and of either when the map is left.
 int queue_do_explosion(Object* object, bool animated)
 {
+    // An event that lost its object has nothing to set off.
+    if (object == nullptr) {
+        return 1;
+    }
     Object* top = obj_top_environment(object);
     int tile = top != nullptr ? top->tile : object->tile;
     int elevation = top != nullptr ? top->elevation : object->elevation;
@@ -174,7 +178,14 @@ int queue_do_explosion(Object* object, bool animated)
         minDamage = 30;
         maxDamage = 50;
     }
-    if (action_explode(tile, elevation, minDamage, maxDamage, obj_dude, animated) == -2) {
+    // The blast runs damage procedures, and a holder that one destroys takes the charge with it.
+    ObjectHandle charge = obj_handle(object);
+    int rc = action_explode(tile, elevation, minDamage, maxDamage, obj_dude, animated);
+    object = obj_from_handle(charge);
+    if (object == nullptr || obj_is_dying(object)) {
+        return 1;
+    }
+    if (rc == -2) {
         // An explosion is already being shown: try again in five seconds.
         queue_add(50, object, nullptr, EVENT_TYPE_EXPLOSION);
     } else {
