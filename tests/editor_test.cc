@@ -318,6 +318,51 @@ TEST_F(Editor, EveryCardHasAPictureAndADescriptionAPlayerCanRead)
     }
 }
 
+// Each skill card's heading ("Base 35%" and what follows) says what the skill grows with by the statistics'
+// abbreviations, and says it truly: raising a statistic it names by 2 raises the skill by 2, by 2 times a
+// factor it gives, or by 1 when it halves a sum; raising any other leaves the skill as it was. The heading fits
+// the card's line.
+TEST_F(Editor, EverySkillCardsHeadingSaysWhatTheSkillGrowsWith)
+{
+    const char* const abbreviations[7] = {"ST", "PE", "EN", "CH", "IN", "AG", "LK"};
+    std::string base_word;
+    run(false, [&](InputScript& s) { s.idle().then([&] { base_word = editor_msg(137); }).code(27); });
+    ASSERT_FALSE(base_word.empty());
+    int saved[7];
+    for (int stat = 0; stat < 7; stat++) {
+        saved[stat] = stat_get_base(obj_dude, stat);
+        ASSERT_EQ(stat_set_base(obj_dude, stat, 4), 0);
+    }
+    int old = text_curr();
+    for (int skill = 0; skill < SKILL_COUNT; skill++) {
+        std::string text = skill_attribute(skill);
+        SCOPED_TRACE(std::string(skill_name(skill)) + ": " + text);
+        int factor = 1;
+        std::sscanf(text.c_str(), "+ %d x", &factor);
+        bool halved = text.find("/2") != std::string::npos;
+        int named = 0;
+        int base_level = skill_level(obj_dude, skill);
+        for (int stat = 0; stat < 7; stat++) {
+            bool names = text.find(abbreviations[stat]) != std::string::npos;
+            named += names ? 1 : 0;
+            ASSERT_EQ(stat_set_base(obj_dude, stat, 6), 0);
+            EXPECT_EQ(skill_level(obj_dude, skill) - base_level, names ? (halved ? 1 : 2 * factor) : 0)
+                << abbreviations[stat];
+            ASSERT_EQ(stat_set_base(obj_dude, stat, 4), 0);
+        }
+        EXPECT_EQ(named, halved ? 2 : 1);
+        text_font(102);
+        int title = text_width(skill_name(skill));
+        text_font(101);
+        std::string heading = base_word + " " + std::to_string(skill_base(skill)) + "% " + text;
+        EXPECT_LE(8 + title + text_width(heading.c_str()), 613 - 348) << heading;
+    }
+    text_font(old);
+    for (int stat = 0; stat < 7; stat++) {
+        stat_set_base(obj_dude, stat, saved[stat]);
+    }
+}
+
 // A new game's karma tab holds the karma line alone, at 0: the game's variables give the character no title it
 // has not earned. A title earned later is listed.
 TEST_F(Editor, ANewCharactersKarmaTabListsOnlyWhatItEarned)

@@ -165,6 +165,41 @@ protected:
     {
         return dialog_guard_text(number);
     }
+
+    // The guard as if he stood on the tower's map: the start map is one where nobody answers questions, and
+    // the tests of the ask-about box ask him elsewhere. The next test loads the start map again.
+    static void stand_where_questions_are_answered()
+    {
+        map_data.index = sample::SAMPLE_TOWER_INDEX;
+    }
+
+    // Whether the reply window shows the text as the screen draws a message there: drawn again over itself it
+    // changes nothing. The window is left as it was.
+    static bool reply_window_shows(const char* text)
+    {
+        unsigned char* buf = win_get_buf(gReplyWin);
+        if (buf == nullptr || text == nullptr) {
+            return false;
+        }
+        std::vector<unsigned char> shown(buf, buf + win_width(gReplyWin) * win_height(gReplyWin));
+        gdialog_display_msg(text);
+        bool same = std::equal(shown.begin(), shown.end(), buf);
+        std::copy(shown.begin(), shown.end(), buf);
+        win_draw(gReplyWin);
+        return same;
+    }
+
+    // The ask-about button of the control panel, -1 when the panel has none.
+    static int ask_button()
+    {
+        Window* w = VXW_find(dialogueWindow);
+        for (Button* b = w != nullptr ? w->button_list : nullptr; b != nullptr; b = b->next) {
+            if (b->left_up_func == talk_to_pressed_about) {
+                return b->id;
+            }
+        }
+        return -1;
+    }
 };
 
 TEST_F(Dialogue, TheGuardsConversationRunsFromItsScriptThroughAKeyedChoice)
@@ -215,6 +250,7 @@ TEST_F(Dialogue, TheGuardsConversationRunsFromItsScriptThroughAKeyedChoice)
 // back, ask-about opens its box and its Cancel closes it, review opens the review and its Done closes it.
 TEST_F(Dialogue, TheControlPanelsButtonsAreDrawnAndAnswerThePointer)
 {
+    stand_where_questions_are_answered();
     const ButtonCallback funcs[] = {talk_to_pressed_barter, talk_to_pressed_about, talk_to_pressed_review};
     auto button_with = [](ButtonCallback func) {
         Window* w = VXW_find(dialogueWindow);
@@ -1095,67 +1131,125 @@ std::string drawn_text(const std::string& text, int x, int y, int indent, int co
     return read;
 }
 
-// On the sample set's start map, where a new game talks to the guard, the guard answers questions at any node
-// of the talk: the ask-about button, clicked by the pointer, and its key both open the box, at the greeting
-// and at the tonic's reply, and the question about the tonic is answered.
-TEST_F(Dialogue, TheGuardOnTheStartMapAnswersQuestionsByButtonAndByKey)
+// Map 35, the sample set's start map, is the one where nobody answers questions: there the ask-about button,
+// clicked by the pointer, and its key only draw the refusal in the reply window and the talk goes on at its node;
+// on the maps beside it in number and on the tower both open the box, at the greeting and at the tonic's reply,
+// and the question about the tonic is answered.
+TEST_F(Dialogue, OnlyTheStartMapsNumberWithholdsAnswersByButtonAndByKey)
 {
-    // The start map's index as the game's map list gives it (this fixture loads the map without the list).
-    int index = map_data.index;
-    map_data.index = sample::SAMPLE_START_INDEX;
-    auto ask_button = [] {
-        Window* w = VXW_find(dialogueWindow);
-        for (Button* b = w != nullptr ? w->button_list : nullptr; b != nullptr; b = b->next) {
-            if (b->left_up_func == talk_to_pressed_about) {
-                return b->id;
-            }
-        }
-        return -1;
-    };
+    const char* refusal = gdialog_proto_message(904);
+    ASSERT_NE(refusal, nullptr);
     auto talking = [] { return gReplyWin != -1 && dialogue_switch_mode == GDIALOG_SWITCH_NONE && about_win == -1; };
     struct Asked {
         bool open = false;
+        bool refused = false;
         std::string answer;
         std::string after;
     };
-    std::vector<Asked> asked;
-    // Opens the box by the pointer or the key, asks about the tonic and closes the box again.
-    auto ask_tonic = [&](InputScript& s, bool by_pointer) {
-        s.then([&] { asked.emplace_back(); });
-        if (by_pointer) {
-            pointer_click_found(s, ask_button);
-        } else {
-            s.code('a');
+    for (int index : {sample::SAMPLE_START_INDEX - 1, sample::SAMPLE_START_INDEX, sample::SAMPLE_START_INDEX + 1,
+             sample::SAMPLE_TOWER_INDEX}) {
+        SCOPED_TRACE("map " + std::to_string(index));
+        map_data.index = index;
+        bool answers = index != sample::SAMPLE_START_INDEX;
+        std::vector<Asked> asked;
+        // Asks about the tonic by the pointer or the key; where the box opens, the question is typed and the box
+        // closed again.
+        auto ask_tonic = [&](InputScript& s, bool by_pointer) {
+            s.then([&] { asked.emplace_back(); });
+            if (by_pointer) {
+                pointer_click_found(s, ask_button);
+            } else {
+                s.code('a');
+            }
+            s.idle().idle().then([&] {
+                asked.back().open = about_win != -1;
+                asked.back().refused = about_win == -1 && reply_window_shows(refusal);
+            });
+            if (answers) {
+                ask(s, DIALOG_KEYWORD);
+                s.then([&] { asked.back().answer = dialogBlock.replyText; });
+                s.code(KEY_CODE_ESCAPE);
+            }
+            s.wait_for(talking).then([&] { asked.back().after = dialogBlock.replyText; });
+        };
+        talk([&](InputScript& s) {
+            s.wait_for([] { return gReplyWin != -1; }).idle();
+            ask_tonic(s, true);
+            ask_tonic(s, false);
+            s.code('2').wait_for(talking).idle();
+            ask_tonic(s, true);
+            ask_tonic(s, false);
+            s.code('1');
+        });
+        const int replies[] = {DIALOG_GREETING, DIALOG_GREETING, DIALOG_TONIC, DIALOG_TONIC};
+        ASSERT_EQ(asked.size(), 4u);
+        for (size_t i = 0; i < asked.size(); i++) {
+            SCOPED_TRACE(i % 2 == 0 ? "by the pointer" : "by the key");
+            EXPECT_EQ(asked[i].open, answers) << i;
+            if (answers) {
+                EXPECT_EQ(asked[i].answer, dialog_guard_text(DIALOG_KEYWORD_ANSWER)) << i;
+                EXPECT_EQ(asked[i].after, dialog_guard_text(replies[i])) << i << ": the node's reply comes back";
+            } else {
+                EXPECT_TRUE(asked[i].refused) << i << ": the reply window tells the refusal";
+                EXPECT_EQ(asked[i].after, dialog_guard_text(replies[i])) << i << ": the node goes on";
+            }
         }
-        s.idle().idle().then([&] { asked.back().open = about_win != -1; });
-        ask(s, DIALOG_KEYWORD);
-        s.then([&] { asked.back().answer = dialogBlock.replyText; });
-        s.code(KEY_CODE_ESCAPE).wait_for(talking).then([&] { asked.back().after = dialogBlock.replyText; });
-    };
-    talk([&](InputScript& s) {
-        s.wait_for([] { return gReplyWin != -1; }).idle();
-        ask_tonic(s, true);
-        ask_tonic(s, false);
-        s.code('2').wait_for(talking).idle();
-        ask_tonic(s, true);
-        ask_tonic(s, false);
-        s.code('1');
-    });
-    const int replies[] = {DIALOG_GREETING, DIALOG_GREETING, DIALOG_TONIC, DIALOG_TONIC};
-    ASSERT_EQ(asked.size(), 4u);
-    for (size_t i = 0; i < asked.size(); i++) {
-        SCOPED_TRACE(i % 2 == 0 ? "by the pointer" : "by the key");
-        EXPECT_TRUE(asked[i].open) << i;
-        EXPECT_EQ(asked[i].answer, dialog_guard_text(DIALOG_KEYWORD_ANSWER)) << i;
-        EXPECT_EQ(asked[i].after, dialog_guard_text(replies[i])) << i << ": the node's reply comes back";
     }
-    map_data.index = index;
+}
+
+// On the tower of a new game stands the keeper, who talks and answers questions there: her greeting, the box
+// by the pointer and by the key, her keywords, her name and her default answer, and back to her greeting.
+TEST_F(Dialogue, TheTowersKeeperAnswersQuestions)
+{
+    ASSERT_EQ(map_load("TOWER.MAP"), 0);
+    // The tower's index as the game's map list gives it (this fixture loads maps without the list).
+    map_data.index = sample::SAMPLE_TOWER_INDEX;
+    Script* script = nullptr;
+    ASSERT_EQ(scr_ptr(sample::SAMPLE_KEEPER_SID, &script), 0);
+    Object* keeper = obj_from_handle(script->owner);
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_EQ(keeper->tile, sample::SAMPLE_KEEPER_TILE);
+    EXPECT_STREQ(critter_name(keeper), KEEPER_NAME);
+    // Where a player who came up the tower's path stands to talk to her.
+    ASSERT_EQ(obj_move_to_tile(obj_dude, sample::SAMPLE_KEEPER_TILE + 2, keeper->elevation, nullptr), 0);
+    std::string greeting;
+    std::vector<bool> open;
+    std::vector<std::string> answers;
+    std::string after;
+    talk(
+        [&](InputScript& s) {
+            s.wait_for([] { return gReplyWin != -1; }).idle().then([&] { greeting = dialogBlock.replyText; });
+            pointer_click_found(s, ask_button);
+            s.idle().idle().then([&] { open.push_back(about_win != -1); });
+            for (const char* question : {KEEPER_KEYWORD, "what about the guard", "Keeper", "xyzzy"}) {
+                ask(s, question);
+                s.then([&] { answers.push_back(dialogBlock.replyText); });
+            }
+            s.code(KEY_CODE_ESCAPE).wait_for([] { return about_win == -1; });
+            s.code('a').idle().idle().then([&] { open.push_back(about_win != -1); });
+            ask(s, "flare");
+            s.then([&] { answers.push_back(dialogBlock.replyText); });
+            s.code(KEY_CODE_ESCAPE).wait_for([] { return about_win == -1; }).idle();
+            s.then([&] { after = dialogBlock.replyText; });
+            s.code('2');
+        },
+        keeper);
+    EXPECT_EQ(greeting, dialog_keeper_text(KEEPER_GREETING));
+    EXPECT_EQ(open, std::vector<bool>({true, true}));
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers[0], dialog_keeper_text(KEEPER_KEYWORD_ANSWER));
+    EXPECT_EQ(answers[1], dialog_keeper_text(1103)) << "the guard";
+    EXPECT_EQ(answers[2], dialog_keeper_text(DIALOG_NAME_ANSWER));
+    EXPECT_EQ(answers[3], dialog_keeper_text(DIALOG_DEFAULT_ANSWER));
+    EXPECT_EQ(answers[4], dialog_keeper_text(1104)) << "the flare";
+    EXPECT_EQ(after, dialog_keeper_text(KEEPER_GREETING));
 }
 
 // The ask-about box takes printable characters only, looks the words up in the guard's messages (its keywords,
 // then its name, then a default answer) and puts the conversation's reply back when it closes.
 TEST_F(Dialogue, AskAboutAnswersFromTheGuardsMessagesAndStoresOnlyPrintableText)
 {
+    stand_where_questions_are_answered();
     std::string name = critter_name(guard);
     std::vector<std::string> answers;
     std::string typed;
@@ -1188,6 +1282,7 @@ TEST_F(Dialogue, AskAboutAnswersFromTheGuardsMessagesAndStoresOnlyPrintableText)
 // one, whatever their case; and his talk marks the town's quest of talking to him done.
 TEST_F(Dialogue, TheGuardAnswersTheWordsOfHisOwnLinesAndHisQuestIsDone)
 {
+    stand_where_questions_are_answered();
     const char* words[] = {"post", "peace", "sale", "sell", "spare", "raider", "raiders", "house", "chest",
                            "Founder", "ROAD"};
     game_set_global_var(DIALOG_GUARD_QUEST_VAR, 1);
@@ -1222,6 +1317,7 @@ TEST_F(Dialogue, TheGuardsAnswersAreDrawnWholeInTheReplyWindow)
 {
     const char* words[] = {"post", "peace", "sale", "sell", "spare", "raider", "raiders", "house", "chest",
                            "Founder", "ROAD"};
+    stand_where_questions_are_answered();
     std::vector<std::string> shown;
     talk([&](InputScript& s) {
         s.wait_for([] { return gReplyWin != -1; });
@@ -1244,6 +1340,7 @@ TEST_F(Dialogue, TheGuardsAnswersAreDrawnWholeInTheReplyWindow)
 
 TEST_F(Dialogue, TheAskAboutFieldStopsAtItsWidth)
 {
+    stand_where_questions_are_answered();
     int length = 0;
     talk([&](InputScript& s) {
         s.wait_for([] { return gReplyWin != -1; });
@@ -1265,6 +1362,7 @@ TEST_F(Dialogue, TheAskAboutFieldStopsAtItsWidth)
 // does not barter get the barter panel.
 TEST_F(Dialogue, AskAboutAndBarterAreRefusedWhereTheyDoNotApply)
 {
+    stand_where_questions_are_answered();
     Script* chest_script = nullptr;
     ASSERT_EQ(scr_ptr(WORLD_CHEST_SID, &chest_script), 0);
     Object* chest = obj_from_handle(chest_script->owner);

@@ -1,13 +1,15 @@
 // The play-through's dialogue and barter leg: a new game on the sample map, the chest looted for its money,
 // then the guard talked to in command mode: the question about the tonic, the review, goodbye; talked to
 // again, the wares: the barter screen, the tonic onto the guard's table, its price in money onto the
-// player's, the offer taken, back to the conversation, and the guard asked about the tonic through the
-// ask-about button.
+// player's, the offer taken, back to the conversation, and the ask-about button, which on the start map only
+// tells that the guard will not answer questions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/rules/item.h"
 #include "game/base/game_shared.h"
@@ -37,10 +39,6 @@ namespace {
 constexpr int16_t KEY_A = 4;
 constexpr int16_t KEY_M = 16;
 constexpr int16_t KEY_T = 23;
-constexpr int16_t KEY_C = 6;
-constexpr int16_t KEY_I = 12;
-constexpr int16_t KEY_N = 17;
-constexpr int16_t KEY_O = 18;
 constexpr int16_t KEY_1 = 30;
 constexpr int16_t KEY_2 = 31;
 constexpr int16_t KEY_RETURN = 40;
@@ -82,11 +80,9 @@ constexpr uint32_t kOffer = 3130;     // 'm'
 constexpr uint32_t kTraded = 3160;
 constexpr uint32_t kBack = 3180;      // 't': the conversation again
 constexpr uint32_t kBackSeen = 3240;
-constexpr uint32_t kAskAbout = 3250;  // the ask-about button clicked: its box
+constexpr uint32_t kAskAbout = 3250;  // the ask-about button clicked: the refusal, no box
 constexpr uint32_t kAskOpen = 3270;
-constexpr uint32_t kTonicTyped = 3280; // "tonic" and Enter
 constexpr uint32_t kAnswered = 3320;
-constexpr uint32_t kAskDone = 3330;   // Escape closes the box
 constexpr uint32_t kDone = 3360;      // '1': that is all
 constexpr uint32_t kQuit = 3440;
 
@@ -151,9 +147,10 @@ struct Seen {
     std::map<int, int> guard_before;
     std::map<int, int> guard_after;
     std::string back_reply;
-    // Asked about the tonic back in the conversation.
+    // The ask-about button back in the conversation.
     bool asking = false;
-    std::string asked;
+    bool refused = false;
+    bool refusal_found = false;
     std::string after_asking;
     bool over = false;
 };
@@ -187,11 +184,7 @@ TEST(PlaythroughDialogue, AskTheGuardReadTheReviewThenBuyTheTonic)
     play.key(kMoneyDrag + 40, KEY_RETURN);
     play.key(kOffer, KEY_M).key(kBack, KEY_T);
     plan.point(kAskAbout, kAskX, kAskY).click(kAskAbout + 4);
-    const int16_t tonic[] = {KEY_T, KEY_O, KEY_N, KEY_I, KEY_C, KEY_RETURN};
-    for (int i = 0; i < 6; i++) {
-        play.key(kTonicTyped + 4 * i, tonic[i]);
-    }
-    play.key(kAskDone, REC_KEY_ESCAPE).key(kDone, KEY_1);
+    play.key(kDone, KEY_1);
     play.key(kQuit, REC_KEY_Q, true).key(kQuit + 10, REC_KEY_Y).key(kQuit + 60, REC_KEY_ESCAPE);
 
     Seen seen;
@@ -250,7 +243,15 @@ TEST(PlaythroughDialogue, AskTheGuardReadTheReviewThenBuyTheTonic)
             seen.asking = about_win != -1;
         }
         if (vcr_counter == kAnswered && gReplyWin != -1) {
-            seen.asked = dialogBlock.replyText;
+            // The reply window shows the refusal when drawing it there again changes nothing.
+            const char* refusal = gdialog_proto_message(904);
+            seen.refusal_found = refusal != nullptr;
+            unsigned char* buf = win_get_buf(gReplyWin);
+            std::vector<unsigned char> shown(buf, buf + win_width(gReplyWin) * win_height(gReplyWin));
+            gdialog_display_msg(refusal);
+            seen.refused = std::equal(shown.begin(), shown.end(), buf);
+            std::copy(shown.begin(), shown.end(), buf);
+            win_draw(gReplyWin);
         }
         if (vcr_counter == kDone - 10 && gReplyWin != -1 && about_win == -1) {
             seen.after_asking = dialogBlock.replyText;
@@ -294,10 +295,11 @@ TEST(PlaythroughDialogue, AskTheGuardReadTheReviewThenBuyTheTonic)
     }
     // Back in the conversation at the wares' reply, then its end.
     EXPECT_EQ(seen.back_reply, dialog_guard_text(DIALOG_WARES));
-    // On the start map, as the README promises, the guard answers the question asked through the button,
-    // and the reply comes back when the box closes.
-    EXPECT_TRUE(seen.asking);
-    EXPECT_EQ(seen.asked, dialog_guard_text(DIALOG_KEYWORD_ANSWER));
+    // On the start map, as the README says, the guard answers no questions: the button opens no box, the
+    // reply window tells so and the talk goes on to its end.
+    EXPECT_FALSE(seen.asking);
+    EXPECT_TRUE(seen.refusal_found);
+    EXPECT_TRUE(seen.refused);
     EXPECT_EQ(seen.after_asking, dialog_guard_text(DIALOG_WARES));
     EXPECT_TRUE(seen.over);
 }

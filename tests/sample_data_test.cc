@@ -335,7 +335,8 @@ TEST_F(SampleStartUp, EveryItemLiesOnTheGroundInItsOwnPicture)
     ASSERT_EQ(map_load(name), 0);
     std::map<int, int> pictures;
     for (int pid : {test::WORLD_LAMP_PID, 0x0000002, test::WORLD_PISTOL_PID, test::WORLD_BULLETS_PID,
-             test::WORLD_VEST_PID, test::WORLD_TONIC_PID, test::WORLD_MONEY_PID, test::WORLD_FLARE_PID}) {
+             test::WORLD_VEST_PID, test::WORLD_TONIC_PID, test::WORLD_MONEY_PID, test::WORLD_FLARE_PID,
+             test::WORLD_UNLIT_FLARE_PID}) {
         Proto* proto = nullptr;
         ASSERT_EQ(proto_ptr(pid, &proto), 0) << pid;
         int fid = proto->item.fid;

@@ -1,13 +1,16 @@
 // The sample map's objects as the player meets them: the chest used and looked at through the player's own
 // actions (its script's lock roll decides whether the use opens it and the loot follows, and only the use runs
 // the roll), the door picked by the pointer from right beside the player, through the ring that lets the
-// player be seen behind it, and the tower's map updates, which run the player's script far from its exports.
+// player be seen behind it, the tower's map updates, which run the player's script far from its exports, and
+// the flare on the tower's floor, struck by its use.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/rules/actions.h"
+#include "game/rules/inven.h"
+#include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
@@ -22,6 +25,7 @@
 #include "plib/vxw/mouse.h"
 #include "support/debug_capture.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/shell_game.h"
 
 using namespace drovane;
@@ -254,6 +258,35 @@ TEST_F(SampleMapGame, TheTowersMapUpdatesRunWithoutAScriptError)
     scr_exec_map_update_scripts();
     EXPECT_EQ(log.text().find("does not exist"), std::string::npos) << log.text();
     EXPECT_EQ(log.text().find("rror"), std::string::npos) << log.text();
+}
+
+// A new game's tower holds a flare not yet lit on its ground floor, in its own picture, which gives no light.
+// Taken and used, it is struck: it burns as the lit flare with its light and says so; used again, nothing happens.
+TEST_F(SampleMapGame, TheTowersFlareBurnsOnceUsed)
+{
+    printed.clear();
+    display_set_print_hook([](const char* text) { printed.emplace_back(text); });
+    ASSERT_EQ(map_load("TOWER.MAP"), 0);
+    Object* flare = find_object(sample::SAMPLE_FLARE_ID);
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->pid, WORLD_UNLIT_FLARE_PID);
+    EXPECT_EQ(flare->tile, sample::SAMPLE_FLARE_TILE);
+    EXPECT_EQ(flare->elevation, 0);
+    EXPECT_EQ(flare->fid, sample::sample_item_fid(WORLD_UNLIT_FLARE_PID));
+    EXPECT_STREQ(item_name(flare), "Flare");
+    EXPECT_EQ(flare->lightDistance, 0);
+    ASSERT_EQ(obj_disconnect(flare, nullptr), 0);
+    ASSERT_EQ(item_add_force(obj_dude, flare, 1), 0);
+    EXPECT_EQ(protinst_use_item(obj_dude, flare), 0);
+    EXPECT_EQ(flare->pid, WORLD_FLARE_PID);
+    EXPECT_EQ(flare->lightDistance, 8);
+    EXPECT_STREQ(item_description(flare), "A burning flare.");
+    EXPECT_EQ(protinst_use_item(obj_dude, flare), -1);
+    EXPECT_EQ(flare->pid, WORLD_FLARE_PID);
+    EXPECT_EQ(flare->lightDistance, 8);
+    EXPECT_EQ(flare->owner, obj_dude);
+    display_set_print_hook(nullptr);
+    EXPECT_EQ(printed, std::vector<std::string>({"You strike the flare. It burns bright.", "Nothing happens."}));
 }
 
 } // namespace

@@ -133,7 +133,7 @@ TEST_F(SkillTest, CapIndicesAndNegativePoints)
     }
     EXPECT_EQ(skill_pic(0), 28);
     EXPECT_EQ(skill_pic(17), 45);
-    EXPECT_STREQ(skill_name(17), "Outdoor Travel");
+    EXPECT_STREQ(skill_name(17), "Outdoors");
 
     data(world.guard).skills[4] = 500;
     EXPECT_EQ(skill_level(&world.guard, 4), 200);

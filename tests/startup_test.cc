@@ -254,7 +254,7 @@ TEST_F(GameInit, BringsUpTheModeOfTheIniAndTheInterfaceFonts)
     EXPECT_EQ(proto_msg_files[1].count, 8);
     // The rules' message files are loaded at start-up.
     EXPECT_STREQ(stat_name(STAT_STRENGTH), "Strength");
-    EXPECT_STREQ(skill_name(17), "Outdoor Travel");
+    EXPECT_STREQ(skill_name(17), "Outdoors");
     EXPECT_STREQ(perk_name(0), "Sizing Up");
     EXPECT_STREQ(trait_name(15), "Born Talent");
     Proto* rat = nullptr;

@@ -1,6 +1,7 @@
 // The guard's conversation in the sample data set.
 #include "support/dialog_sample.h"
 
+#include <iterator>
 #include <string>
 
 #include "int/intrpret_opcodes.h"
@@ -74,9 +75,35 @@ const Text kTexts[] = {
     {1111, "", "The old road runs north into the hills. Travel it armed."},
 };
 
-void option(ScriptAsm& a, int number, int procedure, int reaction)
+// The tower keeper's lines. She knows the tower, the lift and the mill around her, the guard who will not
+// answer questions on the start map, and the flare on her floor.
+const Text kKeeperTexts[] = {
+    {KEEPER_GREETING, "", "Mind the stairs, traveller. I keep this tower and its lift. Ask me about anything you see."},
+    {KEEPER_ASK_TOWER, "", "What is this tower?"},
+    {KEEPER_GOODBYE, "", "Goodbye."},
+    {KEEPER_TOWER, "", "It watched the road in the old days. Now it keeps the mill's grain dry, and the lift still runs to the top."},
+    {KEEPER_THANKS, "", "Thank you."},
+    {DIALOG_NAME_ANSWER, "", "I am the keeper. I have tended this tower since I was a girl."},
+    {DIALOG_DEFAULT_ANSWER, "", "I cannot help you there. Ask me about the tower, the lift, the mill or the guard."},
+    {1000, "", KEEPER_KEYWORD},
+    {KEEPER_KEYWORD_ANSWER, "", "Step into the cabin and pick a floor. The old winch still pulls it up."},
+    {1001, "", "tower"},
+    {1101, "", "Three floors of stone. From the top one you see the whole valley."},
+    {1002, "", "mill"},
+    {1102, "", "The mill stands below the tower. Its wheel has not turned since the river moved."},
+    {1003, "", "guard"},
+    {1103, "", "He keeps the post by the founder's house. He will trade with you, but he answers no questions there."},
+    {1004, "", "flare"},
+    {1104, "", "I keep a flare on the floor here for dark nights. Take it and strike it, and the dark gives way."},
+    {1005, "", "flares"},
+    {1105, "", "I keep a flare on the floor here for dark nights. Take it and strike it, and the dark gives way."},
+    {1006, "", "founder"},
+    {1106, "", "He built the house by the post and took the old road north. He never came back."},
+};
+
+void option(ScriptAsm& a, int number, int procedure, int reaction, int list = DIALOG_GUARD_LIST)
 {
-    a.pushInt(DIALOG_GUARD_LIST);
+    a.pushInt(list);
     a.pushInt(number);
     if (procedure > 0) {
         a.pushInt(procedure);
@@ -87,10 +114,10 @@ void option(ScriptAsm& a, int number, int procedure, int reaction)
     a.op(OP_GSAY_OPTION);
 }
 
-void reply(ScriptAsm& a, int number)
+void reply(ScriptAsm& a, int number, int list = DIALOG_GUARD_LIST)
 {
     a.op(OP_GSAY_START);
-    a.pushInt(DIALOG_GUARD_LIST);
+    a.pushInt(list);
     a.pushInt(number);
     a.op(OP_GSAY_REPLY);
 }
@@ -163,6 +190,50 @@ std::vector<uint8_t> guard_talking()
     return sample_world_guard_program(talk);
 }
 
+// The keeper talks without a head, against the sky and the ridge: the greeting with its two options; the
+// tower's reply with its one.
+std::vector<uint8_t> keeper_talking()
+{
+    ScriptAsm a;
+    // A procedure the script lacks (looking at her) runs the first one: an empty one of its own.
+    int rest = a.procedure("keeper_rest");
+    int talk = a.procedure("talk_p_proc");
+    int tower = a.procedure("tower");
+    a.beginInit();
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(rest);
+    a.ret();
+    a.beginProc(talk);
+    a.pushInt(0);
+    a.op(OP_SELF_OBJ);
+    a.pushInt(DIALOG_GUARD_MOOD);
+    a.pushInt(-1);
+    a.pushInt(1);
+    a.op(OP_START_GDIALOG);
+    reply(a, KEEPER_GREETING, KEEPER_LIST);
+    option(a, KEEPER_ASK_TOWER, tower, kReactionNeutral, KEEPER_LIST);
+    option(a, KEEPER_GOODBYE, 0, kReactionNeutral, KEEPER_LIST);
+    a.op(OP_GSAY_END);
+    a.op(OP_END_DIALOGUE);
+    a.ret();
+    a.beginProc(tower);
+    reply(a, KEEPER_TOWER, KEEPER_LIST);
+    option(a, KEEPER_THANKS, 0, kReactionNeutral, KEEPER_LIST);
+    a.ret();
+    return a.build();
+}
+
+std::string texts_message(const Text* texts, size_t count)
+{
+    std::vector<MessageEntry> entries;
+    for (size_t i = 0; i < count; i++) {
+        entries.push_back({std::to_string(texts[i].number), texts[i].audio, texts[i].text});
+    }
+    return message_text(entries);
+}
+
 std::vector<uint8_t> bytes_of(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -180,20 +251,29 @@ const char* dialog_guard_text(int number)
     return nullptr;
 }
 
+const char* dialog_keeper_text(int number)
+{
+    for (const Text& t : kKeeperTexts) {
+        if (t.number == number) {
+            return t.text;
+        }
+    }
+    return nullptr;
+}
+
 std::vector<WorldFile> dialog_sample_files()
 {
     std::vector<WorldFile> files;
-    // The guard keeps its reaction to the player in local variables 0 to 3.
+    // The guard and the keeper keep their reactions to the player in local variables 0 to 3.
     std::string list = script_list_text(
         {script_list_line("town", 0, true), script_list_line("guard", 4), script_list_line("chest"),
-         script_list_line("ending"), script_list_line("lift")});
+         script_list_line("ending"), script_list_line("lift"), script_list_line("keeper", 4)});
     files.push_back({false, "scripts/scripts.lst", bytes_of(list)});
     files.push_back({false, "scripts/guard.int", guard_talking()});
-    std::vector<MessageEntry> entries;
-    for (const Text& t : kTexts) {
-        entries.push_back({std::to_string(t.number), t.audio, t.text});
-    }
-    files.push_back({false, "text/english/dialog/guard.msg", bytes_of(message_text(entries))});
+    files.push_back({false, "text/english/dialog/guard.msg", bytes_of(texts_message(kTexts, std::size(kTexts)))});
+    files.push_back({false, "scripts/keeper.int", keeper_talking()});
+    files.push_back(
+        {false, "text/english/dialog/keeper.msg", bytes_of(texts_message(kKeeperTexts, std::size(kKeeperTexts)))});
 
     // The guard barters (flag 0x02 of its critter flags) and shows the elder's head.
     for (const WorldSampleFile& file : world_sample_files()) {

@@ -1,6 +1,7 @@
-// The guard's conversation in the sample data set: its script with the talk procedure, its message file with
-// the replies, options and ask-about answers, its prototype marked as one that barters, and the map with a
-// tonic in the guard's inventory. Tests and the sample-data program share these files and numbers.
+// The conversations of the sample data set: the guard's, with its script and talk procedure, its message file
+// with the replies, options and ask-about answers, its prototype marked as one that barters, and the map with a
+// tonic in the guard's inventory; and the tower keeper's. Tests and the sample-data program share these files
+// and numbers.
 #pragma once
 
 #include <vector>
@@ -34,11 +35,28 @@ constexpr const char* DIALOG_SPEECH = "greet";
 // town): the guard's talk sets it to 2, done.
 constexpr int DIALOG_GUARD_QUEST_VAR = 8;
 
-// The texts of the guard's messages, by number.
+// The tower's keeper (support/sample_tower.h places her): script list line KEEPER_SCRIPT, "keeper.int", with
+// the four local variables of a critter's reaction, her name "Keeper" by that line, and her messages
+// "text/english/dialog/keeper.msg". She talks without a head: a greeting with two options (the tower, whose
+// reply has one option, and goodbye). The start map is one where nobody answers questions; on the tower she
+// does: her keywords from message 1000 (the first "lift"), answered 100 higher, her name and a default answer.
+constexpr int KEEPER_SCRIPT = 5;
+constexpr int KEEPER_LIST = KEEPER_SCRIPT + 1;
+constexpr const char* KEEPER_NAME = "Keeper";
+constexpr int KEEPER_GREETING = 100;
+constexpr int KEEPER_ASK_TOWER = 101;
+constexpr int KEEPER_GOODBYE = 102;
+constexpr int KEEPER_TOWER = 103;
+constexpr int KEEPER_THANKS = 104;
+constexpr const char* KEEPER_KEYWORD = "lift";
+constexpr int KEEPER_KEYWORD_ANSWER = 1100;
+
+// The texts of the guard's messages and of the keeper's, by number.
 const char* dialog_guard_text(int number);
+const char* dialog_keeper_text(int number);
 // "scripts/scripts.lst" giving the guard the four local variables of a critter's reaction, "scripts/guard.int"
 // with the conversation (its first one gives the guard a tonic to sell), "text/english/dialog/guard.msg" and
-// "proto/critters/guard.pro" with the barter flag and the elder's head.
+// "proto/critters/guard.pro" with the barter flag and the elder's head; and the keeper's script and messages.
 std::vector<WorldFile> dialog_sample_files();
 
 } // namespace drovane::test

@@ -86,14 +86,21 @@ const char* const skill_texts[18] = {
     "Living off the land and finding your way across it.",
 };
 
+// What each skill's value grows with beyond its base, for the card's heading after "Base n%": the statistics
+// by the abbreviations the inventory shows them under, short enough to fit beside the skill's name.
+const char* const skill_attribute_texts[18] = {"+ AG", "+ AG", "+ AG", "+ (AG+ST)/2", "+ (AG+ST)/2", "+ AG",
+    "+ (PE+IN)/2", "+ (PE+IN)/2", "+ AG", "+ (PE+AG)/2", "+ AG", "+ (PE+AG)/2", "+ 2 x IN", "+ IN", "+ 2 x CH",
+    "+ 2 x CH", "+ 3 x LK", "+ (EN+IN)/2"};
+
 // Five letters at most: the character screen gives a statistic's word 40 pixels, and the selection's words
 // end before its story column.
 const char* const level_words[10] = {"Worst", "Poor", "Low", "Fair", "Okay", "Good", "High", "Great", "Super",
     "Peak"};
 
+// Short enough that a skill card's title leaves room for its heading.
 const char* const skill_names[18] = {"Pistols", "Long Guns", "Heavy Guns", "Unarmed", "Blades", "Throwing",
     "First Aid", "Doctor", "Sneak", "Lockpick", "Steal", "Traps", "Science", "Repair", "Speech", "Barter",
-    "Games of Chance", "Outdoor Travel"};
+    "Gambling", "Outdoors"};
 
 void add(std::vector<MessageEntry>& entries, int num, const std::string& text)
 {
@@ -148,7 +155,7 @@ std::string skill_message_text()
     for (int i = 0; i < 18; i++) {
         add(entries, 100 + i, skill_names[i]);
         add(entries, 200 + i, skill_texts[i]);
-        add(entries, 300 + i, "Attribute " + std::to_string(i));
+        add(entries, 300 + i, skill_attribute_texts[i]);
     }
     add(entries, 500, "You heal %d hit points.");
     add(entries, 501, "You look healthy already.");

@@ -20,7 +20,7 @@ const char* stat_name_text(int stat);
 const char* skill_name_text(int skill);
 const char* perk_name_text(int perk);
 const char* trait_name_text(int trait);
-// "skill.msg": names, descriptions and attribute texts, and the texts of using skills (500-592); the ones
+// "skill.msg": names, descriptions and what each grows with ("+ (AG+ST)/2"), and the texts of using skills (500-592); the ones
 // that carry a number or a name hold one "%d" or "%s".
 std::string skill_message_text();
 // "perk.msg": names 101+i, descriptions 201+i.

@@ -20,6 +20,14 @@ constexpr int SAMPLE_WORLD_GRID = 18896;
 constexpr int SAMPLE_LIFT_KIND = 8;
 constexpr int SAMPLE_LIFT_PID = 0x2000003;
 constexpr int SAMPLE_LIFT_SCRIPT = 4;
+// The tower's keeper (support/dialog_sample.h): a critter of the trader's prototype and body with her script,
+// beside the way from the entrance to the lift on the ground floor.
+constexpr int SAMPLE_KEEPER_ID = 730;
+constexpr int SAMPLE_KEEPER_TILE = 14100;
+constexpr int SAMPLE_KEEPER_SID = 0x4000001;
+// A flare not yet lit lies on the ground floor between the keeper and the way to the lift.
+constexpr int SAMPLE_FLARE_ID = 731;
+constexpr int SAMPLE_FLARE_TILE = 14102;
 // The tower's second town: the mill, found from the start, whose first entrance is the tower.
 constexpr int SAMPLE_TOWER_TOWN = 3;
 

@@ -3,6 +3,7 @@
 
 #include "int/intrpret_opcodes.h"
 #include "support/art_writer.h"
+#include "support/dialog_sample.h"
 #include "support/game_ops.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
@@ -328,9 +329,10 @@ std::vector<WorldFile> sample_world_scripts()
          script_list_line("ending"), script_list_line("lift")});
     // The script system's own messages: it starts only with them.
     std::string messages = "{1}{}{script}\n";
-    // Critter names by script, message 101 + the list line: only the guard is a critter with a script. The
-    // critter module does not start without the file.
-    std::string names = message_text({{"102", "", "Guard"}});
+    // Critter names by script, message 101 + the list line: the guard and the tower's keeper are the critters
+    // with scripts. The critter module does not start without the file.
+    std::string names =
+        message_text({{"102", "", "Guard"}, {std::to_string(101 + KEEPER_SCRIPT), "", KEEPER_NAME}});
     return {
         {false, "scripts/scripts.lst", std::vector<uint8_t>(list.begin(), list.end())},
         {false, "scripts/town.int", town_program()},

@@ -123,6 +123,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     // Money has a number of its own: the lines up to it name no file.
     lists[0].resize(WORLD_MONEY_PID - 1, "reserved.pro");
     lists[0].push_back("money.pro");
+    lists[0].resize(WORLD_UNLIT_FLARE_PID - 1, "reserved.pro");
+    lists[0].push_back("unlit.pro");
     lists[0].resize(WORLD_FLARE_PID - 1, "reserved.pro");
     lists[0].push_back("flare.pro");
     for (int i = 1; i <= 16; i++)
@@ -197,6 +199,11 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     money.message_id = 4100;
     money.inventory_fid = -1;
     master("proto\\items\\money.pro", proto_bytes(money));
+    // The same flare before and after it is struck: only the lit one gives light.
+    ProtoFile unlit = plain_item_proto(WORLD_UNLIT_FLARE_PID, 5, 1, 1, 5);
+    unlit.message_id = 7900;
+    unlit.inventory_fid = -1;
+    master("proto\\items\\unlit.pro", proto_bytes(unlit));
     ProtoFile flare = plain_item_proto(WORLD_FLARE_PID, 5, 1, 1, 5);
     flare.message_id = 20500;
     flare.inventory_fid = -1;
@@ -269,6 +276,7 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
         { { 100, "Sword" }, { 101, "A plain blade." }, { 200, "Chest" }, { 201, "A wooden chest." }, { 300, "Pistol" },
             { 301, "A small pistol." }, { 400, "Bullets" }, { 401, "A box of bullets." }, { 500, "Vest" },
             { 501, "A padded vest." }, { 600, "Tonic" }, { 601, "A bitter tonic. A swallow heals a scratch." }, { 4100, "Money" }, { 4101, "Coins." },
+            { 7900, "Flare" }, { 7901, "A road flare, not yet lit. Used, it is struck and burns for two hours." },
             { 20500, "Flare" }, { 20501, "A burning flare." } },
         { { 100, "Rat" }, { 101, "A big rat." }, { 200, "Guard" }, { 201, "A watchful guard." }, { 300, "Trader" },
             { 301, "A sharp trader." }, { 400, "Raider" }, { 401, "A hostile raider." } },
@@ -297,6 +305,26 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
         { "Horrors", "The worst the wilds have to offer." },
         { "Weeds", "Plants that bite back." },
     };
+    // The general prototype texts: what a missing name or description reads as, and the names of the eight
+    // materials, seven kinds of item, six kinds of scenery, seven kinds of damage, fourteen calibers, two races
+    // and three bodies.
+    const std::pair<int, std::vector<const char*>> general[] = {
+        { 10, { "nothing" } },
+        { 100, { "Glass", "Metal", "Plastic", "Wood", "Dirt", "Stone", "Cement", "Leather" } },
+        { 150, { "Armour", "Container", "Drug", "Weapon", "Ammunition", "Gear", "Key" } },
+        { 200, { "Door", "Stairs", "Elevator", "Ladder down", "Ladder up", "Scenery" } },
+        { 250, { "Normal", "Laser", "Fire", "Plasma", "Electric", "Pulse", "Blast" } },
+        { 300, { "None", "Pistol rounds", "Heavy pistol rounds", "Rifle rounds", "Long rifle rounds", "Shotgun shells",
+                   "Rockets", "Fuel", "Small cells", "Large cells", "Darts", "Arrows", "Bolts", "Slugs" } },
+        { 350, { "Human", "Beast" } },
+        { 400, { "Two legs", "Four legs", "Machine" } },
+    };
+    std::vector<MessageEntry> general_list;
+    for (const auto& [first, names] : general) {
+        for (size_t i = 0; i < names.size(); i++)
+            general_list.push_back({ std::to_string(first + static_cast<int>(i)), "", names[i] });
+    }
+    std::string general_entries = message_text(general_list);
     std::vector<MessageEntry> kill_entries;
     for (int type = 0; type < 15; type++) {
         kill_entries.push_back({ std::to_string(450 + type), "", kill_types[type][0] });
@@ -304,10 +332,12 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     }
     // With what looking at an object prints (its name, a dead critter's) and what using a container prints.
     master(text_dir + "proto.msg",
-        bytes_of(proto_main_message_text("nothing", "name")
+        bytes_of(general_entries
             + message_text({ { "485", "", "You open the %s." }, { "486", "", "You close the %s." },
                 { "487", "", "It is locked." }, { "490", "", "You see: %s." }, { "491", "", "You see a dead %s." },
                 { "492", "", "You see the body of a %s." }, { "650", "", "Go on." }, { "655", "", "Huh?" },
+                { "582", "", "Nothing happens." }, { "587", "", "You strike the flare. It burns bright." },
+                { "588", "", "That flare is already burning." },
                 { "660", "", "You cannot see that one from here." }, { "661", "", "That one is too far away to talk to." },
                 { "903", "", "This one does not trade." }, { "904", "", "This one will not answer your questions." } })
             + message_text(kill_entries)));

@@ -17,14 +17,15 @@ struct WorldSampleFile {
 // The sword (pid 1): a melee weapon drawn in a critter's hands with this weapon code.
 constexpr int WORLD_SWORD_WEAPON_CODE = 1;
 // Item prototypes beyond the sword (1) and the chest (2): a pistol (calibre 1, magazine 12) and its
-// bullets (packs of 20), a vest (armour class 8), a tonic (heals WORLD_TONIC_HEALS hit points), money and a lit flare
-// (light 8 at half intensity).
+// bullets (packs of 20), a vest (armour class 8), a tonic (heals WORLD_TONIC_HEALS hit points), money, a flare not
+// yet lit (the number the rules light when it is used) and a lit flare (light 8 at half intensity).
 constexpr int WORLD_PISTOL_PID = 0x0000003;
 constexpr int WORLD_BULLETS_PID = 0x0000004;
 constexpr int WORLD_VEST_PID = 0x0000005;
 constexpr int WORLD_TONIC_PID = 0x0000006;
 constexpr int WORLD_TONIC_HEALS = 5;
 constexpr int WORLD_MONEY_PID = 0x0000029;
+constexpr int WORLD_UNLIT_FLARE_PID = 0x000004F;
 constexpr int WORLD_FLARE_PID = 0x00000CD;
 // The experience the raider's kill gives.
 constexpr int WORLD_RAIDER_EXPERIENCE = 3000;

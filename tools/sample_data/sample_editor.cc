@@ -398,11 +398,18 @@ std::string editor_messages()
     for (int i = 0; i < 12; i++) {
         m.push_back({std::to_string(300 + i), "", derived[i]});
     }
-    const char* conditions[7] = {"POISONED", "RADIATED", "EYE DAMAGE", "CRIP R ARM", "CRIP L ARM", "CRIP R LEG",
-                                 "CRIP L LEG"};
+    const char* conditions[7][2] = {
+        {"POISONED", "Poison is in your blood. It eats at your hit points until it passes or is cured."},
+        {"RADIATED", "You have taken in radiation. Enough of it weakens you, and worse."},
+        {"EYE DAMAGE", "An injury to your eyes spoils your aim and your sight."},
+        {"CRIP R ARM", "Your right arm is crippled: what you hold in it serves you poorly."},
+        {"CRIP L ARM", "Your left arm is crippled: what needs both hands serves you poorly."},
+        {"CRIP R LEG", "Your right leg is crippled: every step costs you more."},
+        {"CRIP L LEG", "Your left leg is crippled: every step costs you more."},
+    };
     for (int i = 0; i < 7; i++) {
-        m.push_back({std::to_string(312 + i), "", conditions[i]});
-        m.push_back({std::to_string(400 + i), "", std::string("The condition: ") + conditions[i] + "."});
+        m.push_back({std::to_string(312 + i), "", conditions[i][0]});
+        m.push_back({std::to_string(400 + i), "", conditions[i][1]});
     }
     const char* months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     for (int i = 0; i < 12; i++) {
@@ -431,11 +438,20 @@ std::string editor_messages()
         {"1000", "", "KARMA: "}, {"1100", "", "Your standing, good or bad."},
     };
     m.insert(m.end(), sheet.begin(), sheet.end());
-    const char* titles[9] = {"CHAMPION", "BERSERKER", "CHILDKILLER", "SLAVER", "MADE MAN", "GRAVE DIGGER",
-                             "SEXPERT", "PROMISE BREAKER", "CHAMP OF TOWN"};
+    const char* titles[9][2] = {
+        {"PEACEMAKER", "You ended a quarrel that would have cost lives. People trust your word."},
+        {"BLOODY HANDS", "You have killed far more than you had to. Decent folk keep their distance."},
+        {"HEARTLESS", "You harmed those too young to fight back. Every town has heard of it."},
+        {"JAILER", "You sold people into bondage. Free folk spit at your name."},
+        {"SWORN MEMBER", "A family of the city took you in. Its friends are yours, and its enemies too."},
+        {"GRAVE ROBBER", "You dug up the dead for what they were buried with."},
+        {"HEARTBREAKER", "Your charms are talked about in more than one town."},
+        {"OATHBREAKER", "You gave your word and broke it. People remember."},
+        {"TOWN CHAMPION", "You won the town's contest of strength, and its folk cheer you in the street."},
+    };
     for (int j = 0; j < 9; j++) {
-        m.push_back({std::to_string(1001 + j), "", titles[j]});
-        m.push_back({std::to_string(1101 + j), "", std::string("A title others gave you: ") + titles[j] + "."});
+        m.push_back({std::to_string(1001 + j), "", titles[j][0]});
+        m.push_back({std::to_string(1101 + j), "", titles[j][1]});
     }
     std::vector<test::MessageEntry> entries;
     for (const auto& e : m) {

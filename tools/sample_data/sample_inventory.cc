@@ -272,6 +272,16 @@ Picture flare_picture()
     return p;
 }
 
+// The flare before it is struck: the red stick under a dull grey cap.
+Picture unlit_flare_picture()
+{
+    Picture p(14, 40, 0);
+    p.fill_rect(4, 10, 6, 30, cube(4, 0, 0));
+    p.fill_rect(3, 0, 8, 10, grey(10));
+    p.fill_rect(3, 9, 8, 1, grey(4));
+    return p;
+}
+
 // An item's picture on the ground: its list picture at half size, ringed in the dark outline the map's other
 // art wears so that it reads on the grass.
 Picture ground_picture(const Picture& list)
@@ -323,6 +333,7 @@ const ItemArt kItemArt[] = {
     {test::WORLD_TONIC_PID, "tonic.pro", "tonic", tonic_picture},
     {test::WORLD_MONEY_PID, "money.pro", "coins", money_picture},
     {test::WORLD_FLARE_PID, "flare.pro", "flare", flare_picture},
+    {test::WORLD_UNLIT_FLARE_PID, "unlit.pro", "unlit", unlit_flare_picture},
 };
 
 std::string upper_member(std::string name)

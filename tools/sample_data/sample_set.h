@@ -46,7 +46,7 @@ std::vector<test::ScriptRec> sample_endgame_spatials();
 void sample_tower_exits(test::MapSpec& map, bool home);
 
 // The ground art identifier of an item prototype with a picture of its own (the pistol, bullets, vest, tonic,
-// money and flare), -1 for the others: objects of those prototypes placed on the set's maps carry it.
+// money and the flare unlit and lit), -1 for the others: objects of those prototypes placed on the set's maps carry it.
 int sample_item_fid(int pid);
 // Gives every such item of a map, carried ones included, its own ground art.
 void sample_dress_items(test::MapSpec& map);

@@ -1,6 +1,6 @@
-// The tower: a second map with an elevator between its three floors, reached from the start map by an exit
-// grid and from the town map of the mill; a second grid on the start map, and one in the tower's yard, lead
-// out to the world map.
+// The tower: a second map with an elevator between its three floors, a keeper who answers questions and a
+// flare to strike, reached from the start map by an exit grid and from the town map of the mill; a second grid on the start map,
+// and one in the tower's yard, lead out to the world map.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,12 +10,14 @@
 #include "sample_data/sample_draw.h"
 #include "sample_data/sample_set.h"
 #include "support/art_writer.h"
+#include "support/dialog_sample.h"
 #include "support/game_ops.h"
 #include "support/map_writer.h"
 #include "support/object_writer.h"
 #include "support/proto_writer.h"
 #include "support/sample_look.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/script_asm.h"
 #include "support/script_writer.h"
 
@@ -118,6 +120,28 @@ std::vector<uint8_t> tower_map()
         rec.ownerId = lift.id;
         lists[3].push_back(rec);
     }
+    test::ObjSpec keeper;
+    keeper.id = SAMPLE_KEEPER_ID;
+    keeper.tile = SAMPLE_KEEPER_TILE;
+    keeper.fid = test::LOOK_TRADER_FID;
+    keeper.pid = 0x1000003;
+    keeper.sid = SAMPLE_KEEPER_SID;
+    keeper.rotation = 2;
+    // No AI packet of its own, the player's team, 12 hit points.
+    keeper.typeWords = {0, 0, 0, 0, 0, 0, -1, 12, 0, 0};
+    map.objects[0].push_back(keeper);
+    test::ObjSpec flare;
+    flare.id = SAMPLE_FLARE_ID;
+    flare.tile = SAMPLE_FLARE_TILE;
+    flare.fid = sample_item_fid(test::WORLD_UNLIT_FLARE_PID);
+    flare.pid = test::WORLD_UNLIT_FLARE_PID;
+    flare.typeWords = {0};
+    map.objects[0].push_back(flare);
+    test::ScriptRec talk;
+    talk.sid = SAMPLE_KEEPER_SID;
+    talk.index = test::KEEPER_SCRIPT;
+    talk.ownerId = SAMPLE_KEEPER_ID;
+    lists[4].push_back(talk);
     map.scripts = test::script_block_bytes(lists);
     for (int i = 0; i < 2; i++) {
         // Out to the world map, wherever the party came in from: the tower is entered from the home town's

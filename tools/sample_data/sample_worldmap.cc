@@ -197,10 +197,11 @@ std::string worldmap_messages()
     std::vector<test::MessageEntry> entries = {{"500", "", "The town is gone."}, {"1000", "", "GRASSLAND"},
         {"1001", "", "HILLS"}, {"1002", "", "DESERT"}, {"1003", "", "COAST"}, {"1004", "", "UNKNOWN TOWN"},
         {"290", "", "CRATER"}, {"501", "", "CRATER"}};
+    // The names of a town's six entrances.
+    const char* const entrances[6] = {"GATE", "MARKET", "OLD WELL", "SQUARE", "MILL ROAD", "BACK LANE"};
     for (int t = 0; t < TOWN_COUNT; t++) {
         for (int k = 0; k < 6; k++) {
-            entries.push_back({std::to_string(200 + 10 * t + k), "", std::string(k == 0 ? "GATE" : "STREET ")
-                + (k == 0 ? "" : std::to_string(k))});
+            entries.push_back({std::to_string(200 + 10 * t + k), "", entrances[k]});
         }
     }
     return test::message_text(entries);

@@ -49,6 +49,8 @@ namespace {
 
 constexpr int kProtoMessageNoBarter = 903;
 constexpr int kProtoMessageNoAsk = 904;
+// The map where nobody answers questions: game files build on it, so it holds whatever a world keeps there.
+constexpr int kNoAskMap = 35;
 constexpr int kKeyEnter = 13;
 constexpr int kKeyBackspace = 8;
 constexpr int kArtAboutBox = 238;
@@ -333,11 +335,10 @@ void talk_to_pressed_barter(int /*button*/, int /*code*/)
     }
 }
 
-// Only the critter's disposition withholds answers, never the map it stands on: which map a world keeps
-// under which number is that world's data.
 void talk_to_pressed_about(int /*button*/, int /*code*/)
 {
-    if (!target_is_critter() || reaction_to_level(reaction_get(gdialog_target())) == 0) {
+    if (!target_is_critter() || reaction_to_level(reaction_get(gdialog_target())) == 0
+        || map_get_index_number() == kNoAskMap) {
         refuse(kProtoMessageNoAsk);
         return;
     }
