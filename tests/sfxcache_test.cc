@@ -248,18 +248,7 @@ TEST_F(SfxCacheTest, DamagedEffectReadsFail)
 // blocks again: those samples would stand at the wrong place.
 TEST_F(SfxCacheTest, NothingReadsPastDamageInTheMiddle)
 {
-    // Blocks of 16 samples: one of silence, one whose coding does not exist, then zero bits, which read as more
-    // blocks of silence.
-    AcmBitWriter w;
-    acm_put_header(w, 64, 1, 22050, 0, 16);
-    w.put(0, 4);
-    w.put(0, 16);
-    w.put(0, 5);
-    w.put(0, 4);
-    w.put(1, 16);
-    w.put(1, 5); // coding 1 is not one
-    std::vector<uint8_t> bytes = w.bytes();
-    bytes.resize(100, 0);
+    std::vector<uint8_t> bytes = acm_damaged_in_middle();
     ASSERT_TRUE(db.patch("sound/sfx/mid.ACM", bytes));
     ASSERT_NE(db.open(), DB_INVALID);
     ASSERT_EQ(sfxc_init(0x100000, "sound\\sfx\\"), 0);

@@ -438,4 +438,19 @@ std::vector<uint8_t> acm_invalid_band(uint32_t totalSamples)
     return w.bytes();
 }
 
+std::vector<uint8_t> acm_damaged_in_middle()
+{
+    AcmBitWriter w;
+    acm_put_header(w, 64, 1, 22050, 0, 16);
+    w.put(0, 4);
+    w.put(0, 16);
+    w.put(0, 5);
+    w.put(0, 4);
+    w.put(1, 16);
+    w.put(1, 5); // coding 1 is not one
+    std::vector<uint8_t> bytes = w.bytes();
+    bytes.resize(100, 0);
+    return bytes;
+}
+
 } // namespace drovane::test

@@ -47,6 +47,10 @@ std::vector<uint8_t> acm_encode_bands(const std::vector<int>& bands, uint32_t to
 // that it decodes nothing.
 std::vector<uint8_t> acm_invalid_band(uint32_t totalSamples);
 
+// A 100-byte stream of 64 samples damaged in its middle: a block of 16 silent samples, a block whose band
+// coding does not exist, then zero bits that a decoder going on past the damage would read as more silence.
+std::vector<uint8_t> acm_damaged_in_middle();
+
 // Writes the rows of one column with coding k (a valid one) into w. False when a value does not fit.
 bool acm_put_column(AcmBitWriter& w, int k, const std::vector<int>& values);
 

@@ -226,16 +226,7 @@ void add_sfx_cache_seeds(std::vector<Seed>& out)
     }
     // An effect damaged in its middle: a block of silence, a block whose coding does not exist, then zero bits
     // that read as more silence. Read up to the damage, into it, then from past it, where nothing may read.
-    AcmBitWriter w;
-    acm_put_header(w, 64, 1, 22050, 0, 16);
-    w.put(0, 4);
-    w.put(0, 16);
-    w.put(0, 5);
-    w.put(0, 4);
-    w.put(1, 16);
-    w.put(1, 5);
-    std::vector<uint8_t> damaged = w.bytes();
-    damaged.resize(100, 0);
+    std::vector<uint8_t> damaged = acm_damaged_in_middle();
     std::vector<std::vector<uint8_t>> past{{OPEN, 0, 0}, read(0, 32), read(0, 32), seek(0, 0, 96), read(0, 32),
         seek(0, 0, 0), read(0, 32), {CLOSE, 1}};
     std::vector<uint8_t> seed{0, 0, 0, 0};
