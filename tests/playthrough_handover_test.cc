@@ -1,8 +1,8 @@
 // A player's quick second press at the end of a screen, in the whole program on the sample data set: the key or
 // click that ends a screen is given again at once, live through the platform's event pump, or while the next
 // screen fades in; and a button held from the map into the world map is let go there. None of it may act on
-// the screen that follows: the program stays at the menu, a box's next box stays open, the map opens no menu and
-// the party does not set out.
+// the screen that follows: the program stays at the menu, a box's next box stays open, the map opens no menu nor
+// the screen just left, and the party does not set out.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "game/base/game_time.h"
+#include "game/screens/gdialog_local.h"
 #include "game/screens/worldmap_data.h"
+#include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/shell/game_main.h"
+#include "game/shell/gmouse.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "int/movie.h"
@@ -324,6 +327,127 @@ TEST(PlaythroughHandover, ASecondReturnAfterTheOverwriteBoxLeavesTheDescriptionO
     EXPECT_NE(description_width, -1);
     EXPECT_EQ(width_after_second, description_width) << "the description box closed";
     EXPECT_EQ(saves_after_second, 1);
+}
+
+// Nothing stands over the map: the top window at the middle of the view and at the skill panel's place (the
+// lower right, above the interface bar) is the map's own.
+bool map_alone()
+{
+    return obj_dude != nullptr && win_get_top_win(320, 240) == display_win
+        && win_get_top_win(600, 360) == display_win;
+}
+
+struct MapScreenCase {
+    const char* what;
+    int opener;  // the map's key that opens the screen
+    int closer;  // the screen's key that ends it, pressed twice
+};
+
+// A screen opened from the map and ended by its key, given twice at once: the map comes back with nothing over
+// it, neither the screen again (its key opens it on the map) nor the options menu (Escape's on the map).
+TEST(PlaythroughHandover, AScreenEndedByAKeyGivenTwiceLeavesTheMapAlone)
+{
+    const MapScreenCase cases[] = {
+        {"inventory, 'i'", kScanI, kScanI},
+        {"inventory, Escape", kScanI, SDL_SCANCODE_ESCAPE},
+        {"character editor, 'c'", kScanC, kScanC},
+        {"character editor, Escape", kScanC, SDL_SCANCODE_ESCAPE},
+        {"wrist computer, 'p'", SDL_SCANCODE_P, SDL_SCANCODE_P},
+        {"wrist computer, Escape", SDL_SCANCODE_P, SDL_SCANCODE_ESCAPE},
+        {"automap, Tab", SDL_SCANCODE_TAB, SDL_SCANCODE_TAB},
+        {"automap, Escape", SDL_SCANCODE_TAB, SDL_SCANCODE_ESCAPE},
+        {"skill panel, 's'", kScanS, kScanS},
+        {"skill panel, Escape", kScanS, SDL_SCANCODE_ESCAPE},
+    };
+    for (const MapScreenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        bool opened = false;
+        bool watch = false;
+        bool closed = false;
+        bool covered_again = false;
+        bool alone_after = false;
+        Hands hands(play);
+        new_game(hands)
+            .tap(c.opener)
+            .until([&] { return opened = !map_alone(); })
+            .passes(5).tap(c.closer).passes(1).tap(c.closer)
+            .then([&] { return watch = true; })
+            .passes(40)
+            .then([&] {
+                watch = false;
+                alone_after = map_alone();
+                return true;
+            });
+        leave(hands);
+        play.observe([&] {
+            hands.tick();
+            if (watch) {
+                closed = closed || map_alone();
+                covered_again = covered_again || (closed && !map_alone());
+            }
+        });
+        EXPECT_EQ(play.run(20000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_TRUE(opened);
+        EXPECT_FALSE(covered_again) << "the second key opened a screen over the map";
+        EXPECT_TRUE(alone_after);
+    }
+}
+
+// The guard's conversation, asked for as a script asks for one with the player brought two hexes from him, ended
+// by its goodbye option's key '3' and '3' again at once: the map does not take the second '3' as its key for a
+// targeted skill.
+TEST(PlaythroughHandover, ASecondKeyAfterAConversationEndsTakesNoSkill)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    bool talked = false;
+    int mode_before = -1;
+    int mode_after = -1;
+    bool alone_after = false;
+    Hands hands(play);
+    new_game(hands)
+        .then([] {
+            Object* guard = nullptr;
+            for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+                if (object->id == WORLD_GUARD_ID) {
+                    guard = object;
+                }
+            }
+            if (guard != nullptr) {
+                Rect rect;
+                obj_move_to_tile(obj_dude, guard->tile - 2, guard->elevation, &rect);
+                scripts_request_dialog(guard);
+            }
+            return true;
+        })
+        .until([&] { return talked = gdialog_state == 1 && gdNumOptions == 3; })
+        .passes(10)
+        .then([&] {
+            mode_before = gmouse_3d_get_mode();
+            return true;
+        })
+        .tap(SDL_SCANCODE_3).passes(1).tap(SDL_SCANCODE_3)
+        .until([] { return gdialog_state == 0; })
+        .passes(40)
+        .then([&] {
+            mode_after = gmouse_3d_get_mode();
+            alone_after = map_alone();
+            return true;
+        });
+    leave(hands);
+    play.observe([&] { hands.tick(); });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_TRUE(talked);
+    EXPECT_EQ(mode_after, mode_before) << "the second key chose a skill on the map";
+    EXPECT_TRUE(alone_after);
 }
 
 // The map left for the world map by its exit grid with the left button held down, let go once the world map is

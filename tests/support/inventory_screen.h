@@ -17,6 +17,7 @@
 #include "game/world/object.h"
 #include "game/world/palette.h"
 #include "plib/color/color.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/win.h"
@@ -81,6 +82,9 @@ protected:
     // Runs the inventory screen over the scripted passes.
     void run(const std::function<void(InputScript&)>& script)
     {
+        // The screen an earlier test closed dropped what was given after it: a pass of its own takes that up,
+        // so that none of this script's input is taken for a press made during that hand-over.
+        get_input();
         InputScript steps(driver);
         script(steps);
         handle_inventory();

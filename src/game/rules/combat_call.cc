@@ -252,6 +252,7 @@ int combat_called_shot(Object* target, int hit_mode)
     if (ui_was_disabled)
         game_ui_disable(0);
     delete_window(old_font);
+    flush_all_input();
     // A target destroyed while the window waited is not attacked, nor whatever took its memory.
     target = obj_from_handle(kept);
     if (choice == -1 || target == nullptr)

@@ -359,6 +359,7 @@ int automap(bool is_in_game, bool is_using_scanner)
     win_delete(window);
     text_font(font);
     release_art(&art);
+    flush_all_input();
     return 0;
 }
 

@@ -269,6 +269,7 @@ int devivaru_select()
         sharedFpsLimiter.throttle();
     }
     devivaru_close();
+    flush_all_input();
     return result;
 }
 

@@ -785,6 +785,7 @@ int editor_design(bool isCreationMode)
         pc_flag_off(PC_FLAG_LEVEL_UP);
     }
     intface_update_hit_points(false);
+    flush_all_input();
     return result;
 }
 

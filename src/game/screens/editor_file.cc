@@ -473,6 +473,7 @@ int OptionWindow()
         sharedFpsLimiter.throttle();
     }
     win_delete(win);
+    flush_all_input();
     return result;
 }
 

@@ -514,6 +514,7 @@ int perks_dialog()
     win_delete(pwin);
     pwin = -1;
     pwin_buf = nullptr;
+    flush_all_input();
     return result;
 }
 

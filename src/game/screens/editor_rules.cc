@@ -347,6 +347,7 @@ void editor_name_window()
     }
     text_font(old);
     win_delete(win);
+    flush_all_input();
 }
 
 void editor_age_window()
@@ -421,6 +422,7 @@ void editor_age_window()
         sharedFpsLimiter.throttle();
     }
     win_delete(win);
+    flush_all_input();
 }
 
 void editor_gender_window()
@@ -476,6 +478,7 @@ void editor_gender_window()
     PrintGender();
     win_draw(edit_win);
     win_delete(win);
+    flush_all_input();
 }
 
 } // namespace drovane

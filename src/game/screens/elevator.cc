@@ -248,6 +248,7 @@ int elevator_select(int kind, int* map, int* elevation, int* tile)
     win_delete(win);
     release_images(&images);
     restore(bkRunning);
+    flush_all_input();
     if (choice != -1) {
         *map = retvals[kind][choice].map;
         *elevation = retvals[kind][choice].elevation;

@@ -570,6 +570,7 @@ void gdialog_run_about()
     gdialog_show_windows(true);
     dialogBlock.pageOffset = 0;
     gDialogProcessReply();
+    flush_all_input();
 }
 
 } // namespace drovane

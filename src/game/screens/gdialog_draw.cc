@@ -755,6 +755,7 @@ int scr_dialogue_exit()
     }
     gmouse_3d_on();
     gdDialogWentOff = true;
+    flush_all_input();
     return 0;
 }
 
@@ -1043,6 +1044,7 @@ void talk_to_pressed_review(int /*button*/, int /*code*/)
         art_ptr_unlock(key);
     }
     review_art = nullptr;
+    flush_all_input();
 }
 
 } // namespace drovane

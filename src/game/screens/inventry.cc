@@ -450,6 +450,7 @@ void exit_inventory(int bk_was_running)
         handle_dropped_explosive();
         dropped_explosive = false;
     }
+    flush_all_input();
 }
 
 int adjust_fid()

@@ -717,6 +717,7 @@ int do_move_timer(int mode, Object* item, int most)
         sharedFpsLimiter.throttle();
     }
     mt_close();
+    flush_all_input();
     return result;
 }
 

@@ -1008,6 +1008,7 @@ int wristal(int mode)
         sharedFpsLimiter.throttle();
     }
     wrx_close();
+    flush_all_input();
     return 0;
 }
 

@@ -140,7 +140,12 @@ bool rest_frames(int frames, int ticks, int minutes)
         }
         add_rest(minutes * frame / frames - minutes * (frame - 1) / frames);
         int code = get_input();
-        if (code == KEY_CODE_ESCAPE || game_user_wants_to_quit != 0) {
+        if (code == KEY_CODE_ESCAPE) {
+            // A second Escape would close the page the rest was taken from.
+            flush_all_input();
+            return true;
+        }
+        if (game_user_wants_to_quit != 0) {
             return true;
         }
         redraw_clock();
@@ -418,6 +423,8 @@ int ScreenSaver()
     Rect rect = {WRX_PAGE_X, WRX_PAGE_Y, WRX_PAGE_X + WRX_PAGE_W - 1, WRX_PAGE_Y + WRX_PAGE_H - 1};
     win_draw_rect(wrx_win, &rect);
     gmouse_enable();
+    // The press that woke the screen is not also one for the page under it.
+    flush_all_input();
     return 0;
 }
 

@@ -126,9 +126,8 @@ static void game_help()
                 renderPresent();
                 sharedFpsLimiter.throttle();
             }
-            while ((mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_REPEAT | MOUSE_EVENT_RIGHT_BUTTON_REPEAT)) != 0) {
-                get_input();
-            }
+            // A button still held, or a second key, stays with the picture.
+            flush_all_input();
             palette_set_to(black_palette);
         } else if (picture != nullptr) {
             art_ptr_unlock(handle);
