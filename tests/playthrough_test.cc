@@ -35,6 +35,7 @@
 #include "support/playthrough.h"
 #include "support/playthru_input.h"
 #include "support/scratch.h"
+#include "support/world_sample.h"
 #include "support/sample_world.h"
 #include "support/shell_sample.h"
 
@@ -403,13 +404,18 @@ TEST(Playthrough, SampleRecordingWalksOpensLooksPicksUpAndFightsTheRaiderToItsDe
     EXPECT_TRUE(record.combat_over);
     EXPECT_TRUE(has_line(record.monitor, "You were hit for 1 hit point.")
         || has_line(record.monitor, "You were hit for 2 hit points."));
-    // The fight's last line tells of the death; the kill's experience then brings two levels.
-    ASSERT_GE(record.monitor.size(), 3u);
-    const std::string& last = record.monitor[record.monitor.size() - 3];
+    // The fight's last line tells of the death; the kill's experience then brings two levels, and the line
+    // that tells of it (after a cheer of its own) follows them.
+    ASSERT_GE(record.monitor.size(), 4u);
+    const std::string& last = record.monitor[record.monitor.size() - 4];
     EXPECT_EQ(last.rfind("Raider was hit for ", 0), 0u) << last;
     EXPECT_NE(last.find("and was killed."), std::string::npos) << last;
+    EXPECT_EQ(record.monitor[record.monitor.size() - 3], "You gained a level!");
     EXPECT_EQ(record.monitor[record.monitor.size() - 2], "You gained a level!");
-    EXPECT_EQ(record.monitor.back(), "You gained a level!");
+    const std::string earned = " You earn " + std::to_string(WORLD_RAIDER_EXPERIENCE) + " experience points.";
+    const std::string& experience = record.monitor.back();
+    ASSERT_GT(experience.size(), earned.size());
+    EXPECT_EQ(experience.substr(experience.size() - earned.size()), earned) << experience;
     // Hurt but alive.
     EXPECT_GT(record.hp, 0);
     EXPECT_LT(record.hp, record.max_hp);

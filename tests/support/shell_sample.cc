@@ -59,6 +59,26 @@ std::string shell_misc_messages()
         {"15", "", "Action Points"},
         {"16", "", "Hit Points"},
         {"17", "", "You need a motion sensor in your hand."}, {"18", "", "Your motion sensor has no charge left."},
+        // Radiation sickness by level, the dose that brought it and the counter's clicks.
+        {"1000", "", "The radiation leaves you slightly unwell."},
+        {"1001", "", "The radiation leaves you unwell."},
+        {"1002", "", "The radiation leaves you sick."},
+        {"1003", "", "The radiation leaves you very sick."},
+        {"1004", "", "The radiation leaves you gravely sick."},
+        {"1005", "", "The radiation leaves you close to death."},
+        {"1006", "", "The radiation has killed you."},
+        {"1007", "", "You have taken a heavy dose of radiation."},
+        {"1008", "", "Your radiation counter clicks."},
+        {"1009", "", "Your radiation counter clicks wildly."},
+        {"2000", "", "You cannot reach that from here."},
+        {"2001", "", "The lock is jammed."},
+        {"3000", "", "You have been poisoned."},
+        {"3001", "", "The poison burns in your veins."},
+        {"4000", "", "The explosive goes off early!"},
+        // A fighter's own doings, between its name and its item's.
+        {"5000", "", "uses the"},
+        {"5001", "", "puts away the empty"},
+        {"5002", "", "reloads the"},
         {"6000", "", "ASK ABOUT:"},
     });
 }

@@ -66,6 +66,87 @@ std::vector<uint8_t> mask_frame()
 
 } // namespace
 
+std::vector<MessageEntry> world_sample_proto_texts()
+{
+    return {
+        // Using scenery, doors and containers.
+        { "480", "", "You use the %s, but nothing comes of it." },
+        { "485", "", "You open the %s." },
+        { "486", "", "You close the %s." },
+        { "487", "", "It is locked." },
+        // Looking and examining. The health words fill the examining lines; a crippled critter's remark follows
+        // both the plain line and the detailed one, so each ends a sentence.
+        { "490", "", "You see: %s." },
+        { "491", "", "You see a dead %s." },
+        { "492", "", "You see the body of a %s." },
+        { "493", "", "You see nothing out of the ordinary." },
+        { "500", "", "dead" },
+        { "501", "", "close to death" },
+        { "502", "", "badly hurt" },
+        { "503", "", "hurt" },
+        { "504", "", "unhurt" },
+        { "518", "", "You are %s." },
+        { "519", "", "%s is %s." },
+        { "520", "", "You are %s." },
+        { "521", "", "%s is %s." },
+        { "522", "", "He" },
+        { "523", "", "She" },
+        { "526", "", "It holds %d of %d rounds of %s." },
+        { "530", "", " A crippling wound shows, yet the body seems stronger than ever." },
+        { "531", "", " A crippling wound shows." },
+        { "532", "", " You carry a crippling wound, yet feel stronger than ever." },
+        { "533", "", " You carry a crippling wound." },
+        { "535", "", "He has %d of %d hit points" },
+        { "536", "", "She has %d of %d hit points" },
+        { "537", "", "It has %d of %d hit points" },
+        { "540", "", "It weighs %d pounds." },
+        { "541", "", "It weighs %d pound." },
+        { "544", "", " and is in a bad way." },
+        { "545", "", "." },
+        { "546", "", " and wields the %s." },
+        { "547", "", " and wields the %s, with %d of %d rounds of %s." },
+        { "550", "", "More hit points than the most there can be." },
+        // Using items.
+        { "581", "", "You give the %s to %s." },
+        { "582", "", "Nothing happens." },
+        { "583", "", "It is too late for that." },
+        { "584", "", "The dead have no use for it." },
+        { "585", "", "That will not bring the dead back." },
+        { "586", "", "Save it for the living." },
+        { "587", "", "You strike the flare. It burns bright." },
+        { "588", "", "That flare is already burning." },
+        { "589", "", "You set the timer. Better step back." },
+        { "590", "", "That is already set to go off." },
+        // What a fight earns: the line and one of its cheers.
+        { "621", "", "%s You earn %d experience points." },
+        { "622", "", "Well fought!" },
+        { "623", "", "Done!" },
+        { "624", "", "That settles it." },
+        { "625", "", "The fight is over." },
+        { "626", "", "Not a scratch on you!" },
+        // Dialogue.
+        { "650", "", "Go on." },
+        { "655", "", "Huh?" },
+        { "660", "", "You cannot see that one from here." },
+        { "661", "", "That one is too far away to talk to." },
+        { "700", "", "You need more action points for that." },
+        // Reading books.
+        { "800", "", "You spend some hours reading." },
+        { "801", "", "You learn nothing new from it." },
+        { "802", "", "You understand machines a little better." },
+        { "803", "", "You learn a few tricks of mending things." },
+        { "804", "", "You learn how to bind a wound better." },
+        { "805", "", "You learn to shoot a pistol straighter." },
+        { "806", "", "You learn a little more of living off the land." },
+        { "900", "", "You use up the doctor's bag." },
+        { "901", "", "You use up the first aid kit." },
+        { "902", "", "You cannot do that during combat." },
+        { "903", "", "This one does not trade." },
+        { "904", "", "This one will not answer your questions." },
+        { "905", "", "You cannot carry any more." },
+    };
+}
+
 std::vector<WorldSampleFile> world_sample_files(const std::string& language)
 {
     std::vector<WorldSampleFile> files;
@@ -330,17 +411,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
         kill_entries.push_back({ std::to_string(450 + type), "", kill_types[type][0] });
         kill_entries.push_back({ std::to_string(465 + type), "", kill_types[type][1] });
     }
-    // With what looking at an object prints (its name, a dead critter's) and what using a container prints.
-    master(text_dir + "proto.msg",
-        bytes_of(general_entries
-            + message_text({ { "485", "", "You open the %s." }, { "486", "", "You close the %s." },
-                { "487", "", "It is locked." }, { "490", "", "You see: %s." }, { "491", "", "You see a dead %s." },
-                { "492", "", "You see the body of a %s." }, { "650", "", "Go on." }, { "655", "", "Huh?" },
-                { "582", "", "Nothing happens." }, { "587", "", "You strike the flare. It burns bright." },
-                { "588", "", "That flare is already burning." },
-                { "660", "", "You cannot see that one from here." }, { "661", "", "That one is too far away to talk to." },
-                { "903", "", "This one does not trade." }, { "904", "", "This one will not answer your questions." } })
-            + message_text(kill_entries)));
+    master(text_dir + "proto.msg", bytes_of(general_entries + message_text(world_sample_proto_texts())
+        + message_text(kill_entries)));
     for (int type = 0; type < 6; type++)
         master(text_dir + proto_message_name(type), bytes_of(proto_type_message_text(type_texts[type])));
     for (const auto& [name, text] : rules_message_files())

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/message_writer.h"
+
 namespace drovane::test {
 
 struct WorldSampleFile {
@@ -29,6 +31,10 @@ constexpr int WORLD_UNLIT_FLARE_PID = 0x000004F;
 constexpr int WORLD_FLARE_PID = 0x00000CD;
 // The experience the raider's kill gives.
 constexpr int WORLD_RAIDER_EXPERIENCE = 3000;
+
+// The texts of the sample's "proto.msg" beyond its name tables: what looking, examining, using and reading
+// print, and the dialogue's stock lines.
+std::vector<MessageEntry> world_sample_proto_texts();
 
 // Message files go under "text\<language>\game\".
 std::vector<WorldSampleFile> world_sample_files(const std::string& language = "english");
