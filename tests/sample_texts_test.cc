@@ -8,6 +8,7 @@
 
 #include "game/base/game_shared.h"
 #include "game/base/message.h"
+#include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/inven.h"
 #include "game/rules/item.h"
@@ -198,3 +199,30 @@ TEST_F(SampleTexts, ACritterIsDescribedByItsHealth)
 }
 
 } // namespace
+
+// Every critical effect the tables can give tells what it did, in the player's words for the player's rows: no
+// row of either table names a text the sample's "combat.msg" lacks.
+TEST_F(SampleTexts, EveryCriticalEffectSaysWhatItDid)
+{
+    auto told = [](int id) {
+        const char* text = id < 0 ? "" : combat_message(id);
+        return std::string(text != nullptr ? text : "(missing)");
+    };
+    for (int location = 0; location < HIT_LOCATION_COUNT; location++) {
+        for (int band = 0; band < CRITICAL_BANDS; band++) {
+            SCOPED_TRACE(location * 10 + band);
+            const CriticalEffect& mine = pc_crit_succ_eff[location][band];
+            EXPECT_EQ(told(mine.messageId).rfind(", ", 0), 0u) << told(mine.messageId);
+            EXPECT_EQ(told(mine.massiveCriticalMessageId).find("(missing)"), std::string::npos);
+            for (int type = 0; type < 15; type++) {
+                const CriticalEffect& theirs = crit_succ_eff[type][location][band];
+                EXPECT_EQ(told(theirs.messageId).rfind(", ", 0), 0u) << told(theirs.messageId);
+                EXPECT_EQ(told(theirs.massiveCriticalMessageId).find("(missing)"), std::string::npos);
+            }
+        }
+    }
+    // The first kind's left arm at the strongest bands: armour pierced, the arm crippled, the weapon dropped.
+    EXPECT_EQ(told(5011), ", piercing the armour, crippling the left arm and making them drop their weapon");
+    EXPECT_EQ(told(6503), ", piercing your armour and knocking you down");
+    EXPECT_EQ(told(5000), ", a telling blow");
+}

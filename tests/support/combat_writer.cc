@@ -1,8 +1,11 @@
 // The combat messages.
 #include "support/combat_writer.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
+#include "game/rules/combat.h"
 #include "support/message_writer.h"
 
 namespace drovane::test {
@@ -51,6 +54,68 @@ void add_flags(std::vector<MessageEntry>& entries, int base, const std::string& 
         entries.push_back({std::to_string(base + bit), "", text});
 }
 
+// What a critical effect did, as the tail of the hit's line: ", crippling the left arm and knocking them down".
+// The player's rows speak to the player.
+std::string critical_text(int flags, bool player)
+{
+    struct Part {
+        int flag;
+        const char* them;
+        const char* you;
+    };
+    static const Part parts[] = {
+        {DAM_BYPASS, "piercing the armour", "piercing your armour"},
+        {DAM_CRIP_ARM_LEFT, "crippling the left arm", "crippling your left arm"},
+        {DAM_CRIP_ARM_RIGHT, "crippling the right arm", "crippling your right arm"},
+        {DAM_CRIP_LEG_LEFT, "crippling the left leg", "crippling your left leg"},
+        {DAM_CRIP_LEG_RIGHT, "crippling the right leg", "crippling your right leg"},
+        {DAM_BLIND, "blinding them", "blinding you"},
+        {DAM_ON_FIRE, "setting them on fire", "setting you on fire"},
+        {DAM_DROP, "making them drop their weapon", "making you drop your weapon"},
+        {DAM_KNOCKED_DOWN, "knocking them down", "knocking you down"},
+        {DAM_KNOCKED_OUT, "knocking them out", "knocking you out"},
+        {DAM_LOSE_TURN, "costing them a turn", "costing you a turn"},
+        {DAM_DEAD, "killing them", "killing you"},
+    };
+    std::vector<std::string> said;
+    for (const Part& part : parts) {
+        if ((flags & part.flag) != 0)
+            said.push_back(player ? part.you : part.them);
+    }
+    if (said.empty())
+        return ", a telling blow";
+    std::string text = ",";
+    for (size_t i = 0; i < said.size(); i++) {
+        text += i == 0 ? " " : i + 1 == said.size() ? " and " : ", ";
+        text += said[i];
+    }
+    return text;
+}
+
+// A text for every effect the critical tables name, worded from what the row does (a failed check's text from
+// its row's flags with the failure's added). A number two rows share keeps the first row's wording.
+void add_critical_texts(std::vector<MessageEntry>& entries)
+{
+    std::set<int> named;
+    auto add = [&](int id, int flags, bool player) {
+        if (id >= 0 && named.insert(id).second)
+            entries.push_back({std::to_string(id), "", critical_text(flags, player)});
+    };
+    add(5000, 0, false);
+    for (int location = 0; location < HIT_LOCATION_COUNT; location++) {
+        for (int band = 0; band < CRITICAL_BANDS; band++) {
+            const CriticalEffect& e = pc_crit_succ_eff[location][band];
+            add(e.messageId, e.flags, true);
+            add(e.massiveCriticalMessageId, e.flags | e.massiveCriticalFlags, true);
+            for (int type = 0; type < 15; type++) {
+                const CriticalEffect& c = crit_succ_eff[type][location][band];
+                add(c.messageId, c.flags, false);
+                add(c.massiveCriticalMessageId, c.flags | c.massiveCriticalFlags, false);
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::string combat_message_text()
@@ -86,12 +151,7 @@ std::string combat_message_text()
             entries.push_back({std::to_string(1000 + 10 * alias + i), "", locations[i]});
     }
     entries.push_back({"5000", "", ", a telling blow"});
-    for (int type = 0; type < 15; type++) {
-        for (int n = 1; n < 40; n++)
-            entries.push_back({std::to_string(5000 + 100 * type + n), "", ", critical effect " + std::to_string(n)});
-    }
-    for (int n = 6500; n <= 6526; n++)
-        entries.push_back({std::to_string(n), "", ", a critical blow " + std::to_string(n - 6500)});
+    add_critical_texts(entries);
     return message_text(entries);
 }
 
