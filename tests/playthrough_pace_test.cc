@@ -1,7 +1,7 @@
 // The play-through's walk and run: a new game on the sample map, a click eight rows down walks the player
 // there, Home centres the view on the player, and a click back at the entrance with Shift held runs. Each is
 // timed by the program's own clock from the first hex stepped onto to the last, in the game loop as a player
-// sees it: the run in its own art, clearly faster than the walk.
+// sees it: a walk at about two hexes a second, the run in its own art clearly faster.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,7 +86,9 @@ TEST(PlaythroughPace, AShiftClickRunsClearlyFasterThanAClickWalks)
     EXPECT_EQ(run.hexes, 8);
     EXPECT_EQ(walk.anims, std::set<int>({1})) << "a click walks";
     EXPECT_EQ(run.anims, std::set<int>({19})) << "a click with Shift held runs";
-    EXPECT_GT(walk.pace(), 0.0);
+    // A walk keeps up with a player's expectation, about two hexes a second; a run is half as fast again.
+    EXPECT_GE(walk.pace(), 1.7);
+    EXPECT_LE(walk.pace(), 2.5);
     EXPECT_GE(run.pace(), 1.5 * walk.pace());
 }
 

@@ -251,8 +251,8 @@ TEST_F(SampleLookWorld, ACritterKilledStandingLiesInABodyOfItsOwn)
     EXPECT_EQ(log.text().find("Error"), std::string::npos) << log.text();
 }
 
-// Walking art: eight frames a direction whose moves add up to one hex step on the diagonals and half of one
-// sideways, and a standing frame whose feet are on the hot spot.
+// Walking art: eight frames a direction whose moves add up to one hex step in every direction, so a walk keeps
+// one pace whichever way it goes, and a standing frame whose feet are on the hot spot.
 TEST(SampleLook, CrittersWalkAStepInEveryDirection)
 {
     const char* const bodies[] = {"hmjmps", "hfjmps", "hmguar", "hmraid", "hmtrad", "mrat"};
@@ -295,8 +295,7 @@ TEST(SampleLook, CrittersWalkAStepInEveryDirection)
                 }
                 at += 12 + static_cast<size_t>(width) * height;
             }
-            int sideways = step_y[d] == 0 ? 2 : 1;
-            EXPECT_EQ(x * sideways, step_x[d]) << body << " " << d;
+            EXPECT_EQ(x, step_x[d]) << body << " " << d;
             EXPECT_EQ(y, step_y[d]) << body << " " << d;
             // The feet move: a later frame differs from the first.
             EXPECT_NE(first, other) << body << " " << d;

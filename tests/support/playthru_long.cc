@@ -88,7 +88,7 @@ const PlaythruLongStages& playthru_long_stages()
         s.loot = s.pick_up + 1150;
         s.pistol = s.loot + 1200;
         s.talk = s.pistol + 200;
-        s.trade = s.talk + 1540;
+        s.trade = s.talk + TALK_WALK + 300;
         s.approach = s.trade + 500;
         s.fight = s.approach + 700;
         s.level_up = s.fight + 60 + ROUNDS * ROUND_PASSES + 200;

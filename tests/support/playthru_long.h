@@ -38,7 +38,7 @@ const PlaythruLongStages& playthru_long_stages();
 
 // The passes from the click on the guard to the greeting (the walk from the chest), and a few more: the
 // question after it comes while the greeting's speech (0.5 s, about 27 passes) still plays.
-constexpr uint32_t TALK_WALK = 1240;
+constexpr uint32_t TALK_WALK = 232;
 // Where the first half leaves the player on the start map: beside the raider's body.
 constexpr int PLAYTHRU_LONG_END_TILE = 20108;
 // The price the guard asks for the tonic at the made character's barter skill.

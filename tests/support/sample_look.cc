@@ -439,11 +439,11 @@ Frame draw_rat(int direction, Pose pose, int step)
     return frame;
 }
 
-// Per-frame moves of a walk, by direction: eight frames take a diagonal step of a hex (16 x 12), two of them
-// the sideways one (32 x 0), so every direction walks at the same pace.
+// Per-frame moves of a walk, by direction: eight frames take a diagonal step of a hex (16 x 12) and eight the
+// sideways one (32 x 0), so every direction walks at the same pace.
 void walk_move(int direction, int frame, int* x, int* y)
 {
-    static const int sx[6] = {2, 2, 2, -2, -2, -2};
+    static const int sx[6] = {2, 4, 2, -2, -4, -2};
     static const int sy[6] = {-1, 0, 1, 1, 0, -1};
     *x = sx[direction];
     *y = sy[direction] * (frame % 2 == 0 ? 1 : 2);
@@ -451,8 +451,12 @@ void walk_move(int direction, int frame, int* x, int* y)
 
 using Painter = Frame (*)(int critter, int direction, Pose pose, int step);
 
-// `pace` multiplies a walk's per-frame moves; running art covers ground at twice the distance a frame and
-// twice the frames a second, so a run is four times a walk's speed.
+// Frames a second of a walk and a run.
+constexpr int kWalkFps = 16;
+constexpr int kRunFps = 20;
+
+// `pace` multiplies a walk's per-frame moves. A walk at 16 frames a second covers two hexes a second; running
+// art covers twice the distance a frame at 20 frames a second, well over half as fast again.
 std::vector<uint8_t> critter_art(int critter, Painter paint, Pose pose, int frames, bool walking, int action_frame,
     int pace = 1, int fps = 10)
 {
@@ -1011,13 +1015,14 @@ std::vector<WorldFile> sample_look_files()
     for (int i = 0; i < 6; i++) {
         int critter = painters[i];
         critter_file(files, bases[i], 0, 0, critter_art(critter, paint_critter, Pose::Stand, 1, false, 0));
-        critter_file(files, bases[i], 1, 0, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0));
+        critter_file(files, bases[i], 1, 0, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0, 1, kWalkFps));
         for (int weapon : kWalkWeapons) {
-            critter_file(files, bases[i], 1, weapon, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0));
+            critter_file(files, bases[i], 1, weapon,
+                critter_art(critter, paint_critter, Pose::Walk, 8, true, 0, 1, kWalkFps));
         }
         // Running, one file whatever is held: an approach from afar is a run, which without its art falls back
         // to the walk's pace and takes a quarter of a minute across the start map.
-        critter_file(files, bases[i], 19, 0, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0, 2, 20));
+        critter_file(files, bases[i], 19, 0, critter_art(critter, paint_critter, Pose::Walk, 8, true, 0, 2, kRunFps));
         for (const FightArt& fight : kFightArt) {
             critter_file(files, bases[i], fight.anim, fight.weapon,
                 critter_art(critter, paint_critter, fight.pose, 3, false, 1));
