@@ -275,6 +275,8 @@ TEST_F(SampleMapGame, TheTowersFlareBurnsOnceUsed)
     EXPECT_EQ(flare->fid, sample::sample_item_fid(WORLD_UNLIT_FLARE_PID));
     EXPECT_STREQ(item_name(flare), "Flare");
     EXPECT_EQ(flare->lightDistance, 0);
+    // The inventory's menu and the bar offer to use it only where its prototype says it can be.
+    EXPECT_TRUE(proto_action_can_use(WORLD_UNLIT_FLARE_PID));
     ASSERT_EQ(obj_disconnect(flare, nullptr), 0);
     ASSERT_EQ(item_add_force(obj_dude, flare, 1), 0);
     EXPECT_EQ(protinst_use_item(obj_dude, flare), 0);

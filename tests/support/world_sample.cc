@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/world/proto.h"
 #include "support/art_writer.h"
 #include "support/item_writer.h"
 #include "support/interface_art.h"
@@ -283,6 +284,8 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     // The same flare before and after it is struck: only the lit one gives light.
     ProtoFile unlit = plain_item_proto(WORLD_UNLIT_FLARE_PID, 5, 1, 1, 5);
     unlit.message_id = 7900;
+    // Offered for use in the inventory's menu and on the bar's item button, where a player strikes it.
+    unlit.ext_flags |= PROTO_EXT_CAN_USE;
     unlit.inventory_fid = -1;
     master("proto\\items\\unlit.pro", proto_bytes(unlit));
     ProtoFile flare = plain_item_proto(WORLD_FLARE_PID, 5, 1, 1, 5);
