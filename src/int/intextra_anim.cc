@@ -112,9 +112,7 @@ void op_animate_move_obj_to_tile(Program* program)
     }
     if ((flags & 0x10) != 0) {
         // Ending its sequences may run what they still had to do, which may destroy the critter.
-        ObjectHandle handle = obj_handle(who);
-        register_clear(who);
-        who = obj_from_handle(handle);
+        who = register_clear_found(who);
         if (who == nullptr) {
             return;
         }

@@ -263,19 +263,11 @@ bool take_from_holder(Object* holder, Object* who, int quantity)
     return true;
 }
 
-// Ends the object's sequences first; false when what they still had to do (a damage report) destroyed it.
-bool clear_sequences(Object* who)
-{
-    ObjectHandle handle = obj_handle(who);
-    register_clear(who);
-    return obj_from_handle(handle) != nullptr;
-}
-
 // Ends an object taken out of an inventory (or hides it, when the running script belongs to it).
 void end_detached(Program* program, Object* who, Object* self)
 {
     if (who != self) {
-        if (clear_sequences(who)) {
+        if (register_clear_found(who) != nullptr) {
             obj_erase_object(who, nullptr);
         }
         opGuardEnd(program);
@@ -292,7 +284,7 @@ void end_on_map(Program* program, Object* who, Object* self)
 {
     bool own = who == self;
     Rect rect;
-    if (clear_sequences(who) && obj_erase_object(who, &rect) == 0) {
+    if (register_clear_found(who) != nullptr && obj_erase_object(who, &rect) == 0) {
         tile_refresh_rect(&rect, map_elevation);
     }
     opGuardEnd(program);

@@ -182,9 +182,7 @@ void op_kill_critter(Program* program)
     bool own = who == opSelf(program);
     opGuardBegin(program);
     // Ending its sequences may apply damage they still carried, whose procedure may destroy the critter.
-    ObjectHandle handle = obj_handle(who);
-    register_clear(who);
-    who = obj_from_handle(handle);
+    who = register_clear_found(who);
     if (who != nullptr) {
         combat_delete_critter(who);
         critter_kill(who, a.i(1), true);
@@ -223,11 +221,9 @@ void op_kill_critter_type(Program* program)
             }
             // Ending its sequence runs what the sequence left pending, a damage report whose procedure may
             // destroy it: it is looked up again after each.
-            register_clear(object);
-            object = obj_from_handle(handle);
+            object = register_clear_found(object);
             if (object != nullptr && deathType == 0) {
-                register_clear(object);
-                object = obj_from_handle(handle);
+                object = register_clear_found(object);
             }
             if (object == nullptr) {
                 // Gone already: nothing to kill.

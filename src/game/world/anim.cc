@@ -603,6 +603,13 @@ int register_clear(Object* object)
     return -1;
 }
 
+Object* register_clear_found(Object* object)
+{
+    ObjectHandle handle = obj_handle(object);
+    register_clear(object);
+    return obj_from_handle(handle);
+}
+
 int anim_busy(Object* object)
 {
     ObjectHandle handle = obj_handle(object);

@@ -31,6 +31,9 @@ int register_end();
 // Ends the first sequence the object takes part in: 0, -2 when it has priority (left running), -1 none.
 // The object itself stays in the world even when that sequence was to remove it: the caller goes on with it.
 int register_clear(Object* object);
+// register_clear for a caller that goes on with the object: what the ended sequence still had to do (a damage
+// report) may destroy it. The object again, or null when it is gone.
+Object* register_clear_found(Object* object);
 // Ends every running sequence with a step that names the object, and abandons an open registration that
 // names it, before the object is destroyed, so no step or end call meets it afterwards.
 void anim_forget_object(Object* object);
