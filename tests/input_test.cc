@@ -482,7 +482,8 @@ TEST_F(InputTest, FlushDropsEverythingUntilTheNextReadAndNothingAfter)
 }
 
 // A key held across a flush counts as up and does not repeat, neither by the program's repeat nor by the
-// platform's own; let go and pressed again it is a key like any other. Other keys are not held back.
+// platform's own; let go and pressed again it is a key like any other. Other keys are not held back, and a
+// Shift held through stays down for them.
 TEST_F(InputTest, KeyHeldAcrossAFlushIsSilentUntilPressedAgain)
 {
     driver.key_down(SDL_SCANCODE_LSHIFT);
@@ -491,7 +492,7 @@ TEST_F(InputTest, KeyHeldAcrossAFlushIsSilentUntilPressedAgain)
     EXPECT_EQ(get_input(), 'A');
     flush_all_input();
     EXPECT_EQ(get_input(), -1);
-    EXPECT_EQ(keys[KEY_NUM_LSHIFT], 0);
+    EXPECT_EQ(keys[KEY_NUM_LSHIFT], 1);
     EXPECT_EQ(keys[4], 0);
 
     driver.advance(1000);
@@ -500,12 +501,13 @@ TEST_F(InputTest, KeyHeldAcrossAFlushIsSilentUntilPressedAgain)
     EXPECT_EQ(get_input(), -1);
     EXPECT_EQ(keys[4], 0);
     driver.key_down(SDL_SCANCODE_B);
-    EXPECT_EQ(get_input(), 'b');
+    EXPECT_EQ(get_input(), 'B');
 
     driver.key_up(SDL_SCANCODE_A);
     driver.key_up(SDL_SCANCODE_LSHIFT);
     EXPECT_EQ(get_input(), -1);
     EXPECT_EQ(keys[4], 0);
+    EXPECT_EQ(keys[KEY_NUM_LSHIFT], 0);
     driver.key_down(SDL_SCANCODE_A);
     EXPECT_EQ(get_input(), 'a');
     EXPECT_EQ(keys[4], 1);
@@ -516,6 +518,29 @@ TEST_F(InputTest, KeyHeldAcrossAFlushIsSilentUntilPressedAgain)
     EXPECT_EQ(get_input(), -1);
     EXPECT_EQ(keys[4], 0);
     EXPECT_EQ(keys[5], 0);
+}
+
+// A modifier pressed or let go while a flush drops its event still counts as the platform has it: down after
+// the flush when pressed, up when let go, for the keys that follow.
+TEST_F(InputTest, AModifierChangedWhileAFlushDropsItsEventIsAsThePlatformHasIt)
+{
+    driver.key_down(SDL_SCANCODE_RCTRL);
+    driver.key_down(SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(get_input(), -1);
+    flush_all_input();
+    driver.key_up(SDL_SCANCODE_LSHIFT);
+    driver.key_down(SDL_SCANCODE_RSHIFT);
+    driver.key_up(SDL_SCANCODE_RCTRL);
+    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(keys[KEY_NUM_LSHIFT], 0);
+    EXPECT_EQ(keys[KEY_NUM_RCTRL], 0);
+    EXPECT_EQ(keys[KEY_NUM_RSHIFT], 1);
+    driver.key_tap(SDL_SCANCODE_X);
+    EXPECT_EQ(get_input(), 'X');
+    driver.key_up(SDL_SCANCODE_RSHIFT);
+    driver.key_tap(SDL_SCANCODE_Y);
+    EXPECT_EQ(get_input(), 'y');
+    EXPECT_EQ(keys[KEY_NUM_RSHIFT], 0);
 }
 
 SDL_Event button_event(uint32_t type, int button)
@@ -590,6 +615,91 @@ TEST_F(InputTest, ButtonsAroundAFlushReportNothingUntilTheNextClick)
         EXPECT_EQ(mouse_get_buttons(), down_bit);
         get_input();
         get_input();
+    }
+}
+
+// A press after a screen ended by a press, given at `after` ms from that press: the same key or button within the
+// double-click time belongs to the ended screen and gives nothing, neither press nor repeat nor release; any
+// other key, and the same after that time, goes through. For the mouse, a click the platform counts as the
+// next of the ending click's run is dropped even after that time.
+TEST_F(InputTest, ASecondPressOfTheKeyOrButtonThatEndedAScreenIsThatScreens)
+{
+    struct Case {
+        const char* what;
+        int ender;      // scan code, or -1 the left button
+        int second;     // scan code, or -1 the left button
+        uint32_t after; // ms from the ending press
+        int clicks;     // the platform's count for a second click, 0 none told
+        bool goes;
+    };
+    const Case cases[] = {
+        {"Escape, Escape 150 ms later", SDL_SCANCODE_ESCAPE, SDL_SCANCODE_ESCAPE, 150, 0, false},
+        {"Escape, Escape at the double-click time", SDL_SCANCODE_ESCAPE, SDL_SCANCODE_ESCAPE, 500, 0, false},
+        {"Escape, Escape 600 ms later", SDL_SCANCODE_ESCAPE, SDL_SCANCODE_ESCAPE, 600, 0, true},
+        {"'i', then 'c' at once", SDL_SCANCODE_I, SDL_SCANCODE_C, 20, 0, true},
+        {"a click, a click 150 ms later", -1, -1, 150, 0, false},
+        {"a click, the platform's double click 150 ms later", -1, -1, 150, 2, false},
+        {"a click, the platform's double click 700 ms later", -1, -1, 700, 2, false},
+        {"a click, a click 600 ms later", -1, -1, 600, 1, true},
+        {"a click, then Escape at once", -1, SDL_SCANCODE_ESCAPE, 20, 0, true},
+        {"Return, then a click at once", SDL_SCANCODE_RETURN, -1, 20, 0, true},
+    };
+    mouse_show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        if (c.ender == -1) {
+            driver.push(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+            driver.mouse_left(true);
+            EXPECT_EQ(get_input(), INPUT_MOUSE);
+            driver.mouse_left(false);
+            EXPECT_EQ(get_input(), INPUT_MOUSE);
+        } else {
+            driver.key_tap(c.ender);
+            EXPECT_NE(get_input(), -1);
+        }
+        driver.advance(10);
+        flush_all_input();
+        EXPECT_EQ(get_input(), -1);
+        driver.advance(c.after - 10);
+
+        std::vector<int> seen;
+        if (c.second == -1) {
+            if (c.clicks != 0) {
+                driver.mouse_button_event(SDL_BUTTON_LEFT, true, c.clicks);
+            }
+            driver.mouse_left(true);
+            for (int i = 0; i < 3; i++) {
+                seen.push_back(get_input());
+                seen.push_back(mouse_get_buttons());
+                driver.advance(300);
+            }
+            driver.mouse_left(false);
+            seen.push_back(get_input());
+            seen.push_back(mouse_get_buttons());
+            if (c.goes) {
+                EXPECT_EQ(seen[0], INPUT_MOUSE);
+                EXPECT_EQ(seen[1], MOUSE_EVENT_LEFT_BUTTON_DOWN);
+                EXPECT_EQ(seen[7], MOUSE_EVENT_LEFT_BUTTON_UP);
+            } else {
+                EXPECT_EQ(seen, (std::vector<int>{-1, 0, -1, 0, -1, 0, -1, 0}));
+            }
+        } else {
+            driver.key_down(c.second);
+            seen.push_back(get_input());
+            driver.advance(get_repeat_delay() + 10);
+            seen.push_back(get_input());
+            driver.key_down(c.second, true);
+            seen.push_back(get_input());
+            driver.key_up(c.second);
+            seen.push_back(get_input());
+            EXPECT_EQ(seen.front() != -1, c.goes);
+            if (!c.goes) {
+                EXPECT_EQ(seen, std::vector<int>(4, -1));
+                EXPECT_EQ(keys[VXW95_key_map[c.second]], 0);
+            }
+        }
+        drain();
     }
 }
 

@@ -1,8 +1,9 @@
 // A player's quick second press at the end of a screen, in the whole program on the sample data set: the key or
-// click that ends a screen is given again at once, live through the platform's event pump, or while the next
-// screen fades in; and a button held from the map into the world map is let go there. None of it may act on
-// the screen that follows: the program stays at the menu, a box's next box stays open, the map opens no menu nor
-// the screen just left, and the party does not set out.
+// click that ends a screen is given again at once, live through the platform's event pump, while the next
+// screen fades in, or a moment later as a double click or a hurried key is; and a button held from the map into
+// the world map or through a quick load is let go there. None of it may act on the screen that follows: the
+// program stays at the menu, a box's next box stays open, the map opens no menu nor the screen just left, and
+// the player and the party do not set out. A later press, another key, and a held Shift go through.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,10 +12,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/base/game_time.h"
+#include "game/rules/combat.h"
+#include "game/world/art.h"
 #include "game/screens/gdialog_local.h"
 #include "game/screens/worldmap_data.h"
 #include "game/scripts/scripts.h"
@@ -24,10 +28,12 @@
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "int/movie.h"
+#include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "support/playthrough.h"
+#include "support/pointer_click.h"
 #include "support/playthru_input.h"
 #include "support/sample_tower.h"
 #include "support/sample_world.h"
@@ -99,6 +105,25 @@ public:
             return false;
         });
     }
+    // The pointer moved onto a point found when the step runs; not done while `where` finds none.
+    Hands& point_to(std::function<bool(int*, int*)> where)
+    {
+        return then([this, where] {
+            int x = 0;
+            int y = 0;
+            if (!where(&x, &y)) {
+                return false;
+            }
+            int mx = 0;
+            int my = 0;
+            mouse_get_position(&mx, &my);
+            if (mx == x && my == y) {
+                return true;
+            }
+            input_.mouse_move(x - mx, y - my);
+            return false;
+        });
+    }
     Hands& left(bool down)
     {
         return then([this, down] {
@@ -106,6 +131,35 @@ public:
             return true;
         });
     }
+    Hands& key_down(int scancode)
+    {
+        return then([this, scancode] {
+            input_.key_down(scancode);
+            return true;
+        });
+    }
+    Hands& key_up(int scancode)
+    {
+        return then([this, scancode] {
+            input_.key_up(scancode);
+            return true;
+        });
+    }
+    // The clock now, for since_mark.
+    Hands& mark()
+    {
+        return then([this] {
+            mark_ = input_.now();
+            return true;
+        });
+    }
+    // Until `ms` have passed on the clock since the last mark.
+    Hands& since_mark(uint32_t ms)
+    {
+        return then([this, ms] { return input_.now() - mark_ >= ms; });
+    }
+    // A click where the pointer is: pressed (the clock marked there) and let go two passes later.
+    Hands& click() { return left(true).mark().passes(2).left(false); }
 
     void tick()
     {
@@ -123,6 +177,7 @@ private:
     InputDriver& input_;
     std::vector<Step> steps_;
     size_t index_ = 0;
+    uint32_t mark_ = 0;
 };
 
 // The main menu reads input.
@@ -495,6 +550,301 @@ TEST(PlaythroughHandover, AButtonHeldIntoTheWorldMapSetsOffNoJourney)
     EXPECT_EQ(later_x, opened_x);
     EXPECT_EQ(later_y, opened_y);
     EXPECT_LT(later_time - opened_time, 600) << "a journey's time passed";
+}
+
+// The hex eight rows below the start, clear to walk to, and where the pointer points at it.
+constexpr int kWalkGoal = WORLD_ENTRANCE + 8 * 200;
+
+bool walk_goal_point(int* x, int* y)
+{
+    playthru_hex_point(kWalkGoal, WORLD_ENTRANCE, x, y);
+    return true;
+}
+
+// Where the button that gives `code` in the topmost window is hit; false while there is none.
+std::function<bool(int*, int*)> button_point(int code)
+{
+    return [code](int* x, int* y) {
+        int button = button_of_code(code);
+        return button != -1 && button_hit_point(button, x, y);
+    };
+}
+
+struct DoneCase {
+    const char* what;
+    int opener;  // the map's key that opens the screen
+    int done;    // the code of the screen's DONE button
+};
+
+// A screen's DONE double-clicked, the second click 150 ms after the first, with the map beneath the pointer (the
+// automap's DONE lies over the bar's item button): the second click belongs to DONE, so the player stays where
+// he stands, no combat starts and nothing covers the map.
+TEST(PlaythroughHandover, ADoubleClickOnAClosingButtonLeavesTheMapAlone)
+{
+    const DoneCase cases[] = {
+        {"inventory", kScanI, KEY_CODE_ESCAPE},
+        {"automap", SDL_SCANCODE_TAB, KEY_CODE_ESCAPE},
+        {"options menu", kScanO, 504},
+    };
+    for (const DoneCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        int tile_before = -1;
+        bool closed = false;
+        bool moved = false;
+        bool fought = false;
+        bool alone_after = false;
+        bool watch = false;
+        Hands hands(play);
+        new_game(hands)
+            .tap(c.opener)
+            .until([] { return !map_alone(); })
+            .then([&] {
+                tile_before = obj_dude->tile;
+                return true;
+            })
+            .passes(5).point_to(button_point(c.done)).passes(2)
+            .click().then([&] { return watch = true; })
+            .since_mark(150).left(true).passes(2).left(false)
+            .passes(60)
+            .then([&] {
+                alone_after = map_alone();
+                watch = false;
+                return true;
+            });
+        leave(hands);
+        play.observe([&] {
+            hands.tick();
+            if (watch && obj_dude != nullptr) {
+                closed = closed || map_alone();
+                moved = moved || obj_dude->tile != tile_before;
+                fought = fought || combat_running();
+            }
+        });
+        EXPECT_EQ(play.run(20000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(moved) << "the second click walked";
+        EXPECT_FALSE(fought) << "the second click started combat";
+        EXPECT_TRUE(alone_after);
+    }
+}
+
+struct EscapeCase {
+    const char* what;
+    std::function<Hands&(Hands&)> open;  // from the map until the screen reads input
+};
+
+// Escape, and Escape again 150 ms later as a hurried player gives it, at the quit box, the options menu and the
+// wrist computer: the second belongs to the screen that ended, so the map opens no options menu.
+TEST(PlaythroughHandover, AnEscapeASecondLaterThanTheOneThatEndedAScreenOpensNoMenu)
+{
+    const EscapeCase cases[] = {
+        {"quit box",
+         [](Hands& h) -> Hands& {
+             return h.ctrl_tap(SDL_SCANCODE_Q).until([] { return top_width() == SHELL_LARGE_BOX_WIDTH; });
+         }},
+        {"options menu",
+         [](Hands& h) -> Hands& {
+             return h.tap(kScanO).until([] { return top_width() == SHELL_OPTIONS_WIDTH; });
+         }},
+        {"wrist computer",
+         [](Hands& h) -> Hands& { return h.tap(SDL_SCANCODE_P).until([] { return !map_alone(); }); }},
+    };
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        bool watch = false;
+        bool closed = false;
+        bool options_opened = false;
+        bool alone_after = false;
+        Hands hands(play);
+        c.open(new_game(hands))
+            .passes(5).mark().tap(SDL_SCANCODE_ESCAPE)
+            .then([&] { return watch = true; })
+            .since_mark(150).tap(SDL_SCANCODE_ESCAPE)
+            .passes(40)
+            .then([&] {
+                watch = false;
+                alone_after = map_alone();
+                return true;
+            });
+        leave(hands);
+        play.observe([&] {
+            hands.tick();
+            if (watch) {
+                closed = closed || map_alone();
+                options_opened = options_opened || (closed && top_width() == SHELL_OPTIONS_WIDTH);
+            }
+        });
+        EXPECT_EQ(play.run(20000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(options_opened) << "the second Escape opened the options menu";
+        EXPECT_TRUE(alone_after);
+    }
+}
+
+// What the player means after a screen ends goes through: a single click 0.6 s after the inventory's DONE was
+// clicked walks the player, and 'c' pressed as soon as the map is back after 'i' closed the inventory opens the
+// character editor.
+TEST(PlaythroughHandover, AClickLaterOrAnotherKeyAtOnceAfterAScreenEndsActs)
+{
+    {
+        SCOPED_TRACE("a click 0.6 s after DONE");
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        int tile_before = -1;
+        int tile_after = -1;
+        Hands hands(play);
+        new_game(hands)
+            .then([&] {
+                tile_before = obj_dude->tile;
+                return true;
+            })
+            .tap(kScanI)
+            .until([] { return !map_alone(); })
+            .passes(5).point_to(button_point(KEY_CODE_ESCAPE)).passes(2)
+            .click().until(map_alone)
+            .point_to(walk_goal_point)
+            .since_mark(600).left(true).passes(2).left(false)
+            .passes(400)
+            .then([&] {
+                tile_after = obj_dude->tile;
+                return true;
+            });
+        leave(hands);
+        play.observe([&] { hands.tick(); });
+        EXPECT_EQ(play.run(20000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_EQ(tile_before, WORLD_ENTRANCE);
+        EXPECT_EQ(tile_after, kWalkGoal) << "the click did not walk";
+    }
+    {
+        SCOPED_TRACE("'c' at once after 'i'");
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        bool editor_opened = false;
+        Hands hands(play);
+        new_game(hands)
+            .tap(kScanI)
+            .until([] { return !map_alone(); })
+            .passes(5).tap(kScanI)
+            .until(map_alone).passes(1).tap(kScanC)
+            .until([&] { return editor_opened = top_width() == 640; })
+            .passes(10).tap(SDL_SCANCODE_ESCAPE)
+            .until(map_alone).passes(20);
+        leave(hands);
+        play.observe([&] { hands.tick(); });
+        EXPECT_EQ(play.run(20000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_TRUE(editor_opened);
+    }
+}
+
+// Shift held down in the inventory, through 'i' that closes it, and a click on the map: the player runs.
+TEST(PlaythroughHandover, AShiftHeldThroughAScreensEndStillRuns)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    std::set<int> anims;
+    bool watch = false;
+    Hands hands(play);
+    new_game(hands)
+        .tap(kScanI)
+        .until([] { return !map_alone(); })
+        .passes(5).key_down(SDL_SCANCODE_LSHIFT).passes(2).tap(kScanI)
+        .until(map_alone).point_to(walk_goal_point).passes(2)
+        .click().then([&] { return watch = true; })
+        .passes(200)
+        .key_up(SDL_SCANCODE_LSHIFT)
+        .then([&] {
+            watch = false;
+            return true;
+        });
+    leave(hands);
+    play.observe([&] {
+        hands.tick();
+        if (watch && obj_dude != nullptr && obj_dude->tile != WORLD_ENTRANCE) {
+            anims.insert(fid_anim_code(obj_dude->fid));
+        }
+    });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    anims.erase(0);
+    EXPECT_EQ(anims, std::set<int>({19})) << "the click with Shift held walked";
+}
+
+// A game quick-saved at the start, the player walked away, then the left button pressed over a hex and held
+// through F7's quick load, let go once the saved game is back: the loaded player stands where he was saved.
+TEST(PlaythroughHandover, AButtonHeldThroughAQuickLoadWalksNobody)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    static int loads = 0;
+    static int saves = 0;
+    loads = 0;
+    saves = 0;
+    display_set_print_hook([](const char* text) {
+        loads += std::strcmp(text, "Game loaded.") == 0 ? 1 : 0;
+        saves += std::strcmp(text, "Game saved.") == 0 ? 1 : 0;
+    });
+    int tile_loaded = -1;
+    bool moved_after_load = false;
+    bool watch = false;
+    Hands hands(play);
+    new_game(hands)
+        // The quick save's first time shows its screen: the first slot, its description as it is.
+        .tap(SDL_SCANCODE_F6)
+        .until([] { return top_width() == 640; }).passes(10).tap(SDL_SCANCODE_RETURN)
+        .until([] { return box_width() != 640; }).passes(5).tap(SDL_SCANCODE_RETURN)
+        .until([] { return saves == 1; })
+        .until(map_alone).passes(20)
+        .point_to(walk_goal_point).passes(2).click()
+        .until([] { return obj_dude->tile == kWalkGoal; }).passes(10)
+        .point_to([](int* x, int* y) {
+            playthru_hex_point(WORLD_ENTRANCE + 4 * 200, kWalkGoal, x, y);
+            return true;
+        })
+        .passes(2).left(true).passes(2).tap(SDL_SCANCODE_F7)
+        .until([] { return loads == 1; })
+        .passes(5)
+        .then([&] {
+            tile_loaded = obj_dude->tile;
+            return watch = true;
+        })
+        .passes(10).left(false).passes(100)
+        .then([&] {
+            watch = false;
+            return true;
+        });
+    leave(hands);
+    play.observe([&] {
+        hands.tick();
+        if (watch && obj_dude != nullptr) {
+            moved_after_load = moved_after_load || obj_dude->tile != tile_loaded;
+        }
+    });
+    EXPECT_EQ(play.run(40000), 0);
+    display_set_print_hook(nullptr);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(tile_loaded, WORLD_ENTRANCE);
+    EXPECT_FALSE(moved_after_load) << "the button let go after the load walked the player";
 }
 
 } // namespace

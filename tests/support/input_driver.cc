@@ -60,6 +60,11 @@ struct InputDriverAccess {
         return active->mod_state_;
     }
 
+    static uint32_t double_click_time()
+    {
+        return active->double_click_time_;
+    }
+
     static void text_input(bool on)
     {
         active->text_input_calls_++;
@@ -107,6 +112,7 @@ static const InputPlatform fake_platform = {
     InputDriverAccess::relative_mouse_state,
     InputDriverAccess::mod_state,
     InputDriverAccess::text_input,
+    InputDriverAccess::double_click_time,
 };
 
 InputDriver::InputDriver(uint32_t start_time)
@@ -142,8 +148,31 @@ void InputDriver::push(const SDL_Event& event)
     events_.push_back(event);
 }
 
+// The platform's modifier bit of a key, 0 for other keys.
+static uint32_t modifier_bit(int scancode)
+{
+    switch (scancode) {
+    case SDL_SCANCODE_LSHIFT:
+        return KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return KMOD_RSHIFT;
+    case SDL_SCANCODE_LCTRL:
+        return KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL:
+        return KMOD_RCTRL;
+    case SDL_SCANCODE_LALT:
+        return KMOD_LALT;
+    case SDL_SCANCODE_RALT:
+        return KMOD_RALT;
+    default:
+        return 0;
+    }
+}
+
 void InputDriver::key_down(int scancode, bool platform_repeat)
 {
+    // As the platform, the modifier state changes as the event is queued, whether or not it is read.
+    mod_state_ |= modifier_bit(scancode);
     SDL_Event event = {};
     event.type = SDL_KEYDOWN;
     event.key.timestamp = time_;
@@ -155,6 +184,7 @@ void InputDriver::key_down(int scancode, bool platform_repeat)
 
 void InputDriver::key_up(int scancode)
 {
+    mod_state_ &= ~modifier_bit(scancode);
     SDL_Event event = {};
     event.type = SDL_KEYUP;
     event.key.timestamp = time_;
@@ -232,6 +262,17 @@ void InputDriver::quit()
 {
     SDL_Event event = {};
     event.type = SDL_QUIT;
+    push(event);
+}
+
+void InputDriver::mouse_button_event(int button, bool down, int clicks)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.timestamp = time_;
+    event.button.button = static_cast<uint8_t>(button);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = static_cast<uint8_t>(clicks);
     push(event);
 }
 

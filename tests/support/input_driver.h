@@ -51,9 +51,16 @@ public:
     void mouse_move(int dx, int dy);
     void mouse_left(bool down);
     void mouse_right(bool down);
+    // The platform's event of a press or release of a button (SDL_BUTTON_*) with its count of quick clicks;
+    // the button's state is set apart by mouse_left and mouse_right.
+    void mouse_button_event(int button, bool down, int clicks);
 
-    // Lock-key state the keyboard reads when it starts (platform modifier bits).
+    // The platform's modifier state (platform modifier bits): the lock keys the keyboard reads when it starts.
+    // key_down and key_up of Shift, Ctrl and Alt keep their bits as the platform does.
     void set_mod_state(uint32_t mod) { mod_state_ = mod; }
+    uint32_t mod_state() const { return mod_state_; }
+    // The time within which the platform counts a second click as a double click.
+    void set_double_click_time(uint32_t ms) { double_click_time_ = ms; }
 
     // One get_input pass, and a run of passes keeping every result that is not -1.
     int step();
@@ -82,6 +89,7 @@ private:
     int rel_y_ = 0;
     uint32_t buttons_ = 0;
     uint32_t mod_state_ = 0;
+    uint32_t double_click_time_ = 500;
     int quit_count_ = 0;
     int exit_status_ = -1;
     int idle_calls_ = 0;

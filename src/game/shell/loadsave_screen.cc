@@ -698,6 +698,8 @@ int LoadGame(int mode)
         if (window != -1) {
             win_delete(window);
         }
+        // No screen ends here: the loaded game must not take a key or a held click given before.
+        flush_all_input();
         gmouse_set_cursor(1);
         if (result == 0) {
             return 1;

@@ -413,6 +413,9 @@ int map_check_state()
         if (worldmap_script_jump(xlate_mapidx_to_town(transition.map), 0) == -1) {
             debug_printf("\nError: couldn't make jump on worldmap for map jump!");
         }
+        // A map changed by a script or an exit grid has no screen to end: a click or key given on the old map
+        // stays there.
+        flush_all_input();
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace drovane {
 
 static bool sdl_start()
@@ -54,6 +56,20 @@ static void sdl_text_input(bool on)
     }
 }
 
+// The platform counts its clicks by this time and tells it only when asked to use another.
+static uint32_t sdl_double_click_time()
+{
+    const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+    if (hint != nullptr) {
+        char* end = nullptr;
+        long ms = std::strtol(hint, &end, 10);
+        if (end != hint && ms > 0 && ms <= 5000) {
+            return static_cast<uint32_t>(ms);
+        }
+    }
+    return 500;
+}
+
 static const InputPlatform sdl_platform = {
     sdl_start,
     sdl_stop,
@@ -62,6 +78,7 @@ static const InputPlatform sdl_platform = {
     sdl_relative_mouse_state,
     sdl_mod_state,
     sdl_text_input,
+    sdl_double_click_time,
 };
 
 static const InputPlatform* platform = &sdl_platform;
@@ -71,6 +88,8 @@ static int gMouseWheelDeltaY = 0;
 // Buttons pressed since the last read of the mouse state. A quick click (a touchpad's tap) is pressed and
 // released between two reads; without this its press would never be seen and the click would be lost.
 static uint32_t gMousePresses = 0;
+// The platform's click count of the latest press of the left and the right button since the last read.
+static uint8_t gMouseClicks[2] = { 0, 0 };
 
 void dxinput_set_platform(const InputPlatform* replacement)
 {
@@ -87,6 +106,8 @@ bool dxinput_init()
     gMouseWheelDeltaX = 0;
     gMouseWheelDeltaY = 0;
     gMousePresses = 0;
+    gMouseClicks[0] = 0;
+    gMouseClicks[1] = 0;
     return platform->start();
 }
 
@@ -125,6 +146,10 @@ bool dxinput_get_mouse_state(MouseData* data)
     data->y = dy;
     data->buttons[0] = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0 ? 1 : 0;
     data->buttons[1] = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0 ? 1 : 0;
+    data->clicks[0] = gMouseClicks[0];
+    data->clicks[1] = gMouseClicks[1];
+    gMouseClicks[0] = 0;
+    gMouseClicks[1] = 0;
     data->wheelX = gMouseWheelDeltaX;
     data->wheelY = gMouseWheelDeltaY;
     gMouseWheelDeltaX = 0;
@@ -153,18 +178,25 @@ void handleMouseEvent(SDL_Event* event)
                && event->button.button >= 1 && event->button.button <= 32) {
         // Presses the platform makes up from touches are left to the touch gestures.
         gMousePresses |= SDL_BUTTON(event->button.button);
+        if (event->button.button == SDL_BUTTON_LEFT) {
+            gMouseClicks[0] = event->button.clicks;
+        } else if (event->button.button == SDL_BUTTON_RIGHT) {
+            gMouseClicks[1] = event->button.clicks;
+        }
     }
 }
 
 void dxinput_forget_mouse_presses()
 {
     gMousePresses = 0;
+    gMouseClicks[0] = 0;
+    gMouseClicks[1] = 0;
 }
 
 void dxinput_flush_mouse_buttons()
 {
     platform->flush_events(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
-    gMousePresses = 0;
+    dxinput_forget_mouse_presses();
 }
 
 } // namespace drovane

@@ -12,6 +12,7 @@ struct MouseData {
     int32_t x; // relative motion
     int32_t y;
     uint8_t buttons[2]; // left, right; 1 = down
+    uint8_t clicks[2];  // the platform's count of quick clicks for a press read here, 0 none or unknown
     int32_t wheelX;
     int32_t wheelY;
 };
@@ -23,8 +24,9 @@ struct InputPlatform {
     bool (*poll_event)(SDL_Event* event);            // false when no event is pending
     void (*flush_events)(uint32_t first, uint32_t last); // drops pending events of these types
     uint32_t (*relative_mouse_state)(int* dx, int* dy); // platform button mask
-    uint32_t (*mod_state)();                         // platform key modifier state (lock keys)
+    uint32_t (*mod_state)();                         // platform key modifier state
     void (*text_input)(bool on);
+    uint32_t (*double_click_time)();                 // milliseconds
 };
 
 // Installs a platform; null restores the real one. The pointer must stay valid while installed.

@@ -26,6 +26,16 @@ static int input_my = -1;
 // Set by flush_all_input: the next get_input drops what came in since.
 static bool input_flush_due = false;
 
+struct Press {
+    int source; // INPUT_PRESS_* source, -1 none
+    uint32_t time;
+    int clicks; // the platform's count of quick clicks, 0 unknown
+};
+// The latest press a reader got, and the one that was latest when a screen ended: the second press of a double
+// click or of a hurried key comes after the next screen's first read, so the flush cannot drop it; this does.
+static Press last_press = { -1, 0, 0 };
+static Press ending_press = { -1, 0, 0 };
+
 static BackgroundProcess* bk_list = nullptr;
 static bool bk_disabled = false;
 static bool game_paused = false;
@@ -67,6 +77,8 @@ int VXW_input_init(int ignored)
     VXW95_clear_time_stamps();
     flush_input_buffer();
     input_flush_due = false;
+    last_press.source = -1;
+    ending_press.source = -1;
     input_mx = -1;
     input_my = -1;
 
@@ -119,11 +131,30 @@ static void drop_player_input()
 
 void flush_all_input()
 {
+    ending_press = last_press;
     drop_player_input();
     flush_input_buffer();
     // Again at the next read: what the player gives while the next screen is drawn or faded in is still the old
     // screen's. Codes the program itself queues meanwhile are for the next screen and stay.
     input_flush_due = true;
+}
+
+bool input_take_press(int source, int clicks)
+{
+    uint32_t now = get_time();
+    if (ending_press.source == source) {
+        bool quick = elapsed_tocks(now, ending_press.time) <= dxinput_platform()->double_click_time();
+        // The platform may count a longer double-click time than it tells: a click it counts as the next of
+        // the ending press's run is that run's.
+        bool counted = clicks >= 2 && (ending_press.clicks == 0 || clicks == ending_press.clicks + 1);
+        if (quick || counted) {
+            ending_press.clicks = clicks;
+            return false;
+        }
+    }
+    ending_press.source = -1;
+    last_press = Press { source, now, clicks };
+    return true;
 }
 
 InputCode get_input()

@@ -27,6 +27,13 @@ static void vcr_live_key()
     }
 }
 
+// Keys held with others, and keys that switch a state: neither ends a screen, nor is a second press of one.
+static bool is_modifier_or_lock(int scancode)
+{
+    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK
+        || scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
+}
+
 static void handle_key_event(const SDL_KeyboardEvent* event)
 {
     if (kb_is_disabled()) {
@@ -48,6 +55,10 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
     // The platform repeats a key whose press the keyboard has forgotten (a screen ended and cleared it): the
     // key stays silent until it is let go and pressed again.
     if (down && event->repeat != 0 && stamp->tick == 0xFFFFFFFF) {
+        return;
+    }
+    // A fresh press the screen that ended takes leaves no trace: its repeats and release stay silent as above.
+    if (down && stamp->tick == 0xFFFFFFFF && !is_modifier_or_lock(scancode) && !input_take_press(scancode, 0)) {
         return;
     }
     if (down) {

@@ -215,13 +215,46 @@ int kb_getch()
     return kb_scan_to_ascii();
 }
 
-void kb_clear()
+void kb_reset()
 {
     if (kb_installed) {
         kb_reset_state();
     }
     dxinput_flush_keyboard_buffer();
     VXW95_clear_time_stamps();
+}
+
+// After the platform's queue is flushed its modifier state counts what it dropped. A recording takes a
+// modifier whose change the flush dropped, so its replay holds the same keys.
+static void kb_hold_modifiers()
+{
+    static const struct {
+        int key;
+        uint32_t mod;
+    } modifiers[] = {
+        { KEY_NUM_LSHIFT, KMOD_LSHIFT }, { KEY_NUM_RSHIFT, KMOD_RSHIFT }, { KEY_NUM_LCTRL, KMOD_LCTRL },
+        { KEY_NUM_RCTRL, KMOD_RCTRL },   { KEY_NUM_LALT, KMOD_LALT },     { KEY_NUM_RALT, KMOD_RALT },
+    };
+    bool replay = (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
+    uint32_t mod = replay ? 0 : dxinput_platform()->mod_state();
+    for (const auto& modifier : modifiers) {
+        bool down = replay ? vcr_key_is_down(modifier.key) : (mod & modifier.mod) != 0;
+        if (!replay && down != vcr_key_is_down(modifier.key)) {
+            vcr_record_key(modifier.key, down);
+        }
+        if (down) {
+            keys[modifier.key] = 1;
+            keynumpress++;
+        }
+    }
+}
+
+void kb_clear()
+{
+    kb_reset();
+    if (kb_installed && !kb_disabled) {
+        kb_hold_modifiers();
+    }
 }
 
 void kb_wait()

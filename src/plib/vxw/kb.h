@@ -69,7 +69,11 @@ int VXW_kb_set();
 void VXW_kb_restore();
 void kb_simulate_key(KeyboardData* data);
 int kb_getch();
+// Forgets every key the player has given: nothing is down nor waiting, except Shift, Ctrl and Alt, which stay
+// down while the platform (in a replay, the replayed records) holds them: no repeat would bring them back.
 void kb_clear();
+// As kb_clear, the modifiers too: a recording or a replay starts from a keyboard with nothing down.
+void kb_reset();
 void kb_wait();
 void kb_disable();
 void kb_enable();

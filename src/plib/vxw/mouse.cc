@@ -7,6 +7,7 @@
 #include "plib/color/color.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/vcr.h"
@@ -63,6 +64,10 @@ static int raw_buttons = 0;
 // leaves held_back when a sample finds it up.
 static bool hold_back_armed = false;
 static int held_back = 0;
+// The player's buttons at the last live read, and those whose press went to the screen that ended (they stay
+// silent until let go).
+static int live_buttons = 0;
+static int dropped_buttons = 0;
 static uint32_t left_time = 0;
 static uint32_t right_time = 0;
 
@@ -128,6 +133,8 @@ int VXW_mouse_init()
     raw_buttons = 0;
     hold_back_armed = false;
     held_back = 0;
+    live_buttons = 0;
+    dropped_buttons = 0;
     gMouseWheelX = 0;
     gMouseWheelY = 0;
 
@@ -418,6 +425,29 @@ static bool vcr_playing()
     return (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
 }
 
+// Fresh presses the input layer gives to the screen that ended are taken out before the recording sees them,
+// so a replay gets the buttons the program got.
+static int drop_ended_screens_presses(int buttons, const MouseData& data)
+{
+    static const struct {
+        int state;
+        int source;
+        int index;
+    } kinds[] = {
+        { MOUSE_STATE_LEFT_BUTTON_DOWN, INPUT_PRESS_MOUSE_LEFT, 0 },
+        { MOUSE_STATE_RIGHT_BUTTON_DOWN, INPUT_PRESS_MOUSE_RIGHT, 1 },
+    };
+    dropped_buttons &= buttons;
+    int fresh = buttons & ~live_buttons & ~dropped_buttons;
+    live_buttons = buttons;
+    for (const auto& kind : kinds) {
+        if ((fresh & kind.state) != 0 && !input_take_press(kind.source, data.clicks[kind.index])) {
+            dropped_buttons |= kind.state;
+        }
+    }
+    return buttons & ~dropped_buttons;
+}
+
 void mouse_info()
 {
     if (!have_mouse || mouse_is_hidden || mouse_disabled) {
@@ -457,6 +487,8 @@ void mouse_info()
         dx = 0;
         dy = 0;
         buttons = last_buttons;
+    } else {
+        buttons = drop_ended_screens_presses(buttons, data);
     }
 
     mouse_simulate_input(dx, dy, buttons);

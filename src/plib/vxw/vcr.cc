@@ -210,6 +210,11 @@ void vcr_record_key(int key, bool down)
     vcr_key_down[key] = down;
 }
 
+bool vcr_key_is_down(int key)
+{
+    return key >= 0 && key <= 255 && vcr_key_down[key];
+}
+
 bool vcr_dump_buffer()
 {
     if (vcr_buffer == nullptr || vcr_file == nullptr) {
@@ -320,7 +325,7 @@ bool vcr_record(const char* fileName)
     vcr_counter = 1;
     vcr_time = 0;
     vcr_start_time = get_time();
-    kb_clear();
+    kb_reset();
     for (int key = 0; key < 256; key++) {
         vcr_key_down[key] = keys[key] != 0;
     }
@@ -344,7 +349,7 @@ bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback
     }
 
     vcr_wait_for_buttons_up();
-    kb_clear();
+    kb_reset();
 
     vcr_terminated_condition = VCR_TERMINATION_CONDITION_DONE;
     vcr_terminate_flags = 0;
@@ -363,7 +368,7 @@ void vcr_stop()
     if (vcr_state == VCR_STATE_RECORDING || vcr_state == VCR_STATE_PLAYING) {
         vcr_state |= VCR_STATE_STOP_REQUESTED;
     }
-    kb_clear();
+    kb_reset();
 }
 
 uint32_t vcr_status()
@@ -422,7 +427,7 @@ static void vcr_replay_start(const VcrEntry* e)
     mouse_hide();
     mouse_set_position(e->initial.mouseX, e->initial.mouseY);
     mouse_show();
-    kb_clear();
+    kb_reset();
     std::memset(vcr_key_down, 0, sizeof(vcr_key_down));
     vcr_terminate_flags = vcr_temp_terminate_flags;
     vcr_start_time = get_time();

@@ -73,6 +73,8 @@ using VcrNotifyFunc = void (*)(int condition);
 bool vcr_record(const char* fileName);
 // Called by the keyboard for every press, repeat and release while recording.
 void vcr_record_key(int key, bool down);
+// Whether the key is down by the records written so far, or in a replay by those replayed.
+bool vcr_key_is_down(int key);
 // Stop flags VCR_TERMINATE_*; the callback receives VCR_TERMINATION_CONDITION_* when playback ends.
 bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback);
 // Requests the end at the next vcr_update and clears the keyboard.
