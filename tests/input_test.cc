@@ -634,7 +634,7 @@ TEST_F(InputTest, ASecondPressOfTheKeyOrButtonThatEndedAScreenIsThatScreens)
     };
     const Case cases[] = {
         {"Escape, Escape 150 ms later", SDL_SCANCODE_ESCAPE, SDL_SCANCODE_ESCAPE, 150, 0, false},
-        {"Escape, Escape at the double-click time", SDL_SCANCODE_ESCAPE, SDL_SCANCODE_ESCAPE, 500, 0, false},
+        {"Escape, Escape just within the double-click time", SDL_SCANCODE_ESCAPE, SDL_SCANCODE_ESCAPE, 499, 0, false},
         {"Escape, Escape 600 ms later", SDL_SCANCODE_ESCAPE, SDL_SCANCODE_ESCAPE, 600, 0, true},
         {"'i', then 'c' at once", SDL_SCANCODE_I, SDL_SCANCODE_C, 20, 0, true},
         {"a click, a click 150 ms later", -1, -1, 150, 0, false},
@@ -644,6 +644,7 @@ TEST_F(InputTest, ASecondPressOfTheKeyOrButtonThatEndedAScreenIsThatScreens)
         {"a click, then Escape at once", -1, SDL_SCANCODE_ESCAPE, 20, 0, true},
         {"Return, then a click at once", SDL_SCANCODE_RETURN, -1, 20, 0, true},
     };
+    driver.set_double_click_time(500);
     mouse_show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -90,7 +90,8 @@ public:
         auto tx = std::make_shared<int>(0);
         auto ty = std::make_shared<int>(0);
         InputDriver* d = &driver_;
-        return then([d, where, right, phase, tx, ty] {
+        std::shared_ptr<uint32_t> last = last_press_;
+        return then([d, where, right, phase, tx, ty, last] {
             switch (*phase) {
             case 0:
                 switch (where(tx.get(), ty.get())) {
@@ -110,6 +111,11 @@ public:
                 *phase = 2;
                 return false;
             case 2:
+                // A hand clicks no faster than a double click: a quicker second click would be the ended screen's.
+                if (d->now() - *last < 500) {
+                    return false;
+                }
+                *last = d->now();
                 right ? d->mouse_right(true) : d->mouse_left(true);
                 *phase = 3;
                 return false;
@@ -260,6 +266,7 @@ private:
     std::vector<Step> steps_;
     size_t index_ = 0;
     uint32_t last_pass_ = UINT32_MAX;
+    std::shared_ptr<uint32_t> last_press_ = std::make_shared<uint32_t>(0);
 };
 
 bool in_start_map()

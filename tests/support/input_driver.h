@@ -59,7 +59,9 @@ public:
     // key_down and key_up of Shift, Ctrl and Alt keep their bits as the platform does.
     void set_mod_state(uint32_t mod) { mod_state_ = mod; }
     uint32_t mod_state() const { return mod_state_; }
-    // The time within which the platform counts a second click as a double click.
+    // The time within which the platform counts a second click as a double click: none unless set, for tests
+    // that answer screen after screen on a clock that hardly moves; play-throughs, which keep time as a
+    // player does, set the platform's usual 500 ms.
     void set_double_click_time(uint32_t ms) { double_click_time_ = ms; }
 
     // One get_input pass, and a run of passes keeping every result that is not -1.
@@ -89,7 +91,7 @@ private:
     int rel_y_ = 0;
     uint32_t buttons_ = 0;
     uint32_t mod_state_ = 0;
-    uint32_t double_click_time_ = 500;
+    uint32_t double_click_time_ = 0;
     int quit_count_ = 0;
     int exit_status_ = -1;
     int idle_calls_ = 0;

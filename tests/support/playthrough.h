@@ -54,6 +54,7 @@ public:
     Playthrough()
     {
         built_ = sample_copy(dir_.path());
+        driver_.set_double_click_time(500);
     }
 
     bool built() const { return built_; }

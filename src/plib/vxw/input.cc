@@ -143,7 +143,7 @@ bool input_take_press(int source, int clicks)
 {
     uint32_t now = get_time();
     if (ending_press.source == source) {
-        bool quick = elapsed_tocks(now, ending_press.time) <= dxinput_platform()->double_click_time();
+        bool quick = elapsed_tocks(now, ending_press.time) < dxinput_platform()->double_click_time();
         // The platform may count a longer double-click time than it tells: a click it counts as the next of
         // the ending press's run is that run's.
         bool counted = clicks >= 2 && (ending_press.clicks == 0 || clicks == ending_press.clicks + 1);
