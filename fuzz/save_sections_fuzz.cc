@@ -297,7 +297,8 @@ int expected(size_t which, const uint8_t* data, size_t size)
         break;
     case 13: {
         std::vector<int32_t> v = read_words(&r, 2);
-        if (r.failed || v[0] < 0 || v[0] > PARTY_MEMBER_CAPACITY) {
+        if (r.failed || v[0] < 0 || v[0] > PARTY_MEMBER_CAPACITY || v[1] < PARTY_ITEM_COUNT_FIRST
+            || v[1] > PARTY_ITEM_COUNT_LAST) {
             return 0;
         }
         for (int32_t id : read_words(&r, std::max(v[0] - 1, 0))) {

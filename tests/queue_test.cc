@@ -364,10 +364,11 @@ TEST_F(QueueTest, SaveAndLoadKeepOrderObjectsAndPayloads)
     }
     EXPECT_EQ(bytes, expected);
 
-    // The held item resolves to its holder, the outermost object that carries it.
+    // The held item resolves to itself, not to the bag that carries it.
     ASSERT_EQ(load(bytes), 0);
     EXPECT_EQ(queue_find(critter, EVENT_TYPE_POISON), 1);
-    EXPECT_EQ(queue_find(bag, EVENT_TYPE_POISON), 1);
+    EXPECT_EQ(queue_find(held, EVENT_TYPE_POISON), 1);
+    EXPECT_EQ(queue_find(bag, EVENT_TYPE_POISON), 0);
     set_game_time(1006);
     queue_process();
     EXPECT_EQ(ran, (std::vector<std::string>{"5:5", "4:-1", "5:6"}));
@@ -453,6 +454,43 @@ TEST_F(QueueTest, EventsSavedWithoutAnObjectSurviveWhereTheirHandlerNeedsNone)
     set_game_time(1000 + EVENT_TYPE_COUNT);
     queue_process();
     EXPECT_EQ(ran, (std::vector<std::string>{"3:-1", "4:-1", "5:-1", "10:-1", "12:-1"}));
+}
+
+// Every kind of event an item carries (a flare's burn-out, a charge's timers, a device's trickle, its script's
+// timers, and any other) comes back on the item after a load, wherever it is carried: in a pack, or in a
+// container in the pack. Its holder gets none of them.
+TEST_F(QueueTest, AnEventOfACarriedItemComesBackOnTheItemNotItsHolder)
+{
+    describe_without_payloads(std::make_integer_sequence<int, EVENT_TYPE_COUNT>{});
+    Object* holder = new_item(400);
+    holder->id = 800;
+    auto carry = [](Object* into, int id, int pid) {
+        Object* item = nullptr;
+        EXPECT_EQ(obj_new(&item, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0), pid), 0);
+        EXPECT_EQ(obj_disconnect(item, nullptr), 0);
+        item->id = id;
+        item->owner = into;
+        into->inventory.items = static_cast<InventoryItem*>(mem_malloc(sizeof(InventoryItem)));
+        into->inventory.items[0] = InventoryItem{item, 1};
+        into->inventory.length = 1;
+        into->inventory.capacity = 1;
+        return item;
+    };
+    protos().add(0x0000002, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0))->item.data.type = ITEM_TYPE_CONTAINER;
+    Object* box = carry(holder, 801, 0x0000002);
+    Object* boxed = carry(box, 802, 0x0000001);
+    for (Object* item : {box, boxed}) {
+        for (int type = 0; type < EVENT_TYPE_COUNT; type++) {
+            ASSERT_EQ(queue_add(100 + type, item, nullptr, type), 0);
+        }
+    }
+    ASSERT_EQ(load(saved()), 0);
+    for (int type = 0; type < EVENT_TYPE_COUNT; type++) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(queue_find(box, type), 1);
+        EXPECT_EQ(queue_find(boxed, type), 1);
+        EXPECT_EQ(queue_find(holder, type), 0);
+    }
 }
 
 } // namespace

@@ -403,14 +403,14 @@ int queue_save(DB_FILE* stream)
 
 namespace {
 
+// The object of a saved event: the first object of the map with the identifier, or the item that has it in some
+// object's inventory at any depth. Never the holder: a carried flare's burn-out would destroy whoever carries it.
 Object* queue_find_object(int id)
 {
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-        if (object->id == id) {
-            return object;
-        }
-        if (inven_find_id(object, id) != nullptr) {
-            return object;
+        Object* found = inven_find_id(object, id);
+        if (found != nullptr) {
+            return found;
         }
     }
     return nullptr;
