@@ -898,11 +898,7 @@ int VXW_check_buttons(Window* w, int* code_out)
         // over from elsewhere, presses nothing.
         bool fresh = (bits & 0xC) == 0;
         if (b != hovered && b != pressed && !fresh) {
-            int id = w->id;
-            if ((b->flags & BUTTON_DRAG) != 0 && (bits & 0xC) == 0) {
-                drag_by_button(&w, &b);
-            }
-            last_button_winID = id;
+            last_button_winID = w->id;
             return 0;
         }
 
