@@ -149,7 +149,9 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
             for (int x = 420; x < 600; x++) {
                 below_story += buffer[300 * 640 + x] == buffer[30 * 640 + 40] ? 0 : 1;
             }
-        }).code(27);
+        });
+        keep_shot(s, "select");
+        s.code(27);
     });
     EXPECT_NE(face_row, blank_row);
     EXPECT_EQ(blank_row, 6);  // the panel's own colour
