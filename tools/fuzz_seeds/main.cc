@@ -362,9 +362,9 @@ std::vector<Seed> seeds()
     critters.insert(critters.end(), critterList.begin(), critterList.end());
     out.push_back({"proto_list_fuzz/critters.lst", critters});
     // Biographies: the sample's own, and one whose lines are longer than the panel and the reader's buffer.
-    out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text("Fighter"))});
+    out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text(SHELL_PREMADES[0]))});
     out.push_back({"biography_fuzz/long_lines.bio",
-        bytes_of_text(std::string(300, 'W') + "\r\n" + std::string(40, 'i') + "\n\n" + shell_biography_text("x"))});
+        bytes_of_text(std::string(300, 'W') + "\r\n" + std::string(40, 'i') + "\n\n" + shell_biography_text(SHELL_PREMADES[1]))});
     // Credits and quotes: the sample's two files, and one with carriage returns, a title wider than the screen,
     // a line longer than the reader keeps, a NUL and a last line left open.
     out.push_back({"credits_text_fuzz/credits.txt", bytes_of_text(shell_credits_text())});
