@@ -169,11 +169,15 @@ void add_save_section_seeds(std::vector<Seed>& out)
     // The preferences a player might choose: hard, full violence, subtitles, a slower text delay, quiet music.
     preferences = {2, 1, 3, 2, 1, 1, 1, 0, 0, 1, 1, 25, 4.5, 22281, 8000, 22281, 22281, 1.2, 1.5, 1};
     out.push_back({"save_sections_fuzz/options.dat", written_section(7, save_options)});
-    // The three floats not numbers (of either sign) and beyond every number.
+    // The three floats not numbers (of either sign), then beyond every number.
     preferences.text_delay = std::numeric_limits<double>::quiet_NaN();
     preferences.gamma_value = -std::numeric_limits<double>::quiet_NaN();
-    preferences.mouse_sens = std::numeric_limits<double>::infinity();
+    preferences.mouse_sens = std::numeric_limits<double>::quiet_NaN();
     out.push_back({"save_sections_fuzz/options_not_numbers.dat", written_section(7, save_options)});
+    preferences.text_delay = std::numeric_limits<double>::infinity();
+    preferences.gamma_value = -std::numeric_limits<double>::infinity();
+    preferences.mouse_sens = std::numeric_limits<double>::infinity();
+    out.push_back({"save_sections_fuzz/options_infinite.dat", written_section(7, save_options)});
     editor_reset();
     out.push_back({"save_sections_fuzz/editor.dat", written_section(8, editor_save)});
     init_world_map();
