@@ -25,6 +25,7 @@
 #include "int/intrpret.h"
 #include "plib/vxw/memory.h"
 #include "support/db_fixture.h"
+#include "support/day_event_watch.h"
 #include "support/debug_capture.h"
 #include "support/object_world.h"
 #include "support/interp_env.h"
@@ -707,7 +708,7 @@ TEST_F(ScriptsTest, MidnightCountdownShowsEachWarningOnceWhateverTheNumberOfVari
 // Three days before the clock's end, an hour at a time to past it: midnight strikes on each of the three days
 // it can reach, once, and the next, past the end, is dropped with a line in the log instead of wrapping to a
 // time already due. The handlers are held to a few runs at one clock, so that a wrapping queue fails here
-// rather than hanging.
+// rather than hanging (support/day_event_watch.h).
 TEST_F(ScriptsTest, MidnightStrikesOnceADayUpToTheClocksEndAndNotAfter)
 {
     std::vector<int> globals(102, 0);
@@ -715,31 +716,7 @@ TEST_F(ScriptsTest, MidnightStrikesOnceADayUpToTheClocksEndAndNotAfter)
     game_global_vars = globals.data();
     num_game_global_vars = 102;
     std::snprintf(map_data.name, sizeof(map_data.name), "%s", "END.MAP");
-    static std::vector<int> strikes;
-    static int updates_at_end = 0;
-    strikes.clear();
-    updates_at_end = 0;
-    auto at_most_thrice = [](int type) {
-        static int last_clock[EVENT_TYPE_COUNT];
-        static int runs[EVENT_TYPE_COUNT];
-        runs[type] = last_clock[type] == game_time() ? runs[type] + 1 : 1;
-        last_clock[type] = game_time();
-        return runs[type] <= 3;
-    };
-    static bool (*held)(int) = at_most_thrice;
-    QueueEventTypeDescription midnight{[](Object* object, void* data) {
-                                           strikes.push_back(game_time());
-                                           return held(EVENT_TYPE_GAME_TIME) ? gtime_q_process(object, data) : 0;
-                                       },
-                                       nullptr, nullptr, nullptr, true, nullptr};
-    QueueEventTypeDescription update{[](Object* object, void* data) {
-                                         updates_at_end += game_time() == INT_MAX ? 1 : 0;
-                                         return held(EVENT_TYPE_MAP_UPDATE) ? scr_map_q_process(object, data) : 0;
-                                     },
-                                     nullptr, nullptr, nullptr, true, nullptr};
-    queue_set_type_description(EVENT_TYPE_GAME_TIME, &midnight);
-    queue_set_type_description(EVENT_TYPE_MAP_UPDATE, &update);
-
+    DayEventWatch watch;
     set_game_time(INT_MAX - 3 * GAME_TIME_TICKS_PER_DAY);
     ASSERT_EQ(gtime_q_add(), 0);
     log.clear();
@@ -748,21 +725,19 @@ TEST_F(ScriptsTest, MidnightStrikesOnceADayUpToTheClocksEndAndNotAfter)
         queue_process();
     }
     EXPECT_EQ(game_time(), INT_MAX);
-    // The last three midnights the clock holds, each within the minute after it.
+    // The last three midnights the clock holds, each struck within the hour (a step) after it.
     const int last_midnight = INT_MAX / GAME_TIME_TICKS_PER_DAY * GAME_TIME_TICKS_PER_DAY;
-    ASSERT_EQ(strikes.size(), 3u);
+    ASSERT_EQ(watch.midnights.size(), 3u);
     for (int i = 0; i < 3; i++) {
         int midnight_due = last_midnight - (2 - i) * GAME_TIME_TICKS_PER_DAY;
-        EXPECT_GE(strikes[i], midnight_due) << i;
-        EXPECT_LT(strikes[i], midnight_due + GAME_TIME_TICKS_PER_HOUR) << i;
+        EXPECT_GE(watch.midnights[i], midnight_due) << i;
+        EXPECT_LT(watch.midnights[i], midnight_due + GAME_TIME_TICKS_PER_HOUR) << i;
     }
-    EXPECT_LE(updates_at_end, 1);
+    EXPECT_EQ(watch.most_runs_at_one_clock, 1);
     EXPECT_EQ(queue_next_time(), 0) << "nothing is left that the clock could reach";
     EXPECT_NE(log.text().find("event of type 4 due"), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("event of type 12 due"), std::string::npos) << log.text();
 
-    queue_set_type_description(EVENT_TYPE_GAME_TIME, nullptr);
-    queue_set_type_description(EVENT_TYPE_MAP_UPDATE, nullptr);
     game_global_vars = nullptr;
     num_game_global_vars = 0;
 }
