@@ -272,6 +272,10 @@ TEST_F(Wristal, RestingUntilHealedStopsAfterAStepThatHealsNothing)
 TEST_F(Wristal, AGameLoadedTwoHoursBeforeTheClocksEndRestsUntilHealedAndTheClockStaysAtItsEnd)
 {
     ASSERT_GE(rate(), 1);
+    // No slot or map copy left for a later test.
+    struct FreshData {
+        ~FreshData() { EXPECT_TRUE(KeptGame::fresh_data()); }
+    } fresh_at_end;
     DayEventWatch watch;
     // The day events as a game that reached this time holds them, not the start's midnight long past.
     set_game_time(GAME_TIME_END - 2 * kHour);
