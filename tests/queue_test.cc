@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 #include "support/bytes.h"
+#include "support/debug_capture.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"
 #include "main/test_main.h"
@@ -195,6 +197,64 @@ TEST_F(QueueTest, NonZeroResultEndsTheRunAndHandlersMayQueueMore)
     EXPECT_EQ(ran, (std::vector<std::string>{"3:1", "3:2", "3:3", "3:4", "3:99"}));
     EXPECT_EQ(queue_process(), 0);
     EXPECT_EQ(ran.size(), 5u);
+}
+
+// The clock stops at its end, so an event due after it could never run: it is dropped with its payload and a
+// line in the log, where a wrapped due time would have been in the past and run at once, every time.
+TEST_F(QueueTest, AnEventPastTheClocksEndIsDroppedWithItsPayloadAndNoDueTimeWraps)
+{
+    QueueEventTypeDescription poison{handle5, free_block, nullptr, nullptr, false, nullptr};
+    queue_set_type_description(EVENT_TYPE_POISON, &poison);
+    struct Case {
+        int clock;
+        int delay;
+        bool queued;
+        int due;
+    } cases[] = {
+        {INT_MAX - 10, 10, true, INT_MAX},
+        {INT_MAX - 10, 11, false, 0},
+        {INT_MAX, 1, false, 0},
+        {INT_MAX, INT_MAX, false, 0},
+        {1000, INT_MAX, false, 0},
+        {INT_MAX, 0, true, INT_MAX},
+        {INT_MAX, INT_MIN, true, -1},
+        {-100, INT_MIN, true, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        queue_clear();
+        set_game_time(c.clock);
+        int* payload = static_cast<int*>(mem_malloc(sizeof(int)));
+        *payload = 7;
+        DebugCapture log;
+        EXPECT_EQ(queue_add(c.delay, nullptr, payload, EVENT_TYPE_POISON), 0) << c.clock << " + " << c.delay;
+        EXPECT_EQ(queue_next_time(), c.due) << c.clock << " + " << c.delay;
+        bool logged = log.text().find("past the clock's end") != std::string::npos;
+        EXPECT_EQ(logged, !c.queued) << c.clock << " + " << c.delay << ": " << log.text();
+    }
+    queue_clear();
+
+    // A handler that queues itself again a minute on, as the day's events do, runs once at the clock's end and
+    // lets the pass end. Held to a few runs so that a wrapping queue fails here instead of hanging.
+    static int runs = 0;
+    runs = 0;
+    QueueEventTypeDescription again{[](Object*, void*) {
+                                        if (++runs < 5) {
+                                            queue_add(600, nullptr, nullptr, EVENT_TYPE_MAP_UPDATE);
+                                        }
+                                        return 0;
+                                    },
+                                    nullptr, nullptr, nullptr, true, nullptr};
+    queue_set_type_description(EVENT_TYPE_MAP_UPDATE, &again);
+    set_game_time(INT_MAX - 600);
+    ASSERT_EQ(queue_add(600, nullptr, nullptr, EVENT_TYPE_MAP_UPDATE), 0);
+    inc_game_time(1000);
+    EXPECT_EQ(game_time(), INT_MAX);
+    EXPECT_EQ(queue_process(), 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(queue_next_time(), 0);
+    EXPECT_EQ(queue_process(), 0);
+    EXPECT_EQ(runs, 1);
+    queue_set_type_description(EVENT_TYPE_MAP_UPDATE, nullptr);
 }
 
 TEST_F(QueueTest, FindRemoveAndClearByTest)

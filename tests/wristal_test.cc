@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/shell/loadsave.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/art.h"
@@ -35,6 +37,7 @@
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
+#include "support/day_event_watch.h"
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
@@ -262,6 +265,42 @@ TEST_F(Wristal, RestingUntilHealedStopsAfterAStepThatHealsNothing)
     // The 9 hours worked out at the start, then one step that healed nothing.
     EXPECT_EQ(game_time() - start, (9 + 3) * kHour);
     EXPECT_FALSE(wrx_bailed());
+}
+
+// A game saved two hours before the clock's end and loaded again rests until healed: the rest heals the player
+// and ends, the clock stays at its end, midnight past the end is never struck, and no day event runs again and
+// again at the stopped clock (support/day_event_watch.h holds them so that a wrapping queue fails instead of
+// hanging). Under the test build's sanitizers a rest sum that overflowed would stop the program here.
+TEST_F(Wristal, AGameLoadedTwoHoursBeforeTheClocksEndRestsUntilHealedAndTheClockStaysAtItsEnd)
+{
+    ASSERT_GE(rate(), 1);
+    // No slot or map copy left for a later test.
+    struct FreshData {
+        ~FreshData() { EXPECT_TRUE(KeptGame::fresh_data()); }
+    } fresh_at_end;
+    DayEventWatch watch;
+    // The day events as a game that reached this time holds them, not the start's midnight long past.
+    set_game_time(GAME_TIME_END - 2 * kHour);
+    queue_clear_type(EVENT_TYPE_GAME_TIME, nullptr);
+    queue_clear_type(EVENT_TYPE_MAP_UPDATE, nullptr);
+    ASSERT_EQ(gtime_q_add(), 0);
+    slot_cursor = 0;
+    std::snprintf(LSData[0].description, sizeof(LSData[0].description), "%s", "The clock's end");
+    ASSERT_EQ(SaveSlot(), 0);
+    DebugCapture log;
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_EQ(game_time(), GAME_TIME_END - 2 * kHour);
+    EXPECT_NE(log.text().find("\nQUEUE: event of type 4 due"), std::string::npos) << "the midnight past the end";
+
+    befriend_all();
+    wound_to(max_hits() - 3 * rate());
+    run(1, [](InputScript& s) { s.idle().idle().code(522); }, 10000);
+    EXPECT_EQ(hits(), max_hits());
+    EXPECT_EQ(game_time(), GAME_TIME_END);
+    EXPECT_FALSE(wrx_bailed());
+    EXPECT_TRUE(watch.midnights.empty());
+    EXPECT_EQ(watch.most_runs_at_one_clock, 1);
+    EXPECT_EQ(queue_next_time(), 0) << "nothing is left that the clock could reach";
 }
 
 // On a data disk's pages Page Down shows the next page and does nothing on the last; Page Up shows the page
