@@ -7,6 +7,7 @@
 // the start wrote (the start map's copy and a fresh automap database) and writes them into a second one; its
 // copy is read from there and written into a third.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,7 @@
 #include "plib/vxw/win.h"
 #include "support/automap_writer.h"
 #include "support/bytes.h"
+#include "support/rules_writer.h"
 #include "support/sample_copy.h"
 #include "support/scratch.h"
 
@@ -166,6 +168,12 @@ void check(bool condition, int line = __builtin_LINE())
     }
 }
 
+// Each base statistic's limits, from the rules rather than the game.
+const std::array<StatLimits, 35> statLimits = stat_base_limits();
+static_assert(SAVEABLE_STAT_COUNT == 35);
+// The preferences a section that cannot be read leaves.
+PreferenceValues defaults;
+
 // The critters a combat is taken up among (those shown on the map's elevation) with their combat numbers before a
 // load renumbers them.
 std::vector<std::pair<ObjectHandle, int>> fighters;
@@ -231,10 +239,23 @@ int expected(size_t which, const uint8_t* data, size_t size)
 {
     DbReader r = db_reader(data, size);
     switch (which) {
-    case 0:
-        read_words(&r, 1 + 1 + 2 * SAVEABLE_STAT_COUNT + SKILL_COUNT + 3);
-        // A player outside the limits is refused, which the checks below leave to the loader.
-        return r.failed ? 0 : -1;
+    case 0: {
+        // The player is taken exactly when every base statistic lies within the rules' limits and no skill
+        // holds negative points; bonuses, flags and the rest may hold anything.
+        std::vector<int32_t> w = read_words(&r, 1 + 1 + 2 * SAVEABLE_STAT_COUNT + SKILL_COUNT + 3);
+        if (r.failed) {
+            return 0;
+        }
+        const int32_t* base = &w[2];
+        const int32_t* skills = &w[2 + 2 * SAVEABLE_STAT_COUNT];
+        for (int stat = 0; stat < SAVEABLE_STAT_COUNT; stat++) {
+            StatLimits l = statLimits[static_cast<size_t>(stat)];
+            if (base[stat] < l.low || base[stat] > l.high) {
+                return 0;
+            }
+        }
+        return std::all_of(skills, skills + SKILL_COUNT, [](int32_t points) { return points >= 0; }) ? 1 : 0;
+    }
     case 1:
         read_words(&r, KILL_TYPE_COUNT);
         break;
@@ -297,7 +318,8 @@ int expected(size_t which, const uint8_t* data, size_t size)
         break;
     case 13: {
         std::vector<int32_t> v = read_words(&r, 2);
-        if (r.failed || v[0] < 0 || v[0] > PARTY_MEMBER_CAPACITY) {
+        if (r.failed || v[0] < 0 || v[0] > PARTY_MEMBER_CAPACITY || v[1] < PARTY_ITEM_COUNT_FIRST
+            || v[1] > PARTY_ITEM_COUNT_LAST) {
             return 0;
         }
         for (int32_t id : read_words(&r, std::max(v[0] - 1, 0))) {
@@ -399,9 +421,13 @@ void check_state(size_t which, const uint8_t* data, size_t size)
         for (size_t i = 0; i < 4; i++) {
             check(*volumes[i] == kept(w[14 + i], 0, 32767));
         }
-        check(std::isnan(real(13)) || p.text_delay == std::clamp(real(13), 1.0, 6.0));
-        check(std::isnan(real(19)) || p.mouse_sens == std::clamp(real(19), 1.0, 2.5));
-        check(std::isnan(real(18)) || p.gamma_value == std::clamp(real(18), GAMMA_MIN, GAMMA_MAX));
+        // A float that is not a number leaves the preference at its default.
+        auto kept_real = [&](size_t at, double low, double high, double fallback) {
+            return std::isnan(real(at)) ? fallback : std::clamp(real(at), low, high);
+        };
+        check(p.text_delay == kept_real(13, 1.0, 6.0, defaults.text_delay));
+        check(p.gamma_value == kept_real(18, GAMMA_MIN, GAMMA_MAX, defaults.gamma_value));
+        check(p.mouse_sens == kept_real(19, 1.0, 2.5, defaults.mouse_sens));
         break;
     }
     case 8: {
@@ -594,6 +620,14 @@ void start()
         return;
     }
     if (!save_bytes(stat_save, &stats)) {
+        return;
+    }
+    // A short section sets the defaults; the start's preferences come back after.
+    if (load_bytes(load_options, nullptr, 0) == 0) {
+        return;
+    }
+    defaults = preferences;
+    if (load_bytes(load_options, baseline[7]) != 0) {
         return;
     }
     note_cids();

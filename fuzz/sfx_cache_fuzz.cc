@@ -1,10 +1,12 @@
-// The effect list and cache over a sound file of any bytes: the file is listed under three names (as it is, and
-// twice followed by zeros, so that the effects together or alone outgrow a cache kept near its smallest size),
+// The effect list and cache over three sound files of any bytes, each listed under its own name (the second and
+// third followed by zeros, so that the effects together or alone outgrow a cache kept near its smallest size):
 // opened, read in pieces of varying length, sought from the start, the current place and the end, and closed.
 // Input: the cache's size in KB above 256, the two paddings in 2 KB steps, the count of step bytes, the steps,
-// then the file. Every result is checked against the same file decoded by the audio reader, which knows nothing
-// of the cache: an effect's size, the bytes at every place, a read refused only where that decode runs dry, an
-// open refused only where the effect and those held open cannot fit in the cache together.
+// then the lengths of the first two files (16 bits each) and the three files, the last taking what is left.
+// The files differ, so bytes of the wrong effect show. Every result is checked against each file decoded by the
+// audio reader, which knows nothing of the cache: an effect's size, the bytes at every place, a read refused only
+// where that decode runs dry, an open refused only where the effect and those held open cannot fit in the cache
+// together. Seeks and reads land often on an effect's first or last byte, or one past either.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -128,9 +130,22 @@ struct Input {
     int next() { return at < end ? data[at++] : 0; }
 };
 
-long pick_offset(Input& in, const Open& h)
+// Where a seek counts from, as the cache takes `whence` (any other value counts from the start).
+long seek_base(const Open& h, int whence)
 {
-    int kind = in.next() % 6;
+    return whence == 1 ? h.position : whence == 2 ? h.size : 0;
+}
+
+// Near an edge of the effect: its first byte, its end or the current place, up to two bytes either side.
+long edge_place(int pick, const Open& h)
+{
+    const long edges[] = {0, h.size, h.position};
+    return edges[(pick >> 4) % 3] + (pick & 0xF) % 5 - 2;
+}
+
+long pick_offset(Input& in, const Open& h, int whence)
+{
+    int kind = in.next() % 8;
     int low = in.next() | (in.next() << 8);
     switch (kind) {
     case 0:
@@ -145,15 +160,18 @@ long pick_offset(Input& in, const Open& h)
         const long extremes[] = {LONG_MIN, LONG_MAX, INT_MIN, INT_MAX, -1L - INT_MAX, 1L + INT_MAX, 0, -1};
         return extremes[low % 8];
     }
-    default:
+    case 5:
         return static_cast<long>(low) * 64 - (1L << 21);
+    default:
+        // The offset that lands there, from wherever the seek counts.
+        return edge_place(low, h) - seek_base(h, whence);
     }
 }
 
 // The place a seek must reach, or -1 when it must fail and leave the place alone.
 long expected_seek(const Open& h, long offset, int whence)
 {
-    long base = whence == 1 ? h.position : whence == 2 ? h.size : 0;
+    long base = seek_base(h, whence);
     if (offset < 0) {
         return offset < -base ? -1 : base + offset;
     }
@@ -220,8 +238,16 @@ void run(Input& in, long cacheBytes)
                 *h = Open{};
             }
             break;
-        case 2: {
-            unsigned count = static_cast<unsigned>(in.next() | (in.next() << 8)) % kPieceMax;
+        case 2:
+        case 7: {
+            unsigned count = 0;
+            if (op == 2) {
+                count = static_cast<unsigned>(in.next() | (in.next() << 8)) % kPieceMax;
+            } else {
+                // To the effect's end, up to two bytes short of it or past it.
+                long left = (legal ? h->size - h->position : 0) + in.next() % 5 - 2;
+                count = static_cast<unsigned>(std::clamp<long>(left, 0, kPieceMax));
+            }
             if (legal && h->position > kReadReach) {
                 break;
             }
@@ -253,7 +279,7 @@ void run(Input& in, long cacheBytes)
         }
         case 3: {
             int whence = in.next() % 4;
-            long offset = pick_offset(in, legal ? *h : Open{});
+            long offset = pick_offset(in, legal ? *h : Open{}, whence);
             long got = sfxc_cached_seek(which, offset, whence);
             if (!legal) {
                 check(got == -1);
@@ -289,8 +315,6 @@ void run(Input& in, long cacheBytes)
             }
             break;
         }
-        default:
-            break;
         }
         for (int i = 0; i < SFXC_HANDLE_COUNT; i++) {
             const Open& o = handles[i];
@@ -324,24 +348,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int cacheBytes = 0x40001 + data[0] * 1024;
     size_t pads[2] = {static_cast<size_t>(data[1]) * 2048, static_cast<size_t>(data[2]) * 2048};
     size_t steps = data[3];
-    size_t fileAt = 4 + steps < size ? 4 + steps : size;
-    std::vector<uint8_t> file(data + fileAt, data + size);
+    size_t stepsEnd = std::min(4 + steps, size);
+    // The first two files' lengths, then the files, each cut short where the input ends.
+    size_t at = std::min(stepsEnd + 4, size);
+    size_t lengths[kFileCount - 1] = {};
+    for (int i = 0; i < kFileCount - 1; i++) {
+        size_t field = stepsEnd + 2 * static_cast<size_t>(i);
+        lengths[i] = field + 1 < size ? data[field] | (data[field + 1] << 8) : 0;
+    }
+    bool anyEmpty = false;
     for (int i = 0; i < kFileCount; i++) {
-        std::vector<uint8_t> bytes = file;
+        size_t length = i < kFileCount - 1 ? std::min(lengths[i], size - at) : size - at;
+        std::vector<uint8_t> bytes(data + at, data + at + length);
+        at += length;
         if (i > 0) {
             bytes.resize(bytes.size() + pads[i - 1]);
         }
         stored[i] = bytes.size();
+        anyEmpty = anyEmpty || bytes.empty();
         if (!test::fuzz_write_input(kPaths[i], bytes.data(), bytes.size())) {
             __builtin_trap();
         }
     }
     if (sfxc_init(cacheBytes, "sound\\sfx\\") != 0) {
         // Only an empty file keeps the list from starting.
-        check(file.empty());
+        check(anyEmpty);
         return 0;
     }
-    Input in{data, size, 4, fileAt};
+    Input in{data, size, 4, stepsEnd};
     run(in, cacheBytes);
     sfxc_exit();
     forget_decodes();

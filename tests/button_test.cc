@@ -6,6 +6,7 @@
 #include "plib/color/color.h"
 #include "plib/vxw/button.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/win.h"
 #include "support/palette_writer.h"
@@ -87,6 +88,38 @@ TEST(Button, LeavingAHeldButtonAndComingBack)
     EXPECT_EQ(p.sys.move(180, 150), EXIT);
     EXPECT_EQ(p.sys.move(p.sx(0), 107), ENTER);
     EXPECT_EQ(p.sys.press(false), UP);
+}
+
+// A quick move and click, or a tap, brings the pointer onto the button in the pass that reads the press: the
+// press enters the button and the click is whole. A button held down elsewhere and carried over another presses
+// it not, even when the held button repeats its press there.
+TEST(Button, APressArrivingWithThePointerClicks)
+{
+    Panel p;
+    p.button(0, 0);
+    p.button(40, 0);
+    mouse_set_position(p.sx(0), 105);
+    p.sys.input().mouse_left(true);
+    EXPECT_EQ(p.sys.step(), DOWN);
+    EXPECT_EQ(p.shown(0), 2);
+    EXPECT_EQ(p.sys.press(false), UP);
+    EXPECT_EQ(p.shown(0), 3);
+    EXPECT_EQ(p.sys.move(180, 150), EXIT);
+
+    EXPECT_EQ(p.sys.move(p.sx(0), 105), ENTER);
+    EXPECT_EQ(p.sys.press(true), DOWN);
+    EXPECT_EQ(p.sys.move(p.sx(40), 105), EXIT);
+    std::vector<int> codes;
+    for (int pass = 0; pass < 4; pass++) {
+        p.sys.input().advance(300);
+        int code = p.sys.step();
+        if (code != -1) {
+            codes.push_back(code);
+        }
+    }
+    EXPECT_EQ(codes, std::vector<int>{}) << "the held press repeats over the second button";
+    EXPECT_EQ(p.shown(40), 1);
+    EXPECT_EQ(p.sys.press(false), -1);
 }
 
 TEST(Button, WithoutAHoverImageTheUpImageStays)

@@ -696,6 +696,30 @@ TEST_F(Dialogue, ATargetOutOfReachIsNotTalkedTo)
     EXPECT_NE(log.text().find("That one is too far away to talk to."), std::string::npos);
 }
 
+// The talking head's process is the conversation's: the pause a script's movie makes around itself
+// (gDialogDisableBK, then gDialogEnableBK) keeps it within a conversation and starts none outside one.
+TEST_F(Dialogue, AMoviesPauseOfTheTalkingHeadStartsNoneOutsideAConversation)
+{
+    ASSERT_FALSE(bk_process_active(head_bk));
+    gDialogDisableBK();
+    gDialogEnableBK();
+    EXPECT_FALSE(bk_process_active(head_bk));
+
+    bool during = false;
+    talk([&](InputScript& s) {
+        s.wait_for([] { return gReplyWin != -1; });
+        s.then([&] {
+            gDialogDisableBK();
+            gDialogEnableBK();
+            during = bk_process_active(head_bk);
+        });
+        s.code('2').idle().code('1');
+    });
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(dialog_active());
+    EXPECT_FALSE(bk_process_active(head_bk));
+}
+
 // A critter without a script may be talked to, but there is nothing to say: the player runs up to the raider
 // from afar, the talk is asked for, and no conversation opens and no line is printed.
 TEST_F(Dialogue, TheScriptlessRaiderTalkedToFromAfarSaysNothing)

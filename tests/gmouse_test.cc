@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/win.h"
+#include "support/art_writer.h"
 #include "support/interface_art.h"
 #include "support/object_free_check.h"
 #include "support/object_world.h"
@@ -728,6 +730,130 @@ TEST_F(GameMouse, HidingOrShowingTheCursorAgainRedrawsNothing)
     // A redraw of that area does paint over the mark.
     tile_refresh_rect(&area, map_elevation);
     EXPECT_NE(buf[at], MARK);
+}
+
+// Crosshair art of any size, whose frames carry any offsets, and a to-hit image made with any offsets: in attack
+// mode the crosshair's centre, plain and with the chance beside it, is drawn on the pointer, the point the click
+// attacks. The crosshair is found by its pixels in the drawn view.
+TEST(GameMouseCrosshair, ItsCentreIsThePointTheClickAims)
+{
+    constexpr uint8_t INK = 201;
+    struct Art {
+        int width, height;
+        int shift_x, shift_y;  // the art's own offsets
+        int frame_x, frame_y;  // the frame's
+    };
+    struct Case {
+        const char* what;
+        Art crosshair;
+        Art to_hit;
+    };
+    const Case cases[] = {
+        {"as the sample's art: crosshair 0,7, to-hit image 0,0", {15, 15, 0, 7, 0, 0}, {64, 20, 0, 0, 0, 0}},
+        {"no offsets anywhere", {15, 15, 0, 0, 0, 0}, {64, 20, 0, 0, 0, 0}},
+        {"offsets in the frames", {21, 13, 0, 0, 4, -3}, {64, 20, 0, 0, 7, 2}},
+        {"odd offsets in both", {11, 17, -9, 12, 3, 5}, {80, 24, 40, 23, -6, 9}},
+    };
+    auto frm = [](const Art& a, bool cross) {
+        drovane::test::FrmSpec spec;
+        drovane::test::FrameSpec frame;
+        frame.width = a.width;
+        frame.height = a.height;
+        frame.x = a.frame_x;
+        frame.y = a.frame_y;
+        frame.pixels.assign(static_cast<size_t>(a.width) * a.height, 0);
+        if (cross) {
+            for (int x = 0; x < a.width; x++) {
+                frame.pixels[static_cast<size_t>(a.height / 2) * a.width + x] = INK;
+            }
+            for (int y = 0; y < a.height; y++) {
+                frame.pixels[static_cast<size_t>(y) * a.width + a.width / 2] = INK;
+            }
+        }
+        spec.stored = {{frame}};
+        for (int d = 0; d < 6; d++) {
+            spec.shift_x[d] = a.shift_x;
+            spec.shift_y[d] = a.shift_y;
+        }
+        return frm_bytes(spec);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls = Calls{};
+        ShellWorld world;
+        ASSERT_TRUE(world.open(true, false));
+        ASSERT_TRUE(world.map.objects.master.patch("art/intrface/if251.frm", frm(c.crosshair, true)));
+        ASSERT_TRUE(world.map.objects.master.patch("art/intrface/if284.frm", frm(c.to_hit, false)));
+        ASSERT_EQ(gmouse_init(), 0);
+        gmouse_set_actions(&recorder);
+        add_bk_process(gmouse_bk_process);
+        gmouse_reset();
+        InputDriver& input = world.map.win->input();
+        Object* critter = nullptr;
+        ASSERT_EQ(obj_new(&critter, art_id(1, WORLD_CRITTER_MALE, 0, 0, 0), -1), 0);
+        critter->id = 2;
+        ASSERT_EQ(obj_move_to_tile(critter, 20500, 0, nullptr), 0);
+        combat_state = COMBAT_STATE_RUNNING;
+        gmouse_3d_set_mode(2);
+        Rect body;
+        obj_bound(critter, &body);
+        int x = (body.left + body.right) / 2;
+        int y = (body.top + body.bottom) / 2;
+
+        // Where the view shows the crosshair's bars cross: the column and the row of the world cursor's picture
+        // with the most of its ink (the floor's pattern holds a stray pixel of it here and there).
+        auto crossing = [&](int* cx, int* cy) {
+            unsigned char* buf = win_get_buf(display_win);
+            int width = win_width(display_win);
+            Rect r;
+            obj_bound(obj_mouse_flat, &r);
+            int best_column = 0;
+            int best_row = 0;
+            *cx = -1;
+            *cy = -1;
+            for (int py = std::max(r.top, 0); py <= std::min(r.bottom, 379); py++) {
+                for (int px = std::max(r.left, 0); px <= std::min(r.right, width - 1); px++) {
+                    int column = 0;
+                    int row = 0;
+                    for (int k = std::max(r.top, 0); k <= std::min(r.bottom, 379); k++) {
+                        column += buf[k * width + px] == INK;
+                    }
+                    for (int k = std::max(r.left, 0); k <= std::min(r.right, width - 1); k++) {
+                        row += buf[py * width + k] == INK;
+                    }
+                    if (column > best_column) {
+                        best_column = column;
+                        *cx = px;
+                    }
+                    if (row > best_row) {
+                        best_row = row;
+                        *cy = py;
+                    }
+                }
+            }
+        };
+        int cx = 0;
+        int cy = 0;
+        world.map.win->move(x + 40, y);
+        world.map.win->move(x, y);
+        crossing(&cx, &cy);
+        EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 251, 0, 0, 0));
+        EXPECT_EQ(cx, x) << "the plain crosshair";
+        EXPECT_EQ(cy, y) << "the plain crosshair";
+        input.advance(300);
+        world.map.win->step();
+        crossing(&cx, &cy);
+        EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 284, 0, 0, 0));
+        EXPECT_EQ(cx, x) << "the crosshair of the to-hit image";
+        EXPECT_EQ(cy, y) << "the crosshair of the to-hit image";
+        gmouse_handle_event(x, y, MOUSE_EVENT_LEFT_BUTTON_UP);
+        EXPECT_EQ(calls.log, std::vector<std::string>{"attack:2"});
+
+        remove_bk_process(gmouse_bk_process);
+        gmouse_set_actions(nullptr);
+        combat_state = 0;
+        world.close();
+    }
 }
 
 } // namespace

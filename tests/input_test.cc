@@ -120,37 +120,47 @@ std::vector<char> walk()
 
 TEST_F(InputTest, BackgroundProcessesRunNewestFirst)
 {
-    add_bk_process(bk_a);
-    add_bk_process(bk_b);
+    EXPECT_TRUE(add_bk_process(bk_a));
+    EXPECT_TRUE(add_bk_process(bk_b));
     EXPECT_EQ(walk(), (std::vector<char> { 'b', 'a' }));
-
-    // Twice registered runs twice; one removal marks only the first node.
-    add_bk_process(bk_a);
-    EXPECT_EQ(walk(), (std::vector<char> { 'a', 'b', 'a' }));
-    remove_bk_process(bk_a);
-    EXPECT_EQ(walk(), (std::vector<char> { 'b', 'a' }));
-    remove_bk_process(bk_a);
-    EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
     remove_bk_process(bk_c); // not registered: nothing happens
-    EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
+    EXPECT_EQ(walk(), (std::vector<char> { 'b', 'a' }));
 }
 
-// Removals before the next walk each take one registration: two overlapping owners of one process that both
-// leave silence it.
-TEST_F(InputTest, TwoRemovalsBeforeAWalkSilenceTwoRegistrations)
+// Two owners of one process: the second registration of an active function is refused, so it runs once a walk
+// and the first removal, whoever makes it, silences it. A second removal before the next walk takes nothing.
+TEST_F(InputTest, ASecondRegistrationOfAnActiveProcessIsRefused)
 {
-    add_bk_process(bk_a);
-    add_bk_process(bk_a);
+    EXPECT_TRUE(add_bk_process(bk_a));
+    EXPECT_TRUE(add_bk_process(bk_b));
+    EXPECT_FALSE(add_bk_process(bk_a));
+    EXPECT_TRUE(bk_process_active(bk_a));
+    EXPECT_EQ(walk(), (std::vector<char> { 'b', 'a' }));
+
     remove_bk_process(bk_a);
+    EXPECT_FALSE(bk_process_active(bk_a));
+    EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
     remove_bk_process(bk_a);
-    EXPECT_EQ(walk(), (std::vector<char> {}));
+    EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
+
+    // A process that registers another on every walk adds it once; after a removed node was freed a
+    // registration is new.
+    add_bk_process(bk_adds_c);
+    EXPECT_TRUE(add_bk_process(bk_c));
+    EXPECT_EQ(walk(), (std::vector<char> { 'c', '+', 'b' }));
+    EXPECT_EQ(walk(), (std::vector<char> { 'c', '+', 'b' }));
+    remove_bk_process(bk_adds_c);
+    remove_bk_process(bk_c);
+    EXPECT_EQ(walk(), (std::vector<char> { 'b' }));
+    EXPECT_TRUE(add_bk_process(bk_a));
+    EXPECT_EQ(walk(), (std::vector<char> { 'a', 'b' }));
 }
 
 TEST_F(InputTest, ReAddingAMarkedProcessUnmarksIt)
 {
     add_bk_process(bk_a);
     remove_bk_process(bk_a);
-    add_bk_process(bk_a);
+    EXPECT_TRUE(add_bk_process(bk_a));
     EXPECT_EQ(walk(), (std::vector<char> { 'a' }));
 
     // Still one node: one removal silences it.

@@ -1817,4 +1817,75 @@ TEST_F(OpcodeWorldTest, AChestCarriedByAPlayerKilledInBetweenKeepsItsScriptAcros
     EXPECT_EQ(exits, std::vector<int>{});
 }
 
+// The map's exit procedure gives the player an item with a script of its own, while the chest is carried from
+// before: on the next map and on the one after, each names its own script, none another's.
+TEST_F(OpcodeWorldTest, AnItemTheMapsExitProcedureGivesCarriesItsOwnScriptOnTheNextMaps)
+{
+    run(map_script_id, [](ScriptAsm& code, OpcodeWorldTest& t) {
+        push_object(code, obj_dude);
+        push_object(code, t.chest);
+        code.pushInt(1);
+        call(code, 0x8116); // add_mult_objs_to_inven(dude, chest, 1)
+    });
+    ASSERT_EQ(chest->owner, obj_dude);
+    Script* script;
+    ASSERT_EQ(scr_ptr(chest->sid, &script), 0);
+    const int chestLine = script->index;
+    const ObjectHandle carried = obj_handle(chest);
+    // The gift: a sword running the guard's program (list line 1), made and given as the map is left.
+    constexpr int giftLine = 1;
+    ASSERT_NE(giftLine, chestLine);
+    ScriptAsm code;
+    int exitProc = code.procedure("map_exit_p_proc");
+    code.beginInit();
+    code.op(OP_STOP_PROG);
+    code.beginProc(0);
+    code.ret();
+    code.beginProc(exitProc);
+    push_object(code, obj_dude);
+    code.pushInt(SWORD_PID);
+    code.pushInt(WORLD_ENTRANCE + 4);
+    code.pushInt(0);
+    code.pushInt(giftLine + 1); // create_object_sid counts lines from 1
+    call(code, 0x80B7);
+    code.pushInt(1);
+    call(code, 0x8116); // add_mult_objs_to_inven(dude, the new sword, 1)
+    code.ret();
+    Program* program = interp_run(code, "exitgift.int");
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(scr_ptr(map_script_id, &script), 0);
+    script->program = program;
+    script->procs[SCRIPT_PROC_MAP_EXIT] = exitProc;
+
+    auto gift = [] {
+        for (int i = 0; i < obj_dude->inventory.length; i++) {
+            Object* item = obj_dude->inventory.items[i].item;
+            if (item->pid == SWORD_PID && item->sid != -1) {
+                return item;
+            }
+        }
+        return static_cast<Object*>(nullptr);
+    };
+    for (const char* next : {"TOWER.MAP", "s13ent.map"}) {
+        SCOPED_TRACE(next);
+        char name[16];
+        std::snprintf(name, sizeof(name), "%s", next);
+        ASSERT_EQ(map_load(name), 0);
+        Object* given = gift();
+        ASSERT_NE(given, nullptr) << "the exit procedure gave nothing";
+        Object* held = obj_from_handle(carried);
+        ASSERT_NE(held, nullptr);
+        const std::pair<Object*, int> items[] = {{held, chestLine}, {given, giftLine}};
+        for (const auto& [item, line] : items) {
+            ASSERT_EQ(scr_ptr(item->sid, &script), 0) << line << ": names a script the map does not hold";
+            EXPECT_EQ(script->index, line) << "names another object's script";
+            EXPECT_EQ(script->owner_id, item->id);
+            EXPECT_EQ(scr_owner(script), item);
+        }
+        EXPECT_NE(held->sid, given->sid);
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(exits, std::vector<int>{});
+}
+
 } // namespace

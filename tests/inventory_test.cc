@@ -22,6 +22,7 @@
 #include "game/rules/skill.h"
 #include "game/shell/gmouse.h"
 #include "game/rules/stat.h"
+#include "game/screens/automap.h"
 #include "game/screens/devivaru.h"
 #include "game/screens/inventry.h"
 #include "game/screens/inventry_local.h"
@@ -29,6 +30,7 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/sound/moviefx.h"
+#include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -162,6 +164,76 @@ TEST_F(Inventory, CombatCostsFourActionPointsToOpen)
     EXPECT_TRUE(opened);
     EXPECT_EQ(obj_dude->data.critter.combat.ap, 0);
     display_set_print_hook(nullptr);
+}
+
+// A fight in whose player's turn the inventory is opened and closed: the inventory's own stop and start of the
+// map's background work and the fight's end each touch the player's idle fidget, and after it the map's next
+// screen must have none of the map's processes running behind it, and the map one of each again.
+InputDriver* fight_driver = nullptr;
+int fight_turns = 0;
+bool fight_inventory_opened = false;
+void fight_turn(Object* critter)
+{
+    if (++fight_turns > 40) {
+        ADD_FAILURE() << "the fight does not end";
+        combat_end();
+        return;
+    }
+    if (critter != obj_dude) {
+        return;
+    }
+    critter->data.critter.combat.ap = 10;
+    {
+        InputScript steps(*fight_driver);
+        steps.idle().then([] { fight_inventory_opened = i_wid != -1; }).code('i');
+        handle_inventory();
+    }
+    combat_end();
+}
+
+TEST_F(Inventory, AFightWithTheInventoryOpenedLeavesNothingOfTheMapRunningBehindTheNextScreen)
+{
+    obj_turn_on(obj_dude, nullptr);
+    ASSERT_TRUE(bk_process_active(dude_fidget));
+    ASSERT_TRUE(bk_process_active(object_animate));
+    static const CombatTestHooks hooks = {
+        .delete_critter = nullptr,
+        .anim_begin = nullptr,
+        .anim_finished = nullptr,
+        .turn = fight_turn,
+        .player_input = nullptr,
+    };
+    fight_driver = &driver;
+    fight_turns = 0;
+    fight_inventory_opened = false;
+    combat_set_test_hooks(&hooks);
+    combat(nullptr);
+    combat_set_test_hooks(nullptr);
+    ASSERT_TRUE(fight_inventory_opened);
+    ASSERT_FALSE(combat_running());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> screens = {
+        {"inventory", [] { handle_inventory(); }},
+        {"automap", [] { automap(true, false); }},
+    };
+    for (const auto& [name, open] : screens) {
+        SCOPED_TRACE(name);
+        bool fidget_behind = true;
+        bool animate_behind = true;
+        ShellGame::run([&](InputScript& s) {
+            s.idle().then([&] {
+                fidget_behind = bk_process_active(dude_fidget);
+                animate_behind = bk_process_active(object_animate);
+            }).code(27);
+        }, [&] {
+            open();
+            return 0;
+        });
+        EXPECT_FALSE(fidget_behind);
+        EXPECT_FALSE(animate_behind);
+        EXPECT_TRUE(bk_process_active(dude_fidget));
+        EXPECT_TRUE(bk_process_active(object_animate));
+    }
 }
 
 // Row pictures, the quantity labels and the stat panel's rows, read from the window.

@@ -22,9 +22,12 @@
 #include "game/base/config.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
+#include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
+#include "game/rules/inven.h"
 #include "game/rules/item.h"
+#include "game/rules/object_behaviour.h"
 #include "game/rules/stat.h"
 #include "game/screens/automap_db.h"
 #include "game/scripts/scripts.h"
@@ -58,6 +61,7 @@
 #include "support/sample_world.h"
 #include "support/sample_tower.h"
 #include "support/scratch.h"
+#include "support/world_sample.h"
 #include "support/world_state.h"
 
 using namespace drovane;
@@ -368,6 +372,71 @@ TEST_F(SaveSlots, ALoadRestoresAndDoesNotReplayTheMapsStart)
     ASSERT_EQ(LoadSlot(0), 0);
     EXPECT_EQ(log.text().find("attempt to Create"), std::string::npos) << log.text();
     EXPECT_EQ(log.text().find("rror"), std::string::npos) << log.text();
+}
+
+// Where the stand-in for explosions was asked to blow.
+std::vector<int> blasts;
+
+// A lit flare and a charge whose timer runs, both in the player's pocket, keep their events through a save and a
+// load: two hours later the flare has burnt out and the charge has gone off where the player stands, and the
+// player is still there, unhurt by the flare, with what else it carries.
+TEST_F(SaveSlots, TheTimedEventsOfCarriedItemsStayWithThemThroughASaveAndALoad)
+{
+    blasts.clear();
+    action_set_explode_hook([](int tile, int, int, int, Object*, bool) {
+        blasts.push_back(tile);
+        return 0;
+    });
+    struct Unhook {
+        ~Unhook() { action_set_explode_hook(nullptr); }
+    } unhook;
+    auto give = [](int pid) {
+        Object* item = nullptr;
+        EXPECT_EQ(obj_pid_new(&item, pid), 0);
+        obj_disconnect(item, nullptr);
+        EXPECT_EQ(item_add_force(obj_dude, item, 1), 0);
+        return item;
+    };
+    Object* flare = give(WORLD_UNLIT_FLARE_PID);
+    ASSERT_EQ(protinst_use_item(obj_dude, flare), 0);
+    ASSERT_EQ(flare->pid, WORLD_FLARE_PID);
+    Object* charge = give(WORLD_TONIC_PID);
+    ASSERT_EQ(queue_add(600, charge, nullptr, EVENT_TYPE_EXPLOSION), 0);
+    Object* kept = give(WORLD_MONEY_PID);
+    const int flareId = flare->id;
+    const int chargeId = charge->id;
+    const int keptId = kept->id;
+    ASSERT_EQ(save_to(0, "Lit"), 0);
+    ASSERT_EQ(LoadSlot(0), 0);
+
+    auto carried = [](int id) {
+        Object* found = inven_find_id(obj_dude, id);
+        return found != obj_dude ? found : nullptr;
+    };
+    flare = carried(flareId);
+    charge = carried(chargeId);
+    ASSERT_NE(flare, nullptr);
+    ASSERT_NE(charge, nullptr);
+    ASSERT_EQ(queue_find(flare, EVENT_TYPE_FLARE), 1);
+    ASSERT_EQ(queue_find(charge, EVENT_TYPE_EXPLOSION), 1);
+    // Checked before the time passes: an event on the player would destroy it.
+    ASSERT_EQ(queue_find(obj_dude, EVENT_TYPE_FLARE), 0) << "the flare's burn-out moved to the player";
+    ASSERT_EQ(queue_find(obj_dude, EVENT_TYPE_EXPLOSION), 0) << "the charge's timer moved to the player";
+    const ObjectHandle player = obj_handle(obj_dude);
+    const int hits = critter_get_hits(obj_dude);
+    const int tile = obj_dude->tile;
+
+    set_game_time(game_time() + 2 * 60 * 60 * 10);
+    for (int pass = 0; pass < 100 && queue_next_time() != 0 && queue_next_time() <= game_time(); pass++) {
+        queue_process();
+    }
+    ASSERT_EQ(obj_from_handle(player), obj_dude);
+    EXPECT_EQ(carried(flareId), nullptr) << "the flare burns on";
+    EXPECT_EQ(carried(chargeId), nullptr) << "the charge is still carried";
+    EXPECT_EQ(blasts, std::vector<int>{tile});
+    EXPECT_NE(carried(keptId), nullptr);
+    EXPECT_EQ(critter_get_hits(obj_dude), hits);
+    EXPECT_EQ(obj_dude->tile, tile);
 }
 
 // The player's script travels with the party through the map copy: after a load one script owns the player.

@@ -20,6 +20,7 @@
 #include "plib/vxw/memory.h"
 #include "plib/vxw/win.h"
 #include "platform.h"
+#include "support/bytes.h"
 #include "support/db_fixture.h"
 #include "support/debug_capture.h"
 #include "support/object_world.h"
@@ -461,6 +462,120 @@ TEST_F(Party, ACarriedItemWhoseScriptIsGoneIsLoggedAndCarriedWithoutIt)
     }
     EXPECT_EQ(FatalRecorder::boxes, std::vector<std::string>{});
     EXPECT_EQ(FatalRecorder::exits, std::vector<int>{});
+}
+
+// Each carried item names a script of its own, of the item type, whose owner it is; no two share one.
+void expect_own_scripts(const std::vector<Object*>& items)
+{
+    std::vector<int> sids;
+    for (Object* item : items) {
+        Script* script = nullptr;
+        ASSERT_EQ(scr_ptr(item->sid, &script), 0) << std::hex << item->sid;
+        EXPECT_EQ(static_cast<unsigned>(item->sid) >> 24, static_cast<unsigned>(SCRIPT_TYPE_ITEM));
+        EXPECT_EQ(script->owner_id, item->id);
+        sids.push_back(item->sid);
+    }
+    std::sort(sids.begin(), sids.end());
+    EXPECT_EQ(std::adjacent_find(sids.begin(), sids.end()), sids.end());
+}
+
+// The saved item count numbers the scripts of carried items after each map change: a game starts it at 20000 and
+// keeps it within the 24 bits an identifier's number holds, so that a count outside would make identifiers of
+// another type or overflow.
+TEST_F(Party, ASavedItemCountOutsideTheRangeAGameReachesIsRefused)
+{
+    FatalRecorder fatal;
+    struct Case {
+        const char* what;
+        uint32_t count;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"zero", 0, false},
+        {"one below the start", PARTY_ITEM_COUNT_FIRST - 1, false},
+        {"the start", PARTY_ITEM_COUNT_FIRST, true},
+        {"the largest a game makes", PARTY_ITEM_COUNT_LAST, true},
+        {"one past it", PARTY_ITEM_COUNT_LAST + 1u, false},
+        {"the largest 32-bit value", 0x7FFFFFFF, false},
+        {"every bit set", 0xFFFFFFFF, false},
+        {"negative", 0x80000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes;
+        put_be32(bytes, 1);
+        put_be32(bytes, c.count);
+        DB_FILE* out = db_fopen("count.sav", "wb");
+        ASSERT_NE(out, nullptr);
+        for (uint8_t byte : bytes) {
+            db_fputc(byte, out);
+        }
+        db_fclose(out);
+        partyMemberItemCount = 20005;
+        DB_FILE* in = db_fopen("count.sav", "rb");
+        int result = partyMemberLoad(in);
+        db_fclose(in);
+        if (!c.taken) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(partyMemberItemCount, 20005) << "a refused count was taken";
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(partyMemberItemCount, static_cast<int>(c.count));
+        // Two map changes with two items carried: the numbers go on from the saved count, past the largest
+        // starting again at the first, never running into the type.
+        std::vector<Object*> items = {carried_item(obj_dude), carried_item(obj_dude)};
+        for (int change = 0; change < 2; change++) {
+            change_map();
+            expect_own_scripts(items);
+            EXPECT_GE(partyMemberItemCount, PARTY_ITEM_COUNT_FIRST);
+            EXPECT_LE(partyMemberItemCount, PARTY_ITEM_COUNT_LAST);
+        }
+        while (obj_dude->inventory.length > 0) {
+            Object* item = obj_dude->inventory.items[0].item;
+            obj_dude->inventory.items[0] = obj_dude->inventory.items[--obj_dude->inventory.length];
+            item->owner = nullptr;
+            obj_erase_object(item, nullptr);
+        }
+    }
+    EXPECT_EQ(FatalRecorder::boxes, std::vector<std::string>{});
+    EXPECT_EQ(FatalRecorder::exits, std::vector<int>{});
+}
+
+// The new map's own item scripts were numbered without regard to the count: a carried item's script restored
+// there passes over every identifier one of them holds, and theirs stay with their objects.
+TEST_F(Party, ARestoredItemScriptTakesNoIdentifierTheNewMapsScriptsHold)
+{
+    Object* pouch = carried_item(obj_dude);
+    ASSERT_EQ(partyMemberPrepLoad(), 0);
+    ASSERT_EQ(partyMemberPrepItemSaveAll(), 0);
+    scr_remove_all_force();
+    std::vector<std::pair<Object*, int>> own;
+    for (int serial : {PARTY_ITEM_COUNT_FIRST, PARTY_ITEM_COUNT_FIRST + 1}) {
+        Object* object = nullptr;
+        ASSERT_EQ(obj_new(&object, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0), 0x0000050), 0);
+        ASSERT_EQ(obj_move_to_tile(object, 20300 + serial - PARTY_ITEM_COUNT_FIRST, 0, nullptr), 0);
+        int sid;
+        ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
+        Script* script;
+        ASSERT_EQ(scr_ptr(sid, &script), 0);
+        script->sid = (SCRIPT_TYPE_ITEM << 24) | serial;
+        script->owner = obj_handle(object);
+        script->owner_id = object->id;
+        object->sid = script->sid;
+        own.emplace_back(object, script->sid);
+    }
+
+    ASSERT_EQ(partyMemberRecoverLoad(), 0);
+    expect_own_scripts({pouch});
+    EXPECT_EQ(pouch->sid, (SCRIPT_TYPE_ITEM << 24) | (PARTY_ITEM_COUNT_FIRST + 2));
+    EXPECT_EQ(partyMemberItemCount, PARTY_ITEM_COUNT_FIRST + 3);
+    for (const auto& [object, sid] : own) {
+        Script* script;
+        ASSERT_EQ(scr_ptr(sid, &script), 0);
+        EXPECT_EQ(scr_owner(script), object);
+        EXPECT_EQ(object->sid, sid);
+    }
 }
 
 TEST_F(Party, CountingPlacingAndResting)

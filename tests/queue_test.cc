@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "plib/db/db.h"
 #include "plib/vxw/memory.h"
 #include "support/bytes.h"
+#include "support/debug_capture.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"
 #include "main/test_main.h"
@@ -197,6 +199,64 @@ TEST_F(QueueTest, NonZeroResultEndsTheRunAndHandlersMayQueueMore)
     EXPECT_EQ(ran.size(), 5u);
 }
 
+// The clock stops at its end, so an event due after it could never run: it is dropped with its payload and a
+// line in the log, where a wrapped due time would have been in the past and run at once, every time.
+TEST_F(QueueTest, AnEventPastTheClocksEndIsDroppedWithItsPayloadAndNoDueTimeWraps)
+{
+    QueueEventTypeDescription poison{handle5, free_block, nullptr, nullptr, false, nullptr};
+    queue_set_type_description(EVENT_TYPE_POISON, &poison);
+    struct Case {
+        int clock;
+        int delay;
+        bool queued;
+        int due;
+    } cases[] = {
+        {INT_MAX - 10, 10, true, INT_MAX},
+        {INT_MAX - 10, 11, false, 0},
+        {INT_MAX, 1, false, 0},
+        {INT_MAX, INT_MAX, false, 0},
+        {1000, INT_MAX, false, 0},
+        {INT_MAX, 0, true, INT_MAX},
+        {INT_MAX, INT_MIN, true, -1},
+        {-100, INT_MIN, true, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        queue_clear();
+        set_game_time(c.clock);
+        int* payload = static_cast<int*>(mem_malloc(sizeof(int)));
+        *payload = 7;
+        DebugCapture log;
+        EXPECT_EQ(queue_add(c.delay, nullptr, payload, EVENT_TYPE_POISON), 0) << c.clock << " + " << c.delay;
+        EXPECT_EQ(queue_next_time(), c.due) << c.clock << " + " << c.delay;
+        bool logged = log.text().find("past the clock's end") != std::string::npos;
+        EXPECT_EQ(logged, !c.queued) << c.clock << " + " << c.delay << ": " << log.text();
+    }
+    queue_clear();
+
+    // A handler that queues itself again a minute on, as the day's events do, runs once at the clock's end and
+    // lets the pass end. Held to a few runs so that a wrapping queue fails here instead of hanging.
+    static int runs = 0;
+    runs = 0;
+    QueueEventTypeDescription again{[](Object*, void*) {
+                                        if (++runs < 5) {
+                                            queue_add(600, nullptr, nullptr, EVENT_TYPE_MAP_UPDATE);
+                                        }
+                                        return 0;
+                                    },
+                                    nullptr, nullptr, nullptr, true, nullptr};
+    queue_set_type_description(EVENT_TYPE_MAP_UPDATE, &again);
+    set_game_time(INT_MAX - 600);
+    ASSERT_EQ(queue_add(600, nullptr, nullptr, EVENT_TYPE_MAP_UPDATE), 0);
+    inc_game_time(1000);
+    EXPECT_EQ(game_time(), INT_MAX);
+    EXPECT_EQ(queue_process(), 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(queue_next_time(), 0);
+    EXPECT_EQ(queue_process(), 0);
+    EXPECT_EQ(runs, 1);
+    queue_set_type_description(EVENT_TYPE_MAP_UPDATE, nullptr);
+}
+
 TEST_F(QueueTest, FindRemoveAndClearByTest)
 {
     Object* a = new_item(100);
@@ -364,10 +424,11 @@ TEST_F(QueueTest, SaveAndLoadKeepOrderObjectsAndPayloads)
     }
     EXPECT_EQ(bytes, expected);
 
-    // The held item resolves to its holder, the outermost object that carries it.
+    // The held item resolves to itself, not to the bag that carries it.
     ASSERT_EQ(load(bytes), 0);
     EXPECT_EQ(queue_find(critter, EVENT_TYPE_POISON), 1);
-    EXPECT_EQ(queue_find(bag, EVENT_TYPE_POISON), 1);
+    EXPECT_EQ(queue_find(held, EVENT_TYPE_POISON), 1);
+    EXPECT_EQ(queue_find(bag, EVENT_TYPE_POISON), 0);
     set_game_time(1006);
     queue_process();
     EXPECT_EQ(ran, (std::vector<std::string>{"5:5", "4:-1", "5:6"}));
@@ -453,6 +514,43 @@ TEST_F(QueueTest, EventsSavedWithoutAnObjectSurviveWhereTheirHandlerNeedsNone)
     set_game_time(1000 + EVENT_TYPE_COUNT);
     queue_process();
     EXPECT_EQ(ran, (std::vector<std::string>{"3:-1", "4:-1", "5:-1", "10:-1", "12:-1"}));
+}
+
+// Every kind of event an item carries (a flare's burn-out, a charge's timers, a device's trickle, its script's
+// timers, and any other) comes back on the item after a load, wherever it is carried: in a pack, or in a
+// container in the pack. Its holder gets none of them.
+TEST_F(QueueTest, AnEventOfACarriedItemComesBackOnTheItemNotItsHolder)
+{
+    describe_without_payloads(std::make_integer_sequence<int, EVENT_TYPE_COUNT>{});
+    Object* holder = new_item(400);
+    holder->id = 800;
+    auto carry = [](Object* into, int id, int pid) {
+        Object* item = nullptr;
+        EXPECT_EQ(obj_new(&item, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0), pid), 0);
+        EXPECT_EQ(obj_disconnect(item, nullptr), 0);
+        item->id = id;
+        item->owner = into;
+        into->inventory.items = static_cast<InventoryItem*>(mem_malloc(sizeof(InventoryItem)));
+        into->inventory.items[0] = InventoryItem{item, 1};
+        into->inventory.length = 1;
+        into->inventory.capacity = 1;
+        return item;
+    };
+    protos().add(0x0000002, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0))->item.data.type = ITEM_TYPE_CONTAINER;
+    Object* box = carry(holder, 801, 0x0000002);
+    Object* boxed = carry(box, 802, 0x0000001);
+    for (Object* item : {box, boxed}) {
+        for (int type = 0; type < EVENT_TYPE_COUNT; type++) {
+            ASSERT_EQ(queue_add(100 + type, item, nullptr, type), 0);
+        }
+    }
+    ASSERT_EQ(load(saved()), 0);
+    for (int type = 0; type < EVENT_TYPE_COUNT; type++) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(queue_find(box, type), 1);
+        EXPECT_EQ(queue_find(boxed, type), 1);
+        EXPECT_EQ(queue_find(holder, type), 0);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // the flare on the tower's floor, struck by its use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/shell/gmouse.h"
+#include "game/base/game_time.h"
 #include "game/world/art.h"
+#include "game/world/light.h"
 #include "game/world/obj_render.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -289,6 +292,74 @@ TEST_F(SampleMapGame, TheTowersFlareBurnsOnceUsed)
     EXPECT_EQ(flare->owner, obj_dude);
     display_set_print_hook(nullptr);
     EXPECT_EQ(printed, std::vector<std::string>({"You strike the flare. It burns bright.", "Nothing happens."}));
+}
+
+// The tower is in full light by day and dark at night. Struck at night and dropped on its floor, the flare lights
+// the ground around it, fading with the distance, and lies there in the lit flare's picture, not the unlit one.
+TEST_F(SampleMapGame, TheStruckFlareLightsTheTowersFloorAtNight)
+{
+    set_game_time(GAME_TIME_TICKS_PER_DAY + 12 * GAME_TIME_TICKS_PER_HOUR);
+    ASSERT_EQ(map_load("TOWER.MAP"), 0);
+    EXPECT_EQ(light_get_ambient(), LIGHT_FULL) << "noon";
+    set_game_time(2 * GAME_TIME_TICKS_PER_DAY);
+    scr_exec_map_update_scripts();
+    const int night = light_get_ambient();
+    EXPECT_LE(night, LIGHT_FULL / 3) << "midnight";
+
+    const int at = sample::SAMPLE_FLARE_TILE;
+    auto seen = [](int tile) { return std::max(light_get_ambient(), light_get_tile(0, tile)); };
+    // Hexes 0 to 6 from the flare towards the lift, and one well beyond its reach.
+    std::vector<int> ring;
+    for (int d = 0; d <= 6; d++) {
+        ring.push_back(tile_num_in_direction(at, 0, d));
+    }
+    const int beyond = tile_num_in_direction(at, 3, 12);
+    // The player carries a light of his own: he stands far off while the floor is read.
+    const int far_off = tile_num_in_direction(at, 3, 25);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, far_off, 0, nullptr), 0);
+    for (int tile : ring) {
+        EXPECT_EQ(seen(tile), night) << "before, hex " << tile_dist(at, tile);
+    }
+
+    Object* flare = find_object(sample::SAMPLE_FLARE_ID);
+    ASSERT_NE(flare, nullptr);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, at, 0, nullptr), 0);
+    ASSERT_EQ(obj_disconnect(flare, nullptr), 0);
+    ASSERT_EQ(item_add_force(obj_dude, flare, 1), 0);
+    ASSERT_EQ(protinst_use_item(obj_dude, flare), 0);
+    ASSERT_EQ(obj_drop(obj_dude, flare), 0);
+    ASSERT_EQ(obj_move_to_tile(obj_dude, far_off, 0, nullptr), 0);
+    ASSERT_EQ(flare->tile, at);
+
+    int last = LIGHT_FULL + 1;
+    for (int tile : ring) {
+        SCOPED_TRACE(tile_dist(at, tile));
+        EXPECT_GT(seen(tile), night + LIGHT_FULL / 16);
+        EXPECT_LT(seen(tile), last);
+        last = seen(tile);
+    }
+    EXPECT_GE(seen(at), LIGHT_FULL * 7 / 8);
+    EXPECT_EQ(seen(beyond), night);
+
+    // On the ground, the lit flare's own picture: its art, whose cap burns where the unlit one's is grey.
+    EXPECT_EQ(flare->fid, sample::sample_item_fid(WORLD_FLARE_PID));
+    Proto* lit;
+    ASSERT_EQ(proto_ptr(WORLD_FLARE_PID, &lit), 0);
+    EXPECT_EQ(flare->fid, lit->item.fid);
+    auto pixels = [](int fid) {
+        CacheEntry* handle;
+        Art* art = art_ptr_lock(fid, &handle);
+        std::vector<unsigned char> out;
+        if (art != nullptr) {
+            const unsigned char* data = art_frame_data(art, 0, 0);
+            out.assign(data, data + art_frame_width(art, 0, 0) * art_frame_length(art, 0, 0));
+            art_ptr_unlock(handle);
+        }
+        return out;
+    };
+    std::vector<unsigned char> burning = pixels(flare->fid);
+    ASSERT_FALSE(burning.empty());
+    EXPECT_NE(burning, pixels(sample::sample_item_fid(WORLD_UNLIT_FLARE_PID)));
 }
 
 } // namespace

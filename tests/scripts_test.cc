@@ -2,6 +2,8 @@
 // timed script events, requests to the game loop and the dialogue message files.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "int/intrpret.h"
 #include "plib/vxw/memory.h"
 #include "support/db_fixture.h"
+#include "support/day_event_watch.h"
 #include "support/debug_capture.h"
 #include "support/object_world.h"
 #include "support/interp_env.h"
@@ -698,6 +701,43 @@ TEST_F(ScriptsTest, MidnightCountdownShowsEachWarningOnceWhateverTheNumberOfVari
     EXPECT_EQ(many[10], 101);
     EXPECT_EQ(water_movie_play_flag, 0);
     gmovie_reset();
+    game_global_vars = nullptr;
+    num_game_global_vars = 0;
+}
+
+// Three days before the clock's end, an hour at a time to past it: midnight strikes on each of the three days
+// it can reach, once, and the next, past the end, is dropped with a line in the log instead of wrapping to a
+// time already due. The handlers are held to a few runs at one clock, so that a wrapping queue fails here
+// rather than hanging (support/day_event_watch.h).
+TEST_F(ScriptsTest, MidnightStrikesOnceADayUpToTheClocksEndAndNotAfter)
+{
+    std::vector<int> globals(102, 0);
+    globals[101] = 2;
+    game_global_vars = globals.data();
+    num_game_global_vars = 102;
+    std::snprintf(map_data.name, sizeof(map_data.name), "%s", "END.MAP");
+    DayEventWatch watch;
+    set_game_time(INT_MAX - 3 * GAME_TIME_TICKS_PER_DAY);
+    ASSERT_EQ(gtime_q_add(), 0);
+    log.clear();
+    for (int hour = 0; hour < 3 * 24 + 6; hour++) {
+        inc_game_time(GAME_TIME_TICKS_PER_HOUR);
+        queue_process();
+    }
+    EXPECT_EQ(game_time(), INT_MAX);
+    // The last three midnights the clock holds, each struck within the hour (a step) after it.
+    const int last_midnight = INT_MAX / GAME_TIME_TICKS_PER_DAY * GAME_TIME_TICKS_PER_DAY;
+    ASSERT_EQ(watch.midnights.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+        int midnight_due = last_midnight - (2 - i) * GAME_TIME_TICKS_PER_DAY;
+        EXPECT_GE(watch.midnights[i], midnight_due) << i;
+        EXPECT_LT(watch.midnights[i], midnight_due + GAME_TIME_TICKS_PER_HOUR) << i;
+    }
+    EXPECT_EQ(watch.most_runs_at_one_clock, 1);
+    EXPECT_EQ(queue_next_time(), 0) << "nothing is left that the clock could reach";
+    EXPECT_NE(log.text().find("event of type 4 due"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("event of type 12 due"), std::string::npos) << log.text();
+
     game_global_vars = nullptr;
     num_game_global_vars = 0;
 }

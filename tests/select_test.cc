@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -148,12 +149,69 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
             for (int x = 420; x < 600; x++) {
                 below_story += buffer[300 * 640 + x] == buffer[30 * 640 + 40] ? 0 : 1;
             }
-        }).code(27);
+        });
+        keep_shot(s, "select");
+        s.code(27);
     });
     EXPECT_NE(face_row, blank_row);
     EXPECT_EQ(blank_row, 6);  // the panel's own colour
     EXPECT_GT(story_pixels, 50);
     EXPECT_EQ(below_story, 0);
+}
+
+// Each ready-made character's story, as the screen reads it from the set, is its own few sentences of the
+// game's world (the post, the tower, the mill, the hills...), naming the character, each line inside the panel's
+// column: no stand-in sentence about the map or the drawing.
+TEST_F(GameUp, EveryStoryTellsOfTheWorldInLinesThatFit)
+{
+    const char* const world[] = {"post", "guard", "founder", "tower", "keeper", "mill", "hills", "raiders", "road", "river"};
+    const char* const stand_in[] = {"sample", "test", "story", "drawn", "map"};
+    std::vector<std::string> stories;
+    int old_font = text_curr();
+    text_font(101);
+    for (const PremadeSpec& premade : SHELL_PREMADES) {
+        SCOPED_TRACE(premade.row);
+        std::string path = std::string("premade\\") + premade.row + ".bio";
+        DB_FILE* stream = db_fopen(path.c_str(), "rt");
+        ASSERT_NE(stream, nullptr);
+        std::vector<std::string> lines;
+        char line[256];
+        while (db_fgets(line, sizeof(line), stream) != nullptr) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+                text.pop_back();
+            }
+            lines.push_back(text);
+        }
+        db_fclose(stream);
+        ASSERT_GE(lines.size(), 4u);
+        // Lines from y 40 to 259, one text height apart.
+        EXPECT_LE(static_cast<int>(lines.size()) * text_height(), 259 - 40 + 1);
+        std::string story;
+        for (const std::string& text : lines) {
+            EXPECT_LE(text_width(text.c_str()), 220) << text;
+            story += (story.empty() ? "" : " ") + text;
+        }
+        EXPECT_EQ(story.rfind(premade.name, 0), 0u) << story;
+        EXPECT_EQ(story.back(), '.') << story;
+        std::string lower = story;
+        for (char& c : lower) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        int places = 0;
+        for (const char* word : world) {
+            places += lower.find(word) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_GE(places, 3) << story;
+        for (const char* word : stand_in) {
+            EXPECT_EQ(lower.find(word), std::string::npos) << word << " in: " << story;
+        }
+        for (const std::string& other : stories) {
+            EXPECT_NE(story.substr(std::strlen(premade.name)), other.substr(other.find(' '))) << story;
+        }
+        stories.push_back(story);
+    }
+    text_font(old_font);
 }
 
 // The screen holds still while the palette's cycled entries turn: no pixel of the window, face or title, of

@@ -5,9 +5,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/object_behaviour.h"
 #include "game/rules/stat.h"
@@ -262,6 +265,115 @@ TEST_F(SampleShell, RestingOnRemainsNamesThemInCommandMode)
     EXPECT_EQ(said, std::vector<std::string>{"You see: Remains."});
     gmouse_3d_set_mode(0);
     obj_erase_object(remains, nullptr);
+}
+
+// The player aims at the raider as a player does, by the crosshair drawn on the map: the pointer is moved until
+// the crosshair shown after the rest, with the chance beside it, has its centre on a point of the raider's body,
+// and the click there shoots at him.
+TEST_F(SampleShell, TheCrosshairsCentreAimsTheShot)
+{
+    static std::vector<std::string> shots;
+    shots.clear();
+    static GmouseActions shooting;
+    shooting = recorder;
+    shooting.attack = [](Object* target) {
+        shots.push_back("attack:" + std::to_string(target->id));
+        return 0;
+    };
+    gmouse_set_actions(&shooting);
+    Object* raider = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        raider = object->id == WORLD_RAIDER_ID ? object : raider;
+    }
+    ASSERT_NE(raider, nullptr);
+    // The aim: the point of his body nearest the middle of his picture.
+    Rect body;
+    obj_bound(raider, &body);
+    int tx = -1;
+    int ty = -1;
+    for (int py = body.top; py <= body.bottom; py++) {
+        for (int px = body.left; px <= body.right; px++) {
+            int mx = (body.left + body.right) / 2;
+            int my = (body.top + body.bottom) / 2;
+            bool nearer = tx == -1 || std::abs(px - mx) + std::abs(py - my) < std::abs(tx - mx) + std::abs(ty - my);
+            if (obj_intersects_with(raider, px, py) != 0 && nearer) {
+                tx = px;
+                ty = py;
+            }
+        }
+    }
+    ASSERT_NE(tx, -1);
+    // The crosshair's colour, at the middle of its own picture.
+    CacheEntry* key = nullptr;
+    int cw = 0;
+    int ch = 0;
+    unsigned char* cross = art_lock(art_id(OBJ_TYPE_INTERFACE, 251, 0, 0, 0), &key, &cw, &ch);
+    ASSERT_NE(cross, nullptr);
+    const unsigned char ink = cross[(ch / 2) * cw + cw / 2];
+    art_ptr_unlock(key);
+    // The columns and rows of the world cursor's picture that the crosshair's bars fill: the span of those with
+    // the most of its ink.
+    auto bars = [&](int* left, int* right, int* top, int* bottom) {
+        unsigned char* buf = win_get_buf(display_win);
+        int width = win_width(display_win);
+        Rect r;
+        obj_bound(obj_mouse_flat, &r);
+        std::vector<int> columns(640, 0);
+        std::vector<int> rows(380, 0);
+        for (int py = std::max(r.top, 0); py <= std::min(r.bottom, 379); py++) {
+            for (int px = std::max(r.left, 0); px <= std::min(r.right, 639); px++) {
+                if (buf[py * width + px] == ink) {
+                    columns[px]++;
+                    rows[py]++;
+                }
+            }
+        }
+        int most_column = *std::max_element(columns.begin(), columns.end());
+        int most_row = *std::max_element(rows.begin(), rows.end());
+        *left = *right = *top = *bottom = -1;
+        for (int i = 0; i < 640; i++) {
+            if (columns[i] >= most_column - 1 && most_column >= ch / 2) {
+                *left = *left == -1 ? i : *left;
+                *right = i;
+            }
+        }
+        for (int i = 0; i < 380; i++) {
+            if (rows[i] >= most_row - 1 && most_row >= cw / 2) {
+                *top = *top == -1 ? i : *top;
+                *bottom = i;
+            }
+        }
+    };
+    const auto was = combat_state;
+    combat_state = COMBAT_STATE_RUNNING;
+    gmouse_3d_set_mode(2);
+    int x = tx;
+    int y = ty;
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int tries = 0; tries < 3; tries++) {
+        move(x + 60, y + 60);
+        move(x, y);
+        input.advance(300);
+        step();
+        ASSERT_EQ(obj_mouse_flat->fid, art_id(OBJ_TYPE_INTERFACE, 284, 0, 0, 0)) << "the chance to hit shows";
+        bars(&left, &right, &top, &bottom);
+        ASSERT_NE(left, -1);
+        ASSERT_NE(top, -1);
+        if (tx >= left && tx <= right && ty >= top && ty <= bottom) {
+            break;
+        }
+        // Not yet on the aim: the pointer goes by what the crosshair is off.
+        x += tx - (left + right) / 2;
+        y += ty - (top + bottom) / 2;
+    }
+    EXPECT_TRUE(tx >= left && tx <= right && ty >= top && ty <= bottom) << "the crosshair never came onto the aim";
+    EXPECT_TRUE(x >= left && x <= right && y >= top && y <= bottom)
+        << "the pointer at (" << x << ", " << y << ") is off the crosshair's centre " << left << ".." << right << ", "
+        << top << ".." << bottom;
+    gmouse_handle_event(x, y, MOUSE_EVENT_LEFT_BUTTON_UP);
+    EXPECT_EQ(shots, std::vector<std::string>{"attack:" + std::to_string(WORLD_RAIDER_ID)});
+    gmouse_3d_set_mode(0);
+    combat_state = was;
 }
 
 } // namespace

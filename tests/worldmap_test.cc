@@ -17,6 +17,7 @@
 #include "game/scripts/scripts.h"
 #include "game/shell/game.h"
 #include "game/shell/gmouse.h"
+#include "game/shell/loadsave.h"
 #include "game/sound/moviefx.h"
 #include "game/world/cycle.h"
 #include "game/world/map.h"
@@ -30,6 +31,7 @@
 #include "plib/color/color.h"
 #include "plib/vxw/win.h"
 #include "support/box_text.h"
+#include "support/day_event_watch.h"
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
@@ -215,6 +217,49 @@ TEST_F(WorldMap, ThePartyTravelsWithTheClockAndDropsOntoTheTerrain)
     EXPECT_NE(log.text().find("\nWORLD MAP: Droping out to random terrain area map.\n"), std::string::npos);
     EXPECT_EQ(WorldGrid[1][17], 2) << "the sections passed were revealed";
     EXPECT_TRUE(cycle_is_enabled()) << "colour cycling runs again";
+}
+
+// A game saved two hours before the clock's end and loaded again travels on the world map: the trip arrives, the
+// clock stays at its end, and no day event runs again and again at the stopped clock (support/day_event_watch.h
+// holds them so that a wrapping queue fails instead of hanging). The dice keep encounters away.
+TEST_F(WorldMap, AGameLoadedTwoHoursBeforeTheClocksEndTravelsToItsPointAndTheClockStaysAtItsEnd)
+{
+    static const WorldTravelTestHooks hooks = {[](int, int high) { return high; }, nullptr, nullptr};
+    wmap_set_test_hooks(&hooks);
+    struct Restore {
+        ~Restore()
+        {
+            wmap_set_test_hooks(nullptr);
+            // No slot or map copy left for a later test.
+            EXPECT_TRUE(KeptGame::fresh_data());
+        }
+    } restore;
+    DayEventWatch watch;
+    // The day events as a game that reached this time holds them, not the start's midnight long past.
+    set_game_time(GAME_TIME_END - 2 * 36000);
+    queue_clear_type(EVENT_TYPE_GAME_TIME, nullptr);
+    queue_clear_type(EVENT_TYPE_MAP_UPDATE, nullptr);
+    ASSERT_EQ(gtime_q_add(), 0);
+    slot_cursor = 0;
+    std::snprintf(LSData[0].description, sizeof(LSData[0].description), "%s", "The clock's end");
+    ASSERT_EQ(SaveSlot(), 0);
+    ASSERT_EQ(LoadSlot(0), 0);
+    ASSERT_EQ(game_time(), GAME_TIME_END - 2 * 36000);
+    const int from = world_xpos;
+    DebugCapture log;
+    int result = run([&](InputScript& s) {
+        s.idle();
+        s.click(view_x(world_xpos + 60), view_y(world_ypos));
+        s.wait_for([from] { return world_xpos == from + 60; });
+        s.idle();
+        s.then([&s] { s.click(view_x(world_xpos), view_y(world_ypos)); });
+    }, [] { return world_map(WorldMapContext{0, 0, 0}); });
+    EXPECT_EQ(result, 0) << log.text();
+    EXPECT_EQ(world_xpos, from + 60);
+    EXPECT_EQ(game_time(), GAME_TIME_END);
+    EXPECT_TRUE(watch.midnights.empty());
+    EXPECT_LE(watch.most_runs_at_one_clock, 1);
+    EXPECT_NE(log.text().find("\nWORLD MAP: Droping out to random terrain area map.\n"), std::string::npos);
 }
 
 TEST_F(WorldMap, AFoundTownOpensItsTownMapAndTheEntranceChosenLoads)

@@ -1,12 +1,13 @@
 // The wrist computer on the sample data set: data disk pages, resting until an hour, healing counted over
 // whole days of rest, a timed event that ends the rest and closes the device, resting until healed, and
-// the device's pages and keys.
+// the device's pages and keys, and every row answering a quick click anywhere on its text.
 #include "game/screens/wristal.h"
 
 #include <SDL.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,18 +22,22 @@
 #include "game/shell/dbox.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
+#include "game/shell/loadsave.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
 #include "plib/color/color.h"
+#include "plib/vxw/button.h"
+#include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
+#include "support/day_event_watch.h"
 #include "support/debug_capture.h"
 #include "support/input_driver.h"
 #include "support/input_script.h"
@@ -260,6 +265,42 @@ TEST_F(Wristal, RestingUntilHealedStopsAfterAStepThatHealsNothing)
     // The 9 hours worked out at the start, then one step that healed nothing.
     EXPECT_EQ(game_time() - start, (9 + 3) * kHour);
     EXPECT_FALSE(wrx_bailed());
+}
+
+// A game saved two hours before the clock's end and loaded again rests until healed: the rest heals the player
+// and ends, the clock stays at its end, midnight past the end is never struck, and no day event runs again and
+// again at the stopped clock (support/day_event_watch.h holds them so that a wrapping queue fails instead of
+// hanging). Under the test build's sanitizers a rest sum that overflowed would stop the program here.
+TEST_F(Wristal, AGameLoadedTwoHoursBeforeTheClocksEndRestsUntilHealedAndTheClockStaysAtItsEnd)
+{
+    ASSERT_GE(rate(), 1);
+    // No slot or map copy left for a later test.
+    struct FreshData {
+        ~FreshData() { EXPECT_TRUE(KeptGame::fresh_data()); }
+    } fresh_at_end;
+    DayEventWatch watch;
+    // The day events as a game that reached this time holds them, not the start's midnight long past.
+    set_game_time(GAME_TIME_END - 2 * kHour);
+    queue_clear_type(EVENT_TYPE_GAME_TIME, nullptr);
+    queue_clear_type(EVENT_TYPE_MAP_UPDATE, nullptr);
+    ASSERT_EQ(gtime_q_add(), 0);
+    slot_cursor = 0;
+    std::snprintf(LSData[0].description, sizeof(LSData[0].description), "%s", "The clock's end");
+    ASSERT_EQ(SaveSlot(), 0);
+    DebugCapture log;
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_EQ(game_time(), GAME_TIME_END - 2 * kHour);
+    EXPECT_NE(log.text().find("\nQUEUE: event of type 4 due"), std::string::npos) << "the midnight past the end";
+
+    befriend_all();
+    wound_to(max_hits() - 3 * rate());
+    run(1, [](InputScript& s) { s.idle().idle().code(522); }, 10000);
+    EXPECT_EQ(hits(), max_hits());
+    EXPECT_EQ(game_time(), GAME_TIME_END);
+    EXPECT_FALSE(wrx_bailed());
+    EXPECT_TRUE(watch.midnights.empty());
+    EXPECT_EQ(watch.most_runs_at_one_clock, 1);
+    EXPECT_EQ(queue_next_time(), 0) << "nothing is left that the clock could reach";
 }
 
 // On a data disk's pages Page Down shows the next page and does nothing on the last; Page Up shows the page
@@ -512,6 +553,187 @@ TEST_F(Wristal, ARefusalOverTheAlarmPageTakesItsChoicesAway)
     EXPECT_TRUE(refused);
     EXPECT_NE(start, 0);
     EXPECT_EQ(after, start) << "no rest beside the critters of another team";
+}
+
+// A row the page draws: the line of a button and the extent of the text drawn on it, as the display shows it.
+struct DrawnRow {
+    int code;
+    int left, right, top, bottom;
+};
+
+// The rows of the device's page: for each text line button, each piece of text drawn across its line (the status
+// page's line holds a location on the left and a data disk on the right). Ink is whatever differs from the
+// device's frame picture there; the pointer must be off the page.
+std::vector<DrawnRow> drawn_rows()
+{
+    std::vector<DrawnRow> rows;
+    Window* w = VXW_find(wrx_win);
+    const unsigned char* frame = wrxbmp[WRX_ART_FRAME];
+    if (w == nullptr || frame == nullptr) {
+        return rows;
+    }
+    auto ink = [frame](int x, int y) { return shown_pixel(x, y) != frame[y * 640 + x]; };
+    for (const Button* b = w->button_list; b != nullptr; b = b->next) {
+        if (b->up != nullptr || b->left_up_code < 507 || b->left_up_code > 528) {
+            continue;
+        }
+        // The text lines by the button: runs of rows with ink, taking the one its line lies on.
+        int top = -1;
+        int bottom = -1;
+        for (int y = b->rect.top - 6; y <= b->rect.bottom + 6; y++) {
+            bool any = false;
+            for (int x = 254; x < 628 && !any; x++) {
+                any = ink(x, y);
+            }
+            if (any && top != -1 && y == bottom + 1) {
+                bottom = y;
+            } else if (any && (top == -1 || bottom < b->rect.top)) {
+                top = y;
+                bottom = y;
+            }
+        }
+        if (top == -1 || bottom < b->rect.top) {
+            // A line the page leaves blank (the status page keeps one past its rows) is no row.
+            continue;
+        }
+        // Pieces of text across the line: ink columns apart by more than a word's space.
+        int left = -1;
+        int last = -1;
+        auto piece = [&] {
+            DrawnRow row{b->left_up_code, left, last, -1, -1};
+            for (int y = top; y <= bottom; y++) {
+                for (int x = left; x <= last; x++) {
+                    if (ink(x, y)) {
+                        row.top = row.top == -1 ? y : row.top;
+                        row.bottom = y;
+                    }
+                }
+            }
+            rows.push_back(row);
+        };
+        for (int x = 254; x < 628; x++) {
+            bool any = false;
+            for (int y = top; y <= bottom && !any; y++) {
+                any = ink(x, y);
+            }
+            if (!any) {
+                continue;
+            }
+            if (left != -1 && x - last > 20) {
+                piece();
+                left = -1;
+            }
+            left = left == -1 ? x : left;
+            last = x;
+        }
+        piece();
+    }
+    return rows;
+}
+
+// A quick hand: the pointer comes from the frame's bare side onto the point in the same pass that reads the
+// press, and lets go on the next. The codes the passes give are kept from the device's loop.
+std::vector<int> quick_click(InputDriver& driver, int x, int y, bool* reached)
+{
+    std::vector<int> codes;
+    auto pass = [&] {
+        int code = get_input();
+        if (code != -1 && code != -2) {
+            codes.push_back(code);
+        }
+    };
+    mouse_set_position(150, 300);
+    pass();
+    pass();
+    codes.clear();
+    int px = 0;
+    int py = 0;
+    mouse_get_position(&px, &py);
+    driver.mouse_move(x - px, y - py);
+    driver.mouse_left(true);
+    pass();
+    mouse_get_position(&px, &py);
+    *reached = px == x && py == y;
+    driver.mouse_left(false);
+    pass();
+    for (int extra = 0; extra < 8; extra++) {
+        int code = get_input();
+        if (code == -1) {
+            break;
+        }
+        if (code != -2) {
+            codes.push_back(code);
+        }
+    }
+    mouse_set_position(150, 300);
+    pass();
+    return codes;
+}
+
+// Every line of every page answers a click anywhere on its drawn text: at the text's top, middle and bottom rows,
+// with the pointer arriving as the button goes down.
+TEST_F(Wristal, EveryRowAnswersOverTheWholeHeightOfItsText)
+{
+    befriend_all();
+    wound_to(max_hits() - 1);
+    game_set_global_var(36, 1);
+    std::vector<std::string> failures;
+    std::vector<std::string> pages;
+    auto check = [&](InputScript& s, const std::string& page) {
+        s.then([] { mouse_set_position(150, 300); }).idle().then([&, page] {
+            std::vector<DrawnRow> rows = drawn_rows();
+            pages.push_back(page + ":" + std::to_string(rows.size()));
+            disable_bk();
+            for (const DrawnRow& row : rows) {
+                std::string where = page + " row " + std::to_string(row.code);
+                int x = (row.left + row.right) / 2;
+                for (int y : {row.top, (row.top + row.bottom) / 2, row.bottom}) {
+                    bool reached = false;
+                    std::vector<int> codes = quick_click(driver, x, y, &reached);
+                    if (!reached || codes != std::vector<int>{row.code}) {
+                        std::string got;
+                        for (int c : codes) {
+                            got += " " + std::to_string(c);
+                        }
+                        failures.push_back(where + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") of text "
+                                           + std::to_string(row.top) + ".." + std::to_string(row.bottom) + ": gave"
+                                           + (got.empty() ? " nothing" : got) + (reached ? "" : " (not reached)"));
+                    }
+                }
+            }
+            enable_bk();
+        });
+    };
+    auto turned = [this](InputScript& s) { s.then([this] { driver.advance(300); }).idle().idle(); };
+    run(0, [&](InputScript& s) {
+        s.code(500).idle();
+        check(s, "status");
+        pointer_click_at(s, 300, disk_title_y());
+        s.idle();
+        check(s, "quests");
+        s.code(528).idle();
+        pointer_click_at(s, 450, disk_title_y());
+        turned(s);
+        check(s, "disk");
+        s.code(501).idle();
+        check(s, "automaps");
+        s.code(502).idle();
+        check(s, "archives");
+        s.code(504).idle();
+        check(s, "alarm");
+        s.code(KEY_CODE_ESCAPE);
+    }, 10);
+    std::string all;
+    for (const std::string& f : failures) {
+        all += f + "\n";
+    }
+    EXPECT_EQ(all, "");
+    std::string seen;
+    for (const std::string& p : pages) {
+        seen += p + " ";
+    }
+    // The start of a new game lists no map and no film yet; the other pages have their rows.
+    EXPECT_EQ(seen, "status:3 quests:1 disk:2 automaps:0 archives:0 alarm:13 ");
 }
 
 } // namespace

@@ -267,7 +267,8 @@ std::vector<WorldFile> dialog_sample_files()
     // The guard and the keeper keep their reactions to the player in local variables 0 to 3.
     std::string list = script_list_text(
         {script_list_line("town", 0, true), script_list_line("guard", 4), script_list_line("chest"),
-         script_list_line("ending"), script_list_line("lift"), script_list_line("keeper", 4)});
+         script_list_line("ending"), script_list_line("lift"), script_list_line("keeper", 4),
+         script_list_line("tower", 0, true)});
     files.push_back({false, "scripts/scripts.lst", bytes_of(list)});
     files.push_back({false, "scripts/guard.int", guard_talking()});
     files.push_back({false, "text/english/dialog/guard.msg", bytes_of(texts_message(kTexts, std::size(kTexts)))});

@@ -4,6 +4,7 @@
 #include "support/item_writer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "game/world/proto.h"
 #include "support/bytes.h"
@@ -335,6 +336,30 @@ std::vector<int> critter_block(const CritterNumbers& numbers)
     block[1 + 35 + 35 + 18] = numbers.body_type;
     block[91] = numbers.kill_type;
     return block;
+}
+
+std::array<StatLimits, 35> stat_base_limits()
+{
+    std::array<StatLimits, 35> limits{};
+    for (int stat = 0; stat < 35; stat++) {
+        StatLimits& l = limits[static_cast<size_t>(stat)];
+        if (stat < 7) {
+            l = {1, 10};
+        } else if (stat < 15) {
+            l = {0, INT_MAX};
+        } else if (stat == 16) {
+            l = {-60, 100};
+        } else if ((stat >= 24 && stat <= 28) || stat == 30) {
+            l = {0, 90};
+        } else if (stat == 33) {
+            l = {16, 35};
+        } else if (stat == 34) {
+            l = {0, 1};
+        } else {
+            l = {0, 100};
+        }
+    }
+    return limits;
 }
 
 ProtoFile critter_proto(const CritterNumbers& numbers)

@@ -48,6 +48,13 @@ std::vector<int> critter_block(const CritterNumbers& numbers);
 // A critter prototype file of those numbers.
 ProtoFile critter_proto(const CritterNumbers& numbers);
 
+// The range the rules allow each base statistic (0 to 34) a critter block may carry, lowest and highest.
+struct StatLimits {
+    int low;
+    int high;
+};
+std::array<StatLimits, 35> stat_base_limits();
+
 // A character file (".gcd", 428 big-endian bytes): the block, the name in 32 bytes, four tagged skills,
 // two traits and the unspent character points.
 std::vector<uint8_t> character_file_bytes(const std::vector<int>& block, const std::string& name,

@@ -28,6 +28,11 @@ constexpr int SAMPLE_KEEPER_SID = 0x4000001;
 // A flare not yet lit lies on the ground floor between the keeper and the way to the lift.
 constexpr int SAMPLE_FLARE_ID = 731;
 constexpr int SAMPLE_FLARE_TILE = 14102;
+// The tower's map script, line SAMPLE_TOWER_SCRIPT of the script list, lights the tower by the hour: full by
+// day, at night at SAMPLE_TOWER_NIGHT_LEVEL (the scripts' scale of 0 to 100), dark enough for a struck flare's
+// light to show plainly.
+constexpr int SAMPLE_TOWER_SCRIPT = 6;
+constexpr int SAMPLE_TOWER_NIGHT_LEVEL = 0;
 // The tower's second town: the mill, found from the start, whose first entrance is the tower.
 constexpr int SAMPLE_TOWER_TOWN = 3;
 

@@ -14,9 +14,18 @@ namespace drovane::test {
 const char* const SHELL_MENU_LABELS[5] = {"INTRO", "NEW GAME", "LOAD GAME", "CREDITS", "EXIT"};
 
 const PremadeSpec SHELL_PREMADES[3] = {
-    {"combat", "Brannoc", {8, 6, 7, 4, 5, 6, 4}},
-    {"ranger", "Ilse", {5, 7, 5, 5, 7, 9, 6}},
-    {"envoy", "Oswin", {4, 6, 5, 9, 8, 6, 7}},
+    {"combat", "Brannoc", {8, 6, 7, 4, 5, 6, 4},
+        {"Brannoc grew up at the", "post by the founder's", "house, where the guard", "taught him to hold a",
+            "blade. When raiders came", "down from the hills, he", "stood at the gate and", "saw them off. Now he",
+            "means to walk the old", "road north and learn", "what became of the", "founder."}},
+    {"ranger", "Ilse", {5, 7, 5, 5, 7, 9, 6},
+        {"Ilse was raised at the", "mill below the tower,", "until the river moved", "and the wheel stopped.",
+            "She tracks game in the", "hills and keeps out of", "the raiders' sight. She", "knows every path in the",
+            "valley but the road", "north."}},
+    {"envoy", "Oswin", {4, 6, 5, 9, 8, 6, 7},
+        {"Oswin carried the", "keeper's letters from", "the tower to the post", "and back, and haggled for",
+            "grain on the way. He", "talks his way past", "trouble more often than", "he fights it. Someone",
+            "must bring news from", "beyond the hills, and", "he has asked to go."}},
 };
 
 std::string interface_art_name(int index)
@@ -220,9 +229,13 @@ static std::vector<uint8_t> text_bytes(const std::string& text)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::string shell_biography_text(const std::string& name)
+std::string shell_biography_text(const PremadeSpec& premade)
 {
-    return name + " grew up\non the sample map.\nEach line of this\nstory is drawn below\nthe one before it.\n";
+    std::string text;
+    for (const char* line : premade.story) {
+        text += std::string(line) + "\n";
+    }
+    return text;
 }
 
 std::vector<WorldFile> shell_sample_files()
@@ -285,7 +298,7 @@ std::vector<WorldFile> shell_sample_files()
         std::copy(premade.primaries.begin(), premade.primaries.end(), numbers.primaries.begin());
         add(std::string("premade/") + premade.row + ".gcd",
             character_file_bytes(critter_block(numbers), premade.name, {0, 3, 8, -1}, {-1, -1}, 0));
-        add(std::string("premade/") + premade.row + ".bio", text_bytes(shell_biography_text(premade.name)));
+        add(std::string("premade/") + premade.row + ".bio", text_bytes(shell_biography_text(premade)));
     }
     add(SHELL_MENU_QUIT_RECORDING, shell_menu_quit_recording());
     // The new game's start map is the sample map under the start map's name.

@@ -88,10 +88,12 @@ struct PremadeSpec {
     const char* row;
     const char* name;
     std::vector<int> primaries;
+    // The selection screen draws each line as it stands, one below the other, in a column 220 pixels wide.
+    std::vector<const char*> story;
 };
 extern const PremadeSpec SHELL_PREMADES[3];
-// A ready-made character's biography ("premade/<row>.bio"): a few lines of story naming the character.
-std::string shell_biography_text(const std::string& name);
+// A ready-made character's biography ("premade/<row>.bio"): its story, a line of the file for each line.
+std::string shell_biography_text(const PremadeSpec& premade);
 
 // "menuquit.vcr" at the archive's root: an input recording that presses Escape in the main menu, for
 // runs of the whole program (DROVANE_REPLAY names it) that must end by themselves.

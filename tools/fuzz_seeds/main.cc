@@ -1,10 +1,12 @@
 // Seeds of the fuzz targets built with the file writers: `fuzz_seeds DIR` writes them under DIR (the
 // corpus directory, one folder per target); `fuzz_seeds --check DIR` fails when a seed there differs.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,17 @@ void add_save_section_seeds(std::vector<Seed>& out)
         player.push_back(word);
     }
     out.push_back({"save_sections_fuzz/critter.dat", section_words(0, player)});
+    // Every base statistic at its highest, then at its lowest, with no skill points: both are taken.
+    for (bool high : {true, false}) {
+        std::vector<int> edge = player;
+        std::array<StatLimits, 35> limits = stat_base_limits();
+        for (size_t stat = 0; stat < limits.size(); stat++) {
+            edge[2 + stat] = high ? limits[stat].high : limits[stat].low;
+        }
+        std::fill(edge.begin() + 2 + 2 * 35, edge.begin() + 2 + 2 * 35 + 18, 0);
+        out.push_back({high ? "save_sections_fuzz/critter_highest.dat" : "save_sections_fuzz/critter_lowest.dat",
+            section_words(0, edge)});
+    }
     out.push_back(
         {"save_sections_fuzz/kill_counts.dat", section_words(1, {0, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0})});
     out.push_back({"save_sections_fuzz/roll.dat", {2}});
@@ -156,6 +169,15 @@ void add_save_section_seeds(std::vector<Seed>& out)
     // The preferences a player might choose: hard, full violence, subtitles, a slower text delay, quiet music.
     preferences = {2, 1, 3, 2, 1, 1, 1, 0, 0, 1, 1, 25, 4.5, 22281, 8000, 22281, 22281, 1.2, 1.5, 1};
     out.push_back({"save_sections_fuzz/options.dat", written_section(7, save_options)});
+    // The three floats not numbers (of either sign), then beyond every number.
+    preferences.text_delay = std::numeric_limits<double>::quiet_NaN();
+    preferences.gamma_value = -std::numeric_limits<double>::quiet_NaN();
+    preferences.mouse_sens = std::numeric_limits<double>::quiet_NaN();
+    out.push_back({"save_sections_fuzz/options_not_numbers.dat", written_section(7, save_options)});
+    preferences.text_delay = std::numeric_limits<double>::infinity();
+    preferences.gamma_value = -std::numeric_limits<double>::infinity();
+    preferences.mouse_sens = std::numeric_limits<double>::infinity();
+    out.push_back({"save_sections_fuzz/options_infinite.dat", written_section(7, save_options)});
     editor_reset();
     out.push_back({"save_sections_fuzz/editor.dat", written_section(8, editor_save)});
     init_world_map();
@@ -190,10 +212,13 @@ void add_save_section_seeds(std::vector<Seed>& out)
 }
 
 // The sample set's effects through the effect cache: the cache's size above 256 KB, the two paddings, the steps
-// (a byte picking the step, one picking the handle, then the step's own), then the effect's file.
+// (a byte picking the step, one picking the handle, then the step's own), then three effects, the first two after
+// their 16-bit lengths.
 void add_sfx_cache_seeds(std::vector<Seed>& out)
 {
-    enum { OPEN = 0, CLOSE = 1, READ = 2, SEEK = 3, FLUSH = 4, WRITE = 5, TAG = 6 };
+    enum { OPEN = 0, CLOSE = 1, READ = 2, SEEK = 3, FLUSH = 4, WRITE = 5, TAG = 6, READ_TO_END = 7 };
+    enum { FROM_START = 0, FROM_HERE = 1, FROM_END = 2 };
+    enum { FIRST_BYTE = 0, END = 1, HERE = 2 };
     auto read = [](int handle, int count) {
         return std::vector<uint8_t>{READ, static_cast<uint8_t>(handle + 1), static_cast<uint8_t>(count),
             static_cast<uint8_t>(count >> 8)};
@@ -202,25 +227,52 @@ void add_sfx_cache_seeds(std::vector<Seed>& out)
         return std::vector<uint8_t>{SEEK, static_cast<uint8_t>(handle + 1), static_cast<uint8_t>(whence), 0,
             static_cast<uint8_t>(offset), static_cast<uint8_t>(static_cast<uint16_t>(offset) >> 8)};
     };
+    // A seek to an edge of the effect and a byte or two either side (-2 to 2), counted from `whence`.
+    auto seek_edge = [](int handle, int whence, int edge, int by) {
+        return std::vector<uint8_t>{SEEK, static_cast<uint8_t>(handle + 1), static_cast<uint8_t>(whence), 6,
+            static_cast<uint8_t>(edge << 4 | (by + 2)), 0};
+    };
+    auto read_to_end = [](int handle, int by) {
+        return std::vector<uint8_t>{READ_TO_END, static_cast<uint8_t>(handle + 1), static_cast<uint8_t>(by + 2)};
+    };
     // Pieces of uneven length, from the end, back from the current place, forward from the start; the same
-    // effect by another case, both padded copies, a fifth open, the list's tags, a flush; every handle closed.
+    // effect by another case, both padded effects, a fifth open, the list's tags, a flush; every handle closed.
     std::vector<std::vector<uint8_t>> steps{{OPEN, 0, 0}, read(0, 100), read(0, 1000), read(0, 4095),
-        seek(0, 2, -200), read(0, 4096), seek(0, 1, -3000), read(0, 777), seek(0, 0, 500), read(0, 5000),
-        {OPEN, 0, 2}, read(1, 2000), {OPEN, 0, 3}, read(2, 2001), {OPEN, 0, 1}, {OPEN, 0, 0}, seek(3, 2, 0),
-        read(3, 10), {TAG, 0, 2}, {TAG, 0, 6}, {TAG, 0, 8}, {TAG, 0, 0xFE}, {WRITE, 1}, {FLUSH, 0}, {CLOSE, 1},
-        {CLOSE, 2}, {CLOSE, 3}, {CLOSE, 4}, {CLOSE, 1}};
+        seek(0, FROM_END, -200), read(0, 4096), seek(0, FROM_HERE, -3000), read(0, 777), seek(0, FROM_START, 500),
+        read(0, 5000), {OPEN, 0, 2}, read(1, 2000), {OPEN, 0, 3}, read(2, 2001), {OPEN, 0, 1}, {OPEN, 0, 0},
+        seek(3, FROM_END, 0), read(3, 10), {TAG, 0, 2}, {TAG, 0, 6}, {TAG, 0, 8}, {TAG, 0, 0xFE}, {WRITE, 1},
+        {FLUSH, 0}, {CLOSE, 1}, {CLOSE, 2}, {CLOSE, 3}, {CLOSE, 4}, {CLOSE, 1}};
+    // The edges of an effect and of the padded one after it: onto the first byte from the end and from here,
+    // the last byte, the end and one past it, and reads that stop short of the end, at it and past it.
+    std::vector<std::vector<uint8_t>> edges{{OPEN, 0, 0}, seek_edge(0, FROM_END, FIRST_BYTE, 0), read(0, 2),
+        seek_edge(0, FROM_HERE, FIRST_BYTE, 0), seek_edge(0, FROM_HERE, FIRST_BYTE, -1),
+        seek_edge(0, FROM_START, END, -1), read_to_end(0, 0), seek_edge(0, FROM_END, END, -2), read_to_end(0, -1),
+        read_to_end(0, 2), seek_edge(0, FROM_START, FIRST_BYTE, 0), seek_edge(0, FROM_HERE, END, 0),
+        seek_edge(0, FROM_HERE, END, 1), seek_edge(0, FROM_START, END, 0), read(0, 1),
+        {OPEN, 0, 2}, seek_edge(1, FROM_START, END, -1), read_to_end(1, 1), seek_edge(1, FROM_END, FIRST_BYTE, -1),
+        seek_edge(1, FROM_END, FIRST_BYTE, 1), read_to_end(1, 0), {CLOSE, 1}, {CLOSE, 2}};
+    steps.insert(steps.end(), edges.begin(), edges.end());
     std::vector<uint8_t> script;
     for (const std::vector<uint8_t>& step : steps) {
         script.insert(script.end(), step.begin(), step.end());
     }
-    // The smallest cache with two copies that fit only one at a time, a larger one that holds all, and a copy
-    // larger than the cache.
+    auto files = [](std::vector<uint8_t>& seed, const std::vector<std::vector<uint8_t>>& effects) {
+        for (size_t i = 0; i + 1 < effects.size(); i++) {
+            seed.push_back(static_cast<uint8_t>(effects[i].size()));
+            seed.push_back(static_cast<uint8_t>(effects[i].size() >> 8));
+        }
+        for (const std::vector<uint8_t>& effect : effects) {
+            seed.insert(seed.end(), effect.begin(), effect.end());
+        }
+    };
+    // The smallest cache with two padded effects that fit only one at a time, a larger one that holds all, and
+    // a padded effect larger than the cache. Each seed has three different tones.
     const uint8_t sizes[][3] = {{0, 80, 80}, {255, 0, 10}, {16, 200, 0}};
     auto effects = sample::sample_effects();
-    for (size_t i = 0; i < 3 && i < effects.size(); i++) {
+    for (size_t i = 0; i < 3 && i + 2 < effects.size(); i++) {
         std::vector<uint8_t> seed{sizes[i][0], sizes[i][1], sizes[i][2], static_cast<uint8_t>(script.size())};
         seed.insert(seed.end(), script.begin(), script.end());
-        seed.insert(seed.end(), effects[i].second.begin(), effects[i].second.end());
+        files(seed, {effects[i].second, effects[i + 1].second, effects[i + 2].second});
         std::string name = effects[i].first.substr(0, effects[i].first.find('.'));
         out.push_back({"sfx_cache_fuzz/" + name + ".dat", seed});
     }
@@ -234,7 +286,7 @@ void add_sfx_cache_seeds(std::vector<Seed>& out)
         seed.insert(seed.end(), step.begin(), step.end());
     }
     seed[3] = static_cast<uint8_t>(seed.size() - 4);
-    seed.insert(seed.end(), damaged.begin(), damaged.end());
+    files(seed, {damaged, effects[0].second, effects[1].second});
     out.push_back({"sfx_cache_fuzz/damaged_middle.dat", seed});
 }
 
@@ -362,9 +414,9 @@ std::vector<Seed> seeds()
     critters.insert(critters.end(), critterList.begin(), critterList.end());
     out.push_back({"proto_list_fuzz/critters.lst", critters});
     // Biographies: the sample's own, and one whose lines are longer than the panel and the reader's buffer.
-    out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text("Fighter"))});
+    out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text(SHELL_PREMADES[0]))});
     out.push_back({"biography_fuzz/long_lines.bio",
-        bytes_of_text(std::string(300, 'W') + "\r\n" + std::string(40, 'i') + "\n\n" + shell_biography_text("x"))});
+        bytes_of_text(std::string(300, 'W') + "\r\n" + std::string(40, 'i') + "\n\n" + shell_biography_text(SHELL_PREMADES[1]))});
     // Credits and quotes: the sample's two files, and one with carriage returns, a title wider than the screen,
     // a line longer than the reader keeps, a NUL and a last line left open.
     out.push_back({"credits_text_fuzz/credits.txt", bytes_of_text(shell_credits_text())});

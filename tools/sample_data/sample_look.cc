@@ -52,6 +52,12 @@ void sample_add_look(SampleSet& set)
     // The start map is the home town's; the other towns' entrances and the encounters lead to the away map
     // (sample_away.cc), which looks nothing like it.
     sample_tower_exits(map, true);
+    map.objects[0].push_back(test::ObjSpec()
+            .with_id(SAMPLE_CHEST_BLOCK_ID)
+            .with_tile(test::LOOK_CHEST_TILE)
+            .with_fid(SAMPLE_CHEST_BLOCK_FID)
+            .with_pid(SAMPLE_CHEST_BLOCK_PID)
+            .with_flags(SAMPLE_CHEST_BLOCK_FLAGS));
     sample_name_start_map(map);
     files.push_back({false, "maps/S13ENT.MAP", test::map_bytes(map)});
     files.push_back({false, test::LOOK_SHOT_RECORDING, test::look_shot_recording()});

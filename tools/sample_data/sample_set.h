@@ -51,6 +51,15 @@ int sample_item_fid(int pid);
 // Gives every such item of a map, carried ones included, its own ground art.
 void sample_dress_items(test::MapSpec& map);
 
+// The chest is an item, and items never block a step: a walker would cross its hexagon and could end a walk on
+// it. A scenery object with a blank picture stands on that hexagon under it, so the chest stands in the way as
+// furniture does. Its prototype is scenery number 344, which the automap leaves unmarked; it lets light,
+// sight and shots pass.
+constexpr int SAMPLE_CHEST_BLOCK_ID = 740;
+constexpr int SAMPLE_CHEST_BLOCK_PID = 0x2000158;
+constexpr int SAMPLE_CHEST_BLOCK_FID = 0x2000004;
+constexpr unsigned SAMPLE_CHEST_BLOCK_FLAGS = 0xA0000000;
+
 // One layer of the set: its name and the function that adds its files.
 struct SampleLayer {
     const char* name;

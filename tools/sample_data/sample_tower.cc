@@ -82,6 +82,38 @@ std::vector<uint8_t> lift_program()
     return a.build();
 }
 
+// "tower.int", the tower's map script: each map update (the first comes as the map is entered) sets the
+// ambient light by the hour, full from 6:00 to 19:59 and darkest at night, when only lights such as a struck
+// flare show the floor. A procedure the script lacks runs its first one, an empty one of its own.
+std::vector<uint8_t> tower_program()
+{
+    test::ScriptAsm a;
+    int rest = a.procedure("tower_rest");
+    int update = a.procedure("map_update_p_proc");
+    a.beginInit();
+    a.op(OP_STOP_PROG);
+    a.beginProc(0);
+    a.ret();
+    a.beginProc(rest);
+    a.ret();
+    a.beginProc(update);
+    // level = SAMPLE_TOWER_NIGHT_LEVEL + (100 - SAMPLE_TOWER_NIGHT_LEVEL) * (600 <= hour < 2000)
+    a.op(test::OP_GAME_TIME_HOUR);
+    a.pushInt(600);
+    a.op(OP_GREATER_EQUAL);
+    a.op(test::OP_GAME_TIME_HOUR);
+    a.pushInt(2000);
+    a.op(OP_LESS);
+    a.op(OP_AND);
+    a.pushInt(100 - SAMPLE_TOWER_NIGHT_LEVEL);
+    a.op(OP_MUL);
+    a.pushInt(SAMPLE_TOWER_NIGHT_LEVEL);
+    a.op(OP_ADD);
+    a.op(test::OP_SET_LIGHT_LEVEL);
+    a.ret();
+    return a.build();
+}
+
 test::ObjSpec exit_grid(int id, int tile, int map, int to_tile, int to_elevation)
 {
     test::ObjSpec grid;
@@ -101,6 +133,7 @@ std::vector<uint8_t> tower_map()
     map.name = "TOWER.MAP";
     map.index = SAMPLE_TOWER_INDEX;
     map.enteringTile = SAMPLE_TOWER_ENTRANCE;
+    map.scriptIndex = SAMPLE_TOWER_SCRIPT + 1;
     map.squares[0] = test::flat_squares(test::WORLD_FLOOR_INDEX);
     map.squares[1] = test::flat_squares(test::LOOK_PLANKS_INDEX);
     map.squares[2] = test::flat_squares(test::LOOK_PLANKS_INDEX);
@@ -193,6 +226,7 @@ void sample_add_tower(SampleSet& set)
 {
     set.master.add("MAPS\\TOWER.MAP", tower_map());
     set.master.add("SCRIPTS\\LIFT.INT", lift_program());
+    set.master.add("SCRIPTS\\TOWER.INT", tower_program());
 
     // The map list gains the tower and the start map under indexes of the home town.
     for (const test::WorldFile& file : test::sample_world_files(true)) {
@@ -224,11 +258,23 @@ void sample_add_tower(SampleSet& set)
 
     // The cabin is a scenery object a click uses; its script calls the panel.
     // The rocks are the away map's (sample_away.cc).
+    // The blank block under the start map's chest (sample_set.h) follows them.
     set.master.add("ART\\SCENERY\\SCENERY.LST",
-        test::art_list_text({"tree.frm", "door.frm", "lift.frm", "rocks.frm"}));
+        test::art_list_text({"tree.frm", "door.frm", "lift.frm", "rocks.frm", "block.frm"}));
     set.master.add("ART\\SCENERY\\LIFT.FRM", picture_frame(lift_cabin(), 0));
-    set.master.add("PROTO\\SCENERY\\SCENERY.LST",
-        test::proto_list_text({"tree.pro", "door.pro", "lift.pro", "rocks.pro"}));
+    set.master.add("ART\\SCENERY\\BLOCK.FRM", picture_frame(Picture(1, 1, 0), 0));
+    std::vector<std::string> scenery = {"tree.pro", "door.pro", "lift.pro", "rocks.pro"};
+    scenery.resize((SAMPLE_CHEST_BLOCK_PID & 0xFFFFFF) - 1, "reserved.pro");
+    scenery.push_back("block.pro");
+    set.master.add("PROTO\\SCENERY\\SCENERY.LST", test::proto_list_text(scenery));
+    test::ProtoFile block;
+    block.pid = SAMPLE_CHEST_BLOCK_PID;
+    block.message_id = 500;
+    block.fid = SAMPLE_CHEST_BLOCK_FID;
+    block.flags = static_cast<int>(SAMPLE_CHEST_BLOCK_FLAGS);
+    block.scenery_type = 5;
+    block.scenery_data = {0};
+    set.master.add("PROTO\\SCENERY\\BLOCK.PRO", test::proto_bytes(block));
     test::ProtoFile lift;
     lift.pid = SAMPLE_LIFT_PID;
     lift.message_id = 300;
@@ -240,7 +286,7 @@ void sample_add_tower(SampleSet& set)
     set.master.add(member("text/english/game/" + test::proto_message_name(2)),
         test::proto_type_message_text({{100, "Tree"}, {101, "A dry tree."}, {200, "Door"}, {201, "A plank door."},
             {300, "Elevator"}, {301, "A steel lift between the tower's floors."}, {400, "Rocks"},
-            {401, "Grey stones, worn smooth by the wind."}}));
+            {401, "Grey stones, worn smooth by the wind."}, {500, "Chest"}, {501, "A wooden chest."}}));
 
     // Grid art: amber to another map, blue to the world (entry 33, where a grid to map 0 drawn from 17 goes).
     std::vector<std::string> misc;

@@ -45,13 +45,20 @@ void inc_game_time(int ticks)
 {
     // The clock stops at its largest value instead of turning negative, which would put every due event in the
     // far future.
-    long long next = static_cast<long long>(game_ticks) + ticks;
-    if (next > INT_MAX) {
-        next = INT_MAX;
-    } else if (next < 1) {
-        next = 1;
+    int next = game_time_plus(game_ticks, ticks);
+    game_ticks = next < 1 ? 1 : next;
+}
+
+int game_time_plus(int time, long long ticks)
+{
+    // Compared before adding, so that no tick count overflows the sum.
+    if (ticks > static_cast<long long>(GAME_TIME_END) - time) {
+        return GAME_TIME_END;
     }
-    game_ticks = static_cast<int>(next);
+    if (ticks < static_cast<long long>(INT_MIN) - time) {
+        return INT_MIN;
+    }
+    return static_cast<int>(time + ticks);
 }
 
 int inc_game_time_in_seconds(int seconds)

@@ -212,7 +212,8 @@ static int bring_forward(Object* critter, int next)
 
 void combat_over()
 {
-    add_bk_process(dude_fidget);
+    // The idle fidget is the map's alone to register and remove (it keeps still by itself while combat runs): a
+    // registration of combat's own would outlive the map's removal behind the next screen.
     for (int i = 0; i < list_com + list_noncom; i++) {
         combat_list_obj(i)->data.critter.combat.damageLastTurn = 0;
         combat_list_obj(i)->data.critter.combat.maneuver = 0;
@@ -534,7 +535,6 @@ void combat(STRUCT_664980* request)
         attacker = obj_from_handle(request->attacker);
         defender = obj_from_handle(request->defender);
     }
-    remove_bk_process(dude_fidget);
     combat_elev = map_elevation;
     int index = 0;
     if (!combat_running()) {

@@ -121,7 +121,12 @@ int light_flare(Object* item)
     }
     print_proto(587);
     item->pid = PID_FLARE_LIT;
+    // The struck flare takes the lit prototype's picture too: keeping the unlit one, it would lie on the
+    // ground looking unlit while it burns.
+    Proto* lit;
     Rect rect;
+    if (proto_ptr(PID_FLARE_LIT, &lit) != -1 && obj_change_fid(item, lit->item.fid, &rect) == 0 && item->owner == nullptr)
+        tile_refresh_rect(&rect, item->elevation);
     if (obj_set_light(item, 8, 0x10000, &rect) == 0 && item->owner == nullptr)
         tile_refresh_rect(&rect, item->elevation);
     queue_add(72000, item, nullptr, EVENT_TYPE_FLARE);

@@ -27,7 +27,7 @@ namespace drovane {
 
 PartyMember partyMemberList[PARTY_MEMBER_CAPACITY];
 int partyMemberCount = 0;
-int partyMemberItemCount = 20000;
+int partyMemberItemCount = PARTY_ITEM_COUNT_FIRST;
 
 namespace {
 
@@ -130,6 +130,9 @@ Script* restore_script(Script* copy, int* vars, int type, const char* createErro
         return nullptr;
     }
     std::memcpy(script, copy, sizeof(Script));
+    // The identifier of the old map may belong to a script of this one: until the caller names it, the record
+    // keeps the free one it was made with.
+    script->sid = sid;
     script->program = nullptr;
     script->local_vars_offset = -1;
     if (vars != nullptr && copy->local_vars_count > 0) {
@@ -144,6 +147,24 @@ Script* restore_script(Script* copy, int* vars, int type, const char* createErro
         script->local_vars_count = 0;
     }
     return script;
+}
+
+// The identifier for a carried item's script restored on a new map: the next number of the count that no other
+// script of that map holds, since the map's own item scripts were numbered without regard to the count. Past
+// the largest number the count starts again at its base. The restored record's own identifier when every
+// number is taken.
+int free_item_sid(const Script* restored)
+{
+    for (int tries = 0; tries <= PARTY_ITEM_COUNT_LAST - PARTY_ITEM_COUNT_FIRST; tries++) {
+        int count = partyMemberItemCount;
+        partyMemberItemCount = count >= PARTY_ITEM_COUNT_LAST ? PARTY_ITEM_COUNT_FIRST : count + 1;
+        int sid = (SCRIPT_TYPE_ITEM << 24) | count;
+        Script* holder = nullptr;
+        if (scr_ptr(sid, &holder) == -1 || holder == restored) {
+            return sid;
+        }
+    }
+    return restored->sid;
 }
 
 bool id_in_inventory(Inventory* inventory, int id)
@@ -415,8 +436,11 @@ int partyMemberLoad(DB_FILE* stream)
     if (db_freadInt(stream, &count) == -1 || db_freadInt(stream, &itemCount) == -1) {
         return -1;
     }
-    // The list holds 20 entries: a larger count is a damaged file, not a party.
-    if (count < 0 || count > PARTY_MEMBER_CAPACITY) {
+    // The list holds 20 entries: a larger count is a damaged file, not a party. The item count starts at its
+    // base and never leaves the range an item script's identifier holds.
+    if (count < 0 || count > PARTY_MEMBER_CAPACITY || itemCount < PARTY_ITEM_COUNT_FIRST
+        || itemCount > PARTY_ITEM_COUNT_LAST) {
+        debug_printf("\n  Error: partyMemberLoad: counts out of range!");
         return -1;
     }
     partyMemberItemCount = itemCount;
@@ -530,8 +554,7 @@ int partyMemberRecoverLoad()
             // The item was destroyed while its script was carried: the script goes with it.
             scr_remove(script->sid);
         } else if (script != nullptr) {
-            script->sid = (SCRIPT_TYPE_ITEM << 24) | partyMemberItemCount;
-            partyMemberItemCount++;
+            script->sid = free_item_sid(script);
             item->sid = script->sid;
             script->flags &= ~(SCRIPT_FLAG_LOADED | SCRIPT_FLAG_EXECUTED | MEMBER_SCRIPT_FLAGS);
         }
@@ -572,7 +595,7 @@ void partyMemberClear()
     }
     scr_remove_all();
     free_item_list();
-    partyMemberItemCount = ITEM_ID_BASE;
+    partyMemberItemCount = PARTY_ITEM_COUNT_FIRST;
     partyStatePrepped = false;
 }
 

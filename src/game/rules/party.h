@@ -24,8 +24,12 @@ struct PartyMember {
 // Entry 0 is the player; entries below partyMemberCount are in use. Written by this module only.
 extern PartyMember partyMemberList[PARTY_MEMBER_CAPACITY];
 extern int partyMemberCount;
-// Serial of the next script identifier given to a carried item's script after a map change.
+// Serial of the next script identifier given to a carried item's script after a map change. A game starts it
+// at the first value; it never passes the last, the largest serial an item script's identifier holds, and
+// starts again at the first past it.
 extern int partyMemberItemCount;
+constexpr int PARTY_ITEM_COUNT_FIRST = 20000;
+constexpr int PARTY_ITEM_COUNT_LAST = 0xFFFFFF;
 
 // 0 (also when it or a critter of its prototype is a member), -1 when the list is full or the party is
 // prepared for a save or a map change.

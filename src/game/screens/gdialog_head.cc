@@ -416,7 +416,11 @@ void gDialogEnableBK()
     if (gdialog_call_hooked("gDialogEnableBK", 0, 0, &result)) {
         return;
     }
-    add_bk_process(head_bk);
+    // The talking head's process belongs to a conversation on screen: a movie a script plays elsewhere must
+    // not leave it running behind the map.
+    if (gdialog_state == 1) {
+        add_bk_process(head_bk);
+    }
 }
 
 void gDialogDisableBK()

@@ -7,6 +7,7 @@
 
 #include "game/rules/critter.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_time.h"
 #include "game/rules/party.h"
 #include "game/rules/roll.h"
 #include "game/rules/stat.h"
@@ -111,8 +112,9 @@ bool run_time_to(int target)
         if (next == 0 || next > target) {
             break;
         }
-        // Just past the event, so the clock left by a rest it cuts short is later than what woke the player.
-        set_game_time(std::max(next + 1, game_time()));
+        // Just past the event, so the clock left by a rest it cuts short is later than what woke the player;
+        // at the clock's end, on it.
+        set_game_time(std::max(game_time_plus(next, 1), game_time()));
         if (queue_process() != 0) {
             debug_printf("WRISTAL: Returning from Queue trigger...\n");
             proc_bail_flag = true;
@@ -129,12 +131,12 @@ bool run_time_to(int target)
 
 // One part of a rest: `frames` frames of at least 50 ms spread `ticks` of game time and `minutes` of
 // healing time over them. True when it was cut short.
-bool rest_frames(int frames, int ticks, int minutes)
+bool rest_frames(int frames, long long ticks, int minutes)
 {
     int start = game_time();
     for (int frame = 1; frame <= frames; frame++) {
         uint32_t began = get_time();
-        int target = start + static_cast<int>(static_cast<long long>(ticks) * frame / frames);
+        int target = game_time_plus(start, static_cast<long long>(ticks) * frame / frames);
         if (run_time_to(target)) {
             return true;
         }
@@ -227,7 +229,7 @@ void wrx_rest_until(int hour, int minute, int target, int* hours, int* minutes)
 
 int TimedRest(int hours, int minutes)
 {
-    int total = hours * 60 + minutes;
+    long long total = 60LL * hours + minutes;
     if (total <= 0) {
         return 0;
     }
@@ -238,9 +240,9 @@ int TimedRest(int hours, int minutes)
     if (minutes > 0) {
         int start = game_time();
         int frames = static_cast<int>(minutes_part * 20);
-        cut = rest_frames(frames, minutes * kTicksPerMinute, frames > 0 ? minutes : 0);
+        cut = rest_frames(frames, 1LL * minutes * kTicksPerMinute, frames > 0 ? minutes : 0);
         if (!cut) {
-            set_game_time(std::max(game_time(), start + minutes * kTicksPerMinute));
+            set_game_time(std::max(game_time(), game_time_plus(start, 1LL * minutes * kTicksPerMinute)));
             if (frames == 0) {
                 add_rest(minutes);
             }
@@ -252,15 +254,15 @@ int TimedRest(int hours, int minutes)
         int start = game_time();
         int frames = static_cast<int>((g - minutes_part) * 20);
         if (frames < 1) {
-            cut = run_time_to(start + hours * 60 * kTicksPerMinute);
+            cut = run_time_to(game_time_plus(start, 60LL * hours * kTicksPerMinute));
             if (!cut) {
                 add_rest(hours * 60);
             }
         } else {
-            cut = rest_frames(frames, hours * 60 * kTicksPerMinute, hours * 60);
+            cut = rest_frames(frames, 60LL * hours * kTicksPerMinute, hours * 60);
         }
         if (!cut) {
-            set_game_time(std::max(game_time(), start + hours * 60 * kTicksPerMinute));
+            set_game_time(std::max(game_time(), game_time_plus(start, 60LL * hours * kTicksPerMinute)));
         }
     }
     if (!cut) {

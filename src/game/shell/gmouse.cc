@@ -636,14 +636,25 @@ int gmouse_3d_move_to_mode(int x, int y, int elevation, Rect* rect, int mode)
         Art* art = art_ptr_lock(obj_mouse_flat->fid, &key);
         int offset_x = 0;
         int offset_y = 0;
-        int hot_x = 0;
-        int hot_y = 0;
         if (art != nullptr) {
-            art_frame_offset(art, 0, &offset_x, &offset_y);
-            art_frame_hot(art, obj_mouse_flat->frame, 0, &hot_x, &hot_y);
+            if (obj_mouse_flat->fid == gmouse_art(gmouse_3d_mode_nums[2])) {
+                // The attack crosshair aims with its centre, whatever offsets its frames carry: the point under it
+                // is the one the click attacks. The object stands on the bottom middle of its picture.
+                int width = 0;
+                int height = 0;
+                art_frame_width_length(art, obj_mouse_flat->frame, 0, &width, &height);
+                offset_y = height - 1 - height / 2;
+            } else {
+                int hot_x = 0;
+                int hot_y = 0;
+                art_frame_offset(art, 0, &offset_x, &offset_y);
+                art_frame_hot(art, obj_mouse_flat->frame, 0, &hot_x, &hot_y);
+                offset_x += hot_x;
+                offset_y += hot_y;
+            }
             art_ptr_unlock(key);
         }
-        if (obj_move(obj_mouse_flat, x + offset_x + hot_x, y + offset_y + hot_y, elevation, &first) != 0) {
+        if (obj_move(obj_mouse_flat, x + offset_x, y + offset_y, elevation, &first) != 0) {
             return -1;
         }
     }
@@ -814,6 +825,11 @@ int gmouse_3d_build_to_hit_frame(const char* text, int color)
     }
     std::memset(image.data, 0, static_cast<size_t>(image.width) * image.height);
     copy_art(&image, crosshair.data, crosshair.width, crosshair.height, 0, 0);
+    // The pointer stays on the crosshair's centre, where the plain crosshair had it, whatever offsets the
+    // image's art was made with.
+    image.hot_x = crosshair.width / 2;
+    image.hot_y = crosshair.height / 2;
+    set_image_offsets(&image);
     int old_font = text_curr();
     text_font(101);
     int x = crosshair.width + 1;

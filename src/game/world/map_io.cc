@@ -699,10 +699,13 @@ int map_save_in_game(bool leaving)
         return map_save_copy_as(saved, name, false);
     }
 
-    partyMemberPrepLoad();
-    partyMemberPrepItemSaveAll();
+    // The events that end with the map and the map's exit procedure may still give the party items, or take or
+    // destroy them: what the party carries is set aside only once they have run, so that every item it takes
+    // along carries its own script.
     queue_leaving_map();
     scr_exec_map_exit_scripts();
+    partyMemberPrepLoad();
+    partyMemberPrepItemSaveAll();
     gtime_q_add();
     obj_reset_roof();
     map_data.flags |= MAP_SAVED_COPY;

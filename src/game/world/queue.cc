@@ -8,6 +8,7 @@
 #include "game/rules/actions.h"
 #include "game/rules/critter.h"
 #include "game/base/game_monitor.h"
+#include "game/base/game_time.h"
 #include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
@@ -16,6 +17,7 @@
 #include "game/scripts/scripts.h"
 #include "game/world/tile_refresh.h"
 #include "plib/db/db.h"
+#include "plib/vxw/debug.h"
 #include "plib/vxw/memory.h"
 
 namespace drovane {
@@ -233,12 +235,20 @@ int queue_add(int delay, Object* object, void* data, int type)
     if (type < 0 || type >= EVENT_TYPE_COUNT) {
         return -1;
     }
+    int now = game_time();
+    if (static_cast<long long>(now) + delay > GAME_TIME_END) {
+        // The clock stops at its end and never reaches such an event. Taken and dropped rather than refused:
+        // a refusal reads as no memory, and the midnight's would also cancel the map's minute updates.
+        debug_printf("\nQUEUE: event of type %d due %d ticks after %d, past the clock's end: dropped\n", type, delay,
+                     now);
+        queue_free_data_of(type, data);
+        return 0;
+    }
     QueueEvent* event = static_cast<QueueEvent*>(mem_malloc(sizeof(QueueEvent)));
     if (event == nullptr) {
         return -1;
     }
-    // Wraps rather than overflowing when a script asks for a delay near the clock's end.
-    event->time = static_cast<int>(static_cast<unsigned int>(game_time()) + static_cast<unsigned int>(delay));
+    event->time = game_time_plus(now, delay);
     event->type = type;
     event->object = obj_handle(object);
     event->data = data;
@@ -403,14 +413,14 @@ int queue_save(DB_FILE* stream)
 
 namespace {
 
+// The object of a saved event: the first object of the map with the identifier, or the item that has it in some
+// object's inventory at any depth. Never the holder: a carried flare's burn-out would destroy whoever carries it.
 Object* queue_find_object(int id)
 {
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-        if (object->id == id) {
-            return object;
-        }
-        if (inven_find_id(object, id) != nullptr) {
-            return object;
+        Object* found = inven_find_id(object, id);
+        if (found != nullptr) {
+            return found;
         }
     }
     return nullptr;

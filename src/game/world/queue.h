@@ -52,7 +52,8 @@ void queue_init();
 void queue_reset();
 void queue_exit();
 void queue_clear();
-// 0, or -1 when memory runs out (nothing queued; the data stays the caller's).
+// 0, or -1 when memory runs out (nothing queued; the data stays the caller's). An event due past the clock's
+// end is logged and dropped with its data, and answers 0: the clock never reaches it.
 int queue_add(int delay, Object* object, void* data, int type);
 void queue_remove(Object* object);
 int queue_remove_this(Object* object, int type);

@@ -893,12 +893,12 @@ int VXW_check_buttons(Window* w, int* code_out)
         if ((bits & 0x2) != 0 && (b->flags & BUTTON_RIGHT) == 0) {
             return background_press(w, bits);
         }
-        if (b != hovered && b != pressed) {
-            int id = w->id;
-            if ((b->flags & BUTTON_DRAG) != 0 && (bits & 0xC) == 0) {
-                drag_by_button(&w, &b);
-            }
-            last_button_winID = id;
+        // A fresh press may come in the pass whose motion brought the pointer onto the button (a quick move and
+        // click, a tap): it enters the button as it presses it. Only a held button's repeated press, dragged
+        // over from elsewhere, presses nothing.
+        bool fresh = (bits & 0xC) == 0;
+        if (b != hovered && b != pressed && !fresh) {
+            last_button_winID = w->id;
             return 0;
         }
 

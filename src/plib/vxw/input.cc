@@ -358,28 +358,42 @@ void endTextInput()
     dxinput_platform()->text_input(false);
 }
 
-void add_bk_process(BackgroundProcessFunc func)
+bool add_bk_process(BackgroundProcessFunc func)
 {
+    if (bk_process_active(func)) {
+        return false;
+    }
     for (BackgroundProcess* node = bk_list; node != nullptr; node = node->next) {
         if (node->func == func && (node->flags & 1) != 0) {
             node->flags &= ~1u;
-            return;
+            return true;
         }
     }
 
     BackgroundProcess* node = static_cast<BackgroundProcess*>(mem_malloc(sizeof(*node)));
     if (node == nullptr) {
-        return;
+        return false;
     }
     node->flags = 0;
     node->func = func;
     node->next = bk_list;
     bk_list = node;
+    return true;
+}
+
+bool bk_process_active(BackgroundProcessFunc func)
+{
+    for (BackgroundProcess* node = bk_list; node != nullptr; node = node->next) {
+        if (node->func == func && (node->flags & 1) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void remove_bk_process(BackgroundProcessFunc func)
 {
-    // A node already marked is gone: a second removal before the next walk takes the next registration.
+    // A node already marked is gone.
     for (BackgroundProcess* node = bk_list; node != nullptr; node = node->next) {
         if (node->func == func && (node->flags & 1) == 0) {
             node->flags |= 1;

@@ -62,9 +62,13 @@ void VXW95_lost_focus();
 void beginTextInput();
 void endTextInput();
 
-// Background processes: newest first; removal only marks, the node goes at the next walk.
-void add_bk_process(BackgroundProcessFunc func);
+// Background processes: newest first; removal only marks, the node goes at the next walk. A function runs at
+// most once a walk: registering one already active is refused (false), so two owners of one process cannot
+// leave it running behind a screen after only one of them let go.
+bool add_bk_process(BackgroundProcessFunc func);
 void remove_bk_process(BackgroundProcessFunc func);
+// Whether the function is registered and not marked for removal.
+bool bk_process_active(BackgroundProcessFunc func);
 void enable_bk();
 void disable_bk();
 void VXW_do_bk_process();

@@ -1,0 +1,93 @@
+// The start map's chest as furniture, played with the pointer from the entrance, across the map: the door
+// beside it used, the chest itself used, and a walk to its hexagon. Nobody walks onto the chest or ends a walk
+// on it; each walk ends beside its goal.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "game/base/game_shared.h"
+#include "game/rules/protinst.h"
+#include "game/screens/inventry_local.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/tile.h"
+#include "plib/vxw/vcr.h"
+#include "support/playthrough.h"
+#include "support/playthru_input.h"
+#include "support/sample_look.h"
+#include "support/sample_world.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+constexpr uint32_t kClick = 150;
+constexpr uint32_t kSettled = 1100;  // every walk of the leg is over, with time to spare
+constexpr uint32_t kQuit = 1200;
+
+struct Approach {
+    const char* what;
+    int tile;
+    int rise;      // pixels above the hexagon's centre where the pointer goes
+    bool command;  // a use in command mode, or a walk in move mode
+};
+
+TEST(PlaythroughChest, NobodyStandsOnTheChestWhateverTheWalkIsFor)
+{
+    const Approach cases[] = {
+        {"the door, used", WORLD_DOOR_TILE, 30, true},
+        {"the chest, used", LOOK_CHEST_TILE, 8, true},
+        {"the chest's hexagon, walked to", LOOK_CHEST_TILE, 0, false},
+    };
+    for (const Approach& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        int x = 0;
+        int y = 0;
+        playthru_hex_point(c.tile, WORLD_ENTRANCE, &x, &y);
+        play.key(30, REC_KEY_N).key(80, REC_KEY_T);
+        if (c.command) {
+            play.plan().click(kClick, true).point(kClick + 6, x, y - c.rise).click(kClick + 10);
+        } else {
+            play.plan().point(kClick, x, y - c.rise).click(kClick + 4);
+        }
+        // The chest's loot screen, when the use opened it, is closed before the quit.
+        play.key(kSettled - 50, REC_KEY_ESCAPE);
+        play.key(kQuit, REC_KEY_Q, true).key(kQuit + 10, REC_KEY_Y).key(kQuit + 60, REC_KEY_ESCAPE);
+
+        bool on_chest = false;
+        bool moved = false;
+        int settled = -1;
+        bool door_open = false;
+        bool looted = false;
+        play.observe([&] {
+            if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0 || game_user_wants_to_quit != 0
+                || vcr_counter < kClick) {
+                return;
+            }
+            on_chest = on_chest || obj_dude->tile == LOOK_CHEST_TILE;
+            moved = moved || obj_dude->tile != WORLD_ENTRANCE;
+            looted = looted || i_wid != -1;
+            if (vcr_counter >= kSettled && vcr_counter < kQuit && settled == -1) {
+                settled = obj_dude->tile;
+                Object* door = find_map_object(WORLD_DOOR_ID);
+                door_open = door != nullptr && obj_is_open(door);
+            }
+        });
+        EXPECT_EQ(play.run(), 0);
+        EXPECT_TRUE(moved);
+        EXPECT_FALSE(on_chest);
+        EXPECT_NE(settled, LOOK_CHEST_TILE);
+        EXPECT_EQ(tile_dist(settled, c.tile), 1) << settled;
+        if (c.tile == WORLD_DOOR_TILE) {
+            EXPECT_TRUE(door_open);
+        } else if (c.command) {
+            EXPECT_TRUE(looted);
+        }
+    }
+}
+
+} // namespace
