@@ -111,8 +111,9 @@ public:
                 *phase = 2;
                 return false;
             case 2:
-                // A hand clicks no faster than a double click: a quicker second click would be the ended screen's.
-                if (d->now() - *last < 500) {
+                // A hand clicks more slowly than a double click: a quicker second click would be the ended
+                // screen's, and a press is timed when it is read, a frame after it is made.
+                if (d->now() - *last < 600) {
                     return false;
                 }
                 *last = d->now();
