@@ -562,9 +562,6 @@ int game_init(const char* title, bool mapper, int font, int window_flags, int ar
 
 int game_reset()
 {
-    // The game ends or is replaced here (left for the menu, a demo started or ended, a game loaded), often with
-    // no screen of its own to flush: what the player gave the old game stays with it.
-    flush_all_input();
     // A lock a scripted scene took ends with its game: the game after it (and the menu between) takes keys.
     game_ui_enable();
     tile_disable_refresh();

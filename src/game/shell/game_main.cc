@@ -122,6 +122,9 @@ static void tear_down_world()
     }
     map_exit();
     game_reset();
+    // The game ends here (left for the menu, a death, the story's end, a demo's end), often with no screen of
+    // its own to flush: what the player gave the old game stays with it.
+    flush_all_input();
 }
 
 // Covers the whole screen in black while a map loads or a saved game is read.
@@ -250,6 +253,7 @@ static bool start_selfrun_world(const char* map_name)
     gsound_background_stop();
     roll_set_seed(static_cast<int>(0xBEEFFEED));
     game_reset();
+    flush_all_input();
     const char* character = "premade\\combat.gcd";
     if (proto_dude_init(character) == -1) {
         char text[300];
