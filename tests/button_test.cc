@@ -502,3 +502,59 @@ TEST(ButtonRegister, TextButtonsAreBevelledImagesOfTheText)
 
 } // namespace
 } // namespace drovane
+
+namespace drovane {
+namespace {
+
+int exits_run = 0;
+void count_exit(int, int)
+{
+    exits_run++;
+}
+
+// On a slow frame the pointer leaves a hovered button and lands on another with the press in one pass: the exit
+// (without a code of its own) must not take the click with it, whether the next button is in the same window
+// or in another. Screens whose hovered row, plate or button has no exit code lost every such click.
+TEST(Button, APressArrivingAsThePointerLeavesAHoveredButtonClicksTheNext)
+{
+    struct Case {
+        const char* name;
+        bool other_window;
+        bool exit_func;
+    };
+    const Case cases[] = {
+        {"same window", false, false},
+        {"same window, exit callback", false, true},
+        {"from another window", true, false},
+        {"from another window, exit callback", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        int lower = win_add(100, 300, 200, 60, 0, 0);
+        int from_win = c.other_window ? lower : p.win;
+        int from = win_register_button(from_win, 0, 0, 20, 20, ENTER, -1, DOWN, UP, p.image(1), p.image(2),
+                                       p.image(3), 0);
+        win_register_button(p.win, 40, 0, 20, 20, ENTER, -1, DOWN + 10, UP + 10, p.image(1), p.image(2),
+                            p.image(3), 0);
+        exits_run = 0;
+        if (c.exit_func) {
+            win_register_button_func(from, nullptr, count_exit, nullptr, nullptr);
+        }
+        int from_y = c.other_window ? 305 : 105;
+        std::vector<int> codes = p.sys.hover(105, from_y);
+        EXPECT_EQ(codes, std::vector<int>{ENTER});
+
+        mouse_set_position(p.sx(40), 105);
+        p.sys.input().mouse_left(true);
+        codes = {p.sys.step()};
+        codes.push_back(p.sys.press(false));
+        EXPECT_EQ(codes, (std::vector<int>{DOWN + 10, UP + 10}));
+        EXPECT_EQ(exits_run, c.exit_func ? 1 : 0);
+        EXPECT_EQ(p.shown(40), 3) << "the button under the pointer shows hovered after the click";
+        EXPECT_EQ(win_get_buf(from_win)[19 * 200 + 19], 1) << "the button left shows up again";
+    }
+}
+
+} // namespace
+} // namespace drovane

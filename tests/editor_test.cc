@@ -1007,6 +1007,35 @@ TEST_F(PerkDialog, TheSkillPointPerkAddsTwoAndADoubleClickChooses)
     EXPECT_EQ(stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS), 5);
 }
 
+// On a slow frame the move from Cancel, which the pointer rested on, onto the "First to Move" row comes in the
+// pass that reads the press: the click selects the row all the same.
+TEST_F(PerkDialog, ARowClickedAsThePointerArrivesFromCancelSelectsIt)
+{
+    std::vector<int> perks = offered();
+    int row = -1;
+    for (size_t i = 0; i < perks.size(); i++) {
+        if (std::strcmp(perk_name(perks[i]), "First to Move") == 0) {
+            row = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(row, 1);
+    ASSERT_LT(row, 11) << "the row is on the list's first page";
+    int selected = -1;
+    run(false, [&](InputScript& s) {
+        s.code(327);
+        s.move(33 + 153 + 5, 91 + 186 + 5).idle();
+        s.then([&] {
+            mouse_set_position(33 + 60, row_y(row));
+            driver.mouse_left(true);
+        });
+        s.press(false).idle();
+        s.then([&] { selected = crow + cline; });
+        s.code(502).idle();
+        s.code(EDITOR_DONE);
+    });
+    EXPECT_EQ(selected, row);
+}
+
 TEST_F(PerkDialog, CancellingTheFourthTagGivesThePerkBackOwed)
 {
     int tags[4] = {0, 1, 2, -1};

@@ -41,7 +41,8 @@ struct Calls {
     int skill_result = 0;
     int examine_result = -1;
     int select_result = 0;
-    int to_hit_result = 0;
+    int to_hit_result = 1;
+    int to_hit_percent = 73;
 };
 Calls calls;
 
@@ -66,7 +67,7 @@ const GmouseActions recorder = {
     [](Object*, Object* target) { calls.log.push_back(named("examine", target)); return calls.examine_result; },
     [](Object*, Object* target) { calls.log.push_back(named("look", target)); return 0; },
     [](Object* target) { calls.log.push_back(named("attack", target)); return 0; },
-    [](Object*, int* percent) { *percent = 73; return calls.to_hit_result; },
+    [](Object*, int* percent) { *percent = calls.to_hit_percent; return calls.to_hit_result; },
     [](Object* target) { calls.log.push_back(named("inventory", target)); },
     [] { return calls.select_result; },
 };
@@ -502,6 +503,50 @@ TEST_F(GameMouse, RestingPointerShowsItsInformationOncePerObject)
     input().advance(300);
     world.map.win->step();
     EXPECT_EQ(obj_mouse_flat->fid, art_id(6, 284, 0, 0, 0));
+}
+
+// The rules answer 1 with the chance when an attack on the critter can be made, 0 when it cannot: the crosshair
+// reads the chance in the first case and a red X in the second, never the other way round.
+TEST_F(GameMouse, AttackModeReadsTheChanceOnlyWhenTheRulesGiveOne)
+{
+    // The interface font numbers its columns: the highest number beside the crosshair is the text's width
+    // (the crosshair's own pixels are far above any such number).
+    auto text_width = [] {
+        int widest = 0;
+        for (int i = 0; i < gmouse_to_hit_image.width * gmouse_to_hit_image.height; i++) {
+            int value = gmouse_to_hit_image.data[i];
+            if (value != colorTable[0] && value < 100 && value > widest) {
+                widest = value;
+            }
+        }
+        return widest;
+    };
+    const int chance_width = 4 * SHELL_FONT_WIDTH + 3;  // "100%"
+    const int x_width = 3 * SHELL_FONT_WIDTH + 2;       // " X "
+    struct Case {
+        int result;
+        int width;
+    };
+    Object* critter = place(1, WORLD_CRITTER_MALE, 20500, 2);
+    combat_state = COMBAT_STATE_RUNNING;
+    gmouse_3d_set_mode(2);
+    int x = 0;
+    int y = 0;
+    centre(critter, &x, &y);
+    for (const Case& c : {Case{1, chance_width}, Case{0, x_width}, Case{1, chance_width}}) {
+        SCOPED_TRACE(c.result);
+        calls.to_hit_result = c.result;
+        calls.to_hit_percent = 100;
+        // Off the critter and back, so the hover builds the image anew.
+        world.map.win->move(x + 200, y);
+        input().advance(300);
+        world.map.win->step();
+        world.map.win->move(x, y);
+        input().advance(300);
+        world.map.win->step();
+        ASSERT_EQ(obj_mouse_flat->fid, art_id(6, 284, 0, 0, 0));
+        EXPECT_EQ(text_width(), c.width);
+    }
 }
 
 // What the hover keeps of an object (its outline, the name it printed) may be destroyed between frames: moving

@@ -1026,6 +1026,35 @@ TEST_F(SaveScreens, EveryButtonAnswersThePointer)
     EXPECT_EQ(result, 0);
 }
 
+// On a slow frame the move from the chosen slot onto Done comes in the pass that reads the press: the list,
+// hovered since the slot's click, is left in that pass, and the click on Done loads all the same.
+TEST_F(SaveScreens, DoneClickedAsThePointerArrivesFromTheListLoads)
+{
+    ASSERT_EQ(save_to(2, "Third"), 0);
+    const std::string saved = world_state_digest();
+    play_on(3);
+    mouse_show();
+    int old_font = text_curr();
+    text_font(101);
+    int row = 3 * text_height() + 4;
+    text_font(old_font);
+    int result = run(
+        [&](InputScript& s) {
+            s.idle();
+            pointer_click_at(s, 100, 79 + 2 * row + 5);  // slot 3, once
+            s.then([&s] {
+                mouse_set_position(391 + 6, 349 + 6);
+                s.driver().mouse_left(true);
+            });
+            s.press(false);
+            s.idle();
+        },
+        [] { return LoadGame(1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(slot_cursor, 2);
+    EXPECT_EQ(world_state_digest(), saved);
+}
+
 // Cancel's code leaves either screen with 0; the up arrow's press code moves one slot up at once.
 TEST_F(SaveScreens, CancelCodeLeavesAndTheUpArrowMovesUp)
 {

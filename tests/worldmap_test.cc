@@ -280,6 +280,40 @@ TEST_F(WorldMap, AFoundTownOpensItsTownMapAndTheEntranceChosenLoads)
     (void)buttons;
 }
 
+// On a slow frame the pointer's whole move from the button that opened the town map onto an entrance's plate
+// comes in the pass that reads the press: the button it left is still the hovered one, and the click enters.
+TEST_F(WorldMap, APlateClickedAsThePointerArrivesFromTheOpeningButtonEnters)
+{
+    struct Case {
+        const char* name;
+        int x;
+        int y;
+    };
+    const Case cases[] = {
+        {"the home town's button", 508 + 7, 61 + 7},
+        {"TOWN MAP", 520 + 7, 439 + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugCapture log;
+        int result = run([&](InputScript& s) {
+            s.click(c.x, c.y);
+            s.idle();
+            s.then([&s] {
+                mouse_set_position(140 - 57 + 81, 90 - 6 + 18);
+                s.driver().mouse_left(true);
+            });
+            s.press(false);
+            s.idle();
+            s.idle();
+            // A lost click would leave the town map open: it takes no Escape.
+            leave(s);
+        }, [] { return world_map(WorldMapContext{0, 0, 0}); });
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(log.text().find("The tparm is 0\n"), std::string::npos) << "the click entered";
+    }
+}
+
 // The town map opened from the world map names the town last entered; an entrance chosen there while the party
 // stands elsewhere sets the party off to that town, with the world map closed for the town map meanwhile.
 TEST_F(WorldMap, AnEntranceOfATownThePartyIsNotInSetsItOffThere)

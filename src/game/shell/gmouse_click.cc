@@ -445,7 +445,8 @@ void hover_attack(int x, int y)
     int percent = 0;
     char text[16];
     int color;
-    if (gmouse_actions().to_hit(target, &percent) == 0) {
+    // The rules answer 1 when the attack can be made, with its chance.
+    if (gmouse_actions().to_hit(target, &percent) != 0) {
         std::snprintf(text, sizeof(text), "%d%%", percent);
         color = colorTable[0x7FFF];
     } else {

@@ -796,11 +796,24 @@ static bool drag_by_button(Window** w, Button** b)
     return true;
 }
 
-// The exit of a hovered button in the window that last handled the mouse, when the cursor went
-// straight from it into this window. True when it applied.
-static bool other_window_exit(Window* w, int* code_out)
+// The exit of a button the pointer left in a pass that goes on to a press: the callback runs at once, as the
+// exit has no code of its own to hand out. False when the callback took `win_id` away; *w is then refound.
+static bool exit_and_go_on(Button* b, int win_id, Window** w)
 {
-    if (last_button_winID == -1 || last_button_winID == w->id) {
+    if (b->mouse_exit_func != nullptr && enabled(b)) {
+        b->mouse_exit_func(b->id, -1);
+    }
+    *w = VXW_find(win_id);
+    return *w != nullptr;
+}
+
+// The exit of a hovered button in the window that last handled the mouse, when the cursor went
+// straight from it into this window. True when it took the pass. A fresh press that came with that motion
+// keeps the pass unless the exit has a code to hand out: on a slow frame the move and the click arrive
+// together, and the click belongs to where the pointer is now.
+static bool other_window_exit(Window** w, bool fresh_press, int* code_out)
+{
+    if (last_button_winID == -1 || last_button_winID == (*w)->id) {
         return false;
     }
     Window* other = VXW_find(last_button_winID);
@@ -810,12 +823,16 @@ static bool other_window_exit(Window* w, int* code_out)
     last_button_winID = -1;
     Button* h = other->last_over;
     if (h == nullptr) {
-        return true;
+        return !fresh_press;
     }
     int code = enabled(h) ? h->mouse_exit_code : -1;
     button_draw(h, other, normal_image(h), true, nullptr, true);
     other->last_over = nullptr;
     other->last_pressed = nullptr;
+    if (code == -1 && fresh_press) {
+        // Gone with its window: nothing is left to press.
+        return !exit_and_go_on(h, (*w)->id, w);
+    }
     finish(h, h->mouse_exit_func, code, code_out);
     return true;
 }
@@ -853,20 +870,33 @@ int VXW_check_buttons(Window* w, int* code_out)
     } else if (bits == 0) {
         w->last_pressed = nullptr;
     }
+    bool fresh_press = (bits & 0x3) != 0 && (bits & 0xC) == 0;
 
-    Button* start;
-    if (hovered != nullptr) {
-        if (!hit(w, hovered)) {
-            int code = enabled(hovered) ? hovered->mouse_exit_code : -1;
-            button_draw(hovered, w, normal_image(hovered), true, nullptr, true);
-            w->last_over = nullptr;
-            last_button_winID = w->id;
+    Button* start = nullptr;
+    if (hovered != nullptr && !hit(w, hovered)) {
+        int code = enabled(hovered) ? hovered->mouse_exit_code : -1;
+        button_draw(hovered, w, normal_image(hovered), true, nullptr, true);
+        w->last_over = nullptr;
+        last_button_winID = w->id;
+        // A press that came with the motion off the button is the next button's (a quick move and click on a
+        // slow frame); an exit without a code leaves it the pass, one with a code keeps it.
+        if (code != -1 || !fresh_press) {
             return finish(hovered, hovered->mouse_exit_func, code, code_out);
         }
-        if (other_window_exit(w, code_out)) {
+        if (!exit_and_go_on(hovered, w->id, &w)) {
             return 0;
         }
-        start = hovered;
+        hovered = nullptr;
+        pressed = w->last_pressed;
+    }
+    if (hovered != nullptr) {
+        if (other_window_exit(&w, fresh_press, code_out)) {
+            return 0;
+        }
+        // The other window's exit callback may have changed this one's buttons.
+        hovered = w->last_over;
+        pressed = w->last_pressed;
+        start = hovered != nullptr ? hovered : w->button_list;
     } else {
         if (pressed != nullptr && hit(w, pressed)) {
             int code = enabled(pressed) ? pressed->mouse_enter_code : -1;
@@ -875,9 +905,10 @@ int VXW_check_buttons(Window* w, int* code_out)
             last_button_winID = w->id;
             return finish(pressed, pressed->mouse_enter_func, code, code_out);
         }
-        if (other_window_exit(w, code_out)) {
+        if (other_window_exit(&w, fresh_press, code_out)) {
             return 0;
         }
+        pressed = w->last_pressed;
         start = w->button_list;
     }
 
