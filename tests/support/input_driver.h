@@ -50,6 +50,8 @@ public:
     // The relative mouse: motion adds up until the next read; buttons stay as set.
     void mouse_move(int dx, int dy);
     void mouse_left(bool down);
+    // As the platform takes a button in: the state changes and the button's event is queued with it.
+    void mouse_left_event(bool down);
     void mouse_right(bool down);
 
     // Lock-key state the keyboard reads when it starts (platform modifier bits).

@@ -40,6 +40,11 @@ static uint32_t sdl_relative_mouse_state(int* dx, int* dy)
     return SDL_GetRelativeMouseState(dx, dy);
 }
 
+static bool sdl_take_event(SDL_Event* event, uint32_t first, uint32_t last)
+{
+    return SDL_PeepEvents(event, 1, SDL_GETEVENT, first, last) == 1;
+}
+
 static uint32_t sdl_mod_state()
 {
     return SDL_GetModState();
@@ -60,6 +65,7 @@ static const InputPlatform sdl_platform = {
     sdl_poll_event,
     sdl_flush_events,
     sdl_relative_mouse_state,
+    sdl_take_event,
     sdl_mod_state,
     sdl_text_input,
 };
@@ -71,6 +77,16 @@ static int gMouseWheelDeltaY = 0;
 // Buttons pressed since the last read of the mouse state. A quick click (a touchpad's tap) is pressed and
 // released between two reads; without this its press would never be seen and the click would be lost.
 static uint32_t gMousePresses = 0;
+
+static uint32_t press_bit(const SDL_Event& event)
+{
+    // Presses the platform makes up from touches are left to the touch gestures.
+    if (event.type != SDL_MOUSEBUTTONDOWN || event.button.which == SDL_TOUCH_MOUSEID || event.button.button < 1
+        || event.button.button > 32) {
+        return 0;
+    }
+    return SDL_BUTTON(event.button.button);
+}
 
 void dxinput_set_platform(const InputPlatform* replacement)
 {
@@ -121,6 +137,13 @@ bool dxinput_get_mouse_state(MouseData* data)
     int dy = 0;
     uint32_t buttons = platform->relative_mouse_state(&dx, &dy) | gMousePresses;
     gMousePresses = 0;
+    // The state just read already holds the button events taken in with it. Left queued, such a press would
+    // be collected again by the next pass and show a click already over as still down there (a repeat when
+    // that pass comes late), or press again after a loop that read the mouse without taking events.
+    SDL_Event event;
+    while (platform->take_event(&event, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) {
+        buttons |= press_bit(event);
+    }
     data->x = dx;
     data->y = dy;
     data->buttons[0] = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0 ? 1 : 0;
@@ -149,10 +172,8 @@ void handleMouseEvent(SDL_Event* event)
     if (event->type == SDL_MOUSEWHEEL) {
         gMouseWheelDeltaX += event->wheel.x;
         gMouseWheelDeltaY += event->wheel.y;
-    } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.which != SDL_TOUCH_MOUSEID
-               && event->button.button >= 1 && event->button.button <= 32) {
-        // Presses the platform makes up from touches are left to the touch gestures.
-        gMousePresses |= SDL_BUTTON(event->button.button);
+    } else {
+        gMousePresses |= press_bit(*event);
     }
 }
 
