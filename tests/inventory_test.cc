@@ -525,6 +525,42 @@ TEST_F(Inventory, DoneAndCancelButtonsAnswerInBothWindows)
     inven_exit();
 }
 
+// "+" counts a click once, however slow the pass that reads its release, and a held "+" still repeats. The
+// press comes as the platform takes it in, with its event, while a pass reads the mouse.
+TEST_F(Inventory, QuantityPlusCountsAQuickClickOnceOnASlowFrame)
+{
+    Object* tonic = give(WORLD_TONIC_PID, 5);
+    ASSERT_TRUE(inven_init() == 0);
+    constexpr int kPlusX = 140 + 200 + 8, kPlusY = 80 + 46 + 6;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> held; // ms passing in each pass while the button is down
+        int result;
+    } cases[] = {
+        {"a 0.15 s click read across a 0.3 s frame", {300}, 2},
+        {"a 0.15 s click over passes of 50 ms", {50, 50, 50}, 2},
+        {"a hold of 0.7 s", {100, 100, 100, 100, 100, 100, 100}, 4},
+    };
+    for (const Case& c : cases) {
+        InputScript steps(driver);
+        steps.move(kPlusX, kPlusY).idle().then([this] { driver.mouse_left_event(true); });
+        for (size_t i = 0; i + 1 < c.held.size(); i++) {
+            uint32_t ms = c.held[i];
+            steps.then([this, ms] { driver.advance(ms); });
+        }
+        uint32_t last = c.held.back();
+        steps.then([this, last] {
+            driver.advance(last / 2);
+            driver.mouse_left_event(false);
+            driver.advance(last - last / 2);
+        });
+        steps.idle().idle().code(13);
+        EXPECT_EQ(do_move_timer(INVENTORY_WINDOW_TYPE_MOVE_ITEMS, tonic, 5), c.result) << c.what;
+        EXPECT_EQ(steps.overruns(), 0) << c.what;
+    }
+    inven_exit();
+}
+
 // Three boxes held in both hands as one stack: the screen takes one box into the hands. Dropping from the
 // list drops the others and leaves them unmarked; dropping from a hand or dragging a hand to the list
 // empties both hands. Every box is in one place afterwards and at most one object carries the hand marks.

@@ -101,6 +101,70 @@ TEST_F(MouseTest, AClickBetweenTwoReadsIsSeen)
     }
 }
 
+// The platform takes a button in with its state and its event together; the read takes in what is pending, so
+// a button may change while the background processes run, after the pass collected the events. However late
+// the release is read, a click counts once: its press is never collected again in a later, slow pass, where it
+// would show the click as still held and repeat. A real hold still repeats.
+static test::InputDriver* arriving_driver = nullptr;
+static const char* arriving = "";
+
+static void arrive()
+{
+    for (const char* c = arriving; *c != '\0'; c++) {
+        arriving_driver->mouse_left_event(*c == 'd');
+    }
+    arriving = "";
+}
+
+TEST_F(MouseTest, AClickCountsOnceHoweverLateItsReleaseIsRead)
+{
+    struct Pass {
+        uint32_t wait;      // ms since the pass before
+        const char* before; // taken in by the pass's own collecting ('d' press, 'u' release)
+        const char* during; // taken in by the read, after the background processes
+    };
+    struct Case {
+        const char* name;
+        std::vector<Pass> passes;
+        int presses;
+    };
+    const Case cases[] = {
+        {"pressed as it is read, released in a long frame", {{16, "", "d"}, {300, "u", ""}}, 1},
+        {"pressed as it is read, released as the slow pass reads", {{16, "", "d"}, {300, "", "u"}}, 1},
+        {"pressed before the pass, released in a long frame", {{16, "d", ""}, {300, "u", ""}}, 1},
+        {"pressed and released while the read took it in", {{16, "", "du"}, {300, "", ""}}, 1},
+        {"pressed and released in a long frame", {{300, "du", ""}, {300, "", ""}}, 1},
+        {"held for 0.7 s", {{16, "", "d"}, {100, "", ""}, {100, "", ""}, {100, "", ""}, {100, "", ""},
+                            {100, "", ""}, {100, "", ""}, {100, "u", ""}}, 3},
+    };
+    arriving_driver = &input;
+    ASSERT_TRUE(add_bk_process(arrive));
+    for (const Case& c : cases) {
+        int presses = 0;
+        int last = 0;
+        for (const Pass& p : c.passes) {
+            input.advance(p.wait);
+            for (const char* e = p.before; *e != '\0'; e++) {
+                input.mouse_left_event(*e == 'd');
+            }
+            arriving = p.during;
+            last = pass();
+            presses += (last & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0 ? 1 : 0;
+        }
+        // Released by the end, then quiet.
+        while ((last & MOUSE_EVENT_LEFT_BUTTON_UP) == 0 && (last & 0x05) != 0) {
+            input.advance(16);
+            last = pass();
+            presses += (last & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(presses, c.presses) << c.name;
+        input.advance(16);
+        EXPECT_EQ(pass(), 0) << c.name;
+        EXPECT_EQ(input.pending_events(), 0u) << c.name;
+    }
+    remove_bk_process(arrive);
+}
+
 TEST_F(MouseTest, RightButtonHasItsOwnBitsAndBothTogetherGiveThree)
 {
     input.mouse_right(true);

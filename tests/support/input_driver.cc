@@ -55,6 +55,18 @@ struct InputDriverAccess {
         return active->buttons_;
     }
 
+    static bool take_event(SDL_Event* event, uint32_t first, uint32_t last)
+    {
+        for (auto it = active->events_.begin(); it != active->events_.end(); ++it) {
+            if (it->type >= first && it->type <= last) {
+                *event = *it;
+                active->events_.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
     static uint32_t mod_state()
     {
         return active->mod_state_;
@@ -110,6 +122,7 @@ static const InputPlatform fake_platform = {
     InputDriverAccess::poll_event,
     InputDriverAccess::flush_events,
     InputDriverAccess::relative_mouse_state,
+    InputDriverAccess::take_event,
     InputDriverAccess::mod_state,
     InputDriverAccess::text_input,
     InputDriverAccess::double_click_time,
@@ -289,6 +302,17 @@ void InputDriver::mouse_left(bool down)
     } else {
         buttons_ &= ~SDL_BUTTON(SDL_BUTTON_LEFT);
     }
+}
+
+void InputDriver::mouse_left_event(bool down)
+{
+    mouse_left(down);
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.timestamp = time_;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(event);
 }
 
 void InputDriver::mouse_right(bool down)

@@ -297,8 +297,10 @@ void sample_add_tower(SampleSet& set)
     misc.resize(33, "unused.frm");
     misc.push_back("wrldgrid.frm");
     set.master.add("ART\\MISC\\MISC.LST", test::art_list_text(misc));
-    set.master.add("ART\\MISC\\EXITGRID.FRM", picture_frame(grid_hex(cube(4, 3, 0), cube(5, 5, 2))));
-    set.master.add("ART\\MISC\\WRLDGRID.FRM", picture_frame(grid_hex(cube(0, 2, 4), cube(3, 5, 5))));
+    // An object stands on its picture's bottom middle, at the hexagon's centre: a flat grid is moved down half
+    // its height so that it lies on its own hexagon, where a click on it lands.
+    set.master.add("ART\\MISC\\EXITGRID.FRM", picture_frame(grid_hex(cube(4, 3, 0), cube(5, 5, 2)), 7));
+    set.master.add("ART\\MISC\\WRLDGRID.FRM", picture_frame(grid_hex(cube(0, 2, 4), cube(3, 5, 5)), 7));
 }
 
 } // namespace drovane::sample

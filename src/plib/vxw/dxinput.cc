@@ -42,6 +42,11 @@ static uint32_t sdl_relative_mouse_state(int* dx, int* dy)
     return SDL_GetRelativeMouseState(dx, dy);
 }
 
+static bool sdl_take_event(SDL_Event* event, uint32_t first, uint32_t last)
+{
+    return SDL_PeepEvents(event, 1, SDL_GETEVENT, first, last) == 1;
+}
+
 static uint32_t sdl_mod_state()
 {
     return SDL_GetModState();
@@ -76,6 +81,7 @@ static const InputPlatform sdl_platform = {
     sdl_poll_event,
     sdl_flush_events,
     sdl_relative_mouse_state,
+    sdl_take_event,
     sdl_mod_state,
     sdl_text_input,
     sdl_double_click_time,
@@ -90,6 +96,22 @@ static int gMouseWheelDeltaY = 0;
 static uint32_t gMousePresses = 0;
 // The platform's click count of the latest press of the left and the right button since the last read.
 static uint8_t gMouseClicks[2] = { 0, 0 };
+
+// Counts a press of a button with the platform's count of quick clicks; presses the platform makes up from
+// touches are left to the touch gestures.
+static void record_press(const SDL_Event& event)
+{
+    if (event.type != SDL_MOUSEBUTTONDOWN || event.button.which == SDL_TOUCH_MOUSEID || event.button.button < 1
+        || event.button.button > 32) {
+        return;
+    }
+    gMousePresses |= SDL_BUTTON(event.button.button);
+    if (event.button.button == SDL_BUTTON_LEFT) {
+        gMouseClicks[0] = event.button.clicks;
+    } else if (event.button.button == SDL_BUTTON_RIGHT) {
+        gMouseClicks[1] = event.button.clicks;
+    }
+}
 
 void dxinput_set_platform(const InputPlatform* replacement)
 {
@@ -140,7 +162,15 @@ bool dxinput_get_mouse_state(MouseData* data)
 {
     int dx = 0;
     int dy = 0;
-    uint32_t buttons = platform->relative_mouse_state(&dx, &dy) | gMousePresses;
+    uint32_t buttons = platform->relative_mouse_state(&dx, &dy);
+    // The state just read already holds the button events taken in with it. Left queued, such a press would
+    // be collected again by the next pass and show a click already over as still down there (a repeat when
+    // that pass comes late), or press again after a loop that read the mouse without taking events.
+    SDL_Event event;
+    while (platform->take_event(&event, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) {
+        record_press(event);
+    }
+    buttons |= gMousePresses;
     gMousePresses = 0;
     data->x = dx;
     data->y = dy;
@@ -174,15 +204,8 @@ void handleMouseEvent(SDL_Event* event)
     if (event->type == SDL_MOUSEWHEEL) {
         gMouseWheelDeltaX += event->wheel.x;
         gMouseWheelDeltaY += event->wheel.y;
-    } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.which != SDL_TOUCH_MOUSEID
-               && event->button.button >= 1 && event->button.button <= 32) {
-        // Presses the platform makes up from touches are left to the touch gestures.
-        gMousePresses |= SDL_BUTTON(event->button.button);
-        if (event->button.button == SDL_BUTTON_LEFT) {
-            gMouseClicks[0] = event->button.clicks;
-        } else if (event->button.button == SDL_BUTTON_RIGHT) {
-            gMouseClicks[1] = event->button.clicks;
-        }
+    } else {
+        record_press(*event);
     }
 }
 

@@ -23,7 +23,8 @@ struct InputPlatform {
     void (*stop)();
     bool (*poll_event)(SDL_Event* event);            // false when no event is pending
     void (*flush_events)(uint32_t first, uint32_t last); // drops pending events of these types
-    uint32_t (*relative_mouse_state)(int* dx, int* dy); // platform button mask
+    uint32_t (*relative_mouse_state)(int* dx, int* dy); // platform button mask, after taking in what is pending
+    bool (*take_event)(SDL_Event* event, uint32_t first, uint32_t last); // the next queued event of these types
     uint32_t (*mod_state)();                         // platform key modifier state
     void (*text_input)(bool on);
     uint32_t (*double_click_time)();                 // milliseconds
@@ -43,7 +44,7 @@ bool dxinput_get_mouse_state(MouseData* data);
 bool dxinput_flush_keyboard_buffer();
 bool dxinput_read_keyboard_buffer(void* data);
 // Collects wheel movement and the presses of buttons; motion and buttons are read as relative state, and a
-// button pressed since the last read counts as down in the next.
+// button pressed since the last read counts as down in the next. Each press counts in one read only.
 void handleMouseEvent(SDL_Event* event);
 // Drops the presses collected so far (while the pointer is off nothing reads them).
 void dxinput_forget_mouse_presses();
