@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
 #include "game/rules/protinst.h"
 #include "game/screens/inventry_local.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/tile.h"
 #include "plib/vxw/vcr.h"
+#include "support/dialog_sample.h"
 #include "support/playthrough.h"
 #include "support/playthru_input.h"
 #include "support/sample_look.h"
@@ -88,6 +90,46 @@ TEST(PlaythroughChest, NobodyStandsOnTheChestWhateverTheWalkIsFor)
             EXPECT_TRUE(looted);
         }
     }
+}
+
+// The wrist computer's quests of the home town are open in a new game (a global of 1: listed, not struck) and
+// the chest's is struck (2) once the chest is opened; the guard's stays open, as nobody talked to him.
+TEST(PlaythroughChest, OpeningTheChestStrikesItsQuestAlone)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    int x = 0;
+    int y = 0;
+    playthru_hex_point(LOOK_CHEST_TILE, WORLD_ENTRANCE, &x, &y);
+    play.key(30, REC_KEY_N).key(80, REC_KEY_T);
+    play.plan().click(kClick, true).point(kClick + 6, x, y - 8).click(kClick + 10);
+    play.key(kSettled - 50, REC_KEY_ESCAPE);
+    play.key(kQuit, REC_KEY_Q, true).key(kQuit + 10, REC_KEY_Y).key(kQuit + 60, REC_KEY_ESCAPE);
+    int chest_at_start = -1;
+    int guard_at_start = -1;
+    int chest_after = -1;
+    int guard_after = -1;
+    bool looted = false;
+    play.observe([&] {
+        if (obj_dude == nullptr || std::strcmp(map_data.name, "S13ENT.MAP") != 0 || game_user_wants_to_quit != 0) {
+            return;
+        }
+        if (chest_at_start == -1) {
+            chest_at_start = game_get_global_var(WORLD_CHEST_QUEST_VAR);
+            guard_at_start = game_get_global_var(DIALOG_GUARD_QUEST_VAR);
+        }
+        looted = looted || i_wid != -1;
+        if (vcr_counter >= kSettled && vcr_counter < kQuit) {
+            chest_after = game_get_global_var(WORLD_CHEST_QUEST_VAR);
+            guard_after = game_get_global_var(DIALOG_GUARD_QUEST_VAR);
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    ASSERT_TRUE(looted);
+    EXPECT_EQ(chest_at_start, 1);
+    EXPECT_EQ(guard_at_start, 1);
+    EXPECT_EQ(chest_after, 2);
+    EXPECT_EQ(guard_after, 1);
 }
 
 } // namespace

@@ -29,7 +29,9 @@
 #include "support/interface_art.h"
 #include "support/map_writer.h"
 #include "support/palette_writer.h"
+#include "support/scratch.h"
 #include "support/playthrough.h"
+#include "support/sample_copy.h"
 #include "support/sample_look.h"
 #include "support/sample_world.h"
 #include "support/sample_world_fixture.h"
@@ -310,6 +312,173 @@ TEST(SampleLook, CrittersWalkAStepInEveryDirection)
             }
         }
         EXPECT_TRUE(foot) << body;
+    }
+}
+
+// Every frame of an art file of the built sample set, direction by direction.
+struct SetFrame {
+    int width;
+    int height;
+    std::vector<uint8_t> pixels;
+};
+struct SetArt {
+    int fps = 0;
+    int action = 0;
+    int frames = 0;
+    std::vector<std::vector<SetFrame>> directions;
+};
+
+bool read_set_art(const std::string& archive, const std::string& name, SetArt* out)
+{
+    DB_DATABASE* db = db_init(archive.c_str(), nullptr, nullptr, 1);
+    if (db == DB_INVALID) {
+        return false;
+    }
+    std::vector<uint8_t> b;
+    DB_FILE* stream = db_fopen(name.c_str(), "rb");
+    if (stream != nullptr) {
+        b = read_all(stream);
+        db_fclose(stream);
+    }
+    db_close(db);
+    if (b.size() < 62) {
+        return false;
+    }
+    auto be16 = [&](size_t at) { return static_cast<int16_t>(b[at] << 8 | b[at + 1]); };
+    out->fps = be16(4);
+    out->action = be16(6);
+    out->frames = be16(8);
+    for (int d = 0; d < 6; d++) {
+        size_t at = 62 + static_cast<size_t>(b[34 + 4 * d] << 24 | b[35 + 4 * d] << 16 | b[36 + 4 * d] << 8
+            | b[37 + 4 * d]);
+        std::vector<SetFrame> frames;
+        for (int f = 0; f < out->frames; f++) {
+            if (at + 12 > b.size()) {
+                return false;
+            }
+            SetFrame frame{be16(at), be16(at + 2), {}};
+            size_t size = static_cast<size_t>(frame.width) * frame.height;
+            if (at + 12 + size > b.size()) {
+                return false;
+            }
+            frame.pixels.assign(b.begin() + static_cast<long>(at) + 12, b.begin() + static_cast<long>(at + 12 + size));
+            frames.push_back(frame);
+            at += 12 + size;
+        }
+        out->directions.push_back(frames);
+    }
+    return true;
+}
+
+std::string critter_art_name(const std::string& body, int anim, int weapon)
+{
+    char first;
+    char second;
+    if (art_get_code(anim, weapon, &first, &second) == -1) {
+        return "";
+    }
+    return "art\\critters\\" + body + first + second + ".frm";
+}
+
+// What the sample set shows when a critter picks something up, uses something or fights: its own figure in
+// every frame (the standing figure's colours, its outline, a figure's share of the frame), never a block of
+// pixels; and the explosions are a burst of fire. The pick-up and use art keep their timing: three frames,
+// the action on the second.
+TEST(SampleLookSet, FightArtDrawsTheBodyAndExplosionsBurn)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(sample_copy(dir.path()));
+    const std::string critters = dir.join("critter.dat");
+    struct Anim {
+        int anim;
+        int weapon;
+    };
+    const Anim anims[] = {{10, 0}, {11, 0}, {13, 0}, {14, 0}, {16, 0}, {20, 0}, {21, 0}, {43, 0}, {44, 0},
+        {45, 0}, {46, 0}, {0, 5}, {43, 5}, {44, 5}, {45, 5}, {46, 5}};
+    const uint8_t outline = look_outline_color();
+    for (const char* body : {"hmjmps", "hfjmps", "mrat", "hmguar", "hmraid", "hmtrad"}) {
+        SetArt stand;
+        ASSERT_TRUE(read_set_art(critters, critter_art_name(body, 0, 0), &stand)) << body;
+        std::vector<uint8_t> own;
+        for (const std::vector<SetFrame>& direction : stand.directions) {
+            for (uint8_t p : direction[0].pixels) {
+                if (p != 0 && !contains(own, p)) {
+                    own.push_back(p);
+                }
+            }
+        }
+        for (const Anim& anim : anims) {
+            std::string name = critter_art_name(body, anim.anim, anim.weapon);
+            if (name.empty()) {
+                continue;  // no art code: the animation falls back to another
+            }
+            SetArt art;
+            bool player_or_rat = std::string(body) == "hmjmps" || std::string(body) == "hfjmps"
+                || std::string(body) == "mrat";
+            if (!read_set_art(critters, name, &art)) {
+                // Only the player's bodies and the rat pick up and use things.
+                EXPECT_FALSE(player_or_rat) << name << " is missing";
+                continue;
+            }
+            if (anim.anim == 10 || anim.anim == 11) {
+                EXPECT_EQ(art.frames, 3) << name;
+                EXPECT_EQ(art.action, 1) << name;
+                EXPECT_EQ(art.fps, 10) << name;
+            }
+            for (size_t d = 0; d < art.directions.size(); d++) {
+                for (size_t f = 0; f < art.directions[d].size(); f++) {
+                    const SetFrame& frame = art.directions[d][f];
+                    size_t drawn = 0;
+                    size_t of_body = 0;
+                    bool outlined = false;
+                    for (uint8_t p : frame.pixels) {
+                        drawn += p != 0 ? 1 : 0;
+                        of_body += p != 0 && contains(own, p) ? 1 : 0;
+                        outlined = outlined || p == outline;
+                    }
+                    std::string at = name + " direction " + std::to_string(d) + " frame " + std::to_string(f);
+                    ASSERT_GT(drawn, 0u) << at;
+                    EXPECT_LT(drawn * 4, frame.pixels.size() * 3) << at;
+                    // A held weapon may add a colour of its own, never most of the figure.
+                    EXPECT_GE(of_body * 10, drawn * 9) << at;
+                    EXPECT_TRUE(outlined) << at;
+                }
+            }
+        }
+    }
+
+    // Fire: every colour warm or the grey-brown of smoke (red never below green, green never below blue),
+    // mostly red over blue, and a burst in the frame, not the frame filled.
+    const PaletteBytes palette = sample_palette();
+    for (const char* name : {"art\\misc\\misc10.frm", "art\\misc\\misc2.frm"}) {
+        SetArt art;
+        ASSERT_TRUE(read_set_art(dir.join("master.dat"), name, &art)) << name;
+        EXPECT_EQ(art.frames, 3) << name;
+        EXPECT_EQ(art.action, 1) << name;
+        for (size_t d = 0; d < art.directions.size(); d++) {
+            for (size_t f = 0; f < art.directions[d].size(); f++) {
+                const SetFrame& frame = art.directions[d][f];
+                std::string at = std::string(name) + " direction " + std::to_string(d) + " frame " + std::to_string(f);
+                size_t drawn = 0;
+                size_t warm = 0;
+                size_t cold = 0;
+                for (uint8_t p : frame.pixels) {
+                    if (p == 0) {
+                        continue;
+                    }
+                    int r = palette[p * 3];
+                    int g = palette[p * 3 + 1];
+                    int b = palette[p * 3 + 2];
+                    drawn++;
+                    warm += r > b ? 1 : 0;
+                    cold += r < g || g < b ? 1 : 0;
+                }
+                ASSERT_GT(drawn, 0u) << at;
+                EXPECT_LT(drawn * 10, frame.pixels.size() * 8) << at;
+                EXPECT_EQ(cold, 0u) << at;
+                EXPECT_GE(warm * 2, drawn) << at;
+            }
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #include "support/sample_look.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -227,8 +229,9 @@ struct Body {
     double width = 1.0;
 };
 
-// Stand, walk, and the fight poses drawn from them; dead is the fall's last frame alone.
-enum class Pose { Stand, Walk, Lean, Punch, Aim, Fall, Blade, Dead };
+// Stand, walk, and the fight poses drawn from them; dead is the fall's last frame alone. Reach (picking up)
+// and Use (working something before the body) move the right hand, furthest on the action frame.
+enum class Pose { Stand, Walk, Lean, Punch, Aim, Fall, Blade, Dead, Reach, Use };
 
 struct Figure {
     Frame& frame;
@@ -259,6 +262,10 @@ Frame draw_human(const Body& body, int direction, Pose pose, int step)
     double drop = 0;
     if (pose == Pose::Fall) {
         drop = step == 1 ? 9 : 0;
+    }
+    // Picking up stoops on the action frame, so the hand reaches the ground.
+    if (pose == Pose::Reach && step == 1) {
+        drop = 5;
     }
     Figure fig{frame, 12 + lean * fx, 44.5 - lean * fy * 0.5, fx, fy};
     // The right hand (-fy, fx) is nearer the viewer when it points south.
@@ -302,6 +309,12 @@ Frame draw_human(const Body& body, int direction, Pose pose, int step)
         bool reaching = (pose == Pose::Punch && side == 1) || pose == Pose::Aim || (pose == Pose::Blade && side == 1);
         if (reaching) {
             hand = fig.body(8, side * 2.5 * width, shoulder - 3);
+        }
+        if (pose == Pose::Reach && side == 1) {
+            hand = step == 1 ? fig.body(6, side * 2.5 * width, 2) : fig.body(5, side * 3.5 * width, shoulder - 10);
+        }
+        if (pose == Pose::Use && side == 1) {
+            hand = step == 1 ? fig.body(8, side * 2 * width, hip + 3) : fig.body(5, side * 3 * width, hip + 1);
         }
         fill_limb(frame, shoulder_point, hand, 1.4, body.top);
         fill_disc(frame, hand, 1.4, body.skin);
@@ -968,6 +981,31 @@ std::vector<uint8_t> rat_called_shot_art()
         }
     }
     return called_shot_frame(f);
+}
+
+std::vector<uint8_t> look_hand_art(const std::string& base, bool to_ground, const FrmSpec& layout)
+{
+    const std::string bases[6] = {"hmjmps", "hfjmps", kBodyNames[2], kBodyNames[3], kBodyNames[4], "mrat"};
+    std::string name = base;
+    std::transform(name.begin(), name.end(), name.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string* found = std::find(std::begin(bases), std::end(bases), name);
+    if (found == std::end(bases)) {
+        return {};
+    }
+    int critter = static_cast<int>(found - std::begin(bases));
+    FrmSpec spec = layout;
+    for (size_t d = 0; d < spec.stored.size(); d++) {
+        for (size_t f = 0; f < spec.stored[d].size(); f++) {
+            Frame frame = paint_critter(critter, static_cast<int>(d % 6), to_ground ? Pose::Reach : Pose::Use,
+                static_cast<int>(f));
+            FrameSpec& out = spec.stored[d][f];
+            out.width = frame.width;
+            out.height = frame.height;
+            out.pixels = frame.pixels;
+        }
+    }
+    return frm_bytes(spec);
 }
 
 std::vector<WorldFile> sample_look_files()

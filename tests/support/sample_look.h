@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "support/art_writer.h"
 #include "support/map_writer.h"
 #include "support/sample_world.h"
 
@@ -69,6 +71,12 @@ constexpr uint32_t LOOK_SHOT_PASS = 200;
 // "mapshot.vcr" at the archive's root: those keys as an input recording, for DROVANE_REPLAY.
 constexpr const char* LOOK_SHOT_RECORDING = "mapshot.vcr";
 std::vector<uint8_t> look_shot_recording();
+
+// A body of the drawn critters, by its art base ("hmjmps", "hfjmps", "hmguar", "hmraid", "hmtrad", "mrat"; any
+// case), picking something up from the ground (`to_ground`) or using something before it: its figure drawn on
+// every frame of `layout`, whose frame count, rate, action frame, per-frame moves and directions stay as they
+// are (stored set i faces direction i). Empty for a base of no drawn body.
+std::vector<uint8_t> look_hand_art(const std::string& base, bool to_ground, const FrmSpec& layout);
 
 // The drawn files: the art lists of critters, walls and tiles, and every frame the sample map shows.
 // They take the place of the world sample's files of the same paths.

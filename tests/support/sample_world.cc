@@ -16,6 +16,9 @@ namespace drovane::test {
 
 namespace {
 
+// The game's opcode that sets a global variable (number, value).
+constexpr uint16_t OP_SET_GLOBAL_VAR = 0x80C6;
+
 std::vector<uint8_t> solid_frame(int width, int height, uint8_t color)
 {
     FrmSpec spec;
@@ -130,7 +133,11 @@ std::vector<uint8_t> chest_program()
     a.op(OP_STORE_EXTERNAL);
     a.op(OP_IS_SUCCESS);
     a.op(OP_IF);
-    // Not overridden: the engine opens the chest, and the loot that follows the use goes on.
+    // Not overridden: the engine opens the chest, and the loot that follows the use goes on. The wrist
+    // computer strikes the town's quest to open it.
+    a.pushInt(WORLD_CHEST_QUEST_VAR);
+    a.pushInt(2);
+    a.op(OP_SET_GLOBAL_VAR);
     a.jump(done);
     a.bind(locked);
     a.pushString("The lock holds.");

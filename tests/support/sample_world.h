@@ -58,8 +58,9 @@ std::vector<WorldFile> sample_world_files(bool furnished = false);
 // of the guard and asks for the guard's timed event in GUARD_TIMER_DELAY ticks; the event stores the game time
 // in guard_timer, plays the effect GUARD_SOUND and stores the "game_difficulty" preference in guard_difficulty.
 // The chest's "chest.int" rolls the user's lockpick skill, with a bonus of WORLD_CHEST_BONUS, from its use_p_proc
-// and exports the roll's code as "chest_roll": a success lets the use open the chest; a failure says "The lock
-// holds." and overrides the use, which keeps the chest shut. Its other procedures do nothing.
+// and exports the roll's code as "chest_roll": a success lets the use open the chest and sets global variable
+// WORLD_CHEST_QUEST_VAR to 2 (the wrist computer's quest "Open the chest by the house." done); a failure says
+// "The lock holds." and overrides the use, which keeps the chest shut. Its other procedures do nothing.
 constexpr int WORLD_GUARD_ID = 60;
 constexpr int WORLD_GUARD_TILE = 20305;
 constexpr int WORLD_GUARD_SID = 0x4000001;
@@ -68,6 +69,7 @@ constexpr const char* GUARD_SOUND = "ib1p1xx1";
 constexpr int WORLD_CHEST_SID = 0x3000001;
 constexpr int WORLD_CHEST_SKILL = 9;
 constexpr int WORLD_CHEST_BONUS = 100;
+constexpr int WORLD_CHEST_QUEST_VAR = 15;
 constexpr int WORLD_GREETING_COLOR = 9;
 constexpr int WORLD_LAMP_PID = 0x0000001;
 constexpr int WORLD_LAMP_TILE = 20102;
