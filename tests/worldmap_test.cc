@@ -166,7 +166,9 @@ TEST_F(WorldMap, AGameQuitFromTheWorldMapLeavesNothingToTheNextGame)
 
 TEST_F(WorldMap, AScreenThatFailsAfterSavingTheMapGivesThePartyItsScriptsBack)
 {
-    // The guard stands on the start map; the encounters' map is open country.
+    // The guard stands on the start map as the data set has it, whatever an earlier test left in the data; the
+    // encounters' map is open country.
+    ASSERT_TRUE(KeptGame::fresh_data());
     ASSERT_EQ(map_load("S13ENT.MAP"), 0);
     Object* guard = nullptr;
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
@@ -235,6 +237,8 @@ TEST_F(WorldMap, AGameLoadedTwoHoursBeforeTheClocksEndTravelsToItsPointAndTheClo
         }
     } restore;
     DayEventWatch watch;
+    // A game on the start map, whatever map an earlier test left.
+    ASSERT_EQ(map_load("S13ENT.MAP"), 0);
     // The day events as a game that reached this time holds them, not the start's midnight long past.
     set_game_time(GAME_TIME_END - 2 * 36000);
     queue_clear_type(EVENT_TYPE_GAME_TIME, nullptr);

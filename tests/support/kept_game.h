@@ -94,6 +94,8 @@ public:
             }
             std::filesystem::copy(whole.path() + "/data", "data", std::filesystem::copy_options::recursive, error);
         }
+        // The game makes its map folder as it starts; saving a game needs it.
+        std::filesystem::create_directories("data/MAPS", error);
         return !error && db_reset_hash_tables() == 0;
     }
 
