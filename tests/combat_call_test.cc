@@ -373,12 +373,13 @@ TEST_F(CalledShot, SamplePictureIsAFigureClearOfTheNames)
         int left = code < 4 ? 74 : 351 - width;
         int right = left + width - 1;
         int y = ROW_Y[code % 4] - 86;
-        // The figure's columns on the name's rows: inside the well, neither ground nor the name's ink.
+        // The figure's columns on the name's rows: inside the well, neither ground, the name's ink nor its box.
         int figure_left = 298;
         int figure_right = 127;
         for (int row = y; row < y + text_h; row++) {
             for (int x = 128; x < 298; x++) {
-                if (at(x, row) != ground && at(x, row) != normal) {
+                int c = at(x, row);
+                if (c != ground && c != normal && c != CALLED_SHOT_PANEL_COLOR && c != CALLED_SHOT_BORDER_COLOR) {
                     figure_left = std::min(figure_left, x);
                     figure_right = std::max(figure_right, x);
                 }
@@ -388,6 +389,56 @@ TEST_F(CalledShot, SamplePictureIsAFigureClearOfTheNames)
             EXPECT_LT(right + 1, figure_left) << name;
         else
             EXPECT_LT(figure_right + 1, left) << name;
+    }
+}
+
+// Every location name lies inside its label box as the window shows it (the window's picture with the critter's
+// picture over the well), for each critter picture of the sample set.
+TEST_F(CalledShot, EveryNameFitsInsideItsBox)
+{
+    Object* guard = nullptr;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == WORLD_GUARD_ID)
+            guard = object;
+    }
+    ASSERT_NE(guard, nullptr);
+    text_font(101);
+    const int text_h = text_height();
+    for (Object* target : {raider, guard, obj_dude}) {
+        SCOPED_TRACE(target == raider ? "raider" : target == guard ? "guard" : "player");
+        std::vector<unsigned char> shown;
+        call([&](InputScript& s) {
+            s.idle().then([&] { shown.assign(window(), window() + 424 * 309); }).code(27);
+        }, target);
+        ASSERT_EQ(shown.size(), 424u * 309u);
+        auto border = [&](int x, int y) { return shown[y * 424 + x] == CALLED_SHOT_BORDER_COLOR; };
+        for (int code = 0; code < 8; code++) {
+            const char* name = location_text(target, code < 4 ? LEFT[code % 4] : RIGHT[code % 4]);
+            ASSERT_NE(name, nullptr);
+            SCOPED_TRACE(name);
+            int width = text_width(name);
+            int x = code < 4 ? 74 : 351 - width;
+            int y = ROW_Y[code % 4] - 86;
+            // The box's borders, found from a point between the figure and the name: along the row just under
+            // the top border, and up and down that point's column.
+            int inside_x = code < 4 ? 60 : 360;
+            int box_left = inside_x;
+            int box_right = inside_x;
+            int box_top = y;
+            int box_bottom = y;
+            while (box_left > 0 && !border(box_left, y - 1))
+                box_left--;
+            while (box_right < 423 && !border(box_right, y - 1))
+                box_right++;
+            while (box_top > 0 && !border(inside_x, box_top))
+                box_top--;
+            while (box_bottom < 308 && !border(inside_x, box_bottom))
+                box_bottom++;
+            EXPECT_LT(box_left, x);
+            EXPECT_GT(box_right, x + width - 1);
+            EXPECT_LT(box_top, y);
+            EXPECT_GT(box_bottom, y + text_h - 1);
+        }
     }
 }
 

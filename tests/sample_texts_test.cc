@@ -2,6 +2,7 @@
 // the sample's message files, with no message missing on the way.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -225,4 +226,19 @@ TEST_F(SampleTexts, EveryCriticalEffectSaysWhatItDid)
     EXPECT_EQ(told(5011), ", piercing the armour, crippling the left arm and making them drop their weapon");
     EXPECT_EQ(told(6503), ", piercing your armour and knocking you down");
     EXPECT_EQ(told(5000), ", a telling blow");
+}
+
+// What the monitor says when the player's attack cannot go (100 to 106) or strains the player (107): each a whole
+// sentence of its own.
+TEST_F(SampleTexts, EveryAttackRefusalIsASentence)
+{
+    for (int number = 100; number <= 107; number++) {
+        SCOPED_TRACE(number);
+        const char* text = combat_message(number);
+        ASSERT_NE(text, nullptr);
+        std::string line = text;
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(line.front()))) << line;
+        EXPECT_EQ(line.back(), '.') << line;
+    }
 }

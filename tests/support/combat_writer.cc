@@ -121,14 +121,14 @@ void add_critical_texts(std::vector<MessageEntry>& entries)
 std::string combat_message_text()
 {
     std::vector<MessageEntry> entries = {
-        {"100", "", "You need %d action points"},
-        {"101", "", "Out of ammunition"},
-        {"102", "", "The target is out of range"},
-        {"103", "", "Enemies are still near: combat goes on"},
-        {"104", "", "Something is in the way"},
-        {"105", "", "Both your arms are crippled"},
-        {"106", "", "That weapon needs two good arms"},
-        {"107", "", "You are not strong enough for this weapon"},
+        {"100", "", "You need %d action points."},
+        {"101", "", "Out of ammunition."},
+        {"102", "", "The target is out of range."},
+        {"103", "", "Enemies are still near: combat goes on."},
+        {"104", "", "Something is in the way."},
+        {"105", "", "Both your arms are crippled."},
+        {"106", "", "That weapon needs two good arms."},
+        {"107", "", "You are not strong enough for this weapon."},
         {"108", "", " and "},
     };
     add_flags(entries, 200, "yourself");

@@ -1,6 +1,7 @@
 // The interface art of the game screen, drawn in code.
 #include "support/interface_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -246,16 +247,29 @@ Picture called_shot_panel()
     p.frame(0, 0, CALLED_SHOT_WIDTH, CALLED_SHOT_HEIGHT, 8);
     p.frame(1, 1, CALLED_SHOT_WIDTH - 2, CALLED_SHOT_HEIGHT - 2, 30);
     p.fill(128, 31, 170, 225, 5);
-    p.frame(127, 30, 172, 227, 8);
-    for (int y : {36, 102, 166, 230}) {
-        p.frame(30, y - 3, 94, 22, 8);
-        p.frame(300, y - 3, 94, 22, 8);
-    }
-    p.frame(166, 264, 23, 24, 8);
+    p.frame(127, 30, 172, 227, CALLED_SHOT_BORDER_COLOR);
+    called_shot_label_boxes(p.pixels.data(), p.width, p.height, 0, 0);
+    p.frame(166, 264, 23, 24, CALLED_SHOT_BORDER_COLOR);
     return p;
 }
 
 } // namespace
+
+void called_shot_label_boxes(uint8_t* pixels, int width, int height, int left, int top)
+{
+    // The left boxes run from before the figure at x 33 to past the longest name drawn from x 74; the right ones
+    // mirror them, around the names that end at x 351.
+    constexpr int BOX_WIDTH = 112;
+    Picture p(width, height);
+    p.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    for (int y : {36, 102, 166, 230}) {
+        for (int x : {30, CALLED_SHOT_WIDTH - 30 - BOX_WIDTH}) {
+            p.fill(x - left + 1, y - 3 - top + 1, BOX_WIDTH - 2, 20, CALLED_SHOT_PANEL_COLOR);
+            p.frame(x - left, y - 3 - top, BOX_WIDTH, 22, CALLED_SHOT_BORDER_COLOR);
+        }
+    }
+    std::copy(p.pixels.begin(), p.pixels.end(), pixels);
+}
 
 bool interface_digit_ink(int digit, int x, int y)
 {

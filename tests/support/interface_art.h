@@ -23,6 +23,7 @@ constexpr uint8_t CURSOR_COLOR = 36;
 constexpr int CALLED_SHOT_WIDTH = 424;
 constexpr int CALLED_SHOT_HEIGHT = 309;
 constexpr uint8_t CALLED_SHOT_PANEL_COLOR = 17;
+constexpr uint8_t CALLED_SHOT_BORDER_COLOR = 8;
 // Size of the action icons (normal and highlighted) and of the built hover images.
 constexpr int ACTION_ICON_SIZE = 24;
 
@@ -37,6 +38,10 @@ bool interface_digit_ink(int digit, int x, int y);
 // A counter of the bar as drawn with this art (sign and three digits, '?' for a cell that is no digit) and its
 // colour set (0, 120 or 240; -1 when the sign cell shows none); bar is the 640 x 100 window buffer.
 std::string interface_counter_text(const unsigned char* bar, int row, int* color_set);
+// Draws the called-shot window's eight label boxes (to-hit figure and location name) onto a picture whose top left
+// corner sits at window (left, top). The names reach into the critter picture's well, so each critter picture
+// finishes the boxes the window's picture starts.
+void called_shot_label_boxes(uint8_t* pixels, int width, int height, int left, int top);
 // "intrface.msg": the indicator box texts 100 to 102.
 std::string interface_message_text();
 

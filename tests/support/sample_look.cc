@@ -10,6 +10,7 @@
 
 #include "game/world/art.h"
 #include "support/art_writer.h"
+#include "support/interface_art.h"
 #include "support/palette_writer.h"
 #include "support/vcr_writer.h"
 
@@ -896,7 +897,7 @@ std::vector<uint8_t> look_ground_colors()
     return colors;
 }
 
-// The called-shot picture's frame of the 170 x 225 well.
+// The called-shot picture's frame of the 170 x 225 well, finishing the window's label boxes that reach into it.
 std::vector<uint8_t> called_shot_frame(const Frame& f)
 {
     FrmSpec spec;
@@ -904,6 +905,7 @@ std::vector<uint8_t> called_shot_frame(const Frame& f)
     frame.width = f.width;
     frame.height = f.height;
     frame.pixels = f.pixels;
+    called_shot_label_boxes(frame.pixels.data(), frame.width, frame.height, 128, 31);
     spec.stored.push_back({frame});
     return frm_bytes(spec);
 }
