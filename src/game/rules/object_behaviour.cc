@@ -125,7 +125,8 @@ int light_flare(Object* item)
     // ground looking unlit while it burns.
     Proto* lit;
     Rect rect;
-    if (proto_ptr(PID_FLARE_LIT, &lit) != -1 && obj_change_fid(item, lit->item.fid, &rect) == 0 && item->owner == nullptr)
+    if (proto_ptr(PID_FLARE_LIT, &lit) != -1 && obj_change_fid(item, lit->item.fid, &rect) == 0
+        && item->owner == nullptr)
         tile_refresh_rect(&rect, item->elevation);
     if (obj_set_light(item, 8, 0x10000, &rect) == 0 && item->owner == nullptr)
         tile_refresh_rect(&rect, item->elevation);

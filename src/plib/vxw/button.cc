@@ -927,8 +927,7 @@ int VXW_check_buttons(Window* w, int* code_out)
         // A fresh press may come in the pass whose motion brought the pointer onto the button (a quick move and
         // click, a tap): it enters the button as it presses it. Only a held button's repeated press, dragged
         // over from elsewhere, presses nothing.
-        bool fresh = (bits & 0xC) == 0;
-        if (b != hovered && b != pressed && !fresh) {
+        if (b != hovered && b != pressed && !fresh_press) {
             last_button_winID = w->id;
             return 0;
         }
@@ -965,7 +964,7 @@ int VXW_check_buttons(Window* w, int* code_out)
         }
 
         button_draw(b, w, b->down, true, nullptr, true);
-        if ((b->flags & BUTTON_DRAG) != 0 && (bits & 0xC) == 0) {
+        if ((b->flags & BUTTON_DRAG) != 0 && fresh_press) {
             int id = w->id;
             if (!drag_by_button(&w, &b)) {
                 last_button_winID = id;

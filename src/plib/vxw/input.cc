@@ -360,11 +360,12 @@ void endTextInput()
 
 bool add_bk_process(BackgroundProcessFunc func)
 {
-    if (bk_process_active(func)) {
-        return false;
-    }
+    // A function has one node at most: an active one refuses, a marked one is taken back.
     for (BackgroundProcess* node = bk_list; node != nullptr; node = node->next) {
-        if (node->func == func && (node->flags & 1) != 0) {
+        if (node->func == func) {
+            if ((node->flags & 1) == 0) {
+                return false;
+            }
             node->flags &= ~1u;
             return true;
         }
