@@ -1,6 +1,7 @@
 // Buttons driven through the input layer: event codes, images, toggles, groups, callbacks, enabling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "plib/color/color.h"
@@ -513,46 +514,63 @@ void count_exit(int, int)
 }
 
 // On a slow frame the pointer leaves a hovered button and lands on another with the press in one pass: the exit
-// (without a code of its own) must not take the click with it, whether the next button is in the same window
-// or in another. Screens whose hovered row, plate or button has no exit code lost every such click.
+// must not take the click with it. An exit without a code runs its callback and leaves the pass to the press;
+// one with a code queues it ahead of the press's own (or gives it to its callback) and the press goes on. The
+// hovered button may be in the same window, in a window above that the pointer leaves, or in a window below
+// the one it enters. Screens whose hovered row, plate or button exits lost every such click.
 TEST(Button, APressArrivingAsThePointerLeavesAHoveredButtonClicksTheNext)
 {
-    struct Case {
+    enum class From { SameWindow, WindowAbove, WindowBelow };
+    struct Place {
         const char* name;
-        bool other_window;
-        bool exit_func;
+        From from;
     };
-    const Case cases[] = {
-        {"same window", false, false},
-        {"same window, exit callback", false, true},
-        {"from another window", true, false},
-        {"from another window, exit callback", true, true},
+    const Place places[] = {
+        {"same window", From::SameWindow},
+        {"from a window above, left", From::WindowAbove},
+        {"from a window below, under the one entered", From::WindowBelow},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Panel p;
-        int lower = win_add(100, 300, 200, 60, 0, 0);
-        int from_win = c.other_window ? lower : p.win;
-        int from = win_register_button(from_win, 0, 0, 20, 20, ENTER, -1, DOWN, UP, p.image(1), p.image(2),
-                                       p.image(3), 0);
-        win_register_button(p.win, 40, 0, 20, 20, ENTER, -1, DOWN + 10, UP + 10, p.image(1), p.image(2),
-                            p.image(3), 0);
-        exits_run = 0;
-        if (c.exit_func) {
-            win_register_button_func(from, nullptr, count_exit, nullptr, nullptr);
-        }
-        int from_y = c.other_window ? 305 : 105;
-        std::vector<int> codes = p.sys.hover(105, from_y);
-        EXPECT_EQ(codes, std::vector<int>{ENTER});
+    for (const Place& place : places) {
+        for (int exit_code : {-1, EXIT}) {
+            for (bool exit_func : {false, true}) {
+                SCOPED_TRACE(testing::Message() << place.name << ", exit code " << exit_code << ", exit callback "
+                                                << exit_func);
+                Panel p;
+                // The window added after the panel's lies above it.
+                int other = win_add(100, 300, 200, 60, 0, 0);
+                int from_win = place.from == From::WindowAbove ? other : p.win;
+                int to_win = place.from == From::WindowBelow ? other : p.win;
+                int from_y = from_win == other ? 305 : 105;
+                int to_y = to_win == other ? 305 : 105;
+                int from = win_register_button(from_win, 0, 0, 20, 20, ENTER, exit_code, DOWN, UP, p.image(1),
+                                               p.image(2), p.image(3), 0);
+                win_register_button(to_win, 40, 0, 20, 20, ENTER, -1, DOWN + 10, UP + 10, p.image(1), p.image(2),
+                                    p.image(3), 0);
+                exits_run = 0;
+                if (exit_func) {
+                    win_register_button_func(from, nullptr, count_exit, nullptr, nullptr);
+                }
+                std::vector<int> codes = p.sys.hover(105, from_y);
+                EXPECT_EQ(codes, std::vector<int>{ENTER});
 
-        mouse_set_position(p.sx(40), 105);
-        p.sys.input().mouse_left(true);
-        codes = {p.sys.step()};
-        codes.push_back(p.sys.press(false));
-        EXPECT_EQ(codes, (std::vector<int>{DOWN + 10, UP + 10}));
-        EXPECT_EQ(exits_run, c.exit_func ? 1 : 0);
-        EXPECT_EQ(p.shown(40), 3) << "the button under the pointer shows hovered after the click";
-        EXPECT_EQ(win_get_buf(from_win)[19 * 200 + 19], 1) << "the button left shows up again";
+                mouse_set_position(p.sx(40), to_y);
+                p.sys.input().mouse_left(true);
+                codes = {p.sys.step()};
+                codes.push_back(p.sys.press(false));
+                for (int pass = 0; pass < 3; pass++) {
+                    codes.push_back(p.sys.step());
+                }
+                codes.erase(std::remove(codes.begin(), codes.end(), -1), codes.end());
+                std::vector<int> want = {DOWN + 10, UP + 10};
+                if (exit_code != -1 && !exit_func) {
+                    want.insert(want.begin(), EXIT);
+                }
+                EXPECT_EQ(codes, want) << "the exit, then one click of the button under the pointer";
+                EXPECT_EQ(exits_run, exit_func ? 1 : 0);
+                EXPECT_EQ(win_get_buf(to_win)[19 * 200 + 59], 3) << "the button clicked shows hovered after it";
+                EXPECT_EQ(win_get_buf(from_win)[19 * 200 + 19], 1) << "the button left shows up again";
+            }
+        }
     }
 }
 

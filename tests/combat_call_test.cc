@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/base/message.h"
@@ -518,6 +519,50 @@ TEST_F(CalledShot, EachButtonAttacksItsLocation)
         // An aimed punch costs its aimed price; the window is gone.
         EXPECT_EQ(obj_dude->data.critter.combat.ap, 10 - item_mp_cost(obj_dude, HIT_MODE_PUNCH, true));
         EXPECT_NE(win_get_top_win(WIN_X + 1, WIN_Y + 1), shown_win);
+    }
+}
+
+// On a slow frame the pointer goes from one name to the next and the press comes in the same pass: the name left
+// goes dark and the click picks the location under the pointer, on the first click and only that one.
+TEST_F(CalledShot, AQuickMoveAndClickFromOneNameToTheNextAttacksTheNext)
+{
+    struct Case {
+        const char* what;
+        int from;  // button codes: 0 to 3 the left column, 4 to 7 the right
+        int to;
+    } cases[] = {
+        {"down the left column", 1, 2},
+        {"up the right column", 7, 6},
+    };
+    auto point = [](int code) {
+        return std::pair<int, int>{WIN_X + (code < 4 ? 33 + 10 : 348), WIN_Y + ROW_Y[code % 4] - 82 + 5};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        attacks.clear();
+        obj_dude->data.critter.combat.ap = 10;
+        std::vector<unsigned char> before;
+        std::vector<unsigned char> lit;
+        std::vector<unsigned char> left;
+        int result = call([&](InputScript& s) {
+            // From clear of every name (the last case's click left the pointer on one).
+            s.move(WIN_X + 212, WIN_Y + 5).idle().then([&] { before.assign(window(), window() + 424 * 309); });
+            s.move(point(c.from).first, point(c.from).second).idle().then([&] {
+                lit.assign(window(), window() + 424 * 309);
+            });
+            s.then([&] {
+                mouse_set_position(point(c.to).first, point(c.to).second);
+                input.mouse_left(true);
+            });
+            s.then([&] { left.assign(window(), window() + 424 * 309); }).press(false).idle();
+        });
+        int row = c.to % 4;
+        int want = c.to < 4 ? LEFT[row] : RIGHT[row];
+        EXPECT_EQ(result, want);
+        ASSERT_EQ(attacks.size(), 1u);
+        EXPECT_EQ(attacks[0].defenderHitLocation, want);
+        EXPECT_TRUE(lit != before) << "the first name lit under the pointer";
+        EXPECT_TRUE(left == before) << "and went dark as the pointer left it";
     }
 }
 

@@ -796,21 +796,22 @@ static bool drag_by_button(Window** w, Button** b)
     return true;
 }
 
-// The exit of a button the pointer left in a pass that goes on to a press: the callback runs at once, as the
-// exit has no code of its own to hand out. False when the callback took `win_id` away; *w is then refound.
-static bool exit_and_go_on(Button* b, int win_id, Window** w)
+// The exit of a button the pointer left in a pass that goes on to a press: on a slow frame the move and the click
+// arrive together, and the click belongs to where the pointer is now. The exit's code goes into the queue ahead
+// of what the press gives, as a pass hands out one code; the callback runs at once. False when the callback took
+// `win_id` away; *w is then refound.
+static bool exit_and_go_on(Button* b, int code, int win_id, Window** w)
 {
-    if (b->mouse_exit_func != nullptr && enabled(b)) {
-        b->mouse_exit_func(b->id, -1);
-    }
+    int queued = -1;
+    finish(b, b->mouse_exit_func, code, &queued);
+    VXW_add_input_buffer(queued);
     *w = VXW_find(win_id);
     return *w != nullptr;
 }
 
 // The exit of a hovered button in the window that last handled the mouse, when the cursor went
-// straight from it into this window. True when it took the pass. A fresh press that came with that motion
-// keeps the pass unless the exit has a code to hand out: on a slow frame the move and the click arrive
-// together, and the click belongs to where the pointer is now.
+// straight from it into this window. True when it took the pass; a fresh press that came with that motion
+// keeps the pass.
 static bool other_window_exit(Window** w, bool fresh_press, int* code_out)
 {
     if (last_button_winID == -1 || last_button_winID == (*w)->id) {
@@ -829,9 +830,9 @@ static bool other_window_exit(Window** w, bool fresh_press, int* code_out)
     button_draw(h, other, normal_image(h), true, nullptr, true);
     other->last_over = nullptr;
     other->last_pressed = nullptr;
-    if (code == -1 && fresh_press) {
+    if (fresh_press) {
         // Gone with its window: nothing is left to press.
-        return !exit_and_go_on(h, (*w)->id, w);
+        return !exit_and_go_on(h, code, (*w)->id, w);
     }
     finish(h, h->mouse_exit_func, code, code_out);
     return true;
@@ -846,15 +847,18 @@ int VXW_check_buttons(Window* w, int* code_out)
     Button* hovered = w->last_over;
     Button* pressed = w->last_pressed;
     bool inside = mouse_click_in(w->rect.left, w->rect.top, w->rect.right, w->rect.bottom);
+    int bits = mouse_get_buttons();
+    bool fresh_press = (bits & 0x3) != 0 && (bits & 0xC) == 0;
 
     if (hovered != nullptr && !inside) {
         int code = hovered->mouse_exit_code;
         button_draw(hovered, w, normal_image(hovered), true, nullptr, true);
         w->last_over = nullptr;
-        if (code == -1) {
-            if (hovered->mouse_exit_func != nullptr && enabled(hovered)) {
-                hovered->mouse_exit_func(hovered->id, -1);
-            }
+        // Without a code, or with a press for a window below, the windows below still get the pass.
+        if (code == -1 || fresh_press) {
+            int queued = -1;
+            finish(hovered, hovered->mouse_exit_func, code, &queued);
+            VXW_add_input_buffer(queued);
             return -1;
         }
         last_button_winID = w->id;
@@ -864,13 +868,11 @@ int VXW_check_buttons(Window* w, int* code_out)
         return -1;
     }
 
-    int bits = mouse_get_buttons();
     if ((w->flags & WIN_NO_CLICK_RAISE) == 0 && (bits & 0x1) != 0) {
         win_show(w->id);
     } else if (bits == 0) {
         w->last_pressed = nullptr;
     }
-    bool fresh_press = (bits & 0x3) != 0 && (bits & 0xC) == 0;
 
     Button* start = nullptr;
     if (hovered != nullptr && !hit(w, hovered)) {
@@ -878,12 +880,11 @@ int VXW_check_buttons(Window* w, int* code_out)
         button_draw(hovered, w, normal_image(hovered), true, nullptr, true);
         w->last_over = nullptr;
         last_button_winID = w->id;
-        // A press that came with the motion off the button is the next button's (a quick move and click on a
-        // slow frame); an exit without a code leaves it the pass, one with a code keeps it.
-        if (code != -1 || !fresh_press) {
+        // A press that came with the motion off the button is for the one now under the pointer.
+        if (!fresh_press) {
             return finish(hovered, hovered->mouse_exit_func, code, code_out);
         }
-        if (!exit_and_go_on(hovered, w->id, &w)) {
+        if (!exit_and_go_on(hovered, code, w->id, &w)) {
             return 0;
         }
         hovered = nullptr;
