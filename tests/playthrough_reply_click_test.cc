@@ -1,0 +1,224 @@
+// A conversation's reply clicked on a slow frame, in the whole program on the sample data set: the pointer comes
+// off the reply above and the press arrives in the same pass, live through the platform's event pump. The click
+// answers at once with the reply under the pointer, and with nothing else.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/screens/gdialog_local.h"
+#include "game/screens/inventry_local.h"
+#include "game/scripts/scripts.h"
+#include "game/shell/game_main.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "plib/vxw/mouse.h"
+#include "plib/vxw/vcr.h"
+#include "plib/vxw/win.h"
+#include "support/dialog_sample.h"
+#include "support/playthrough.h"
+#include "support/playthru_input.h"
+#include "support/sample_world.h"
+
+using namespace drovane;
+using namespace drovane::test;
+
+namespace {
+
+// The player's hands: steps run from the program's waits, each as soon as the one before is done.
+class Steps {
+public:
+    using Step = std::function<bool()>;
+    explicit Steps(InputDriver& input) : input_(input) {}
+
+    Steps& then(Step step)
+    {
+        steps_.push_back(std::move(step));
+        return *this;
+    }
+    Steps& tap(int scancode)
+    {
+        return then([this, scancode] {
+            input_.key_tap(scancode);
+            return true;
+        });
+    }
+    // Until the program has made `count` more input passes.
+    Steps& passes(uint32_t count)
+    {
+        auto from = std::make_shared<int64_t>(-1);
+        return then([from, count] {
+            if (*from == -1) {
+                *from = vcr_counter;
+            }
+            return vcr_counter >= *from + count;
+        });
+    }
+    // The pointer moved by relative motion onto a point found when the step runs.
+    Steps& point_to(std::function<void(int*, int*)> where)
+    {
+        return then([this, where] {
+            int x = 0;
+            int y = 0;
+            where(&x, &y);
+            int mx = 0;
+            int my = 0;
+            mouse_get_position(&mx, &my);
+            if (mx == x && my == y) {
+                return true;
+            }
+            input_.mouse_move(x - mx, y - my);
+            return false;
+        });
+    }
+    Steps& left(bool down)
+    {
+        return then([this, down] {
+            input_.mouse_left(down);
+            return true;
+        });
+    }
+    void tick()
+    {
+        if (vcr_status() != VCR_STATE_RECORDING) {
+            return;
+        }
+        while (index_ < steps_.size() && steps_[index_]()) {
+            index_++;
+        }
+    }
+    bool done() const { return index_ == steps_.size(); }
+    size_t at() const { return index_; }
+
+private:
+    InputDriver& input_;
+    std::vector<Step> steps_;
+    size_t index_ = 0;
+};
+
+bool menu_reads()
+{
+    return in_main_menu && main_menu_is_shown();
+}
+
+bool in_start_map()
+{
+    return obj_dude != nullptr && std::strcmp(map_data.name, "S13ENT.MAP") == 0;
+}
+
+int top_width()
+{
+    return win_width(win_get_top_win(320, 240));
+}
+
+// A point inside the button of reply `option` of the conversation shown.
+void reply_point(int option, int* x, int* y)
+{
+    Rect rect{};
+    win_get_rect(gOptionWin, &rect);
+    *x = rect.left + 100;
+    *y = rect.top + dialogBlock.options[option].top + 3;
+}
+
+// The guard's greeting, its first reply hovered, then a move onto the second (the tonic) and a press taken in one
+// pass: the tonic's answer comes at the release, and stays (the press chose nothing more, least of all the wares
+// of the reply left, which open the barter screen).
+TEST(PlaythroughReplyClick, AReplyClickedAsThePointerArrivesFromTheOneAboveAnswersAtOnce)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    InputDriver& input = play.input();
+    bool talking = false;
+    bool landed = false;
+    int64_t released_at = -1;
+    int64_t answered_at = -1;
+    std::string reply_after;
+    int options_after = -1;
+    bool bartered = false;
+    Steps steps(input);
+    steps.then([] { return menu_reads(); }).passes(5).tap(SDL_SCANCODE_N)
+        .then([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
+        .passes(20).tap(SDL_SCANCODE_T)
+        .then(in_start_map).passes(40)
+        .then([] {
+            Object* guard = find_map_object(WORLD_GUARD_ID);
+            if (guard != nullptr) {
+                obj_move_to_tile(obj_dude, guard->tile - 2, guard->elevation, nullptr);
+                scripts_request_dialog(guard);
+            }
+            return true;
+        })
+        .then([&] { return talking = gdialog_state == 1 && gdNumOptions == 3; })
+        .passes(10)
+        .point_to([](int* x, int* y) { reply_point(0, x, y); })
+        .passes(5)
+        .then([&] {
+            int x = 0;
+            int y = 0;
+            reply_point(1, &x, &y);
+            int mx = 0;
+            int my = 0;
+            mouse_get_position(&mx, &my);
+            input.mouse_move(x - mx, y - my);
+            input.mouse_left(true);
+            return true;
+        })
+        .passes(1)
+        .then([&] {
+            int x = 0;
+            int y = 0;
+            reply_point(1, &x, &y);
+            int mx = 0;
+            int my = 0;
+            mouse_get_position(&mx, &my);
+            landed = mx == x && my == y;
+            return true;
+        })
+        .passes(1).left(false)
+        .then([&] {
+            released_at = vcr_counter;
+            return true;
+        })
+        .passes(30)
+        .then([&] {
+            reply_after = dialogBlock.replyText;
+            options_after = gdNumOptions;
+            return true;
+        })
+        // Its one reply ends the talk; back to the menu and out.
+        .tap(SDL_SCANCODE_1).then([] { return gdialog_state == 0; }).passes(20)
+        .then([&] {
+            input.key_down(SDL_SCANCODE_LCTRL);
+            input.key_tap(SDL_SCANCODE_Q);
+            input.key_up(SDL_SCANCODE_LCTRL);
+            return true;
+        })
+        .passes(20).tap(SDL_SCANCODE_Y).then(menu_reads).passes(5).tap(SDL_SCANCODE_ESCAPE);
+    const std::string tonic = dialog_guard_text(DIALOG_TONIC);
+    play.observe([&] {
+        steps.tick();
+        bartered = bartered || i_wid != -1;
+        if (answered_at == -1 && gdialog_state == 1 && tonic == dialogBlock.replyText) {
+            answered_at = vcr_counter;
+        }
+    });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << steps.at();
+    EXPECT_TRUE(steps.done()) << steps.at();
+    EXPECT_TRUE(talking);
+    EXPECT_TRUE(landed) << "the move and the press came in one pass onto the second reply";
+    ASSERT_NE(answered_at, -1) << "the click was lost";
+    EXPECT_LE(answered_at, released_at + 2) << "answered at the release";
+    EXPECT_EQ(reply_after, tonic);
+    EXPECT_EQ(options_after, 1);
+    EXPECT_FALSE(bartered) << "the reply left was chosen too";
+}
+
+} // namespace
