@@ -796,15 +796,21 @@ static bool drag_by_button(Window** w, Button** b)
     return true;
 }
 
-// The exit of a button the pointer left in a pass that goes on to a press: on a slow frame the move and the click
-// arrive together, and the click belongs to where the pointer is now. The exit's code goes into the queue ahead
-// of what the press gives, as a pass hands out one code; the callback runs at once. False when the callback took
-// `win_id` away; *w is then refound.
-static bool exit_and_go_on(Button* b, int code, int win_id, Window** w)
+// The exit of a button the pointer left in a pass that goes on to other buttons: its code goes into the queue
+// ahead of what they give, as a pass hands out one code, and its callback runs at once.
+static void queue_exit(Button* b, int code)
 {
     int queued = -1;
     finish(b, b->mouse_exit_func, code, &queued);
     VXW_add_input_buffer(queued);
+}
+
+// The exit of a button the pointer left in a pass that goes on to a press: on a slow frame the move and the click
+// arrive together, and the click belongs to where the pointer is now. False when the exit's callback took
+// `win_id` away; *w is then refound.
+static bool exit_and_go_on(Button* b, int code, int win_id, Window** w)
+{
+    queue_exit(b, code);
     *w = VXW_find(win_id);
     return *w != nullptr;
 }
@@ -856,9 +862,7 @@ int VXW_check_buttons(Window* w, int* code_out)
         w->last_over = nullptr;
         // Without a code, or with a press for a window below, the windows below still get the pass.
         if (code == -1 || fresh_press) {
-            int queued = -1;
-            finish(hovered, hovered->mouse_exit_func, code, &queued);
-            VXW_add_input_buffer(queued);
+            queue_exit(hovered, code);
             return -1;
         }
         last_button_winID = w->id;
