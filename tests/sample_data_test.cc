@@ -326,7 +326,7 @@ TEST_F(SampleStartUp, EveryTownMapLeftAndComeBackToKeepsItsChanges)
 }
 
 // Each item with a prototype of its own lies on the ground in a picture of its own, and so does what the map
-// places: money dropped from the chest must not look like the sword.
+// places: money dropped from the chest must not look like the sword. Each lies flat, as what the map places.
 TEST_F(SampleStartUp, EveryItemLiesOnTheGroundInItsOwnPicture)
 {
     ASSERT_TRUE(sample_copy(dir.path()));
@@ -348,6 +348,8 @@ TEST_F(SampleStartUp, EveryItemLiesOnTheGroundInItsOwnPicture)
         if (key != nullptr) {
             art_ptr_unlock(key);
         }
+        // Carried things lie flat, under whoever stands on them; the chest stands upright as furniture does.
+        EXPECT_EQ((proto->item.flags & OBJECT_FLAT) != 0, pid != 0x0000002) << pid;
     }
     Object* chest = nullptr;
     for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
@@ -360,6 +362,7 @@ TEST_F(SampleStartUp, EveryItemLiesOnTheGroundInItsOwnPicture)
         Proto* proto = nullptr;
         ASSERT_EQ(proto_ptr(item->pid, &proto), 0);
         EXPECT_EQ(item->fid, proto->item.fid) << item->pid;
+        EXPECT_NE(item->flags & OBJECT_FLAT, 0) << item->pid;
     }
     EXPECT_TRUE(game_exit());
     text_remove_manager(100);

@@ -2,7 +2,7 @@
 // actions (its script's lock roll decides whether the use opens it and the loot follows, and only the use runs
 // the roll), the door picked by the pointer from right beside the player, through the ring that lets the
 // player be seen behind it, the tower's map updates, which run the player's script far from its exports, and
-// the flare on the tower's floor, struck by its use.
+// the flare on the tower's floor, struck by its use, from the bar's item button and dropped at the player's feet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +15,13 @@
 #include "game/rules/object_behaviour.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/display.h"
+#include "game/shell/game.h"
 #include "game/shell/gmouse.h"
+#include "game/shell/intface.h"
 #include "game/base/game_time.h"
 #include "game/world/art.h"
 #include "game/world/light.h"
+#include "game/world/map.h"
 #include "game/world/obj_render.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -360,6 +363,154 @@ TEST_F(SampleMapGame, TheStruckFlareLightsTheTowersFloorAtNight)
     std::vector<unsigned char> burning = pixels(flare->fid);
     ASSERT_FALSE(burning.empty());
     EXPECT_NE(burning, pixels(sample::sample_item_fid(WORLD_UNLIT_FLARE_PID)));
+}
+
+// The first frame of an object's art as it is drawn: its pixels, row by row, and its size.
+struct Frame {
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+Frame frame_of(int fid, int frame = 0, int rotation = 0)
+{
+    Frame out;
+    CacheEntry* handle;
+    Art* art = art_ptr_lock(fid, &handle);
+    if (art == nullptr) {
+        return out;
+    }
+    const unsigned char* data = art_frame_data(art, frame, rotation);
+    out.width = art_frame_width(art, frame, rotation);
+    out.height = art_frame_length(art, frame, rotation);
+    if (data != nullptr) {
+        out.pixels.assign(data, data + out.width * out.height);
+    }
+    art_ptr_unlock(handle);
+    return out;
+}
+
+// The tower's flare, struck while the player holds it.
+Object* struck_flare()
+{
+    Object* flare = find_object(sample::SAMPLE_FLARE_ID);
+    if (flare == nullptr || obj_disconnect(flare, nullptr) != 0 || item_add_force(obj_dude, flare, 1) != 0
+        || protinst_use_item(obj_dude, flare) != 0) {
+        return nullptr;
+    }
+    return flare;
+}
+
+// In full daylight every object shows its art's own colours. The struck flare dropped at the player's feet
+// lies under him: the frame that follows shows his whole figure, and the flare around it.
+TEST_F(SampleMapGame, TheFlareDroppedAtThePlayersFeetLiesUnderHim)
+{
+    set_game_time(GAME_TIME_TICKS_PER_DAY + 12 * GAME_TIME_TICKS_PER_HOUR);
+    ASSERT_EQ(map_load("TOWER.MAP"), 0);
+    ASSERT_EQ(light_get_ambient(), LIGHT_FULL);
+    ASSERT_EQ(obj_turn_on(obj_dude, nullptr), 0);
+    gmouse_3d_off();
+    Object* flare = struck_flare();
+    ASSERT_NE(flare, nullptr);
+    ASSERT_EQ(flare->pid, WORLD_FLARE_PID);
+    tile_refresh_display();
+
+    // Counts the pixels of the object's figure the view shows, of those the figure has.
+    auto shown = [](Object* object) {
+        Frame art = frame_of(object->fid, object->frame, object->rotation);
+        Rect box;
+        obj_bound(object, &box);
+        int count = 0;
+        int whole = 0;
+        for (int y = 0; y < art.height; y++) {
+            for (int x = 0; x < art.width; x++) {
+                unsigned char pixel = art.pixels[static_cast<size_t>(y) * art.width + x];
+                if (pixel == 0) {
+                    continue;
+                }
+                whole++;
+                count += display_buf[(box.top + y) * 640 + box.left + x] == pixel ? 1 : 0;
+            }
+        }
+        return std::pair<int, int>(count, whole);
+    };
+    auto [before, figure] = shown(obj_dude);
+    ASSERT_GT(figure, 0);
+    ASSERT_EQ(before, figure);
+
+    ASSERT_EQ(obj_drop(obj_dude, flare), 0);
+    ASSERT_EQ(flare->tile, obj_dude->tile);
+    EXPECT_EQ(shown(obj_dude).first, figure) << "the player's figure whole";
+    EXPECT_GT(shown(flare).first, 0) << "the flare shows beside his feet";
+    // The whole view drawn again draws them so too.
+    tile_refresh_display();
+    EXPECT_EQ(shown(obj_dude).first, figure);
+}
+
+// Struck from the bar's item button, the flare burns in the hand: the button shows the lit flare's picture
+// and the action the hand offers, on the button's own face, as for any item that can be used.
+TEST_F(SampleMapGame, TheFlareStruckFromTheBarShowsLitOnTheItemButton)
+{
+    set_game_time(2 * GAME_TIME_TICKS_PER_DAY);
+    ASSERT_EQ(map_load("TOWER.MAP"), 0);
+    Object* flare = find_object(sample::SAMPLE_FLARE_ID);
+    ASSERT_NE(flare, nullptr);
+    ASSERT_EQ(obj_disconnect(flare, nullptr), 0);
+    ASSERT_EQ(item_add_force(obj_dude, flare, 1), 0);
+    const int hand = intface_is_item_right_hand();
+    flare->flags |= hand == 1 ? OBJECT_IN_RIGHT_HAND : OBJECT_IN_LEFT_HAND;
+    intface_update_items(false);
+    ASSERT_EQ(obj_from_handle(intface_hand(hand)->item), flare);
+
+    // A click on the button, which the game takes as the hand's use.
+    int code = -1;
+    run([](InputScript& s) { s.click(267 + 94, 380 + 26 + 33); },
+        [&] {
+            for (int pass = 0; pass < 50 && code != -20; pass++) {
+                driver.advance(20);
+                code = get_input();
+            }
+            return 0;
+        });
+    ASSERT_EQ(code, -20);
+    game_handle_input(code, false);
+    ASSERT_EQ(flare->pid, WORLD_FLARE_PID);
+    EXPECT_EQ(intface_hand(hand)->inventoryFid, item_inv_fid(flare));
+
+    const unsigned char* up = intface_item_button_image(false);
+    constexpr int kWidth = 188;
+    constexpr int kHeight = 67;
+    // Where the art's opaque pixels lie on the image at (left, top), the image shows them.
+    auto drawn = [&](const Frame& art, int left, int top) {
+        int count = 0;
+        int whole = 0;
+        for (int y = 0; y < art.height; y++) {
+            for (int x = 0; x < art.width; x++) {
+                unsigned char pixel = art.pixels[static_cast<size_t>(y) * art.width + x];
+                if (pixel == 0 || left + x < 0 || top + y < 0 || left + x >= kWidth || top + y >= kHeight) {
+                    continue;
+                }
+                whole++;
+                count += up[(top + y) * kWidth + left + x] == pixel ? 1 : 0;
+            }
+        }
+        return whole > 0 && count == whole;
+    };
+    Frame picture = frame_of(item_inv_fid(flare));
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_TRUE(drawn(picture, (kWidth - picture.width) / 2, (kHeight - picture.height) / 2)) << "the lit flare";
+    Proto* unlit;
+    ASSERT_EQ(proto_ptr(WORLD_UNLIT_FLARE_PID, &unlit), 0);
+    EXPECT_NE(picture.pixels, frame_of(unlit->item.data.inventoryFid).pixels) << "not the unlit one";
+    Frame use = frame_of(art_id(OBJ_TYPE_INTERFACE, 292, 0, 0, 0));
+    EXPECT_TRUE(drawn(use, 181 - use.width, 7)) << "its use";
+    Frame label = frame_of(art_id(OBJ_TYPE_INTERFACE, 289, 0, 0, 0));
+    EXPECT_TRUE(drawn(label, 7, 60 - label.height)) << "its cost";
+    // The button's own face, not the greyed one of a hand that offers nothing.
+    Frame face = frame_of(art_id(OBJ_TYPE_INTERFACE, 32, 0, 0, 0));
+    ASSERT_EQ(face.width, kWidth);
+    EXPECT_EQ(up[2 * kWidth + 2], face.pixels[2 * kWidth + 2]);
+    EXPECT_NE(up[2 * kWidth + 2], frame_of(art_id(OBJ_TYPE_INTERFACE, 73, 0, 0, 0)).pixels[2 * kWidth + 2]);
 }
 
 } // namespace

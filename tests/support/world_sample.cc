@@ -290,6 +290,9 @@ std::vector<WorldSampleFile> world_sample_files(const std::string& language)
     master("proto\\items\\unlit.pro", proto_bytes(unlit));
     ProtoFile flare = plain_item_proto(WORLD_FLARE_PID, 5, 1, 1, 5);
     flare.message_id = 20500;
+    // Still offered for use once lit, as any item in a hand shows its action on the bar's button; used, it does
+    // nothing more.
+    flare.ext_flags |= PROTO_EXT_CAN_USE;
     flare.inventory_fid = -1;
     flare.light_distance = 8;
     flare.light_intensity = 0x8000;

@@ -318,6 +318,9 @@ Picture ground_picture(const Picture& list)
     return ringed;
 }
 
+// The sword, prototype 1, keeps the world layer's pictures.
+constexpr int kSwordPid = 0x0000001;
+
 // The items with pictures of their own, in the order of both art lists after the sword (and, on the ground,
 // after the chest).
 struct ItemArt {
@@ -369,15 +372,23 @@ void sample_add_item_pictures(SampleSet& set)
     set.master.add("ART\\INVEN\\INVEN.LST", list);
     set.master.add("ART\\INVEN\\ISWORD.FRM", frame_of_picture(sword_picture()));
     for (const test::WorldFile& file : test::sample_world_files(true)) {
+        std::string path = upper_member(file.path);
+        if (path.rfind("PROTO\\ITEMS\\", 0) != 0 || file.bytes.size() < 56) {
+            continue;
+        }
+        std::vector<uint8_t> bytes = file.bytes;
+        int pid = static_cast<int>(static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
+        if (!sample_item_lies_flat(pid)) {
+            continue;
+        }
+        bytes[23] |= SAMPLE_ITEM_FLAT;
         for (const ItemArt& item : kItemArt) {
-            std::string path = upper_member(file.path);
-            if (path == upper_member(std::string("proto/items/") + item.proto) && file.bytes.size() >= 56) {
-                std::vector<uint8_t> bytes = file.bytes;
+            if (path == upper_member(std::string("proto/items/") + item.proto)) {
                 put_fid(bytes, 8, sample_item_fid(item.pid));
                 put_fid(bytes, 52, 0x7000000 | static_cast<int>(&item - kItemArt + 1));
-                set.master.add(path, bytes);
             }
         }
+        set.master.add(path, bytes);
     }
 }
 
@@ -391,6 +402,11 @@ int sample_item_fid(int pid)
         }
     }
     return -1;
+}
+
+bool sample_item_lies_flat(int pid)
+{
+    return pid == kSwordPid || sample_item_fid(pid) != -1;
 }
 
 void sample_add_inventory(SampleSet& set)

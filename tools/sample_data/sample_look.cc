@@ -27,6 +27,9 @@ void dress_item(test::ObjSpec& object)
     if (fid != -1) {
         object.fid = fid;
     }
+    if (sample_item_lies_flat(object.pid)) {
+        object.flags |= SAMPLE_ITEM_FLAT;
+    }
     for (test::ObjSlot& slot : object.items) {
         dress_item(slot.item);
     }

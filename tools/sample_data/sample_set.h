@@ -48,8 +48,13 @@ void sample_tower_exits(test::MapSpec& map, bool home);
 // The ground art identifier of an item prototype with a picture of its own (the pistol, bullets, vest, tonic,
 // money and the flare unlit and lit), -1 for the others: objects of those prototypes placed on the set's maps carry it.
 int sample_item_fid(int pid);
-// Gives every such item of a map, carried ones included, its own ground art.
+// Gives every such item of a map, carried ones included, its own ground art, and lays it flat.
 void sample_dress_items(test::MapSpec& map);
+// The carried things (the sword and the items above) lie flat on the ground, their prototypes and the objects
+// the set places alike: drawn under every upright object, a thing dropped at a critter's feet stays under them.
+// Upright, it would list after the critter already on that hexagon and cover its legs.
+constexpr uint32_t SAMPLE_ITEM_FLAT = 0x8;
+bool sample_item_lies_flat(int pid);
 
 // The chest is an item, and items never block a step: a walker would cross its hexagon and could end a walk on
 // it. A scenery object with a blank picture stands on that hexagon under it, so the chest stands in the way as

@@ -168,6 +168,7 @@ std::vector<uint8_t> tower_map()
     flare.tile = SAMPLE_FLARE_TILE;
     flare.fid = sample_item_fid(test::WORLD_UNLIT_FLARE_PID);
     flare.pid = test::WORLD_UNLIT_FLARE_PID;
+    flare.flags = SAMPLE_ITEM_FLAT;
     flare.typeWords = {0};
     map.objects[0].push_back(flare);
     test::ScriptRec talk;
