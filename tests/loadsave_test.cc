@@ -22,6 +22,7 @@
 #include "game/base/config.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_time.h"
 #include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
@@ -726,6 +727,10 @@ TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
         {"map name without terminator", [](Files& f, size_t) { put_text(f["SAVE.DAT"], 115, 16, std::string(16, 'A')); }},
         {"map name climbing out", [](Files& f, size_t) { put_text(f["SAVE.DAT"], 115, 16, "..\\ESCAPE.sav"); }},
         {"elevation 7", [](Files& f, size_t) { f["SAVE.DAT"][112] = 7; }},
+        {"game time five hours below zero",
+            [](Files& f, size_t) { put_be32(f["SAVE.DAT"], 107, static_cast<uint32_t>(-5 * GAME_TIME_TICKS_PER_HOUR)); }},
+        {"game time one past the clock's end",
+            [](Files& f, size_t) { put_be32(f["SAVE.DAT"], 107, static_cast<uint32_t>(GAME_TIME_END) + 1u); }},
         {"map count 0", [](Files& f, size_t at) { rewrite_map_list(f, at, {}, -1); }},
         {"map count past the files", [](Files& f, size_t at) { rewrite_map_list(f, at, {"S13ENT.SAV", "GHOST.SAV"}, -1); }},
         {"huge map count", [](Files& f, size_t at) { put_be32(f["SAVE.DAT"], at, 0x7FFFFFFF); }},
@@ -1279,6 +1284,99 @@ TEST_F(SaveScreens, ARefusedLoadLeavesThePlayerInTheGameAsItWas)
             EXPECT_EQ(slot_cursor, 2);
         }
     }
+}
+
+namespace {
+
+// Whether the window shows `text` in font 101 with its cell's top left at (x, y), in the palette index `color`
+// exactly where the text has ink.
+bool shows_at(int window, const char* text, int x, int y, int color)
+{
+    int old_font = text_curr();
+    text_font(101);
+    int w = text_width(text);
+    int h = text_height();
+    std::vector<unsigned char> ink(static_cast<size_t>(w) * h, 0);
+    text_to_buf(ink.data(), text, w, w, 1);
+    text_font(old_font);
+    const unsigned char* buffer = win_get_buf(window);
+    int width = win_width(window);
+    for (int row = 0; row < h; row++) {
+        for (int column = 0; column < w; column++) {
+            if (ink[static_cast<size_t>(row) * w + column] != 0 && buffer[(y + row) * width + x + column] != color) {
+                return false;
+            }
+        }
+    }
+    return w > 0;
+}
+
+} // namespace
+
+// A stored game time below zero, or past the clock's end (which reads as one), is a damaged header: the slot is
+// listed as damaged and the load screen refuses it with the same word, the running game as it was. The clock's
+// own end is a time a game reaches: that slot is a game.
+TEST_F(SaveScreens, ASlotWhoseTimeLiesOutsideTheClockIsListedDamagedAndRefused)
+{
+    struct Case {
+        const char* what;
+        uint32_t time;
+    };
+    const Case cases[] = {
+        {"five hours below zero", static_cast<uint32_t>(-5 * GAME_TIME_TICKS_PER_HOUR)},
+        {"one past the clock's end, the smallest value", static_cast<uint32_t>(GAME_TIME_END) + 1u},
+    };
+    int step = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(save_to(2, "By the well"), 0);
+        std::vector<uint8_t> file = read_file(slot_path(2) + "/SAVE.DAT");
+        put_be32(file, 107, c.time);
+        ASSERT_TRUE(write_file(slot_path(2) + "/SAVE.DAT", file));
+        ASSERT_EQ(GetSlotList(), 10);
+        EXPECT_EQ(LSstatus[2], SLOT_UNREADABLE);
+        play_on(step++);
+        queue_process();
+        const int time = game_time();
+        const std::string world = world_state_digest();
+        bool listed = false;
+        bool box_lines = false;
+        int result = run(
+            [&](InputScript& s) {
+                s.idle().then([&] {
+                    // The third slot's second line, in the list's font.
+                    int old_font = text_curr();
+                    text_font(101);
+                    int h = text_height();
+                    text_font(old_font);
+                    listed = shows_at(screen(), "DAMAGED", 55, 87 + 2 * (3 * h + 4) + h, colorTable[0x7E48]);
+                });
+                s.code(500).idle().then([&] {
+                    int box = win_get_top_win(320, 240);
+                    box_lines = box_shows(box, "This save is damaged.", colorTable[0x7E48])
+                        && box_shows(box, "LOAD 03", colorTable[0x7E48]);
+                });
+                s.code(13).idle().code(27);
+            },
+            [] { return LoadGame(1); });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(listed);
+        EXPECT_TRUE(box_lines);
+        EXPECT_EQ(game_time(), time);
+        EXPECT_EQ(world_state_digest(), world);
+        EXPECT_EQ(LoadSlot(2), -1);
+        EXPECT_EQ(world_state_digest(), world);
+        EXPECT_EQ(read_file(slot_path(2) + "/SAVE.DAT"), file);
+    }
+    ASSERT_EQ(save_to(2, "At the end"), 0);
+    std::vector<uint8_t> file = read_file(slot_path(2) + "/SAVE.DAT");
+    put_be32(file, 107, static_cast<uint32_t>(GAME_TIME_END));
+    ASSERT_TRUE(write_file(slot_path(2) + "/SAVE.DAT", file));
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_EQ(LSstatus[2], SLOT_VALID);
+    EXPECT_EQ(LSData[2].gameTime, GAME_TIME_END);
+    ASSERT_EQ(LoadSlot(2), 0);
+    EXPECT_EQ(game_time(), GAME_TIME_END);
 }
 
 // A slot that passes its checks and fails in a late section: the load gives the running game back from the copy
