@@ -29,6 +29,7 @@
 #include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
+#include "game/rules/party.h"
 #include "game/rules/stat.h"
 #include "game/screens/automap_db.h"
 #include "game/scripts/scripts.h"
@@ -456,6 +457,127 @@ TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
     Script* script = nullptr;
     ASSERT_EQ(scr_ptr(obj_dude->sid, &script), 0);
     EXPECT_EQ(obj_from_handle(script->owner), obj_dude);
+}
+
+namespace {
+
+// The object of the identifier on the map, or null.
+Object* object_with_id(int id)
+{
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == id) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+// Replaces every stored 32-bit word `from` by `to`; how many there were.
+int replace_word(std::vector<uint8_t>& file, uint32_t from, uint32_t to)
+{
+    int count = 0;
+    for (size_t at = 0; at + 4 <= file.size(); at++) {
+        if (be32(file, at) == from) {
+            put_be32(file, at, to);
+            count++;
+            at += 3;
+        }
+    }
+    return count;
+}
+
+// Each object names a script of its own: one whose owner it is and whose owner identifier is its own, and no
+// two of them share an identifier.
+void expect_own_scripts(const std::vector<std::pair<const char*, Object*>>& objects)
+{
+    std::set<int> sids;
+    for (const auto& [what, object] : objects) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(object, nullptr);
+        Script* script = nullptr;
+        ASSERT_EQ(scr_ptr(object->sid, &script), 0) << std::hex << object->sid;
+        EXPECT_EQ(scr_owner(script), object);
+        EXPECT_EQ(script->owner_id, object->id);
+        EXPECT_TRUE(sids.insert(object->sid).second) << "shared " << std::hex << object->sid;
+    }
+}
+
+} // namespace
+
+// A slot an earlier game wrote may hold a restored script under an identifier a script of the same map holds: the
+// guard's under the follower's, the carried pouch's under the chest's. Each object takes its own through the load
+// and two map changes, away and back: the follower never runs the guard's script, the pouch never carries the
+// chest's off, and back home the guard and the chest still have theirs.
+TEST_F(SaveSlots, ARestoredScriptSharingAnIdentifierWithTheMapsKeepsToItsOwnObject)
+{
+    // The map list first, which starts an empty map: the tower is entered from home, as a map change.
+    ASSERT_EQ(map_init(), 0);
+    maps_listed = true;
+    char home[] = "S13ENT.MAP";
+    ASSERT_EQ(map_load(home), 0);
+    Object* follower = object_with_id(WORLD_COMPANION_ID);
+    ASSERT_NE(follower, nullptr);
+    int sid;
+    Script* script;
+    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_CRITTER), 0);
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    script->owner = obj_handle(follower);
+    script->owner_id = follower->id;
+    follower->sid = sid;
+    ASSERT_EQ(partyMemberAdd(follower), 0);
+    const int followerId = follower->id;
+    const int followerSid = follower->sid;
+
+    Object* pouch = nullptr;
+    ASSERT_EQ(obj_pid_new(&pouch, WORLD_LAMP_PID), 0);
+    obj_disconnect(pouch, nullptr);
+    ASSERT_EQ(item_add_force(obj_dude, pouch, 1), 0);
+    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    // An identifier no other stored word holds.
+    script->sid = SCRIPT_TYPE_ITEM << 24 | 0xABCDE;
+    script->owner = obj_handle(pouch);
+    script->owner_id = pouch->id;
+    pouch->sid = script->sid;
+    const int pouchId = pouch->id;
+    const int pouchSid = pouch->sid;
+    ASSERT_EQ(save_to(0, "Shared"), 0);
+
+    // The guard's identifier becomes the follower's, which the follower takes again on each map it enters, and
+    // the pouch's the chest's, wherever they are stored.
+    std::vector<uint8_t> map = read_file(slot_path(0) + "/S13ENT.SAV");
+    std::vector<uint8_t> game = read_file(slot_path(0) + "/SAVE.DAT");
+    ASSERT_EQ(replace_word(map, WORLD_GUARD_SID, static_cast<uint32_t>(followerSid)), 2) << "record and object";
+    ASSERT_EQ(replace_word(map, static_cast<uint32_t>(pouchSid), WORLD_CHEST_SID), 1) << "record";
+    ASSERT_EQ(replace_word(game, static_cast<uint32_t>(pouchSid), WORLD_CHEST_SID), 1) << "the player's record";
+    ASSERT_TRUE(write_file(slot_path(0) + "/S13ENT.SAV", map));
+    ASSERT_TRUE(write_file(slot_path(0) + "/SAVE.DAT", game));
+
+    ASSERT_EQ(LoadSlot(0), 0);
+    auto everyone = [&] {
+        return std::vector<std::pair<const char*, Object*>>{{"guard", object_with_id(WORLD_GUARD_ID)},
+            {"chest", object_with_id(WORLD_CHEST_ID)}, {"follower", partyMemberFindObjFromPid(0x1000003)},
+            {"pouch", inven_find_id(obj_dude, pouchId)}};
+    };
+    {
+        SCOPED_TRACE("after the load");
+        expect_own_scripts(everyone());
+        EXPECT_EQ(partyMemberFindObjFromPid(0x1000003)->id, followerId);
+    }
+    // The pouch takes a new object identifier as it leaves the map: it is followed by its handle.
+    const ObjectHandle carried = obj_handle(inven_find_id(obj_dude, pouchId));
+    enter_tower();
+    {
+        SCOPED_TRACE("on the next map");
+        expect_own_scripts({{"follower", partyMemberFindObjFromPid(0x1000003)}, {"pouch", obj_from_handle(carried)}});
+    }
+    ASSERT_EQ(map_load(home), 0);
+    {
+        SCOPED_TRACE("back home");
+        std::vector<std::pair<const char*, Object*>> objects = everyone();
+        objects.back().second = obj_from_handle(carried);
+        expect_own_scripts(objects);
+    }
 }
 
 // The map's scripts run while the slot loads: they see the saved player's name, not the one a reset leaves.
