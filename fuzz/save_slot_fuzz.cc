@@ -186,7 +186,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& entry : fs::recursive_directory_iterator("data")) {
         outside.push_back(entry.path().string());
     }
-    if (LoadSlot(0) == -1) {
+    // A stored game time below zero (its top bit set: past the clock's end reads so too) is refused.
+    constexpr size_t kTimeAt = 107;
+    auto header = files.find("SAVE.DAT");
+    bool time_outside = header != files.end() && header->second.size() > kTimeAt
+        && (header->second[kTimeAt] & 0x80) != 0;
+    int loaded = LoadSlot(0);
+    if (time_outside && loaded != -1) {
+        __builtin_trap();
+    }
+    if (loaded == -1) {
         // Without a game to bring back, the caller tears the world down next (here the next input does).
         if ((keep ? world_state_digest() != before : !only_player()) || slot_files() != files) {
             __builtin_trap();

@@ -112,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         || fs::exists(std::string(dir) + ".OLD")) {
         __builtin_trap();
     }
+    // A stored game time below zero (its top bit set: past the clock's end reads so too) is a damaged header.
+    constexpr size_t kTimeAt = 107;
+    if (status == SLOT_VALID && file.size() > kTimeAt && (file[kTimeAt] & 0x80) != 0) {
+        __builtin_trap();
+    }
     if (status == SLOT_VALID) {
         const SaveSlotHeader& header = LSData[slot];
         if (!kept || !terminated(header.characterName, sizeof(header.characterName))

@@ -22,12 +22,14 @@
 #include "game/base/config.h"
 #include "game/base/game_config.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_time.h"
 #include "game/rules/actions.h"
 #include "game/rules/combat.h"
 #include "game/rules/critter.h"
 #include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
+#include "game/rules/party.h"
 #include "game/rules/stat.h"
 #include "game/screens/automap_db.h"
 #include "game/scripts/scripts.h"
@@ -457,6 +459,127 @@ TEST_F(SaveSlots, ALoadedPlayerHasOneScript)
     EXPECT_EQ(obj_from_handle(script->owner), obj_dude);
 }
 
+namespace {
+
+// The object of the identifier on the map, or null.
+Object* object_with_id(int id)
+{
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+        if (object->id == id) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+// Replaces every stored 32-bit word `from` by `to`; how many there were.
+int replace_word(std::vector<uint8_t>& file, uint32_t from, uint32_t to)
+{
+    int count = 0;
+    for (size_t at = 0; at + 4 <= file.size(); at++) {
+        if (be32(file, at) == from) {
+            put_be32(file, at, to);
+            count++;
+            at += 3;
+        }
+    }
+    return count;
+}
+
+// Each object names a script of its own: one whose owner it is and whose owner identifier is its own, and no
+// two of them share an identifier.
+void expect_own_scripts(const std::vector<std::pair<const char*, Object*>>& objects)
+{
+    std::set<int> sids;
+    for (const auto& [what, object] : objects) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(object, nullptr);
+        Script* script = nullptr;
+        ASSERT_EQ(scr_ptr(object->sid, &script), 0) << std::hex << object->sid;
+        EXPECT_EQ(scr_owner(script), object);
+        EXPECT_EQ(script->owner_id, object->id);
+        EXPECT_TRUE(sids.insert(object->sid).second) << "shared " << std::hex << object->sid;
+    }
+}
+
+} // namespace
+
+// A slot an earlier game wrote may hold a restored script under an identifier a script of the same map holds: the
+// guard's under the follower's, the carried pouch's under the chest's. Each object takes its own through the load
+// and two map changes, away and back: the follower never runs the guard's script, the pouch never carries the
+// chest's off, and back home the guard and the chest still have theirs.
+TEST_F(SaveSlots, ARestoredScriptSharingAnIdentifierWithTheMapsKeepsToItsOwnObject)
+{
+    // The map list first, which starts an empty map: the tower is entered from home, as a map change.
+    ASSERT_EQ(map_init(), 0);
+    maps_listed = true;
+    char home[] = "S13ENT.MAP";
+    ASSERT_EQ(map_load(home), 0);
+    Object* follower = object_with_id(WORLD_COMPANION_ID);
+    ASSERT_NE(follower, nullptr);
+    int sid;
+    Script* script;
+    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_CRITTER), 0);
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    script->owner = obj_handle(follower);
+    script->owner_id = follower->id;
+    follower->sid = sid;
+    ASSERT_EQ(partyMemberAdd(follower), 0);
+    const int followerId = follower->id;
+    const int followerSid = follower->sid;
+
+    Object* pouch = nullptr;
+    ASSERT_EQ(obj_pid_new(&pouch, WORLD_LAMP_PID), 0);
+    obj_disconnect(pouch, nullptr);
+    ASSERT_EQ(item_add_force(obj_dude, pouch, 1), 0);
+    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    // An identifier no other stored word holds.
+    script->sid = SCRIPT_TYPE_ITEM << 24 | 0xABCDE;
+    script->owner = obj_handle(pouch);
+    script->owner_id = pouch->id;
+    pouch->sid = script->sid;
+    const int pouchId = pouch->id;
+    const int pouchSid = pouch->sid;
+    ASSERT_EQ(save_to(0, "Shared"), 0);
+
+    // The guard's identifier becomes the follower's, which the follower takes again on each map it enters, and
+    // the pouch's the chest's, wherever they are stored.
+    std::vector<uint8_t> map = read_file(slot_path(0) + "/S13ENT.SAV");
+    std::vector<uint8_t> game = read_file(slot_path(0) + "/SAVE.DAT");
+    ASSERT_EQ(replace_word(map, WORLD_GUARD_SID, static_cast<uint32_t>(followerSid)), 2) << "record and object";
+    ASSERT_EQ(replace_word(map, static_cast<uint32_t>(pouchSid), WORLD_CHEST_SID), 1) << "record";
+    ASSERT_EQ(replace_word(game, static_cast<uint32_t>(pouchSid), WORLD_CHEST_SID), 1) << "the player's record";
+    ASSERT_TRUE(write_file(slot_path(0) + "/S13ENT.SAV", map));
+    ASSERT_TRUE(write_file(slot_path(0) + "/SAVE.DAT", game));
+
+    ASSERT_EQ(LoadSlot(0), 0);
+    auto everyone = [&] {
+        return std::vector<std::pair<const char*, Object*>>{{"guard", object_with_id(WORLD_GUARD_ID)},
+            {"chest", object_with_id(WORLD_CHEST_ID)}, {"follower", partyMemberFindObjFromPid(0x1000003)},
+            {"pouch", inven_find_id(obj_dude, pouchId)}};
+    };
+    {
+        SCOPED_TRACE("after the load");
+        expect_own_scripts(everyone());
+        EXPECT_EQ(partyMemberFindObjFromPid(0x1000003)->id, followerId);
+    }
+    // The pouch takes a new object identifier as it leaves the map: it is followed by its handle.
+    const ObjectHandle carried = obj_handle(inven_find_id(obj_dude, pouchId));
+    enter_tower();
+    {
+        SCOPED_TRACE("on the next map");
+        expect_own_scripts({{"follower", partyMemberFindObjFromPid(0x1000003)}, {"pouch", obj_from_handle(carried)}});
+    }
+    ASSERT_EQ(map_load(home), 0);
+    {
+        SCOPED_TRACE("back home");
+        std::vector<std::pair<const char*, Object*>> objects = everyone();
+        objects.back().second = obj_from_handle(carried);
+        expect_own_scripts(objects);
+    }
+}
+
 // The map's scripts run while the slot loads: they see the saved player's name, not the one a reset leaves.
 TEST_F(SaveSlots, ScriptsRunByALoadSeeTheSavedPlayersName)
 {
@@ -726,6 +849,10 @@ TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
         {"map name without terminator", [](Files& f, size_t) { put_text(f["SAVE.DAT"], 115, 16, std::string(16, 'A')); }},
         {"map name climbing out", [](Files& f, size_t) { put_text(f["SAVE.DAT"], 115, 16, "..\\ESCAPE.sav"); }},
         {"elevation 7", [](Files& f, size_t) { f["SAVE.DAT"][112] = 7; }},
+        {"game time five hours below zero",
+            [](Files& f, size_t) { put_be32(f["SAVE.DAT"], 107, static_cast<uint32_t>(-5 * GAME_TIME_TICKS_PER_HOUR)); }},
+        {"game time one past the clock's end",
+            [](Files& f, size_t) { put_be32(f["SAVE.DAT"], 107, static_cast<uint32_t>(GAME_TIME_END) + 1u); }},
         {"map count 0", [](Files& f, size_t at) { rewrite_map_list(f, at, {}, -1); }},
         {"map count past the files", [](Files& f, size_t at) { rewrite_map_list(f, at, {"S13ENT.SAV", "GHOST.SAV"}, -1); }},
         {"huge map count", [](Files& f, size_t at) { put_be32(f["SAVE.DAT"], at, 0x7FFFFFFF); }},
@@ -1279,6 +1406,99 @@ TEST_F(SaveScreens, ARefusedLoadLeavesThePlayerInTheGameAsItWas)
             EXPECT_EQ(slot_cursor, 2);
         }
     }
+}
+
+namespace {
+
+// Whether the window shows `text` in font 101 with its cell's top left at (x, y), in the palette index `color`
+// exactly where the text has ink.
+bool shows_at(int window, const char* text, int x, int y, int color)
+{
+    int old_font = text_curr();
+    text_font(101);
+    int w = text_width(text);
+    int h = text_height();
+    std::vector<unsigned char> ink(static_cast<size_t>(w) * h, 0);
+    text_to_buf(ink.data(), text, w, w, 1);
+    text_font(old_font);
+    const unsigned char* buffer = win_get_buf(window);
+    int width = win_width(window);
+    for (int row = 0; row < h; row++) {
+        for (int column = 0; column < w; column++) {
+            if (ink[static_cast<size_t>(row) * w + column] != 0 && buffer[(y + row) * width + x + column] != color) {
+                return false;
+            }
+        }
+    }
+    return w > 0;
+}
+
+} // namespace
+
+// A stored game time below zero, or past the clock's end (which reads as one), is a damaged header: the slot is
+// listed as damaged and the load screen refuses it with the same word, the running game as it was. The clock's
+// own end is a time a game reaches: that slot is a game.
+TEST_F(SaveScreens, ASlotWhoseTimeLiesOutsideTheClockIsListedDamagedAndRefused)
+{
+    struct Case {
+        const char* what;
+        uint32_t time;
+    };
+    const Case cases[] = {
+        {"five hours below zero", static_cast<uint32_t>(-5 * GAME_TIME_TICKS_PER_HOUR)},
+        {"one past the clock's end, the smallest value", static_cast<uint32_t>(GAME_TIME_END) + 1u},
+    };
+    int step = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(save_to(2, "By the well"), 0);
+        std::vector<uint8_t> file = read_file(slot_path(2) + "/SAVE.DAT");
+        put_be32(file, 107, c.time);
+        ASSERT_TRUE(write_file(slot_path(2) + "/SAVE.DAT", file));
+        ASSERT_EQ(GetSlotList(), 10);
+        EXPECT_EQ(LSstatus[2], SLOT_UNREADABLE);
+        play_on(step++);
+        queue_process();
+        const int time = game_time();
+        const std::string world = world_state_digest();
+        bool listed = false;
+        bool box_lines = false;
+        int result = run(
+            [&](InputScript& s) {
+                s.idle().then([&] {
+                    // The third slot's second line, in the list's font.
+                    int old_font = text_curr();
+                    text_font(101);
+                    int h = text_height();
+                    text_font(old_font);
+                    listed = shows_at(screen(), "DAMAGED", 55, 87 + 2 * (3 * h + 4) + h, colorTable[0x7E48]);
+                });
+                s.code(500).idle().then([&] {
+                    int box = win_get_top_win(320, 240);
+                    box_lines = box_shows(box, "This save is damaged.", colorTable[0x7E48])
+                        && box_shows(box, "LOAD 03", colorTable[0x7E48]);
+                });
+                s.code(13).idle().code(27);
+            },
+            [] { return LoadGame(1); });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(listed);
+        EXPECT_TRUE(box_lines);
+        EXPECT_EQ(game_time(), time);
+        EXPECT_EQ(world_state_digest(), world);
+        EXPECT_EQ(LoadSlot(2), -1);
+        EXPECT_EQ(world_state_digest(), world);
+        EXPECT_EQ(read_file(slot_path(2) + "/SAVE.DAT"), file);
+    }
+    ASSERT_EQ(save_to(2, "At the end"), 0);
+    std::vector<uint8_t> file = read_file(slot_path(2) + "/SAVE.DAT");
+    put_be32(file, 107, static_cast<uint32_t>(GAME_TIME_END));
+    ASSERT_TRUE(write_file(slot_path(2) + "/SAVE.DAT", file));
+    ASSERT_EQ(GetSlotList(), 10);
+    EXPECT_EQ(LSstatus[2], SLOT_VALID);
+    EXPECT_EQ(LSData[2].gameTime, GAME_TIME_END);
+    ASSERT_EQ(LoadSlot(2), 0);
+    EXPECT_EQ(game_time(), GAME_TIME_END);
 }
 
 // A slot that passes its checks and fails in a late section: the load gives the running game back from the copy

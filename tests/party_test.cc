@@ -578,6 +578,91 @@ TEST_F(Party, ARestoredItemScriptTakesNoIdentifierTheNewMapsScriptsHold)
     }
 }
 
+// A member's identifier is made from its prototype, and a map's script may hold it already: a critter joining on
+// that map, or a member entering it, keeps an identifier of its own, and the map's script stays its owner's.
+TEST_F(Party, AMemberTakesNoIdentifierAScriptOfTheMapHolds)
+{
+    constexpr int kFollowerSid = 0x4000000 | (18000 + 5);
+    // A guard of the map whose stored script has the identifier the follower's would get.
+    auto guard_holding = [this] {
+        Object* guard = critter(0x1000001, 20400);
+        script_for(guard, {});
+        Script* script;
+        EXPECT_EQ(scr_ptr(guard->sid, &script), 0);
+        script->sid = kFollowerSid;
+        guard->sid = kFollowerSid;
+        return guard;
+    };
+    auto expect_apart = [](Object* follower, Object* guard) {
+        EXPECT_NE(follower->sid, guard->sid);
+        EXPECT_EQ(static_cast<unsigned>(follower->sid) >> 24, static_cast<unsigned>(SCRIPT_TYPE_CRITTER));
+        for (Object* object : {follower, guard}) {
+            Script* script;
+            ASSERT_EQ(scr_ptr(object->sid, &script), 0);
+            EXPECT_EQ(scr_owner(script), object);
+            EXPECT_EQ(script->owner_id, object->id);
+        }
+    };
+    {
+        SCOPED_TRACE("joining");
+        Object* guard = guard_holding();
+        Object* follower = critter(0x1000005);
+        script_for(follower, {});
+        ASSERT_EQ(partyMemberAdd(follower), 0);
+        expect_apart(follower, guard);
+        // Entering a map where nobody holds it, the member takes its own identifier again.
+        change_map();
+        EXPECT_EQ(follower->sid, kFollowerSid);
+        partyMemberClear();
+        obj_erase_object(guard, nullptr);
+    }
+    {
+        SCOPED_TRACE("entering the map");
+        Object* follower = critter(0x1000005);
+        script_for(follower, {});
+        ASSERT_EQ(partyMemberAdd(follower), 0);
+        ASSERT_EQ(follower->sid, kFollowerSid);
+        ASSERT_EQ(partyMemberPrepLoad(), 0);
+        ASSERT_EQ(partyMemberPrepItemSaveAll(), 0);
+        scr_remove_all_force();
+        Object* guard = guard_holding();
+        ASSERT_EQ(partyMemberRecoverLoad(), 0);
+        expect_apart(follower, guard);
+    }
+}
+
+// A member or a carried item naming a script another object holds never takes it along: it goes on without one,
+// logged, and the holder keeps its script, not marked to stay out of the map it belongs to.
+TEST_F(Party, AScriptAnotherObjectHoldsIsNotCarriedOffByTheParty)
+{
+    FatalRecorder fatal;
+    Object* guard = critter(0x1000001, 20400);
+    script_for(guard, {7});
+    const int guardSid = guard->sid;
+    Object* follower = critter(0x1000005);
+    ASSERT_EQ(partyMemberAdd(follower), 0);
+    follower->sid = guardSid;
+    Object* pouch = carried_item(obj_dude);
+    pouch->sid = guardSid;
+
+    DebugCapture log;
+    ASSERT_EQ(partyMemberPrepLoad(), 0);
+    ASSERT_EQ(partyMemberPrepItemSaveAll(), 0);
+    Script* script;
+    ASSERT_EQ(scr_ptr(guardSid, &script), 0) << "the guard's script went with the party";
+    EXPECT_EQ(scr_owner(script), guard);
+    EXPECT_EQ(script->flags & 0x18, 0);
+    EXPECT_EQ(pouch->sid, -1);
+    EXPECT_NE(log.text().find("\n  Error!: partyMemberPrepLoad: Can't find script!"), std::string::npos);
+    EXPECT_NE(log.text().find("\n  Error!: partyMemberItemSave: Can't find script!"), std::string::npos);
+    ASSERT_EQ(partyMemberRecoverLoad(), 0);
+    ASSERT_EQ(scr_ptr(guardSid, &script), 0);
+    EXPECT_EQ(scr_owner(script), guard);
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_CRITTER), 1) << "a copy of the guard's script came back";
+    EXPECT_EQ(FatalRecorder::boxes, std::vector<std::string>{});
+    EXPECT_EQ(FatalRecorder::exits, std::vector<int>{});
+}
+
 TEST_F(Party, CountingPlacingAndResting)
 {
     Object* a = critter(0x1000001, 20300);

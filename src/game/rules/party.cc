@@ -68,13 +68,16 @@ Object* member_at(int index)
     return obj_from_handle(partyMemberList[index].object);
 }
 
+// The object's script; null when it has none, or when the record its identifier names is held by another object
+// still there: that one is never carried off, marked or rebound as this one's.
 Script* script_of(Object* object)
 {
     Script* script = nullptr;
     if (object == nullptr || scr_ptr(object->sid, &script) == -1) {
         return nullptr;
     }
-    return script;
+    Object* owner = scr_owner(script);
+    return owner == nullptr || owner == object ? script : nullptr;
 }
 
 // The slice of the map's local variables the script owns, or null when it has none or it lies outside
@@ -348,8 +351,11 @@ int partyMemberAdd(Object* object)
     if (script != nullptr) {
         script->flags |= MEMBER_SCRIPT_FLAGS;
         script->owner_id = object->id;
-        object->sid = member_sid(object->pid);
-        script->sid = object->sid;
+        // A script of the map may hold the member's identifier: the script keeps its own then.
+        if (scr_ptr(member_sid(object->pid), nullptr) == -1) {
+            script->sid = member_sid(object->pid);
+        }
+        object->sid = script->sid;
     }
     combatai_switch_team(object, 0);
     return 0;
@@ -536,7 +542,11 @@ int partyMemberRecoverLoad()
             free_copies(&entry);
             continue;
         }
-        script->sid = member_sid(member->pid);
+        // The member's own identifier, unless a script of the new map holds it: then the free one it was made
+        // with, so that neither runs the other's.
+        if (scr_ptr(member_sid(member->pid), nullptr) == -1) {
+            script->sid = member_sid(member->pid);
+        }
         member->sid = script->sid;
         script->flags &= ~(SCRIPT_FLAG_LOADED | SCRIPT_FLAG_EXECUTED);
         script->flags |= MEMBER_SCRIPT_FLAGS;

@@ -53,6 +53,19 @@ Script* scr_find(int sid)
     return nullptr;
 }
 
+// An identifier of the type that no script of its list holds. The probe walks the whole serial space, wrapping,
+// so two scripts never share an identifier; a list holds far fewer scripts than there are serials.
+int free_sid(int type)
+{
+    ScriptList* list = &scriptlists[type];
+    int serial = list->next_serial & SCRIPT_SERIAL_MASK;
+    list->next_serial = (list->next_serial + 1) & SCRIPT_SERIAL_MASK;
+    while (scr_find(type << 24 | serial) != nullptr) {
+        serial = (serial + 1) & SCRIPT_SERIAL_MASK;
+    }
+    return type << 24 | serial;
+}
+
 void add_inventory_ids(const Inventory& inventory, std::vector<int>& ids)
 {
     for (int i = 0; i < inventory.length; i++) {
@@ -156,17 +169,9 @@ int scr_new(int* sidPtr, int type)
         extent = fresh;
     }
 
-    // The probe walks the whole serial space, wrapping, so two scripts never share an identifier; a list holds
-    // far fewer scripts than there are serials.
-    int serial = list->next_serial & SCRIPT_SERIAL_MASK;
-    list->next_serial = (list->next_serial + 1) & SCRIPT_SERIAL_MASK;
-    while (scr_find(type << 24 | serial) != nullptr) {
-        serial = (serial + 1) & SCRIPT_SERIAL_MASK;
-    }
-
     Script* script = &extent->scripts[extent->length];
     std::memset(script, 0, sizeof(*script));
-    script->sid = type << 24 | serial;
+    script->sid = free_sid(type);
     script->built_tile = -1;
     script->radius = -1;
     script->index = -1;
@@ -230,6 +235,46 @@ int scr_remove_local_vars(Script* script)
         map_local_pointers = pointers;
     }
     return 0;
+}
+
+Script* scr_claim(Object* object)
+{
+    Script* first = scr_find(object->sid);
+    if (first == nullptr) {
+        return nullptr;
+    }
+    auto held = [object](const Script* script) {
+        Object* owner = scr_owner(script);
+        return owner != nullptr && owner != object;
+    };
+    // Records of one identifier: the map's own and one restored with it. Each object takes the one made for it,
+    // whichever of them comes first.
+    Script* claimed = nullptr;
+    unsigned type = static_cast<unsigned>(object->sid) >> 24;
+    for (ScriptListExtent* extent = scriptlists[type].head; extent != nullptr && claimed == nullptr;
+         extent = extent->next) {
+        for (int i = 0; i < extent->length; i++) {
+            Script* script = &extent->scripts[i];
+            if (script->sid == object->sid && script->owner_id == object->id && !held(script)) {
+                claimed = script;
+                break;
+            }
+        }
+    }
+    if (claimed == nullptr && !held(first)) {
+        claimed = first;
+    }
+    if (claimed == nullptr) {
+        debug_printf("\nError connecting object to script: another object holds it!");
+        object->sid = -1;
+        return nullptr;
+    }
+    if (claimed != first) {
+        claimed->sid = free_sid(static_cast<int>(type));
+    }
+    claimed->owner = obj_handle(object);
+    object->sid = claimed->sid;
+    return claimed;
 }
 
 Object* scr_owner(const Script* script)

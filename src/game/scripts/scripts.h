@@ -113,6 +113,12 @@ int scr_ptr(int sid, Script** out);
 int scr_remove(int sid);
 // Before an object is destroyed: no script's owner, source or target names it, and no request does.
 void scr_forget_object(Object* object);
+// Connects an object read from a file with the script its identifier names, and gives it. A restored record may
+// share its identifier with one of the map's: the object takes the record whose owner identifier is its own, or
+// else the first, and a record taken that is not the first gets a free identifier of its type, stored in the
+// object too. A record another object already holds is never taken: null, with the object's identifier
+// cleared and the fault logged. Null too, the object untouched, for an identifier no script has.
+Script* scr_claim(Object* object);
 // The script's owner, source and target; null when none, or once destroyed.
 Object* scr_owner(const Script* script);
 Object* scr_source(const Script* script);

@@ -255,6 +255,12 @@ static bool parse_header(DbReader* r, SaveSlotHeader* header)
         || h.elevation < 0 || h.elevation > 2) {
         return false;
     }
+    // The load sets the clock from here, and the clock runs from 0 to its end, the largest number the field
+    // holds: a time below zero (any value past the end reads as one) would show a negative time of day and
+    // jump the clock at the first tick.
+    if (h.gameTime < 0) {
+        return false;
+    }
     *header = h;
     return true;
 }

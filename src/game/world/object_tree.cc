@@ -177,13 +177,8 @@ int obj_load_tree(DB_FILE* stream, Object** out, int elevation, Object* owner, i
         *out = nullptr;
         return -1;
     }
-    if (object->sid != -1) {
-        Script* script;
-        if (scr_ptr(object->sid, &script) == -1 || script == nullptr) {
-            object->sid = -1;
-        } else {
-            script->owner = obj_handle(object);
-        }
+    if (object->sid != -1 && scr_claim(object) == nullptr) {
+        object->sid = -1;
     }
     obj_fix_violence_settings(&object->fid);
     if (!fid_valid_cached(object->fid)) {
@@ -349,12 +344,11 @@ int obj_load_block(DB_FILE* stream)
             obj_preload_add(object->fid);
             object->outline = 0;
             if (object->sid != -1) {
-                Script* script;
-                if (scr_ptr(object->sid, &script) == -1 || script == nullptr) {
+                Script* script = scr_claim(object);
+                if (script == nullptr) {
                     object->sid = -1;
                     debug_printf("\nError connecting object to script!");
                 } else {
-                    script->owner = obj_handle(object);
                     object->scriptIndex = script->index;
                 }
             }
