@@ -57,7 +57,7 @@ Picture slide(const std::string& title, uint8_t ground, uint8_t building)
     return p;
 }
 
-// The sigil on the trigger's hexagon, drawn flat on the ground as the exit grids are: a hexagon of warm light
+// The sigil on the trigger's hexagon, drawn flat on the ground as the exit grids are: a hexagon of violet light
 // in a ring of pale stones, a gold star at its heart, bright against the grass so that it is seen from afar.
 Picture sigil()
 {
