@@ -14,7 +14,9 @@
 
 #include "game/base/config.h"
 #include "game/base/game_shared.h"
+#include "game/rules/object_behaviour.h"
 #include "game/rules/stat.h"
+#include "game/shell/display.h"
 #include "game/shell/endgame.h"
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
@@ -450,6 +452,33 @@ TEST_F(Endgame, TheSampleMapsTriggerStartsTheSlideshow)
     EXPECT_TRUE(gmovie_has_been_played(8));
     EXPECT_EQ(game_user_wants_to_quit, QUIT_REQUEST_MAIN_MENU);
     game_user_wants_to_quit = 0;
+}
+
+// The trigger's hexagon is marked by the sigil lying on it: flat, in nobody's way, and named and described
+// when looked at and examined, so a player knows what stepping into it does.
+TEST_F(Endgame, TheSampleMapsSigilMarksTheTriggerAndBlocksNoStep)
+{
+    char name[] = "S13ENT.MAP";
+    ASSERT_EQ(map_load(name), 0);
+    Object* sigil = nullptr;
+    for (Object* o = obj_find_first_at(0); o != nullptr; o = obj_find_next_at()) {
+        if (o->id == sample::SAMPLE_ENDGAME_SIGIL_ID) {
+            sigil = o;
+        }
+    }
+    ASSERT_NE(sigil, nullptr);
+    EXPECT_EQ(sigil->tile, sample::SAMPLE_ENDGAME_TILE);
+    EXPECT_NE(sigil->flags & OBJECT_FLAT, 0u);
+    EXPECT_EQ(obj_blocking_at(obj_dude, sample::SAMPLE_ENDGAME_TILE, 0), nullptr);
+    static std::vector<std::string> printed;
+    printed.clear();
+    display_set_print_hook([](const char* text) { printed.emplace_back(text); });
+    obj_look_at(obj_dude, sigil);
+    obj_examine(obj_dude, sigil);
+    display_set_print_hook(nullptr);
+    const std::vector<std::string> expected = {"You see: Road's end.",
+        "A ring of stones round a glowing sigil, where the long road ends. Step into it to end your story."};
+    EXPECT_EQ(printed, expected);
 }
 
 // The end of the story goes from the last slide to the closing movie in the dark: no wait on the way shows the

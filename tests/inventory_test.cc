@@ -726,7 +726,6 @@ TEST_F(Loot, TakeAllAndDragsBetweenTheLists)
     Rect rect{};
     loot(chest, [&](InputScript& s) {
         s.idle().then([&] { win_get_rect(i_wid, &rect); });
-        keep_shot(s, "loot");
         // The tonic over to the chest, the vest (row 1) back to the player.
         drag(s, 70, 55, 450, 55);
         drag(s, 450, 55 + 48, 70, 55);
@@ -743,6 +742,37 @@ TEST_F(Loot, TakeAllAndDragsBetweenTheLists)
     EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_BULLETS_PID), 2);
     EXPECT_EQ(inven_pid_quantity_carried(obj_dude, WORLD_TONIC_PID), 1);
     EXPECT_EQ(census().units, before.units);
+}
+
+// The screen draws both figures as it opens, however soon after another screen turned the player's: the pace of
+// the turning is no reason to leave a box empty.
+TEST_F(Loot, BothFiguresAreDrawnAsTheScreenOpens)
+{
+    Object* chest = box();
+    ASSERT_NE(chest, nullptr);
+    // The figure boxes: the player's, then the container's, 60 x 100 each.
+    const int boxes[2][2] = {{176, 37}, {297, 37}};
+    std::vector<uint8_t> drawn[2][2];
+    for (int round = 0; round < 2; round++) {
+        loot(chest, [&](InputScript& s) {
+            s.then([&] {
+                const unsigned char* buf = win_get_buf(i_wid);
+                int width = win_width(i_wid);
+                for (int b = 0; b < 2; b++) {
+                    for (int row = 0; row < 100; row++) {
+                        const unsigned char* line = buf + (boxes[b][1] + row) * width + boxes[b][0];
+                        drawn[round][b].insert(drawn[round][b].end(), line, line + 60);
+                    }
+                }
+            }).code(27);
+        });
+    }
+    // The first screen drew the figures; the one opened right after it draws the same.
+    for (int b = 0; b < 2; b++) {
+        SCOPED_TRACE(b);
+        EXPECT_GT(std::set<uint8_t>(drawn[0][b].begin(), drawn[0][b].end()).size(), 2u);
+        EXPECT_TRUE(drawn[1][b] == drawn[0][b]);
+    }
 }
 
 TEST_F(Loot, TakeAllRefusedBeyondTheCarryWeight)

@@ -1,10 +1,16 @@
 // The start map's chest as furniture, played with the pointer from the entrance, across the map: the door
 // beside it used, the chest itself used, and a walk to its hexagon. Nobody walks onto the chest or ends a walk
-// on it; each walk ends beside its goal.
+// on it; each walk ends beside its goal. Opened from a new game, the chest's loot screen is the README's
+// picture (with DROVANE_SHOTS naming a directory, kept there as loot.bmp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
@@ -14,6 +20,7 @@
 #include "game/world/object.h"
 #include "game/world/tile.h"
 #include "plib/vxw/vcr.h"
+#include "plib/vxw/win.h"
 #include "support/dialog_sample.h"
 #include "support/playthrough.h"
 #include "support/playthru_input.h"
@@ -93,9 +100,12 @@ TEST(PlaythroughChest, NobodyStandsOnTheChestWhateverTheWalkIsFor)
 }
 
 // The wrist computer's quests of the home town are open in a new game (a global of 1: listed, not struck) and
-// the chest's is struck (2) once the chest is opened; the guard's stays open, as nobody talked to him.
+// the chest's is struck (2) once the chest is opened; the guard's stays open, as nobody talked to him. The
+// loot screen's screenshot is taken as the player first sees it: the player's list empty, the chest's holding
+// all it was filled with.
 TEST(PlaythroughChest, OpeningTheChestStrikesItsQuestAlone)
 {
+    constexpr uint32_t kShot = kSettled - 80;
     Playthrough play;
     ASSERT_TRUE(play.built());
     int x = 0;
@@ -103,8 +113,12 @@ TEST(PlaythroughChest, OpeningTheChestStrikesItsQuestAlone)
     playthru_hex_point(LOOK_CHEST_TILE, WORLD_ENTRANCE, &x, &y);
     play.key(30, REC_KEY_N).key(80, REC_KEY_T);
     play.plan().click(kClick, true).point(kClick + 6, x, y - 8).click(kClick + 10);
+    play.key(kShot, LOOK_KEY_F12);
     play.key(kSettled - 50, REC_KEY_ESCAPE);
     play.key(kQuit, REC_KEY_Q, true).key(kQuit + 10, REC_KEY_Y).key(kQuit + 60, REC_KEY_ESCAPE);
+    Rect window{};
+    int shot_player_items = -1;
+    int shot_chest_items = -1;
     int chest_at_start = -1;
     int guard_at_start = -1;
     int chest_after = -1;
@@ -119,6 +133,11 @@ TEST(PlaythroughChest, OpeningTheChestStrikesItsQuestAlone)
             guard_at_start = game_get_global_var(DIALOG_GUARD_QUEST_VAR);
         }
         looted = looted || i_wid != -1;
+        if (vcr_counter == kShot - 5 && i_wid != -1) {
+            shot_player_items = pud->length;
+            shot_chest_items = target_pud->length;
+            win_get_rect(i_wid, &window);
+        }
         if (vcr_counter >= kSettled && vcr_counter < kQuit) {
             chest_after = game_get_global_var(WORLD_CHEST_QUEST_VAR);
             guard_after = game_get_global_var(DIALOG_GUARD_QUEST_VAR);
@@ -126,6 +145,24 @@ TEST(PlaythroughChest, OpeningTheChestStrikesItsQuestAlone)
     });
     EXPECT_EQ(play.run(), 0);
     ASSERT_TRUE(looted);
+    EXPECT_EQ(shot_player_items, 0);
+    EXPECT_EQ(shot_chest_items, static_cast<int>(sample_chest_items().size()));
+    // The picture shows both figures, the player's and the chest's, each in its box (60 x 100 from (176, 37)
+    // and (297, 37) of the window): more colours there than the empty box's.
+    const std::string shot = play.dir().join("scr00000.bmp");
+    const std::vector<uint8_t> picture = read_file(shot);
+    ASSERT_EQ(picture.size(), 1078u + 640 * 480);
+    for (int box_x : {176, 297}) {
+        std::set<uint8_t> colours;
+        for (int y = window.top + 37; y < window.top + 137; y++) {
+            const uint8_t* row = picture.data() + 1078 + (479 - y) * 640 + window.left + box_x;
+            colours.insert(row, row + 60);
+        }
+        EXPECT_GT(colours.size(), 4u) << box_x;
+    }
+    if (const char* shots = std::getenv("DROVANE_SHOTS"); shots != nullptr) {
+        std::rename(shot.c_str(), (std::string(shots) + "/loot.bmp").c_str());
+    }
     EXPECT_EQ(chest_at_start, 1);
     EXPECT_EQ(guard_at_start, 1);
     EXPECT_EQ(chest_after, 2);

@@ -1,7 +1,9 @@
-// The end of the game: an area trigger on the sample map whose script asks for the end-game slideshow, a desert panorama to pan across (interface art 327, twice the screen's width), two
-// slides (arts 311 and 312, the pictures the sample's global variables choose), the narrations of the pans
+// The end of the game: an area trigger on the sample map whose script asks for the end-game slideshow, the
+// sigil that marks its hexagon, a desert panorama to pan across (interface art 327, twice the screen's width),
+// two slides (arts 311 and 312, the pictures the sample's global variables choose), the narrations of the pans
 // and slides with their subtitles, and the two closing movies.
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "int/intrpret_opcodes.h"
 #include "support/art_writer.h"
 #include "support/game_ops.h"
+#include "support/proto_writer.h"
 #include "support/script_asm.h"
 #include "support/shell_sample.h"
 
@@ -54,6 +57,35 @@ Picture slide(const std::string& title, uint8_t ground, uint8_t building)
     return p;
 }
 
+// The sigil on the trigger's hexagon, drawn flat on the ground as the exit grids are: a hexagon of violet light
+// in a ring of pale stones, a gold star at its heart, bright against the grass so that it is seen from afar.
+Picture sigil()
+{
+    Picture p(32, 16, 0);
+    for (int y = 0; y < 16; y++) {
+        int inset = y < 4 ? 8 - 2 * y : (y >= 12 ? 2 * (y - 11) : 0);
+        for (int x = inset; x < 32 - inset; x++) {
+            bool edge = x <= inset + 1 || x >= 30 - inset || y == 0 || y == 15;
+            // The ring's stones, light and shaded in turn, with the light glowing between them.
+            uint8_t stone = (x / 3 + y / 3) % 2 == 0 ? cube(4, 4, 4) : cube(2, 2, 2);
+            int from_centre = std::abs(2 * x - 31) / 2 + std::abs(2 * y - 15);
+            uint8_t glow = from_centre < 6 ? cube(5, 5, 4) : (from_centre < 11 ? cube(4, 3, 5) : cube(2, 1, 4));
+            p.pixels[static_cast<size_t>(y) * 32 + x] = edge ? stone : glow;
+        }
+    }
+    // The star: a cross of gold with its diagonals.
+    const uint8_t gold = cube(5, 4, 0);
+    p.fill_rect(15, 3, 2, 10, gold);
+    p.fill_rect(9, 7, 14, 2, gold);
+    for (int d = 1; d <= 3; d++) {
+        p.fill_rect(15 - 2 * d, 8 - d, 2, 1, gold);
+        p.fill_rect(15 + 2 * d, 8 - d, 2, 1, gold);
+        p.fill_rect(15 - 2 * d, 7 + d, 2, 1, gold);
+        p.fill_rect(15 + 2 * d, 7 + d, 2, 1, gold);
+    }
+    return p;
+}
+
 // "ending.int": its spatial_p_proc asks for the end-game slideshow when the player is the one who stepped on it.
 std::vector<uint8_t> ending_program()
 {
@@ -88,9 +120,29 @@ std::vector<test::ScriptRec> sample_endgame_spatials()
     return {trigger};
 }
 
+test::ObjSpec sample_endgame_sigil()
+{
+    return test::ObjSpec()
+        .with_id(SAMPLE_ENDGAME_SIGIL_ID)
+        .with_tile(SAMPLE_ENDGAME_TILE)
+        .with_pid(SAMPLE_ENDGAME_SIGIL_PID)
+        .with_fid(SAMPLE_ENDGAME_SIGIL_FID)
+        .with_flags(SAMPLE_ENDGAME_SIGIL_FLAGS);
+}
+
 void sample_add_endgame(SampleSet& set)
 {
     set.master.add("SCRIPTS\\ENDING.INT", ending_program());
+    // Moved down half its height, as the grids are, so that it lies on its own hexagon.
+    set.master.add("ART\\SCENERY\\SIGIL.FRM", picture_frame(sigil(), 7));
+    test::ProtoFile mark;
+    mark.pid = SAMPLE_ENDGAME_SIGIL_PID;
+    mark.message_id = 600;
+    mark.fid = SAMPLE_ENDGAME_SIGIL_FID;
+    mark.flags = static_cast<int>(SAMPLE_ENDGAME_SIGIL_FLAGS);
+    mark.scenery_type = 5;
+    mark.scenery_data = {0};
+    set.master.add("PROTO\\SCENERY\\SIGIL.PRO", test::proto_bytes(mark));
     auto picture = [&](int index, const Picture& p) {
         std::string name = test::interface_art_path(index);
         for (char& c : name) {

@@ -61,6 +61,7 @@ void sample_add_look(SampleSet& set)
             .with_fid(SAMPLE_CHEST_BLOCK_FID)
             .with_pid(SAMPLE_CHEST_BLOCK_PID)
             .with_flags(SAMPLE_CHEST_BLOCK_FLAGS));
+    map.objects[0].push_back(sample_endgame_sigil());
     sample_name_start_map(map);
     files.push_back({false, "maps/S13ENT.MAP", test::map_bytes(map)});
     files.push_back({false, test::LOOK_SHOT_RECORDING, test::look_shot_recording()});

@@ -36,8 +36,17 @@ std::vector<uint8_t> sample_movie(const std::string& title, int frames = 4, int 
 
 // The sample map's area trigger that ends the game: the script "ending" (list line 3) on
 // SAMPLE_ENDGAME_TILE of elevation 0, which asks for the end-game slideshow when the player steps on it.
-constexpr int SAMPLE_ENDGAME_TILE = 22095;
+// The hexagon lies behind the house, five columns past its back wall: the entrance, the door, the chest,
+// the critters and the grids all lie on the door's side, so no walk between them comes near it.
+constexpr int SAMPLE_ENDGAME_TILE = 100 * 200 + 77;
 std::vector<test::ScriptRec> sample_endgame_spatials();
+// A glowing sigil in a ring of stones lies flat on that hexagon, so that it is seen and found on purpose:
+// scenery that blocks nothing, named "Road's end" when looked at.
+constexpr int SAMPLE_ENDGAME_SIGIL_ID = 745;
+constexpr int SAMPLE_ENDGAME_SIGIL_PID = 0x2000005;
+constexpr int SAMPLE_ENDGAME_SIGIL_FID = 0x2000005;
+constexpr unsigned SAMPLE_ENDGAME_SIGIL_FLAGS = 0xA0000018;  // flat, no block, light and shots pass
+test::ObjSpec sample_endgame_sigil();
 
 // The tower's indexes, hexes and lift (support/sample_tower.h); the start map gains two grid hexes from
 // SAMPLE_TOWER_GRID and two from SAMPLE_WORLD_GRID. On the home town's map (`home`) the first lead to the

@@ -259,12 +259,12 @@ void sample_add_tower(SampleSet& set)
 
     // The cabin is a scenery object a click uses; its script calls the panel.
     // The rocks are the away map's (sample_away.cc).
-    // The blank block under the start map's chest (sample_set.h) follows them.
+    // The blank block under the start map's chest and the sigil of the story's end (sample_set.h) follow them.
     set.master.add("ART\\SCENERY\\SCENERY.LST",
-        test::art_list_text({"tree.frm", "door.frm", "lift.frm", "rocks.frm", "block.frm"}));
+        test::art_list_text({"tree.frm", "door.frm", "lift.frm", "rocks.frm", "block.frm", "sigil.frm"}));
     set.master.add("ART\\SCENERY\\LIFT.FRM", picture_frame(lift_cabin(), 0));
     set.master.add("ART\\SCENERY\\BLOCK.FRM", picture_frame(Picture(1, 1, 0), 0));
-    std::vector<std::string> scenery = {"tree.pro", "door.pro", "lift.pro", "rocks.pro"};
+    std::vector<std::string> scenery = {"tree.pro", "door.pro", "lift.pro", "rocks.pro", "sigil.pro"};
     scenery.resize((SAMPLE_CHEST_BLOCK_PID & 0xFFFFFF) - 1, "reserved.pro");
     scenery.push_back("block.pro");
     set.master.add("PROTO\\SCENERY\\SCENERY.LST", test::proto_list_text(scenery));
@@ -287,7 +287,9 @@ void sample_add_tower(SampleSet& set)
     set.master.add(member("text/english/game/" + test::proto_message_name(2)),
         test::proto_type_message_text({{100, "Tree"}, {101, "A dry tree."}, {200, "Door"}, {201, "A plank door."},
             {300, "Elevator"}, {301, "A steel lift between the tower's floors."}, {400, "Rocks"},
-            {401, "Grey stones, worn smooth by the wind."}, {500, "Chest"}, {501, "A wooden chest."}}));
+            {401, "Grey stones, worn smooth by the wind."}, {500, "Chest"}, {501, "A wooden chest."},
+            {600, "Road's end"},
+            {601, "A ring of stones round a glowing sigil, where the long road ends. Step into it to end your story."}}));
 
     // Grid art: amber to another map, blue to the world (entry 33, where a grid to map 0 drawn from 17 goes).
     std::vector<std::string> misc;

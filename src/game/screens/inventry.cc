@@ -357,6 +357,7 @@ int setup_inventory(int mode)
     }
     inven_cur_disp = mode == INVENTORY_WINDOW_TYPE_TRADE ? 3 : 6;
     dropped_explosive = false;
+    display_body_restart();
     display_msg = display_print;
     ikey_count = 0;
 

@@ -140,6 +140,8 @@ void inven_draw_item(Object* item, int x, int y, int width, int height);
 // The stat panel and the body view.
 void display_stats();
 void display_body(int target_fid, int mode);
+// A screen that opens draws its figures at once: the turning's pace set by an earlier screen is forgotten.
+void display_body_restart();
 
 // Dragging, containers and the quantity and timer windows.
 void inven_pickup(int code, int first);

@@ -195,6 +195,11 @@ void display_stats()
     text_font(old_font);
 }
 
+void display_body_restart()
+{
+    ticker_set = false;
+}
+
 void display_body(int target_fid, int mode)
 {
     if (ticker_set && elapsed_time(ticker) < static_cast<uint32_t>(INVEN_BODY_DELAY)) {
