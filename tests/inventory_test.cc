@@ -216,8 +216,9 @@ TEST_F(Inventory, AFightWithTheInventoryOpenedLeavesNothingOfTheMapRunningBehind
         {"inventory", [] { handle_inventory(); }},
         {"automap", [] { automap(true, false); }},
     };
-    for (const auto& [name, open] : screens) {
-        SCOPED_TRACE(name);
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.first);
+        const std::function<void()>& open = screen.second;
         bool fidget_behind = true;
         bool animate_behind = true;
         ShellGame::run([&](InputScript& s) {
