@@ -115,8 +115,8 @@ void check(const Picture& expected, const unsigned char* pixels, int width, int 
             __builtin_trap();
         }
     }
-    if (expected.ok && expected.has_palette ? std::memcmp(palette, expected.palette, 768) != 0
-                                            : !holds_sentinel(palette)) {
+    const bool palette_read = expected.ok && expected.has_palette;
+    if (palette_read ? std::memcmp(palette, expected.palette, 768) != 0 : !holds_sentinel(palette)) {
         __builtin_trap();
     }
 }
