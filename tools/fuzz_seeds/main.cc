@@ -24,11 +24,13 @@
 #include "int/intextra.h"
 #include "sample_data/sample_set.h"
 #include "support/game_ops.h"
+#include "support/aaf_writer.h"
 #include "support/acm_writer.h"
 #include "support/ai_writer.h"
 #include "support/automap_writer.h"
 #include "support/bytes.h"
 #include "support/map_writer.h"
+#include "support/pcx_writer.h"
 #include "support/proto_writer.h"
 #include "support/rules_writer.h"
 #include "support/sample_world.h"
@@ -486,6 +488,29 @@ std::vector<Seed> seeds()
         std::snprintf(name, sizeof(name), "save_slot_fuzz/map_copy_%05u.dat", static_cast<unsigned>(k));
         out.push_back({name, ones_at(1, k)});
     }
+    // An interface font whose glyphs hold every coverage level, those above the top one included, glyphs shorter
+    // than the font, and a space drawn with a glyph of its own.
+    AafFont levels;
+    levels.height = 6;
+    levels.letter_spacing = 1;
+    levels.space_width = 3;
+    levels.line_spacing = 2;
+    levels.glyphs['A'] = {4, 4, {}};
+    for (uint8_t level = 0; level < 16; level++) {
+        levels.glyphs['A'].pixels.push_back(level);
+    }
+    levels.glyphs['g'] = {3, 5, {0, 7, 13, 1, 0, 12, 2, 8, 0, 9, 3, 0, 10, 11, 255}};
+    levels.glyphs[' '] = {2, 1, {5, 6}};
+    out.push_back({"aaf_load_fuzz/every_level", aaf_file(levels)});
+    // A picture of odd width with padded lines whose file ends halfway through: the rows past the end keep what
+    // the padding of the rows before them left.
+    PcxOptions padded;
+    padded.bytes_per_line = 8;
+    padded.pad_value = 0x55;
+    padded.with_palette = false;
+    std::vector<uint8_t> cut = pcx_file(pcx_test_image(5, 6), padded);
+    cut.resize(128 + (cut.size() - 128) / 2);
+    out.push_back({"pcx_fuzz/cut_short", cut});
     add_save_section_seeds(out);
     add_slot_list_seeds(out);
     add_sfx_cache_seeds(out);
