@@ -2,6 +2,8 @@
 // - obj_move_to_tile of a lit critter (light off, relink, light on) beside plain subtract/add loops over the
 //   same 217 hexagons and a node moved between two lists;
 // - obj_rebuild_all_light with 500 lights beside 500 plain spreads without shadows (a frame is 16 ms);
+// - obj_move_to_tile of an unlit critter through those lights, whose shadow makes each step spread again the
+//   lights reaching the hexagons it leaves and enters, beside plain spreads of as many lights;
 // - obj_load of a 2000-object block beside fread of the same bytes.
 #include <benchmark/benchmark.h>
 
@@ -218,6 +220,75 @@ void BM_RebuildPlainReference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RebuildPlainReference)->Unit(benchmark::kMillisecond);
+
+constexpr int WALK_START = 100 * 200 + 60;
+
+// The tiles of the lights reaching either hexagon of each step of the walk.
+std::vector<std::vector<int>> lights_reaching_steps()
+{
+    std::vector<std::vector<int>> steps(STEPS);
+    for (int s = 0; s < STEPS; s++) {
+        int from = WALK_START + (s + STEPS - 1) % STEPS;
+        int to = WALK_START + s;
+        for (int tile : light_tiles()) {
+            if (tile_dist(tile, from) <= 8 || tile_dist(tile, to) <= 8) {
+                steps[s].push_back(tile);
+            }
+        }
+    }
+    return steps;
+}
+
+void BM_MoveCritterAmongLights(benchmark::State& state)
+{
+    fresh_world();
+    for (int tile : light_tiles()) {
+        Object* lamp;
+        obj_new(&lamp, art_id(OBJ_TYPE_MISC, 0, 0, 0, 0), -1);
+        lamp->flags |= OBJECT_LIGHT_THRU;
+        obj_move_to_tile(lamp, tile, 0, nullptr);
+        obj_set_light(lamp, 8, 30000, nullptr);
+    }
+    Object* critter;
+    obj_new(&critter, art_id(OBJ_TYPE_CRITTER, 0, 0, 0, 0), 0x1000002);
+    obj_move_to_tile(critter, WALK_START, 0, nullptr);
+    int step = 0;
+    Rect rect;
+    for (auto _ : state) {
+        obj_move_to_tile(critter, WALK_START + step % STEPS, 0, &rect);
+        step++;
+        benchmark::DoNotOptimize(rect);
+    }
+    std::vector<int> kept = grid_of_elevation(0);
+    obj_rebuild_all_light();
+    if (grid_of_elevation(0) != kept) {
+        state.SkipWithError("the walk left the grid unlike a rebuilt one");
+    }
+    state.SetItemsProcessed(state.iterations());
+    obj_remove_all();
+}
+BENCHMARK(BM_MoveCritterAmongLights);
+
+void BM_MoveAmongLightsPlainReference(benchmark::State& state)
+{
+    world();
+    std::vector<int> grid(40000, LIGHT_BASE);
+    PlainLight light = plain_light(8, 30000);
+    std::vector<std::vector<int>> steps = lights_reaching_steps();
+    int step = 0;
+    for (auto _ : state) {
+        for (int tile : steps[step % STEPS]) {
+            plain_apply(grid, light, tile, -1);
+        }
+        for (int tile : steps[step % STEPS]) {
+            plain_apply(grid, light, tile, 1);
+        }
+        step++;
+        benchmark::DoNotOptimize(grid.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MoveAmongLightsPlainReference);
 
 // 2000 objects: critters holding two keys, loose keys and scenery-free misc objects, over elevation 0.
 const std::vector<uint8_t>& block()

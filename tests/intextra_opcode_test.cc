@@ -37,6 +37,7 @@
 #include "support/game_start_fixture.h"
 #include "support/interp_env.h"
 #include "support/kept_game.h"
+#include "support/light_rebuild.h"
 #include "support/object_free_check.h"
 #include "support/opcode_world.h"
 #include "support/sample_copy.h"
@@ -1185,11 +1186,15 @@ TEST_F(OpcodeWorldTest, DestroyMultTakesAtMostWhatTheHolderHas)
     EXPECT_FALSE(obj_is_live(item));
 }
 
+// Hidden, an object gives neither light nor shadow: its light and the lights it shaded are spread again.
 TEST_F(OpcodeWorldTest, VisibilityOfACritterAlsoTogglesBlocking)
 {
     rat = place(RAT_PID, 20130);
     item = place(SWORD_PID, 20108);
     rat->flags &= ~OBJECT_NO_BLOCK;
+    ASSERT_EQ(obj_set_light(rat, 3, 30000, nullptr), 0);
+    ASSERT_EQ(obj_set_light(item, 8, 40000, nullptr), 0);
+    ASSERT_EQ(light_drift(), "");
     auto set = [this](Object* who, int invisible) {
         static Object* target;
         static int value;
@@ -1203,11 +1208,14 @@ TEST_F(OpcodeWorldTest, VisibilityOfACritterAlsoTogglesBlocking)
     };
     set(rat, 1);
     EXPECT_EQ(rat->flags & (OBJECT_HIDDEN | OBJECT_NO_BLOCK), OBJECT_HIDDEN | OBJECT_NO_BLOCK);
+    EXPECT_EQ(light_drift(), "") << "rat hidden";
     set(rat, 0);
     EXPECT_EQ(rat->flags & (OBJECT_HIDDEN | OBJECT_NO_BLOCK), 0u);
+    EXPECT_EQ(light_drift(), "") << "rat shown";
     item->flags &= ~OBJECT_NO_BLOCK;
     set(item, 1);
     EXPECT_EQ(item->flags & (OBJECT_HIDDEN | OBJECT_NO_BLOCK), OBJECT_HIDDEN) << "an item only hides";
+    EXPECT_EQ(light_drift(), "") << "item hidden";
 }
 
 TEST_F(OpcodeWorldTest, AreaOpcodesSwitchTheObjectsOfABlockOfTiles)
@@ -1215,6 +1223,7 @@ TEST_F(OpcodeWorldTest, AreaOpcodesSwitchTheObjectsOfABlockOfTiles)
     // Row 100, columns 10 to 12 and row 101, column 11; the block asked for is rows 100-101 from column 10.
     Object* inside[3] = {place(SWORD_PID, 20010), place(SWORD_PID, 20012), place(SWORD_PID, 20211)};
     Object* outside = place(SWORD_PID, 20409);
+    ASSERT_EQ(obj_set_light(inside[1], 4, 50000, nullptr), 0);
     run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
         for (int value : {2, 0, 20010, 20211}) {
             code.pushInt(value);
@@ -1225,6 +1234,7 @@ TEST_F(OpcodeWorldTest, AreaOpcodesSwitchTheObjectsOfABlockOfTiles)
         EXPECT_NE(object->flags & OBJECT_HIDDEN, 0u) << object->tile;
     }
     EXPECT_EQ(outside->flags & OBJECT_HIDDEN, 0u);
+    EXPECT_EQ(light_drift(), "") << "the hidden lamp's light is gone";
     run(WORLD_GUARD_SID, [](ScriptAsm& code, OpcodeWorldTest&) {
         for (int value : {0, 0, 20211, 20010}) {
             code.pushInt(value);
@@ -1233,6 +1243,7 @@ TEST_F(OpcodeWorldTest, AreaOpcodesSwitchTheObjectsOfABlockOfTiles)
     });
     EXPECT_EQ(inside[0]->flags & OBJECT_HIDDEN, 0u);
     EXPECT_NE(inside[2]->flags & OBJECT_HIDDEN, 0u) << "20211 lies above the top 20010";
+    EXPECT_EQ(light_drift(), "") << "shown again, the lamp shines";
 }
 
 TEST_F(OpcodeWorldTest, ExplosionsOnlyForPlacesOnTheGrid)

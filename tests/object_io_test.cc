@@ -189,12 +189,13 @@ TEST_F(ObjectIoTest, SaveThenLoadGivesTheSameObjectsAndInventories)
     bench->data.scenery.data[1] = 8;
     Object* lamp = make(scenery_fid(), BENCH_PID, 30003, 0);
     ASSERT_EQ(obj_set_light(lamp, 3, 30000, nullptr), 0);
-    make(item_fid(), KEY_PID, 30004)->flags |= OBJECT_TEMPORARY;
-    make(item_fid(), KEY_PID, -1); // off the map
+    // The grid as the saved objects light it, taken before the temporary key (never saved) shades the lamp.
     std::vector<int> lit_grid;
     for (int t = 29900; t < 30100; t++) {
         lit_grid.push_back(light_get_tile_true(0, t));
     }
+    make(item_fid(), KEY_PID, 30004)->flags |= OBJECT_TEMPORARY;
+    make(item_fid(), KEY_PID, -1); // off the map
 
     DB_FILE* out = db_fopen("saved.dat", "wb");
     ASSERT_NE(out, nullptr);

@@ -11,6 +11,7 @@
 #include "game/world/light.h"
 #include "game/world/tile.h"
 #include "support/object_place.h"
+#include "support/light_rebuild.h"
 #include "support/object_world.h"
 #include "support/proto_double.h"
 
@@ -35,6 +36,11 @@ int critter_fid()
 int wall_fid()
 {
     return art_id(OBJ_TYPE_WALL, WORLD_WALL, 0, 0, 0);
+}
+
+int item_fid()
+{
+    return art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0);
 }
 
 // Cell (r, s) of wedge i around c: r steps towards direction i + 1, then s steps towards i.
@@ -383,6 +389,163 @@ TEST_F(ObjectLightTest, FramesAndRotations)
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.right, 0);
     EXPECT_EQ(critter->rotation, 1);
+}
+
+// Where two casters share a hexagon the first in its list decides the shade: a critter ahead of a light-passing
+// wall is lit from the wall's blind side, one behind it is not. Moved within its hexagon or laid flat, the
+// critter changes its place in the list, and the lights reaching the hexagon are spread again.
+TEST_F(ObjectLightTest, ReorderingAHexagonsCastersRedoesTheShade)
+{
+    light(C, 4, 65536);
+    const int h = cell(C, 4, 0, 2);
+    Object* critter = place(critter_fid(), h, 0, 0, 0x1000002);
+    wall(h, 0x10000000, OBJECT_LIGHT_THRU);
+    obj_rebuild_all_light();
+    ASSERT_NE(added(h), 0) << "the critter comes first";
+
+    ASSERT_EQ(obj_offset(critter, 2, 1, nullptr), 0);
+    EXPECT_EQ(light_drift(), "");
+    EXPECT_EQ(added(h), 0) << "now the wall comes first";
+
+    ASSERT_EQ(obj_toggle_flat(critter, nullptr), 0);
+    EXPECT_EQ(light_drift(), "");
+    EXPECT_NE(added(h), 0) << "flat objects come first";
+}
+
+// A lit lamp goes from the floor into a critter's hands, along on its walk and down again, past a stone that
+// shades it and a wall; its holder's light follows the holder. After every step the grid is the one built
+// afresh: each light comes off as it went on, whoever shaded it since.
+TEST_F(ObjectLightTest, ALightCarriedBetweenHexagonsAndHoldersLeavesNoHole)
+{
+    ASSERT_EQ(obj_move_to_tile(obj_dude, C, 0, nullptr), 0);
+    ASSERT_EQ(obj_turn_on(obj_dude, nullptr), 0);
+    Object* stone = place(item_fid(), tile_num_in_direction(C, 1, 1));
+    wall(tile_num_in_direction(C, 4, 3), 0x10000000);
+    Object* lamp = place(item_fid(), tile_num_in_direction(C, 0, 2));
+    ASSERT_EQ(obj_set_light(lamp, 8, 65536, nullptr), 0);
+    Object* holder = place(critter_fid(), tile_num_in_direction(C, 0, 3), 0, 0, 0x1000002);
+    ASSERT_EQ(obj_set_light(holder, 2, 20000, nullptr), 0);
+    ASSERT_EQ(light_drift(), "");
+
+    auto step = [&](Object* walker, int direction) {
+        Rect rect;
+        ASSERT_EQ(obj_move_to_tile(walker, tile_num_in_direction(walker->tile, direction, 1), 0, &rect), 0);
+    };
+    // The player picks up the stone beside him and carries it off.
+    ASSERT_EQ(obj_disconnect(stone, nullptr), 0);
+    EXPECT_EQ(light_drift(), "") << "stone picked up";
+    for (int n = 0; n < 3; n++) {
+        step(obj_dude, 2);
+        EXPECT_EQ(light_drift(), "") << "player's step " << n;
+    }
+    // The critter takes up the lamp and carries it three hexes, past the player's light.
+    ASSERT_EQ(obj_disconnect(lamp, nullptr), 0);
+    lamp->owner = holder;
+    ASSERT_EQ(obj_set_light(holder, 8, 65536, nullptr), 0);
+    EXPECT_EQ(light_drift(), "") << "lamp taken up";
+    for (int n = 0; n < 3; n++) {
+        step(holder, 3);
+        EXPECT_EQ(light_drift(), "") << "holder's step " << n;
+    }
+    // Down again, and the holder's own light back; then the stone goes down in the lamp's light.
+    ASSERT_EQ(obj_set_light(holder, 2, 20000, nullptr), 0);
+    ASSERT_EQ(obj_connect(lamp, holder->tile, 0, nullptr), 0);
+    EXPECT_EQ(light_drift(), "") << "lamp dropped";
+    step(holder, 4);
+    EXPECT_EQ(light_drift(), "") << "holder walked off";
+    ASSERT_EQ(obj_connect(stone, tile_num_in_direction(lamp->tile, 5, 2), 0, nullptr), 0);
+    EXPECT_EQ(light_drift(), "") << "stone dropped";
+    ASSERT_EQ(obj_move_to_tile(lamp, tile_num_in_direction(lamp->tile, 5, 4), 0, nullptr), 0);
+    EXPECT_EQ(light_drift(), "") << "lamp moved across the stone";
+    ASSERT_EQ(obj_erase_object(stone, nullptr), 0);
+    EXPECT_EQ(light_drift(), "") << "stone gone";
+}
+
+// Every way an object changes its place or its shadow, again and again among lights, walls and critters, near
+// the middle of the grid and at its left edge (where a light's cells run on into the row before): the grid
+// never drifts from the one built afresh.
+TEST_F(ObjectLightTest, EveryChangeOfPlaceOrShadowKeepsTheGridWhole)
+{
+    std::mt19937 random(11);
+    const int middle = C;
+    const int edge = 20002;
+    std::vector<Object*> objects;
+    auto near = [&](int centre) {
+        int tile = centre;
+        for (int n = static_cast<int>(random() % 6); n > 0; n--) {
+            tile = tile_num_in_direction(tile, static_cast<int>(random() % 6), 1);
+        }
+        return tile;
+    };
+    const unsigned int through = OBJECT_LIGHT_THRU;
+    for (int centre : {middle, edge}) {
+        for (int n = 0; n < 6; n++) {
+            Object* lamp = place(n % 2 ? critter_fid() : item_fid(), near(centre), 0, n % 3 ? 0u : through);
+            ASSERT_EQ(obj_set_light(lamp, 1 + static_cast<int>(random() % 8), 20000 + static_cast<int>(random() % 40000), nullptr), 0);
+            objects.push_back(lamp);
+            objects.push_back(place(critter_fid(), near(centre), 0, 0, 0x1000002));
+            objects.push_back(wall(near(centre), n % 2 ? 0x20000000 : 0, n % 3 ? 0u : through));
+        }
+    }
+    obj_rebuild_all_light();
+
+    struct Change {
+        const char* name;
+        void (*apply)(Object* object, int tile);
+    } changes[] = {
+        {"move", [](Object* o, int tile) { obj_move_to_tile(o, tile, 0, nullptr); }},
+        {"move in place", [](Object* o, int) { obj_move_to_tile(o, o->tile, 0, nullptr); }},
+        {"take up and put down", [](Object* o, int tile) {
+             Rect rect;
+             if (obj_disconnect(o, &rect) == 0) {
+                 EXPECT_EQ(light_drift(), "") << "taken up";
+                 obj_connect(o, tile, 0, &rect);
+             }
+         }},
+        {"hide and show", [](Object* o, int) {
+             if (obj_turn_off(o, nullptr) == 0) {
+                 EXPECT_EQ(light_drift(), "") << "hidden";
+                 obj_turn_on(o, nullptr);
+             }
+         }},
+        {"flat", [](Object* o, int) { obj_toggle_flat(o, nullptr); }},
+        {"offset", [](Object* o, int) { obj_offset(o, 3, -2, nullptr); }},
+        {"light through", [](Object* o, int) {
+             obj_change_flags(o, OBJECT_LIGHT_THRU & ~o->flags, OBJECT_LIGHT_THRU & o->flags, nullptr);
+         }},
+        {"hidden flag", [](Object* o, int) {
+             obj_change_flags(o, OBJECT_HIDDEN, 0, nullptr);
+             EXPECT_EQ(light_drift(), "") << "hidden";
+             obj_change_flags(o, 0, OBJECT_HIDDEN, nullptr);
+         }},
+        {"into a wall and back", [](Object* o, int) {
+             int fid = o->fid;
+             if (obj_change_fid(o, wall_fid(), nullptr) == 0) {
+                 EXPECT_EQ(light_drift(), "") << "a wall";
+                 obj_change_fid(o, fid, nullptr);
+             }
+         }},
+        {"new light", [](Object* o, int) { obj_set_light(o, o->lightDistance % 8 + 1, 30000, nullptr); }},
+        {"off the screen point", [](Object* o, int) { obj_move(o, 300, 200, 0, nullptr); }},
+    };
+    for (int n = 0; n < 300; n++) {
+        Object* object = objects[random() % objects.size()];
+        const Change& change = changes[random() % std::size(changes)];
+        int centre = object->tile != -1 && object->tile % 200 < 100 ? edge : middle;
+        change.apply(object, near(centre));
+        ASSERT_EQ(light_drift(), "") << change.name << " at step " << n;
+        if (object->tile == -1) {
+            ASSERT_EQ(obj_move_to_tile(object, near(middle), 0, nullptr), 0);
+        }
+    }
+    // Copies and destruction.
+    for (Object* object : objects) {
+        Object* copy;
+        ASSERT_EQ(obj_copy(&copy, object), 0);
+        ASSERT_EQ(light_drift(), "") << "copied";
+        ASSERT_EQ(obj_erase_object(object, nullptr), 0);
+        ASSERT_EQ(light_drift(), "") << "erased";
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "game/shell/gmouse.h"
 #include "game/shell/intface.h"
 #include "game/base/game_time.h"
+#include "game/world/anim.h"
 #include "game/world/art.h"
 #include "game/world/light.h"
 #include "game/world/map.h"
@@ -30,6 +31,7 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
 #include "support/debug_capture.h"
+#include "support/light_rebuild.h"
 #include "support/sample_world.h"
 #include "support/world_sample.h"
 #include "support/shell_game.h"
@@ -511,6 +513,60 @@ TEST_F(SampleMapGame, TheFlareStruckFromTheBarShowsLitOnTheItemButton)
     ASSERT_EQ(face.width, kWidth);
     EXPECT_EQ(up[2 * kWidth + 2], face.pixels[2 * kWidth + 2]);
     EXPECT_NE(up[2 * kWidth + 2], frame_of(art_id(OBJ_TYPE_INTERFACE, 73, 0, 0, 0)).pixels[2 * kWidth + 2]);
+}
+
+// At night on the tower the player takes the flare from beside it, walks three hexes, strikes it in the inventory
+// and drops it, then walks off. The light grid after every step is the one built afresh from the objects as
+// they stand: the flare that shaded the player's light while it lay there takes its shadow along.
+TEST_F(SampleMapGame, TheFlaresLightStaysWholeFromPickUpToDrop)
+{
+    set_game_time(2 * GAME_TIME_TICKS_PER_DAY);
+    ASSERT_EQ(map_load("TOWER.MAP"), 0);
+    scr_exec_map_update_scripts();
+    ASSERT_EQ(obj_turn_on(obj_dude, nullptr), 0);
+    const int at = sample::SAMPLE_FLARE_TILE;
+    auto settle = [&] {
+        for (int pass = 0; pass < 2000; pass++) {
+            driver.advance(20);
+            get_input();
+        }
+    };
+    auto walk = [&](int tile) {
+        ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
+        ASSERT_EQ(register_object_move_to_tile(obj_dude, tile, 0, -1, 0), 0);
+        ASSERT_EQ(register_end(), 0);
+        settle();
+        ASSERT_EQ(obj_dude->tile, tile);
+    };
+    walk(tile_num_in_direction(at, 3, 4));
+    EXPECT_EQ(light_drift(), "") << "walked up";
+
+    Object* flare = find_object(sample::SAMPLE_FLARE_ID);
+    ASSERT_NE(flare, nullptr);
+    ASSERT_EQ(flare->flags & OBJECT_LIGHT_THRU, 0u) << "the flare on the floor shades the player's light";
+    ASSERT_EQ(action_get_an_object(obj_dude, flare), 0);
+    settle();
+    ASSERT_EQ(flare->owner, obj_dude);
+    ASSERT_EQ(tile_dist(obj_dude->tile, at), 1);
+    EXPECT_EQ(light_drift(), "") << "picked up";
+
+    walk(tile_num_in_direction(obj_dude->tile, 1, 3));
+    EXPECT_EQ(light_drift(), "") << "walked three hexes";
+
+    // The inventory's use: out of the list, struck, back in.
+    ASSERT_EQ(item_remove_mult(obj_dude, flare, 1), 0);
+    ASSERT_EQ(protinst_use_item(obj_dude, flare), 0);
+    ASSERT_EQ(item_add_force(obj_dude, flare, 1), 0);
+    ASSERT_EQ(flare->pid, WORLD_FLARE_PID);
+    EXPECT_EQ(light_drift(), "") << "struck";
+
+    ASSERT_EQ(obj_drop(obj_dude, flare), 0);
+    ASSERT_EQ(flare->tile, obj_dude->tile);
+    EXPECT_EQ(light_drift(), "") << "dropped";
+    EXPECT_GE(light_get_tile(0, flare->tile), LIGHT_FULL);
+
+    walk(tile_num_in_direction(obj_dude->tile, 4, 3));
+    EXPECT_EQ(light_drift(), "") << "walked off";
 }
 
 } // namespace

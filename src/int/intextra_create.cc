@@ -181,11 +181,7 @@ void switch_objects_in_area(Program* program, int opcode, bool off)
         }
         Rect bound;
         obj_bound(object, &bound);
-        if (off) {
-            object->flags |= OBJECT_HIDDEN;
-        } else {
-            object->flags &= ~OBJECT_HIDDEN;
-        }
+        obj_change_flags(object, off ? OBJECT_HIDDEN : 0u, off ? 0u : OBJECT_HIDDEN, &bound);
         rect_min_bound(&area_refresh, &bound, &area_refresh);
     }
     // One pass and one redraw: the area is done when every object of it was looked at once.
@@ -221,13 +217,14 @@ void op_set_obj_visibility(Program* program)
             return;
         }
         obj_bound(who, &rect);
-        who->flags |= flags;
+        obj_change_flags(who, flags, 0, &rect);
     } else {
         if ((who->flags & OBJECT_HIDDEN) == 0) {
             return;
         }
-        who->flags &= ~flags;
+        // The rectangle does not depend on the flags: taken first, it gathers the lights spread again.
         obj_bound(who, &rect);
+        obj_change_flags(who, 0, flags, &rect);
     }
     tile_refresh_rect(&rect, who->elevation);
 }
@@ -274,7 +271,7 @@ void end_detached(Program* program, Object* who, Object* self)
         return;
     }
     who->sid = -1;
-    who->flags |= OBJECT_HIDDEN | OBJECT_TEMPORARY;
+    obj_change_flags(who, OBJECT_HIDDEN | OBJECT_TEMPORARY, 0, nullptr);
     opGuardEnd(program);
     opHalt(program);
 }

@@ -642,7 +642,7 @@ int obj_attempt_placement(Object* object, int tile, int elevation, int radius)
             }
         }
     }
-    object->flags &= ~OBJECT_HIDDEN;
+    obj_change_flags(object, 0, OBJECT_HIDDEN, nullptr);
     Rect rect;
     if (obj_move_to_tile(object, chosen, elevation, &rect) == 0 && elevation == map_elevation)
         tile_refresh_rect(&rect, elevation);

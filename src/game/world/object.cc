@@ -77,6 +77,21 @@ void obj_add_light_joined(Object* object, Rect* rect)
     rect_min_bound(rect, &added, rect);
 }
 
+// Whether another object of the hexagon, at the same elevation, casts a shadow there too.
+bool obj_shares_shade(const Object* object)
+{
+    if (!obj_tile_valid(object->tile)) {
+        return false;
+    }
+    for (ObjectListNode* node = objectTable[object->tile]; node != nullptr; node = node->next) {
+        const Object* other = node->object;
+        if (other != object && other->elevation == object->elevation && obj_casts_shadow(other, other->flags)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool roof_is_blank(int square_word)
 {
     return art_id(OBJ_TYPE_TILE, (square_word >> 16) & 0xFFF, 0, 0, 0) == art_id(OBJ_TYPE_TILE, 1, 0, 0, 0);
@@ -584,10 +599,13 @@ int obj_copy(Object** out, Object* source)
     ObjectListNode* source_node;
     ObjectListNode* source_previous;
     if (obj_find_node(source, &source_node, &source_previous) == 0) {
+        ShadeChange shade;
+        obj_shade_take_off_around(&shade, object, object->flags);
         obj_insert(node);
         // The copy carries the source's light flag; its light goes on the grid too, so that removing
         // the copy later takes off only what it added.
         obj_adjust_light(object, false, nullptr);
+        obj_shade_put_back(&shade, nullptr);
     } else {
         mem_free(node);
     }
@@ -619,9 +637,12 @@ int obj_erase_object(Object* object, Rect* rect)
     ObjectListNode* node;
     ObjectListNode* previous;
     if (obj_find_node(object, &node, &previous) == 0) {
+        ShadeChange shade;
+        obj_shade_take_off_around(&shade, object, object->flags);
         obj_light_or_bound(object, true, rect);
         obj_note_grid_change(object);
         obj_unlink(object, node, previous);
+        obj_shade_put_back(&shade, rect);
         obj_finish_destroy(object);
         mem_free(node);
         return 0;
@@ -669,11 +690,14 @@ int obj_connect(Object* object, int tile, int elevation, Rect* rect)
     object->y = 0;
     object->tile = tile;
     object->owner = nullptr;
+    ShadeChange shade;
+    obj_shade_take_off_around(&shade, object, object->flags);
     node->object = object;
     node->next = nullptr;
     obj_insert(node);
     obj_note_grid_change(object);
     obj_light_or_bound(object, false, rect);
+    obj_shade_put_back(&shade, rect);
     return 0;
 }
 
@@ -684,11 +708,14 @@ int obj_disconnect(Object* object, Rect* rect)
     if (obj_find_node(object, &node, &previous) == -1) {
         return -1;
     }
+    ShadeChange shade;
+    obj_shade_take_off_around(&shade, object, object->flags);
     obj_light_or_bound(object, true, rect);
     obj_note_grid_change(object);
     obj_unlink(object, node, previous);
     mem_free(node);
     object->tile = -1;
+    obj_shade_put_back(&shade, rect);
     return 0;
 }
 
@@ -706,6 +733,14 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
     int old_elevation = object->elevation;
     // The world cursor is put back on its hexagon every frame: only a real move counts as a change.
     bool moved = object->tile != tile || old_elevation != elevation || object->x != 0 || object->y != 0;
+    // The shadow leaves the old hexagon and falls on the new one; staying put, it may still change place in
+    // the hexagon's list, and the first caster there decides the shade.
+    ShadeChange shade;
+    bool same_hexagon = object->tile == tile && old_elevation == elevation;
+    if (obj_casts_shadow(object, object->flags) && (!same_hexagon || obj_shares_shade(object))) {
+        obj_shade_take_off(&shade, object->tile, old_elevation, object);
+        obj_shade_take_off(&shade, tile, elevation, object);
+    }
 
     obj_unlink(object, node, previous);
     object->x = 0;
@@ -718,6 +753,7 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect)
         obj_note_grid_change(object);
     }
     obj_add_light_joined(object, rect);
+    obj_shade_put_back(&shade, rect);
 
     if (object == obj_dude) {
         for (ObjectListNode* it = objectTable[tile]; it != nullptr; it = it->next) {
@@ -771,12 +807,15 @@ int obj_move(Object* object, int x, int y, int elevation, Rect* rect)
         if (obj_find_node(object, &node, &previous) == -1) {
             return -1;
         }
+        ShadeChange shade;
+        obj_shade_take_off_around(&shade, object, object->flags);
         obj_light_or_bound(object, true, rect);
         obj_note_grid_change(object);
         obj_unlink(object, node, previous);
         object->tile = -1;
         object->elevation = elevation;
         unlinked = true;
+        obj_shade_put_back(&shade, rect);
     } else if (object->elevation != elevation) {
         if (obj_find_node(object, &node, &previous) == -1) {
             return -1;
@@ -834,6 +873,12 @@ int obj_offset(Object* object, int dx, int dy, Rect* rect)
     if (dx != 0 || dy != 0) {
         obj_note_grid_change(object);
     }
+    // Put back into its list, the object goes last among its equals: where another caster shares the
+    // hexagon, which of them comes first may change and with it the shade.
+    ShadeChange shade;
+    if (obj_casts_shadow(object, object->flags) && obj_shares_shade(object)) {
+        obj_shade_take_off(&shade, object->tile, object->elevation, object);
+    }
     obj_unlink(object, node, previous);
     object->x += dx;
     object->sx += dx;
@@ -844,6 +889,7 @@ int obj_offset(Object* object, int dx, int dy, Rect* rect)
         Rect shifted = {old_rect.left + dx, old_rect.top + dy, old_rect.right + dx, old_rect.bottom + dy};
         rect_min_bound(&old_rect, &shifted, rect);
     }
+    obj_shade_put_back(&shade, rect);
     if (object == obj_dude && obj_egg != nullptr) {
         obj_offset(obj_egg, dx, dy, nullptr);
     }
@@ -859,6 +905,8 @@ int obj_toggle_flat(Object* object, Rect* rect)
     }
     obj_bound(object, rect);
     obj_note_grid_change(object);
+    ShadeChange shade;
+    obj_shade_take_off_around(&shade, object, object->flags);
     obj_unlink(object, node, previous);
     object->flags ^= OBJECT_FLAT;
     obj_insert(node);
@@ -867,6 +915,7 @@ int obj_toggle_flat(Object* object, Rect* rect)
         obj_bound(object, &now);
         rect_min_bound(rect, &now, rect);
     }
+    obj_shade_put_back(&shade, rect);
     return 0;
 }
 

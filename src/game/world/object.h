@@ -195,6 +195,11 @@ int obj_move_to_tile(Object* object, int tile, int elevation, Rect* rect);
 int obj_move(Object* object, int x, int y, int elevation, Rect* rect);
 int obj_offset(Object* object, int dx, int dy, Rect* rect);
 int obj_toggle_flat(Object* object, Rect* rect);
+// Sets, then clears, flags of an object, keeping the light grid whole: hiding or showing it or letting light
+// through it takes its own light and the lights its shadow falls in off before and puts them back after; the
+// areas of those lights join rect when given. The flat flag, which orders the hexagon's list, goes through
+// obj_toggle_flat.
+void obj_change_flags(Object* object, unsigned int set, unsigned int clear, Rect* rect);
 int obj_reset_roof();
 // A count that moves on whenever an object on the hexagons is placed, moved, taken off, destroyed, shown,
 // hidden or given another art, frame or rotation: what is drawn at a point can only differ once it moved on.

@@ -45,7 +45,10 @@ int obj_load_dude(DB_FILE* stream)
     Object* scratch = nullptr;
     int rc = obj_load_obj(stream, &scratch, -1, nullptr);
     if (rc == 0) {
-        // The light on the grid was spread with the old values: take it off before they change.
+        // The light on the grid was spread with the old values: take it off before they change, and the
+        // lights the player's shadow falls in with it, should the record cast another one.
+        ShadeChange shade;
+        obj_shade_take_off_around(&shade, obj_dude, scratch->flags | OBJECT_TEMPORARY | OBJECT_NO_REMOVE);
         obj_adjust_light(obj_dude, true, nullptr);
         // The record brings the whole inventory; items the player still held would be lost otherwise.
         obj_inven_free(&obj_dude->inventory);
@@ -66,6 +69,7 @@ int obj_load_dude(DB_FILE* stream)
         obj_dude->tile = tile;
         obj_dude->elevation = elevation;
         obj_adjust_light(obj_dude, false, nullptr);
+        obj_shade_put_back(&shade, nullptr);
 
         obj_move_to_tile(obj_dude, read_tile, read_elevation, nullptr);
         if (read_rotation <= 5) {

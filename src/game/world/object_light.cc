@@ -337,15 +337,104 @@ int obj_adjust_light(Object* object, bool remove, Rect* rect)
     return 0;
 }
 
+bool obj_casts_shadow(const Object* object, unsigned int flags)
+{
+    return object != nullptr && (flags & OBJECT_HIDDEN) == 0
+        && (fid_type(object->fid) == OBJ_TYPE_WALL || (flags & OBJECT_LIGHT_THRU) == 0);
+}
+
+void obj_shade_take_off(ShadeChange* change, int tile, int elevation, const Object* skip)
+{
+    if (tile < 0 || tile >= OBJ_GRID_TILES || elevation < 0 || elevation >= OBJ_ELEVATIONS) {
+        return;
+    }
+    // The lights whose wedge cells hold this hexagon: a light at c reaches c + light_offsets[c & 1][i][p].
+    for (int parity = 0; parity < 2; parity++) {
+        for (int i = 0; i < 6; i++) {
+            for (int p = 0; p < LIGHT_CELLS; p++) {
+                int c = tile - light_offsets[parity][i][p];
+                if (c < 0 || c >= OBJ_GRID_TILES || (c & 1) != parity) {
+                    continue;
+                }
+                for (ObjectListNode* node = objectTable[c]; node != nullptr; node = node->next) {
+                    Object* light = node->object;
+                    if (light->elevation < elevation) {
+                        continue;
+                    }
+                    if (light->elevation > elevation) {
+                        break;
+                    }
+                    if (light == skip || std::clamp(light->lightDistance, 0, LIGHT_MAX_DISTANCE) < light_distance[p]
+                        || std::find(change->lights.begin(), change->lights.end(), light) != change->lights.end()) {
+                        continue;
+                    }
+                    if (obj_adjust_light(light, true, nullptr) == 0) {
+                        change->lights.push_back(light);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void obj_shade_take_off_around(ShadeChange* change, const Object* object, unsigned int flags_after)
+{
+    if (obj_casts_shadow(object, object->flags) || obj_casts_shadow(object, flags_after)) {
+        obj_shade_take_off(change, object->tile, object->elevation, object);
+    }
+}
+
+void obj_shade_put_back(ShadeChange* change, Rect* rect)
+{
+    for (Object* light : change->lights) {
+        Rect area;
+        if (obj_adjust_light(light, false, rect != nullptr ? &area : nullptr) == 0 && rect != nullptr) {
+            rect_min_bound(rect, &area, rect);
+        }
+    }
+    change->lights.clear();
+}
+
+void obj_change_flags(Object* object, unsigned int set, unsigned int clear, Rect* rect)
+{
+    if (object == nullptr) {
+        return;
+    }
+    unsigned int after = (object->flags | set) & ~clear;
+    ShadeChange shade;
+    obj_shade_take_off_around(&shade, object, after);
+    Rect area;
+    if (obj_adjust_light(object, true, rect != nullptr ? &area : nullptr) == 0 && rect != nullptr) {
+        rect_min_bound(rect, &area, rect);
+    }
+    bool shown_or_hidden = ((object->flags ^ after) & OBJECT_HIDDEN) != 0;
+    object->flags = after;
+    if (shown_or_hidden) {
+        obj_note_grid_change(object);
+    }
+    if (obj_adjust_light(object, false, rect != nullptr ? &area : nullptr) == 0 && rect != nullptr) {
+        rect_min_bound(rect, &area, rect);
+    }
+    obj_shade_put_back(&shade, rect);
+}
+
 int obj_change_fid(Object* object, int fid, Rect* rect)
 {
     if (object == nullptr) {
         return -1;
     }
-    return obj_change_look(object, rect, [&] {
+    // Walls shade by their own rules: art that turns an object into a wall or out of one changes its shadow.
+    ShadeChange shade;
+    if ((fid_type(object->fid) == OBJ_TYPE_WALL) != (fid_type(fid) == OBJ_TYPE_WALL)
+        && (object->flags & OBJECT_HIDDEN) == 0) {
+        obj_shade_take_off(&shade, object->tile, object->elevation, object);
+    }
+    int rc = obj_change_look(object, rect, [&] {
         object->fid = fid;
         return 0;
     });
+    obj_shade_put_back(&shade, rect);
+    return rc;
 }
 
 int obj_set_frame(Object* object, int frame, Rect* rect)
@@ -442,9 +531,12 @@ int obj_turn_on(Object* object, Rect* rect)
         return -1;
     }
     object->outline &= ~OUTLINE_DISABLED;
+    ShadeChange shade;
+    obj_shade_take_off_around(&shade, object, object->flags & ~OBJECT_HIDDEN);
     object->flags &= ~OBJECT_HIDDEN;
     obj_note_grid_change(object);
     obj_light_area(object, false, rect);
+    obj_shade_put_back(&shade, rect);
     obj_add_egg_area(object, rect);
     return 0;
 }
@@ -454,9 +546,12 @@ int obj_turn_off(Object* object, Rect* rect)
     if (object == nullptr || (object->flags & OBJECT_HIDDEN) != 0) {
         return -1;
     }
+    ShadeChange shade;
+    obj_shade_take_off_around(&shade, object, object->flags | OBJECT_HIDDEN);
     obj_light_area(object, true, rect);
     object->flags |= OBJECT_HIDDEN;
     obj_note_grid_change(object);
+    obj_shade_put_back(&shade, rect);
     if ((object->outline & OUTLINE_TYPE_MASK) != 0) {
         object->outline |= OUTLINE_DISABLED;
     }

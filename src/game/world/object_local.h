@@ -1,6 +1,8 @@
 // State and helpers the object module's files share; nothing outside the module includes this.
 #pragma once
 
+#include <vector>
+
 #include "game/world/object.h"
 
 namespace drovane {
@@ -59,6 +61,23 @@ void obj_mark_dead(Object* object);
 void obj_free_object(Object* object);
 // The wedge tables of the light spread, from the current view centre; 0 or -1.
 int obj_light_table_init();
+
+// A light's spread depends on the objects in its reach: each hexagon's first shadow caster shades the
+// cells behind it. Whatever changes the casters of a hexagon (placing, taking off, moving, hiding, showing,
+// a flat or light-passing flag, a wall's art) takes off the lights that reach it first and puts them back
+// after, so that every light comes off the grid exactly as it went on.
+struct ShadeChange {
+    std::vector<Object*> lights;
+};
+// Whether the object, given these flags, casts a shadow on the hexagon where it stands (if it stands on one).
+bool obj_casts_shadow(const Object* object, unsigned int flags);
+// Takes off the light of every lit object other than skip whose spread reaches the hexagon at that
+// elevation, noting it in change (each once, however many hexagons are asked about).
+void obj_shade_take_off(ShadeChange* change, int tile, int elevation, const Object* skip);
+// As above for the hexagon where object stands, when it casts a shadow there with the flags before or after.
+void obj_shade_take_off_around(ShadeChange* change, const Object* object, unsigned int flags_after);
+// Puts back every light noted, spread over the hexagons as they now stand; their areas join rect when given.
+void obj_shade_put_back(ShadeChange* change, Rect* rect);
 // Ends the program for the module's fatal errors (platform_exit).
 void obj_end_program(int status);
 
