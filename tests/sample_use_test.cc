@@ -410,7 +410,9 @@ TEST_F(SampleMapGame, TheFlareDroppedAtThePlayersFeetLiesUnderHim)
     set_game_time(GAME_TIME_TICKS_PER_DAY + 12 * GAME_TIME_TICKS_PER_HOUR);
     ASSERT_EQ(map_load("TOWER.MAP"), 0);
     ASSERT_EQ(light_get_ambient(), LIGHT_FULL);
-    ASSERT_EQ(obj_turn_on(obj_dude, nullptr), 0);
+    // Shown, whether or not an earlier test's game loop showed him already.
+    obj_turn_on(obj_dude, nullptr);
+    ASSERT_EQ(obj_dude->flags & OBJECT_HIDDEN, 0u);
     gmouse_3d_off();
     Object* flare = struck_flare();
     ASSERT_NE(flare, nullptr);
@@ -523,7 +525,9 @@ TEST_F(SampleMapGame, TheFlaresLightStaysWholeFromPickUpToDrop)
     set_game_time(2 * GAME_TIME_TICKS_PER_DAY);
     ASSERT_EQ(map_load("TOWER.MAP"), 0);
     scr_exec_map_update_scripts();
-    ASSERT_EQ(obj_turn_on(obj_dude, nullptr), 0);
+    // Shown, whether or not an earlier test's game loop showed him already.
+    obj_turn_on(obj_dude, nullptr);
+    ASSERT_EQ(obj_dude->flags & OBJECT_HIDDEN, 0u);
     const int at = sample::SAMPLE_FLARE_TILE;
     auto settle = [&] {
         for (int pass = 0; pass < 2000; pass++) {
