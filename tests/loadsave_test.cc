@@ -61,6 +61,7 @@
 #include "support/pointer_click.h"
 #include "support/sample_copy.h"
 #include "support/sample_world.h"
+#include "support/script_probe.h"
 #include "support/sample_tower.h"
 #include "support/scratch.h"
 #include "support/world_sample.h"
@@ -577,6 +578,76 @@ TEST_F(SaveSlots, ARestoredScriptSharingAnIdentifierWithTheMapsKeepsToItsOwnObje
         std::vector<std::pair<const char*, Object*>> objects = everyone();
         objects.back().second = obj_from_handle(carried);
         expect_own_scripts(objects);
+    }
+}
+
+// A timer waits under its script's identifier. A script that takes another one takes its owner's timers along: the
+// follower's, queued before it joined the party and took a member's identifier, and, in a slot an earlier game
+// wrote, the follower's and the pouch's, restored under identifiers the guard's and the chest's scripts hold. Each
+// timer runs its own object's timed procedure once, and the holder of the old identifier gets no call but its own.
+TEST_F(SaveSlots, TimersGoWithAScriptThatTakesAnotherIdentifier)
+{
+    // Only the timers queued here.
+    queue_clear_type(EVENT_TYPE_SCRIPT, nullptr);
+    Object* follower = object_with_id(WORLD_COMPANION_ID);
+    ASSERT_NE(follower, nullptr);
+    int sid;
+    Script* script;
+    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_CRITTER), 0);
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    script->owner = obj_handle(follower);
+    script->owner_id = follower->id;
+    follower->sid = sid;
+    ASSERT_EQ(script_q_add(sid, 10, 0), 0);
+    ASSERT_EQ(partyMemberAdd(follower), 0);
+    ASSERT_NE(follower->sid, sid) << "joining gives the member's identifier";
+    const int followerSid = follower->sid;
+
+    Object* pouch = nullptr;
+    ASSERT_EQ(obj_pid_new(&pouch, WORLD_LAMP_PID), 0);
+    obj_disconnect(pouch, nullptr);
+    ASSERT_EQ(item_add_force(obj_dude, pouch, 1), 0);
+    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
+    ASSERT_EQ(scr_ptr(sid, &script), 0);
+    // An identifier no other stored word holds.
+    script->sid = SCRIPT_TYPE_ITEM << 24 | 0xABCDE;
+    script->owner = obj_handle(pouch);
+    script->owner_id = pouch->id;
+    pouch->sid = script->sid;
+    const int pouchId = pouch->id;
+    const int pouchSid = pouch->sid;
+    for (int timed : {pouchSid, WORLD_GUARD_SID, WORLD_CHEST_SID}) {
+        ASSERT_EQ(script_q_add(timed, 10, 0), 0) << std::hex << timed;
+    }
+    ASSERT_EQ(save_to(0, "Timers"), 0);
+
+    // The guard's identifier becomes the follower's and the pouch's the chest's, timers included.
+    std::vector<uint8_t> map = read_file(slot_path(0) + "/S13ENT.SAV");
+    std::vector<uint8_t> game = read_file(slot_path(0) + "/SAVE.DAT");
+    ASSERT_EQ(replace_word(map, WORLD_GUARD_SID, static_cast<uint32_t>(followerSid)), 2) << "record and object";
+    ASSERT_EQ(replace_word(map, static_cast<uint32_t>(pouchSid), WORLD_CHEST_SID), 1) << "record";
+    ASSERT_EQ(replace_word(game, WORLD_GUARD_SID, static_cast<uint32_t>(followerSid)), 1) << "the guard's timer";
+    ASSERT_EQ(replace_word(game, static_cast<uint32_t>(pouchSid), WORLD_CHEST_SID), 2)
+        << "the player's record and the pouch's timer";
+    ASSERT_TRUE(write_file(slot_path(0) + "/S13ENT.SAV", map));
+    ASSERT_TRUE(write_file(slot_path(0) + "/SAVE.DAT", game));
+
+    ASSERT_EQ(LoadSlot(0), 0);
+    const std::vector<std::pair<const char*, Object*>> objects = {{"guard", object_with_id(WORLD_GUARD_ID)},
+        {"chest", object_with_id(WORLD_CHEST_ID)}, {"follower", partyMemberFindObjFromPid(0x1000003)},
+        {"pouch", inven_find_id(obj_dude, pouchId)}};
+    expect_own_scripts(objects);
+    std::vector<ScriptAsm> programs;
+    programs.reserve(objects.size());
+    for (const auto& [what, object] : objects) {
+        ASSERT_NE(object, nullptr) << what;
+        programs.push_back(script_probe_counter(SCRIPT_PROC_TIMED, what));
+        ASSERT_NE(script_probe_install(object->sid, programs.back()), nullptr) << what;
+    }
+    set_game_time(game_time() + 10);
+    queue_process();
+    for (const auto& [what, object] : objects) {
+        EXPECT_EQ(script_probe_count(what), 1) << what;
     }
 }
 

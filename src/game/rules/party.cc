@@ -353,6 +353,7 @@ int partyMemberAdd(Object* object)
         script->owner_id = object->id;
         // A script of the map may hold the member's identifier: the script keeps its own then.
         if (scr_ptr(member_sid(object->pid), nullptr) == -1) {
+            script_q_rename(object, script->sid, member_sid(object->pid));
             script->sid = member_sid(object->pid);
         }
         object->sid = script->sid;
@@ -547,6 +548,7 @@ int partyMemberRecoverLoad()
         if (scr_ptr(member_sid(member->pid), nullptr) == -1) {
             script->sid = member_sid(member->pid);
         }
+        script_q_rename(member, entry.script->sid, script->sid);
         member->sid = script->sid;
         script->flags &= ~(SCRIPT_FLAG_LOADED | SCRIPT_FLAG_EXECUTED);
         script->flags |= MEMBER_SCRIPT_FLAGS;
@@ -565,6 +567,7 @@ int partyMemberRecoverLoad()
             scr_remove(script->sid);
         } else if (script != nullptr) {
             script->sid = free_item_sid(script);
+            script_q_rename(item, node->script->sid, script->sid);
             item->sid = script->sid;
             script->flags &= ~(SCRIPT_FLAG_LOADED | SCRIPT_FLAG_EXECUTED | MEMBER_SCRIPT_FLAGS);
         }

@@ -271,6 +271,7 @@ Script* scr_claim(Object* object)
     }
     if (claimed != first) {
         claimed->sid = free_sid(static_cast<int>(type));
+        script_q_rename(object, object->sid, claimed->sid);
     }
     claimed->owner = obj_handle(object);
     object->sid = claimed->sid;

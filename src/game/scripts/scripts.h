@@ -192,6 +192,11 @@ struct ScriptTimerEvent {
 // Queues the midnight event and, with a map loaded, the map update event.
 int gtime_q_add();
 int script_q_add(int sid, int delay, int param);
+// The owner's script, known until now by `from`, answers to `to`: the owner's timers queued under `from` follow
+// it, those in the queue now and those a saved queue read later in the same load brings back.
+void script_q_rename(Object* owner, int from, int to);
+// After a saved queue was read: its timers follow the renames made since the map's scripts were read.
+void script_q_follow_renames();
 int script_q_save(DB_FILE* stream, void* data);
 int script_q_load(DB_FILE* stream, void** data);
 int script_q_process(Object* object, void* data);

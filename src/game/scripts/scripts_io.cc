@@ -252,6 +252,7 @@ int scr_load(DB_FILE* stream)
         scriptlists[type].tail = read[type].tail;
         scriptlists[type].length = read[type].length;
     }
+    script_q_forget_renames();
     scr_find_first_at(0);
     return 0;
 }

@@ -37,6 +37,8 @@ void scr_list_free(ScriptList* list);
 void scr_clear_after_removal();
 // Removes every timed script event from the queue.
 void scr_remove_timed_events();
+// A map's scripts were read: the renames made before concern none of them.
+void script_q_forget_renames();
 // The script of a running program, or null.
 Script* scr_from_program(Program* program);
 

@@ -1,6 +1,8 @@
 // Game scripts: the timed script, midnight and map-update events of the game clock (base/game_time.h).
 // Up the layers: timed events wait while the dialogue screen is open.
 
+#include <vector>
+
 #include "game/rules/critter.h"
 #include "game/base/game_shared.h"
 #include "game/rules/protinst.h"
@@ -34,6 +36,33 @@ constexpr unsigned char WARNING_SECOND = 0x04;
 
 // Set while the midnight handler's movie plays: a midnight inside it does nothing.
 bool midnight_movie_playing = false;
+
+// A script that took another identifier, and whose owner's timers follow it.
+struct ScriptRename {
+    ObjectHandle owner;
+    int from;
+    int to;
+};
+
+// The renames since the map's scripts were read. A load reads the map, whose objects take their scripts, well
+// before the saved queue: its timers still name the identifiers the scripts were saved with.
+std::vector<ScriptRename> renames;
+
+void move_timers(const ScriptRename& rename)
+{
+    // No owner would match the events that have no object, which belong to other scripts.
+    Object* owner = obj_from_handle(rename.owner);
+    if (owner == nullptr) {
+        return;
+    }
+    for (void* data = queue_find_first(owner, EVENT_TYPE_SCRIPT); data != nullptr;
+         data = queue_find_next(owner, EVENT_TYPE_SCRIPT)) {
+        ScriptTimerEvent* payload = static_cast<ScriptTimerEvent*>(data);
+        if (payload->sid == rename.from) {
+            payload->sid = rename.to;
+        }
+    }
+}
 
 bool map_is_loaded()
 {
@@ -89,6 +118,30 @@ int script_q_add(int sid, int delay, int param)
         return -1;
     }
     return 0;
+}
+
+void script_q_rename(Object* owner, int from, int to)
+{
+    if (owner == nullptr || from == to) {
+        return;
+    }
+    ScriptRename rename{obj_handle(owner), from, to};
+    move_timers(rename);
+    renames.push_back(rename);
+}
+
+void script_q_follow_renames()
+{
+    // In order: a script renamed twice takes its timers along both steps.
+    for (const ScriptRename& rename : renames) {
+        move_timers(rename);
+    }
+    renames.clear();
+}
+
+void script_q_forget_renames()
+{
+    renames.clear();
 }
 
 int script_q_save(DB_FILE* stream, void* data)

@@ -475,6 +475,8 @@ int queue_load(DB_FILE* stream)
         }
         last = event;
     }
+    // The map was read first: a timer of a script that took another identifier there still names the old one.
+    script_q_follow_renames();
     return 0;
 }
 
