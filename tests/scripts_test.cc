@@ -819,6 +819,40 @@ TEST_F(ScriptsTest, RemovingAnOwnerlessScriptTakesOnlyItsOwnTimers)
     mem_free(data);
 }
 
+// A damaged save may give an object a script another object already holds: the object goes without one, and
+// its saved timers, read after it, run nobody's procedure instead of the holder's.
+TEST_F(ScriptsTest, AnObjectRefusedAHeldScriptTakesNoneOfItsTimers)
+{
+    Object* holder = nullptr;
+    Object* other = nullptr;
+    ASSERT_EQ(obj_new(&holder, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0), -1), 0);
+    ASSERT_EQ(obj_new(&other, art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0), -1), 0);
+    int sid;
+    Script* script = make(SCRIPT_TYPE_ITEM, &sid);
+    script->owner = obj_handle(holder);
+    script->owner_id = holder->id;
+    holder->sid = sid;
+    other->sid = sid;
+
+    EXPECT_EQ(scr_claim(other), nullptr);
+    EXPECT_EQ(other->sid, -1);
+    EXPECT_EQ(scr_owner(script), holder);
+    // The queue is read after the objects, as a load reads it.
+    for (Object* owner : {holder, other}) {
+        ScriptTimerEvent* payload = static_cast<ScriptTimerEvent*>(mem_malloc(sizeof(ScriptTimerEvent)));
+        ASSERT_NE(payload, nullptr);
+        *payload = ScriptTimerEvent{sid, 0};
+        ASSERT_EQ(queue_add(10, owner, payload, EVENT_TYPE_SCRIPT), 0);
+    }
+    script_q_follow_renames();
+    void* mine = queue_find_first(holder, EVENT_TYPE_SCRIPT);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(static_cast<ScriptTimerEvent*>(mine)->sid, sid);
+    void* refused = queue_find_first(other, EVENT_TYPE_SCRIPT);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(static_cast<ScriptTimerEvent*>(refused)->sid, -1);
+}
+
 TEST_F(ScriptsTest, RequestsAreRecordedReplacedAndDroppedInCombat)
 {
     Object* a = nullptr;

@@ -266,6 +266,8 @@ Script* scr_claim(Object* object)
     }
     if (claimed == nullptr) {
         debug_printf("\nError connecting object to script: another object holds it!");
+        // Its saved timers name the holder's identifier: they must not run the holder's procedure.
+        script_q_rename(object, object->sid, -1);
         object->sid = -1;
         return nullptr;
     }
