@@ -1,7 +1,8 @@
 // Map files: the input is a whole map file, read as the saved copy or shipped map it claims to be. A
 // load either succeeds or leaves the empty map; either way the map draws and saves again. The target reads
 // the header, the variables and the squares of a map that loaded on its own, and the map must hold what they
-// say. The saved copy must load back to the same header, variables and squares, and save to the same bytes.
+// say. The saved copy must load back to the same header, variables, squares and objects, and save to the same
+// bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "game/world/map.h"
+#include "game/world/object.h"
 #include "game/world/queue.h"
 #include "game/world/tile_refresh.h"
 #include "plib/db/db.h"
@@ -29,13 +31,28 @@ int32_t be32(const uint8_t* p)
         | (static_cast<uint32_t>(p[2]) << 8) | p[3]);
 }
 
-// What a load leaves: the header, both variable sets and the squares.
+// What a load leaves: the header, both variable sets, the squares and the lasting objects' records with
+// their inventories, in the world's order.
 struct MapState {
     MapHeader header;
     std::vector<int> globals;
     std::vector<int> locals;
     std::vector<int> squares;
+    std::vector<int> objects;
 };
+
+void add_object(std::vector<int>& out, const Object* o, int depth)
+{
+    out.insert(out.end(), {o->id, o->tile, o->x, o->y, o->sx, o->sy, o->frame, o->rotation, o->fid,
+        static_cast<int>(o->flags), o->elevation, o->pid, o->cid, o->lightDistance, o->lightIntensity,
+        static_cast<int>(o->outline), o->sid, o->scriptIndex, o->inventory.length});
+    if (depth > 8)
+        return;
+    for (int i = 0; i < o->inventory.length; i++) {
+        out.push_back(o->inventory.items[i].quantity);
+        add_object(out, o->inventory.items[i].item, depth + 1);
+    }
+}
 
 MapState map_state_now()
 {
@@ -45,6 +62,11 @@ MapState map_state_now()
     state.locals.assign(map_local_vars, map_local_vars + num_map_local_vars);
     for (int e = 0; e < 3; e++)
         state.squares.insert(state.squares.end(), square[e], square[e] + MAP_SQUARES);
+    // Temporary objects (the player, a map script's holder) are made afresh by each load.
+    for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
+        if ((o->flags & OBJECT_TEMPORARY) == 0)
+            add_object(state.objects, o, 0);
+    }
     return state;
 }
 
@@ -166,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     MapState after = map_state_now();
     if (!same_header(before.header, after.header, index_kept) || before.globals != after.globals
-        || before.locals != after.locals || before.squares != after.squares)
+        || before.locals != after.locals || before.squares != after.squares || before.objects != after.objects)
         __builtin_trap();
     if (!index_kept && saved.size() >= HEADER_BYTES) {
         for (int i = 0; i < 4; i++)
