@@ -102,6 +102,7 @@ void check_against_input(const uint8_t* data, size_t size)
     if (!same)
         __builtin_trap();
 
+    // The world holds no ".GAM" file to replace a shipped map's globals, so the map keeps those it holds.
     size_t at = HEADER_BYTES;
     if (size - at < 4 * (static_cast<size_t>(globals) + static_cast<size_t>(locals)))
         __builtin_trap();
