@@ -1,5 +1,7 @@
-// Frame files: any bytes either fail to load or give an art whose every frame the accessors reach
-// inside its block, and which saves and loads back to the same bytes in memory.
+// Frame files: the target reads the bytes on its own (the big-endian header, then each stored direction's
+// frame records and pixels one after another) and decides whether they make a whole frame file. The loader
+// must take exactly those, and give every header field, frame record and pixel as the bytes hold them, every
+// frame inside its block; the art then saves and loads back to the same bytes in memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,108 @@
 
 using namespace drovane;
 
+namespace {
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+
+    bool has(size_t n) const { return at <= size && size - at >= n; }
+    int16_t be16()
+    {
+        int16_t v = static_cast<int16_t>((data[at] << 8) | data[at + 1]);
+        at += 2;
+        return v;
+    }
+    int32_t be32()
+    {
+        uint32_t v = (static_cast<uint32_t>(data[at]) << 24) | (static_cast<uint32_t>(data[at + 1]) << 16)
+            | (static_cast<uint32_t>(data[at + 2]) << 8) | data[at + 3];
+        at += 4;
+        return static_cast<int32_t>(v);
+    }
+};
+
+struct FrameRecord {
+    int16_t width;
+    int16_t height;
+    int32_t size;
+    int16_t x;
+    int16_t y;
+    size_t pixels; // offset of the pixels in the input
+};
+
+struct FrameFile {
+    int32_t version;
+    int16_t fps;
+    int16_t action;
+    int16_t count;
+    int16_t xOffsets[6];
+    int16_t yOffsets[6];
+    int32_t dataOffsets[6];
+    int32_t dataSize;
+    // The frames of each direction; a direction whose offset repeats the one before shares its frames.
+    std::vector<FrameRecord> frames[6];
+};
+
+// True when the bytes make a frame file the engine takes: the 62-byte header, counts and offsets not negative
+// and inside the declared frame data, that data inside the file, and every stored direction's frames (records
+// of width x height pixels, neither negative) following one another from where its offset says, within it.
+bool read_frame_file(const uint8_t* data, size_t size, FrameFile& file)
+{
+    Reader r{data, size, 0};
+    if (!r.has(62))
+        return false;
+    file.version = r.be32();
+    file.fps = r.be16();
+    file.action = r.be16();
+    file.count = r.be16();
+    for (int16_t& v : file.xOffsets)
+        v = r.be16();
+    for (int16_t& v : file.yOffsets)
+        v = r.be16();
+    for (int32_t& v : file.dataOffsets)
+        v = r.be32();
+    file.dataSize = r.be32();
+    if (file.count < 0 || file.dataSize < 0 || static_cast<long long>(file.dataSize) > static_cast<long long>(size) - 62)
+        return false;
+    for (int32_t offset : file.dataOffsets) {
+        if (offset < 0 || offset > file.dataSize)
+            return false;
+    }
+    long long consumed = 0;
+    for (int d = 0; d < 6; d++) {
+        if (d > 0 && file.dataOffsets[d] == file.dataOffsets[d - 1]) {
+            file.frames[d] = file.frames[d - 1];
+            continue;
+        }
+        if (file.dataOffsets[d] != consumed)
+            return false;
+        for (int f = 0; f < file.count; f++) {
+            if (!r.has(12))
+                return false;
+            FrameRecord frame;
+            frame.width = r.be16();
+            frame.height = r.be16();
+            frame.size = r.be32();
+            frame.x = r.be16();
+            frame.y = r.be16();
+            if (frame.width < 0 || frame.height < 0 || frame.size != frame.width * frame.height)
+                return false;
+            consumed += 12 + static_cast<long long>(frame.size);
+            if (consumed > file.dataSize || !r.has(static_cast<size_t>(frame.size)))
+                return false;
+            frame.pixels = r.at;
+            r.at += static_cast<size_t>(frame.size);
+            file.frames[d].push_back(frame);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     test::fuzz_db_open();
@@ -21,23 +125,40 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    FrameFile file;
+    bool whole = read_frame_file(data, size, file);
     test::fuzz_write_input("in.frm", data, size);
     Art* art = load_frame("in.frm");
+    if ((art != nullptr) != whole)
+        __builtin_trap();
     if (art == nullptr)
         return 0;
+    if (art->version != file.version || art->framesPerSecond != file.fps || art->actionFrame != file.action
+        || art->frameCount != file.count || art->dataSize != file.dataSize
+        || art_frame_fps(art) != (file.fps == 0 ? 10 : file.fps) || art_frame_action_frame(art) != file.action
+        || art_frame_max_frame(art) != file.count)
+        __builtin_trap();
+    for (int d = 0; d < 6; d++) {
+        if (art->xOffsets[d] != file.xOffsets[d] || art->yOffsets[d] != file.yOffsets[d]
+            || art->dataOffsets[d] != file.dataOffsets[d])
+            __builtin_trap();
+    }
     int memory = art_memory_size(art);
     unsigned char* start = reinterpret_cast<unsigned char*>(art);
-    unsigned sum = 0;
     for (int d = 0; d < 6; d++) {
-        for (int f = 0; f < art_frame_max_frame(art); f++) {
+        for (int f = 0; f < file.count; f++) {
+            const FrameRecord& want = file.frames[d][f];
             ArtFrame* frame = frame_ptr(art, f, d);
             unsigned char* pixels = art_frame_data(art, f, d);
             if (frame == nullptr || pixels == nullptr)
                 __builtin_trap();
-            if (pixels + frame->size > start + memory || frame->size != frame->width * frame->height)
+            if (pixels + frame->size > start + memory)
                 __builtin_trap();
-            for (int i = 0; i < frame->size; i++)
-                sum += pixels[i];
+            if (frame->width != want.width || frame->height != want.height || frame->size != want.size
+                || frame->x != want.x || frame->y != want.y)
+                __builtin_trap();
+            if (std::memcmp(pixels, data + want.pixels, static_cast<size_t>(want.size)) != 0)
+                __builtin_trap();
         }
     }
     if (save_frame("out.frm", start) != 0)
@@ -64,5 +185,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     mem_free(copy);
     mem_free(art);
-    return static_cast<int>(sum & 0);
+    return 0;
 }

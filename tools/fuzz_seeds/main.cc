@@ -20,6 +20,8 @@
 #include "game/shell/loadsave.h"
 #include "game/shell/options.h"
 #include "game/sound/gmovie.h"
+#include "game/world/art.h"
+#include "game/world/object.h"
 #include "plib/db/db.h"
 #include "int/intextra.h"
 #include "sample_data/sample_set.h"
@@ -30,6 +32,7 @@
 #include "support/automap_writer.h"
 #include "support/bytes.h"
 #include "support/map_writer.h"
+#include "support/object_world.h"
 #include "support/pcx_writer.h"
 #include "support/proto_writer.h"
 #include "support/rules_writer.h"
@@ -325,6 +328,46 @@ void add_slot_list_seeds(std::vector<Seed>& out)
     out.push_back({"save_slot_list_fuzz/cut.dat", cut});
 }
 
+// A saved copy that loads whole in the fuzz targets' object world, every header field, variable and object
+// record field its own value, so that a field read or written in another's place shows.
+void add_map_seeds(std::vector<Seed>& out)
+{
+    MapSpec map;
+    map.name = "FIELDS.SAV";
+    map.savedCopy = true;
+    map.enteringTile = 20102;
+    map.enteringRotation = 3;
+    map.index = 5;
+    map.lastVisitTime = 1234;
+    map.globals = {4, -5};
+    map.locals = {6};
+    map.squares[0] = flat_squares(WORLD_TILE_FLOOR);
+    map.squares[0][17] = square_word(WORLD_TILE_FLOOR, 2, 0x3, 0x1);
+    map.squares[1] = flat_squares(1);
+    map.squares[1][9999] = square_word(7, 8);
+    ObjSpec tree = ObjSpec()
+                       .with_id(21)
+                       .with_tile(20305)
+                       .with_x(3)
+                       .with_y(-2)
+                       .with_rotation(2)
+                       .with_fid(art_id(OBJ_TYPE_SCENERY, WORLD_SCENERY_TREE, 0, 0, 0))
+                       .with_flags(0x10)
+                       .with_lightDistance(4)
+                       .with_lightIntensity(0x8000)
+                       .with_outline(0x2);
+    ObjSpec wall = ObjSpec()
+                       .with_id(22)
+                       .with_tile(20710)
+                       .with_frame(0)
+                       .with_rotation(4)
+                       .with_fid(art_id(OBJ_TYPE_WALL, WORLD_WALL, 0, 0, 0))
+                       .with_elevation(1);
+    map.objects[0].push_back(tree);
+    map.objects[1].push_back(wall);
+    out.push_back({"map_load_fuzz/fields.map", map_bytes(map)});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -514,6 +557,7 @@ std::vector<Seed> seeds()
     add_save_section_seeds(out);
     add_slot_list_seeds(out);
     add_sfx_cache_seeds(out);
+    add_map_seeds(out);
     return out;
 }
 
