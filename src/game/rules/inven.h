@@ -37,4 +37,10 @@ int inven_wield(Object* critter, Object* item, int right_hand);
 // Takes the item out of the hand; 0, or the result of ending the put-away sequence.
 int inven_unwield(Object* critter, int right_hand);
 
+// A critter holding a lit flare in a hand shines at least as far and as bright as the flare; once no lit
+// flare is marked for its hands any more, it has its own light again (the player's 4 hexes at full
+// intensity, another critter its prototype's). Non-critters are left alone.
+void inven_flare_in_hand(Object* critter, Object* flare);
+void inven_flare_out_of_hand(Object* critter);
+
 } // namespace drovane

@@ -50,6 +50,23 @@ void restore_light(Object* critter)
     }
 }
 
+bool is_critter(Object* object)
+{
+    return object != nullptr && pid_type(object->pid) == OBJ_TYPE_CRITTER;
+}
+
+// A lit flare still marked for a hand in the critter's own list.
+bool holds_lit_flare(Object* critter)
+{
+    for (int i = 0; i < critter->inventory.length; i++) {
+        Object* item = critter->inventory.items[i].item;
+        if (item->pid == PID_FLARE_LIT && (item->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND)) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int critter_fid(Object* critter, int index, int anim, int weapon_code)
 {
     return art_id(OBJ_TYPE_CRITTER, index, anim, weapon_code, critter->rotation);
@@ -106,7 +123,7 @@ int inven_wield(Object* critter, Object* item, int right_hand)
     }
     item->flags |= right_hand != 0 ? OBJECT_IN_RIGHT_HAND : OBJECT_IN_LEFT_HAND;
     if (item->pid == PID_FLARE_LIT) {
-        set_light(critter, std::max(critter->lightDistance, item->lightDistance), std::max(critter->lightIntensity, item->lightIntensity));
+        inven_flare_in_hand(critter, item);
     }
     if (is_active_hand(critter, right_hand)) {
         if (fid_weapon_code(critter->fid) != 0) {
@@ -129,6 +146,9 @@ int inven_unwield(Object* critter, int right_hand)
     Object* item = right_hand != 0 ? inven_right_hand(critter) : inven_left_hand(critter);
     if (item != nullptr) {
         item->flags &= ~(right_hand != 0 ? OBJECT_IN_RIGHT_HAND : OBJECT_IN_LEFT_HAND);
+        if (item->pid == PID_FLARE_LIT) {
+            inven_flare_out_of_hand(critter);
+        }
     }
     if (is_active_hand(critter, right_hand) && fid_weapon_code(critter->fid) != 0) {
         register_begin(ANIMATION_REQUEST_RESERVED);
@@ -137,6 +157,21 @@ int inven_unwield(Object* critter, int right_hand)
         return register_end();
     }
     return 0;
+}
+
+void inven_flare_in_hand(Object* critter, Object* flare)
+{
+    if (is_critter(critter)) {
+        set_light(critter, std::max(critter->lightDistance, flare->lightDistance),
+                  std::max(critter->lightIntensity, flare->lightIntensity));
+    }
+}
+
+void inven_flare_out_of_hand(Object* critter)
+{
+    if (is_critter(critter) && !holds_lit_flare(critter)) {
+        restore_light(critter);
+    }
 }
 
 } // namespace drovane

@@ -376,6 +376,10 @@ int item_add_force(Object* owner, Object* item, int quantity)
         owner->flags |= OBJECT_TRANS_GLASS;
         item_refresh_bounds(owner);
     }
+    // Back in a hand (the screens put their held items back so), a lit flare lights its holder again.
+    if (item->pid == PID_FLARE_LIT && (item->flags & HELD_FLAGS) != 0) {
+        inven_flare_in_hand(owner, item);
+    }
     item->owner = owner;
     return 0;
 }
@@ -434,6 +438,12 @@ int item_remove_mult(Object* owner, Object* item, int quantity)
     item->owner = nullptr;
     if (held && (item->pid == PID_STEALTH_DEVICE || item->pid == PID_STEALTH_DEVICE_ON)) {
         item_stealth_off(holder, item);
+    }
+    // Whichever way it goes (dropped, given, put in a bag, burnt out, destroyed), a lit flare out of the hand
+    // takes its light from the holder. A screen that holds it out of the list only for a while puts it back
+    // marked, which lights the holder again.
+    if (held && item->pid == PID_FLARE_LIT) {
+        inven_flare_out_of_hand(owner);
     }
     return 0;
 }

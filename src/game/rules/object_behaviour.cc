@@ -130,6 +130,9 @@ int light_flare(Object* item)
         tile_refresh_rect(&rect, item->elevation);
     if (obj_set_light(item, 8, 0x10000, &rect) == 0 && item->owner == nullptr)
         tile_refresh_rect(&rect, item->elevation);
+    // Struck in the hand, it lights its holder as it would have, wielded lit.
+    if ((item->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND)) != 0)
+        inven_flare_in_hand(item->owner, item);
     queue_add(72000, item, nullptr, EVENT_TYPE_FLARE);
     return 0;
 }
