@@ -55,7 +55,7 @@ protected:
         num_map_local_vars = 0;
     }
 
-    // A critter of its own prototype on the map.
+    // A critter of its own prototype on the map, or off it for tile -1.
     Object* critter(int pid, int tile = 20200)
     {
         Proto* proto = nullptr;
@@ -71,7 +71,9 @@ protected:
         }
         Object* object = nullptr;
         EXPECT_EQ(obj_new(&object, art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0), pid), 0);
-        EXPECT_EQ(obj_move_to_tile(object, tile, 0, nullptr), 0);
+        if (tile != -1) {
+            EXPECT_EQ(obj_move_to_tile(object, tile, 0, nullptr), 0);
+        }
         object->sid = -1;
         return object;
     }
@@ -173,6 +175,34 @@ TEST_F(Party, RemovingMovesTheLastEntryIntoTheGap)
     EXPECT_EQ(partyMemberRemove(obj_dude), -1);
     EXPECT_EQ(partyMemberRemove(b), -1);
     EXPECT_EQ(partyMemberRemove(nullptr), -1);
+}
+
+// The objects' shut-down ends the party and takes the members along with the player, though no emptying of the
+// world may remove them: each goes the one way every object goes, items and script included. A member left in a
+// list would be lost unfreed when the objects start again.
+TEST_F(Party, TheObjectsShutDownDestroysEveryMember)
+{
+    Object* scripted = critter(0x1000001);
+    script_for(scripted, {7});
+    Object* carrier = critter(0x1000002, 20202);
+    ObjectHandle item = obj_handle(carried_item(carrier));
+    // One off the map too.
+    Object* floating = critter(0x1000003, -1);
+    std::vector<ObjectHandle> members;
+    for (Object* member : {scripted, carrier, floating}) {
+        ASSERT_EQ(partyMemberAdd(member), 0);
+        members.push_back(obj_handle(member));
+    }
+    ASSERT_EQ(partyMemberCount, 4);
+    const int sid = scripted->sid;
+    ASSERT_EQ(scr_ptr(sid, nullptr), 0);
+    obj_exit();
+    for (ObjectHandle member : members) {
+        EXPECT_EQ(obj_from_handle(member), nullptr);
+    }
+    EXPECT_EQ(obj_from_handle(item), nullptr);
+    EXPECT_EQ(scr_ptr(sid, nullptr), -1);
+    EXPECT_EQ(partyMemberCount, 1);
 }
 
 TEST_F(Party, APreparedPartyRefusesChangesAndLogsThem)

@@ -1,5 +1,5 @@
 // Object module start-up and shut-down: the drawing tables, the player and the see-through mask.
-// Up the layers: start-up brings up the player's script and the party it heads.
+// Up the layers: start-up brings up the player's script and the party it heads; shut-down ends the party.
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
@@ -248,6 +248,9 @@ void obj_exit()
     if (!objInitialized) {
         return;
     }
+    // The party ends with the objects that started it: its members, kept through every emptying of the world,
+    // would stay in the lists, to be dropped unfreed when the lists start again, and their scripts with them.
+    partyMemberClear();
     if (obj_dude != nullptr) {
         obj_dude->flags &= ~OBJECT_NO_REMOVE;
     }
