@@ -101,6 +101,7 @@ void noShowFrame(SDL_Surface*, int, int, int, int, int, int, int, int)
 MovieLibMallocFunc gMovieLibMallocProc = defaultMalloc;
 MovieLibFreeFunc gMovieLibFreeProc = defaultFree;
 MovieLibReadFunc gMovieLibReadProc = nullptr;
+MovieLibWaitBreakFunc gMovieLibWaitBreakProc = nullptr;
 MovieLibPaletteEntriesFunc gMovieLibPaletteProc = nullptr;
 MovieLibShowFrameFunc _sf_ShowFrame = noShowFrame;
 
@@ -139,6 +140,9 @@ void waitUntil(int64_t deadline)
     deadline = std::min(deadline, start + _sync_wait_left);
     while (nowMicros() < deadline) {
         platform_delay(1);
+        if (gMovieLibWaitBreakProc != nullptr && gMovieLibWaitBreakProc()) {
+            break;
+        }
     }
     spendWait(start);
 }
@@ -397,6 +401,9 @@ void audioStartRecord()
         }
         waited = true;
         platform_delay(1);
+        if (gMovieLibWaitBreakProc != nullptr && gMovieLibWaitBreakProc()) {
+            break;
+        }
         if (!pollAudio(&status, &play)) {
             spendWait(startedMicros);
             return;
@@ -627,6 +634,11 @@ void movieLibSetMemoryProcs(MovieLibMallocFunc mallocProc, MovieLibFreeFunc free
     gMovieLibFreeProc = freeProc != nullptr ? freeProc : defaultFree;
 }
 
+void movieLibSetWaitBreakProc(MovieLibWaitBreakFunc proc)
+{
+    gMovieLibWaitBreakProc = proc;
+}
+
 void movieLibSetReadProc(MovieLibReadFunc proc)
 {
     gMovieLibReadProc = proc;
@@ -791,6 +803,12 @@ void _MVE_rmEndMovie()
     if (_rm_active) {
         stopMovie();
     }
+}
+
+void movieLibAbort()
+{
+    _sync_active = false;
+    _MVE_rmEndMovie();
 }
 
 void _MVE_ReleaseMem()

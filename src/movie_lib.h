@@ -39,6 +39,11 @@ using MovieLibPaletteEntriesFunc = void (*)(unsigned char* palette, int first, i
 using MovieLibShowFrameFunc = void (*)(SDL_Surface* surface, int rowBytes, int height, int left, int top,
     int width, int regionHeight, int x, int y);
 
+// Asked at every millisecond a step waits: true ends the wait at once (the player wants the movie to stop, and
+// the caller's loop should see it now rather than a frame period later). Null asks nothing.
+using MovieLibWaitBreakFunc = bool (*)();
+void movieLibSetWaitBreakProc(MovieLibWaitBreakFunc proc);
+
 void movieLibSetMemoryProcs(MovieLibMallocFunc mallocProc, MovieLibFreeFunc freeProc);
 void movieLibSetReadProc(MovieLibReadFunc proc);
 void movieLibSetPaletteEntriesProc(MovieLibPaletteEntriesFunc proc);
@@ -64,6 +69,9 @@ int _MVE_rmPrepMovie(void* handle, int dx, int dy, int track);
 int _MVE_rmStepMovie();
 void _MVE_rmFrameCounts(int* frames, int* dropped);
 void _MVE_rmEndMovie();
+// Ends the active movie at once, without holding its frame for the rest of the frame's period: the player
+// stopped it.
+void movieLibAbort();
 void _MVE_ReleaseMem();
 
 // Inspection for tests and the player: the engine buffer (-1 for none) and the palette table.

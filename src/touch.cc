@@ -244,6 +244,11 @@ void touch_process_gesture()
             tap.state = kEnded;
             tap.numberOfTouches = endedCount;
             average_current(ended, endedCount, &tap.x, &tap.y);
+            tap.time = 0;
+            for (int i = 0; i < endedCount; i++) {
+                tap.time = touches[ended[i]].currentTimestamp > tap.time ? touches[ended[i]].currentTimestamp
+                                                                         : tap.time;
+            }
             push_gesture(&tap);
         }
         currentGesture.type = kUnrecognized;
@@ -275,12 +280,18 @@ void touch_process_gesture()
         if (type != kUnrecognized) {
             currentGesture.type = type;
             currentGesture.state = kBegan;
+            currentGesture.time = get_time();
             currentGesture.numberOfTouches = activeCount;
             currentGesture.x = currentX;
             currentGesture.y = currentY;
             push_gesture(&currentGesture);
         }
     }
+}
+
+bool touch_has_gesture()
+{
+    return gestureCount > 0;
 }
 
 bool touch_get_gesture(Gesture* gesture)

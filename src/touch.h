@@ -27,6 +27,7 @@ struct Gesture {
     int32_t numberOfTouches;
     int32_t x; // average finger position, screen pixels
     int32_t y;
+    uint32_t time; // when the platform took the fingers' last change
 };
 
 constexpr int TOUCH_MAX_FINGERS = 10;
@@ -37,6 +38,7 @@ void touch_handle_start(SDL_TouchFingerEvent* event);
 void touch_handle_move(SDL_TouchFingerEvent* event);
 void touch_handle_end(SDL_TouchFingerEvent* event);
 void touch_process_gesture();
+bool touch_has_gesture();
 // Takes the newest waiting gesture; false when none waits.
 bool touch_get_gesture(Gesture* gesture);
 // Forgets every finger and gesture.

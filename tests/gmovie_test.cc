@@ -232,8 +232,8 @@ void countFrame(unsigned char*, int, int, int, int, int, int, int)
     }
 }
 
-// A key, a mouse click (press and release) or a finger lifted ends the movie at the next pass; a movie nobody
-// touches plays all its 30 frames, also after the click that started it.
+// A key, a mouse press (its release stays silent after the hand-over) or a finger lifted ends the movie at the
+// next pass; a movie nobody touches plays all its 30 frames, also after the click that started it.
 TEST_F(GMovieTest, AKeyAClickOrATouchEndsTheMovie)
 {
     file("art/cuts/intro.mve", small_movie(30));
@@ -246,8 +246,8 @@ TEST_F(GMovieTest, AKeyAClickOrATouchEndsTheMovie)
     const Case cases[] = {
         { "untouched", nullptr, 30 },
         { "key", [&](int f) { if (f == 3) input.key_tap(SDL_SCANCODE_SPACE); }, 3 },
-        { "click", [&](int f) { if (f == 3) input.mouse_left(true); if (f == 5) input.mouse_left(false); }, 5 },
-        { "press held", [&](int f) { if (f == 3) input.mouse_left(true); }, 30 },
+        { "click", [&](int f) { if (f == 3) input.mouse_left(true); if (f == 5) input.mouse_left(false); }, 3 },
+        { "press held", [&](int f) { if (f == 3) input.mouse_left(true); }, 3 },
         { "touch", [&](int f) { if (f == 3) input.finger_down(1, 0.5f, 0.5f); if (f == 4) input.finger_up(1, 0.5f, 0.5f); }, 4 },
     };
     movieSetCaptureFrameFunc(countFrame);

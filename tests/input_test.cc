@@ -465,30 +465,28 @@ TEST_F(InputTest, TextInputSwitches)
     EXPECT_EQ(driver.text_input_calls(), 2);
 }
 
-// A screen ends and flushes: what was typed before, and what the player gives until the next screen's first
-// read (while it is drawn or fades in), is gone; a code the program queues for the next screen stays, and a key
-// pressed after that read works.
-TEST_F(InputTest, FlushDropsEverythingUntilTheNextReadAndNothingAfter)
+// A screen ends on 'i' and flushes: codes queued for it go, but what the player gives after 'i' reaches the next
+// screen in order, whether the keyboard already took it, the platform still holds it or it comes while the next
+// screen is made (before and after its first read); only the quick repeat of 'i' the platform holds is dropped.
+// A code the program queues for the next screen stays.
+TEST_F(InputTest, FlushKeepsWhatThePlayerGivesButTheEndingKeysRepeat)
 {
+    driver.set_double_click_time(500);
+    driver.key_tap(SDL_SCANCODE_I);
+    EXPECT_EQ(get_input(), 'i');
     VXW_add_input_buffer(500);
-    driver.key_tap(SDL_SCANCODE_A);       // still with the platform
-    KeyboardData b = {5, 1};              // in the keyboard's buffer, not yet a code
+    KeyboardData b = {5, 1};              // 'b', in the keyboard's buffer, not yet a code
     kb_simulate_key(&b);
+    driver.advance(100);
+    driver.key_tap(SDL_SCANCODE_I);       // the quick repeat, still with the platform
+    driver.key_tap(SDL_SCANCODE_A);       // likewise
     flush_all_input();
     driver.key_tap(SDL_SCANCODE_C);       // while the next screen is made
     VXW_add_input_buffer(502);
     EXPECT_EQ(get_input(), 502);
-    EXPECT_EQ(get_input(), -1);
-    EXPECT_EQ(driver.pending_events(), 0u);
-    EXPECT_EQ(keys[4], 0);
-    EXPECT_EQ(keys[5], 0);
-    EXPECT_EQ(keys[6], 0);
-
     driver.key_tap(SDL_SCANCODE_D);
-    EXPECT_EQ(get_input(), 'd');
-    VXW_add_input_buffer(501);
-    EXPECT_EQ(get_input(), 501);
-    EXPECT_EQ(get_input(), -1);
+    EXPECT_EQ(driver.run(6), (std::vector<int>{'b', 'a', 'c', 'd'}));
+    EXPECT_EQ(driver.pending_events(), 0u);
 }
 
 // A key held across a flush counts as up and does not repeat, neither by the program's repeat nor by the
@@ -562,10 +560,10 @@ SDL_Event button_event(uint32_t type, int button)
     return event;
 }
 
-// Mouse buttons around a flush, left and right alike: one held through it, one pressed while the next screen
-// is made and still down at its first read, and a click (press and release) made then, report nothing at all:
-// no press, hold, repeat or release. The next click after them is reported.
-TEST_F(InputTest, ButtonsAroundAFlushReportNothingUntilTheNextClick)
+// Mouse buttons around a flush, left and right alike: one held through it reports nothing at all (no press,
+// hold, repeat or release) until let go; one pressed while the next screen is made, or clicked then (press and
+// release between two reads), is that screen's. The next click after them is reported.
+TEST_F(InputTest, AButtonHeldThroughAFlushIsSilentButOnePressedAfterActs)
 {
     struct Case {
         const char* what;
@@ -593,6 +591,8 @@ TEST_F(InputTest, ButtonsAroundAFlushReportNothingUntilTheNextClick)
             }
         };
         int down_bit = left ? MOUSE_EVENT_LEFT_BUTTON_DOWN : MOUSE_EVENT_RIGHT_BUTTON_DOWN;
+        int up_bit = left ? MOUSE_EVENT_LEFT_BUTTON_UP : MOUSE_EVENT_RIGHT_BUTTON_UP;
+        int held_bit = left ? MOUSE_EVENT_LEFT_BUTTON_REPEAT : MOUSE_EVENT_RIGHT_BUTTON_REPEAT;
         if (c.held_before) {
             set(true);
             get_input();
@@ -608,17 +608,22 @@ TEST_F(InputTest, ButtonsAroundAFlushReportNothingUntilTheNextClick)
             driver.push(button_event(SDL_MOUSEBUTTONUP, c.button));
         }
         std::vector<int> seen;
-        for (int i = 0; i < 4; i++) {
+        for (int i = 0; i < 2; i++) {
             driver.advance(300);
             seen.push_back(get_input());
             seen.push_back(mouse_get_buttons());
         }
         set(false);
-        for (int i = 0; i < 2; i++) {
-            seen.push_back(get_input());
-            seen.push_back(mouse_get_buttons());
+        seen.push_back(get_input());
+        seen.push_back(mouse_get_buttons());
+        if (c.held_before) {
+            EXPECT_EQ(seen, (std::vector<int>{-1, 0, -1, 0, -1, 0}));
+        } else if (c.pressed_after) {
+            EXPECT_EQ(seen,
+                (std::vector<int>{INPUT_MOUSE, down_bit, INPUT_MOUSE, held_bit | down_bit, INPUT_MOUSE, up_bit}));
+        } else {
+            EXPECT_EQ(seen, (std::vector<int>{INPUT_MOUSE, down_bit, INPUT_MOUSE, up_bit, -1, 0}));
         }
-        EXPECT_EQ(seen, (std::vector<int>{-1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0}));
 
         driver.push(button_event(SDL_MOUSEBUTTONDOWN, c.button));
         EXPECT_EQ(get_input(), INPUT_MOUSE);
@@ -712,6 +717,141 @@ TEST_F(InputTest, ASecondPressOfTheKeyOrButtonThatEndedAScreenIsThatScreens)
         }
         drain();
     }
+}
+
+// After a screen ended on a press, only that press's first repeat is the ended screen's: a hurried key's third
+// press, or a click the platform counts as the third of a run, acts however quick, as does every later one.
+TEST_F(InputTest, OnlyTheFirstRepeatOfTheEndingPressIsDropped)
+{
+    driver.set_double_click_time(500);
+    mouse_show();
+    {
+        SCOPED_TRACE("Escape every 150 ms");
+        driver.key_tap(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(get_input(), 27);
+        flush_all_input();
+        std::vector<int> seen;
+        for (int i = 0; i < 3; i++) {
+            driver.advance(150);
+            driver.key_tap(SDL_SCANCODE_ESCAPE);
+            seen.push_back(get_input());
+        }
+        EXPECT_EQ(seen, (std::vector<int>{-1, 27, 27}));
+    }
+    {
+        SCOPED_TRACE("clicks at one place every 400 ms, counted as one run");
+        driver.advance(2000);
+        auto click = [&](int clicks) {
+            driver.mouse_button_event(SDL_BUTTON_LEFT, true, clicks);
+            driver.mouse_button_event(SDL_BUTTON_LEFT, false, clicks);
+            int code = get_input();
+            int buttons = mouse_get_buttons();
+            get_input();
+            return code == INPUT_MOUSE && buttons == MOUSE_EVENT_LEFT_BUTTON_DOWN;
+        };
+        EXPECT_TRUE(click(1));
+        flush_all_input();
+        std::vector<bool> acted;
+        for (int clicks = 2; clicks <= 5; clicks++) {
+            driver.advance(400);
+            acted.push_back(click(clicks));
+        }
+        EXPECT_EQ(acted, (std::vector<bool>{false, true, true, true}));
+    }
+}
+
+// The pause hands over as a screen does: the Escape that ends it and its quick repeat stay with it; another key
+// given with that Escape goes on to the screen beneath.
+TEST_F(InputTest, ThePauseEndsThroughTheHandOver)
+{
+    driver.set_double_click_time(500);
+    register_pause('p', open_pause);
+    driver.key_tap(SDL_SCANCODE_P);
+    driver.key_tap(SDL_SCANCODE_ESCAPE);
+    driver.key_tap(SDL_SCANCODE_X);
+    EXPECT_EQ(get_input(), -1);
+    driver.advance(150);
+    driver.key_tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(driver.run(4), (std::vector<int>{'x'}));
+    driver.advance(600);
+    driver.key_tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(driver.run(2), (std::vector<int>{27}));
+    register_pause(-1, nullptr);
+}
+
+// Taps enter the same gate as clicks: a tap that ended a screen and a second tap 150 ms later give nothing; a tap
+// a second after the first presses. Two-finger taps stand for the right button alike.
+TEST_F(InputTest, ASecondTapAfterAScreenEndsIsThatScreens)
+{
+    struct Case {
+        const char* what;
+        int fingers;
+        int down_bit;
+    };
+    const Case cases[] = {
+        {"one finger", 1, MOUSE_EVENT_LEFT_BUTTON_DOWN},
+        {"two fingers", 2, MOUSE_EVENT_RIGHT_BUTTON_DOWN},
+    };
+    driver.set_double_click_time(500);
+    mouse_show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        auto tap = [&] {
+            for (int f = 0; f < c.fingers; f++) {
+                driver.finger_down(f + 1, 0.5f, 0.5f);
+            }
+            for (int f = 0; f < c.fingers; f++) {
+                driver.finger_up(f + 1, 0.5f, 0.5f);
+            }
+            int code = get_input();
+            int buttons = mouse_get_buttons();
+            get_input();
+            return code == INPUT_MOUSE && buttons == c.down_bit;
+        };
+        EXPECT_TRUE(tap());
+        flush_all_input();
+        EXPECT_EQ(get_input(), -1); // the next screen's first read
+        driver.advance(150);
+        EXPECT_FALSE(tap()) << "the second tap pressed";
+        driver.advance(850);
+        EXPECT_TRUE(tap()) << "the tap a second later was lost";
+    }
+}
+
+// With the pointer hidden (a movie), a click quicker than a read shows in the buttons the gate lets through for
+// that read; the quick repeat of the click that ended the screen before does not, nor does a button held from it.
+TEST_F(InputTest, ClicksWhileThePointerIsHiddenGoThroughTheGate)
+{
+    driver.set_double_click_time(500);
+    mouse_show();
+    driver.mouse_button_event(SDL_BUTTON_LEFT, true, 1);
+    driver.mouse_left(true);
+    EXPECT_EQ(get_input(), INPUT_MOUSE);
+    flush_all_input();
+    mouse_hide();
+    std::vector<int> seen;
+    auto read = [&] {
+        get_input();
+        seen.push_back(mouse_hidden_buttons());
+    };
+    read();                 // held from the click that ended the screen
+    driver.mouse_left(false);
+    read();
+    driver.advance(100);
+    driver.mouse_button_event(SDL_BUTTON_LEFT, true, 2);
+    driver.mouse_button_event(SDL_BUTTON_LEFT, false, 2);
+    read();                 // its quick repeat
+    read();
+    driver.advance(100);
+    driver.mouse_button_event(SDL_BUTTON_LEFT, true, 3);
+    driver.mouse_button_event(SDL_BUTTON_LEFT, false, 3);
+    read();                 // a click after it
+    read();
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, MOUSE_STATE_LEFT_BUTTON_DOWN, 0}));
+    mouse_show();
+    get_input();
+    EXPECT_EQ(mouse_hidden_buttons(), 0);
 }
 
 TEST(InputInitTest, FailingPlatformFailsInit)

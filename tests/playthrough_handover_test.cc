@@ -27,6 +27,7 @@
 #include "game/shell/gmouse.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/palette.h"
 #include "int/movie.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
@@ -160,6 +161,38 @@ public:
     }
     // A click where the pointer is: pressed (the clock marked there) and let go two passes later.
     Hands& click() { return left(true).mark().passes(2).left(false); }
+    // A click where the pointer is as the platform gives it: the button's state with its press and release
+    // events, the press counted as the `clicks`th quick click at that place; pressed (the clock marked there)
+    // and let go two passes later.
+    Hands& counted_click(int clicks)
+    {
+        auto press = [this, clicks](bool down) {
+            return [this, clicks, down] {
+                input_.mouse_left(down);
+                input_.mouse_button_event(SDL_BUTTON_LEFT, down, clicks);
+                return true;
+            };
+        };
+        return then(press(true)).mark().passes(2).then(press(false));
+    }
+    // A click quicker than a frame: its press and release come in one pump, and the button is never seen down.
+    Hands& quick_click()
+    {
+        return then([this] {
+            input_.mouse_button_event(SDL_BUTTON_LEFT, true, 1);
+            input_.mouse_button_event(SDL_BUTTON_LEFT, false, 1);
+            return true;
+        });
+    }
+    // A one-finger tap (down and up within a pump), the clock marked there; taps press where the pointer is.
+    Hands& touch_tap()
+    {
+        return then([this] {
+            input_.finger_down(1, 0.5f, 0.5f);
+            input_.finger_up(1, 0.5f, 0.5f);
+            return true;
+        }).mark();
+    }
 
     void tick()
     {
@@ -226,17 +259,19 @@ struct MenuCase {
     int opener;    // the menu's key that starts the screen
     bool movie;    // the screen is a movie: the Escape comes once it plays
     Second second;
+    bool stays;    // the second Escape is within the double-click time of the first: the menu stays
 };
 
 // Credits and the intro movie started from the menu, ended by Escape and a second Escape: the menu that comes
-// back stays up until an Escape given once it reads input ends the program.
+// back stays up until an Escape given once it reads input ends the program. Credits close slowly: their menu
+// fades in past the double-click time, and an Escape given then is the menu's and ends the program.
 TEST(PlaythroughHandover, ASecondEscapeAfterCreditsOrAMovieLeavesTheMenuUp)
 {
     const MenuCase cases[] = {
-        {"credits, at once", kScanC, false, Second::AtOnce},
-        {"credits, as the menu fades in", kScanC, false, Second::MenuFadesIn},
-        {"intro, at once", kScanI, true, Second::AtOnce},
-        {"intro, as the menu fades in", kScanI, true, Second::MenuFadesIn},
+        {"credits, at once", kScanC, false, Second::AtOnce, true},
+        {"credits, as the menu fades in", kScanC, false, Second::MenuFadesIn, false},
+        {"intro, at once", kScanI, true, Second::AtOnce, true},
+        {"intro, as the menu fades in", kScanI, true, Second::MenuFadesIn, true},
     };
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,8 +303,12 @@ TEST(PlaythroughHandover, ASecondEscapeAfterCreditsOrAMovieLeavesTheMenuUp)
         play.observe([&] { hands.tick(); });
         EXPECT_EQ(play.run(20000), 0);
         EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
-        EXPECT_TRUE(menu_stayed) << "the program left at step " << hands.at();
-        EXPECT_TRUE(hands.done());
+        if (c.stays) {
+            EXPECT_TRUE(menu_stayed) << "the program left at step " << hands.at();
+            EXPECT_TRUE(hands.done());
+        } else {
+            EXPECT_FALSE(menu_stayed) << "the second Escape was lost";
+        }
     }
 }
 
@@ -845,6 +884,265 @@ TEST(PlaythroughHandover, AButtonHeldThroughAQuickLoadWalksNobody)
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(tile_loaded, WORLD_ENTRANCE);
     EXPECT_FALSE(moved_after_load) << "the button let go after the load walked the player";
+}
+
+struct IntroCase {
+    const char* what;
+    bool click;  // a quick click, else Escape
+};
+
+// The intro started from the menu, ended a second into it by Escape or by a click quicker than a frame (the
+// pointer is hidden while it plays): it stops there, not at its end three seconds in, and the menu comes back.
+TEST(PlaythroughHandover, TheIntroFromTheMenuEndsOnEscapeOrAClickASecondIn)
+{
+    const IntroCase cases[] = {
+        {"Escape", false},
+        {"a click", true},
+    };
+    for (const IntroCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        uint32_t started = 0;
+        uint32_t ended = 0;
+        Hands hands(play);
+        hands.until(menu_reads).passes(5).tap(kScanI).until(moviePlaying).then([&] {
+            started = play.input().now();
+            return true;
+        }).mark().since_mark(1000);
+        if (c.click) {
+            hands.quick_click();
+        } else {
+            hands.tap(SDL_SCANCODE_ESCAPE);
+        }
+        hands.until([&] {
+                 if (moviePlaying()) {
+                     return false;
+                 }
+                 ended = play.input().now();
+                 return true;
+             })
+            .until(menu_reads).passes(5).tap(SDL_SCANCODE_ESCAPE);
+        play.observe([&] { hands.tick(); });
+        EXPECT_EQ(play.run(20000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        ASSERT_NE(started, 0u);
+        EXPECT_LT(ended - started, 1500u) << "the intro played on";
+    }
+}
+
+// The fade in progress when a step gave its key ended after it: the key came while the screen faded in.
+class FadeWatch {
+public:
+    bool given() const { return given_ != 0; }
+    // Marks the moment a key is given, with the end of the last fade before it.
+    void give(uint32_t now)
+    {
+        given_ = now;
+        fade_before_ = palette_fade_end_time();
+    }
+    // The key was given before the next fade's end.
+    bool within_fade() const { return given_ != 0 && palette_fade_end_time() != fade_before_
+        && palette_fade_end_time() >= given_; }
+
+private:
+    uint32_t given_ = 0;
+    uint32_t fade_before_ = 0;
+};
+
+// 'T' pressed as the selection screen fades in after N takes the character and starts the game; 'i' pressed
+// as the start map fades in after it opens the inventory. Neither needs a second press.
+TEST(PlaythroughHandover, AKeyGivenWhileTheNextScreenFadesInReachesIt)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    FadeWatch take;
+    FadeWatch inventory;
+    bool take_in_fade = false;
+    bool inventory_in_fade = false;
+    bool started = false;
+    bool inventory_opened = false;
+    Hands hands(play);
+    hands.until(menu_reads).passes(5).tap(SDL_SCANCODE_N)
+        .until([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
+        .then([&] {
+            take.give(play.input().now());
+            return true;
+        })
+        .tap(SDL_SCANCODE_T)
+        .then([&] { return take_in_fade = take.within_fade(); })
+        .until([&] { return started = in_start_map(); })
+        .then([&] {
+            inventory.give(play.input().now());
+            return true;
+        })
+        .tap(kScanI)
+        .then([&] { return inventory_in_fade = inventory.within_fade(); })
+        .passes(60)
+        .then([&] {
+            inventory_opened = !map_alone();
+            return true;
+        })
+        .tap(SDL_SCANCODE_ESCAPE).until(map_alone).passes(20);
+    leave(hands);
+    play.observe([&] { hands.tick(); });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_TRUE(take_in_fade);
+    EXPECT_TRUE(started) << "'T' given while the selection screen faded in was lost";
+    EXPECT_TRUE(inventory_in_fade);
+    EXPECT_TRUE(inventory_opened) << "'i' given while the map faded in was lost";
+}
+
+// The inventory's DONE clicked, then clicked on at the same place every 0.4 s, the platform counting each as the
+// next quick click of one run: the first, within the double-click time, belongs to DONE; the next walks.
+TEST(PlaythroughHandover, OnlyTheFirstQuickClickAfterAScreenEndsIsDropped)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    int tile_before = -1;
+    bool moved_early = false;
+    bool moved = false;
+    bool watch = false;
+    Hands hands(play);
+    new_game(hands)
+        .tap(kScanI)
+        .until([] { return !map_alone(); })
+        .then([&] {
+            tile_before = obj_dude->tile;
+            return true;
+        })
+        .passes(5).point_to(button_point(KEY_CODE_ESCAPE)).passes(2)
+        .counted_click(1).then([&] { return watch = true; })
+        .since_mark(400).counted_click(2)
+        .since_mark(400)
+        .then([&] {
+            moved_early = obj_dude->tile != tile_before || combat_running();
+            return true;
+        })
+        .counted_click(3).since_mark(400).counted_click(4)
+        .passes(200)
+        .then([&] {
+            watch = false;
+            return true;
+        })
+        .until([] { return !combat_running(); });
+    leave(hands);
+    play.observe([&] {
+        hands.tick();
+        if (watch && obj_dude != nullptr) {
+            moved = moved || obj_dude->tile != tile_before;
+        }
+    });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_FALSE(moved_early) << "the click 0.4 s after DONE acted";
+    EXPECT_TRUE(moved) << "the clicks 0.8 s and 1.2 s after DONE were dropped";
+}
+
+// The pause window stands over the map above its middle.
+bool pause_up()
+{
+    return obj_dude != nullptr && win_get_top_win(320, 180) != display_win;
+}
+
+// The pause (Ctrl-P) ended by Escape, and Escape again 150 ms later: the second stays with the pause, so the map
+// opens no options menu.
+TEST(PlaythroughHandover, AnEscapeAfterThePauseEndsOpensNoMenu)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    bool paused = false;
+    bool watch = false;
+    bool closed = false;
+    bool options_opened = false;
+    bool alone_after = false;
+    Hands hands(play);
+    new_game(hands)
+        .ctrl_tap(SDL_SCANCODE_P)
+        .until([&] { return paused = pause_up(); })
+        .passes(5).mark().tap(SDL_SCANCODE_ESCAPE)
+        .then([&] { return watch = true; })
+        .since_mark(150).tap(SDL_SCANCODE_ESCAPE)
+        .passes(40)
+        .then([&] {
+            watch = false;
+            alone_after = map_alone();
+            return true;
+        });
+    leave(hands);
+    play.observe([&] {
+        hands.tick();
+        if (watch) {
+            closed = closed || (map_alone() && !pause_up());
+            options_opened = options_opened || (closed && top_width() == SHELL_OPTIONS_WIDTH);
+        }
+    });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(options_opened) << "the second Escape opened the options menu";
+    EXPECT_TRUE(alone_after);
+}
+
+// The inventory's DONE tapped with the pointer on it, and tapped again 150 ms later: the second tap is DONE's,
+// so the player stays; a tap there a second after the first walks him.
+TEST(PlaythroughHandover, ASecondTapOnDoneIsItsButATapASecondLaterActs)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    int tile_before = -1;
+    bool closed = false;
+    bool moved_early = false;
+    bool moved = false;
+    bool watch = false;
+    Hands hands(play);
+    new_game(hands)
+        .tap(kScanI)
+        .until([] { return !map_alone(); })
+        .then([&] {
+            tile_before = obj_dude->tile;
+            return true;
+        })
+        .passes(5).point_to(button_point(KEY_CODE_ESCAPE)).passes(2)
+        .touch_tap().then([&] { return watch = true; })
+        .since_mark(150).then([] { return true; }).touch_tap()
+        .since_mark(850)
+        .then([&] {
+            moved_early = obj_dude->tile != tile_before || combat_running();
+            return true;
+        })
+        .touch_tap()
+        .passes(200)
+        .then([&] {
+            watch = false;
+            return true;
+        })
+        .until([] { return !combat_running(); });
+    leave(hands);
+    play.observe([&] {
+        hands.tick();
+        if (watch && obj_dude != nullptr) {
+            closed = closed || map_alone();
+            moved = moved || obj_dude->tile != tile_before;
+        }
+    });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_TRUE(closed) << "the tap did not press DONE";
+    EXPECT_FALSE(moved_early) << "the second tap acted on the map";
+    EXPECT_TRUE(moved) << "the tap a second later did not walk";
 }
 
 } // namespace

@@ -441,6 +441,7 @@ void movieUpdate()
     }
     if ((movieFlags & kMovieStop) != 0) {
         debug_printf("Movie aborted\n");
+        movieLibAbort();
         endMovie();
         return;
     }

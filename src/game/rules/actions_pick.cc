@@ -83,6 +83,7 @@ Object* pick_object(int type, bool includePlayer)
     }
     game_mouse_set_cursor(CURSOR_ARROW);
     game_mouse_3d_on();
+    flush_all_input();
     return picked;
 }
 
@@ -120,10 +121,9 @@ int pick_hex()
             int x = 0;
             int y = 0;
             mouse_get_position(&x, &y);
-            if ((mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0 && in_map_view(x, y)) {
-                return tile_num(x, y, map_elevation);
-            }
-            return -1;
+            bool picked = (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0 && in_map_view(x, y);
+            flush_all_input();
+            return picked ? tile_num(x, y, map_elevation) : -1;
         }
         default:
             break;

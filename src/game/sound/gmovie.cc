@@ -12,6 +12,7 @@
 #include "game/world/palette.h"
 #include "int/movie.h"
 #include "int/window.h"
+#include "movie_lib.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
 #include "plib/vxw/debug.h"
@@ -20,7 +21,6 @@
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
-#include "touch.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,8 +46,6 @@ const char* const movie_list[MOVIE_COUNT] = {
 };
 
 namespace {
-
-constexpr int kGestureEnded = 3;
 
 unsigned char gmovie_played_list[MOVIE_COUNT];
 
@@ -172,50 +170,31 @@ int gmovie_play(int index, int flags)
         game_mouse_set_cursor(0);
         mouse_show();
     }
-    while ((mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_REPEAT | MOUSE_EVENT_RIGHT_BUTTON_REPEAT)) != 0) {
-        mouse_info();
-    }
     mouse_hide();
 
     cycle_disable();
     moviefx_start(path.c_str());
     movieRun(win, path.c_str());
 
-    // A button still down from before the movie (a flush holds it back from the pointer's events, which the
-    // raw state does not know) ends it only once let go and pressed again.
-    int held = 0;
-    int seen = 0;
-    {
-        int x;
-        int y;
-        mouse_get_raw_state(&x, &y, &held);
-        held &= 0x03;
-    }
+    // The pointer is hidden: a click or a tap is read as the buttons the gate lets through, so one held from
+    // before the movie, or the quick repeat of the press that started it, does not end it; any other press does.
+    // The hand-over at the end keeps the button silent until let go.
+    // A frame may stand for long: its wait ends as soon as the player gives something, for the loop to judge.
+    movieLibSetWaitBreakProc(input_press_waiting);
     for (;;) {
         if (!moviePlaying() || game_user_wants_to_quit != QUIT_REQUEST_NONE) {
             break;
         }
-        // The hidden pointer is not read, so its last event bits (the release of the click that chose the
-        // movie) would report mouse activity on every pass: the raw state below judges the mouse instead.
         int code = get_input();
         if (code != -1 && code != INPUT_MOUSE) {
             break;
         }
-        Gesture gesture;
-        if (touch_get_gesture(&gesture) && gesture.state == kGestureEnded) {
-            break;
-        }
-        int x;
-        int y;
-        int buttons;
-        mouse_get_raw_state(&x, &y, &buttons);
-        held &= buttons;
-        seen |= buttons & 0x03 & ~held;
-        if ((seen & 0x03) != 0 && (buttons & 0x03) == 0) {
+        if ((mouse_hidden_buttons() & 0x03) != 0) {
             break;
         }
         movieUpdate();
     }
+    movieLibSetWaitBreakProc(nullptr);
 
     movieStop();
     moviefx_stop();

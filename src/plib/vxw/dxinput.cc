@@ -96,6 +96,7 @@ static int gMouseWheelDeltaY = 0;
 static uint32_t gMousePresses = 0;
 // The platform's click count of the latest press of the left and the right button since the last read.
 static uint8_t gMouseClicks[2] = { 0, 0 };
+static uint32_t gMousePressTimes[2] = { 0, 0 };
 
 // Counts a press of a button with the platform's count of quick clicks; presses the platform makes up from
 // touches are left to the touch gestures.
@@ -108,8 +109,10 @@ static void record_press(const SDL_Event& event)
     gMousePresses |= SDL_BUTTON(event.button.button);
     if (event.button.button == SDL_BUTTON_LEFT) {
         gMouseClicks[0] = event.button.clicks;
+        gMousePressTimes[0] = event.button.timestamp;
     } else if (event.button.button == SDL_BUTTON_RIGHT) {
         gMouseClicks[1] = event.button.clicks;
+        gMousePressTimes[1] = event.button.timestamp;
     }
 }
 
@@ -130,6 +133,8 @@ bool dxinput_init()
     gMousePresses = 0;
     gMouseClicks[0] = 0;
     gMouseClicks[1] = 0;
+    gMousePressTimes[0] = 0;
+    gMousePressTimes[1] = 0;
     return platform->start();
 }
 
@@ -178,8 +183,12 @@ bool dxinput_get_mouse_state(MouseData* data)
     data->buttons[1] = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0 ? 1 : 0;
     data->clicks[0] = gMouseClicks[0];
     data->clicks[1] = gMouseClicks[1];
+    data->times[0] = gMousePressTimes[0];
+    data->times[1] = gMousePressTimes[1];
     gMouseClicks[0] = 0;
     gMouseClicks[1] = 0;
+    gMousePressTimes[0] = 0;
+    gMousePressTimes[1] = 0;
     data->wheelX = gMouseWheelDeltaX;
     data->wheelY = gMouseWheelDeltaY;
     gMouseWheelDeltaX = 0;
@@ -209,17 +218,18 @@ void handleMouseEvent(SDL_Event* event)
     }
 }
 
+bool dxinput_press_waiting()
+{
+    return gMousePresses != 0;
+}
+
 void dxinput_forget_mouse_presses()
 {
     gMousePresses = 0;
     gMouseClicks[0] = 0;
     gMouseClicks[1] = 0;
-}
-
-void dxinput_flush_mouse_buttons()
-{
-    platform->flush_events(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
-    dxinput_forget_mouse_presses();
+    gMousePressTimes[0] = 0;
+    gMousePressTimes[1] = 0;
 }
 
 } // namespace drovane

@@ -13,6 +13,7 @@ struct MouseData {
     int32_t y;
     uint8_t buttons[2]; // left, right; 1 = down
     uint8_t clicks[2];  // the platform's count of quick clicks for a press read here, 0 none or unknown
+    uint32_t times[2];  // when the platform took that press, 0 none or unknown
     int32_t wheelX;
     int32_t wheelY;
 };
@@ -46,9 +47,9 @@ bool dxinput_read_keyboard_buffer(void* data);
 // Collects wheel movement and the presses of buttons; motion and buttons are read as relative state, and a
 // button pressed since the last read counts as down in the next. Each press counts in one read only.
 void handleMouseEvent(SDL_Event* event);
+// Whether a button press was collected since the last read.
+bool dxinput_press_waiting();
 // Drops the presses collected so far (while the pointer is off nothing reads them).
 void dxinput_forget_mouse_presses();
-// Drops the button presses and releases the platform still holds, and those collected so far.
-void dxinput_flush_mouse_buttons();
 
 } // namespace drovane

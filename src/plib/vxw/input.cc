@@ -15,6 +15,7 @@
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
+#include "touch.h"
 
 namespace drovane {
 
@@ -23,16 +24,15 @@ static int input_get = -1;
 static int input_put = 0;
 static int input_mx = -1;
 static int input_my = -1;
-// Set by flush_all_input: the next get_input drops what came in since.
-static bool input_flush_due = false;
 
 struct Press {
     int source; // INPUT_PRESS_* source, -1 none
     uint32_t time;
     int clicks; // the platform's count of quick clicks, 0 unknown
 };
-// The latest press a reader got, and the one that was latest when a screen ended: the second press of a double
-// click or of a hurried key comes after the next screen's first read, so the flush cannot drop it; this does.
+// The latest press a reader got, and the one that was latest when a screen ended. Every press the player gives
+// comes through input_take_press, which drops only the ending press's one repeat; everything else goes on in
+// order, even while the next screen is drawn or fades in.
 static Press last_press = { -1, 0, 0 };
 static Press ending_press = { -1, 0, 0 };
 
@@ -76,7 +76,6 @@ int VXW_input_init(int ignored)
     kb_build_key_map();
     VXW95_clear_time_stamps();
     flush_input_buffer();
-    input_flush_due = false;
     last_press.source = -1;
     ending_press.source = -1;
     input_mx = -1;
@@ -120,49 +119,53 @@ void input_free_bk_list()
     }
 }
 
-// Nothing the player gave so far reaches a reader: the keyboard and the mouse forget it, and the platform's
-// queued presses go unread (never pumped, so a recording holds none of them either).
-static void drop_player_input()
-{
-    kb_clear();
-    dxinput_flush_mouse_buttons();
-    mouse_hold_back_buttons();
-}
-
 void flush_all_input()
 {
-    ending_press = last_press;
-    drop_player_input();
+    // A press since the last hand-over ended this screen; with none, a screen that ends with the one before
+    // keeps that one's press (and a repeat already dropped is not armed again).
+    if (last_press.source != -1) {
+        ending_press = last_press;
+        last_press.source = -1;
+    }
+    // What the screen was given and did not read goes with it; keys and buttons held now stay silent until let
+    // go. The platform's queue is left to the gate: presses in it reach the next screen unless one is the ending
+    // press's repeat.
+    kb_drop_presses();
+    mouse_hold_back_buttons();
     flush_input_buffer();
-    // Again at the next read: what the player gives while the next screen is drawn or faded in is still the old
-    // screen's. Codes the program itself queues meanwhile are for the next screen and stay.
-    input_flush_due = true;
 }
 
-bool input_take_press(int source, int clicks)
+// A press the platform did not stamp, or stamped by another clock, counts from now.
+static uint32_t press_time(uint32_t time)
 {
     uint32_t now = get_time();
+    return time == 0 || time > now ? now : time;
+}
+
+bool input_take_press(int source, int clicks, uint32_t time)
+{
+    time = press_time(time);
     if (ending_press.source == source) {
-        bool quick = elapsed_tocks(now, ending_press.time) < dxinput_platform()->double_click_time();
-        // The platform may count a longer double-click time than it tells: a click it counts as the next of
-        // the ending press's run is that run's.
-        bool counted = clicks >= 2 && (ending_press.clicks == 0 || clicks == ending_press.clicks + 1);
+        ending_press.source = -1;
+        bool quick = elapsed_tocks(time, ending_press.time) < dxinput_platform()->double_click_time();
+        // The platform may count a longer double-click time than it tells: the click it counts as the very next
+        // of the ending press's run is that run's.
+        bool counted = clicks >= 2 && clicks == (ending_press.clicks == 0 ? 2 : ending_press.clicks + 1);
         if (quick || counted) {
-            ending_press.clicks = clicks;
             return false;
         }
     }
     ending_press.source = -1;
-    last_press = Press { source, now, clicks };
     return true;
+}
+
+void input_note_press(int source, int clicks, uint32_t time)
+{
+    last_press = Press { source, press_time(time), clicks };
 }
 
 InputCode get_input()
 {
-    if (input_flush_due) {
-        input_flush_due = false;
-        drop_player_input();
-    }
     VXW95_process_message();
 
     if (!VXW95_isActive) {
@@ -197,6 +200,12 @@ InputCode get_input()
     }
 
     return VXW_check_menu_bars(-1);
+}
+
+bool input_press_waiting()
+{
+    VXW95_process_message();
+    return kb_has_key() || dxinput_press_waiting() || touch_has_gesture();
 }
 
 static void bk_walk()
@@ -272,6 +281,8 @@ static void run_pause()
 
     game_paused = false;
     win_delete(win);
+    // The key that ended the pause, and its quick repeat, stay with it.
+    flush_all_input();
 }
 
 void VXW_add_input_buffer(int code)

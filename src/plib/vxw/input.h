@@ -49,13 +49,17 @@ InputCode get_input();
 void process_bk();
 void VXW_add_input_buffer(int code);
 void flush_input_buffer();
-// A screen that ends on a key or a click calls this as it hands over to the next. The queue is emptied, and
-// everything the player types or clicks until the next get_input is dropped there, before the pump: events the
-// platform still holds, the keyboard's buffer and key state. Mouse buttons down at the next read report nothing
-// until let go, and keys held now stay silent until pressed again, so a key or click meant for the old screen
-// never acts on the new.
+// A screen or a modal loop that ends on a key, a click or a tap calls this as it hands over to the next. The
+// queue and the keyboard's buffer are emptied, mouse buttons and keys held now report nothing until let go and
+// pressed again (Shift, Ctrl and Alt stay down), and the press that ended the screen becomes the ending press:
+// its one repeat within the double-click time, even if the platform still holds it, is dropped at the gate.
+// Everything else the player gives, even while the next screen is drawn or fades in, reaches that screen in
+// order, and codes the program queues after the call stay.
 void flush_all_input();
 void get_input_position(int* x, int* y);
+// Takes in what the platform holds, as get_input does but reading nothing: whether a key, a button press or a
+// gesture now waits for the next get_input. For a wait that should end as soon as the player gives something.
+bool input_press_waiting();
 void VXW95_process_message();
 void VXW95_clear_time_stamps();
 void VXW95_lost_focus();

@@ -45,12 +45,17 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
         return;
     }
 
+    bool down = event->type == SDL_KEYDOWN;
     if (vcr_playing()) {
+        // A press that ends a replay ends a screen: its quick repeat stays with it.
+        if (down && event->repeat == 0 && !is_modifier_or_lock(scancode)
+            && (vcr_terminate_flags & VCR_TERMINATE_ON_KEY) != 0) {
+            input_note_press(scancode, 0, event->timestamp);
+        }
         vcr_live_key();
         return;
     }
 
-    bool down = event->type == SDL_KEYDOWN;
     KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
     // The platform repeats a key whose press the keyboard has forgotten (a screen ended and cleared it): the
     // key stays silent until it is let go and pressed again.
@@ -58,7 +63,8 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
         return;
     }
     // A fresh press the screen that ended takes leaves no trace: its repeats and release stay silent as above.
-    if (down && stamp->tick == 0xFFFFFFFF && !is_modifier_or_lock(scancode) && !input_take_press(scancode, 0)) {
+    bool fresh = down && stamp->tick == 0xFFFFFFFF && !is_modifier_or_lock(scancode);
+    if (fresh && !input_take_press(scancode, 0, event->timestamp)) {
         return;
     }
     if (down) {
@@ -79,6 +85,9 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
         KeyboardData data;
         data.key = key;
         data.down = down ? 1 : 0;
+        if (fresh) {
+            kb_mark_next_press(scancode, event->timestamp);
+        }
         kb_simulate_key(&data);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/input_local.h"
 #include "plib/vxw/vcr.h"
 
 namespace drovane {
@@ -17,6 +18,8 @@ uint8_t keys[256];
 struct KeyEntry {
     uint8_t key;
     uint16_t modifiers;
+    int16_t source; // the player's press of this scan code, -1 a repeat, a replayed key or a test's
+    uint32_t time;
 };
 
 enum {
@@ -40,6 +43,9 @@ static KeyEntry kb_buffer[KB_BUFFER_SIZE];
 static int kb_put = 0;
 static int kb_get = 0;
 static uint8_t keynumpress = 0;
+// Set by kb_mark_next_press for the next entry.
+static int next_press_source = -1;
+static uint32_t next_press_time = 0;
 static uint8_t kb_lock_flags = 0;
 static int kb_layout = 0;
 static int (*kb_scan_to_ascii)() = kb_next_ascii_English_US;
@@ -85,6 +91,7 @@ void kb_build_key_map()
 
 static void kb_reset_state()
 {
+    next_press_source = -1;
     keynumpress = 0;
     memset(keys, 0, sizeof(keys));
     kb_put = 0;
@@ -130,6 +137,8 @@ static bool key_is_down(int key)
 
 void kb_simulate_key(KeyboardData* data)
 {
+    int source = next_press_source;
+    next_press_source = -1;
     int key = data->key;
     // Key numbers index the 256-entry state; anything else cannot come from a real key.
     if (key < 0 || key > 255) {
@@ -204,7 +213,20 @@ void kb_simulate_key(KeyboardData* data)
     }
     kb_buffer[kb_put].key = static_cast<uint8_t>(key);
     kb_buffer[kb_put].modifiers = modifiers;
+    kb_buffer[kb_put].source = static_cast<int16_t>(source);
+    kb_buffer[kb_put].time = next_press_time;
     kb_put = next;
+}
+
+void kb_mark_next_press(int source, uint32_t time)
+{
+    next_press_source = source;
+    next_press_time = time;
+}
+
+bool kb_has_key()
+{
+    return kb_installed && kb_get != kb_put;
 }
 
 int kb_getch()
@@ -224,8 +246,9 @@ void kb_reset()
     VXW95_clear_time_stamps();
 }
 
-// After the platform's queue is flushed its modifier state counts what it dropped. A recording takes a
-// modifier whose change the flush dropped, so its replay holds the same keys.
+// The platform's modifier state counts what its queue holds and the keyboard forgot. A recording takes a
+// modifier whose change the keyboard missed, so its replay holds the same keys; a queued change read later
+// records again as it comes.
 static void kb_hold_modifiers()
 {
     static const struct {
@@ -252,6 +275,33 @@ static void kb_hold_modifiers()
 void kb_clear()
 {
     kb_reset();
+    if (kb_installed && !kb_disabled) {
+        kb_hold_modifiers();
+    }
+}
+
+void kb_drop_presses()
+{
+    if (kb_installed) {
+        keynumpress = 0;
+        memset(keys, 0, sizeof(keys));
+        // Keys taken in with the one that ended the screen and not read yet go on to the next: the gate judged
+        // them as they came, before that end.
+        int kept = kb_get;
+        for (int at = kb_get; at != kb_put; at = (at + 1) & (KB_BUFFER_SIZE - 1)) {
+            int key = kb_buffer[at].key;
+            // Shift, Ctrl, Alt and the lock keys give no code: their state stands for them.
+            if (key == KEY_NUM_LSHIFT || key == KEY_NUM_RSHIFT || key == KEY_NUM_LCTRL || key == KEY_NUM_RCTRL
+                || key == KEY_NUM_LALT || key == KEY_NUM_RALT || key == KEY_NUM_CAPS_LOCK || key == KEY_NUM_NUM_LOCK
+                || key == KEY_NUM_SCROLL_LOCK) {
+                continue;
+            }
+            kb_buffer[kept] = kb_buffer[at];
+            kept = (kept + 1) & (KB_BUFFER_SIZE - 1);
+        }
+        kb_put = kept;
+    }
+    VXW95_clear_time_stamps();
     if (kb_installed && !kb_disabled) {
         kb_hold_modifiers();
     }
@@ -373,6 +423,9 @@ int kb_next_ascii_English_US()
 
     KeyEntry entry = kb_buffer[kb_get];
     kb_get = (kb_get + 1) & (KB_BUFFER_SIZE - 1);
+    if (entry.source != -1) {
+        input_note_press(entry.source, 0, entry.time);
+    }
 
     int key = entry.key;
     uint16_t modifiers = entry.modifiers;

@@ -69,9 +69,13 @@ int VXW_kb_set();
 void VXW_kb_restore();
 void kb_simulate_key(KeyboardData* data);
 int kb_getch();
+// Whether a key waits in the buffer.
+bool kb_has_key();
 // Forgets every key the player has given: nothing is down nor waiting, except Shift, Ctrl and Alt, which stay
 // down while the platform (in a replay, the replayed records) holds them: no repeat would bring them back.
 void kb_clear();
+// As kb_clear, but what the platform still queues is left to be read, and so are the keys in the buffer.
+void kb_drop_presses();
 // As kb_clear, the modifiers too: a recording or a replay starts from a keyboard with nothing down.
 void kb_reset();
 void kb_wait();

@@ -60,14 +60,18 @@ static uint32_t mouse_anim_time = 0;
 static int mouse_buttons = 0;
 static int last_buttons = 0;
 static int raw_buttons = 0;
-// mouse_hold_back_buttons: armed until the next sample, which takes its buttons down into held_back; a button
-// leaves held_back when a sample finds it up.
-static bool hold_back_armed = false;
+// The buttons down at the last sample when a screen ended (mouse_hold_back_buttons); a button leaves held_back
+// when a sample finds it up.
 static int held_back = 0;
 // The player's buttons at the last live read, and those whose press went to the screen that ended (they stay
 // silent until let go).
 static int live_buttons = 0;
 static int dropped_buttons = 0;
+// While the pointer is hidden or off: the buttons the gate let through at the last read, and the motion kept for
+// when it shows again.
+static int hidden_buttons = 0;
+static int hidden_dx = 0;
+static int hidden_dy = 0;
 static uint32_t left_time = 0;
 static uint32_t right_time = 0;
 
@@ -131,9 +135,11 @@ int VXW_mouse_init()
     mouse_buttons = 0;
     last_buttons = 0;
     raw_buttons = 0;
-    hold_back_armed = false;
     held_back = 0;
     live_buttons = 0;
+    hidden_buttons = 0;
+    hidden_dx = 0;
+    hidden_dy = 0;
     dropped_buttons = 0;
     gMouseWheelX = 0;
     gMouseWheelY = 0;
@@ -374,6 +380,30 @@ static bool mouse_info_touch()
     gMouseWheelX = 0;
     gMouseWheelY = 0;
 
+    // A tap or a long press is a press of the button it stands for: it enters the gate like a click, and one
+    // the gate drops is silent to its end.
+    static bool long_press_dropped = false;
+    int source = gesture.numberOfTouches == 2 ? INPUT_PRESS_MOUSE_RIGHT : INPUT_PRESS_MOUSE_LEFT;
+    if (gesture.type == kTap) {
+        if (!input_take_press(source, 0, gesture.time)) {
+            return true;
+        }
+        input_note_press(source, 0, gesture.time);
+    } else if (gesture.type == kLongPress) {
+        if (gesture.state == kBegan) {
+            long_press_dropped = !input_take_press(source, 0, gesture.time);
+            if (!long_press_dropped) {
+                input_note_press(source, 0, gesture.time);
+            }
+        }
+        if (long_press_dropped) {
+            if (gesture.state == kEnded) {
+                long_press_dropped = false;
+            }
+            return true;
+        }
+    }
+
     if (gesture.type == kTap) {
         if (gesture.numberOfTouches == 1) {
             mouse_simulate_input(0, 0, MOUSE_STATE_LEFT_BUTTON_DOWN);
@@ -441,20 +471,62 @@ static int drop_ended_screens_presses(int buttons, const MouseData& data)
     int fresh = buttons & ~live_buttons & ~dropped_buttons;
     live_buttons = buttons;
     for (const auto& kind : kinds) {
-        if ((fresh & kind.state) != 0 && !input_take_press(kind.source, data.clicks[kind.index])) {
+        if ((fresh & kind.state) == 0) {
+            continue;
+        }
+        if (input_take_press(kind.source, data.clicks[kind.index], data.times[kind.index])) {
+            input_note_press(kind.source, data.clicks[kind.index], data.times[kind.index]);
+        } else {
             dropped_buttons |= kind.state;
         }
     }
     return buttons & ~dropped_buttons;
 }
 
+// Reads the buttons while the pointer is hidden or off: their presses go through the gate, for a loop that
+// waits on any click without a pointer (mouse_hidden_buttons), and none lands later where the pointer comes
+// back. Motion waits for the pointer.
+static void mouse_info_hidden()
+{
+    if (vcr_playing()) {
+        dxinput_forget_mouse_presses();
+        hidden_buttons = 0;
+        return;
+    }
+    MouseData data;
+    if (!dxinput_get_mouse_state(&data)) {
+        memset(&data, 0, sizeof(data));
+    }
+    hidden_dx += data.x;
+    hidden_dy += data.y;
+    int buttons = 0;
+    if (data.buttons[0] == 1) {
+        buttons |= MOUSE_STATE_LEFT_BUTTON_DOWN;
+    }
+    if (data.buttons[1] == 1) {
+        buttons |= MOUSE_STATE_RIGHT_BUTTON_DOWN;
+    }
+    buttons = drop_ended_screens_presses(buttons, data);
+    held_back &= buttons;
+    // A tap counts as a press of its button for this read; other gestures are nothing without a pointer.
+    Gesture gesture;
+    while (touch_get_gesture(&gesture)) {
+        int source = gesture.numberOfTouches == 2 ? INPUT_PRESS_MOUSE_RIGHT : INPUT_PRESS_MOUSE_LEFT;
+        if (gesture.type == kTap && input_take_press(source, 0, gesture.time)) {
+            input_note_press(source, 0, gesture.time);
+            buttons |= gesture.numberOfTouches == 2 ? MOUSE_STATE_RIGHT_BUTTON_DOWN : MOUSE_STATE_LEFT_BUTTON_DOWN;
+        }
+    }
+    hidden_buttons = buttons & ~held_back;
+}
+
 void mouse_info()
 {
     if (!have_mouse || mouse_is_hidden || mouse_disabled) {
-        // A click made while the pointer is off does not land later where the pointer comes back.
-        dxinput_forget_mouse_presses();
+        mouse_info_hidden();
         return;
     }
+    hidden_buttons = 0;
 
     if (mouse_info_touch()) {
         return;
@@ -473,10 +545,20 @@ void mouse_info()
         buttons |= MOUSE_STATE_RIGHT_BUTTON_DOWN;
     }
 
+    data.x += hidden_dx;
+    data.y += hidden_dy;
+    hidden_dx = 0;
+    hidden_dy = 0;
     int dx = static_cast<int>(data.x * mouse_sensitivity);
     int dy = static_cast<int>(data.y * mouse_sensitivity);
 
     if (vcr_playing()) {
+        if ((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_PRESS) != 0 && buttons != 0) {
+            // The click that ends a replay ends a screen: its quick repeat stays with it.
+            int index = (buttons & MOUSE_STATE_LEFT_BUTTON_DOWN) != 0 ? 0 : 1;
+            input_note_press(index == 0 ? INPUT_PRESS_MOUSE_LEFT : INPUT_PRESS_MOUSE_RIGHT, data.clicks[index],
+                             data.times[index]);
+        }
         if (((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_PRESS) != 0 && buttons != 0)
             || ((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_MOVE) != 0 && (dx != 0 || dy != 0))) {
             vcr_terminated_condition = VCR_TERMINATION_CONDITION_INTERRUPTED;
@@ -528,10 +610,6 @@ void mouse_simulate_input(int dx, int dy, int buttons)
         return;
     }
 
-    if (hold_back_armed) {
-        hold_back_armed = false;
-        held_back = buttons & (MOUSE_STATE_LEFT_BUTTON_DOWN | MOUSE_STATE_RIGHT_BUTTON_DOWN);
-    }
     held_back &= buttons;
 
     if (dx == 0 && dy == 0 && buttons == last_buttons) {
@@ -589,9 +667,15 @@ void mouse_simulate_input(int dx, int dy, int buttons)
 
 void mouse_hold_back_buttons()
 {
-    hold_back_armed = true;
+    held_back = (last_buttons | hidden_buttons) & (MOUSE_STATE_LEFT_BUTTON_DOWN | MOUSE_STATE_RIGHT_BUTTON_DOWN);
+    hidden_buttons = 0;
     mouse_buttons = 0;
     raw_buttons = 0;
+}
+
+int mouse_hidden_buttons()
+{
+    return hidden_buttons;
 }
 
 void mouse_get_position(int* x, int* y)

@@ -42,9 +42,12 @@ void mouse_hide();
 bool mouse_hidden();
 void mouse_info();
 void mouse_simulate_input(int dx, int dy, int buttons);
-// Clears the reported button events, and the buttons down at the next sample report nothing (no press, hold or
-// release) until they are let go: a click or a held button meant for a screen that ended never reaches the next.
+// Clears the reported button events, and the buttons down at the last sample report nothing (no press, hold or
+// release) until they are let go: a button held on a screen that ended never acts on the next.
 void mouse_hold_back_buttons();
+// While the pointer is hidden or off, the buttons down or pressed at the last read that the gate let through
+// (MOUSE_STATE_* bits); 0 while it shows.
+int mouse_hidden_buttons();
 void mouse_get_position(int* x, int* y);
 void mouse_set_position(int x, int y);
 void mouse_get_hotspot(int* x, int* y);

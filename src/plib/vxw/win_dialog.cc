@@ -79,6 +79,7 @@ int win_msg(const char* text, int x, int y, int color)
     while (dialog_input() != 27) {
     }
     win_delete(id);
+    flush_all_input();
     return 0;
 }
 
@@ -153,10 +154,12 @@ int win_input_str(int win, char* buffer, int max_length, int x, int y, int text_
         int code = dialog_input();
         if (code == 13) {
             buffer[len] = '\0';
+            flush_all_input();
             return 0;
         }
         if (code == 27) {
             buffer[len] = '\0';
+            flush_all_input();
             return -1;
         }
         if (code == 8) {
@@ -381,12 +384,14 @@ int win_list_select_at(const char* title, char** items, int count, ListSelectCal
             if (index < count) {
                 if (callback == nullptr) {
                     win_delete(id);
+                    flush_all_input();
                     return index;
                 }
                 callback(items, index);
             }
         } else if (code == 27) {
             win_delete(id);
+            flush_all_input();
             return -1;
         } else if (code >= 512 && code < 512 + n) {
             int row = code - 512;

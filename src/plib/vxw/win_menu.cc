@@ -157,6 +157,7 @@ static void run_pull_down(int id)
         }
     }
     win_delete(id);
+    flush_all_input();
 }
 
 int VXW_process_menu(MenuBar* bar, int index)
