@@ -23,6 +23,7 @@
 #include "plib/vxw/win.h"
 #include "support/dialog_sample.h"
 #include "support/playthrough.h"
+#include "support/playthru_hands.h"
 #include "support/playthru_input.h"
 #include "support/sample_world.h"
 
@@ -30,77 +31,6 @@ using namespace drovane;
 using namespace drovane::test;
 
 namespace {
-
-// The player's hands: steps run from the program's waits, each as soon as the one before is done.
-class Steps {
-public:
-    using Step = std::function<bool()>;
-    explicit Steps(InputDriver& input) : input_(input) {}
-
-    Steps& then(Step step)
-    {
-        steps_.push_back(std::move(step));
-        return *this;
-    }
-    Steps& tap(int scancode)
-    {
-        return then([this, scancode] {
-            input_.key_tap(scancode);
-            return true;
-        });
-    }
-    // Until the program has made `count` more input passes.
-    Steps& passes(uint32_t count)
-    {
-        auto from = std::make_shared<int64_t>(-1);
-        return then([from, count] {
-            if (*from == -1) {
-                *from = vcr_counter;
-            }
-            return vcr_counter >= *from + count;
-        });
-    }
-    // The pointer moved by relative motion onto a point found when the step runs.
-    Steps& point_to(std::function<void(int*, int*)> where)
-    {
-        return then([this, where] {
-            int x = 0;
-            int y = 0;
-            where(&x, &y);
-            int mx = 0;
-            int my = 0;
-            mouse_get_position(&mx, &my);
-            if (mx == x && my == y) {
-                return true;
-            }
-            input_.mouse_move(x - mx, y - my);
-            return false;
-        });
-    }
-    Steps& left(bool down)
-    {
-        return then([this, down] {
-            input_.mouse_left(down);
-            return true;
-        });
-    }
-    void tick()
-    {
-        if (vcr_status() != VCR_STATE_RECORDING) {
-            return;
-        }
-        while (index_ < steps_.size() && steps_[index_]()) {
-            index_++;
-        }
-    }
-    bool done() const { return index_ == steps_.size(); }
-    size_t at() const { return index_; }
-
-private:
-    InputDriver& input_;
-    std::vector<Step> steps_;
-    size_t index_ = 0;
-};
 
 bool menu_reads()
 {
@@ -142,7 +72,7 @@ TEST(PlaythroughReplyClick, AReplyClickedAsThePointerArrivesFromTheOneAboveAnswe
     std::string reply_after;
     int options_after = -1;
     bool bartered = false;
-    Steps steps(input);
+    Hands steps(play);
     steps.then([] { return menu_reads(); }).passes(5).tap(SDL_SCANCODE_N)
         .then([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
         .passes(20).tap(SDL_SCANCODE_T)
@@ -157,7 +87,10 @@ TEST(PlaythroughReplyClick, AReplyClickedAsThePointerArrivesFromTheOneAboveAnswe
         })
         .then([&] { return talking = gdialog_state == 1 && gdNumOptions == 3; })
         .passes(10)
-        .point_to([](int* x, int* y) { reply_point(0, x, y); })
+        .point_to([](int* x, int* y) {
+            reply_point(0, x, y);
+            return true;
+        })
         .passes(5)
         .then([&] {
             int x = 0;
