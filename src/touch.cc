@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "plib/vxw/input.h"
@@ -246,8 +247,7 @@ void touch_process_gesture()
             average_current(ended, endedCount, &tap.x, &tap.y);
             tap.time = 0;
             for (int i = 0; i < endedCount; i++) {
-                tap.time = touches[ended[i]].currentTimestamp > tap.time ? touches[ended[i]].currentTimestamp
-                                                                         : tap.time;
+                tap.time = std::max(tap.time, touches[ended[i]].currentTimestamp);
             }
             push_gesture(&tap);
         }

@@ -503,6 +503,39 @@ void expect_own_scripts(const std::vector<std::pair<const char*, Object*>>& obje
     }
 }
 
+// Gives the object a script of its own of that type, under the identifier `sid` when given; the identifier.
+int give_script(Object* object, int type, int sid = -1)
+{
+    int fresh = -1;
+    Script* script = nullptr;
+    EXPECT_EQ(scr_new(&fresh, type), 0);
+    EXPECT_EQ(scr_ptr(fresh, &script), 0);
+    if (script == nullptr) {
+        return -1;
+    }
+    if (sid != -1) {
+        script->sid = sid;
+    }
+    script->owner = obj_handle(object);
+    script->owner_id = object->id;
+    object->sid = script->sid;
+    return script->sid;
+}
+
+// A lamp in the player's pack with a script of its own, under an identifier no other stored word holds.
+Object* carried_scripted_pouch()
+{
+    Object* pouch = nullptr;
+    EXPECT_EQ(obj_pid_new(&pouch, WORLD_LAMP_PID), 0);
+    if (pouch == nullptr) {
+        return nullptr;
+    }
+    obj_disconnect(pouch, nullptr);
+    EXPECT_EQ(item_add_force(obj_dude, pouch, 1), 0);
+    give_script(pouch, SCRIPT_TYPE_ITEM, SCRIPT_TYPE_ITEM << 24 | 0xABCDE);
+    return pouch;
+}
+
 } // namespace
 
 // A slot an earlier game wrote may hold a restored script under an identifier a script of the same map holds: the
@@ -518,28 +551,13 @@ TEST_F(SaveSlots, ARestoredScriptSharingAnIdentifierWithTheMapsKeepsToItsOwnObje
     ASSERT_EQ(map_load(home), 0);
     Object* follower = object_with_id(WORLD_COMPANION_ID);
     ASSERT_NE(follower, nullptr);
-    int sid;
-    Script* script;
-    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_CRITTER), 0);
-    ASSERT_EQ(scr_ptr(sid, &script), 0);
-    script->owner = obj_handle(follower);
-    script->owner_id = follower->id;
-    follower->sid = sid;
+    give_script(follower, SCRIPT_TYPE_CRITTER);
     ASSERT_EQ(partyMemberAdd(follower), 0);
     const int followerId = follower->id;
     const int followerSid = follower->sid;
 
-    Object* pouch = nullptr;
-    ASSERT_EQ(obj_pid_new(&pouch, WORLD_LAMP_PID), 0);
-    obj_disconnect(pouch, nullptr);
-    ASSERT_EQ(item_add_force(obj_dude, pouch, 1), 0);
-    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
-    ASSERT_EQ(scr_ptr(sid, &script), 0);
-    // An identifier no other stored word holds.
-    script->sid = SCRIPT_TYPE_ITEM << 24 | 0xABCDE;
-    script->owner = obj_handle(pouch);
-    script->owner_id = pouch->id;
-    pouch->sid = script->sid;
+    Object* pouch = carried_scripted_pouch();
+    ASSERT_NE(pouch, nullptr);
     const int pouchId = pouch->id;
     const int pouchSid = pouch->sid;
     ASSERT_EQ(save_to(0, "Shared"), 0);
@@ -591,29 +609,14 @@ TEST_F(SaveSlots, TimersGoWithAScriptThatTakesAnotherIdentifier)
     queue_clear_type(EVENT_TYPE_SCRIPT, nullptr);
     Object* follower = object_with_id(WORLD_COMPANION_ID);
     ASSERT_NE(follower, nullptr);
-    int sid;
-    Script* script;
-    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_CRITTER), 0);
-    ASSERT_EQ(scr_ptr(sid, &script), 0);
-    script->owner = obj_handle(follower);
-    script->owner_id = follower->id;
-    follower->sid = sid;
+    int sid = give_script(follower, SCRIPT_TYPE_CRITTER);
     ASSERT_EQ(script_q_add(sid, 10, 0), 0);
     ASSERT_EQ(partyMemberAdd(follower), 0);
     ASSERT_NE(follower->sid, sid) << "joining gives the member's identifier";
     const int followerSid = follower->sid;
 
-    Object* pouch = nullptr;
-    ASSERT_EQ(obj_pid_new(&pouch, WORLD_LAMP_PID), 0);
-    obj_disconnect(pouch, nullptr);
-    ASSERT_EQ(item_add_force(obj_dude, pouch, 1), 0);
-    ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
-    ASSERT_EQ(scr_ptr(sid, &script), 0);
-    // An identifier no other stored word holds.
-    script->sid = SCRIPT_TYPE_ITEM << 24 | 0xABCDE;
-    script->owner = obj_handle(pouch);
-    script->owner_id = pouch->id;
-    pouch->sid = script->sid;
+    Object* pouch = carried_scripted_pouch();
+    ASSERT_NE(pouch, nullptr);
     const int pouchId = pouch->id;
     const int pouchSid = pouch->sid;
     for (int timed : {pouchSid, WORLD_GUARD_SID, WORLD_CHEST_SID}) {

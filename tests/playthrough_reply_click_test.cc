@@ -56,6 +56,19 @@ void reply_point(int option, int* x, int* y)
     *y = rect.top + dialogBlock.options[option].top + 3;
 }
 
+// How far the pointer stands from a reply row's point.
+void reply_offset(int option, int* dx, int* dy)
+{
+    int x = 0;
+    int y = 0;
+    reply_point(option, &x, &y);
+    int mx = 0;
+    int my = 0;
+    mouse_get_position(&mx, &my);
+    *dx = x - mx;
+    *dy = y - my;
+}
+
 // The guard's greeting, its first reply hovered, then a move onto the second (the tonic) and a press taken in one
 // pass: the tonic's answer comes at the release, and stays (the press chose nothing more, least of all the wares
 // of the reply left, which open the barter screen).
@@ -93,25 +106,19 @@ TEST(PlaythroughReplyClick, AReplyClickedAsThePointerArrivesFromTheOneAboveAnswe
         })
         .passes(5)
         .then([&] {
-            int x = 0;
-            int y = 0;
-            reply_point(1, &x, &y);
-            int mx = 0;
-            int my = 0;
-            mouse_get_position(&mx, &my);
-            input.mouse_move(x - mx, y - my);
+            int dx = 0;
+            int dy = 0;
+            reply_offset(1, &dx, &dy);
+            input.mouse_move(dx, dy);
             input.mouse_left(true);
             return true;
         })
         .passes(1)
         .then([&] {
-            int x = 0;
-            int y = 0;
-            reply_point(1, &x, &y);
-            int mx = 0;
-            int my = 0;
-            mouse_get_position(&mx, &my);
-            landed = mx == x && my == y;
+            int dx = 0;
+            int dy = 0;
+            reply_offset(1, &dx, &dy);
+            landed = dx == 0 && dy == 0;
             return true;
         })
         .passes(1).left(false)

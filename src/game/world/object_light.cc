@@ -401,6 +401,11 @@ void obj_change_flags(Object* object, unsigned int set, unsigned int clear, Rect
         return;
     }
     unsigned int after = (object->flags | set) & ~clear;
+    // Only these flags bear on the object's light and its shadow.
+    if (((object->flags ^ after) & (OBJECT_HIDDEN | OBJECT_LIGHT_THRU | OBJECT_LIGHTING)) == 0) {
+        object->flags = after;
+        return;
+    }
     ShadeChange shade;
     obj_shade_take_off_around(&shade, object, after);
     Rect area;

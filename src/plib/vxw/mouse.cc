@@ -369,6 +369,17 @@ bool mouse_hidden()
     return mouse_is_hidden;
 }
 
+// A button's press, or a tap standing for one, at the gate: read at once, so a press let through is noted as
+// the latest a reader got. False when it is the ending press's repeat, to be dropped.
+static bool mouse_press_passes(int source, int clicks, uint32_t time)
+{
+    if (!input_take_press(source, clicks, time)) {
+        return false;
+    }
+    input_note_press(source, clicks, time);
+    return true;
+}
+
 // A waiting touch gesture stands in for the platform mouse. False when none waits.
 static bool mouse_info_touch()
 {
@@ -385,16 +396,12 @@ static bool mouse_info_touch()
     static bool long_press_dropped = false;
     int source = gesture.numberOfTouches == 2 ? INPUT_PRESS_MOUSE_RIGHT : INPUT_PRESS_MOUSE_LEFT;
     if (gesture.type == kTap) {
-        if (!input_take_press(source, 0, gesture.time)) {
+        if (!mouse_press_passes(source, 0, gesture.time)) {
             return true;
         }
-        input_note_press(source, 0, gesture.time);
     } else if (gesture.type == kLongPress) {
         if (gesture.state == kBegan) {
-            long_press_dropped = !input_take_press(source, 0, gesture.time);
-            if (!long_press_dropped) {
-                input_note_press(source, 0, gesture.time);
-            }
+            long_press_dropped = !mouse_press_passes(source, 0, gesture.time);
         }
         if (long_press_dropped) {
             if (gesture.state == kEnded) {
@@ -474,9 +481,7 @@ static int drop_ended_screens_presses(int buttons, const MouseData& data)
         if ((fresh & kind.state) == 0) {
             continue;
         }
-        if (input_take_press(kind.source, data.clicks[kind.index], data.times[kind.index])) {
-            input_note_press(kind.source, data.clicks[kind.index], data.times[kind.index]);
-        } else {
+        if (!mouse_press_passes(kind.source, data.clicks[kind.index], data.times[kind.index])) {
             dropped_buttons |= kind.state;
         }
     }
@@ -512,8 +517,7 @@ static void mouse_info_hidden()
     Gesture gesture;
     while (touch_get_gesture(&gesture)) {
         int source = gesture.numberOfTouches == 2 ? INPUT_PRESS_MOUSE_RIGHT : INPUT_PRESS_MOUSE_LEFT;
-        if (gesture.type == kTap && input_take_press(source, 0, gesture.time)) {
-            input_note_press(source, 0, gesture.time);
+        if (gesture.type == kTap && mouse_press_passes(source, 0, gesture.time)) {
             buttons |= gesture.numberOfTouches == 2 ? MOUSE_STATE_RIGHT_BUTTON_DOWN : MOUSE_STATE_LEFT_BUTTON_DOWN;
         }
     }
