@@ -6,6 +6,10 @@
 #include <fstream>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+#include <string>
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -67,10 +71,38 @@ void remove_live_dirs()
     }
 }
 
+// Scratch directories are named for the process that made it: "drovane-PID-XXXXXX".
+const char kPrefix[] = "drovane-";
+
+// A process that died without its exit handlers (a crash, a sanitizer's report, a kill on a time limit) left its
+// directories behind: the next program to make one removes those whose process is gone.
+void remove_dead_processes_dirs()
+{
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(kPrefix, 0) != 0) {
+            continue;
+        }
+        char* end = nullptr;
+        long pid = std::strtol(name.c_str() + sizeof(kPrefix) - 1, &end, 10);
+        if (end == nullptr || *end != '-' || pid <= 0 || pid == getpid()) {
+            continue;
+        }
+        if (kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
 // The handler runs after every scratch directory's owner that was made later has gone.
 void register_handler()
 {
-    static bool handler = std::atexit(remove_live_dirs) == 0;
+    static bool handler = [] {
+        remove_dead_processes_dirs();
+        return std::atexit(remove_live_dirs) == 0;
+    }();
     (void)handler;
 }
 
@@ -79,7 +111,8 @@ void register_handler()
 ScratchDir::ScratchDir()
 {
     register_handler();
-    std::string templ = (fs::temp_directory_path() / "drovane-XXXXXX").string();
+    std::string templ =
+        (fs::temp_directory_path() / (kPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     char* made = mkdtemp(templ.data());
     if (made != nullptr) {
         path_ = made;
