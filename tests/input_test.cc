@@ -760,18 +760,134 @@ TEST_F(InputTest, OnlyTheFirstRepeatOfTheEndingPressIsDropped)
     }
 }
 
-// The pause hands over as a screen does: the Escape that ends it and its quick repeat stay with it; another key
-// given with that Escape goes on to the screen beneath.
+// Keys the player gives after the one that ended a screen but the platform takes in before its hand-over (in the
+// same read, or while the screen closes) pass the gate again there, as the next screen's: the ending key's quick
+// repeat is the ended screen's; another key, the same one after the double-click time, and a third press go on.
+TEST_F(InputTest, KeysTakenInBeforeTheHandOverAreWeighedAsAfterIt)
+{
+    struct Given {
+        int scancode;
+        uint32_t after; // ms after the ending Escape
+    };
+    struct Case {
+        const char* what;
+        std::vector<Given> more;
+        bool same_read; // the ending Escape and the rest come in one read
+        std::vector<int> next;
+    };
+    const Case cases[] = {
+        {"Escape twice in one read", {{SDL_SCANCODE_ESCAPE, 0}}, true, {}},
+        {"Escape again 150 ms later", {{SDL_SCANCODE_ESCAPE, 150}}, false, {}},
+        {"Escape again 600 ms later", {{SDL_SCANCODE_ESCAPE, 600}}, false, {27}},
+        {"'n' 150 ms later", {{SDL_SCANCODE_N, 150}}, false, {'n'}},
+        {"'n' in the same read", {{SDL_SCANCODE_N, 0}}, true, {'n'}},
+        {"Escape twice more", {{SDL_SCANCODE_ESCAPE, 150}, {SDL_SCANCODE_ESCAPE, 300}}, false, {27}},
+        {"'n', then Escape", {{SDL_SCANCODE_N, 100}, {SDL_SCANCODE_ESCAPE, 200}}, false, {'n', 27}},
+    };
+    driver.set_double_click_time(500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        uint32_t start = driver.now();
+        driver.key_tap(SDL_SCANCODE_ESCAPE);
+        if (!c.same_read) {
+            EXPECT_EQ(get_input(), 27);
+        }
+        for (const Given& given : c.more) {
+            driver.set_time(start + given.after);
+            driver.key_tap(given.scancode);
+            if (!c.same_read) {
+                input_press_waiting(); // taken in while the screen closes; nothing reads it
+            }
+        }
+        if (c.same_read) {
+            EXPECT_EQ(get_input(), 27);
+        }
+        flush_all_input();
+        driver.advance(2000);
+        EXPECT_EQ(drain(), c.next);
+    }
+}
+
+// A screen ended by a click on its button: a key given just before that click and read by no one yet reaches the
+// next screen, and is no press after the click, so the click's quick repeat is still the ended screen's.
+TEST_F(InputTest, AKeyGivenBeforeTheEndingClickLeavesItsRepeatDropped)
+{
+    driver.set_double_click_time(500);
+    int win = win_add(100, 100, 50, 50, 256, 0);
+    ASSERT_NE(win, -1);
+    ASSERT_NE(win_register_button(win, 10, 10, 20, 20, -1, -1, 500, -1, nullptr, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(system.move(115, 115), -1);
+    driver.key_tap(SDL_SCANCODE_X);
+    driver.advance(20);
+    driver.push(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+    driver.mouse_left(true);
+    EXPECT_EQ(get_input(), 500);
+    driver.mouse_left(false);
+    flush_all_input();
+    win_delete(win);
+    driver.advance(150);
+    driver.push(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+    driver.push(button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+    EXPECT_EQ(get_input(), 'x');
+    EXPECT_EQ(mouse_get_buttons(), 0);
+    EXPECT_EQ(drain(), std::vector<int>{});
+}
+
+// The platform stamps a press when it takes it in, not when the player gave it. Every frame shown and every
+// hand-over takes in what waits, so a repeat given while the next screen is still being made keeps about the time
+// it came and is dropped, however long that screen then takes before it reads input.
+TEST_F(InputTest, EveryFrameTakesInWhatThePlayerGivesSoAPressKeepsItsTime)
+{
+    struct Case {
+        const char* what;
+        bool frame;     // a frame is shown after the repeat is given
+        bool hand_over; // the repeat comes before the hand-over
+    };
+    const Case cases[] = {
+        {"a frame after the repeat", true, false},
+        {"the hand-over after the repeat", false, true},
+    };
+    driver.set_double_click_time(500);
+    driver.stamp_when_taken_in(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        driver.key_tap(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(get_input(), 27);
+        if (!c.hand_over) {
+            flush_all_input();
+        }
+        driver.advance(150);
+        driver.key_tap(SDL_SCANCODE_ESCAPE);
+        uint32_t given = driver.now();
+        if (c.frame) {
+            renderPresent();
+        }
+        if (c.hand_over) {
+            flush_all_input();
+        }
+        EXPECT_EQ(driver.last_take_in(), given);
+        driver.advance(900); // the next screen is made, and fades in
+        EXPECT_EQ(drain(), std::vector<int>{});
+        driver.advance(100);
+        driver.key_tap(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(drain(), std::vector<int>{27});
+    }
+}
+
+// The pause hands over as a screen does: the Escape that ends it and its quick repeat stay with it; a key given
+// after that repeat goes on to the screen beneath, and so does an Escape given later.
 TEST_F(InputTest, ThePauseEndsThroughTheHandOver)
 {
     driver.set_double_click_time(500);
     register_pause('p', open_pause);
     driver.key_tap(SDL_SCANCODE_P);
     driver.key_tap(SDL_SCANCODE_ESCAPE);
-    driver.key_tap(SDL_SCANCODE_X);
     EXPECT_EQ(get_input(), -1);
     driver.advance(150);
     driver.key_tap(SDL_SCANCODE_ESCAPE);
+    driver.key_tap(SDL_SCANCODE_X);
     EXPECT_EQ(driver.run(4), (std::vector<int>{'x'}));
     driver.advance(600);
     driver.key_tap(SDL_SCANCODE_ESCAPE);

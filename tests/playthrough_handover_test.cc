@@ -25,6 +25,7 @@
 #include "game/shell/display.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gmouse.h"
+#include "game/sound/gmovie.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
@@ -769,6 +770,109 @@ TEST(PlaythroughHandover, TheIntroFromTheMenuEndsOnEscapeOrAClickASecondIn)
         EXPECT_TRUE(hands.done()) << hands.at();
         ASSERT_NE(started, 0u);
         EXPECT_LT(ended - started, 1500u) << "the intro played on";
+    }
+}
+
+enum class Movie {
+    Studio,     // the first movie at start-up
+    Intro,      // the intro, from the menu
+    SettingOut, // the movie after TAKE
+};
+
+struct MovieEscapeCase {
+    const char* what;
+    Movie movie;
+    int second;     // the key given after the Escape that ends the movie
+    uint32_t after; // ms after that Escape; 0: both come in one read
+    bool acts;      // the second key reaches the next screen
+};
+
+// A movie ended by Escape and a second key, with the platform stamping each press as it takes it in, as a real
+// machine does, while the movie stops, the next screen is made and fades in. A second Escape within the
+// double-click time, before the hand-over, in the same read or after it, is the movie's: the menu stays up, the
+// intro after the studio's movie plays on, and the map after the setting-out movie opens with nothing over it. A
+// different key at once, and the same key later, reach the next screen.
+TEST(PlaythroughHandover, ASecondEscapeDuringAMovieIsTheMoviesAndOtherKeysGoOn)
+{
+    const MovieEscapeCase cases[] = {
+        {"the intro, Escape again 150 ms later", Movie::Intro, SDL_SCANCODE_ESCAPE, 150, false},
+        {"the intro, Escape again 250 ms later", Movie::Intro, SDL_SCANCODE_ESCAPE, 250, false},
+        {"the intro, Escape again 350 ms later", Movie::Intro, SDL_SCANCODE_ESCAPE, 350, false},
+        {"the intro, Escape twice in one read", Movie::Intro, SDL_SCANCODE_ESCAPE, 0, false},
+        {"the intro, Escape again 600 ms later", Movie::Intro, SDL_SCANCODE_ESCAPE, 600, true},
+        {"the intro, 'n' 150 ms later", Movie::Intro, SDL_SCANCODE_N, 150, true},
+        {"the studio's movie, Escape again 300 ms later", Movie::Studio, SDL_SCANCODE_ESCAPE, 300, false},
+        {"the setting-out movie, Escape again 150 ms later", Movie::SettingOut, SDL_SCANCODE_ESCAPE, 150, false},
+        {"the setting-out movie, Escape twice in one read", Movie::SettingOut, SDL_SCANCODE_ESCAPE, 0, false},
+    };
+    for (const MovieEscapeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.input().stamp_when_taken_in(true);
+        play.record("hands.vcr", InputPlan().bytes());
+        bool right = false; // the next screen is as the case expects
+        Hands hands(play);
+        switch (c.movie) {
+        case Movie::Studio:
+            hands.until([] { return moviePlaying() && !gmovie_has_been_played(0); });
+            break;
+        case Movie::Intro:
+            hands.until(menu_reads).passes(5).tap(kScanI).until(moviePlaying);
+            break;
+        case Movie::SettingOut:
+            hands.until(menu_reads).passes(5).tap(SDL_SCANCODE_N)
+                .until([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
+                .passes(20).tap(SDL_SCANCODE_T).until(moviePlaying);
+            break;
+        }
+        hands.passes(1);
+        if (c.after == 0) {
+            hands.then([&] {
+                play.input().key_tap(SDL_SCANCODE_ESCAPE);
+                play.input().key_tap(c.second);
+                return true;
+            });
+        } else {
+            hands.mark().tap(SDL_SCANCODE_ESCAPE).since_mark(c.after).tap(c.second);
+        }
+        if (c.movie == Movie::Intro && c.second == SDL_SCANCODE_ESCAPE && c.acts) {
+            // The menu takes the second Escape and the program ends; nothing more is given.
+        } else if (c.movie == Movie::Intro && c.acts) {
+            hands.until([&] { return right = !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
+                .passes(20).tap(SDL_SCANCODE_ESCAPE).until(menu_reads).passes(5).tap(SDL_SCANCODE_ESCAPE);
+        } else if (c.movie == Movie::Intro) {
+            hands.until(menu_reads).passes(40).then([&] {
+                     right = menu_reads();
+                     return true;
+                 })
+                .tap(SDL_SCANCODE_ESCAPE);
+        } else if (c.movie == Movie::Studio) {
+            hands.until([] { return moviePlaying() && gmovie_has_been_played(0); })
+                .mark().since_mark(1000).then([&] {
+                    right = moviePlaying(); // the intro plays on
+                    return true;
+                })
+                .tap(SDL_SCANCODE_ESCAPE).until(menu_reads).passes(40)
+                .then([&] {
+                    right = right && menu_reads();
+                    return true;
+                })
+                .tap(SDL_SCANCODE_ESCAPE);
+        } else {
+            hands.until(in_start_map).passes(40).then([&] {
+                right = map_alone();
+                return true;
+            });
+            leave(hands);
+        }
+        play.observe([&] { hands.tick(); });
+        EXPECT_EQ(play.run(20000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        if (!(c.movie == Movie::Intro && c.second == SDL_SCANCODE_ESCAPE && c.acts)) {
+            EXPECT_TRUE(right);
+        }
     }
 }
 

@@ -230,6 +230,88 @@ TEST_F(Vcr, AKeyHeldAcrossAClearedKeyboardReplaysOnce)
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
 }
 
+// A replay holds every press the player gave, the ones the gate dropped too, and judges them by the same rule, so
+// screens end and get their keys as they did live: a repeat of the ending Escape dropped as it came, or taken in
+// with it and dropped at the hand-over, and a later Escape that the dropped one leaves free to act; a held key's
+// repeats, which are no presses of the player's, go on however quick.
+TEST_F(Vcr, AReplayDropsAndKeepsThePressesTheLiveRunDid)
+{
+    struct Frame {
+        std::function<void(test::InputDriver&)> give;
+        bool read;      // the screen reads a code; else the platform only takes in what waits
+        bool hand_over; // the screen ends after it
+    };
+    auto tap = [](int scancode, uint32_t after) {
+        return [scancode, after](test::InputDriver& in) {
+            in.advance(after);
+            in.key_tap(scancode);
+        };
+    };
+    auto nothing = [](test::InputDriver&) {};
+    const std::vector<Frame> frames = {
+        {tap(SDL_SCANCODE_ESCAPE, 0), true, true},
+        {tap(SDL_SCANCODE_ESCAPE, 150), true, false}, // the ending Escape's repeat
+        {tap(SDL_SCANCODE_ESCAPE, 150), true, false}, // a third Escape, 300 ms after the first: it acts
+        {[](test::InputDriver& in) {
+             in.advance(1000);
+             in.key_tap(SDL_SCANCODE_ESCAPE);
+             in.key_tap(SDL_SCANCODE_ESCAPE);
+         },
+            true, true}, // two in one read: the second is dropped at the hand-over
+        {nothing, true, false},
+        {tap(SDL_SCANCODE_B, 1000), true, false},
+        {[](test::InputDriver& in) { in.key_down(SDL_SCANCODE_C); }, true, false},
+        {[](test::InputDriver& in) { in.advance(get_repeat_delay() + 20); }, true, false},
+        {[](test::InputDriver& in) { in.advance(get_repeat_rate() + 20); }, false, true}, // a repeat left waiting
+        {nothing, true, false},
+        {[](test::InputDriver& in) { in.key_up(SDL_SCANCODE_C); }, true, false},
+    };
+    // A replay runs the same frames: the clock moves alike, and the live keys are ignored.
+    auto run = [&] {
+        std::vector<int> codes;
+        for (const Frame& frame : frames) {
+            frame.give(sys.input());
+            if (frame.read) {
+                for (int code = sys.step(); code != -1; code = get_input()) {
+                    codes.push_back(code);
+                    if (frame.hand_over) {
+                        break;
+                    }
+                }
+            } else {
+                input_press_waiting();
+            }
+            if (frame.hand_over) {
+                flush_all_input();
+            }
+            sys.input().advance(16);
+        }
+        return codes;
+    };
+    sys.input().set_double_click_time(500);
+    ASSERT_TRUE(vcr_record("screens.vcr"));
+    std::vector<int> live = run();
+    vcr_stop();
+    sys.step();
+    ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+    EXPECT_EQ(live, (std::vector<int>{27, 27, 27, 'b', 'c', 'c', 'c'}));
+
+    sys.input().advance(5000);
+    kb_clear();
+    ASSERT_TRUE(vcr_play("screens.vcr", 0, note_condition));
+    sys.step();
+    sys.input().advance(16);
+    std::vector<int> replayed = run();
+    for (int i = 0; i < 20 && vcr_status() != VCR_STATE_IDLE; i++) {
+        for (int code = sys.step(); code != -1; code = get_input()) {
+            replayed.push_back(code);
+        }
+        sys.input().advance(16);
+    }
+    EXPECT_EQ(replayed, live);
+    EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+}
+
 TEST_F(Vcr, StartOnlyFileMovesTheCursorAndEndsPlayedThrough)
 {
     ASSERT_TRUE(VcrWriter().start(0, 0, 321, 123).write("start.vcr"));

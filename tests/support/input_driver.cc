@@ -25,8 +25,20 @@ struct InputDriverAccess {
         active->started_ = false;
     }
 
+    // Events given and not yet taken in carry no stamp; they get the clock's time now.
+    static void pump()
+    {
+        active->last_take_in_ = active->time_;
+        for (SDL_Event& event : active->events_) {
+            if (event.common.timestamp == 0) {
+                event.common.timestamp = active->time_;
+            }
+        }
+    }
+
     static bool poll_event(SDL_Event* event)
     {
+        pump();
         if (active->events_.empty()) {
             return false;
         }
@@ -37,6 +49,7 @@ struct InputDriverAccess {
 
     static void flush_events(uint32_t first, uint32_t last)
     {
+        pump();
         std::deque<SDL_Event> kept;
         for (const SDL_Event& event : active->events_) {
             if (event.type < first || event.type > last) {
@@ -48,6 +61,7 @@ struct InputDriverAccess {
 
     static uint32_t relative_mouse_state(int* dx, int* dy)
     {
+        pump();
         *dx = active->rel_x_;
         *dy = active->rel_y_;
         active->rel_x_ = 0;
@@ -126,6 +140,7 @@ static const InputPlatform fake_platform = {
     InputDriverAccess::mod_state,
     InputDriverAccess::text_input,
     InputDriverAccess::double_click_time,
+    InputDriverAccess::pump,
 };
 
 InputDriver::InputDriver(uint32_t start_time)
@@ -159,6 +174,9 @@ InputDriver::~InputDriver()
 void InputDriver::push(const SDL_Event& event)
 {
     events_.push_back(event);
+    if (stamp_when_taken_in_) {
+        events_.back().common.timestamp = 0;
+    }
 }
 
 // The platform's modifier bit of a key, 0 for other keys.

@@ -32,6 +32,11 @@ public:
 
     // Platform events, queued in order for the next pump. Key arguments are platform scan codes.
     void push(const SDL_Event& event);
+    // As the real platform: an event given is stamped when the program takes it in (a pump, a poll, a flush or a
+    // read of the mouse), however long before it was given. Off, each is stamped when given.
+    void stamp_when_taken_in(bool on) { stamp_when_taken_in_ = on; }
+    // The clock as the program last took events in.
+    uint32_t last_take_in() const { return last_take_in_; }
     void key_down(int scancode, bool platform_repeat = false);
     void key_up(int scancode);
     // A press and a release, both taken by the same pump.
@@ -94,6 +99,8 @@ private:
     uint32_t buttons_ = 0;
     uint32_t mod_state_ = 0;
     uint32_t double_click_time_ = 0;
+    bool stamp_when_taken_in_ = false;
+    uint32_t last_take_in_ = 0;
     int quit_count_ = 0;
     int exit_status_ = -1;
     int idle_calls_ = 0;

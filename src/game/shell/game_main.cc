@@ -412,7 +412,9 @@ int vxw_main(int argc, char** argv)
 
         bool done = false;
         while (!done) {
-            kb_clear();
+            // Stale keys stay out of the menu through the hand-over, which also lets through what the player
+            // gave as the screen before it ended (a key pressed during its fade-out).
+            flush_all_input();
             gsound_background_play_level_music("mainmenu", 11);
             main_menu_show(true);
             mouse_show();

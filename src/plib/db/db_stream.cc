@@ -4,6 +4,7 @@
 #include "plib/db/db.h"
 #include "plib/db/db_internal.h"
 #include "plib/db/db_lzss.h"
+#include "plib/vxw/dxinput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -375,6 +376,9 @@ const char* db_last_read_name(unsigned* serial)
 
 DB_FILE* db_fopen(const char* name, const char* mode)
 {
+    // A load opens file after file without showing a frame: the platform takes in what the player gives
+    // meanwhile, so a press keeps about the time it came.
+    dxinput_take_in();
     if (mode != nullptr && mode[0] != '\0' && strpbrk(mode, "wa+") == nullptr)
         note_read(name);
     DB_DATABASE* db = db_current();

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform.h"
+
 namespace drovane {
 
 static bool sdl_start()
@@ -75,6 +77,11 @@ static uint32_t sdl_double_click_time()
     return 500;
 }
 
+static void sdl_pump()
+{
+    SDL_PumpEvents();
+}
+
 static const InputPlatform sdl_platform = {
     sdl_start,
     sdl_stop,
@@ -85,9 +92,11 @@ static const InputPlatform sdl_platform = {
     sdl_mod_state,
     sdl_text_input,
     sdl_double_click_time,
+    sdl_pump,
 };
 
 static const InputPlatform* platform = &sdl_platform;
+static bool started = false;
 
 static int gMouseWheelDeltaX = 0;
 static int gMouseWheelDeltaY = 0;
@@ -135,12 +144,28 @@ bool dxinput_init()
     gMouseClicks[1] = 0;
     gMousePressTimes[0] = 0;
     gMousePressTimes[1] = 0;
-    return platform->start();
+    started = platform->start();
+    return started;
 }
 
 void dxinput_exit()
 {
+    started = false;
     platform->stop();
+}
+
+void dxinput_take_in()
+{
+    // Callers may come many times a millisecond (a file opened at each); once a tick stamps as well.
+    static uint32_t last = 0;
+    if (!started) {
+        return;
+    }
+    uint32_t now = platform_ticks();
+    if (now != last) {
+        last = now;
+        platform->pump();
+    }
 }
 
 bool dxinput_acquire_mouse()

@@ -29,6 +29,10 @@ struct InputPlatform {
     uint32_t (*mod_state)();                         // platform key modifier state
     void (*text_input)(bool on);
     uint32_t (*double_click_time)();                 // milliseconds
+    // Takes in what the system holds for the program into the queue, stamping each event with the time it is
+    // taken in (the system's own time of a press does not reach the program): polling, a flush and a read of
+    // the relative mouse do this too.
+    void (*pump)();
 };
 
 // Installs a platform; null restores the real one. The pointer must stay valid while installed.
@@ -51,5 +55,8 @@ void handleMouseEvent(SDL_Event* event);
 bool dxinput_press_waiting();
 // Drops the presses collected so far (while the pointer is off nothing reads them).
 void dxinput_forget_mouse_presses();
+// The platform takes in what the player has given, so each press is stamped with about the time it came; nothing
+// is read. Does nothing before dxinput_init or after dxinput_exit.
+void dxinput_take_in();
 
 } // namespace drovane

@@ -121,15 +121,17 @@ void input_free_bk_list()
 
 void flush_all_input()
 {
+    // What the player has given so far is stamped now at the latest, however long the screen took to end.
+    dxinput_take_in();
     // A press since the last hand-over ended this screen; with none, a screen that ends with the one before
     // keeps that one's press (and a repeat already dropped is not armed again).
     if (last_press.source != -1) {
         ending_press = last_press;
         last_press.source = -1;
     }
-    // What the screen was given and did not read goes with it; keys and buttons held now stay silent until let
-    // go. The platform's queue is left to the gate: presses in it reach the next screen unless one is the ending
-    // press's repeat.
+    // What the screen was given and did not read goes with it, but for keys taken in and not read, which go
+    // through the gate again as presses for the next screen; keys and buttons held now stay silent until let go.
+    // The platform's queue is left to the gate.
     kb_drop_presses();
     mouse_hold_back_buttons();
     flush_input_buffer();
@@ -145,18 +147,23 @@ static uint32_t press_time(uint32_t time)
 bool input_take_press(int source, int clicks, uint32_t time)
 {
     time = press_time(time);
+    if (ending_press.source == -1) {
+        return true;
+    }
+    // Given before the press that ended the screen: not its repeat, and the window stays open for that.
+    if (time < ending_press.time) {
+        return true;
+    }
+    bool repeat = false;
     if (ending_press.source == source) {
-        ending_press.source = -1;
         bool quick = elapsed_tocks(time, ending_press.time) < dxinput_platform()->double_click_time();
         // The platform may count a longer double-click time than it tells: the click it counts as the very next
         // of the ending press's run is that run's.
         bool counted = clicks >= 2 && clicks == (ending_press.clicks == 0 ? 2 : ending_press.clicks + 1);
-        if (quick || counted) {
-            return false;
-        }
+        repeat = quick || counted;
     }
     ending_press.source = -1;
-    return true;
+    return !repeat;
 }
 
 void input_note_press(int source, int clicks, uint32_t time)

@@ -27,13 +27,6 @@ static void vcr_live_key()
     }
 }
 
-// Keys held with others, and keys that switch a state: neither ends a screen, nor is a second press of one.
-static bool is_modifier_or_lock(int scancode)
-{
-    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK
-        || scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
-}
-
 static void handle_key_event(const SDL_KeyboardEvent* event)
 {
     if (kb_is_disabled()) {
@@ -46,11 +39,13 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
     }
 
     bool down = event->type == SDL_KEYDOWN;
+    // The gate knows a key by its key number, as a replay does: keys the program ignores give no press.
+    int key = VXW95_key_map[scancode];
+    bool press = down && key != -1 && !kb_is_modifier_or_lock(key);
     if (vcr_playing()) {
         // A press that ends a replay ends a screen: its quick repeat stays with it.
-        if (down && event->repeat == 0 && !is_modifier_or_lock(scancode)
-            && (vcr_terminate_flags & VCR_TERMINATE_ON_KEY) != 0) {
-            input_note_press(scancode, 0, event->timestamp);
+        if (press && event->repeat == 0 && (vcr_terminate_flags & VCR_TERMINATE_ON_KEY) != 0) {
+            input_note_press(key, 0, event->timestamp);
         }
         vcr_live_key();
         return;
@@ -63,8 +58,10 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
         return;
     }
     // A fresh press the screen that ended takes leaves no trace: its repeats and release stay silent as above.
-    bool fresh = down && stamp->tick == 0xFFFFFFFF && !is_modifier_or_lock(scancode);
-    if (fresh && !input_take_press(scancode, 0, event->timestamp)) {
+    bool fresh = press && stamp->tick == 0xFFFFFFFF;
+    if (fresh && !input_take_press(key, 0, event->timestamp)) {
+        // A recording holds what the player gave; its replay drops this press by the same rule.
+        vcr_record_key(key, true);
         return;
     }
     if (down) {
@@ -80,13 +77,12 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
         stamp->tick = 0xFFFFFFFF;
     }
 
-    int key = VXW95_key_map[scancode];
     if (key != -1) {
         KeyboardData data;
         data.key = key;
         data.down = down ? 1 : 0;
         if (fresh) {
-            kb_mark_next_press(scancode, event->timestamp);
+            kb_mark_next_press(key, event->timestamp);
         }
         kb_simulate_key(&data);
     }

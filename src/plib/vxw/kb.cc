@@ -18,7 +18,7 @@ uint8_t keys[256];
 struct KeyEntry {
     uint8_t key;
     uint16_t modifiers;
-    int16_t source; // the player's press of this scan code, -1 a repeat, a replayed key or a test's
+    int16_t source; // the key number of a press the player gave, -1 a repeat or a test's key
     uint32_t time;
 };
 
@@ -218,6 +218,12 @@ void kb_simulate_key(KeyboardData* data)
     kb_put = next;
 }
 
+bool kb_is_modifier_or_lock(int key)
+{
+    return (key >= KEY_NUM_LCTRL && key <= KEY_NUM_LCTRL + 7) || key == KEY_NUM_CAPS_LOCK || key == KEY_NUM_NUM_LOCK
+        || key == KEY_NUM_SCROLL_LOCK;
+}
+
 void kb_mark_next_press(int source, uint32_t time)
 {
     next_press_source = source;
@@ -285,18 +291,20 @@ void kb_drop_presses()
     if (kb_installed) {
         keynumpress = 0;
         memset(keys, 0, sizeof(keys));
-        // Keys taken in with the one that ended the screen and not read yet go on to the next: the gate judged
-        // them as they came, before that end.
+        // Keys taken in but not read yet go on to the next screen. They passed the gate before this end, so they
+        // pass it again now: the first given after the press that ended the screen, if it is that press's quick
+        // repeat, stays with the screen that ended.
         int kept = kb_get;
         for (int at = kb_get; at != kb_put; at = (at + 1) & (KB_BUFFER_SIZE - 1)) {
-            int key = kb_buffer[at].key;
+            const KeyEntry& entry = kb_buffer[at];
             // Shift, Ctrl, Alt and the lock keys give no code: their state stands for them.
-            if (key == KEY_NUM_LSHIFT || key == KEY_NUM_RSHIFT || key == KEY_NUM_LCTRL || key == KEY_NUM_RCTRL
-                || key == KEY_NUM_LALT || key == KEY_NUM_RALT || key == KEY_NUM_CAPS_LOCK || key == KEY_NUM_NUM_LOCK
-                || key == KEY_NUM_SCROLL_LOCK) {
+            if (kb_is_modifier_or_lock(entry.key)) {
                 continue;
             }
-            kb_buffer[kept] = kb_buffer[at];
+            if (entry.source != -1 && !input_take_press(entry.source, 0, entry.time)) {
+                continue;
+            }
+            kb_buffer[kept] = entry;
             kept = (kept + 1) & (KB_BUFFER_SIZE - 1);
         }
         kb_put = kept;

@@ -644,6 +644,19 @@ void mouse_simulate_input(int dx, int dy, int buttons)
 
     mouse_idling = false;
 
+    // A replayed press passed the gate when it was recorded (the recording keeps only the buttons the program
+    // got): it passes again, and is noted as a live one is, so a replay judges the keys around it alike.
+    if (vcr_playing()) {
+        int fresh = buttons & ~last_buttons;
+        for (int source : { INPUT_PRESS_MOUSE_LEFT, INPUT_PRESS_MOUSE_RIGHT }) {
+            int state = source == INPUT_PRESS_MOUSE_LEFT ? MOUSE_STATE_LEFT_BUTTON_DOWN : MOUSE_STATE_RIGHT_BUTTON_DOWN;
+            if ((fresh & state) != 0) {
+                input_take_press(source, 0, 0);
+                input_note_press(source, 0, 0);
+            }
+        }
+    }
+
     int previous = mouse_buttons;
     last_buttons = buttons;
     // The recording above keeps the buttons as they are, so a replay holds back the same ones.

@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/mouse.h"
@@ -36,6 +37,9 @@ static bool vcr_file_done;
 // Recording: entries before vcr_written are in the file already.
 static int vcr_written;
 static bool vcr_key_down[256];
+// Replaying: the pass of each key's last replayed press, and of a release of a key pressed in an earlier pass.
+static uint32_t vcr_key_pressed_at[256];
+static uint32_t vcr_key_released_at[256];
 
 static uint32_t read_u32(const unsigned char* p)
 {
@@ -394,6 +398,29 @@ static void vcr_finish()
     }
 }
 
+// A replayed press the player gave goes through the gate as the live one did, and is a press the gate weighs again
+// at a screen's end while not read. False when the gate drops it. The recorder writes a held key's repeat as a
+// release and a press in one pass, long after the key went down, and a repeat is no press of the player's; a key
+// the player lets go and presses again within one pass went down in that same pass (a key repeats only after its
+// delay).
+static bool vcr_replay_key_passes(int key, bool down, uint32_t counter)
+{
+    if (!down) {
+        vcr_key_released_at[key] = vcr_key_pressed_at[key] < counter ? counter : 0;
+        return true;
+    }
+    bool repeat = vcr_key_released_at[key] == counter && counter != 0;
+    vcr_key_pressed_at[key] = counter;
+    if (repeat || kb_is_modifier_or_lock(key)) {
+        return true;
+    }
+    if (!input_take_press(key, 0, 0)) {
+        return false;
+    }
+    kb_mark_next_press(key, 0);
+    return true;
+}
+
 // Frames between two recorded entries are spread evenly over the recorded time between them.
 static void vcr_pace()
 {
@@ -429,6 +456,8 @@ static void vcr_replay_start(const VcrEntry* e)
     mouse_show();
     kb_reset();
     std::memset(vcr_key_down, 0, sizeof(vcr_key_down));
+    std::memset(vcr_key_pressed_at, 0, sizeof(vcr_key_pressed_at));
+    std::memset(vcr_key_released_at, 0, sizeof(vcr_key_released_at));
     vcr_terminate_flags = vcr_temp_terminate_flags;
     vcr_start_time = get_time();
     vcr_counter = 0;
@@ -478,7 +507,9 @@ int vcr_update()
             data.key = e->keyboardEvent.key;
             data.down = vcr_key_down[data.key] ? 0 : 1;
             vcr_key_down[data.key] = data.down == 1;
-            kb_simulate_key(&data);
+            if (vcr_replay_key_passes(data.key, data.down == 1, e->counter)) {
+                kb_simulate_key(&data);
+            }
             break;
         }
         case VCR_ENTRY_TYPE_MOUSE_EVENT:

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "compat.h"
+#include "plib/vxw/dxinput.h"
 #include "plib/vxw/rect.h"
 
 namespace drovane {
@@ -518,6 +519,9 @@ int screenGetVisibleHeight()
 
 void renderPresent()
 {
+    // Every loop and every step of a fade ends its frame here: the platform takes in what the player gave
+    // meanwhile, so a press keeps about the time it came, even while nothing reads input.
+    dxinput_take_in();
     // A failed rebuild after a resize leaves some of these null; skip the frame rather than crash.
     if (gSdlRenderer == nullptr || gSdlTexture == nullptr || gSdlTextureSurface == nullptr) {
         return;
