@@ -1,28 +1,43 @@
 // Map files: the input is a whole map file, read as the saved copy or shipped map it claims to be. A
 // load either succeeds or leaves the empty map; either way the map draws and saves again. The target reads
-// the header, the variables and the squares of a map that loaded on its own, and the map must hold what they
-// say. The saved copy must load back to the same header, variables, squares and objects, and save to the same
-// bytes.
+// the header, the variables and the squares on its own and knows what the loader must refuse: another
+// version, a name that is not a plain one, an entering elevation or tile off the map, counts and squares past
+// the file's end, a negative script count, and (behind an empty script block) an object block its own reader
+// refuses (object_trees.h). A map it finds whole must load, and hold what the bytes say: the header, the
+// variables, the squares, every object with the fields of its kind (a critter's combat and health words, a
+// weapon's rounds and ammunition, an exit grid's destination) and its inventory, and the player at the
+// entering tile, elevation and rotation (a rotation past 5 is no refusal: the player keeps the way it faced).
+// The saved copy must load back to the same header, variables, squares
+// and objects, field by field, and save to the same bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "game/world/art.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
 #include "game/world/tile_refresh.h"
+#include "game/world/tile.h"
+#include "object_trees.h"
 #include "plib/db/db.h"
 #include "support/fuzz_scratch.h"
+#include "support/proto_double.h"
 
 using namespace drovane;
 
 namespace {
 
 test::ObjectWorld* world = nullptr;
+fuzz_objects::Know know;
 
 constexpr int HEADER_BYTES = 236;
+// The map's one weapon prototype, and the ammunition it loads.
+constexpr int WEAPON_PID = 0x10;
+constexpr int WEAPON_AMMO_PID = 0x11;
+constexpr int WEAPON_CAPACITY = 12;
 
 int32_t be32(const uint8_t* p)
 {
@@ -40,20 +55,22 @@ struct MapState {
     std::vector<int> objects;
 };
 
-void add_object(std::vector<int>& out, const Object* o, int depth)
+bool is_fixture(const Object* o)
 {
-    out.insert(out.end(), {o->id, o->tile, o->x, o->y, o->sx, o->sy, o->frame, o->rotation, o->fid,
-        static_cast<int>(o->flags), o->elevation, o->pid, o->cid, o->lightDistance, o->lightIntensity,
-        static_cast<int>(o->outline), o->sid, o->scriptIndex, o->inventory.length});
-    if (depth > 8)
-        return;
-    for (int i = 0; i < o->inventory.length; i++) {
-        out.push_back(o->inventory.items[i].quantity);
-        add_object(out, o->inventory.items[i].item, depth + 1);
+    return o == obj_dude || o == obj_egg;
+}
+
+// Objects that cannot be removed would outlive the map and stand in the next one.
+void release_objects()
+{
+    for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
+        if (!is_fixture(o))
+            o->flags &= ~static_cast<unsigned>(OBJECT_NO_REMOVE);
     }
 }
 
-MapState map_state_now()
+// `reread`: the objects as a load of their written records gives them back.
+MapState map_state_now(bool reread = false)
 {
     MapState state;
     state.header = map_data;
@@ -63,8 +80,8 @@ MapState map_state_now()
         state.squares.insert(state.squares.end(), square[e], square[e] + MAP_SQUARES);
     // Temporary objects (the player, a map script's holder) are made afresh by each load.
     for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
-        if ((o->flags & OBJECT_TEMPORARY) == 0)
-            add_object(state.objects, o, 0);
+        if ((o->flags & OBJECT_TEMPORARY) == 0 && !is_fixture(o))
+            fuzz_objects::flatten(o, know, state.objects, reread);
     }
     return state;
 }
@@ -130,6 +147,171 @@ void check_against_input(const uint8_t* data, size_t size)
     }
 }
 
+// What the target makes of the input before the engine sees it.
+struct Reading {
+    // A step the loader must fail: the load must be refused.
+    const char* refused = nullptr;
+    // Everything up to the end was read here and is whole: the load must succeed.
+    bool whole = false;
+    // The object block, by elevation, when whole.
+    std::vector<fuzz_objects::Tree> objects[3];
+};
+
+bool plain_name(const char* name)
+{
+    if (name[0] == '\0')
+        return true;
+    if (name[0] == '@' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    return std::strpbrk(name, "\\/:") == nullptr;
+}
+
+// The view cannot centre on a tile outside the grid or on the border the view keeps from its edges.
+bool centre_allowed(int tile)
+{
+    if (tile < 0 || tile >= 40000)
+        return false;
+    int left;
+    int right;
+    int top;
+    int bottom;
+    tile_get_border(&left, &right, &top, &bottom);
+    int column = 199 - tile % 200;
+    int row = tile / 200;
+    return column > left && column < right && row > top && row < bottom;
+}
+
+Reading read_input(const uint8_t* data, size_t size)
+{
+    Reading r;
+    if (size < HEADER_BYTES) {
+        r.refused = "header cut short";
+        return r;
+    }
+    if (be32(data) != 19) {
+        r.refused = "version";
+        return r;
+    }
+    char name[MAP_NAME_SIZE + 1] = {};
+    std::memcpy(name, data + 4, MAP_NAME_SIZE);
+    if (std::memchr(data + 4, 0, MAP_NAME_SIZE) == nullptr || !plain_name(name)) {
+        r.refused = "name";
+        return r;
+    }
+    int flags = be32(data + 40);
+    long long globals = std::max(be32(data + 48), 0);
+    long long locals = std::max(be32(data + 32), 0);
+    size_t at = HEADER_BYTES;
+    for (long long count : {globals, locals}) {
+        if (count * 4 > static_cast<long long>(size - at)) {
+            r.refused = "variables past the end";
+            return r;
+        }
+        at += static_cast<size_t>(count) * 4;
+    }
+    // Bits 1 to 3: the elevation has no squares in the file.
+    for (int e = 0; e < 3; e++) {
+        if ((flags & (2 << e)) != 0)
+            continue;
+        if (size - at < 4 * MAP_SQUARES) {
+            r.refused = "squares past the end";
+            return r;
+        }
+        at += 4 * MAP_SQUARES;
+    }
+    // The five script counts: a negative one is refused; any script at all is for the script block's own
+    // target to judge, and the rest of the file is left unread here.
+    bool scripts = false;
+    for (int type = 0; type < 5; type++, at += 4) {
+        if (size - at < 4) {
+            r.refused = "script block cut short";
+            return r;
+        }
+        int count = be32(data + at);
+        if (count < 0) {
+            r.refused = "negative script count";
+            return r;
+        }
+        if (count > 0) {
+            scripts = true;
+            break;
+        }
+    }
+    bool objects_whole = false;
+    if (!scripts) {
+        fuzz_objects::Bytes in{data + at, size - at};
+        know.savedCopy = (flags & MAP_SAVED_COPY) != 0;
+        objects_whole = fuzz_objects::load_block(in, r.objects, know);
+        if (!objects_whole) {
+            r.refused = "object block";
+            return r;
+        }
+    }
+    int elevation = be32(data + 24);
+    if (elevation < 0 || elevation > 2) {
+        r.refused = "entering elevation";
+        return r;
+    }
+    if (!centre_allowed(be32(data + 20))) {
+        r.refused = "entering tile";
+        return r;
+    }
+    // A map script runs at the load, and may fail it.
+    r.whole = objects_whole && be32(data + 36) <= 0;
+    return r;
+}
+
+[[noreturn]] void fail(const char* what, const char* detail = "")
+{
+    std::fprintf(stderr, "map_load_fuzz: %s%s\n", what, detail);
+    std::abort();
+}
+
+// A drawn object's place on the screen is worked out again at each drawing, and the load draws the map.
+std::vector<int> without_screen_place(std::vector<int> flat)
+{
+    flat[fuzz_objects::SX] = 0;
+    flat[fuzz_objects::SY] = 0;
+    return flat;
+}
+
+// Every object of a whole map is on the grid as its record gives it, and the player stands where the
+// header enters.
+void check_objects(const Reading& r, const uint8_t* data, int rotation_before)
+{
+    std::vector<std::vector<int>> want;
+    bool grid_underfoot = false;
+    int tile = be32(data + 20);
+    int elevation = be32(data + 24);
+    for (int e = 0; e < 3; e++) {
+        for (const auto& t : r.objects[e]) {
+            if (t.w[fuzz_objects::TILE] != -1)
+                want.push_back(without_screen_place(fuzz_objects::flat(t)));
+            if (know.kind(t.w[fuzz_objects::PID]) == fuzz_objects::Kind::ExitGrid && t.w[fuzz_objects::TILE] == tile
+                && e == elevation)
+                grid_underfoot = true;
+        }
+    }
+    std::vector<std::vector<int>> got;
+    for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
+        if (!is_fixture(o))
+            got.push_back(without_screen_place(fuzz_objects::flat(o, know)));
+    }
+    if (got.size() != want.size())
+        fail("the map holds another number of objects than its file");
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    for (size_t i = 0; i < want.size(); i++)
+        fuzz_objects::expect_same("map_load_fuzz: an object differs from its record", want[i], got[i]);
+
+    if (obj_dude->tile != tile || obj_dude->elevation != elevation || map_elevation != elevation)
+        fail("the player is not at the entering tile and elevation");
+    // An exit grid under the entering tile turns the player to its own rotation.
+    int rotation = be32(data + 28);
+    if (!grid_underfoot && obj_dude->rotation != (rotation >= 0 && rotation <= 5 ? rotation : rotation_before))
+        fail("the player does not face the entering rotation");
+}
+
 std::vector<unsigned char> save_map(const char* name)
 {
     DB_FILE* out = db_fopen(name, "wb");
@@ -149,6 +331,14 @@ std::vector<unsigned char> save_map(const char* name)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     world = &test::fuzz_object_world();
+    Proto* weapon = test::protos().add(WEAPON_PID, art_id(OBJ_TYPE_ITEM, test::WORLD_ITEM_ROCK, 0, 0, 0));
+    weapon->item.data.type = ITEM_TYPE_WEAPON;
+    weapon->item.data.weapon.ammoCapacity = WEAPON_CAPACITY;
+    weapon->item.data.weapon.ammoTypePid = WEAPON_AMMO_PID;
+    know.itemTypes[WEAPON_PID] = ITEM_TYPE_WEAPON;
+    know.weaponCapacity = WEAPON_CAPACITY;
+    know.weaponAmmoPid = WEAPON_AMMO_PID;
+    know.artValid = [](int fid) { return art_fid_valid(fid) != 0; };
     tile_init(square, 100, 100, 200, 200, world->view.data(), 640, 380, 640, nullptr);
     queue_init();
     return 0;
@@ -157,29 +347,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // An empty name: the previous input's map is not saved first.
+    release_objects();
     map_new_map();
     world->master.patch("MAPS/FUZZ.MAP", std::vector<uint8_t>(data, data + size));
     DB_FILE* stream = db_fopen("MAPS\\FUZZ.MAP", "rb");
     if (stream == nullptr)
         return 0;
+    Reading reading = read_input(data, size);
+    int rotation_before = obj_dude->rotation;
     int result = map_load_file(stream);
     db_fclose(stream);
+    if (result == 0 && reading.refused != nullptr)
+        fail("the loader took a map it must refuse: ", reading.refused);
+    if (result != 0 && reading.whole)
+        fail("the loader refused a whole map");
     if (result == -1 && (map_data.version != 19 || map_data.name[0] != '\0'))
         __builtin_trap();
     if (map_elevation < 0 || map_elevation > 2)
         __builtin_trap();
     if (result == 0)
         check_against_input(data, size);
+    if (result == 0 && reading.whole)
+        check_objects(reading, data, rotation_before);
     tile_refresh_display();
 
-    // The saved copy loads back to the map that was saved, and saves to the same bytes.
+    // The saved copy loads back to the map that was saved, and saves to the same bytes. It is saved as the game
+    // saves a map it leaves, marked a saved copy: the fix-ups of a shipped map's objects are not made twice.
+    map_data.flags |= MAP_SAVED_COPY;
     std::vector<unsigned char> saved = save_map("again.map");
     if (saved.empty())
         return 0;
-    MapState before = map_state_now();
+    MapState before = map_state_now(true);
+    // An empty inventory's room is written but not read back: such a map saves the second time without it.
+    bool rewrites_same = map_state_now().objects == before.objects;
     // After a failed load the index is what the refused header left.
     bool loaded = result == 0;
     bool index_kept = loaded || strcasestr(map_data.name, ".sav") != nullptr;
+    release_objects();
     map_new_map();
     stream = db_fopen("again.map", "rb");
     if (stream == nullptr)
@@ -187,15 +391,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     result = map_load_file(stream);
     db_fclose(stream);
     if (result != 0)
-        __builtin_trap();
+        fail("the saved copy did not load");
     MapState after = map_state_now();
     if (!same_header(before.header, after.header, index_kept) || before.globals != after.globals
-        || before.locals != after.locals || before.squares != after.squares || before.objects != after.objects)
-        __builtin_trap();
+        || before.locals != after.locals || before.squares != after.squares)
+        fail("the saved copy loads another header, variables or squares");
+    fuzz_objects::expect_same("map_load_fuzz: the saved copy loads other objects", before.objects, after.objects);
     // The empty map left by a refused file keeps the scripts that file brought, which read back differently
     // when its saved-copy bit does not match theirs: only a map that loaded must save to the same bytes.
     std::vector<unsigned char> again = save_map("again.map");
-    if (loaded && again != saved)
-        __builtin_trap();
+    if (loaded && rewrites_same && again != saved)
+        fail("the saved copy saves to other bytes");
     return 0;
 }

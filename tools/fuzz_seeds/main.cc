@@ -368,6 +368,169 @@ void add_map_seeds(std::vector<Seed>& out)
     out.push_back({"map_load_fuzz/fields.map", map_bytes(map)});
 }
 
+// Objects of every kind the update block knows, each field its own value, so that a field read or written in
+// another's place shows: a critter carrying a weapon and a container with ammunition, the other item kinds,
+// scenery of one, two and no update words, an exit grid still naming its first art, and a wall.
+std::vector<ObjSpec> objects_of_every_kind(int first_id, int critter_pid, int weapon_pid, int ammo_pid,
+    int misc_pid, int container_pid)
+{
+    int item_fid = art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0);
+    auto item = [&](int id, int pid, std::vector<int> words) {
+        return ObjSpec()
+            .with_id(id)
+            .with_tile(-1)
+            .with_x(id % 5)
+            .with_frame(id % 3)
+            .with_fid(item_fid)
+            .with_pid(pid)
+            .with_cid(id + 40)
+            .with_scriptIndex(id + 60)
+            .with_updateFlags(id + 80)
+            .with_typeWords(std::move(words));
+    };
+    ObjSpec container = item(first_id + 1, container_pid, {})
+                            .with_items({{3, item(first_id + 2, ammo_pid, {17})}})
+                            .with_capacity(4);
+    ObjSpec critter = ObjSpec()
+                          .with_id(first_id)
+                          .with_tile(20305)
+                          .with_x(2)
+                          .with_y(-3)
+                          .with_sx(4)
+                          .with_sy(5)
+                          .with_frame(1)
+                          .with_rotation(3)
+                          .with_fid(art_id(OBJ_TYPE_CRITTER, WORLD_CRITTER_MALE, 0, 0, 0))
+                          .with_flags(0x20000010)
+                          .with_pid(critter_pid)
+                          .with_cid(6)
+                          .with_lightDistance(2)
+                          .with_lightIntensity(0x4000)
+                          .with_outline(0x5)
+                          .with_scriptIndex(8)
+                          .with_updateFlags(9)
+                          // Damage last turn, maneuver, action points, results, AI packet, team, who hit it
+                          // (a combat identifier no critter has), hit points, radiation, poison.
+                          .with_typeWords({11, 12, 13, 14, 15, 16, 77, 18, 19, 20})
+                          .with_items({{1, item(first_id + 3, weapon_pid, {7, 23})}, {2, container}});
+    ObjSpec misc = item(first_id + 4, misc_pid, {4}).with_tile(20306);
+    ObjSpec scenery = ObjSpec()
+                          .with_id(first_id + 5)
+                          .with_tile(20510)
+                          .with_rotation(2)
+                          .with_fid(art_id(OBJ_TYPE_SCENERY, WORLD_SCENERY_TREE, 0, 0, 0))
+                          .with_flags(0x8)
+                          .with_pid(-1)
+                          .with_lightDistance(4)
+                          .with_lightIntensity(0x8000);
+    ObjSpec grid = ObjSpec()
+                       .with_id(first_id + 6)
+                       .with_tile(20710)
+                       .with_fid(art_id(OBJ_TYPE_MISC, WORLD_MISC_EXIT_GRID, 0, 0, 0))
+                       .with_pid(PID_EXIT_GRID_FIRST + 2)
+                       .with_updateFlags(UNSET_WORD)
+                       .with_typeWords(exit_grid_words(0, 12345, 2, 4));
+    ObjSpec far_grid = ObjSpec(grid).with_id(first_id + 7).with_tile(20711).with_typeWords(exit_grid_words(3, 5432, 1, 5));
+    ObjSpec wall = ObjSpec()
+                       .with_id(first_id + 8)
+                       .with_tile(20910)
+                       .with_frame(0)
+                       .with_rotation(4)
+                       .with_fid(art_id(OBJ_TYPE_WALL, WORLD_WALL, 0, 0, 0))
+                       .with_pid(0x3000004);
+    return {critter, misc, scenery, grid, far_grid, wall};
+}
+
+void add_object_block_seeds(std::vector<Seed>& out)
+{
+    // The target's prototypes: items 1 to 7 of item types 0 to 6, critter 0x1000002, scenery 0x2000001 to
+    // 0x2000006 of subtypes 0 to 5.
+    std::vector<ObjSpec> kinds = objects_of_every_kind(30, 0x1000002, 4, 5, 6, 2);
+    // Scenery of two update words and of one, and a key.
+    kinds.push_back(ObjSpec()
+                        .with_id(50)
+                        .with_tile(20320)
+                        .with_fid(art_id(OBJ_TYPE_SCENERY, WORLD_SCENERY_TREE, 0, 0, 0))
+                        .with_pid(0x2000002)
+                        .with_typeWords({21, 22}));
+    kinds.push_back(ObjSpec(kinds.back()).with_id(51).with_pid(0x2000004).with_typeWords({24}));
+    kinds.push_back(ObjSpec()
+                        .with_id(52)
+                        .with_tile(20321)
+                        .with_fid(art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0))
+                        .with_pid(7)
+                        .with_typeWords({25}));
+    std::vector<ObjSpec> elevations[3];
+    for (size_t i = 0; i < kinds.size(); i++) {
+        elevations[i % 3].push_back(ObjSpec(kinds[i]).with_elevation(static_cast<int>(i % 3)));
+    }
+    for (uint8_t pick : {0, 1}) {
+        std::vector<uint8_t> seed{pick};
+        std::vector<uint8_t> block = object_block_bytes(elevations);
+        seed.insert(seed.end(), block.begin(), block.end());
+        out.push_back({pick == 0 ? "object_block_fuzz/every_kind_shipped" : "object_block_fuzz/every_kind_saved",
+            seed});
+    }
+    // The player's record: at tile 20302 facing 4, carrying what the critter above carries.
+    // Once on the elevation the player stands on (its look kept as the record gives it), once on another.
+    ObjSpec dude = ObjSpec(kinds[0]).with_pid(PID_PLAYER).with_tile(20302).with_rotation(4);
+    for (uint8_t pick : {2, 3}) {
+        std::vector<uint8_t> seed{pick};
+        std::vector<uint8_t> record = dude_record_bytes(ObjSpec(dude).with_elevation(pick - 2), 20300);
+        seed.insert(seed.end(), record.begin(), record.end());
+        out.push_back({pick == 2 ? "object_block_fuzz/player_every_kind" : "object_block_fuzz/player_saved", seed});
+    }
+}
+
+// Small maps without squares, so that a change to the header is a large part of the file: entering values
+// at the ends of their ranges, and the objects of every kind on a shipped map and its saved copy.
+void add_map_load_seeds(std::vector<Seed>& out)
+{
+    MapSpec map;
+    map.name = "KINDS.MAP";
+    map.enteringTile = 20304;
+    map.enteringElevation = 2;
+    map.enteringRotation = 5;
+    map.globals = {3};
+    // The target's prototypes: a weapon 0x10; the other items come from no prototype and stay out.
+    std::vector<ObjSpec> kinds = objects_of_every_kind(30, 0x1000002, 0x10, 0x10, 0x10, 0x10);
+    ObjSpec& critter = kinds[0];
+    // The critter carries the weapon alone; a map holds no other item prototype.
+    critter.items.resize(1);
+    critter.items[0].item.typeWords = weapon_words(7, 23);
+    kinds[1].with_typeWords(weapon_words(-1, -1));
+    for (size_t i = 0; i < kinds.size(); i++) {
+        map.objects[i % 3].push_back(ObjSpec(kinds[i]).with_elevation(static_cast<int>(i % 3)));
+    }
+    out.push_back({"map_load_fuzz/every_kind.map", map_bytes(map)});
+    // Just past the ends: both must be refused.
+    MapSpec above = map;
+    above.enteringElevation = 3;
+    out.push_back({"map_load_fuzz/entering_elevation_3.map", map_bytes(above)});
+    MapSpec off = map;
+    off.enteringTile = 40000;
+    out.push_back({"map_load_fuzz/entering_tile_off_grid.map", map_bytes(off)});
+    map.name = "KINDS.SAV";
+    map.savedCopy = true;
+    map.index = 2;
+    map.enteringElevation = 0;
+    map.enteringRotation = 0;
+    map.enteringTile = 20305;
+    out.push_back({"map_load_fuzz/every_kind.sav", map_bytes(map)});
+}
+
+// Variable files: blank and comment lines, a lone '/', a line of blanks, a NUL, a carriage return, values
+// beyond the int range, a line longer than a read, and the section line without its colon.
+void add_map_vars_seeds(std::vector<Seed>& out)
+{
+    std::string text = "// before\nMAP_GLOBAL_VARS\nA := 1;\n\n// note\n/ single := 2\n   \nB=  -3 ; x=4\nC\r\n"
+                       "D := 99999999999;\nE := -99999999999;\n"
+                       + std::string(300, 'L') + "=5\nF := +6\nG:=\n";
+    text += std::string("H := 7\0= 8\n", 12);
+    text += "I = 9";
+    out.push_back({"map_vars_fuzz/rough", std::vector<uint8_t>(text.begin(), text.end())});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -558,6 +721,9 @@ std::vector<Seed> seeds()
     add_slot_list_seeds(out);
     add_sfx_cache_seeds(out);
     add_map_seeds(out);
+    add_object_block_seeds(out);
+    add_map_load_seeds(out);
+    add_map_vars_seeds(out);
     return out;
 }
 
