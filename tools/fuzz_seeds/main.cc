@@ -32,7 +32,9 @@
 #include "support/automap_writer.h"
 #include "support/bytes.h"
 #include "support/map_writer.h"
+#include "support/message_writer.h"
 #include "support/object_world.h"
+#include "support/palette_writer.h"
 #include "support/pcx_writer.h"
 #include "support/proto_writer.h"
 #include "support/rules_writer.h"
@@ -531,6 +533,97 @@ void add_map_vars_seeds(std::vector<Seed>& out)
     out.push_back({"map_vars_fuzz/rough", std::vector<uint8_t>(text.begin(), text.end())});
 }
 
+std::vector<uint8_t> text_bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Message files: every kind of number, fields wrapped over lines, braces inside a text, bad words to mask; a text
+// of the longest length and one a character longer; each way a file can be damaged, after an entry it keeps.
+void add_message_seeds(std::vector<Seed>& out)
+{
+    out.push_back({"message_load_fuzz/entries.msg",
+        text_bytes(message_text({{"300", "", "descending"}, {"200", "voice_01", "Darn! heck, HeCk. darned xheck"},
+                       {"-7", "", "negative"}, {"+", "", "a sign alone"}, {"-", "", "a minus alone"},
+                       {"+12", "", "plus twelve"}, {"2147483647", "", "top"}, {"-2147483648", "", "bottom"},
+                       {"200", "", "replaced darn"}, {"5", "", "line\nfeeds\r\nand {braces"}, {"6", "", ""}}))});
+    std::string longest(1023, 'x');
+    longest.insert(500, "\n\r\n");
+    out.push_back({"message_load_fuzz/longest.msg",
+        text_bytes(message_text({{"1", std::string(1023, 'a'), longest}, {"2", "", "after"}}))});
+    out.push_back({"message_load_fuzz/too_long.msg",
+        text_bytes(message_text({{"1", "", "kept"}, {"2", "", std::string(1024, 'y')}, {"3", "", "lost"}}))});
+    out.push_back({"message_load_fuzz/bad_number.msg",
+        text_bytes(message_text({{"1", "", "kept"}, {" 5", "", "blank"}, {"6", "", "lost"}}))});
+    out.push_back({"message_load_fuzz/overflow.msg",
+        text_bytes(message_text({{"1", "", "kept"}, {"2147483648", "", "too big"}}))});
+    out.push_back({"message_load_fuzz/stray_between.msg", text_bytes("{1}{}{kept}\n{2}}{}{lost}\n")});
+    out.push_back({"message_load_fuzz/cut_short.msg", text_bytes("{1}{}{kept}\n{2}{}{never closed")});
+    using namespace std::string_literals;
+    std::string nul = "{1}{a\0b}{before\0after}\n{2\0x}{}{two}\n"s;
+    out.push_back({"message_load_fuzz/nul.msg", std::vector<uint8_t>(nul.begin(), nul.end())});
+}
+
+// Bad-word lists: line ends of both kinds, a line of the longest length and longer ones that come in pieces, an
+// empty line, words with blanks at either end, words of symbols and a last line without its line feed; and a list
+// without a line.
+void add_badword_seeds(std::vector<Seed>& out)
+{
+    std::string words = "darn\nHeck\r\nz\n\nab cd\noh no \n\tTab\n@#\nx\r\r\n";
+    words += std::string(78, 'q') + "\n" + std::string(79, 'r') + "\n" + std::string(100, 's') + "\n";
+    words += "last";
+    out.push_back({"badwords_fuzz/lines.txt", text_bytes(words)});
+    out.push_back({"badwords_fuzz/empty.txt", {}});
+}
+
+// Subtitle files of the twelve-frame movie: numbers as atoi reads them, a colon in the text, lines refused, both
+// line ends and a carriage return inside a line, an entry that holds back the ones after it, a line longer than
+// is read at once, and more subtitles than frames.
+void add_subtitle_seeds(std::vector<Seed>& out)
+{
+    std::string lines = "1:Hello\n3:a:b\n  4:blanks first\n-2:negative\n+5:World\r\nno colon\n\n7:\n8:cut\rhere\n";
+    lines += "9x:letters after\n12:Last\r\n13:never\n";
+    out.push_back({"movie_subtitles_fuzz/lines.txt", text_bytes(lines)});
+    std::string held = "6:late\n2:held back\n" + std::string("10:") + std::string(300, 'w') + ":\n11:" +
+        std::string(270, 'v') + "\n";
+    out.push_back({"movie_subtitles_fuzz/held_back.txt", text_bytes(held)});
+    using namespace std::string_literals;
+    out.push_back({"movie_subtitles_fuzz/nul.txt", text_bytes("2:before\0after\n3:next\n\0"s)});
+}
+
+// Colour table files: the long form with tables of its own (not what the loader would compute), the long form a
+// byte short, the short form a byte short and with a broken tag, and a palette of entries just in and out of
+// range.
+void add_color_table_seeds(std::vector<Seed>& out)
+{
+    PaletteBytes palette = test_palette();
+    std::vector<uint8_t> table = nearest_color_table(palette);
+    std::vector<uint8_t> intensity(65536);
+    std::vector<uint8_t> add(65536);
+    std::vector<uint8_t> mul(65536);
+    for (size_t i = 0; i < 65536; i++) {
+        intensity[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+        add[i] = static_cast<uint8_t>(i ^ (i >> 8));
+        mul[i] = static_cast<uint8_t>((i >> 8) * (i & 0xFF));
+    }
+    std::vector<uint8_t> tagged = tagged_color_table_file(palette, table, intensity, add, mul);
+    out.push_back({"color_table_fuzz/own_tables.pal", tagged});
+    tagged.pop_back();
+    out.push_back({"color_table_fuzz/own_tables_short.pal", tagged});
+    std::vector<uint8_t> plain = color_table_file(palette);
+    std::vector<uint8_t> cut(plain.begin(), plain.end() - 1);
+    out.push_back({"color_table_fuzz/short_form_short.pal", cut});
+    std::vector<uint8_t> broken_tag = plain;
+    broken_tag.insert(broken_tag.end(), {0x43, 0x57, 0x45, 0x4F, 1, 2, 3});
+    out.push_back({"color_table_fuzz/broken_tag.pal", broken_tag});
+    PaletteBytes edges = palette;
+    const uint8_t entries[][3] = {{63, 63, 63}, {64, 0, 0}, {0, 64, 0}, {0, 0, 64}, {63, 0, 63}, {255, 255, 255}};
+    for (size_t i = 0; i < 6; i++) {
+        std::copy(entries[i], entries[i] + 3, edges.begin() + static_cast<std::ptrdiff_t>(3 * (10 + i)));
+    }
+    out.push_back({"color_table_fuzz/edge_entries.pal", color_table_file(edges, table)});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -724,6 +817,10 @@ std::vector<Seed> seeds()
     add_object_block_seeds(out);
     add_map_load_seeds(out);
     add_map_vars_seeds(out);
+    add_message_seeds(out);
+    add_badword_seeds(out);
+    add_subtitle_seeds(out);
+    add_color_table_seeds(out);
     return out;
 }
 
