@@ -794,12 +794,13 @@ std::vector<Seed> seeds()
     levels.letter_spacing = 1;
     levels.space_width = 3;
     levels.line_spacing = 2;
-    levels.glyphs['A'] = {4, 4, {}};
+    AafGlyph& big = levels.glyphs[static_cast<unsigned char>('A')];
+    big = {4, 4, {}};
     for (uint8_t level = 0; level < 16; level++) {
-        levels.glyphs['A'].pixels.push_back(level);
+        big.pixels.push_back(level);
     }
-    levels.glyphs['g'] = {3, 5, {0, 7, 13, 1, 0, 12, 2, 8, 0, 9, 3, 0, 10, 11, 255}};
-    levels.glyphs[' '] = {2, 1, {5, 6}};
+    levels.glyphs[static_cast<unsigned char>('g')] = {3, 5, {0, 7, 13, 1, 0, 12, 2, 8, 0, 9, 3, 0, 10, 11, 255}};
+    levels.glyphs[static_cast<unsigned char>(' ')] = {2, 1, {5, 6}};
     out.push_back({"aaf_load_fuzz/every_level", aaf_file(levels)});
     // A picture of odd width with padded lines whose file ends halfway through: the rows past the end keep what
     // the padding of the rows before them left.
