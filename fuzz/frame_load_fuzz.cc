@@ -1,9 +1,13 @@
 // Frame files: the target reads the bytes on its own (the big-endian header, then each stored direction's
 // frame records and pixels one after another) and decides whether they make a whole frame file. The loader
 // must take exactly those, and give every header field, frame record and pixel as the bytes hold them, every
-// frame inside its block; the art then saves and loads back to the same bytes in memory.
+// frame inside its block. The saved copy is read the same way: every header field must be the input's, named
+// when it differs, and the frames the stored directions' records and pixels exactly as the input held them
+// (shared directions written once, nothing after them); the copy then loads back to the same bytes in memory.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -56,6 +60,8 @@ struct FrameFile {
     int16_t yOffsets[6];
     int32_t dataOffsets[6];
     int32_t dataSize;
+    // Bytes the stored directions' frames take after the header.
+    long long frameBytes = 0;
     // The frames of each direction; a direction whose offset repeats the one before shares its frames.
     std::vector<FrameRecord> frames[6];
 };
@@ -112,7 +118,48 @@ bool read_frame_file(const uint8_t* data, size_t size, FrameFile& file)
             file.frames[d].push_back(frame);
         }
     }
+    file.frameBytes = consumed;
     return true;
+}
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "frame_load_fuzz: saved copy: %s\n", what);
+    std::abort();
+}
+
+// The saved copy's bytes against the input's, header field by field, then the frames.
+void check_saved(const std::vector<uint8_t>& saved, const uint8_t* data, const FrameFile& file)
+{
+    if (saved.size() < 62)
+        fail("header cut short");
+    Reader r{saved.data(), saved.size(), 0};
+    if (r.be32() != file.version)
+        fail("version");
+    if (r.be16() != file.fps)
+        fail("frames per second");
+    if (r.be16() != file.action)
+        fail("action frame");
+    if (r.be16() != file.count)
+        fail("frame count");
+    for (int16_t v : file.xOffsets) {
+        if (r.be16() != v)
+            fail("x offsets");
+    }
+    for (int16_t v : file.yOffsets) {
+        if (r.be16() != v)
+            fail("y offsets");
+    }
+    for (int32_t v : file.dataOffsets) {
+        if (r.be32() != v)
+            fail("data offsets");
+    }
+    if (r.be32() != file.dataSize)
+        fail("data size");
+    if (static_cast<long long>(saved.size()) - 62 != file.frameBytes)
+        fail("frame data length");
+    if (std::memcmp(saved.data() + 62, data + 62, static_cast<size_t>(file.frameBytes)) != 0)
+        fail("frame records or pixels");
 }
 
 } // namespace
@@ -163,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (save_frame("out.frm", start) != 0)
         __builtin_trap();
+    check_saved(test::read_file(test::fuzz_dir().join("out.frm")), data, file);
     Art* copy = load_frame("out.frm");
     if (copy == nullptr) {
         // Only a header that declares more frame data than its frames hold may keep the copy from

@@ -2,7 +2,9 @@
 #include "support/fuzz_scratch.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,13 @@ namespace drovane::test {
 
 const ScratchDir& fuzz_dir()
 {
+    // Saves sync every file they write, and a sync on a disk costs milliseconds: a target that saves would run
+    // a few dozen inputs a second. So a memory file system, when there is one and no other place was asked for.
+    static bool memory = [] {
+        return std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK | X_OK) == 0
+            && setenv("TMPDIR", "/dev/shm", 0) == 0;
+    }();
+    (void)memory;
     static ScratchDir dir;
     return dir;
 }

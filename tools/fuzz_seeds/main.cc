@@ -29,8 +29,11 @@
 #include "support/aaf_writer.h"
 #include "support/acm_writer.h"
 #include "support/ai_writer.h"
+#include "support/art_writer.h"
+#include "support/assoc_writer.h"
 #include "support/automap_writer.h"
 #include "support/bytes.h"
+#include "support/config_writer.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
 #include "support/object_world.h"
@@ -624,6 +627,82 @@ void add_color_table_seeds(std::vector<Seed>& out)
     out.push_back({"color_table_fuzz/edge_entries.pal", color_table_file(edges, table)});
 }
 
+// Configuration files whose white space, letter case and long lines tell a reader that trims, folds or splits
+// them otherwise from one that does as the loader must; arguments with spaced and over-long parts.
+void add_config_seeds(std::vector<Seed>& out)
+{
+    auto bytes_of_text = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    std::string spacing = "before = the first header\n"
+        + config_text({{"Sound", {{"Music", "1"}, {"b", "2"}}}, {"alpha", {{"Zed", "z"}, {"a_", "x"}, {"aB", "y"}}}})
+        + "[ \tsound\r ]\r\n\t key one \v=\f value two \r\n"
+        + "MUSIC=3\r\n" + "empty=\n" + "=no key\n" + "  x = [y] ; z=1\n" + "k=[v] tail\n" + "[left open\n"
+        + "inner\v\fspace = a \t b\n" + "last = open";
+    out.push_back({"config_load_fuzz/spacing.cfg", bytes_of_text(spacing)});
+    // A value and a comment past the line buffer whose tails hold a header and a setting; lines just at the
+    // buffer's size (254 characters and a line feed fit, 255 do not), a header cut before its bracket.
+    std::string long_lines = "[long]\nvalue=" + std::string(300, 'v') + " [hidden]\n"
+        + ";" + std::string(280, 'c') + " dropped=1\n"
+        + "fits=" + std::string(249, 'f') + "\n"
+        + "over=" + std::string(250, 'o') + "\n"
+        + "[" + std::string(300, 's') + "]\n"
+        + "key" + std::string(260, ' ') + "=tail of spaces\n"
+        + "after=1\n";
+    out.push_back({"config_load_fuzz/long_lines.cfg", bytes_of_text(long_lines)});
+    std::string args = "[ spaced ]\t key = value " + std::string(1, '\0') + "[sec]" + std::string(270, 'k') + "=v"
+        + std::string(1, '\0') + "[sec]k=" + std::string(262, 'v') + std::string(1, '\0') + "pre[Sound]Music = 7"
+        + std::string(1, '\0') + "[sound]x[y]=z";
+    out.push_back({"config_load_fuzz/spaced_args", bytes_of_text(args)});
+}
+
+// Associative arrays whose keys are out of order, differ in case across '_' (which sorts between the upper and
+// the lower case letters), repeat but for case, or hold a line feed; values of the 16 bytes the target's reader
+// takes, distinct in every byte.
+void add_assoc_seeds(std::vector<Seed>& out)
+{
+    auto value = [](int seed) {
+        std::vector<uint8_t> v(16);
+        for (size_t i = 0; i < v.size(); i++) {
+            v[i] = static_cast<uint8_t>(seed * 16 + static_cast<int>(i));
+        }
+        return v;
+    };
+    out.push_back({"assoc_load_fuzz/unsorted",
+        assoc_file_bytes(5, 9, 16,
+            {{"b.frm", value(1)}, {"A.MSG", value(2)}, {"aB", value(3)}, {"a_", value(4)}, {"Zed", value(5)}})});
+    out.push_back({"assoc_load_fuzz/twins", assoc_file_bytes(16, {{"Key", value(6)}, {"other", value(7)}, {"KEY", value(8)}})});
+    // Twins already in order, which a sort may take for a table with nothing to do.
+    out.push_back({"assoc_load_fuzz/sorted_twins", assoc_file_bytes(16, {{"a", value(9)}, {"KEY", value(10)}, {"key", value(11)}})});
+    out.push_back({"assoc_load_fuzz/line_feed", assoc_file_bytes(0, {{"ab\ncd", {}}, {"e", {}}, {"ef", {}}})});
+}
+
+// Frame files whose header fields all differ (offsets of each direction, x from y, the rate from the action
+// frame), with shared directions, and one whose header declares frame data past its frames.
+void add_frame_seeds(std::vector<Seed>& out)
+{
+    FrmSpec spec;
+    spec.version = 4;
+    spec.fps = 12;
+    spec.action_frame = 1;
+    for (int d = 0; d < 6; d++) {
+        spec.shift_x[d] = d + 1;
+        spec.shift_y[d] = -3 * d - 2;
+    }
+    for (int set = 0; set < 3; set++) {
+        spec.stored.push_back({frame_of(3 + set, 2, 10 * set + 1, set, -set), frame_of(1, 5 - set, 10 * set + 2, -1, 2)});
+    }
+    const int source[6] = {0, 0, 1, 1, 1, 2};
+    std::copy(source, source + 6, spec.source);
+    std::vector<uint8_t> fields = frm_bytes(spec);
+    out.push_back({"frame_load_fuzz/distinct_fields.frm", fields});
+    const size_t data_size_at = 58;
+    uint32_t declared = (uint32_t(fields[data_size_at]) << 24) | (uint32_t(fields[data_size_at + 1]) << 16)
+        | (uint32_t(fields[data_size_at + 2]) << 8) | fields[data_size_at + 3];
+    std::vector<uint8_t> trailing = fields;
+    trailing.insert(trailing.end(), {9, 8, 7, 6, 5});
+    set_be32(trailing, data_size_at, declared + 5);
+    out.push_back({"frame_load_fuzz/trailing_data.frm", trailing});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -822,6 +901,9 @@ std::vector<Seed> seeds()
     add_badword_seeds(out);
     add_subtitle_seeds(out);
     add_color_table_seeds(out);
+    add_config_seeds(out);
+    add_assoc_seeds(out);
+    add_frame_seeds(out);
     return out;
 }
 
