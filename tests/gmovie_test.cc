@@ -159,6 +159,31 @@ TEST_F(GMovieTest, EffectFilesThatGiveNoEffectPlayWithout)
     EXPECT_EQ(moviefx_init(), -1) << "once";
 }
 
+// Frame numbers and steps come from the file: effects at the ends of the int range and fades of millions of
+// steps stay well defined.
+TEST_F(GMovieTest, EffectsAtTheEndsOfTheFrameNumbersAndLongFades)
+{
+    file("art/cuts/edges.cfg",
+        "[info]\ntotal_effects=3\neffect_frames=2147483640,-2147483648,-1000000000\n"
+        "[2147483640]\nfade_type=in\nfade_color=0,0,0\nfade_steps=100\n"
+        "[-2147483648]\nfade_type=out\nfade_color=63,63,63\nfade_steps=0\n"
+        "[-1000000000]\nfade_type=out\nfade_color=63,63,63\nfade_steps=2000000000\n");
+    ASSERT_EQ(moviefx_start("art\\cuts\\edges.mve"), 0);
+    std::vector<unsigned char> s(768, 13);
+    moviefx_palette_func(s.data(), 0, 255);
+
+    EXPECT_EQ(moviefx_callback_func(2147483639), 0);
+    ASSERT_EQ(moviefx_callback_func(2147483647), 1) << "the fade runs on to the last frame number";
+    EXPECT_EQ(current_palette[0], 13 * 8 / 100);
+    EXPECT_EQ(moviefx_callback_func(-2147483647 - 1), 0) << "no steps, no frames";
+    // Halfway through two thousand million steps: 13 + 50 x 1000000001 / 2000000000.
+    ASSERT_EQ(moviefx_callback_func(0), 1);
+    EXPECT_EQ(current_palette[0], 13 + 25);
+    ASSERT_EQ(moviefx_callback_func(999999999), 1);
+    EXPECT_EQ(current_palette[0], 63);
+    EXPECT_EQ(moviefx_callback_func(1000000000), 0);
+}
+
 TEST_F(GMovieTest, PlayedFlagsSubtitlePathsAndSaving)
 {
     EXPECT_STREQ(gmovie_subtitle_func("art\\cuts\\intro.mve"), "text\\english\\cuts\\intro.SVE");

@@ -703,6 +703,24 @@ void add_frame_seeds(std::vector<Seed>& out)
     out.push_back({"frame_load_fuzz/trailing_data.frm", trailing});
 }
 
+// Decoder seeds: movie effects at frames far from any movie's length (and one long fade reaching into it), and
+// animated cursors with the most frames a description may hold and with frames of two sizes.
+void add_decoder_seeds(std::vector<Seed>& out)
+{
+    std::string far = config_text({{"info", {{"total_effects", "4"}, {"effect_frames", "-5, 2147483000,7,7 ,9"}}},
+        {"-5", {{"fade_type", "Out"}, {"fade_color", "300,-1,63"}, {"fade_steps", "40"}}},
+        {"2147483000", {{"fade_type", "in"}, {"fade_color", "1,2,3"}, {"fade_steps", "600"}}},
+        {"7", {{"fade_type", "in"}, {"fade_color", "9,9,9"}, {"fade_steps", "1000000"}}}});
+    out.push_back({"movie_fx_fuzz/far_frames", std::vector<uint8_t>(far.begin(), far.end())});
+    std::string most = "anim 127 2.5\n";
+    for (int i = 0; i < 127; i++) {
+        most += "x.pcx " + std::to_string(i) + " " + std::to_string(-i) + "\n";
+    }
+    out.push_back({"cursor_anim_fuzz/most_frames", std::vector<uint8_t>(most.begin(), most.end())});
+    std::string sizes = "anim 3 0.25\nx.pcx 1 1\nx.pcx 2 2\nv.pcx 3 3\n";
+    out.push_back({"cursor_anim_fuzz/two_sizes", std::vector<uint8_t>(sizes.begin(), sizes.end())});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -904,6 +922,7 @@ std::vector<Seed> seeds()
     add_config_seeds(out);
     add_assoc_seeds(out);
     add_frame_seeds(out);
+    add_decoder_seeds(out);
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include "movie_lib.h"
 #include "plib/vxw/memory.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,7 +68,8 @@ void moviefx_read_effect(Config* config, int frame)
         return;
     }
     effect->startFrame = frame;
-    effect->endFrame = frame + steps - 1;
+    // Frame numbers come from the file: an effect reaching past the last int frame ends there.
+    effect->endFrame = static_cast<int>(std::clamp<long long>(static_cast<long long>(frame) + steps - 1, INT_MIN, INT_MAX));
     effect->steps = steps;
     effect->fadeType = fadeType;
     effect->r = static_cast<unsigned char>(color[0]);
@@ -166,21 +169,24 @@ int moviefx_stop()
 int moviefx_callback_func(int frame)
 {
     MovieEffect* effect = moviefx_effects_list;
-    while (effect != nullptr && !(effect->startFrame <= frame && frame <= effect->endFrame)) {
+    // Counted from the start, so that an effect of no steps at the first int frame covers none.
+    while (effect != nullptr
+        && !(effect->startFrame <= frame && static_cast<long long>(frame) - effect->startFrame < effect->steps)) {
         effect = effect->next;
     }
     if (effect == nullptr) {
         inside_fade = false;
         return 0;
     }
-    int step = frame - effect->startFrame + 1;
+    // Wide enough for a fade of millions of steps.
+    long long step = static_cast<long long>(frame) - effect->startFrame + 1;
     unsigned char palette[768];
     const int colour[3] = { effect->r, effect->g, effect->b };
     for (int i = 0; i < 768; i++) {
-        int s = source_palette[i];
-        int c = colour[i % 3];
-        int v = effect->fadeType == MOVIE_EFFECT_FADE_IN ? c - (c - s) * step / effect->steps
-                                                         : s - (s - c) * step / effect->steps;
+        long long s = source_palette[i];
+        long long c = colour[i % 3];
+        long long v = effect->fadeType == MOVIE_EFFECT_FADE_IN ? c - (c - s) * step / effect->steps
+                                                               : s - (s - c) * step / effect->steps;
         palette[i] = static_cast<unsigned char>(v);
     }
     palette_set_to(palette);
