@@ -78,8 +78,9 @@ TEST(PlaythroughEditor, CreateACharacterThenLevelUpAndTakeAPerk)
     play.plan().point(240, 303, 352 + 1 * 12 + 5).click(244);
     play.key(260, KEY_ENTER);
     // On the map: the character key; the perk dialog opens and Enter takes its first perk; Enter is Done.
-    play.key(400, KEY_C).key(420, KEY_ENTER).key(440, KEY_ENTER);
-    play.key(470, KEY_Q, true).key(480, KEY_Y).key(530, Playthrough::KEY_ESCAPE);
+    // An Enter within the double-click time of the one that closed the dialog would be the dialog's.
+    play.key(400, KEY_C).key(420, KEY_ENTER).key(460, KEY_ENTER);
+    play.key(490, KEY_Q, true).key(500, KEY_Y).key(550, Playthrough::KEY_ESCAPE);
 
     Seen created;
     Seen grown;
@@ -108,7 +109,7 @@ TEST(PlaythroughEditor, CreateACharacterThenLevelUpAndTakeAPerk)
             // Experience as a script's reward gives it: enough for level 3.
             stat_pc_add_experience(3000);
             given = true;
-        } else if (vcr_counter < 460) {
+        } else if (vcr_counter < 480) {
             // Before the quit box, which resets the player.
             see(grown);
         }
@@ -155,10 +156,11 @@ TEST(PlaythroughEditor, ACharacterFileCopiedInWhileTheGameRunsLoads)
     for (int i = 0; i < 7; i++) {
         play.key(180 + 2 * i, name[i]);
     }
-    play.key(196, KEY_ENTER).key(206, KEY_ENTER);
-    play.key(230, KEY_O).key(236, KEY_E).key(242, KEY_Y).key(250, Playthrough::KEY_ESCAPE);
-    play.key(260, KEY_O).key(266, KEY_L).key(278, KEY_ENTER);
-    play.key(300, Playthrough::KEY_ESCAPE).key(320, Playthrough::KEY_ESCAPE).key(340, Playthrough::KEY_ESCAPE);
+    // Each key that follows the same key across a box's end comes after the double-click time.
+    play.key(196, KEY_ENTER).key(236, KEY_ENTER);
+    play.key(260, KEY_O).key(266, KEY_E).key(272, KEY_Y).key(280, Playthrough::KEY_ESCAPE);
+    play.key(290, KEY_O).key(296, KEY_L).key(308, KEY_ENTER);
+    play.key(330, Playthrough::KEY_ESCAPE).key(370, Playthrough::KEY_ESCAPE).key(410, Playthrough::KEY_ESCAPE);
 
     bool copied = false;
     std::string erased;
@@ -168,14 +170,14 @@ TEST(PlaythroughEditor, ACharacterFileCopiedInWhileTheGameRunsLoads)
         if (edit_win == -1 || obj_dude == nullptr) {
             return;
         }
-        if (vcr_counter >= 215 && !copied) {
+        if (vcr_counter >= 245 && !copied) {
             std::ifstream in("data/kestrel.GCD", std::ios::binary);
             std::ofstream out("data/abcdefgh.GCD", std::ios::binary);
             out << in.rdbuf();
             copied = in.good() && out.good();
-        } else if (vcr_counter >= 255 && vcr_counter < 260) {
+        } else if (vcr_counter >= 285 && vcr_counter < 290) {
             erased = critter_name(obj_dude);
-        } else if (vcr_counter >= 290 && vcr_counter < 295) {
+        } else if (vcr_counter >= 320 && vcr_counter < 325) {
             loaded = critter_name(obj_dude);
             strength = pc_proto.data.baseStats[STAT_STRENGTH];
         }

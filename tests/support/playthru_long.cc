@@ -223,10 +223,11 @@ uint32_t playthru_long_first(InputPlan& plan)
         plan.key(p + 220, REC_KEY_SPACE);
     }
 
-    // The character screen: the perk dialog opens by itself, Enter takes its first perk, Enter is Done.
-    plan.key(at.level_up, KEY_C).key(at.level_up + 20, KEY_RETURN).key(at.level_up + 40, KEY_RETURN);
+    // The character screen: the perk dialog opens by itself, Enter takes its first perk, Enter is Done. An Enter
+    // within the double-click time of the one that closed a box would be that box's: the second comes later.
+    plan.key(at.level_up, KEY_C).key(at.level_up + 20, KEY_RETURN).key(at.level_up + 60, KEY_RETURN);
     // Quick save: its screen on the first slot, Done, the description accepted.
-    plan.key(at.save, KEY_F6).key(at.save + 20, KEY_RETURN).key(at.save + 40, KEY_RETURN);
+    plan.key(at.save, KEY_F6).key(at.save + 20, KEY_RETURN).key(at.save + 60, KEY_RETURN);
     plan.key(at.quit, REC_KEY_Q, true).key(at.quit + 10, REC_KEY_Y);
     // The menu's load screen, its first slot.
     plan.key(at.load, KEY_L).key(at.load + 30, KEY_RETURN);
