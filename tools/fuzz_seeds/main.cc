@@ -29,6 +29,7 @@
 #include "support/aaf_writer.h"
 #include "support/acm_writer.h"
 #include "support/ai_writer.h"
+#include "support/archive_writer.h"
 #include "support/automap_writer.h"
 #include "support/bytes.h"
 #include "support/map_writer.h"
@@ -368,6 +369,56 @@ void add_map_seeds(std::vector<Seed>& out)
     out.push_back({"map_load_fuzz/fields.map", map_bytes(map)});
 }
 
+// Archives: every member form in the root and in nested directories, with text of both line ends, blocks
+// that end on a block's edge and names a file list matches; one whose members are damaged (data past the
+// end, an unknown form, blocks cut short) beside names that may not be used; names in the order of a tool
+// that folds to upper case; and two names equal but for case, which must be refused.
+void add_db_archive_seeds(std::vector<Seed>& out)
+{
+    std::string lines;
+    for (int i = 0; i < 40; i++) {
+        lines += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    }
+    ArchiveWriter forms;
+    forms.add("README.TXT", lines);
+    forms.add("A.DAT", text_bytes(600, 1), MemberForm::Lzss);
+    forms.add("B.DAT", lines, MemberForm::LzssZero);
+    forms.add("LONGNAME123.DAT", text_bytes(40, 2));
+    forms.add("lower.dat", text_bytes(40, 3));
+    forms.add("EMPTY.DAT", std::vector<uint8_t>{});
+    forms.add("ART\\PACKED.FRM", text_bytes(20000, 4), MemberForm::Blocks);
+    forms.add("ART\\EDGE.FRM", text_bytes(16384, 5), MemberForm::StoredBlocks);
+    forms.add("ART\\MIXED.FRM", random_bytes(16384 + 700, 6), MemberForm::MixedBlocks);
+    forms.add("Text\\Sub\\NOTE.DAT", lines + "\r", MemberForm::Blocks);
+    out.push_back({"db_archive_fuzz/forms.dat", forms.build()});
+
+    ArchiveWriter damaged;
+    damaged.add("OK.TXT", lines);
+    std::vector<uint8_t> block = pack_blocks(text_bytes(16384, 7), MemberForm::StoredBlocks);
+    damaged.add_raw("CUT.FRM", 0x40, 3 * 16384, block, 0);
+    damaged.add_raw("PAST.DAT", 0x20, 100000, bytes_of("short"), 0);
+    damaged.add_raw("PACKED.DAT", 0x10, 50000, lzss_pack(text_bytes(300, 8)), 40);
+    damaged.add_raw("ODD.DAT", 0x30, 5, bytes_of("odd!!"), 5);
+    damaged.add("..", lines);
+    damaged.add("@HOST.DAT", lines);
+    damaged.add("UP\\..", lines);
+    out.push_back({"db_archive_fuzz/damaged.dat", damaged.build()});
+
+    ArchiveWriter folded;
+    folded.fold_upper_order(true);
+    folded.add("A_B.DAT", lines);
+    folded.add("AAB.DAT", text_bytes(50, 9), MemberForm::Lzss);
+    folded.add("X_Y\\Z.DAT", lines);
+    folded.add("XAY\\Z.DAT", lines);
+    out.push_back({"db_archive_fuzz/folded.dat", folded.build()});
+
+    ArchiveWriter twins;
+    twins.keep_case_twins(true);
+    twins.add("SAME.DAT", lines);
+    twins.add("same.dat", lines);
+    out.push_back({"db_archive_fuzz/twins.dat", twins.build()});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -558,6 +609,7 @@ std::vector<Seed> seeds()
     add_slot_list_seeds(out);
     add_sfx_cache_seeds(out);
     add_map_seeds(out);
+    add_db_archive_seeds(out);
     return out;
 }
 
