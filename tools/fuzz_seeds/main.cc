@@ -40,6 +40,7 @@
 #include "support/sample_world.h"
 #include "support/save_writer.h"
 #include "support/scratch.h"
+#include "support/script_asm.h"
 #include "support/script_writer.h"
 #include "support/shell_sample.h"
 #include "support/worldmap_writer.h"
@@ -419,6 +420,78 @@ void add_db_archive_seeds(std::vector<Seed>& out)
     out.push_back({"db_archive_fuzz/twins.dat", twins.build()});
 }
 
+// Compiled scripts whose init is straight code the fuzz target runs too: arithmetic into globals (the forms the
+// run loop joins into one step among them) and a jump over words it must not run. Their procedure tables hold
+// names equal but for case, every flag, conditions, times, and name offsets that point outside the identifier
+// table, into the middle of a name and at its end.
+void add_script_run_seeds(std::vector<Seed>& out)
+{
+    ScriptAsm a;
+    int timed = a.procedure("Timed", PROCEDURE_FLAG_TIMED);
+    int cond = a.procedure("cond", PROCEDURE_FLAG_CONDITIONAL, 2);
+    int twin = a.procedure("TIMED", PROCEDURE_FLAG_CRITICAL);
+    int outside = a.procedure("outside", PROCEDURE_FLAG_IMPORTED);
+    a.setProcedureField(timed, PROCEDURE_TIME_OFFSET, 3);
+    a.setProcedureField(outside, PROCEDURE_NAME_OFFSET, 4000);
+    a.setProcedureField(twin, PROCEDURE_ARG_COUNT_OFFSET, -1);
+    a.beginInit();
+    a.op(OP_SET_GLOBAL);
+    for (int i = 0; i < 4; i++) {
+        a.pushInt(0);
+    }
+    a.pushInt(6);
+    a.pushInt(7);
+    a.op(OP_MUL);
+    a.storeGlobal(0);
+    a.fetchGlobal(0);
+    a.pushInt(100);
+    a.op(OP_ADD);
+    a.storeGlobal(1);
+    a.fetchGlobal(1);
+    a.fetchGlobal(0);
+    a.op(OP_SUB);
+    a.op(OP_DUP);
+    a.storeGlobal(2);
+    ScriptAsm::Label over = a.label();
+    a.jump(over);
+    a.op(OP_DIV);
+    a.op(0x7FFF);
+    a.bind(over);
+    a.fetchGlobal(2);
+    a.pushInt(-2147483647);
+    a.op(OP_ADD);
+    a.storeGlobal(3);
+    a.pushString("kept");
+    a.op(OP_POP);
+    a.op(OP_EXIT_PROG);
+    a.beginProc(timed);
+    a.ret();
+    a.beginCondition(cond);
+    a.pushInt(1);
+    a.op(OP_POP_FLAGS_RETURN);
+    a.beginProc(cond);
+    a.ret();
+    a.beginProc(twin);
+    a.ret();
+    out.push_back({"script_run_fuzz/straight.int", a.build()});
+
+    ScriptAsm b;
+    int first = b.procedure("alpha");
+    int mid = b.procedure("beta");
+    b.setProcedureField(mid, PROCEDURE_NAME_OFFSET, 5);
+    b.setProcedureField(first, PROCEDURE_NAME_OFFSET, -1);
+    b.string("first");
+    b.string("");
+    b.string("third");
+    b.beginInit();
+    b.op(OP_SET_GLOBAL);
+    b.pushInt(2147483647);
+    b.pushInt(1);
+    b.op(OP_ADD);
+    b.op(OP_EXIT_PROG);
+    out.push_back({"script_run_fuzz/overflow.int", b.build()});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -610,6 +683,7 @@ std::vector<Seed> seeds()
     add_sfx_cache_seeds(out);
     add_map_seeds(out);
     add_db_archive_seeds(out);
+    add_script_run_seeds(out);
     return out;
 }
 
