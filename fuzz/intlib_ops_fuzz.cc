@@ -1,10 +1,21 @@
 // Runs random sequences of the script library's opcodes, each with arguments of the kinds it takes (and now and
 // then another kind), in a program with a few procedures for handlers, under a run limit, with the managed
 // windows up on SDL's dummy video driver. Then drives keys, the window update and the program's removal.
+//
+// Beyond "no crash": after each opcode the program counts its steps in a global, so the target knows which
+// opcodes ran and which one failed. It keeps its own sixteen window slots through the steps that make and delete
+// windows (a name is kept to 31 characters and matched without regard to case; making a window of a name takes
+// that name's slot, else the first free one; a failed make leaves that slot free; deleting takes the first slot
+// of the name, free ones included). A window must not be made with every slot taken, a delete must fail exactly
+// when no slot has the name, a selected window must exist; after the run each slot must be in use exactly when
+// the target's is, and each name defined exactly when one of its slots holds it. Deleting every name at the end
+// must find what the target's slots hold, and leaves no window.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -78,8 +89,19 @@ struct Reader {
     uint8_t next() { return pos < size ? data[pos++] : 0; }
 };
 
-void pushValue(ScriptAsm& a, Reader& in, char kind)
+// One opcode as emitted: its index, whether every argument has the kind asked for, the first argument's text
+// when it is a string, and the label just after the opcode word.
+struct Step {
+    int index;
+    bool kindsRight = true;
+    const char* name = nullptr;
+    ScriptAsm::Label end;
+};
+
+// The first argument, when it is a string, is the step's name.
+void pushValue(ScriptAsm& a, Reader& in, char kind, Step* step, bool first)
 {
+    char asked = kind;
     uint8_t choice = in.next();
     // One value in eight is of another kind than the one asked for.
     if ((choice & 7) == 7) {
@@ -87,37 +109,197 @@ void pushValue(ScriptAsm& a, Reader& in, char kind)
     } else if (kind == 'v') {
         kind = "isf"[(choice >> 3) % 3];
     }
+    if (asked != 'v' && asked != kind) {
+        step->kindsRight = false;
+    }
     uint8_t pick = in.next();
     switch (kind) {
     case 'i':
         a.pushInt(ints[pick % (sizeof(ints) / sizeof(ints[0]))]);
         break;
-    case 's':
-        a.pushString(strings[pick % (sizeof(strings) / sizeof(strings[0]))]);
+    case 's': {
+        const char* text = strings[pick % (sizeof(strings) / sizeof(strings[0]))];
+        if (first) {
+            step->name = text;
+        }
+        a.pushString(text);
         break;
+    }
     default:
         a.pushFloat((float)(pick % 5) * 0.5f);
         break;
     }
 }
 
-void emitOpcode(ScriptAsm& a, Reader& in)
+Step emitOpcode(ScriptAsm& a, Reader& in)
 {
-    int index = in.next() % 85;
-    const char* signature = signatures[index];
+    Step step;
+    step.index = in.next() % 85;
+    const char* signature = signatures[step.index];
     if (signature[0] == 'R') {
         int points = in.next() % 5;
         a.pushString(strings[in.next() % 4]);
         for (int i = 0; i < points * 2; i++) {
-            pushValue(a, in, 'i');
+            pushValue(a, in, 'i', &step, false);
         }
         a.pushInt(points * 2 + (in.next() & 1));
     } else {
         for (const char* kind = signature; *kind != '\0'; kind++) {
-            pushValue(a, in, *kind);
+            pushValue(a, in, *kind, &step, kind == signature);
         }
     }
-    a.op((uint16_t)(0x804C + index));
+    a.op((uint16_t)(0x804C + step.index));
+    step.end = a.label();
+    a.bind(step.end);
+    return step;
+}
+
+[[noreturn]] void fail(const char* what, const char* name = "")
+{
+    std::fprintf(stderr, "intlib_ops_fuzz: %s \"%s\"\n", what, name);
+    std::abort();
+}
+
+constexpr int CREATEWIN = 0x8062 - 0x804C;
+constexpr int DELETEWIN = 0x8063 - 0x804C;
+constexpr int SELECTWIN = 0x8064 - 0x804C;
+// The step counter's values: a tag over the count, so that a value some opcode left there is not read as one.
+constexpr int32_t STEP_MARK = 0x5E000000;
+
+// The target's own window slots: a name for a slot in use, "" for a free one.
+struct Slots {
+    std::string names[MANAGED_WINDOW_MAX];
+    bool used[MANAGED_WINDOW_MAX] = {};
+
+    static bool same(const std::string& stored, const char* name)
+    {
+        return strncasecmp(stored.c_str(), name, 31) == 0;
+    }
+
+    // The slot a window of the name goes into: the first free one, or the name's own when that comes first.
+    int place(const char* name) const
+    {
+        for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+            if (!used[i] || same(names[i], name)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // The first slot of the name, free slots (whose name is "") included.
+    int find(const char* name) const
+    {
+        for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+            if (same(names[i], name)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    bool defined(const char* name) const
+    {
+        for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+            if (used[i] && same(names[i], name)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void release(int i)
+    {
+        used[i] = false;
+        names[i].clear();
+    }
+
+    // Follows one step that ran (ok) or failed; false when what it did cannot be told.
+    bool follow(const Step& step, bool ok)
+    {
+        if (step.index != CREATEWIN && step.index != DELETEWIN && step.index != SELECTWIN) {
+            return true;
+        }
+        if (ok && step.name == nullptr) {
+            return false;
+        }
+        if (!ok && !step.kindsRight) {
+            // The failure may have come from an argument, before the window was touched.
+            return step.index != CREATEWIN;
+        }
+        if (step.index == CREATEWIN) {
+            int i = place(step.name);
+            if (ok) {
+                if (i < 0) {
+                    fail("window made with every slot taken", step.name);
+                }
+                used[i] = true;
+                names[i] = std::string(step.name).substr(0, 31);
+            } else if (i >= 0) {
+                release(i);
+            }
+        } else if (step.index == DELETEWIN) {
+            int i = find(step.name);
+            if (ok != (i >= 0)) {
+                fail(ok ? "deleted a window that was not there" : "window not deleted", step.name);
+            }
+            if (ok) {
+                release(i);
+            }
+        } else if (ok && !defined(step.name)) {
+            fail("selected a window that was not there", step.name);
+        }
+        return true;
+    }
+};
+
+// Follows the steps the program ran and compares the window slots with the engine's. False, with nothing
+// compared, when the run ended where the target cannot tell what the last step did.
+bool checkWindows(Program* program, const std::vector<Step>& steps, ScriptAsm& a, Slots& slots)
+{
+    const ProgramStack& stack = program->stack;
+    if (program->basePointer != 0 || stack.count < 1 || stack.values[0].opcode != VALUE_TYPE_INT
+        || (stack.values[0].integerValue & ~0xFFFF) != STEP_MARK) {
+        return false;
+    }
+    size_t done = (size_t)(stack.values[0].integerValue & 0xFFFF);
+    if (done > steps.size()) {
+        fail("step count");
+    }
+    bool error = (program->flags & PROGRAM_FLAG_ERROR) != 0;
+    bool failed = error && done < steps.size() && program->instructionPointer == a.labelAddress(steps[done].end);
+    bool finished = !error && (program->flags & PROGRAM_FLAG_EXITED) != 0 && done == steps.size();
+    if (!failed && !finished) {
+        return false;
+    }
+    for (size_t k = 0; k < done; k++) {
+        if (!slots.follow(steps[k], true)) {
+            return false;
+        }
+    }
+    if (failed && !slots.follow(steps[done], false)) {
+        return false;
+    }
+    for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+        if ((windowGetSpecificVXWID(i) != -1) != slots.used[i]) {
+            fail("window slot in use", slots.names[i].c_str());
+        }
+    }
+    for (const char* name : strings) {
+        if ((windowGetDefined(name) != 0) != slots.defined(name)) {
+            fail("window defined", name);
+        }
+    }
+    return true;
+}
+
+void checkNoWindows(const char* when)
+{
+    for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+        if (windowGetSpecificVXWID(i) != -1) {
+            fail("window left", when);
+        }
+    }
 }
 
 // Every picture, palette, font and cursor description the strings name, in the scratch patch directory (the
@@ -166,16 +348,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Reader in{data, size};
 
+    checkNoWindows("before the run");
     ScriptAsm a;
     int procs[3];
     for (int i = 0; i < 3; i++) {
         procs[i] = a.procedure("p" + std::to_string(i));
     }
     a.beginInit();
-    int count = 0;
-    while (in.more() && count < 64) {
-        emitOpcode(a, in);
-        count++;
+    a.op(OP_SET_GLOBAL);
+    a.pushInt(STEP_MARK);
+    std::vector<Step> steps;
+    while (in.more() && steps.size() < 64) {
+        steps.push_back(emitOpcode(a, in));
+        a.pushInt(STEP_MARK + (int32_t)steps.size());
+        a.storeGlobal(0);
     }
     a.op(L_END_PROG);
     // Handlers: each prints and draws a little.
@@ -193,6 +379,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     runProgram(program);
     interpret(program, -1);
+    Slots slots;
+    bool known = checkWindows(program, steps, a, slots);
     for (int key : {-1, 0, 1, 27, 65, 255, 256}) {
         intLibDoInput(key);
     }
@@ -203,11 +391,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     clearPrograms();
     quit_dialogs();
-    // Every slot once at most: the empty name always finds a slot (a free one has no name).
+    // Every slot once at most: the empty name always finds a slot (a free one has no name). The handlers, keys and
+    // updates make and delete no window, so each delete finds what the target's slots say.
     for (const char* name : strings) {
-        for (int i = 0; i < 16 && deleteWindow(name); i++) {
+        for (int i = 0; i < 16; i++) {
+            int deleted = deleteWindow(name);
+            if (known) {
+                int at = slots.find(name);
+                if ((deleted != 0) != (at >= 0)) {
+                    fail(deleted ? "deleted a window that was not there" : "window not deleted", name);
+                }
+                if (at >= 0) {
+                    slots.release(at);
+                }
+            }
+            if (!deleted) {
+                break;
+            }
         }
     }
+    checkNoWindows("after every name was deleted");
     soundCloseInterpret();
     return 0;
 }

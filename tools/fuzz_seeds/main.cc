@@ -29,6 +29,7 @@
 #include "support/aaf_writer.h"
 #include "support/acm_writer.h"
 #include "support/ai_writer.h"
+#include "support/archive_writer.h"
 #include "support/art_writer.h"
 #include "support/assoc_writer.h"
 #include "support/automap_writer.h"
@@ -44,6 +45,7 @@
 #include "support/sample_world.h"
 #include "support/save_writer.h"
 #include "support/scratch.h"
+#include "support/script_asm.h"
 #include "support/script_writer.h"
 #include "support/shell_sample.h"
 #include "support/worldmap_writer.h"
@@ -536,7 +538,7 @@ void add_map_vars_seeds(std::vector<Seed>& out)
     out.push_back({"map_vars_fuzz/rough", std::vector<uint8_t>(text.begin(), text.end())});
 }
 
-std::vector<uint8_t> text_bytes(const std::string& text)
+std::vector<uint8_t> string_bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -546,22 +548,22 @@ std::vector<uint8_t> text_bytes(const std::string& text)
 void add_message_seeds(std::vector<Seed>& out)
 {
     out.push_back({"message_load_fuzz/entries.msg",
-        text_bytes(message_text({{"300", "", "descending"}, {"200", "voice_01", "Darn! heck, HeCk. darned xheck"},
+        string_bytes(message_text({{"300", "", "descending"}, {"200", "voice_01", "Darn! heck, HeCk. darned xheck"},
                        {"-7", "", "negative"}, {"+", "", "a sign alone"}, {"-", "", "a minus alone"},
                        {"+12", "", "plus twelve"}, {"2147483647", "", "top"}, {"-2147483648", "", "bottom"},
                        {"200", "", "replaced darn"}, {"5", "", "line\nfeeds\r\nand {braces"}, {"6", "", ""}}))});
     std::string longest(1023, 'x');
     longest.insert(500, "\n\r\n");
     out.push_back({"message_load_fuzz/longest.msg",
-        text_bytes(message_text({{"1", std::string(1023, 'a'), longest}, {"2", "", "after"}}))});
+        string_bytes(message_text({{"1", std::string(1023, 'a'), longest}, {"2", "", "after"}}))});
     out.push_back({"message_load_fuzz/too_long.msg",
-        text_bytes(message_text({{"1", "", "kept"}, {"2", "", std::string(1024, 'y')}, {"3", "", "lost"}}))});
+        string_bytes(message_text({{"1", "", "kept"}, {"2", "", std::string(1024, 'y')}, {"3", "", "lost"}}))});
     out.push_back({"message_load_fuzz/bad_number.msg",
-        text_bytes(message_text({{"1", "", "kept"}, {" 5", "", "blank"}, {"6", "", "lost"}}))});
+        string_bytes(message_text({{"1", "", "kept"}, {" 5", "", "blank"}, {"6", "", "lost"}}))});
     out.push_back({"message_load_fuzz/overflow.msg",
-        text_bytes(message_text({{"1", "", "kept"}, {"2147483648", "", "too big"}}))});
-    out.push_back({"message_load_fuzz/stray_between.msg", text_bytes("{1}{}{kept}\n{2}}{}{lost}\n")});
-    out.push_back({"message_load_fuzz/cut_short.msg", text_bytes("{1}{}{kept}\n{2}{}{never closed")});
+        string_bytes(message_text({{"1", "", "kept"}, {"2147483648", "", "too big"}}))});
+    out.push_back({"message_load_fuzz/stray_between.msg", string_bytes("{1}{}{kept}\n{2}}{}{lost}\n")});
+    out.push_back({"message_load_fuzz/cut_short.msg", string_bytes("{1}{}{kept}\n{2}{}{never closed")});
     using namespace std::string_literals;
     std::string nul = "{1}{a\0b}{before\0after}\n{2\0x}{}{two}\n"s;
     out.push_back({"message_load_fuzz/nul.msg", std::vector<uint8_t>(nul.begin(), nul.end())});
@@ -575,7 +577,7 @@ void add_badword_seeds(std::vector<Seed>& out)
     std::string words = "darn\nHeck\r\nz\n\nab cd\noh no \n\tTab\n@#\nx\r\r\n";
     words += std::string(78, 'q') + "\n" + std::string(79, 'r') + "\n" + std::string(100, 's') + "\n";
     words += "last";
-    out.push_back({"badwords_fuzz/lines.txt", text_bytes(words)});
+    out.push_back({"badwords_fuzz/lines.txt", string_bytes(words)});
     out.push_back({"badwords_fuzz/empty.txt", {}});
 }
 
@@ -586,12 +588,12 @@ void add_subtitle_seeds(std::vector<Seed>& out)
 {
     std::string lines = "1:Hello\n3:a:b\n  4:blanks first\n-2:negative\n+5:World\r\nno colon\n\n7:\n8:cut\rhere\n";
     lines += "9x:letters after\n12:Last\r\n13:never\n";
-    out.push_back({"movie_subtitles_fuzz/lines.txt", text_bytes(lines)});
+    out.push_back({"movie_subtitles_fuzz/lines.txt", string_bytes(lines)});
     std::string held = "6:late\n2:held back\n" + std::string("10:") + std::string(300, 'w') + ":\n11:" +
         std::string(270, 'v') + "\n";
-    out.push_back({"movie_subtitles_fuzz/held_back.txt", text_bytes(held)});
+    out.push_back({"movie_subtitles_fuzz/held_back.txt", string_bytes(held)});
     using namespace std::string_literals;
-    out.push_back({"movie_subtitles_fuzz/nul.txt", text_bytes("2:before\0after\n3:next\n\0"s)});
+    out.push_back({"movie_subtitles_fuzz/nul.txt", string_bytes("2:before\0after\n3:next\n\0"s)});
 }
 
 // Colour table files: the long form with tables of its own (not what the loader would compute), the long form a
@@ -719,6 +721,128 @@ void add_decoder_seeds(std::vector<Seed>& out)
     out.push_back({"cursor_anim_fuzz/most_frames", std::vector<uint8_t>(most.begin(), most.end())});
     std::string sizes = "anim 3 0.25\nx.pcx 1 1\nx.pcx 2 2\nv.pcx 3 3\n";
     out.push_back({"cursor_anim_fuzz/two_sizes", std::vector<uint8_t>(sizes.begin(), sizes.end())});
+}
+
+// Archives: every member form in the root and in nested directories, with text of both line ends, blocks
+// that end on a block's edge and names a file list matches; one whose members are damaged (data past the
+// end, an unknown form, blocks cut short) beside names that may not be used; names in the order of a tool
+// that folds to upper case; and two names equal but for case, which must be refused.
+void add_db_archive_seeds(std::vector<Seed>& out)
+{
+    std::string lines;
+    for (int i = 0; i < 40; i++) {
+        lines += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    }
+    ArchiveWriter forms;
+    forms.add("README.TXT", lines);
+    forms.add("A.DAT", text_bytes(600, 1), MemberForm::Lzss);
+    forms.add("B.DAT", lines, MemberForm::LzssZero);
+    forms.add("LONGNAME123.DAT", text_bytes(40, 2));
+    forms.add("lower.dat", text_bytes(40, 3));
+    forms.add("EMPTY.DAT", std::vector<uint8_t>{});
+    forms.add("ART\\PACKED.FRM", text_bytes(20000, 4), MemberForm::Blocks);
+    forms.add("ART\\EDGE.FRM", text_bytes(16384, 5), MemberForm::StoredBlocks);
+    forms.add("ART\\MIXED.FRM", random_bytes(16384 + 700, 6), MemberForm::MixedBlocks);
+    forms.add("Text\\Sub\\NOTE.DAT", lines + "\r", MemberForm::Blocks);
+    out.push_back({"db_archive_fuzz/forms.dat", forms.build()});
+
+    ArchiveWriter damaged;
+    damaged.add("OK.TXT", lines);
+    std::vector<uint8_t> block = pack_blocks(text_bytes(16384, 7), MemberForm::StoredBlocks);
+    damaged.add_raw("CUT.FRM", 0x40, 3 * 16384, block, 0);
+    damaged.add_raw("PAST.DAT", 0x20, 100000, bytes_of("short"), 0);
+    damaged.add_raw("PACKED.DAT", 0x10, 50000, lzss_pack(text_bytes(300, 8)), 40);
+    damaged.add_raw("ODD.DAT", 0x30, 5, bytes_of("odd!!"), 5);
+    damaged.add("..", lines);
+    damaged.add("@HOST.DAT", lines);
+    damaged.add("UP\\..", lines);
+    out.push_back({"db_archive_fuzz/damaged.dat", damaged.build()});
+
+    ArchiveWriter folded;
+    folded.fold_upper_order(true);
+    folded.add("A_B.DAT", lines);
+    folded.add("AAB.DAT", text_bytes(50, 9), MemberForm::Lzss);
+    folded.add("X_Y\\Z.DAT", lines);
+    folded.add("XAY\\Z.DAT", lines);
+    out.push_back({"db_archive_fuzz/folded.dat", folded.build()});
+
+    ArchiveWriter twins;
+    twins.keep_case_twins(true);
+    twins.add("SAME.DAT", lines);
+    twins.add("same.dat", lines);
+    out.push_back({"db_archive_fuzz/twins.dat", twins.build()});
+}
+
+// Compiled scripts whose init is straight code the fuzz target runs too: arithmetic into globals (the forms the
+// run loop joins into one step among them) and a jump over words it must not run. Their procedure tables hold
+// names equal but for case, every flag, conditions, times, and name offsets that point outside the identifier
+// table, into the middle of a name and at its end.
+void add_script_run_seeds(std::vector<Seed>& out)
+{
+    ScriptAsm a;
+    int timed = a.procedure("Timed", PROCEDURE_FLAG_TIMED);
+    int cond = a.procedure("cond", PROCEDURE_FLAG_CONDITIONAL, 2);
+    int twin = a.procedure("TIMED", PROCEDURE_FLAG_CRITICAL);
+    int outside = a.procedure("outside", PROCEDURE_FLAG_IMPORTED);
+    a.setProcedureField(timed, PROCEDURE_TIME_OFFSET, 3);
+    a.setProcedureField(outside, PROCEDURE_NAME_OFFSET, 4000);
+    a.setProcedureField(twin, PROCEDURE_ARG_COUNT_OFFSET, -1);
+    a.beginInit();
+    a.op(OP_SET_GLOBAL);
+    for (int i = 0; i < 4; i++) {
+        a.pushInt(0);
+    }
+    a.pushInt(6);
+    a.pushInt(7);
+    a.op(OP_MUL);
+    a.storeGlobal(0);
+    a.fetchGlobal(0);
+    a.pushInt(100);
+    a.op(OP_ADD);
+    a.storeGlobal(1);
+    a.fetchGlobal(1);
+    a.fetchGlobal(0);
+    a.op(OP_SUB);
+    a.op(OP_DUP);
+    a.storeGlobal(2);
+    ScriptAsm::Label over = a.label();
+    a.jump(over);
+    a.op(OP_DIV);
+    a.op(0x7FFF);
+    a.bind(over);
+    a.fetchGlobal(2);
+    a.pushInt(-2147483647);
+    a.op(OP_ADD);
+    a.storeGlobal(3);
+    a.pushString("kept");
+    a.op(OP_POP);
+    a.op(OP_EXIT_PROG);
+    a.beginProc(timed);
+    a.ret();
+    a.beginCondition(cond);
+    a.pushInt(1);
+    a.op(OP_POP_FLAGS_RETURN);
+    a.beginProc(cond);
+    a.ret();
+    a.beginProc(twin);
+    a.ret();
+    out.push_back({"script_run_fuzz/straight.int", a.build()});
+
+    ScriptAsm b;
+    int first = b.procedure("alpha");
+    int mid = b.procedure("beta");
+    b.setProcedureField(mid, PROCEDURE_NAME_OFFSET, 5);
+    b.setProcedureField(first, PROCEDURE_NAME_OFFSET, -1);
+    b.string("first");
+    b.string("");
+    b.string("third");
+    b.beginInit();
+    b.op(OP_SET_GLOBAL);
+    b.pushInt(2147483647);
+    b.pushInt(1);
+    b.op(OP_ADD);
+    b.op(OP_EXIT_PROG);
+    out.push_back({"script_run_fuzz/overflow.int", b.build()});
 }
 
 std::vector<Seed> seeds()
@@ -923,6 +1047,8 @@ std::vector<Seed> seeds()
     add_assoc_seeds(out);
     add_frame_seeds(out);
     add_decoder_seeds(out);
+    add_db_archive_seeds(out);
+    add_script_run_seeds(out);
     return out;
 }
 
