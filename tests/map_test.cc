@@ -494,6 +494,75 @@ TEST_F(MapTest, ScriptsOfTheMapKeepTheirLinksAndStateThroughTheSavedCopy)
     scr_remove_all_force();
 }
 
+// Two objects of one map file carry one script identifier, and its record names one of them as its owner. The
+// record goes to the object it names whatever their order in the file, one carried by the other included: the
+// other object goes without, and the log says why.
+TEST_F(MapTest, AScriptRecordGoesToTheObjectItNamesWhateverTheirOrderInTheFile)
+{
+    constexpr int SID = 0x4000005;
+    constexpr int NAMED = 61;
+    constexpr int OTHER = 60;
+    std::vector<ScriptRec> lists[5];
+    ScriptRec record;
+    record.sid = SID;
+    record.index = 3;
+    record.ownerId = NAMED;
+    lists[4].push_back(record);
+    auto critter = [](int id, int tile) { return critter_at(id, tile, false).with_sid(SID); };
+    auto rock = [](int id) {
+        return ObjSpec().with_id(id).with_tile(-1).with_fid(art_id(OBJ_TYPE_ITEM, WORLD_ITEM_ROCK, 0, 0, 0))
+            .with_pid(ROCK_PID).with_typeWords({0}).with_sid(SID);
+    };
+    struct Case {
+        const char* what;
+        std::vector<ObjSpec> objects;
+    } cases[] = {
+        {"the named one second", {critter(OTHER, 20305), critter(NAMED, 20307)}},
+        {"the named one first", {critter(NAMED, 20305), critter(OTHER, 20307)}},
+        {"the named one carried by the other", {critter(OTHER, 20305).with_items({{1, rock(NAMED)}})}},
+        {"the other carried by the named one", {critter(NAMED, 20305).with_items({{1, rock(OTHER)}})}},
+    };
+    // The object of the identifier on the grid or in an inventory there.
+    auto find = [](int id) -> Object* {
+        for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
+            if (o->id == id) {
+                return o;
+            }
+            for (int i = 0; i < o->inventory.length; i++) {
+                if (o->inventory.items[i].item->id == id) {
+                    return o->inventory.items[i].item;
+                }
+            }
+        }
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A map the list does not name leaves no saved copy to be found by the next case.
+        MapSpec spec = test_map();
+        spec.name = "CLAIM.MAP";
+        spec.scripts = script_block_bytes(lists);
+        spec.objects[0] = c.objects;
+        ASSERT_TRUE(world.put_map("CLAIM.MAP", spec));
+        DebugCapture log;
+        ASSERT_EQ(map_load("CLAIM.MAP"), 0) << log.text();
+        Object* named = find(NAMED);
+        Object* other = find(OTHER);
+        ASSERT_NE(named, nullptr);
+        ASSERT_NE(other, nullptr);
+        Script* script;
+        ASSERT_EQ(scr_ptr(SID, &script), 0);
+        EXPECT_EQ(scr_owner(script), named);
+        EXPECT_EQ(named->sid, SID);
+        EXPECT_EQ(other->sid, -1);
+        if (named->owner == nullptr) {
+            EXPECT_EQ(named->scriptIndex, 3) << "an object on the grid notes its script's program";
+        }
+        EXPECT_NE(log.text().find("another object holds it!"), std::string::npos) << log.text();
+        scr_remove_all_force();
+    }
+}
+
 TEST_F(MapTest, AMapWhoseScriptsCarryStoredOffsetsComesBackFromItsSavedCopy)
 {
     // A map of the game data without local variables whose item script kept the offset it was given: its

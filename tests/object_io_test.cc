@@ -604,6 +604,48 @@ TEST_F(ObjectIoTest, PlayerRecordKeepsIdentityAndLeavesClosingToTheCaller)
     EXPECT_EQ(obj_dude->tile, 20300);
 }
 
+// The player's record in a saved game links what the player carries the same way: of two items of one script
+// identifier, the one its record names takes it wherever it is packed, and the other goes without.
+TEST_F(ObjectIoTest, TheScriptRecordOfThePlayersPackGoesToTheItemItNames)
+{
+    constexpr int NAMED = 61;
+    constexpr int OTHER = 60;
+    for (bool named_first : {false, true}) {
+        SCOPED_TRACE(named_first ? "the named item first" : "the named item second");
+        int sid;
+        ASSERT_EQ(scr_new(&sid, SCRIPT_TYPE_ITEM), 0);
+        Script* script;
+        ASSERT_EQ(scr_ptr(sid, &script), 0);
+        script->owner_id = NAMED;
+        auto key = [sid](int id) {
+            return ObjSpec().with_id(id).with_tile(-1).with_fid(item_fid()).with_pid(KEY_PID).with_typeWords({1})
+                .with_sid(sid);
+        };
+        std::vector<ObjSlot> pack = {{1, key(OTHER)}, {1, key(NAMED)}};
+        if (named_first) {
+            std::swap(pack[0], pack[1]);
+        }
+        ObjSpec dude = ObjSpec().with_tile(20300).with_fid(critter_fid()).with_pid(PID_PLAYER)
+            .with_typeWords(critter_words(5)).with_items(pack);
+        log.clear();
+        DB_FILE* in = open_bytes(dude_record_bytes(dude, 20300));
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(obj_load_dude(in), 0);
+        EXPECT_EQ(db_fclose(in), 0);
+        ASSERT_EQ(obj_dude->inventory.length, 2);
+        Object* named = obj_dude->inventory.items[named_first ? 0 : 1].item;
+        Object* other = obj_dude->inventory.items[named_first ? 1 : 0].item;
+        ASSERT_EQ(named->id, NAMED);
+        ASSERT_EQ(scr_ptr(sid, &script), 0);
+        EXPECT_EQ(scr_owner(script), named);
+        EXPECT_EQ(named->sid, sid);
+        EXPECT_EQ(other->sid, -1);
+        EXPECT_NE(log.text().find("another object holds it!"), std::string::npos) << log.text();
+        obj_inven_free(&obj_dude->inventory);
+        scr_remove_all_force();
+    }
+}
+
 TEST_F(ObjectIoTest, SeenHexagonsMarkObjectsAroundThemOnThePlayersElevation)
 {
     Object* near = make(item_fid(), KEY_PID, 5);

@@ -237,31 +237,61 @@ int scr_remove_local_vars(Script* script)
     return 0;
 }
 
+namespace {
+
+// Held by an object other than this one.
+bool held_by_other(const Script* script, const Object* object)
+{
+    Object* owner = scr_owner(script);
+    return owner != nullptr && owner != object;
+}
+
+// Records of one identifier: the map's own and one restored with it. The one of them made for the object: its
+// owner identifier is the object's, and no other object holds it; null when there is none.
+Script* own_record(const Object* object)
+{
+    unsigned type = static_cast<unsigned>(object->sid) >> 24;
+    for (ScriptListExtent* extent = scriptlists[type].head; extent != nullptr; extent = extent->next) {
+        for (int i = 0; i < extent->length; i++) {
+            Script* script = &extent->scripts[i];
+            if (script->sid == object->sid && script->owner_id == object->id && !held_by_other(script, object)) {
+                return script;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Links the object with a record of its identifier; one that is not the first record of it takes a free one.
+Script* take_record(Object* object, Script* claimed, const Script* first)
+{
+    if (claimed != first) {
+        claimed->sid = free_sid(static_cast<int>(static_cast<unsigned>(object->sid) >> 24));
+        script_q_rename(object, object->sid, claimed->sid);
+    }
+    claimed->owner = obj_handle(object);
+    object->sid = claimed->sid;
+    return claimed;
+}
+
+} // namespace
+
+Script* scr_claim_own(Object* object)
+{
+    Script* first = scr_find(object->sid);
+    Script* own = first != nullptr ? own_record(object) : nullptr;
+    return own != nullptr ? take_record(object, own, first) : nullptr;
+}
+
 Script* scr_claim(Object* object)
 {
     Script* first = scr_find(object->sid);
     if (first == nullptr) {
         return nullptr;
     }
-    auto held = [object](const Script* script) {
-        Object* owner = scr_owner(script);
-        return owner != nullptr && owner != object;
-    };
-    // Records of one identifier: the map's own and one restored with it. Each object takes the one made for it,
-    // whichever of them comes first.
-    Script* claimed = nullptr;
-    unsigned type = static_cast<unsigned>(object->sid) >> 24;
-    for (ScriptListExtent* extent = scriptlists[type].head; extent != nullptr && claimed == nullptr;
-         extent = extent->next) {
-        for (int i = 0; i < extent->length; i++) {
-            Script* script = &extent->scripts[i];
-            if (script->sid == object->sid && script->owner_id == object->id && !held(script)) {
-                claimed = script;
-                break;
-            }
-        }
-    }
-    if (claimed == nullptr && !held(first)) {
+    // Each object takes the record made for it, whichever of them comes first.
+    Script* claimed = own_record(object);
+    if (claimed == nullptr && !held_by_other(first, object)) {
         claimed = first;
     }
     if (claimed == nullptr) {
@@ -271,13 +301,7 @@ Script* scr_claim(Object* object)
         object->sid = -1;
         return nullptr;
     }
-    if (claimed != first) {
-        claimed->sid = free_sid(static_cast<int>(type));
-        script_q_rename(object, object->sid, claimed->sid);
-    }
-    claimed->owner = obj_handle(object);
-    object->sid = claimed->sid;
-    return claimed;
+    return take_record(object, claimed, first);
 }
 
 Object* scr_owner(const Script* script)

@@ -119,6 +119,10 @@ void scr_forget_object(Object* object);
 // object too. A record another object already holds is never taken: null, with the object's identifier
 // cleared and the fault logged. Null too, the object untouched, for an identifier no script has.
 Script* scr_claim(Object* object);
+// As scr_claim, but takes only a record whose owner identifier is the object's; null, the object untouched,
+// when no such record is free. A loader gives each record to the object it names this way before the others
+// claim, so that a record goes to its owner wherever the owner stands in the file.
+Script* scr_claim_own(Object* object);
 // The script's owner, source and target; null when none, or once destroyed.
 Object* scr_owner(const Script* script);
 Object* scr_source(const Script* script);

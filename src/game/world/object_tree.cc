@@ -3,6 +3,7 @@
 // Up the layers: an object read from disk is linked with its script.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "game/world/art.h"
 #include "game/base/game_config.h"
@@ -72,6 +73,62 @@ void bytes_left_reset()
     length_of_stream = nullptr;
     known_fid_count = 0;
     known_fid_next = 0;
+}
+
+// The objects read from the current file that carry a script identifier, in file order. They are linked with
+// their scripts once the file's objects are all read, so that a record goes to the object it names wherever
+// that object stands in the file; a record taken by an earlier object would leave its owner without.
+struct PendingClaim {
+    ObjectHandle object;
+    // On the map's grid rather than in an inventory: the script's program index is noted in the object.
+    bool placed;
+};
+std::vector<PendingClaim> pending_claims;
+
+void claim_later(Object* object, bool placed)
+{
+    if (object->sid != -1) {
+        pending_claims.push_back(PendingClaim{obj_handle(object), placed});
+    }
+}
+
+void claimed(Object* object, const Script* script, bool placed)
+{
+    if (script == nullptr) {
+        object->sid = -1;
+        if (placed) {
+            debug_printf("\nError connecting object to script!");
+        }
+    } else if (placed) {
+        object->scriptIndex = script->index;
+    }
+}
+
+// Each record goes first to the object it names; then the others claim in file order. An object freed since
+// it was read (its art refused, its tree cut short) is passed over.
+void claim_pending()
+{
+    std::vector<PendingClaim> pending;
+    pending.swap(pending_claims);
+    std::vector<PendingClaim> rest;
+    for (const PendingClaim& entry : pending) {
+        Object* object = obj_from_handle(entry.object);
+        if (object == nullptr || object->sid == -1) {
+            continue;
+        }
+        Script* script = scr_claim_own(object);
+        if (script != nullptr) {
+            claimed(object, script, entry.placed);
+        } else {
+            rest.push_back(entry);
+        }
+    }
+    for (const PendingClaim& entry : rest) {
+        Object* object = obj_from_handle(entry.object);
+        if (object != nullptr) {
+            claimed(object, scr_claim(object), entry.placed);
+        }
+    }
 }
 
 // Frees a tree that failed to read: no script runs, and a script linked to it forgets it.
@@ -177,9 +234,7 @@ int obj_load_tree(DB_FILE* stream, Object** out, int elevation, Object* owner, i
         *out = nullptr;
         return -1;
     }
-    if (object->sid != -1 && scr_claim(object) == nullptr) {
-        object->sid = -1;
-    }
+    claim_later(object, false);
     obj_fix_violence_settings(&object->fid);
     if (!fid_valid_cached(object->fid)) {
         debug_printf("\nError: invalid object art fid: %u\n", static_cast<unsigned>(object->fid));
@@ -253,7 +308,10 @@ int obj_load_obj(DB_FILE* stream, Object** out, int elevation, Object* owner)
         return -1;
     }
     bytes_left_reset();
-    return obj_load_tree(stream, out, elevation, owner, 0);
+    pending_claims.clear();
+    int rc = obj_load_tree(stream, out, elevation, owner, 0);
+    claim_pending();
+    return rc;
 }
 
 int obj_save(DB_FILE* stream)
@@ -343,15 +401,7 @@ int obj_load_block(DB_FILE* stream)
             }
             obj_preload_add(object->fid);
             object->outline = 0;
-            if (object->sid != -1) {
-                Script* script = scr_claim(object);
-                if (script == nullptr) {
-                    object->sid = -1;
-                    debug_printf("\nError connecting object to script!");
-                } else {
-                    object->scriptIndex = script->index;
-                }
-            }
+            claim_later(object, true);
             obj_fix_violence_settings(&object->fid);
             object->elevation = elevation;
             node->object = object;
@@ -379,7 +429,10 @@ int obj_load(DB_FILE* stream)
     bytes_left_reset();
     fix_violence_level = 3;
     config_get_value(&game_config, "preferences", "violence_level", &fix_violence_level);
+    pending_claims.clear();
     int rc = obj_load_block(stream);
+    // Also after a failed read: the objects read so far stay in the world until the caller empties it.
+    claim_pending();
     fix_violence_level = -1;
     return rc;
 }
