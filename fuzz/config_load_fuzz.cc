@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "game/base/config.h"
+#include "config_text.h"
 #include "support/fuzz_scratch.h"
 
 using namespace drovane;
+
+using namespace drovane::fuzz;
 
 namespace {
 
@@ -104,31 +107,20 @@ void set(Sections& sections, const std::string& section, const std::string& key,
     }
 }
 
-std::string trimmed(const std::string& text)
-{
-    const char* space = " \t\n\v\f\r";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 void read_line(Sections& sections, std::string line)
 {
-    line = line.substr(0, line.find('\0'));
-    line = line.substr(0, line.find(';'));
+    line = config_line_content(line);
     size_t open = line.find('[');
     if (open != std::string::npos) {
         size_t close = line.find(']', open + 1);
         if (close != std::string::npos) {
-            current_section = trimmed(line.substr(open + 1, close - open - 1));
+            current_section = config_trimmed(line.substr(open + 1, close - open - 1));
             return;
         }
     }
     size_t equals = line.find('=');
     if (equals != std::string::npos) {
-        set(sections, current_section, trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+        set(sections, current_section, config_trimmed(line.substr(0, equals)), config_trimmed(line.substr(equals + 1)));
     }
 }
 
@@ -161,8 +153,8 @@ bool read_argument(const std::string& arg, std::string* section, std::string* ke
         return false;
     }
     *section = arg.substr(open + 1, close - open - 1);
-    *key = trimmed(arg.substr(close + 1, equals - close - 1));
-    *value = trimmed(arg.substr(equals + 1));
+    *key = config_trimmed(arg.substr(close + 1, equals - close - 1));
+    *value = config_trimmed(arg.substr(equals + 1));
     return section->size() < 256 && key->size() <= 259 && value->size() <= 259;
 }
 

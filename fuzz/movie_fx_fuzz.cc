@@ -17,9 +17,12 @@
 #include "game/shell/gconfig.h"
 #include "game/sound/moviefx.h"
 #include "game/world/palette.h"
+#include "config_text.h"
 #include "support/fuzz_scratch.h"
 
 using namespace drovane;
+
+using namespace drovane::fuzz;
 
 namespace {
 
@@ -35,16 +38,6 @@ std::string lower(std::string text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
-}
-
-std::string trimmed(const std::string& text)
-{
-    const char* space = " \t\n\v\f\r";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 // Section and key names compare without regard to letter case.
@@ -64,17 +57,17 @@ Sections parse_config(const uint8_t* data, size_t size, std::string section)
         size_t kept = end - at < 255 ? end - at : 255;
         std::string line(reinterpret_cast<const char*>(data + at), kept);
         at = end;
-        line = line.substr(0, line.find('\0'));
-        line = line.substr(0, line.find(';'));
+        line = config_line_content(line);
         size_t open = line.find('[');
         size_t close = open != std::string::npos ? line.find(']', open + 1) : std::string::npos;
         if (close != std::string::npos) {
-            section = trimmed(line.substr(open + 1, close - open - 1));
+            section = config_trimmed(line.substr(open + 1, close - open - 1));
             continue;
         }
         size_t equals = line.find('=');
         if (equals != std::string::npos) {
-            out[lower(section)][lower(trimmed(line.substr(0, equals)))] = trimmed(line.substr(equals + 1));
+            std::string key = lower(config_trimmed(line.substr(0, equals)));
+            out[lower(section)][key] = config_trimmed(line.substr(equals + 1));
         }
     }
     return out;

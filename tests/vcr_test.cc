@@ -43,6 +43,16 @@ protected:
         vcr_stop();
         vcr_update();
     }
+    // Replays on, a frame at a time, until the playback ends (at most n frames): the codes each frame gives.
+    void replay_rest(std::vector<int>& codes, int n)
+    {
+        for (int i = 0; i < n && vcr_status() != VCR_STATE_IDLE; i++) {
+            for (int code = sys.step(); code != -1; code = get_input()) {
+                codes.push_back(code);
+            }
+            sys.input().advance(16);
+        }
+    }
     // Frames until the state is idle again (at most n).
     int run_until_idle(int n)
     {
@@ -180,12 +190,7 @@ TEST_F(Vcr, ReplayTypesWhatWasTypedLive)
     kb_clear();
     ASSERT_TRUE(vcr_play("typing.vcr", 0, note_condition));
     std::vector<int> replayed;
-    for (int i = 0; i < 40 && vcr_status() != VCR_STATE_IDLE; i++) {
-        for (int code = sys.step(); code != -1; code = get_input()) {
-            replayed.push_back(code);
-        }
-        sys.input().advance(16);
-    }
+    replay_rest(replayed, 40);
     EXPECT_EQ(replayed, live);
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
 }
@@ -220,12 +225,7 @@ TEST_F(Vcr, AKeyHeldAcrossAClearedKeyboardReplaysOnce)
     sys.step();
     sys.input().advance(16);
     std::vector<int> replayed = typed(sys, frames);
-    for (int i = 0; i < 20 && vcr_status() != VCR_STATE_IDLE; i++) {
-        for (int code = sys.step(); code != -1; code = get_input()) {
-            replayed.push_back(code);
-        }
-        sys.input().advance(16);
-    }
+    replay_rest(replayed, 20);
     EXPECT_EQ(replayed, live);
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
 }
@@ -302,12 +302,7 @@ TEST_F(Vcr, AReplayDropsAndKeepsThePressesTheLiveRunDid)
     sys.step();
     sys.input().advance(16);
     std::vector<int> replayed = run();
-    for (int i = 0; i < 20 && vcr_status() != VCR_STATE_IDLE; i++) {
-        for (int code = sys.step(); code != -1; code = get_input()) {
-            replayed.push_back(code);
-        }
-        sys.input().advance(16);
-    }
+    replay_rest(replayed, 20);
     EXPECT_EQ(replayed, live);
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
 }

@@ -69,7 +69,8 @@ void moviefx_read_effect(Config* config, int frame)
     }
     effect->startFrame = frame;
     // Frame numbers come from the file: an effect reaching past the last int frame ends there.
-    effect->endFrame = static_cast<int>(std::clamp<long long>(static_cast<long long>(frame) + steps - 1, INT_MIN, INT_MAX));
+    long long end = static_cast<long long>(frame) + steps - 1;
+    effect->endFrame = static_cast<int>(std::clamp<long long>(end, INT_MIN, INT_MAX));
     effect->steps = steps;
     effect->fadeType = fadeType;
     effect->r = static_cast<unsigned char>(color[0]);
