@@ -213,6 +213,24 @@ struct Anim {
     }
 };
 
+// The size and hot spot of the picture the mouse shows.
+struct Shown {
+    int width = 0;
+    int height = 0;
+    int hotx = 0;
+    int hoty = 0;
+};
+
+Shown shown_shape()
+{
+    Shown shown;
+    unsigned char* buf = nullptr;
+    int full = 0;
+    unsigned char trans = 0;
+    mouse_get_shape(&buf, &shown.width, &shown.height, &full, &shown.hotx, &shown.hoty, &trans);
+    return shown;
+}
+
 void check_state(const Anim& anim, const Description& d)
 {
     int current = 0;
@@ -224,18 +242,12 @@ void check_state(const Anim& anim, const Description& d)
         || direction != anim.direction) {
         fail("animation state");
     }
-    unsigned char* buf = nullptr;
-    int width = 0;
-    int height = 0;
-    int full = 0;
-    int hotx = 0;
-    int hoty = 0;
-    unsigned char trans = 0;
-    mouse_get_shape(&buf, &width, &height, &full, &hotx, &hoty, &trans);
+    Shown shown = shown_shape();
     // The mouse holds a hot spot within its own bounds.
     const Frame& f = d.frames[static_cast<size_t>(anim.current)];
-    if (width != f.width || height != f.height || hotx != std::clamp(f.hotx, -MOUSE_MAX_HOT_SPOT, MOUSE_MAX_HOT_SPOT)
-        || hoty != std::clamp(f.hoty, -MOUSE_MAX_HOT_SPOT, MOUSE_MAX_HOT_SPOT)) {
+    if (shown.width != f.width || shown.height != f.height
+        || shown.hotx != std::clamp(f.hotx, -MOUSE_MAX_HOT_SPOT, MOUSE_MAX_HOT_SPOT)
+        || shown.hoty != std::clamp(f.hoty, -MOUSE_MAX_HOT_SPOT, MOUSE_MAX_HOT_SPOT)) {
         fail("frame shown");
     }
 }
@@ -309,15 +321,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (mouseSetMouseShape("x.pcx", 3, 4) != 1 || mousemgrAnimating()) {
         fail("plain picture");
     }
-    unsigned char* buf = nullptr;
-    int width = 0;
-    int height = 0;
-    int full = 0;
-    int hotx = 0;
-    int hoty = 0;
-    unsigned char trans = 0;
-    mouse_get_shape(&buf, &width, &height, &full, &hotx, &hoty, &trans);
-    if (width != 12 || height != 9 || hotx != 3 || hoty != 4) {
+    Shown shown = shown_shape();
+    if (shown.width != 12 || shown.height != 9 || shown.hotx != 3 || shown.hoty != 4) {
         fail("plain picture's shape");
     }
     return 0;
