@@ -205,22 +205,33 @@ std::vector<uint8_t> saved_bytes(assoc_array* table)
     return bytes;
 }
 
-void check_file_order(const uint8_t* data, size_t size, const assoc_func_list* funcs, uint32_t value_size,
-    const File& file, bool readable, const std::vector<int>& order, bool twins)
+// Loads the input into a fresh table with `load`, which must take it exactly when `whole`; false (and no table to
+// free) when the file or the table cannot be had at all.
+bool load_table(const uint8_t* data, size_t size, const assoc_func_list* funcs, uint32_t value_size,
+    int (*load)(FILE*, assoc_array*, int), bool whole, const char* what, assoc_array* table)
 {
     FILE* f = file_of(data, size);
     if (f == nullptr) {
-        return;
+        return false;
     }
-    assoc_array table{};
-    if (assoc_init(&table, 0, value_size, funcs) != 0) {
+    if (assoc_init(table, 0, value_size, funcs) != 0) {
         std::fclose(f);
-        return;
+        return false;
     }
-    if ((assoc_load_file_order(f, &table, 0) == 0) != readable) {
-        fail(readable ? "file-order load refused a whole file" : "file-order load took a damaged file");
+    if ((load(f, table, 0) == 0) != whole) {
+        fail((std::string(what) + (whole ? " refused a whole file" : " took a damaged file")).c_str());
     }
     std::fclose(f);
+    return true;
+}
+
+void check_file_order(const uint8_t* data, size_t size, const assoc_func_list* funcs, uint32_t value_size,
+    const File& file, bool readable, const std::vector<int>& order, bool twins)
+{
+    assoc_array table{};
+    if (!load_table(data, size, funcs, value_size, assoc_load_file_order, readable, "file-order load", &table)) {
+        return;
+    }
     if (readable) {
         compare_header(table, file);
         for (int i = 0; i < file.count; i++) {
@@ -243,19 +254,10 @@ void check_file_order(const uint8_t* data, size_t size, const assoc_func_list* f
 void check_sorted(const uint8_t* data, size_t size, const assoc_func_list* funcs, uint32_t value_size,
     const File& file, bool whole, const std::vector<int>& order)
 {
-    FILE* f = file_of(data, size);
-    if (f == nullptr) {
-        return;
-    }
     assoc_array table{};
-    if (assoc_init(&table, 0, value_size, funcs) != 0) {
-        std::fclose(f);
+    if (!load_table(data, size, funcs, value_size, assoc_load, whole, "load", &table)) {
         return;
     }
-    if ((assoc_load(f, &table, 0) == 0) != whole) {
-        fail(whole ? "load refused a whole file" : "load took a damaged file");
-    }
-    std::fclose(f);
     if (!whole) {
         assoc_free(&table);
         return;

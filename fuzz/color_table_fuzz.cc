@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "plib/color/color.h"
@@ -91,6 +92,27 @@ void same(const unsigned char* got, const unsigned char* expected, size_t size, 
         if (got[i] != expected[i]) {
             fail(what, i);
         }
+    }
+}
+
+// Every table alike; a difference is named by its table and `when`.
+void same_tables(const Tables& got, const Tables& expected, const char* when)
+{
+    const struct {
+        const unsigned char* got;
+        const unsigned char* expected;
+        size_t size;
+        const char* name;
+    } tables[] = {
+        {got.cmap, expected.cmap, sizeof(got.cmap), "palette entry"},
+        {got.mapped, expected.mapped, sizeof(got.mapped), "mapped flag"},
+        {got.rgb, expected.rgb, sizeof(got.rgb), "15-bit table entry"},
+        {got.intensity, expected.intensity, sizeof(got.intensity), "intensity entry"},
+        {got.add, expected.add, sizeof(got.add), "additive mix entry"},
+        {got.mul, expected.mul, sizeof(got.mul), "multiplicative mix entry"},
+    };
+    for (const auto& table : tables) {
+        same(table.got, table.expected, table.size, (std::string(table.name) + " " + when).c_str());
     }
 }
 
@@ -208,12 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     take(&got);
     if (!whole) {
-        same(got.cmap, before.cmap, 768, "a refusal changes the palette");
-        same(got.mapped, before.mapped, 256, "a refusal changes the mapped entries");
-        same(got.rgb, before.rgb, 32768, "a refusal changes the 15-bit table");
-        same(got.intensity, before.intensity, 65536, "a refusal changes the intensity table");
-        same(got.add, before.add, 65536, "a refusal changes the additive table");
-        same(got.mul, before.mul, 65536, "a refusal changes the multiplicative table");
+        same_tables(got, before, "changed by a refusal");
         same(held_table, held_before.data(), held_before.size(), "a refusal changes a blend table");
         freeColorBlendTable(held);
         colorsClose();
@@ -267,12 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("the palette stack refuses", 0);
     }
     take(&got);
-    same(got.cmap, expected.cmap, 768, "palette entry after a pop");
-    same(got.mapped, expected.mapped, 256, "mapped flag after a pop");
-    same(got.rgb, expected.rgb, 32768, "15-bit table entry after a pop");
-    same(got.intensity, expected.intensity, 65536, "intensity entry after a pop");
-    same(got.add, expected.add, 65536, "additive mix entry after a pop");
-    same(got.mul, expected.mul, 65536, "multiplicative mix entry after a pop");
+    same_tables(got, expected, "after a pop");
     check_blend(got, held_table, held);
 
     freeColorBlendTable(held);
