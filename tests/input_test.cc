@@ -681,9 +681,7 @@ TEST_F(InputTest, ASecondPressOfTheKeyOrButtonThatEndedAScreenIsThatScreens)
 
         std::vector<int> seen;
         if (c.second == -1) {
-            if (c.clicks != 0) {
-                driver.mouse_button_event(SDL_BUTTON_LEFT, true, c.clicks);
-            }
+            driver.mouse_button_event(SDL_BUTTON_LEFT, true, c.clicks);
             driver.mouse_left(true);
             for (int i = 0; i < 3; i++) {
                 seen.push_back(get_input());
@@ -783,6 +781,10 @@ TEST_F(InputTest, KeysTakenInBeforeTheHandOverAreWeighedAsAfterIt)
         {"'n' in the same read", {{SDL_SCANCODE_N, 0}}, true, {'n'}},
         {"Escape twice more", {{SDL_SCANCODE_ESCAPE, 150}, {SDL_SCANCODE_ESCAPE, 300}}, false, {27}},
         {"'n', then Escape", {{SDL_SCANCODE_N, 100}, {SDL_SCANCODE_ESCAPE, 200}}, false, {'n', 27}},
+        // Keys outside the key table give no code, so no press: the ending Escape's repeat is still dropped.
+        {"Print Screen, then Escape", {{SDL_SCANCODE_PRINTSCREEN, 50}, {SDL_SCANCODE_ESCAPE, 100}}, false, {}},
+        {"Pause and a volume key, then Escape",
+            {{SDL_SCANCODE_PAUSE, 50}, {SDL_SCANCODE_VOLUMEUP, 60}, {SDL_SCANCODE_ESCAPE, 100}}, false, {}},
     };
     driver.set_double_click_time(500);
     for (const Case& c : cases) {

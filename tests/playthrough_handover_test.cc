@@ -876,6 +876,109 @@ TEST(PlaythroughHandover, ASecondEscapeDuringAMovieIsTheMoviesAndOtherKeysGoOn)
     }
 }
 
+// The left button as the platform gives it: its state and its event, the press counted as the `clicks`th quick
+// click at that place.
+Hands::Step left_button(Playthrough& play, bool down, int clicks)
+{
+    return [&play, down, clicks] {
+        play.input().mouse_left(down);
+        play.input().mouse_button_event(SDL_BUTTON_LEFT, down, clicks);
+        return true;
+    };
+}
+
+// The intro started from the menu's INTRO and skipped by a click, and a second click 160 ms later while the menu
+// fades in with the pointer still on INTRO: the skipping click is let go and the second given between two reads
+// of the mouse, with the platform stamping each as it takes it in. The second is the skipping click's repeat:
+// the menu stays up and the intro plays once.
+TEST(PlaythroughHandover, AClickAgainAsTheMenuFadesInAfterTheIntroIsTheIntros)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.input().stamp_when_taken_in(true);
+    play.record("hands.vcr", InputPlan().bytes());
+    int intro_starts = 0;
+    bool playing = false;
+    bool menu_stayed = false;
+    Hands hands(play);
+    hands.until(menu_reads).passes(5).point_to(button_point('i')).passes(2).counted_click(1)
+        .until(moviePlaying).mark().since_mark(1000)
+        .then(left_button(play, true, 1)).mark()
+        .since_mark(160).then([&] {
+            left_button(play, false, 1)();
+            return left_button(play, true, 2)();
+        })
+        .since_mark(240).then(left_button(play, false, 2))
+        .until(menu_reads).passes(40).then([&] {
+            menu_stayed = menu_reads() && !moviePlaying();
+            return true;
+        })
+        .tap(SDL_SCANCODE_ESCAPE);
+    bool menu_seen = false; // the studio's movie at start-up is not the intro
+    play.observe([&] {
+        hands.tick();
+        menu_seen = menu_seen || menu_reads();
+        if (menu_seen && moviePlaying() && !playing) {
+            intro_starts++;
+        }
+        playing = moviePlaying();
+    });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_TRUE(menu_stayed);
+    EXPECT_EQ(intro_starts, 1) << "the second click started the intro again";
+}
+
+// The options menu over the map, 'i' typed in the very instant of the click on its DONE (one read takes both):
+// DONE closes the menu on the click, and the key, which the menu did not act on, opens the inventory on the map.
+// The click given again 160 ms later is DONE's, so the player stays where he stands.
+TEST(PlaythroughHandover, AKeyGivenWithTheClickThatEndsAScreenIsTheNextScreens)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.input().stamp_when_taken_in(true);
+    play.record("hands.vcr", InputPlan().bytes());
+    int tile_before = -1;
+    bool inventory_opened = false;
+    bool moved = false;
+    bool watch = false;
+    Hands hands(play);
+    new_game(hands)
+        .then([&] {
+            tile_before = obj_dude->tile;
+            return true;
+        })
+        .tap(kScanO).until([] { return top_width() == SHELL_OPTIONS_WIDTH; }).passes(5)
+        .point_to(button_point(504)).passes(2)
+        .then([&] {
+            left_button(play, true, 1)();
+            play.input().key_tap(kScanI);
+            return watch = true;
+        })
+        .mark().passes(2).then(left_button(play, false, 1))
+        .since_mark(160).then(left_button(play, true, 2)).passes(2).then(left_button(play, false, 2))
+        .until([] { return top_width() != SHELL_OPTIONS_WIDTH; }).passes(60)
+        .then([&] {
+            inventory_opened = !map_alone();
+            watch = false;
+            return true;
+        })
+        .tap(SDL_SCANCODE_ESCAPE).until(map_alone).passes(20);
+    leave(hands);
+    play.observe([&] {
+        hands.tick();
+        if (watch && obj_dude != nullptr) {
+            moved = moved || obj_dude->tile != tile_before;
+        }
+    });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_TRUE(inventory_opened) << "the key given with DONE's click was lost";
+    EXPECT_FALSE(moved) << "DONE's second click walked the player";
+}
+
 // The fade in progress when a step gave its key ended after it: the key came while the screen faded in.
 class FadeWatch {
 public:

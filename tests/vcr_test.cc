@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
@@ -305,6 +306,81 @@ TEST_F(Vcr, AReplayDropsAndKeepsThePressesTheLiveRunDid)
     replay_rest(replayed, 20);
     EXPECT_EQ(replayed, live);
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+}
+
+// A replay weighs each press at the time the player gave it, not when it is replayed: a repeat of the ending
+// Escape that a load took in 150 ms after it (while opening a file, the next frame 800 ms later) stays dropped,
+// and so does an Escape let go and pressed again within one pass, which is no held key's repeat. A press given
+// 600 ms after the ending one, taken in alike, acts in both.
+TEST_F(Vcr, AReplayWeighsEachPressAtTheTimeItWasGiven)
+{
+    struct Case {
+        const char* what;
+        std::function<void(test::InputDriver&)> second; // given after the Escape that ended the screen
+        std::vector<int> live;
+    };
+    auto taken_in_by_a_load = [](uint32_t after) {
+        return [after](test::InputDriver& in) {
+            in.advance(after);
+            in.key_tap(SDL_SCANCODE_ESCAPE);
+            dxinput_take_in();
+            in.advance(800);
+        };
+    };
+    const Case cases[] = {
+        {"a repeat taken in while a load opens a file", taken_in_by_a_load(150), {27}},
+        {"let go and pressed again in one pass",
+            [](test::InputDriver& in) {
+                in.advance(150);
+                in.key_up(SDL_SCANCODE_ESCAPE);
+                in.key_down(SDL_SCANCODE_ESCAPE);
+            },
+            {27}},
+        {"a later press taken in while a load opens a file", taken_in_by_a_load(600), {27, 27}},
+    };
+    sys.input().set_double_click_time(500);
+    sys.input().stamp_when_taken_in(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = [&] {
+            std::vector<int> codes;
+            sys.input().key_down(SDL_SCANCODE_ESCAPE);
+            int code = sys.step();
+            if (code != -1) {
+                codes.push_back(code);
+            }
+            flush_all_input();
+            c.second(sys.input());
+            for (int i = 0; i < 4; i++) {
+                for (code = sys.step(); code != -1; code = get_input()) {
+                    codes.push_back(code);
+                }
+                sys.input().advance(16);
+            }
+            sys.input().key_up(SDL_SCANCODE_ESCAPE);
+            sys.step();
+            return codes;
+        };
+        sys.input().advance(5000);
+        kb_clear();
+        ASSERT_TRUE(vcr_record("given.vcr"));
+        std::vector<int> live = run();
+        vcr_stop();
+        sys.step();
+        ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+        EXPECT_EQ(live, c.live);
+
+        sys.input().advance(5000);
+        kb_clear();
+        conditions.clear();
+        ASSERT_TRUE(vcr_play("given.vcr", 0, note_condition));
+        sys.step();
+        sys.input().advance(16);
+        std::vector<int> replayed = run();
+        replay_rest(replayed, 20);
+        EXPECT_EQ(replayed, live);
+        EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+    }
 }
 
 TEST_F(Vcr, StartOnlyFileMovesTheCursorAndEndsPlayedThrough)

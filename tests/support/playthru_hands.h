@@ -91,10 +91,11 @@ public:
             return false;
         });
     }
+    // The left button pressed or let go as the platform gives it: its state with its event.
     Hands& left(bool down)
     {
         return then([this, down] {
-            input_.mouse_left(down);
+            input_.mouse_left_event(down);
             return true;
         });
     }

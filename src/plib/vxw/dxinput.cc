@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform.h"
+#include "plib/vxw/input_local.h"
+#include "plib/vxw/vcr.h"
 
 namespace drovane {
 
@@ -100,28 +102,67 @@ static bool started = false;
 
 static int gMouseWheelDeltaX = 0;
 static int gMouseWheelDeltaY = 0;
-// Buttons pressed since the last read of the mouse state. A quick click (a touchpad's tap) is pressed and
-// released between two reads; without this its press would never be seen and the click would be lost.
-static uint32_t gMousePresses = 0;
-// The platform's click count of the latest press of the left and the right button since the last read.
-static uint8_t gMouseClicks[2] = { 0, 0 };
-static uint32_t gMousePressTimes[2] = { 0, 0 };
 
-// Counts a press of a button with the platform's count of quick clicks; presses the platform makes up from
-// touches are left to the touch gestures.
-static void record_press(const SDL_Event& event)
+// The left and the right button's events since the last read. A quick click (a touchpad's tap) is pressed and
+// released between two reads; without these its press would never be seen and the click would be lost.
+struct ButtonEvents {
+    bool pressed;  // a press the gate let through
+    bool released;
+    bool silent;   // the press now down was dropped at the gate: the button is up to readers until let go
+    bool held;     // the latest event was a press: the button is down
+    uint8_t clicks; // the platform's count of quick clicks of the latest press let through
+    uint32_t time;
+};
+static ButtonEvents gButtons[2];
+
+static bool replaying()
 {
-    if (event.type != SDL_MOUSEBUTTONDOWN || event.button.which == SDL_TOUCH_MOUSEID || event.button.button < 1
-        || event.button.button > 32) {
+    return (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
+}
+
+// A press or a release of the left or the right button as the platform hands it over. Presses the platform
+// makes up from touches are left to the touch gestures.
+static void record_button(const SDL_Event& event)
+{
+    if ((event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP)
+        || event.button.which == SDL_TOUCH_MOUSEID) {
         return;
     }
-    gMousePresses |= SDL_BUTTON(event.button.button);
+    int index;
     if (event.button.button == SDL_BUTTON_LEFT) {
-        gMouseClicks[0] = event.button.clicks;
-        gMousePressTimes[0] = event.button.timestamp;
+        index = 0;
     } else if (event.button.button == SDL_BUTTON_RIGHT) {
-        gMouseClicks[1] = event.button.clicks;
-        gMousePressTimes[1] = event.button.timestamp;
+        index = 1;
+    } else {
+        return;
+    }
+    ButtonEvents* button = &gButtons[index];
+    if (event.type == SDL_MOUSEBUTTONUP) {
+        button->released = true;
+        button->silent = false;
+        button->held = false;
+        return;
+    }
+    button->held = true;
+    int source = index == 0 ? INPUT_PRESS_MOUSE_LEFT : INPUT_PRESS_MOUSE_RIGHT;
+    uint32_t time = input_press_time(event.button.timestamp);
+    if (!replaying() && !input_take_press(source, event.button.clicks, time)) {
+        button->silent = true;
+        return;
+    }
+    button->pressed = true;
+    button->silent = false;
+    button->clicks = event.button.clicks;
+    button->time = time;
+}
+
+static void forget_button_events()
+{
+    for (ButtonEvents& button : gButtons) {
+        button.pressed = false;
+        button.released = false;
+        button.clicks = 0;
+        button.time = 0;
     }
 }
 
@@ -139,11 +180,11 @@ bool dxinput_init()
 {
     gMouseWheelDeltaX = 0;
     gMouseWheelDeltaY = 0;
-    gMousePresses = 0;
-    gMouseClicks[0] = 0;
-    gMouseClicks[1] = 0;
-    gMousePressTimes[0] = 0;
-    gMousePressTimes[1] = 0;
+    forget_button_events();
+    for (ButtonEvents& button : gButtons) {
+        button.silent = false;
+        button.held = false;
+    }
     started = platform->start();
     return started;
 }
@@ -198,22 +239,21 @@ bool dxinput_get_mouse_state(MouseData* data)
     // that pass comes late), or press again after a loop that read the mouse without taking events.
     SDL_Event event;
     while (platform->take_event(&event, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) {
-        record_press(event);
+        record_button(event);
     }
-    buttons |= gMousePresses;
-    gMousePresses = 0;
     data->x = dx;
     data->y = dy;
-    data->buttons[0] = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0 ? 1 : 0;
-    data->buttons[1] = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0 ? 1 : 0;
-    data->clicks[0] = gMouseClicks[0];
-    data->clicks[1] = gMouseClicks[1];
-    data->times[0] = gMousePressTimes[0];
-    data->times[1] = gMousePressTimes[1];
-    gMouseClicks[0] = 0;
-    gMouseClicks[1] = 0;
-    gMousePressTimes[0] = 0;
-    gMousePressTimes[1] = 0;
+    static const uint32_t masks[2] = { SDL_BUTTON(SDL_BUTTON_LEFT), SDL_BUTTON(SDL_BUTTON_RIGHT) };
+    for (int i = 0; i < 2; i++) {
+        const ButtonEvents& button = gButtons[i];
+        bool down = (buttons & masks[i]) != 0 && !button.silent;
+        data->buttons[i] = down || button.pressed ? 1 : 0;
+        data->pressed[i] = button.pressed ? 1 : 0;
+        data->released[i] = button.released ? 1 : 0;
+        data->clicks[i] = button.pressed ? button.clicks : 0;
+        data->times[i] = button.pressed ? button.time : 0;
+    }
+    forget_button_events();
     data->wheelX = gMouseWheelDeltaX;
     data->wheelY = gMouseWheelDeltaY;
     gMouseWheelDeltaX = 0;
@@ -239,22 +279,32 @@ void handleMouseEvent(SDL_Event* event)
         gMouseWheelDeltaX += event->wheel.x;
         gMouseWheelDeltaY += event->wheel.y;
     } else {
-        record_press(*event);
+        record_button(*event);
+    }
+}
+
+void dxinput_weigh_waiting_presses()
+{
+    for (int i = 0; i < 2; i++) {
+        ButtonEvents* button = &gButtons[i];
+        if (!button->pressed || replaying()) {
+            continue;
+        }
+        if (!input_take_press(i == 0 ? INPUT_PRESS_MOUSE_LEFT : INPUT_PRESS_MOUSE_RIGHT, button->clicks, button->time)) {
+            button->pressed = false;
+            button->silent = button->held;
+        }
     }
 }
 
 bool dxinput_press_waiting()
 {
-    return gMousePresses != 0;
+    return gButtons[0].pressed || gButtons[1].pressed;
 }
 
 void dxinput_forget_mouse_presses()
 {
-    gMousePresses = 0;
-    gMouseClicks[0] = 0;
-    gMouseClicks[1] = 0;
-    gMousePressTimes[0] = 0;
-    gMousePressTimes[1] = 0;
+    forget_button_events();
 }
 
 } // namespace drovane

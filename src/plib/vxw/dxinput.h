@@ -11,9 +11,11 @@ namespace drovane {
 struct MouseData {
     int32_t x; // relative motion
     int32_t y;
-    uint8_t buttons[2]; // left, right; 1 = down
-    uint8_t clicks[2];  // the platform's count of quick clicks for a press read here, 0 none or unknown
-    uint32_t times[2];  // when the platform took that press, 0 none or unknown
+    uint8_t buttons[2];  // left, right; 1 = down (a press the gate dropped is up until let go)
+    uint8_t pressed[2];  // 1: the gate let a press of the button through since the last read
+    uint8_t released[2]; // 1: the button was let go since the last read
+    uint8_t clicks[2];   // the platform's count of quick clicks for a press read here, 0 none or unknown
+    uint32_t times[2];   // when that press was given (input_press_time), 0 none
     int32_t wheelX;
     int32_t wheelY;
 };
@@ -48,10 +50,16 @@ bool dxinput_unacquire_keyboard();
 bool dxinput_get_mouse_state(MouseData* data);
 bool dxinput_flush_keyboard_buffer();
 bool dxinput_read_keyboard_buffer(void* data);
-// Collects wheel movement and the presses of buttons; motion and buttons are read as relative state, and a
-// button pressed since the last read counts as down in the next. Each press counts in one read only.
+// Collects wheel movement and the presses and releases of buttons; motion and buttons are read as relative
+// state. Every press of the left or right button goes through the input gate as the platform hands it over
+// (never during a replay, whose buttons are recorded): one the gate lets through counts as down in the next
+// read, however quickly it was let go, and a press let go and given again between two reads is a press of its
+// own; one the gate drops keeps its button up until let go. Each press counts in one read only.
 void handleMouseEvent(SDL_Event* event);
-// Whether a button press was collected since the last read.
+// At a screen's end: presses taken in and not read yet go through the gate again as the next screen's, as keys
+// do; the ending press's quick repeat among them is dropped.
+void dxinput_weigh_waiting_presses();
+// Whether a button press was let through since the last read.
 bool dxinput_press_waiting();
 // Drops the presses collected so far (while the pointer is off nothing reads them).
 void dxinput_forget_mouse_presses();

@@ -129,29 +129,30 @@ void flush_all_input()
         ending_press = last_press;
         last_press.source = -1;
     }
-    // What the screen was given and did not read goes with it, but for keys taken in and not read, which go
-    // through the gate again as presses for the next screen; keys and buttons held now stay silent until let go.
+    // What the screen was given and did not read goes with it, but for keys and button presses taken in and not
+    // read, which go through the gate again as presses for the next screen; keys and buttons held now stay silent
+    // until let go.
     // The platform's queue is left to the gate.
+    dxinput_weigh_waiting_presses();
     kb_drop_presses();
     mouse_hold_back_buttons();
     flush_input_buffer();
 }
 
-// A press the platform did not stamp, or stamped by another clock, counts from now.
-static uint32_t press_time(uint32_t time)
+uint32_t input_press_time(uint32_t stamp)
 {
     uint32_t now = get_time();
-    return time == 0 || time > now ? now : time;
+    return stamp == 0 || stamp > now ? now : stamp;
 }
 
 bool input_take_press(int source, int clicks, uint32_t time)
 {
-    time = press_time(time);
     if (ending_press.source == -1) {
         return true;
     }
-    // Given before the press that ended the screen: not its repeat, and the window stays open for that.
-    if (time < ending_press.time) {
+    // Given before the press that ended the screen, or with it by another key or button (both taken in at one
+    // instant): not its repeat, and the window stays open for that.
+    if (time < ending_press.time || (time == ending_press.time && source != ending_press.source)) {
         return true;
     }
     bool repeat = false;
@@ -168,7 +169,7 @@ bool input_take_press(int source, int clicks, uint32_t time)
 
 void input_note_press(int source, int clicks, uint32_t time)
 {
-    last_press = Press { source, press_time(time), clicks };
+    last_press = Press { source, time, clicks };
 }
 
 InputCode get_input()
@@ -242,7 +243,9 @@ static void bk_walk()
     bk_walk_depth--;
 }
 
-// The playback step, the mouse read and at most one code into the queue, a button's before a key's.
+// The playback step, the mouse read and at most one code into the queue, a button's before a key's. While a
+// click on a button is in progress, keys wait for its end: the click began first, and should it end the screen,
+// keys given with it or during it are the next screen's, and the click stays the press the screen ended on.
 static void input_gather()
 {
     if (vcr_update() != 3) {
@@ -250,7 +253,7 @@ static void input_gather()
     }
 
     int code = win_check_all_buttons();
-    if (code == -1) {
+    if (code == -1 && !win_button_held()) {
         code = kb_getch();
     }
     if (code != -1) {

@@ -39,13 +39,13 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
     }
 
     bool down = event->type == SDL_KEYDOWN;
-    // The gate knows a key by its key number, as a replay does: keys the program ignores give no press.
+    // The gate knows a key by its key number, as a replay does: keys that give no code give no press.
     int key = VXW95_key_map[scancode];
-    bool press = down && key != -1 && !kb_is_modifier_or_lock(key);
+    bool press = down && kb_key_is_press(key);
     if (vcr_playing()) {
         // A press that ends a replay ends a screen: its quick repeat stays with it.
         if (press && event->repeat == 0 && (vcr_terminate_flags & VCR_TERMINATE_ON_KEY) != 0) {
-            input_note_press(key, 0, event->timestamp);
+            input_note_press(key, 0, input_press_time(event->timestamp));
         }
         vcr_live_key();
         return;
@@ -59,9 +59,10 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
     }
     // A fresh press the screen that ended takes leaves no trace: its repeats and release stay silent as above.
     bool fresh = press && stamp->tick == 0xFFFFFFFF;
-    if (fresh && !input_take_press(key, 0, event->timestamp)) {
+    uint32_t given = input_press_time(event->timestamp);
+    if (fresh && !input_take_press(key, 0, given)) {
         // A recording holds what the player gave; its replay drops this press by the same rule.
-        vcr_record_key(key, true);
+        vcr_record_key(key, true, given);
         return;
     }
     if (down) {
@@ -82,7 +83,7 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
         data.key = key;
         data.down = down ? 1 : 0;
         if (fresh) {
-            kb_mark_next_press(key, event->timestamp);
+            kb_mark_next_press(key, given);
         }
         kb_simulate_key(&data);
     }

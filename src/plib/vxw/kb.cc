@@ -145,7 +145,7 @@ void kb_simulate_key(KeyboardData* data)
         return;
     }
 
-    vcr_record_key(key, data->down == 1);
+    vcr_record_key(key, data->down == 1, source != -1 ? next_press_time : 0);
 
     kb_idle_start_time = get_bk_time();
 
@@ -224,6 +224,19 @@ bool kb_is_modifier_or_lock(int key)
         || key == KEY_NUM_SCROLL_LOCK;
 }
 
+bool kb_key_is_press(int key)
+{
+    if (key <= 0 || key > 255 || kb_is_modifier_or_lock(key)) {
+        return false;
+    }
+    for (int col = 0; col < COL_COUNT; col++) {
+        if (ascii_table[key][col] != -1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void kb_mark_next_press(int source, uint32_t time)
 {
     next_press_source = source;
@@ -269,7 +282,7 @@ static void kb_hold_modifiers()
     for (const auto& modifier : modifiers) {
         bool down = replay ? vcr_key_is_down(modifier.key) : (mod & modifier.mod) != 0;
         if (!replay && down != vcr_key_is_down(modifier.key)) {
-            vcr_record_key(modifier.key, down);
+            vcr_record_key(modifier.key, down, 0);
         }
         if (down) {
             keys[modifier.key] = 1;

@@ -63,10 +63,10 @@ static int raw_buttons = 0;
 // The buttons down at the last sample when a screen ended (mouse_hold_back_buttons); a button leaves held_back
 // when a sample finds it up.
 static int held_back = 0;
-// The player's buttons at the last live read, and those whose press went to the screen that ended (they stay
-// silent until let go).
-static int live_buttons = 0;
-static int dropped_buttons = 0;
+// The buttons readers saw down at the last read, and the presses let through that the next read gives: a
+// button let go and pressed again between two reads is let go first.
+static int shown_buttons = 0;
+static int carried_presses = 0;
 // While the pointer is hidden or off: the buttons the gate let through at the last read, and the motion kept for
 // when it shows again.
 static int hidden_buttons = 0;
@@ -136,11 +136,11 @@ int VXW_mouse_init()
     last_buttons = 0;
     raw_buttons = 0;
     held_back = 0;
-    live_buttons = 0;
+    shown_buttons = 0;
+    carried_presses = 0;
     hidden_buttons = 0;
     hidden_dx = 0;
     hidden_dy = 0;
-    dropped_buttons = 0;
     gMouseWheelX = 0;
     gMouseWheelY = 0;
 
@@ -373,6 +373,7 @@ bool mouse_hidden()
 // the latest a reader got. False when it is the ending press's repeat, to be dropped.
 static bool mouse_press_passes(int source, int clicks, uint32_t time)
 {
+    time = input_press_time(time);
     if (!input_take_press(source, clicks, time)) {
         return false;
     }
@@ -462,30 +463,48 @@ static bool vcr_playing()
     return (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
 }
 
-// Fresh presses the input layer gives to the screen that ended are taken out before the recording sees them,
-// so a replay gets the buttons the program got.
-static int drop_ended_screens_presses(int buttons, const MouseData& data)
+// The buttons of a read, from the presses and releases the platform handed over since the last one: the gate
+// has already taken out presses that belong to the screen that ended, so the recording and a replay get the
+// buttons the program got. A press let through is noted as it reaches readers; one let go and given again
+// between two reads, while readers still see its button down, is let go for this read and pressed in the next.
+static int sample_buttons(const MouseData& data)
 {
     static const struct {
         int state;
         int source;
-        int index;
     } kinds[] = {
-        { MOUSE_STATE_LEFT_BUTTON_DOWN, INPUT_PRESS_MOUSE_LEFT, 0 },
-        { MOUSE_STATE_RIGHT_BUTTON_DOWN, INPUT_PRESS_MOUSE_RIGHT, 1 },
+        { MOUSE_STATE_LEFT_BUTTON_DOWN, INPUT_PRESS_MOUSE_LEFT },
+        { MOUSE_STATE_RIGHT_BUTTON_DOWN, INPUT_PRESS_MOUSE_RIGHT },
     };
-    dropped_buttons &= buttons;
-    int fresh = buttons & ~live_buttons & ~dropped_buttons;
-    live_buttons = buttons;
-    for (const auto& kind : kinds) {
-        if ((fresh & kind.state) == 0) {
+    static uint8_t carried_clicks[2];
+    static uint32_t carried_times[2];
+    int buttons = 0;
+    for (int i = 0; i < 2; i++) {
+        int state = kinds[i].state;
+        bool down = data.buttons[i] == 1;
+        if (data.released[i] == 1 || !down) {
+            held_back &= ~state;
+        }
+        if ((carried_presses & state) != 0) {
+            carried_presses &= ~state;
+            input_note_press(kinds[i].source, carried_clicks[i], carried_times[i]);
+            buttons |= state;
             continue;
         }
-        if (!mouse_press_passes(kind.source, data.clicks[kind.index], data.times[kind.index])) {
-            dropped_buttons |= kind.state;
+        if (data.pressed[i] == 1) {
+            if ((shown_buttons & state) != 0) {
+                carried_presses |= state;
+                carried_clicks[i] = data.clicks[i];
+                carried_times[i] = data.times[i];
+                continue;
+            }
+            input_note_press(kinds[i].source, data.clicks[i], data.times[i]);
+        }
+        if (down) {
+            buttons |= state;
         }
     }
-    return buttons & ~dropped_buttons;
+    return buttons;
 }
 
 // Reads the buttons while the pointer is hidden or off: their presses go through the gate, for a loop that
@@ -511,7 +530,7 @@ static void mouse_info_hidden()
     if (data.buttons[1] == 1) {
         buttons |= MOUSE_STATE_RIGHT_BUTTON_DOWN;
     }
-    buttons = drop_ended_screens_presses(buttons, data);
+    buttons = sample_buttons(data);
     held_back &= buttons;
     // A tap counts as a press of its button for this read; other gestures are nothing without a pointer.
     Gesture gesture;
@@ -522,6 +541,7 @@ static void mouse_info_hidden()
         }
     }
     hidden_buttons = buttons & ~held_back;
+    shown_buttons = hidden_buttons;
 }
 
 void mouse_info()
@@ -561,7 +581,7 @@ void mouse_info()
             // The click that ends a replay ends a screen: its quick repeat stays with it.
             int index = (buttons & MOUSE_STATE_LEFT_BUTTON_DOWN) != 0 ? 0 : 1;
             input_note_press(index == 0 ? INPUT_PRESS_MOUSE_LEFT : INPUT_PRESS_MOUSE_RIGHT, data.clicks[index],
-                             data.times[index]);
+                             input_press_time(data.times[index]));
         }
         if (((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_PRESS) != 0 && buttons != 0)
             || ((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_MOVE) != 0 && (dx != 0 || dy != 0))) {
@@ -574,7 +594,7 @@ void mouse_info()
         dy = 0;
         buttons = last_buttons;
     } else {
-        buttons = drop_ended_screens_presses(buttons, data);
+        buttons = sample_buttons(data);
     }
 
     mouse_simulate_input(dx, dy, buttons);
@@ -651,8 +671,8 @@ void mouse_simulate_input(int dx, int dy, int buttons)
         for (int source : { INPUT_PRESS_MOUSE_LEFT, INPUT_PRESS_MOUSE_RIGHT }) {
             int state = source == INPUT_PRESS_MOUSE_LEFT ? MOUSE_STATE_LEFT_BUTTON_DOWN : MOUSE_STATE_RIGHT_BUTTON_DOWN;
             if ((fresh & state) != 0) {
-                input_take_press(source, 0, 0);
-                input_note_press(source, 0, 0);
+                input_take_press(source, 0, vcr_play_time());
+                input_note_press(source, 0, vcr_play_time());
             }
         }
     }
@@ -661,6 +681,7 @@ void mouse_simulate_input(int dx, int dy, int buttons)
     last_buttons = buttons;
     // The recording above keeps the buttons as they are, so a replay holds back the same ones.
     int reported = buttons & ~held_back;
+    shown_buttons = reported;
 
     int bits = button_bits(previous, reported & MOUSE_STATE_LEFT_BUTTON_DOWN, 0x05, MOUSE_EVENT_LEFT_BUTTON_DOWN,
                            MOUSE_EVENT_LEFT_BUTTON_REPEAT, MOUSE_EVENT_LEFT_BUTTON_UP, &left_time);
@@ -686,6 +707,7 @@ void mouse_hold_back_buttons()
 {
     held_back = (last_buttons | hidden_buttons) & (MOUSE_STATE_LEFT_BUTTON_DOWN | MOUSE_STATE_RIGHT_BUTTON_DOWN);
     hidden_buttons = 0;
+    shown_buttons = 0;
     mouse_buttons = 0;
     raw_buttons = 0;
 }

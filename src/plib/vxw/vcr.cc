@@ -37,9 +37,17 @@ static bool vcr_file_done;
 // Recording: entries before vcr_written are in the file already.
 static int vcr_written;
 static bool vcr_key_down[256];
-// Replaying: the pass of each key's last replayed press, and of a release of a key pressed in an earlier pass.
+// Recording: the pass and the time of each key's last recorded release.
+static uint32_t vcr_key_release_pass[256];
+static uint32_t vcr_key_release_time[256];
+// Replaying: the pass of each key's last replayed press, and the pass and recorded time of a release of a key
+// pressed in an earlier pass.
 static uint32_t vcr_key_pressed_at[256];
 static uint32_t vcr_key_released_at[256];
+static uint32_t vcr_key_released_time[256];
+// Replaying: the tick the recorded times count from (the start record's), and the entry being replayed.
+static uint32_t vcr_play_base;
+static uint32_t vcr_play_entry_time;
 
 static uint32_t read_u32(const unsigned char* p)
 {
@@ -191,25 +199,50 @@ bool vcr_load_buffer()
 // release and a press, and a release of a key no press was recorded for is left out. vcr_key_down is the key
 // state the recorded entries leave behind, and in a replay the state the replayed ones left: the keyboard's
 // own state is cleared when a screen opens, so a key held across that would replay its release as a press.
-void vcr_record_key(int key, bool down)
+// Records take the frame's time, but for a press the player gave, which takes the time it was given: the input
+// gate weighs a press by that time, and a press taken in late (while a load opened files) would otherwise be
+// weighed in a replay as given when the frame came. So a replay tells a held key's repeat, a release and a press
+// in one pass at one time, from a key let go and pressed again in one pass: such a press is written a
+// millisecond after its release when both came in the same millisecond.
+void vcr_record_key(int key, bool down, uint32_t given)
 {
     if (key < 0 || key > 255 || vcr_status() != VCR_STATE_RECORDING || vcr_buffer == nullptr) {
         return;
     }
-    int needed = down && vcr_key_down[key] ? 2 : 1;
     if (!down && !vcr_key_down[key]) {
         return;
     }
+    bool pair = down && vcr_key_down[key];
     // The last slot stays free for the mouse, which writes the buffer out first.
-    if (vcr_buffer_index + needed > VCR_BUFFER_CAPACITY - 1) {
+    if (vcr_buffer_index + (pair ? 2 : 1) > VCR_BUFFER_CAPACITY - 1) {
         return;
     }
-    for (int i = 0; i < needed; i++) {
-        VcrEntry* entry = &vcr_buffer[vcr_buffer_index++];
-        entry->type = VCR_ENTRY_TYPE_KEYBOARD_EVENT;
-        entry->time = vcr_time;
-        entry->counter = vcr_counter;
-        entry->keyboardEvent.key = static_cast<int16_t>(key);
+    uint32_t time = vcr_time;
+    if (down && given != 0) {
+        if (given >= vcr_start_time) {
+            time = given - vcr_start_time;
+        }
+        bool released_now = pair || vcr_key_release_pass[key] == vcr_counter;
+        uint32_t released = pair ? vcr_time : vcr_key_release_time[key];
+        if (released_now && time == released) {
+            time++;
+        }
+    }
+    if (pair) {
+        VcrEntry* release = &vcr_buffer[vcr_buffer_index++];
+        release->type = VCR_ENTRY_TYPE_KEYBOARD_EVENT;
+        release->time = vcr_time;
+        release->counter = vcr_counter;
+        release->keyboardEvent.key = static_cast<int16_t>(key);
+    }
+    VcrEntry* entry = &vcr_buffer[vcr_buffer_index++];
+    entry->type = VCR_ENTRY_TYPE_KEYBOARD_EVENT;
+    entry->time = time;
+    entry->counter = vcr_counter;
+    entry->keyboardEvent.key = static_cast<int16_t>(key);
+    if (!down) {
+        vcr_key_release_pass[key] = vcr_counter;
+        vcr_key_release_time[key] = time;
     }
     vcr_key_down[key] = down;
 }
@@ -333,6 +366,7 @@ bool vcr_record(const char* fileName)
     for (int key = 0; key < 256; key++) {
         vcr_key_down[key] = keys[key] != 0;
     }
+    std::memset(vcr_key_release_pass, 0, sizeof(vcr_key_release_pass));
     vcr_state = VCR_STATE_RECORDING;
     return true;
 }
@@ -362,6 +396,7 @@ bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback
     vcr_temp_terminate_flags = terminationFlags;
     vcr_notify_callback = callback;
     vcr_start_time = get_time();
+    vcr_play_base = vcr_start_time;
     vcr_state = VCR_STATE_PLAYING;
     std::memset(&vcr_last_play_event, 0, sizeof(vcr_last_play_event));
     return true;
@@ -398,27 +433,34 @@ static void vcr_finish()
     }
 }
 
-// A replayed press the player gave goes through the gate as the live one did, and is a press the gate weighs again
-// at a screen's end while not read. False when the gate drops it. The recorder writes a held key's repeat as a
-// release and a press in one pass, long after the key went down, and a repeat is no press of the player's; a key
-// the player lets go and presses again within one pass went down in that same pass (a key repeats only after its
-// delay).
-static bool vcr_replay_key_passes(int key, bool down, uint32_t counter)
+// A replayed press the player gave goes through the gate as the live one did, at the time it was given, and is a
+// press the gate weighs again at a screen's end while not read. False when the gate drops it. The recorder writes
+// a held key's repeat as a release and a press in one pass at one time, long after the key went down, and a
+// repeat is no press of the player's; a key the player lets go and presses again within one pass went down in
+// that same pass (a key repeats only after its delay), or was written a millisecond or more after its release.
+static bool vcr_replay_key_passes(int key, bool down, const VcrEntry* e)
 {
     if (!down) {
-        vcr_key_released_at[key] = vcr_key_pressed_at[key] < counter ? counter : 0;
+        vcr_key_released_at[key] = vcr_key_pressed_at[key] < e->counter ? e->counter : 0;
+        vcr_key_released_time[key] = e->time;
         return true;
     }
-    bool repeat = vcr_key_released_at[key] == counter && counter != 0;
-    vcr_key_pressed_at[key] = counter;
-    if (repeat || kb_is_modifier_or_lock(key)) {
+    bool repeat = vcr_key_released_at[key] == e->counter && e->counter != 0 && vcr_key_released_time[key] == e->time;
+    vcr_key_pressed_at[key] = e->counter;
+    if (repeat || !kb_key_is_press(key)) {
         return true;
     }
-    if (!input_take_press(key, 0, 0)) {
+    uint32_t given = vcr_play_time();
+    if (!input_take_press(key, 0, given)) {
         return false;
     }
-    kb_mark_next_press(key, 0);
+    kb_mark_next_press(key, given);
     return true;
+}
+
+uint32_t vcr_play_time()
+{
+    return vcr_play_base + vcr_play_entry_time;
 }
 
 // Frames between two recorded entries are spread evenly over the recorded time between them.
@@ -460,6 +502,7 @@ static void vcr_replay_start(const VcrEntry* e)
     std::memset(vcr_key_released_at, 0, sizeof(vcr_key_released_at));
     vcr_terminate_flags = vcr_temp_terminate_flags;
     vcr_start_time = get_time();
+    vcr_play_base = vcr_start_time;
     vcr_counter = 0;
 }
 
@@ -496,6 +539,7 @@ int vcr_update()
     int result = 0;
     while (vcr_buffer_index < vcr_buffer_end && vcr_buffer[vcr_buffer_index].counter <= vcr_counter) {
         const VcrEntry* e = &vcr_buffer[vcr_buffer_index];
+        vcr_play_entry_time = e->time;
         vcr_time = get_time() - vcr_start_time;
         uint32_t drift = vcr_time > e->time ? vcr_time - e->time : e->time - vcr_time;
         if (drift > VCR_MAX_DRIFT) {
@@ -507,7 +551,7 @@ int vcr_update()
             data.key = e->keyboardEvent.key;
             data.down = vcr_key_down[data.key] ? 0 : 1;
             vcr_key_down[data.key] = data.down == 1;
-            if (vcr_replay_key_passes(data.key, data.down == 1, e->counter)) {
+            if (vcr_replay_key_passes(data.key, data.down == 1, e)) {
                 kb_simulate_key(&data);
             }
             break;

@@ -71,8 +71,10 @@ using VcrNotifyFunc = void (*)(int condition);
 // Names must be plain names inside the patch directory (no at-sign host form, no root, no "..").
 // False for such a name, a null name, when not idle, without memory or when the file does not open.
 bool vcr_record(const char* fileName);
-// Called by the keyboard for every press, repeat and release while recording.
-void vcr_record_key(int key, bool down);
+// Called by the keyboard for every press, repeat and release while recording. given is when a press the player
+// gave was given (as the input gate counts it), 0 for a repeat, a release or a key the player did not give: the
+// record of such a press holds that time, so a replay weighs it as the live run did.
+void vcr_record_key(int key, bool down, uint32_t given);
 // Whether the key is down by the records written so far, or in a replay by those replayed.
 bool vcr_key_is_down(int key);
 // Stop flags VCR_TERMINATE_*; the callback receives VCR_TERMINATION_CONDITION_* when playback ends.
@@ -83,6 +85,9 @@ void vcr_stop();
 uint32_t vcr_status();
 // One frame step; 3 when it replayed mouse input.
 int vcr_update();
+// In a replay, when the entry being replayed was given, on the clock the input gate counts replayed presses by:
+// the replay's start plus the recorded time.
+uint32_t vcr_play_time();
 // Writes the entries not yet written; true and the buffer empty when all went out. A failure keeps
 // the unwritten ones (only those) for the next attempt.
 bool vcr_dump_buffer();

@@ -526,6 +526,27 @@ int win_check_all_buttons()
     return code;
 }
 
+bool win_button_held()
+{
+    if (!VXW_win_init_flag) {
+        return false;
+    }
+    int bits = mouse_get_buttons();
+    bool left = (bits & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_REPEAT)) != 0;
+    bool right = (bits & (MOUSE_EVENT_RIGHT_BUTTON_DOWN | MOUSE_EVENT_RIGHT_BUTTON_REPEAT)) != 0;
+    for (int pos = 1; pos < num_windows; pos++) {
+        const Button* b = window[pos]->last_pressed;
+        if (b == nullptr) {
+            continue;
+        }
+        if ((left && (b->left_up_code != -1 || b->left_up_func != nullptr))
+            || (right && (b->right_up_code != -1 || b->right_up_func != nullptr))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int VXW_check_menu_bars(int code)
 {
     if (!VXW_win_init_flag) {

@@ -91,6 +91,9 @@ Window* VXW_find(int id);
 
 // Dispatch, once per input pass.
 int win_check_all_buttons();
+// Whether a mouse button is held down on a window's button that acts when that mouse button is let go: a click
+// in progress, whose code is still to come.
+bool win_button_held();
 int VXW_check_menu_bars(int code);
 // The window whose buttons last handled the mouse, -1 when none.
 int win_last_button_winID();
