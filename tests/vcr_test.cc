@@ -54,6 +54,29 @@ protected:
             sys.input().advance(16);
         }
     }
+    // Records what the frames `run` gives, the codes they gave live in *live.
+    void record_live(const char* name, const std::function<std::vector<int>()>& run, std::vector<int>* live)
+    {
+        ASSERT_TRUE(vcr_record(name));
+        *live = run();
+        vcr_stop();
+        sys.step();
+        ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+    }
+    // Replays the recording through the same frames a while later, and on to its end: the codes it gave.
+    std::vector<int> replay_of(const char* name, const std::function<std::vector<int>()>& run)
+    {
+        sys.input().advance(5000);
+        kb_clear();
+        conditions.clear();
+        EXPECT_TRUE(vcr_play(name, 0, note_condition));
+        sys.step();
+        sys.input().advance(16);
+        std::vector<int> replayed = run();
+        replay_rest(replayed, 20);
+        EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+        return replayed;
+    }
     // Frames until the state is idle again (at most n).
     int run_until_idle(int n)
     {
@@ -290,22 +313,10 @@ TEST_F(Vcr, AReplayDropsAndKeepsThePressesTheLiveRunDid)
         return codes;
     };
     sys.input().set_double_click_time(500);
-    ASSERT_TRUE(vcr_record("screens.vcr"));
-    std::vector<int> live = run();
-    vcr_stop();
-    sys.step();
-    ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+    std::vector<int> live;
+    record_live("screens.vcr", run, &live);
     EXPECT_EQ(live, (std::vector<int>{27, 27, 27, 'b', 'c', 'c', 'c'}));
-
-    sys.input().advance(5000);
-    kb_clear();
-    ASSERT_TRUE(vcr_play("screens.vcr", 0, note_condition));
-    sys.step();
-    sys.input().advance(16);
-    std::vector<int> replayed = run();
-    replay_rest(replayed, 20);
-    EXPECT_EQ(replayed, live);
-    EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+    EXPECT_EQ(replay_of("screens.vcr", run), live);
 }
 
 // A replay weighs each press at the time the player gave it, not when it is replayed: a repeat of the ending
@@ -363,23 +374,10 @@ TEST_F(Vcr, AReplayWeighsEachPressAtTheTimeItWasGiven)
         };
         sys.input().advance(5000);
         kb_clear();
-        ASSERT_TRUE(vcr_record("given.vcr"));
-        std::vector<int> live = run();
-        vcr_stop();
-        sys.step();
-        ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+        std::vector<int> live;
+        record_live("given.vcr", run, &live);
         EXPECT_EQ(live, c.live);
-
-        sys.input().advance(5000);
-        kb_clear();
-        conditions.clear();
-        ASSERT_TRUE(vcr_play("given.vcr", 0, note_condition));
-        sys.step();
-        sys.input().advance(16);
-        std::vector<int> replayed = run();
-        replay_rest(replayed, 20);
-        EXPECT_EQ(replayed, live);
-        EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE});
+        EXPECT_EQ(replay_of("given.vcr", run), live);
     }
 }
 
