@@ -8,14 +8,16 @@
 // that name's slot, else the first free one; a failed make leaves that slot free; deleting takes the first slot
 // of the name, free ones included). A window must not be made with every slot taken, a delete must fail exactly
 // when no slot has the name, a selected window must exist; after the run each slot must be in use exactly when
-// the target's is, and each name defined exactly when one of its slots holds it. Deleting every name at the end
-// must find what the target's slots hold, and leaves no window.
+// the target's is, each name defined exactly when one of its slots holds it, and selecting each name must give
+// the slot the target's say, showing the name as that slot kept it. The names include some about the length
+// kept, so that those matched in full and those cut short meet. Deleting every name at the end must find what
+// the target's slots hold, and leaves no window but one named "" behind a free slot.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -64,7 +66,12 @@ void queueEscape()
 const char* const strings[] = {"win", "WIN2", "btn", "reg", "a,b,c", "a", "", "scene", "x.pcx", "busy.ani",
     "*.fon", "@/etc/passwd", "..\\up.pcx", "\\root.pcx", "color.pal", "font0.fon", "hand.mou",
     ("0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
-     "0123456789012345678901234567890123456789")};
+     "0123456789012345678901234567890123456789"),
+    // Names about the 31 characters a window keeps: one short of them, exactly them, one past them, the same
+    // in other case with more past them, another last kept character, and the long name above kept whole
+    // with something else past it.
+    "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz01234", "abcdefghijklmnopqrstuvwxyz012345",
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234tail", "abcdefghijklmnopqrstuvwxyz0123X", "0123456789012345678901234567890-"};
 const int32_t ints[] = {0, 1, 2, 3, -1, -2, 5, 10, 100, 255, 256, 320, 640, 480, 1000, 1025, 0x7FFFFFFF,
     (int32_t)0x80000000, (int32_t)0xA0000000, (int32_t)0xA0000001, 8, 0x10000};
 
@@ -171,9 +178,24 @@ struct Slots {
     std::string names[MANAGED_WINDOW_MAX];
     bool used[MANAGED_WINDOW_MAX] = {};
 
+    // A name as a window keeps it: its first 31 characters; case does not count when names are matched.
+    static std::string kept(const char* name)
+    {
+        return std::string(name).substr(0, 31);
+    }
+
+    static std::string folded(const char* name)
+    {
+        std::string key = kept(name);
+        for (char& c : key) {
+            c = (char)std::tolower((unsigned char)c);
+        }
+        return key;
+    }
+
     static bool same(const std::string& stored, const char* name)
     {
-        return strncasecmp(stored.c_str(), name, 31) == 0;
+        return folded(stored.c_str()) == folded(name);
     }
 
     // The slot a window of the name goes into: the first free one, or the name's own when that comes first.
@@ -234,7 +256,7 @@ struct Slots {
                     fail("window made with every slot taken", step.name);
                 }
                 used[i] = true;
-                names[i] = std::string(step.name).substr(0, 31);
+                names[i] = kept(step.name);
             } else if (i >= 0) {
                 release(i);
             }
@@ -252,6 +274,37 @@ struct Slots {
         return true;
     }
 };
+
+// Each name selects the window the target's slots give: the current one when it has the name, else the first
+// slot in use that has it, else none. The window selected shows the name its slot kept, case and all.
+void checkSelect(const Slots& slots)
+{
+    int current = windowGetID();
+    for (const char* name : strings) {
+        int want = -1;
+        if (current >= 0 && current < MANAGED_WINDOW_MAX && slots.used[current]
+            && Slots::same(slots.names[current], name)) {
+            want = current;
+        } else {
+            for (int i = 0; i < MANAGED_WINDOW_MAX && want < 0; i++) {
+                if (slots.used[i] && Slots::same(slots.names[i], name)) {
+                    want = i;
+                }
+            }
+        }
+        int got = selectWindow(name);
+        if (got != want) {
+            fail("another window selected for", name);
+        }
+        if (got >= 0) {
+            const char* shown = windowGetName();
+            if (shown == nullptr || slots.names[got] != shown) {
+                fail("the window selected keeps another name than", name);
+            }
+            current = got;
+        }
+    }
+}
 
 // Follows the steps the program ran and compares the window slots with the engine's. False, with nothing
 // compared, when the run ended where the target cannot tell what the last step did.
@@ -290,7 +343,34 @@ bool checkWindows(Program* program, const std::vector<Step>& steps, ScriptAsm& a
             fail("window defined", name);
         }
     }
+    checkSelect(slots);
     return true;
+}
+
+// A window named "" is left when a free slot comes before it, as deleting "" takes the first slot without a
+// name: each free slot before it is taken for the while by a window of a name of its own.
+void deleteUnnamedWindows()
+{
+    for (int window = 0; window < MANAGED_WINDOW_MAX; window++) {
+        if (windowGetSpecificVXWID(window) == -1) {
+            continue;
+        }
+        std::vector<std::string> fillers;
+        for (int i = 0; i < window; i++) {
+            if (windowGetSpecificVXWID(i) == -1) {
+                fillers.push_back("filler" + std::to_string(i));
+                if (createWindow(fillers.back().c_str(), 0, 0, 8, 8, 0, 0) != i) {
+                    fail("filler window not made", fillers.back().c_str());
+                }
+            }
+        }
+        if (!deleteWindow("") || windowGetSpecificVXWID(window) != -1) {
+            fail("window left", "");
+        }
+        for (const std::string& filler : fillers) {
+            deleteWindow(filler.c_str());
+        }
+    }
 }
 
 void checkNoWindows(const char* when)
@@ -410,6 +490,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
+    if (known) {
+        for (int i = 0; i < MANAGED_WINDOW_MAX; i++) {
+            if ((windowGetSpecificVXWID(i) != -1) != slots.used[i]) {
+                fail("window slot in use after the deletes", slots.names[i].c_str());
+            }
+        }
+    }
+    deleteUnnamedWindows();
     checkNoWindows("after every name was deleted");
     soundCloseInterpret();
     return 0;

@@ -7,12 +7,17 @@
 // variables, the squares, every object with the fields of its kind (a critter's combat and health words, a
 // weapon's rounds and ammunition, an exit grid's destination) and its inventory, and the player at the
 // entering tile, elevation and rotation (a rotation past 5 is no refusal: the player keeps the way it faced).
-// The saved copy must load back to the same header, variables, squares
-// and objects, field by field, and save to the same bytes.
+// Every bit of the squares is compared: a load shows every roof, then hides the roof over the player where it
+// stood before (as the elevation is set) and where it enters, the roof left showing again on the new elevation.
+// The saved copy must load back to the same header, variables, squares (an elevation of blank floors and roofs
+// with nothing lasting on it comes back without its flags; roofs are hidden over the player's places again)
+// and objects, field by field, and save to the same bytes but for those squares.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "game/world/art.h"
@@ -45,6 +50,92 @@ int32_t be32(const uint8_t* p)
         | (static_cast<uint32_t>(p[2]) << 8) | p[3]);
 }
 
+// Square words: bits 0-11 the floor's tile, 16-27 the roof's (1 for either: blank); bit 28 a hidden roof, bit
+// 29 a roof that stays shown.
+constexpr int BLANK_SQUARE = 0x00010001;
+constexpr int ROOF_HIDDEN = 0x10000000;
+constexpr int ROOF_FIXED = 0x20000000;
+
+bool blank_roof(int word)
+{
+    return ((word >> 16) & 0xFFF) == 1;
+}
+
+// The roof fill from a square of one elevation's grid: hiding sets bit 28 through the squares reached through
+// their four neighbours that have a roof neither hidden yet nor one that stays shown; showing clears it through
+// the hidden ones.
+void fill_roof(int* grid, int column, int row, bool show)
+{
+    std::vector<std::pair<int, int>> pending{{column, row}};
+    while (!pending.empty()) {
+        auto [c, r] = pending.back();
+        pending.pop_back();
+        if (c < 0 || c >= 100 || r < 0 || r >= 100)
+            continue;
+        int& word = grid[r * 100 + c];
+        if (blank_roof(word) || (show ? (word & ROOF_HIDDEN) == 0 : (word & (ROOF_HIDDEN | ROOF_FIXED)) != 0))
+            continue;
+        word = show ? word & ~ROOF_HIDDEN : word | ROOF_HIDDEN;
+        pending.insert(pending.end(), {{c, r + 1}, {c, r - 1}, {c + 1, r}, {c - 1, r}});
+    }
+}
+
+// The square, elevation and roof the player stood under when last placed; a map's objects being emptied
+// forgets them.
+struct RoofWatch {
+    int column = -1;
+    int row = -1;
+    int elevation = -1;
+    bool empty = true;
+
+    // The player placed on a tile of a square other than the last, or on another elevation: when the roof there
+    // or its flags differ from the last, the roof left is shown again on the elevation now stood on and the
+    // roof entered is hidden.
+    void stand(std::vector<int>& squares, int tile, int at_elevation)
+    {
+        if (tile < 0 || tile >= 40000 || at_elevation < 0 || at_elevation > 2)
+            return;
+        int c = (tile % 200) / 2;
+        int r = tile / 400;
+        if (c == column && r == row && at_elevation == elevation)
+            return;
+        int* grid = squares.data() + at_elevation * MAP_SQUARES;
+        unsigned word = static_cast<unsigned>(grid[r * 100 + c]);
+        unsigned last = column != -1 && row != -1 ? static_cast<unsigned>(grid[row * 100 + column]) : 0;
+        bool none = blank_roof(static_cast<int>(word));
+        if (none != empty || word >> 28 != last >> 28) {
+            if (!empty)
+                fill_roof(grid, column, row, true);
+            if (!none)
+                fill_roof(grid, c, r, false);
+        }
+        *this = RoofWatch{c, r, at_elevation, none};
+    }
+};
+
+// Where the player stands: a tile and an elevation.
+struct Place {
+    int tile;
+    int elevation;
+};
+
+// The squares a load leaves from the words it reads (blank ones for an elevation the file leaves out): every
+// roof shown, then the player placed where it stood (as the elevation is set) and then at the entering tile.
+std::vector<int> loaded_squares(std::vector<int> words, Place before, Place entering)
+{
+    for (int& word : words)
+        word &= ~ROOF_HIDDEN;
+    RoofWatch watch;
+    watch.stand(words, before.tile, before.elevation);
+    watch.stand(words, entering.tile, entering.elevation);
+    return words;
+}
+
+Place player_place()
+{
+    return Place{obj_dude->tile, obj_dude->elevation};
+}
+
 // What a load leaves: the header, both variable sets, the squares and the lasting objects' records with
 // their inventories, in the world's order.
 struct MapState {
@@ -53,6 +144,8 @@ struct MapState {
     std::vector<int> locals;
     std::vector<int> squares;
     std::vector<int> objects;
+    // By elevation: whether a lasting object stands there.
+    bool lasting[3] = {};
 };
 
 bool is_fixture(const Object* o)
@@ -80,10 +173,28 @@ MapState map_state_now(bool reread = false)
         state.squares.insert(state.squares.end(), square[e], square[e] + MAP_SQUARES);
     // Temporary objects (the player, a map script's holder) are made afresh by each load.
     for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
-        if ((o->flags & OBJECT_TEMPORARY) == 0 && !is_fixture(o))
+        if ((o->flags & OBJECT_TEMPORARY) == 0 && !is_fixture(o)) {
             fuzz_objects::flatten(o, know, state.objects, reread);
+            if (o->elevation >= 0 && o->elevation <= 2)
+                state.lasting[o->elevation] = true;
+        }
     }
     return state;
+}
+
+// The squares a saved copy of the state reads back: an elevation of blank floors and roofs alone, whatever
+// their flags, that holds no lasting object is saved without its squares, and so reads back blank.
+std::vector<int> squares_saved(const MapState& state)
+{
+    std::vector<int> squares = state.squares;
+    for (int e = 0; e < 3; e++) {
+        auto first = squares.begin() + e * MAP_SQUARES;
+        bool blank = std::all_of(
+            first, first + MAP_SQUARES, [](int word) { return (word & 0xFFF) == 1 && blank_roof(word); });
+        if (blank && !state.lasting[e])
+            std::fill(first, first + MAP_SQUARES, BLANK_SQUARE);
+    }
+    return squares;
 }
 
 // The index only when `index` is set: a load takes a shipped map's index from its name.
@@ -97,8 +208,22 @@ bool same_header(const MapHeader& a, const MapHeader& b, bool index)
         && a.lastVisitTime == b.lastVisitTime && std::memcmp(a.reserved, b.reserved, sizeof(a.reserved)) == 0;
 }
 
+void expect_squares(const char* what, const std::vector<int>& want)
+{
+    for (int e = 0; e < 3; e++) {
+        for (int i = 0; i < MAP_SQUARES; i++) {
+            unsigned got = static_cast<unsigned>(square[e][i]);
+            if (got != static_cast<unsigned>(want[static_cast<size_t>(e * MAP_SQUARES + i)])) {
+                std::fprintf(stderr, "%s: square %d of elevation %d: want %#x, got %#x\n", what, i, e,
+                    static_cast<unsigned>(want[static_cast<size_t>(e * MAP_SQUARES + i)]), got);
+                std::abort();
+            }
+        }
+    }
+}
+
 // The map loaded from the input holds the header, variables and squares the input's bytes give.
-void check_against_input(const uint8_t* data, size_t size)
+void check_against_input(const uint8_t* data, size_t size, Place before)
 {
     const MapHeader& h = map_data;
     if (size < HEADER_BYTES)
@@ -132,19 +257,19 @@ void check_against_input(const uint8_t* data, size_t size)
         if (map_local_vars[i] != be32(data + at))
             __builtin_trap();
     }
+    // Every bit of every square, as the load leaves what the file holds.
+    std::vector<int> words;
     for (int e = 0; e < 3; e++) {
-        bool absent = (h.flags & map_data_elev_flags[e]) != 0;
+        bool absent = (h.flags & (2 << e)) != 0;
         if (!absent && size - at < 4 * MAP_SQUARES)
             __builtin_trap();
-        // Roofs over the player's place are hidden again once the player stands on the loaded map.
-        for (int i = 0; i < MAP_SQUARES; i++) {
-            int want = absent ? MAP_BLANK_SQUARE : be32(data + at + 4 * i) & ~SQUARE_ROOF_HIDDEN;
-            if ((square[e][i] & ~SQUARE_ROOF_HIDDEN) != want)
-                __builtin_trap();
-        }
+        for (int i = 0; i < MAP_SQUARES; i++)
+            words.push_back(absent ? BLANK_SQUARE : be32(data + at + 4 * i));
         if (!absent)
             at += 4 * MAP_SQUARES;
     }
+    std::vector<int> want = loaded_squares(words, before, Place{be32(data + 20), be32(data + 24)});
+    expect_squares("map_load_fuzz: a square differs from its file's word", want);
 }
 
 // What the target makes of the input before the engine sees it.
@@ -326,6 +451,27 @@ std::vector<unsigned char> save_map(const char* name)
     return bytes;
 }
 
+// A saved map's bytes with the words of the elevations it holds replaced by those of `squares`: the roofs a
+// load hides are those over the player's places, which differ between a load and the load of its copy.
+std::vector<unsigned char> with_squares(std::vector<unsigned char> bytes, const std::vector<int>& squares)
+{
+    if (bytes.size() < HEADER_BYTES)
+        return bytes;
+    int flags = be32(&bytes[40]);
+    size_t at = HEADER_BYTES + 4 * (static_cast<size_t>(std::max(be32(&bytes[48]), 0))
+        + static_cast<size_t>(std::max(be32(&bytes[32]), 0)));
+    for (int e = 0; e < 3; e++) {
+        if ((flags & (2 << e)) != 0)
+            continue;
+        for (int i = 0; i < MAP_SQUARES && at + 4 <= bytes.size(); i++, at += 4) {
+            auto word = static_cast<uint32_t>(squares[static_cast<size_t>(e * MAP_SQUARES + i)]);
+            for (int b = 0; b < 4; b++)
+                bytes[at + static_cast<size_t>(b)] = static_cast<unsigned char>(word >> (24 - 8 * b));
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -355,6 +501,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Reading reading = read_input(data, size);
     int rotation_before = obj_dude->rotation;
+    Place place_before = player_place();
     int result = map_load_file(stream);
     db_fclose(stream);
     if (result == 0 && reading.refused != nullptr)
@@ -366,7 +513,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (map_elevation < 0 || map_elevation > 2)
         __builtin_trap();
     if (result == 0)
-        check_against_input(data, size);
+        check_against_input(data, size, place_before);
     if (result == 0 && reading.whole)
         check_objects(reading, data, rotation_before);
     tile_refresh_display();
@@ -388,19 +535,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream = db_fopen("again.map", "rb");
     if (stream == nullptr)
         __builtin_trap();
+    place_before = player_place();
     result = map_load_file(stream);
     db_fclose(stream);
     if (result != 0)
         fail("the saved copy did not load");
     MapState after = map_state_now();
     if (!same_header(before.header, after.header, index_kept) || before.globals != after.globals
-        || before.locals != after.locals || before.squares != after.squares)
-        fail("the saved copy loads another header, variables or squares");
+        || before.locals != after.locals)
+        fail("the saved copy loads another header or variables");
+    expect_squares("map_load_fuzz: the saved copy loads another square",
+        loaded_squares(squares_saved(before), place_before,
+            Place{before.header.enteringTile, before.header.enteringElevation}));
     fuzz_objects::expect_same("map_load_fuzz: the saved copy loads other objects", before.objects, after.objects);
     // The empty map left by a refused file keeps the scripts that file brought, which read back differently
     // when its saved-copy bit does not match theirs: only a map that loaded must save to the same bytes.
     std::vector<unsigned char> again = save_map("again.map");
-    if (loaded && rewrites_same && again != saved)
+    if (loaded && rewrites_same && again != with_squares(saved, after.squares))
         fail("the saved copy saves to other bytes");
     return 0;
 }

@@ -491,6 +491,40 @@ void add_object_block_seeds(std::vector<Seed>& out)
 
 // Small maps without squares, so that a change to the header is a large part of the file: entering values
 // at the ends of their ranges, and the objects of every kind on a shipped map and its saved copy.
+// Elevations that are blank in one half only. Elevation 1 has blank floors under a roof over the entering square
+// (20100 lies in square 50, 50), cut by a column of roofs that stay shown, beside a roof apart from it; some of
+// its roofs are hidden in the file. Elevation 2 has floors with their flags under blank roofs, some of them
+// flagged. Elevation 0 has a roof over the same square, on another elevation than the player's. The player
+// enters under the roof, then on the elevation without roofs.
+void add_roof_seeds(std::vector<Seed>& out)
+{
+    constexpr int HIDDEN = 0x1;
+    constexpr int FIXED = 0x2;
+    MapSpec map;
+    map.name = "ROOFS.MAP";
+    map.enteringTile = 20100;
+    map.enteringElevation = 1;
+    map.enteringRotation = 2;
+    map.squares[0] = flat_squares(WORLD_TILE_FLOOR);
+    map.squares[1] = flat_squares(1);
+    map.squares[2] = flat_squares(WORLD_TILE_FLOOR);
+    for (int row = 44; row <= 56; row++) {
+        for (int column = 44; column <= 58; column++) {
+            int roofFlags = column == 53 ? FIXED : (row + column) % 5 == 0 ? HIDDEN : 0;
+            map.squares[1][row * 100 + column] = square_word(1, WORLD_TILE_FLOOR, 0, roofFlags);
+            map.squares[0][row * 100 + column] = square_word(WORLD_TILE_FLOOR, WORLD_TILE_FLOOR);
+        }
+    }
+    for (int column = 10; column <= 12; column++)
+        map.squares[1][1000 + column] = square_word(1, 2, 0, HIDDEN);
+    for (int i = 0; i < 10000; i += 7)
+        map.squares[2][i] = square_word(WORLD_TILE_FLOOR, 1, 0x1, i % 2 == 0 ? HIDDEN : 0x4);
+    out.push_back({"map_load_fuzz/roof_over_blank_floors.map", map_bytes(map)});
+    map.name = "NOROOFS.MAP";
+    map.enteringElevation = 2;
+    out.push_back({"map_load_fuzz/blank_roofs.map", map_bytes(map)});
+}
+
 void add_map_load_seeds(std::vector<Seed>& out)
 {
     MapSpec map;
@@ -524,6 +558,7 @@ void add_map_load_seeds(std::vector<Seed>& out)
     map.enteringRotation = 0;
     map.enteringTile = 20305;
     out.push_back({"map_load_fuzz/every_kind.sav", map_bytes(map)});
+    add_roof_seeds(out);
 }
 
 // Variable files: blank and comment lines, a lone '/', a line of blanks, a NUL, a carriage return, values
