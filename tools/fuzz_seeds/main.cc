@@ -487,6 +487,13 @@ void add_object_block_seeds(std::vector<Seed>& out)
         seed.insert(seed.end(), record.begin(), record.end());
         out.push_back({pick == 2 ? "object_block_fuzz/player_every_kind" : "object_block_fuzz/player_saved", seed});
     }
+    // A player put on the grid at elevation 1 first (bits 2 and 3), then a record off the grid at elevation 0:
+    // the move is refused, so the player keeps its tile and elevation and takes the record's offsets, which the
+    // load of its record written then clears, while its items keep the record's elevation until that load.
+    std::vector<uint8_t> off_grid{3 | 4 | 8};
+    std::vector<uint8_t> record = dude_record_bytes(ObjSpec(dude).with_tile(-1).with_x(7), 20300);
+    off_grid.insert(off_grid.end(), record.begin(), record.end());
+    out.push_back({"object_block_fuzz/player_off_grid", off_grid});
 }
 
 // Small maps without squares, so that a change to the header is a large part of the file: entering values
