@@ -778,6 +778,22 @@ void add_db_archive_seeds(std::vector<Seed>& out)
     twins.add("SAME.DAT", lines);
     twins.add("same.dat", lines);
     out.push_back({"db_archive_fuzz/twins.dat", twins.build()});
+
+    // Text whose CR is the last byte of a block of 16384 (or of a stored member's read-ahead of 4096): with
+    // the LF that begins the next one, before another byte, and ending the member.
+    auto cr_at_end_of = [](size_t edge, const std::string& after, uint32_t seed) {
+        std::vector<uint8_t> text = text_bytes(edge - 1, seed);
+        text.push_back('\r');
+        text.insert(text.end(), after.begin(), after.end());
+        return text;
+    };
+    ArchiveWriter edges;
+    edges.add("CRLF.TXT", cr_at_end_of(16384, "\nnext block\r\n", 10), MemberForm::Blocks);
+    edges.add("CR.TXT", cr_at_end_of(16384, "next block\r", 11), MemberForm::Blocks);
+    edges.add("LAST.TXT", cr_at_end_of(16384, "", 12), MemberForm::Blocks);
+    edges.add("STORED.TXT", cr_at_end_of(16384, "\nstored block\n", 13), MemberForm::MixedBlocks);
+    edges.add("AHEAD.TXT", cr_at_end_of(4096, "\nread ahead\r\n", 14));
+    out.push_back({"db_archive_fuzz/block_edges.dat", edges.build()});
 }
 
 // Compiled scripts whose init is straight code the fuzz target runs too: arithmetic into globals (the forms the
