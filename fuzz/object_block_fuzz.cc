@@ -288,6 +288,9 @@ void check_dude(const uint8_t* data, size_t size, int rc, const Place& was, cons
     expect_same("the written player differs", want_saved, flat(saved));
     if (saved_center != tile_center_tile)
         fail("the written centre tile is not the view's");
+    // A game reads the player's record after the map of its save, a saved copy: a shipped map's art fix-up,
+    // which an exit grid's record takes once, is not made again.
+    map_data.flags = MAP_SAVED_COPY;
     if (load_written(obj_load_dude) != 0)
         fail("the written player's record did not load");
     expect_same("the player loaded back differs", reread, flat(obj_dude, know));

@@ -494,6 +494,12 @@ void add_object_block_seeds(std::vector<Seed>& out)
     std::vector<uint8_t> record = dude_record_bytes(ObjSpec(dude).with_tile(-1).with_x(7), 20300);
     off_grid.insert(off_grid.end(), record.begin(), record.end());
     out.push_back({"object_block_fuzz/player_off_grid", off_grid});
+    // A player's record of the exit grid among the kinds, which still names its first art, read on a shipped
+    // map: the load moves the art on once, and the record written then holds the moved art.
+    std::vector<uint8_t> grid{2};
+    std::vector<uint8_t> grid_record = dude_record_bytes(kinds[3], 20300);
+    grid.insert(grid.end(), grid_record.begin(), grid_record.end());
+    out.push_back({"object_block_fuzz/player_exit_grid", grid});
 }
 
 // Small maps without squares, so that a change to the header is a large part of the file: entering values
