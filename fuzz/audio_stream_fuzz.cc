@@ -2,7 +2,8 @@
 // through the mixer (memory and streamed sounds loaded, played and mixed), not only through the decoder.
 // Each reader is followed by a decoding of the target's own (acm_reference.h): the open is refused exactly when
 // the header is; the length is the header's sample count, cut to what a file of its size can hold, in bytes;
-// every read gives the bytes the target decodes there, and every seek and tell the position it expects.
+// every read gives the bytes the target decodes there, and every seek (from the start, the current position and
+// the end) and tell the position it expects.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -130,7 +131,8 @@ struct Expected {
     }
 };
 
-// Length, uneven reads, seeks back and forth, past the end and relative, each compared with the expected.
+// Length, uneven reads, seeks back and forth, past either end, relative and from the end, each compared with the
+// expected.
 void exercise(int (*open)(const char*, int), int (*close)(int), int (*read)(int, void*, unsigned int),
     long (*seek)(int, long, int), long (*tell)(int), long (*length)(int), const char* name, const uint8_t* data,
     size_t dataSize, const char* reader)
@@ -177,6 +179,18 @@ void exercise(int (*open)(const char*, int), int (*close)(int), int (*read)(int,
     compareRead(100);
     compareSeek(-10, SEEK_CUR);
     compareSeek(size + 1000, SEEK_SET);
+    compareRead(100);
+    // From the end: a point in the last third, the last sample, past the end, the end itself and past the start;
+    // in this order only the first seek decodes from the start again.
+    compareSeek(-(size / 3) - 1, SEEK_END);
+    compareRead(100);
+    compareSeek(-2, SEEK_END);
+    compareRead(100);
+    compareSeek(1000, SEEK_END);
+    compareRead(100);
+    compareSeek(0, SEEK_END);
+    compareRead(100);
+    compareSeek(-size - 1000, SEEK_END);
     compareRead(100);
     if (tell(handle) != expected.position) {
         fail(reader, "tell");

@@ -5,7 +5,8 @@
 // Otherwise the database must list the same directories and members with the same entries, in name order,
 // and each member must read back as the target reads it from the input: a stored one byte for byte, an
 // LZSS stream or a member of blocks as its own decoder gives them (zero-padded where the data runs short),
-// through whole reads, reads into a buffer, seeks, single bytes, text mode's joined line ends and lines.
+// through whole reads, reads into a buffer, seeks, single bytes, text mode's joined line ends and lines to the
+// member's end.
 // Members whose data cannot lie in the archive, of an unknown form, or whose names are not allowed must
 // not open; names that are not in the directory must not be found; file lists give the matching names.
 #include "plib/db/db.h"
@@ -279,9 +280,9 @@ std::vector<uint8_t> contents(const uint8_t* data, size_t size, const Member& m,
 }
 
 // Text mode's view: a CR before an LF reads as the LF alone.
-std::vector<int> text_of(const std::vector<uint8_t>& bytes)
+std::vector<unsigned char> text_of(const std::vector<uint8_t>& bytes)
 {
-    std::vector<int> out;
+    std::vector<unsigned char> out;
     for (size_t i = 0; i < bytes.size(); i++) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
             i++;
@@ -290,29 +291,42 @@ std::vector<int> text_of(const std::vector<uint8_t>& bytes)
     return out;
 }
 
+// The next line of the text from `at` that fgets gives into a buffer of `size`: to an LF or size - 1 bytes.
+size_t line_length(const std::vector<unsigned char>& text, size_t at, size_t size)
+{
+    size_t n = 0;
+    while (at + n < text.size() && n < size - 1 && (n == 0 || text[at + n - 1] != '\n'))
+        n++;
+    return n;
+}
+
+// The whole text, to the end of the member: a first short line through fgets, single bytes for a while, then
+// long lines through fgets; a CR ending one block of the member and its LF beginning the next read as one LF.
 void check_text(const std::string& name, const std::vector<uint8_t>& bytes)
 {
     DB_FILE* f = db_fopen(name.c_str(), "rt");
     if (f == nullptr)
         fail("text open refused", name);
-    std::vector<int> text = text_of(bytes);
-    // A first line through fgets, then single bytes to the end.
+    std::vector<unsigned char> text = text_of(bytes);
     char line[64];
-    size_t n = 0;
-    while (n < text.size() && n < sizeof(line) - 1 && (n == 0 || text[n - 1] != '\n'))
-        n++;
+    size_t n = line_length(text, 0, sizeof(line));
     char* got = db_fgets(line, sizeof(line), f);
-    if ((n == 0) != (got == nullptr) || (got != nullptr && line[n] != '\0'))
+    if ((n == 0) != (got == nullptr) || (n > 0 && (line[n] != '\0' || std::memcmp(line, text.data(), n) != 0)))
         fail("text line", name);
-    for (size_t i = 0; i < n; i++) {
-        if (static_cast<unsigned char>(line[i]) != text[i])
-            fail("text line byte", name);
-    }
-    for (size_t i = n; i < text.size() && i < 4096 + n; i++) {
-        if (db_fgetc(f) != text[i])
+    size_t at = n;
+    for (; at < text.size() && at < 4096 + n; at++) {
+        if (db_fgetc(f) != text[at])
             fail("text byte", name);
     }
-    if (text.size() <= 4096 + n && db_fgetc(f) != -1)
+    static char long_line[4096];
+    while (at < text.size()) {
+        size_t k = line_length(text, at, sizeof(long_line));
+        if (db_fgets(long_line, sizeof(long_line), f) == nullptr || long_line[k] != '\0' ||
+            std::memcmp(long_line, text.data() + at, k) != 0)
+            fail("text long line", name);
+        at += k;
+    }
+    if (db_fgetc(f) != -1)
         fail("text end", name);
     db_fclose(f);
 }

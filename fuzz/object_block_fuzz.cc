@@ -1,5 +1,7 @@
 // Object blocks of maps and saves. The first byte chooses: bit 0 a saved copy (else a shipped map), bit 1
-// the player's record of a save (else a map's object block); the rest is the block.
+// the player's record of a save (else a map's object block), bit 2 with bit 1 a player put on the grid before
+// the record is read (else where the last record left it), on the elevation bits 3 and 4 give (3 reads as 0);
+// the rest is the block.
 //
 // The target reads the block on its own (object_trees.h) and decides what a load must refuse. The load must
 // refuse exactly that; otherwise every object on the grid holds every field its record gives (the common
@@ -7,7 +9,9 @@
 // health words, a weapon's rounds and ammunition, a quantity, scenery words, an exit grid's destination),
 // with the load's fix-ups. What the engine then writes is read here again and must hold what the world holds,
 // and loads back to the same world. The player's record must put the player at the tile, elevation and
-// rotation it holds, or leave the player where it stood when refused; written again it must read back the same.
+// rotation it holds, or leave the player where it stood when refused; written again it must read back the same
+// but for what that load's move does: a player on the grid comes to its tile's middle, and its items come to
+// its elevation (which a refused move leaves apart from the record's).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -201,6 +205,9 @@ Place place_of(const Object* o)
     return {o->tile, o->elevation, o->rotation};
 }
 
+// Where bit 2 of the first byte puts the player before its record is read.
+constexpr int FIRST_TILE = 20100;
+
 void check_dude(const uint8_t* data, size_t size, int rc, const Place& was, const std::vector<int>& dude_before)
 {
     Bytes in{data, size};
@@ -268,13 +275,22 @@ void check_dude(const uint8_t* data, size_t size, int rc, const Place& was, cons
     if (!read_written_tree(back, saved, know) || !back.word(saved_center) || back.left() != 0)
         fail("the written player's record is not whole");
     std::vector<int> now_flat = flat(obj_dude, know);
+    // Read back, the record moves the player to the tile it holds, which puts it in the tile's middle; a
+    // player off the grid cannot move and keeps the record's offsets.
     std::vector<int> reread = flat(obj_dude, know, true);
+    if (obj_dude->tile >= 0) {
+        reread[X] = 0;
+        reread[Y] = 0;
+    }
     std::vector<int> want_saved = now_flat;
     want_saved[FLAGS] &= ~TEMPORARY;
     want_saved[SID] = -1;
     expect_same("the written player differs", want_saved, flat(saved));
     if (saved_center != tile_center_tile)
         fail("the written centre tile is not the view's");
+    // A game reads the player's record after the map of its save, a saved copy: a shipped map's art fix-up,
+    // which an exit grid's record takes once, is not made again.
+    map_data.flags = MAP_SAVED_COPY;
     if (load_written(obj_load_dude) != 0)
         fail("the written player's record did not load");
     expect_same("the player loaded back differs", reread, flat(obj_dude, know));
@@ -325,6 +341,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (in == nullptr)
         return 0;
     if ((data[0] & 2) != 0) {
+        // The player stands where the last record put it; this puts it on the grid first, so that one input
+        // shows what a record does to a player there even when the process has loaded no record before.
+        if ((data[0] & 4) != 0 && obj_move_to_tile(obj_dude, FIRST_TILE, ((data[0] >> 3) & 3) % 3, nullptr) != 0)
+            fail("the player could not be put on the grid");
         Place was = place_of(obj_dude);
         std::vector<int> before = flat(obj_dude, know);
         int rc = obj_load_dude(in);

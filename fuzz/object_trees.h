@@ -330,13 +330,19 @@ inline int who_hit(const Object* o)
     return attacker != nullptr ? attacker->cid : -1;
 }
 
-// `reread`: as a load of the object's written record gives it back, where an empty inventory has no room.
-inline void flatten(const Object* o, const Know& know, std::vector<int>& out, bool reread = false, int depth = 0)
+// `reread`: as a load of the object's written record gives it back, where an empty inventory has no room and
+// every item at any depth takes the elevation of the object that holds them all (`elevation`). A player whose
+// move a record refused keeps its old elevation while its items hold the record's.
+inline void flatten(const Object* o, const Know& know, std::vector<int>& out, bool reread = false, int depth = 0,
+    int elevation = 0)
 {
+    if (depth == 0)
+        elevation = o->elevation;
     int capacity = reread && o->inventory.length <= 0 ? 0 : o->inventory.capacity;
     out.insert(out.end(), {o->id, o->tile, o->x, o->y, o->sx, o->sy, o->frame, o->rotation, o->fid,
-        static_cast<int>(o->flags), o->elevation, o->pid, o->cid, o->lightDistance, o->lightIntensity,
-        static_cast<int>(o->outline), o->sid, o->scriptIndex, o->inventory.length, capacity, o->data.flags});
+        static_cast<int>(o->flags), reread ? elevation : o->elevation, o->pid, o->cid, o->lightDistance,
+        o->lightIntensity, static_cast<int>(o->outline), o->sid, o->scriptIndex, o->inventory.length, capacity,
+        o->data.flags});
     const auto& d = o->data;
     switch (know.kind(o->pid)) {
     case Kind::Critter:
@@ -366,7 +372,7 @@ inline void flatten(const Object* o, const Know& know, std::vector<int>& out, bo
         return;
     for (int i = 0; i < o->inventory.length; i++) {
         out.push_back(o->inventory.items[i].quantity);
-        flatten(o->inventory.items[i].item, know, out, reread, depth + 1);
+        flatten(o->inventory.items[i].item, know, out, reread, depth + 1, elevation);
     }
 }
 

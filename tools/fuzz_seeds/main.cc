@@ -487,6 +487,19 @@ void add_object_block_seeds(std::vector<Seed>& out)
         seed.insert(seed.end(), record.begin(), record.end());
         out.push_back({pick == 2 ? "object_block_fuzz/player_every_kind" : "object_block_fuzz/player_saved", seed});
     }
+    // A player put on the grid at elevation 1 first (bits 2 and 3), then a record off the grid at elevation 0:
+    // the move is refused, so the player keeps its tile and elevation and takes the record's offsets, which the
+    // load of its record written then clears, while its items keep the record's elevation until that load.
+    std::vector<uint8_t> off_grid{3 | 4 | 8};
+    std::vector<uint8_t> record = dude_record_bytes(ObjSpec(dude).with_tile(-1).with_x(7), 20300);
+    off_grid.insert(off_grid.end(), record.begin(), record.end());
+    out.push_back({"object_block_fuzz/player_off_grid", off_grid});
+    // A player's record of the exit grid among the kinds, which still names its first art, read on a shipped
+    // map: the load moves the art on once, and the record written then holds the moved art.
+    std::vector<uint8_t> grid{2};
+    std::vector<uint8_t> grid_record = dude_record_bytes(kinds[3], 20300);
+    grid.insert(grid.end(), grid_record.begin(), grid_record.end());
+    out.push_back({"object_block_fuzz/player_exit_grid", grid});
 }
 
 // Small maps without squares, so that a change to the header is a large part of the file: entering values
@@ -806,6 +819,22 @@ void add_db_archive_seeds(std::vector<Seed>& out)
     twins.add("SAME.DAT", lines);
     twins.add("same.dat", lines);
     out.push_back({"db_archive_fuzz/twins.dat", twins.build()});
+
+    // Text whose CR is the last byte of a block of 16384 (or of a stored member's read-ahead of 4096): with
+    // the LF that begins the next one, before another byte, and ending the member.
+    auto cr_at_end_of = [](size_t edge, const std::string& after, uint32_t seed) {
+        std::vector<uint8_t> text = text_bytes(edge - 1, seed);
+        text.push_back('\r');
+        text.insert(text.end(), after.begin(), after.end());
+        return text;
+    };
+    ArchiveWriter edges;
+    edges.add("CRLF.TXT", cr_at_end_of(16384, "\nnext block\r\n", 10), MemberForm::Blocks);
+    edges.add("CR.TXT", cr_at_end_of(16384, "next block\r", 11), MemberForm::Blocks);
+    edges.add("LAST.TXT", cr_at_end_of(16384, "", 12), MemberForm::Blocks);
+    edges.add("STORED.TXT", cr_at_end_of(16384, "\nstored block\n", 13), MemberForm::MixedBlocks);
+    edges.add("AHEAD.TXT", cr_at_end_of(4096, "\nread ahead\r\n", 14));
+    out.push_back({"db_archive_fuzz/block_edges.dat", edges.build()});
 }
 
 // Compiled scripts whose init is straight code the fuzz target runs too: arithmetic into globals (the forms the
