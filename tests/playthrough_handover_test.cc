@@ -1139,33 +1139,23 @@ bool first_slot_point(int* x, int* y)
     return true;
 }
 
-// The pointer moved onto a point by one motion, read before the next step: the load screen waits more than once
-// a pass, where point_to would give the motion again before the screen read it.
-Hands& move_once(Hands& hands, Playthrough& play, std::function<bool(int*, int*)> where)
-{
-    return hands
-        .then([&play, where] {
-            int x = 0;
-            int y = 0;
-            if (!where(&x, &y)) {
-                return false;
-            }
-            int mx = 0;
-            int my = 0;
-            mouse_get_position(&mx, &my);
-            play.input().mouse_move(x - mx, y - my);
-            return true;
-        })
-        .passes(2);
-}
-
-// The hex above the tower's entrance, clear to walk to, and where the pointer points at it.
+// The hex above the tower's entrance, clear to walk to.
 constexpr int kTowerStep = SAMPLE_TOWER_ENTRANCE - 200;
 
-bool tower_step_point(int* x, int* y)
+// A click on the hex above the entrance, and where the player is once he has walked there.
+Hands& click_tower_step(Hands& hands, int* tile_after)
 {
-    playthru_hex_point(kTowerStep, SAMPLE_TOWER_ENTRANCE, x, y);
-    return true;
+    return hands
+        .point_to([](int* x, int* y) {
+            playthru_hex_point(kTowerStep, SAMPLE_TOWER_ENTRANCE, x, y);
+            return true;
+        })
+        .passes(2).click()
+        .until([] { return obj_dude->tile == kTowerStep; }).passes(10)
+        .then([tile_after] {
+            *tile_after = obj_dude->tile;
+            return true;
+        });
 }
 
 struct LoadDoneCase {
@@ -1212,8 +1202,8 @@ TEST(PlaythroughHandover, TheLoadScreensDoneClickedOnceLeavesTheLoadedPlayerStil
             hands.tap(SDL_SCANCODE_F7);
         }
         hands.until([] { return top_width() == 640 && button_of_code(500) != -1; }).passes(10);
-        move_once(hands, play, first_slot_point).click().passes(20);
-        move_once(hands, play, button_point(500))
+        hands.move_to(first_slot_point).click().passes(20)
+            .move_to(button_point(500))
             .then([&] {
                 done_at = play.input().now();
                 return true;
@@ -1233,13 +1223,8 @@ TEST(PlaythroughHandover, TheLoadScreensDoneClickedOnceLeavesTheLoadedPlayerStil
             .then([&] {
                 watch = false;
                 return true;
-            })
-            .point_to(tower_step_point).passes(2).click()
-            .until([] { return obj_dude->tile == kTowerStep; }).passes(10)
-            .then([&] {
-                tile_after_click = obj_dude->tile;
-                return true;
             });
+        click_tower_step(hands, &tile_after_click);
         leave(hands);
         play.observe([&] {
             hands.tick();
@@ -1286,13 +1271,8 @@ TEST(PlaythroughHandover, F7AfterALoadThroughItsScreenLoadsAtOnceAndTheNextClick
         .then([&] {
             tile_reloaded = obj_dude->tile;
             return true;
-        })
-        .point_to(tower_step_point).passes(2).click()
-        .until([] { return obj_dude->tile == kTowerStep; }).passes(10)
-        .then([&] {
-            tile_after_click = obj_dude->tile;
-            return true;
         });
+    click_tower_step(hands, &tile_after_click);
     leave(hands);
     play.observe([&] { hands.tick(); });
     EXPECT_EQ(play.run(40000), 0);
