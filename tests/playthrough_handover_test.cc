@@ -25,6 +25,7 @@
 #include "game/shell/display.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gmouse.h"
+#include "game/shell/loadsave.h"
 #include "game/sound/gmovie.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
@@ -666,6 +667,20 @@ TEST(PlaythroughHandover, AShiftHeldThroughAScreensEndStillRuns)
     EXPECT_EQ(anims, std::set<int>({19})) << "the click with Shift held walked";
 }
 
+// The games the monitor says were loaded and saved since count_loads_and_saves.
+int loads = 0;
+int saves = 0;
+
+void count_loads_and_saves()
+{
+    loads = 0;
+    saves = 0;
+    display_set_print_hook([](const char* text) {
+        loads += std::strcmp(text, "Game loaded.") == 0 ? 1 : 0;
+        saves += std::strcmp(text, "Game saved.") == 0 ? 1 : 0;
+    });
+}
+
 // A game quick-saved at the start, the player walked away, then the left button pressed over a hex and held
 // through F7's quick load, let go once the saved game is back: the loaded player stands where he was saved.
 TEST(PlaythroughHandover, AButtonHeldThroughAQuickLoadWalksNobody)
@@ -673,14 +688,7 @@ TEST(PlaythroughHandover, AButtonHeldThroughAQuickLoadWalksNobody)
     Playthrough play;
     ASSERT_TRUE(play.built());
     play.record("hands.vcr", InputPlan().bytes());
-    static int loads = 0;
-    static int saves = 0;
-    loads = 0;
-    saves = 0;
-    display_set_print_hook([](const char* text) {
-        loads += std::strcmp(text, "Game loaded.") == 0 ? 1 : 0;
-        saves += std::strcmp(text, "Game saved.") == 0 ? 1 : 0;
-    });
+    count_loads_and_saves();
     int tile_loaded = -1;
     bool moved_after_load = false;
     bool watch = false;
@@ -1189,6 +1197,194 @@ TEST(PlaythroughHandover, ASecondTapOnDoneIsItsButATapASecondLaterActs)
     EXPECT_TRUE(closed) << "the tap did not press DONE";
     EXPECT_FALSE(moved_early) << "the second tap acted on the map";
     EXPECT_TRUE(moved) << "the tap a second later did not walk";
+}
+
+// In the tower: its map, or a saved game's copy of it.
+bool in_tower()
+{
+    return obj_dude != nullptr && std::strncmp(map_data.name, "TOWER.", 6) == 0;
+}
+
+// A load as long as a real machine's with a bigger game: the clock jumps while the slot is read, so the hand-over
+// after the load comes well past the double-click time of the click that started it.
+InputDriver* slow_load_clock = nullptr;
+
+void slow_loads(InputDriver* clock)
+{
+    slow_load_clock = clock;
+    static const LoadSaveTestHooks hooks = {nullptr, [] { slow_load_clock->advance(1500); }};
+    loadsave_set_test_hooks(clock != nullptr ? &hooks : nullptr);
+}
+
+// From a new game into the tower by its grid, and the game saved there from the save screen (the first slot,
+// its description accepted), the player standing at the entrance by the lift.
+Hands& saved_in_tower(Hands& hands)
+{
+    return new_game(hands)
+        .point_to([](int* x, int* y) {
+            playthru_hex_point(SAMPLE_TOWER_GRID, WORLD_ENTRANCE, x, y);
+            return true;
+        })
+        .passes(2).click()
+        .until(in_tower).until(map_alone).passes(40)
+        .tap(SDL_SCANCODE_F4)
+        .until([] { return top_width() == 640; }).passes(10).tap(SDL_SCANCODE_RETURN)
+        .until([] { return box_width() != 640; }).passes(5).tap(SDL_SCANCODE_RETURN)
+        .until([] { return saves == 1; })
+        .until(map_alone).passes(20);
+}
+
+// Where the pointer chooses the first slot of the load screen's list.
+bool first_slot_point(int* x, int* y)
+{
+    *x = 110;
+    *y = 95;
+    return true;
+}
+
+// The hex above the tower's entrance, clear to walk to.
+constexpr int kTowerStep = SAMPLE_TOWER_ENTRANCE - 200;
+
+// A click on the hex above the entrance, and where the player is once he has walked there.
+Hands& click_tower_step(Hands& hands, int* tile_after)
+{
+    return hands
+        .point_to([](int* x, int* y) {
+            playthru_hex_point(kTowerStep, SAMPLE_TOWER_ENTRANCE, x, y);
+            return true;
+        })
+        .passes(2).click()
+        .until([] { return obj_dude->tile == kTowerStep; }).passes(10)
+        .then([tile_after] {
+            *tile_after = obj_dude->tile;
+            return true;
+        });
+}
+
+struct LoadDoneCase {
+    const char* what;
+    bool options; // the load screen of the options menu's LOAD GAME, else F7's (no quick load yet)
+    bool quick;   // DONE's press and release taken in by one pump, else a click over two passes
+};
+
+// A game saved in the tower from the save screen, then loaded from the load screen with its first slot clicked
+// and DONE clicked once, the pointer on DONE lying over the floor past the exit grid beside the player. Each
+// press is stamped as the platform takes it in and the load takes 1.5 s, so the map is back long after the
+// double-click time of DONE's click: the loaded player stands where he was saved and the world map stays shut
+// for the next second, and a click after that walks him.
+TEST(PlaythroughHandover, TheLoadScreensDoneClickedOnceLeavesTheLoadedPlayerStill)
+{
+    const LoadDoneCase cases[] = {
+        {"F7's screen, a click", false, false},
+        {"F7's screen, a click within one pump", false, true},
+        {"the options menu's LOAD GAME, a click", true, false},
+    };
+    for (const LoadDoneCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.input().stamp_when_taken_in(true);
+        play.record("hands.vcr", InputPlan().bytes());
+        count_loads_and_saves();
+        uint32_t done_at = 0;
+        uint32_t back_at = 0;
+        int tile_loaded = -1;
+        bool watch = false;
+        bool moved = false;
+        bool left_map = false;
+        int tile_after_click = -1;
+        Hands hands(play);
+        saved_in_tower(hands)
+            .then([&] {
+                slow_loads(&play.input());
+                return true;
+            });
+        if (c.options) {
+            hands.tap(kScanO).until([] { return top_width() == SHELL_OPTIONS_WIDTH; }).passes(5).tap(SDL_SCANCODE_L);
+        } else {
+            hands.tap(SDL_SCANCODE_F7);
+        }
+        hands.until([] { return top_width() == 640 && button_of_code(500) != -1; }).passes(10);
+        hands.move_to(first_slot_point).click().passes(20)
+            .move_to(button_point(500))
+            .then([&] {
+                done_at = play.input().now();
+                return true;
+            });
+        if (c.quick) {
+            hands.quick_click();
+        } else {
+            hands.click();
+        }
+        hands.until([] { return loads == 1 && map_alone(); })
+            .then([&] {
+                back_at = play.input().now();
+                tile_loaded = obj_dude->tile;
+                return watch = true;
+            })
+            .mark().since_mark(1000)
+            .then([&] {
+                watch = false;
+                return true;
+            });
+        click_tower_step(hands, &tile_after_click);
+        leave(hands);
+        play.observe([&] {
+            hands.tick();
+            if (watch && obj_dude != nullptr) {
+                moved = moved || obj_dude->tile != tile_loaded;
+                left_map = left_map || !in_tower() || world_map_up();
+            }
+        });
+        EXPECT_EQ(play.run(40000), 0);
+        slow_loads(nullptr);
+        display_set_print_hook(nullptr);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_EQ(loads, 1);
+        EXPECT_GT(back_at - done_at, 1500u) << "the load was not long";
+        EXPECT_EQ(tile_loaded, SAMPLE_TOWER_ENTRANCE);
+        EXPECT_FALSE(moved) << "DONE's click walked the loaded player";
+        EXPECT_FALSE(left_map) << "DONE's click took the loaded player over the exit grid";
+        EXPECT_EQ(tile_after_click, kTowerStep) << "the click after the load did not walk";
+    }
+}
+
+// The same game loaded by F7's screen, then F7 again: a quick load or quick save through the screen makes F7 load
+// that slot at once, so the game is loaded again with nothing more given, and the click a player gives next (on
+// DONE's place, as if the screen were there) is the map's and walks. This is how DONE "walked" the player in a
+// trial: the screen had not opened.
+TEST(PlaythroughHandover, F7AfterALoadThroughItsScreenLoadsAtOnceAndTheNextClickIsTheMaps)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.input().stamp_when_taken_in(true);
+    play.record("hands.vcr", InputPlan().bytes());
+    count_loads_and_saves();
+    int tile_reloaded = -1;
+    int tile_after_click = -1;
+    Hands hands(play);
+    saved_in_tower(hands)
+        .tap(SDL_SCANCODE_F7)
+        .until([] { return top_width() == 640 && button_of_code(500) != -1; }).passes(10)
+        .tap(SDL_SCANCODE_RETURN)
+        .until([] { return loads == 1 && map_alone(); }).passes(40)
+        .tap(SDL_SCANCODE_F7)
+        .until([] { return loads == 2 && map_alone(); }).passes(20)
+        .then([&] {
+            tile_reloaded = obj_dude->tile;
+            return true;
+        });
+    click_tower_step(hands, &tile_after_click);
+    leave(hands);
+    play.observe([&] { hands.tick(); });
+    EXPECT_EQ(play.run(40000), 0);
+    display_set_print_hook(nullptr);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_EQ(loads, 2) << "F7 opened its screen again";
+    EXPECT_EQ(tile_reloaded, SAMPLE_TOWER_ENTRANCE);
+    EXPECT_EQ(tile_after_click, kTowerStep);
 }
 
 } // namespace

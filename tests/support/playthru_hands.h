@@ -61,35 +61,22 @@ public:
     // The pointer moved onto (x, y) by relative motion.
     Hands& point(int x, int y)
     {
-        return then([this, x, y] {
-            int mx = 0;
-            int my = 0;
-            mouse_get_position(&mx, &my);
-            if (mx == x && my == y) {
-                return true;
-            }
-            input_.mouse_move(x - mx, y - my);
-            return false;
+        return point_to([x, y](int* px, int* py) {
+            *px = x;
+            *py = y;
+            return true;
         });
     }
     // The pointer moved onto a point found when the step runs; not done while `where` finds none.
     Hands& point_to(std::function<bool(int*, int*)> where)
     {
-        return then([this, where] {
-            int x = 0;
-            int y = 0;
-            if (!where(&x, &y)) {
-                return false;
-            }
-            int mx = 0;
-            int my = 0;
-            mouse_get_position(&mx, &my);
-            if (mx == x && my == y) {
-                return true;
-            }
-            input_.mouse_move(x - mx, y - my);
-            return false;
-        });
+        return then([this, where] { return move_toward(where, false); });
+    }
+    // The same by one motion, read by the next two passes: for a loop that waits more than once a pass, where
+    // point_to would give the motion again before the loop read it.
+    Hands& move_to(std::function<bool(int*, int*)> where)
+    {
+        return then([this, where] { return move_toward(where, true); }).passes(2);
     }
     // The left button pressed or let go as the platform gives it: its state with its event.
     Hands& left(bool down)
@@ -174,6 +161,25 @@ public:
     size_t at() const { return index_; }
 
 private:
+    // Gives the motion from the pointer to the point `where` finds: true when the pointer is there, or with `once`
+    // as soon as the motion is given; false while `where` finds none.
+    bool move_toward(const std::function<bool(int*, int*)>& where, bool once)
+    {
+        int x = 0;
+        int y = 0;
+        if (!where(&x, &y)) {
+            return false;
+        }
+        int mx = 0;
+        int my = 0;
+        mouse_get_position(&mx, &my);
+        if (mx == x && my == y) {
+            return true;
+        }
+        input_.mouse_move(x - mx, y - my);
+        return once;
+    }
+
     InputDriver& input_;
     std::vector<Step> steps_;
     size_t index_ = 0;
