@@ -290,8 +290,8 @@ ViewFrame shown_view()
     frame.pixels.resize(static_cast<size_t>(kViewWidth) * kViewHeight);
     for (int y = 0; y < kViewHeight; y++) {
         for (int x = 0; x < kViewWidth; x++) {
-            bool under_pointer = shown && x >= pointer.left && x <= pointer.right && y >= pointer.top && y <= pointer.bottom;
-            frame.pixels[static_cast<size_t>(y) * kViewWidth + x] = under_pointer ? 0 : pixels[y * gSdlSurface->pitch + x];
+            bool pointed = shown && x >= pointer.left && x <= pointer.right && y >= pointer.top && y <= pointer.bottom;
+            frame.pixels[static_cast<size_t>(y) * kViewWidth + x] = pointed ? 0 : pixels[y * gSdlSurface->pitch + x];
         }
     }
     const unsigned char* palette = getSystemPalette();
@@ -327,8 +327,8 @@ struct NightLoadCase {
     bool from_menu;
 };
 
-// A player with the night-sight perk walks into the tower, rests to midnight, strikes the keeper's flare and
-// drops it, and saves from the save screen; the game is loaded from the map or from the main menu. The first
+// A player with the night-sight perk walks into the tower at midnight, strikes the keeper's flare and drops it,
+// and saves from the save screen; the game is loaded from the map or from the main menu. The first
 // frame the map shows after the load is the one shown when it was saved (the pointer and the colour cycle
 // aside), and for the next 30 seconds of the program's clock nothing changes it: the light the map's scripts
 // set at the load holds the perk's share as it did when saved.
@@ -372,8 +372,9 @@ TEST(PlaythroughSaveLoad, ANightInTheTowerLoadedLooksAsSaved)
             .until([] { return std::strcmp(map_data.name, "TOWER.MAP") == 0 && map_alone(); })
             .passes(40)
             .then([&] {
-                // As a player would come there: the perk taken at the level the raider's kill gives, the
-                // night rested into, the keeper's flare taken, struck and dropped at the player's feet.
+                // As a player comes there: the perk taken at the level the raider's kill gives, the keeper's
+                // flare taken, struck and dropped at the player's feet, and the clock on to midnight, when the
+                // tower's script darkens it.
                 stat_pc_add_experience(WORLD_RAIDER_EXPERIENCE);
                 Object* flare = find_map_object(sample::SAMPLE_FLARE_ID);
                 lit_night = perk_add(kNightPerk) == 0 && flare != nullptr && obj_pickup(obj_dude, flare) == 0
