@@ -283,15 +283,18 @@ ViewFrame shown_view()
     if (gSdlSurface == nullptr || gSdlSurface->w < kViewWidth || gSdlSurface->h < kViewHeight) {
         return frame;
     }
-    Rect pointer = {};
-    mouse_get_rect(&pointer);
-    bool shown = !mouse_hidden();
     const auto* pixels = static_cast<const unsigned char*>(gSdlSurface->pixels);
     frame.pixels.resize(static_cast<size_t>(kViewWidth) * kViewHeight);
     for (int y = 0; y < kViewHeight; y++) {
-        for (int x = 0; x < kViewWidth; x++) {
-            bool pointed = shown && x >= pointer.left && x <= pointer.right && y >= pointer.top && y <= pointer.bottom;
-            frame.pixels[static_cast<size_t>(y) * kViewWidth + x] = pointed ? 0 : pixels[y * gSdlSurface->pitch + x];
+        std::memcpy(&frame.pixels[static_cast<size_t>(y) * kViewWidth], pixels + y * gSdlSurface->pitch, kViewWidth);
+    }
+    if (!mouse_hidden()) {
+        Rect pointer = {};
+        mouse_get_rect(&pointer);
+        for (int y = std::max(pointer.top, 0); y <= std::min(pointer.bottom, kViewHeight - 1); y++) {
+            for (int x = std::max(pointer.left, 0); x <= std::min(pointer.right, kViewWidth - 1); x++) {
+                frame.pixels[static_cast<size_t>(y) * kViewWidth + x] = 0;
+            }
         }
     }
     const unsigned char* palette = getSystemPalette();
@@ -428,9 +431,11 @@ TEST(PlaythroughSaveLoad, ANightInTheTowerLoadedLooksAsSaved)
             if (watch && map_alone()) {
                 ViewFrame now = shown_view();
                 frames_watched++;
-                int apart = pixels_apart(at_save, now);
-                frames_unlike_saved += apart != 0 ? 1 : 0;
-                most_apart = apart == -1 || most_apart == -1 ? -1 : std::max(most_apart, apart);
+                if (!(now == at_save)) {
+                    frames_unlike_saved++;
+                    int apart = pixels_apart(at_save, now);
+                    most_apart = apart == -1 || most_apart == -1 ? -1 : std::max(most_apart, apart);
+                }
                 changes += !last.pixels.empty() && !(now == last) ? 1 : 0;
                 last = std::move(now);
             }
