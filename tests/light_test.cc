@@ -128,6 +128,36 @@ TEST_F(LightGrid, AmbientLevelIsLimitedAndTakesThePerkOnEverySet)
     EXPECT_EQ(light_get_ambient(), 29000 + 2 * 6553);
 }
 
+// Renewing takes the level last set with the perk's ranks as they are now, once: a rank read after the map set
+// its light (as a loaded game's perks are) shows, and a renewal more adds nothing.
+TEST_F(LightGrid, RenewingTheAmbientLevelTakesThePerkAsItIsNow)
+{
+    set_light_perk(db, 0);
+    light_set_ambient(16384, false);
+    set_light_perk(db, 1);
+    EXPECT_EQ(light_get_ambient(), 16384);
+    light_renew_ambient(true);
+    EXPECT_EQ(light_get_ambient(), 16384 + 6553);
+    EXPECT_EQ(display_refreshes, 1);
+    light_renew_ambient(true);
+    EXPECT_EQ(light_get_ambient(), 16384 + 6553);
+    EXPECT_EQ(display_refreshes, 1);
+    set_light_perk(db, 0);
+    light_renew_ambient(false);
+    EXPECT_EQ(light_get_ambient(), 16384);
+    // A raise starts from the level with its bonus; renewed, only the new rank's bonus is on top of that.
+    set_light_perk(db, 1);
+    light_set_ambient(20000, false);
+    light_increase_ambient(1000, false);
+    EXPECT_EQ(light_get_ambient(), 20000 + 1000 + 2 * 6553);
+    set_light_perk(db, 2);
+    light_renew_ambient(false);
+    EXPECT_EQ(light_get_ambient(), 20000 + 1000 + 6553 + 2 * 6553);
+    light_set_ambient(-2000000000, false);
+    light_renew_ambient(false);
+    EXPECT_EQ(light_get_ambient(), 16384);
+}
+
 TEST_F(LightGrid, MapViewRedrawsOnlyWhenAskedAndTheLevelChanged)
 {
     light_set_ambient(30000, true);

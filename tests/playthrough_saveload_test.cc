@@ -1,13 +1,21 @@
 // The play-through's saving leg: a new game on the sample map, a quick save through its screen, the game goes
 // on and is left for the main menu, the menu's load screen loads the slot, and the world is the one saved. Then
-// new games after a loaded game was left: each starts as the first did.
+// new games after a loaded game was left: each starts as the first did. And a night in the tower, saved and
+// loaded from the map and from the menu, looks on the screen as it did when saved.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "game/base/game_time.h"
+#include "game/rules/object_behaviour.h"
+#include "game/rules/perk.h"
+#include "game/rules/stat.h"
+#include "game/scripts/scripts.h"
 #include "game/shell/display.h"
 #include "game/base/game_shared.h"
 #include "game/shell/game_main.h"
@@ -15,12 +23,20 @@
 #include "game/shell/gmouse_local.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/text_object.h"
+#include "game/world/light.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "plib/color/color.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/vcr.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
 #include "support/playthrough.h"
+#include "support/playthru_hands.h"
 #include "support/playthru_input.h"
+#include "support/sample_tower.h"
 #include "support/sample_world.h"
+#include "support/world_sample.h"
 #include "support/world_state.h"
 
 using namespace drovane;
@@ -240,6 +256,205 @@ TEST(PlaythroughSaveLoad, NewGamesAfterALoadedGameStartLikeTheFirst)
         EXPECT_TRUE(seen.action_pointer);
         EXPECT_EQ(seen.swords_carried, 1);
         EXPECT_EQ(seen.swords_left, 0);
+    }
+}
+
+// ---- the look of a loaded night ----
+
+// The perk whose ranks lighten the ambient light.
+constexpr int kNightPerk = 9;
+// The map view: the screen above the interface bar.
+constexpr int kViewWidth = 640;
+constexpr int kViewHeight = 380;
+// The palette entries from here on are the colour cycle's: they move on by the clock.
+constexpr int kCycledEntries = 229;
+
+// What the display shows of the map view: its palette indices, the pointer's pixels as 0, and the colours of
+// the entries the cycle leaves alone.
+struct ViewFrame {
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned char> colours;
+    bool operator==(const ViewFrame&) const = default;
+};
+
+ViewFrame shown_view()
+{
+    ViewFrame frame;
+    if (gSdlSurface == nullptr || gSdlSurface->w < kViewWidth || gSdlSurface->h < kViewHeight) {
+        return frame;
+    }
+    const auto* pixels = static_cast<const unsigned char*>(gSdlSurface->pixels);
+    frame.pixels.resize(static_cast<size_t>(kViewWidth) * kViewHeight);
+    for (int y = 0; y < kViewHeight; y++) {
+        std::memcpy(&frame.pixels[static_cast<size_t>(y) * kViewWidth], pixels + y * gSdlSurface->pitch, kViewWidth);
+    }
+    if (!mouse_hidden()) {
+        Rect pointer = {};
+        mouse_get_rect(&pointer);
+        for (int y = std::max(pointer.top, 0); y <= std::min(pointer.bottom, kViewHeight - 1); y++) {
+            for (int x = std::max(pointer.left, 0); x <= std::min(pointer.right, kViewWidth - 1); x++) {
+                frame.pixels[static_cast<size_t>(y) * kViewWidth + x] = 0;
+            }
+        }
+    }
+    const unsigned char* palette = getSystemPalette();
+    frame.colours.assign(palette, palette + kCycledEntries * 3);
+    return frame;
+}
+
+// The view's pixels that differ between two frames, or -1 when their colours differ (or one was not taken).
+int pixels_apart(const ViewFrame& a, const ViewFrame& b)
+{
+    if (a.pixels.empty() || a.pixels.size() != b.pixels.size() || a.colours != b.colours) {
+        return -1;
+    }
+    int apart = 0;
+    for (size_t i = 0; i < a.pixels.size(); i++) {
+        apart += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    }
+    return apart;
+}
+
+bool map_alone()
+{
+    return obj_dude != nullptr && win_get_top_win(320, 190) == display_win && win_get_top_win(600, 360) == display_win;
+}
+
+bool screen_up()
+{
+    return win_width(win_get_top_win(320, 240)) == 640 && win_get_top_win(320, 190) != display_win;
+}
+
+struct NightLoadCase {
+    const char* what;
+    bool from_menu;
+};
+
+// A player with the night-sight perk walks into the tower at midnight, strikes the keeper's flare and drops it,
+// and saves from the save screen; the game is loaded from the map or from the main menu. The first
+// frame the map shows after the load is the one shown when it was saved (the pointer and the colour cycle
+// aside), and for the next 30 seconds of the program's clock nothing changes it: the light the map's scripts
+// set at the load holds the perk's share as it did when saved.
+TEST(PlaythroughSaveLoad, ANightInTheTowerLoadedLooksAsSaved)
+{
+    const NightLoadCase cases[] = {{"loaded from the map", false}, {"loaded from the main menu", true}};
+    for (const NightLoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        static int saves = 0;
+        static int loads = 0;
+        saves = 0;
+        loads = 0;
+        display_set_print_hook([](const char* text) {
+            saves += std::strcmp(text, "Game saved.") == 0 ? 1 : 0;
+            loads += std::strcmp(text, "Game loaded.") == 0 ? 1 : 0;
+        });
+        int grid_x = 0;
+        int grid_y = 0;
+        playthru_hex_point(sample::SAMPLE_TOWER_GRID, WORLD_ENTRANCE, &grid_x, &grid_y);
+        bool lit_night = false;
+        int ambient_saved = -1;
+        int ambient_loaded = -1;
+        ViewFrame at_save;
+        ViewFrame first_loaded;
+        int frames_watched = 0;
+        int frames_unlike_saved = 0;
+        int most_apart = 0;
+        int changes = 0;
+        ViewFrame last;
+        bool watch = false;
+        Hands hands(play);
+        hands.until([] { return in_main_menu && main_menu_is_shown(); }).passes(5).tap(SDL_SCANCODE_N)
+            .until([] { return !in_main_menu && !main_menu_is_shown() && screen_up(); })
+            .passes(20).tap(SDL_SCANCODE_T)
+            .until([] { return obj_dude != nullptr && std::strcmp(map_data.name, "S13ENT.MAP") == 0; })
+            .passes(40)
+            .point(grid_x, grid_y).passes(2).click()
+            .until([] { return std::strcmp(map_data.name, "TOWER.MAP") == 0 && map_alone(); })
+            .passes(40)
+            .then([&] {
+                // As a player comes there: the perk taken at the level the raider's kill gives, the keeper's
+                // flare taken, struck and dropped at the player's feet, and the clock on to midnight, when the
+                // tower's script darkens it.
+                stat_pc_add_experience(WORLD_RAIDER_EXPERIENCE);
+                Object* flare = find_map_object(sample::SAMPLE_FLARE_ID);
+                lit_night = perk_add(kNightPerk) == 0 && flare != nullptr && obj_pickup(obj_dude, flare) == 0
+                    && protinst_use_item(obj_dude, flare) == 0 && flare->pid == WORLD_FLARE_PID
+                    && obj_drop(obj_dude, flare) == 0;
+                set_game_time((game_time() / GAME_TIME_TICKS_PER_DAY + 1) * GAME_TIME_TICKS_PER_DAY);
+                scr_exec_map_update_scripts();
+                return true;
+            })
+            // The pointer rests on the interface bar, off the view.
+            .point(320, 440).passes(40)
+            .then([&] {
+                at_save = shown_view();
+                ambient_saved = light_get_ambient();
+                return true;
+            })
+            .ctrl_tap(SDL_SCANCODE_S)
+            .until(screen_up).passes(10).tap(SDL_SCANCODE_RETURN)
+            .until([] { return win_width(win_get_top_win(180, 140)) != 640; }).passes(5).tap(SDL_SCANCODE_RETURN)
+            .until([] { return saves == 1; })
+            .until(map_alone).passes(20);
+        if (c.from_menu) {
+            hands.ctrl_tap(SDL_SCANCODE_Q).passes(20).tap(SDL_SCANCODE_Y)
+                .until([] { return in_main_menu && main_menu_is_shown(); }).passes(5).tap(SDL_SCANCODE_L);
+        } else {
+            hands.ctrl_tap(SDL_SCANCODE_L);
+        }
+        hands.until(screen_up).passes(10).tap(SDL_SCANCODE_RETURN)
+            .until([] { return loads == 1; })
+            .until(map_alone)
+            .then([&] {
+                first_loaded = shown_view();
+                ambient_loaded = light_get_ambient();
+                return watch = true;
+            })
+            .mark().since_mark(30000)
+            .then([&] {
+                watch = false;
+                return true;
+            })
+            .ctrl_tap(SDL_SCANCODE_Q).passes(20).tap(SDL_SCANCODE_Y)
+            .until([] { return in_main_menu && main_menu_is_shown(); }).passes(5).tap(SDL_SCANCODE_ESCAPE);
+        bool ticking = false;
+        play.observe([&] {
+            // The seams' step waits inside the game's own code; its waits do not run the steps again.
+            if (!ticking) {
+                ticking = true;
+                hands.tick();
+                ticking = false;
+            }
+            if (watch && map_alone()) {
+                ViewFrame now = shown_view();
+                frames_watched++;
+                if (!(now == at_save)) {
+                    frames_unlike_saved++;
+                    int apart = pixels_apart(at_save, now);
+                    most_apart = apart == -1 || most_apart == -1 ? -1 : std::max(most_apart, apart);
+                }
+                changes += !last.pixels.empty() && !(now == last) ? 1 : 0;
+                last = std::move(now);
+            }
+        });
+        EXPECT_EQ(play.run(60000), 0);
+        display_set_print_hook(nullptr);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        ASSERT_TRUE(lit_night);
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(loads, 1);
+        // Night in the tower, lightened by the perk's one rank.
+        EXPECT_EQ(ambient_saved, LIGHT_AMBIENT_MIN + 6553);
+        EXPECT_EQ(ambient_loaded, ambient_saved);
+        ASSERT_FALSE(at_save.pixels.empty());
+        EXPECT_EQ(pixels_apart(at_save, first_loaded), 0);
+        EXPECT_GT(frames_watched, 100);
+        EXPECT_EQ(changes, 0) << "the view changed on its own after the load";
+        EXPECT_EQ(frames_unlike_saved, 0) << "most pixels apart " << most_apart << " (-1: the colours)";
     }
 }
 

@@ -36,6 +36,7 @@
 #include "game/shell/options.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
+#include "game/world/light.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
@@ -125,6 +126,8 @@ static int PrepLoad(DB_FILE* /*stream*/)
 
 static int EndLoad(DB_FILE* /*stream*/)
 {
+    // The map's scripts lit it before the perks were read; with them read, the light is the one saved.
+    light_renew_ambient(false);
     PlayCityMapMusic();
     intface_redraw();
     refresh_box_bar_win();

@@ -13,6 +13,8 @@ namespace {
 
 int tile_intensity[LIGHT_ELEVATIONS][LIGHT_TILES];
 int ambient_light = LIGHT_AMBIENT_MAX;
+// The level the last setter was given, before the perk's bonus: what light_renew_ambient starts from.
+long long ambient_set_level = LIGHT_AMBIENT_MAX;
 
 // The perk whose every rank brightens the ambient light by a tenth.
 constexpr int LIGHT_PERK = 9;
@@ -25,6 +27,7 @@ bool light_in_grid(int elevation, int tile)
 // Every setter adds the perk bonus, even a raise or lower by 0.
 void light_store_ambient(long long level, bool refresh)
 {
+    ambient_set_level = level;
     long long bonus = 6553LL * perk_level(LIGHT_PERK);
     int next = static_cast<int>(std::clamp<long long>(level + bonus, LIGHT_AMBIENT_MIN, LIGHT_AMBIENT_MAX));
     int old = ambient_light;
@@ -65,6 +68,11 @@ int light_get_ambient()
 void light_set_ambient(int level, bool refresh)
 {
     light_store_ambient(level, refresh);
+}
+
+void light_renew_ambient(bool refresh)
+{
+    light_store_ambient(ambient_set_level, refresh);
 }
 
 void light_increase_ambient(int amount, bool refresh)

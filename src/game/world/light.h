@@ -24,6 +24,9 @@ int light_get_ambient();
 void light_set_ambient(int level, bool refresh);
 void light_increase_ambient(int amount, bool refresh);
 void light_decrease_ambient(int amount, bool refresh);
+// The ambient level again from the level last set, with the perk's ranks as they are now: a loaded game's map
+// sets its light while the player's perks are still those of a reset game.
+void light_renew_ambient(bool refresh);
 
 // 0 outside elevations 0..2 or tiles 0..39999; otherwise the level, at most 65536.
 int light_get_tile(int elevation, int tile);
