@@ -220,25 +220,30 @@ private:
 
     static bool isString(uint16_t tag) { return tag == STRING || tag == DYNAMIC; }
 
-    // Stacks.
+    // Stacks: a push onto a full one and a pop from an empty one are refused.
 
-    void push(ScriptValue v)
+    static void pushOnto(std::vector<ScriptValue>& onto, ScriptValue v)
     {
-        if (stack.size() >= STACK_LIMIT) {
+        if (onto.size() >= STACK_LIMIT) {
             refuse();
         }
-        stack.push_back(v);
+        onto.push_back(v);
     }
 
-    ScriptValue pop()
+    static ScriptValue popFrom(std::vector<ScriptValue>& from)
     {
-        if (stack.empty()) {
+        if (from.empty()) {
             refuse();
         }
-        ScriptValue v = stack.back();
-        stack.pop_back();
+        ScriptValue v = from.back();
+        from.pop_back();
         return v;
     }
+
+    void push(ScriptValue v) { pushOnto(stack, v); }
+    ScriptValue pop() { return popFrom(stack); }
+    void pushReturn(ScriptValue v) { pushOnto(returns, v); }
+    ScriptValue popReturn() { return popFrom(returns); }
 
     int32_t popInt()
     {
@@ -247,24 +252,6 @@ private:
             refuse();
         }
         return v.payload;
-    }
-
-    void pushReturn(ScriptValue v)
-    {
-        if (returns.size() >= STACK_LIMIT) {
-            refuse();
-        }
-        returns.push_back(v);
-    }
-
-    ScriptValue popReturn()
-    {
-        if (returns.empty()) {
-            refuse();
-        }
-        ScriptValue v = returns.back();
-        returns.pop_back();
-        return v;
     }
 
     // Names and texts.

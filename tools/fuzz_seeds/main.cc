@@ -850,7 +850,7 @@ void add_script_run_seeds(std::vector<Seed>& out)
 // kinds, conditional jumps taken and not taken on each kind of condition with the loops a compiler lays down,
 // and calls with their frames, argument-count checks, exported names, schedules and a wait. Smaller programs
 // end in a script error each: division by zero, a remainder of a float, a stack underflow and overflow, jumps
-// outside the image and a call with the wrong number of arguments.
+// outside the image, a look-up of procedure 0 by name and a call with the wrong number of arguments.
 void add_script_instruction_seeds(std::vector<Seed>& out)
 {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -1163,6 +1163,11 @@ void add_script_instruction_seeds(std::vector<Seed>& out)
         a.pushInt(0x7FFFFFF0);
         a.pushInt(0);
         a.op(OP_IF);
+    });
+    // Procedure 0 is never found by its name.
+    refused("lookup_first.int", [](ScriptAsm& a, int) {
+        a.pushString("Start");
+        a.op(OP_LOOKUP_STRING_PROC);
     });
     refused("arg_count.int", [](ScriptAsm& a, int proc) {
         a.pushInt(proc);
