@@ -240,6 +240,14 @@ private:
         return v;
     }
 
+    static void swapTop(std::vector<ScriptValue>& on)
+    {
+        ScriptValue b = popFrom(on);
+        ScriptValue a = popFrom(on);
+        pushOnto(on, b);
+        pushOnto(on, a);
+    }
+
     void push(ScriptValue v) { pushOnto(stack, v); }
     ScriptValue pop() { return popFrom(stack); }
     void pushReturn(ScriptValue v) { pushOnto(returns, v); }
@@ -854,20 +862,12 @@ private:
             exportProcedure(name, field(i, BODY), argCount);
             return;
         }
-        case 0x18: {
-            ScriptValue b = pop();
-            ScriptValue a = pop();
-            push(b);
-            push(a);
+        case 0x18:
+            swapTop(stack);
             return;
-        }
-        case 0x19: {
-            ScriptValue b = popReturn();
-            ScriptValue a = popReturn();
-            pushReturn(b);
-            pushReturn(a);
+        case 0x19:
+            swapTop(returns);
             return;
-        }
         case 0x1A:
             pop();
             return;
