@@ -6,9 +6,10 @@
 // and knows what must be refused: a table or length word that does not lie inside the image. A program it
 // loads must have the same counts and lengths, every field of every procedure, the names those fields point at
 // (none for an offset outside the table or a text not ended inside it), procedure look-up by name without regard
-// to case finding the first, and the texts of the static strings. When the code the start code runs is straight
-// and of a few plain instructions (constants, jumps, integer arithmetic, globals, exit), the target runs it too:
-// the program must end with the same stack and globals base.
+// to case finding the first, and the texts of the static strings. The target also runs the start-up code itself
+// (script_model.h), every core instruction with its errors, until the code reaches a library opcode or an
+// object reference: the interpreter's run must then stop where the model's does, refused for the same inputs,
+// and leave the same stacks, flags, image, strings and exported names.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,18 +24,20 @@
 #include "int/intrpret.h"
 #include "int/intrpret_opcodes.h"
 #include "plib/vxw/input.h"
+#include "script_model.h"
 
 using namespace drovane;
 
 namespace {
 
 uint32_t now = 1000;
+constexpr uint32_t CLOCK_STEP = 65536;
 
 // Each read moves time on by about a minute: loops that wait for time to pass (palette fades of up to
 // INT_MAX ms, timed waits) end after a bounded number of passes instead of spinning on a clock that stands still.
 uint32_t fuzzClock()
 {
-    now += 65536;
+    now += CLOCK_STEP;
     return now;
 }
 
@@ -178,123 +181,71 @@ void checkTables(Program* program, const Image& image, size_t size)
     }
 }
 
-struct Value {
-    uint16_t tag;
-    int32_t payload;
-};
-
-// The stack and globals base the init leaves, when its code is straight and of the plain instructions below;
-// false otherwise.
-bool predictInit(const Image& image, std::vector<Value>* stack, int* base)
-{
-    long long ip = 0;
-    *base = -1;
-    auto popInt = [&](long long* out) {
-        if (stack->empty() || stack->back().tag != VALUE_TYPE_INT) {
-            return false;
-        }
-        *out = stack->back().payload;
-        stack->pop_back();
-        return true;
-    };
-    for (int step = 0; step < 400; step++) {
-        if (ip < 0 || ip + 2 > image.size || stack->size() >= 2000) {
-            return false;
-        }
-        unsigned op = (unsigned(image.data[ip]) << 8) | image.data[ip + 1];
-        ip += 2;
-        // A constant carries its instruction word as its tag.
-        if (op == VALUE_TYPE_INT || op == VALUE_TYPE_FLOAT || op == VALUE_TYPE_STRING) {
-            if (ip + 4 > image.size) {
-                return false;
-            }
-            stack->push_back(Value{static_cast<uint16_t>(op), be32(image.data + ip)});
-            ip += 4;
-            continue;
-        }
-        long long a, b;
-        switch (op) {
-        case OP_NOOP:
-            break;
-        case OP_JMP:
-            if (!popInt(&ip)) {
-                return false;
-            }
-            break;
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL: {
-            if (!popInt(&b) || !popInt(&a)) {
-                return false;
-            }
-            long long r = op == OP_ADD ? a + b : op == OP_SUB ? a - b : a * b;
-            if (r != static_cast<int32_t>(r)) {
-                return false;
-            }
-            stack->push_back(Value{VALUE_TYPE_INT, static_cast<int32_t>(r)});
-            break;
-        }
-        case OP_SET_GLOBAL:
-            *base = static_cast<int>(stack->size());
-            break;
-        case OP_STORE_GLOBAL:
-        case OP_FETCH_GLOBAL: {
-            if (!popInt(&a)) {
-                return false;
-            }
-            Value value{};
-            if (op == OP_STORE_GLOBAL) {
-                if (stack->empty()) {
-                    return false;
-                }
-                value = stack->back();
-                stack->pop_back();
-            }
-            long long at = *base + a;
-            if (at < 0 || at >= static_cast<long long>(stack->size())) {
-                return false;
-            }
-            if (op == OP_STORE_GLOBAL) {
-                (*stack)[static_cast<size_t>(at)] = value;
-            } else {
-                stack->push_back((*stack)[static_cast<size_t>(at)]);
-            }
-            break;
-        }
-        case OP_POP:
-            if (stack->empty()) {
-                return false;
-            }
-            stack->pop_back();
-            break;
-        case OP_DUP:
-            if (stack->empty()) {
-                return false;
-            }
-            stack->push_back(stack->back());
-            break;
-        case OP_EXIT_PROG:
-            return true;
-        default:
-            return false;
-        }
-    }
-    return false;
-}
-
-void checkInit(Program* program, const std::vector<Value>& stack, int base)
+// The state the start-up code leaves, as the model foretells it: the stacks and their bases, the flags with the
+// last opcode in their high half, where the run stopped, the saved window and wait, the image with the procedure
+// fields the code wrote, the dynamic string heap and the exported names.
+void checkInit(Program* program, const fuzzmodel::ScriptModel& model)
 {
     interpret(program, -1);
-    if ((program->flags & (PROGRAM_FLAG_EXITED | PROGRAM_FLAG_ERROR)) != PROGRAM_FLAG_EXITED) {
-        fail("init did not end", program->flags);
+    uint32_t flags = model.flags | (model.lastOpcode << 16);
+    if (program->flags != flags || (program->exited != 0) != model.finished) {
+        fail("init flags", program->flags, flags);
     }
-    if (program->basePointer != base || program->stack.count != static_cast<int>(stack.size())) {
-        fail("init stack", program->stack.count, static_cast<long long>(stack.size()));
+    if (program->instructionPointer != model.ip) {
+        fail("init stopped at", program->instructionPointer, model.ip);
     }
-    for (size_t i = 0; i < stack.size(); i++) {
-        const ProgramValue& value = program->stack.values[i];
-        if (value.opcode != stack[i].tag || value.integerValue != stack[i].payload) {
-            fail("init value", static_cast<long long>(i), value.integerValue);
+    if (program->basePointer != model.gp || program->framePointer != model.fp) {
+        fail("init bases", program->basePointer, model.gp);
+    }
+    auto sameStack = [](const ProgramStack& got, const std::vector<fuzzmodel::ScriptValue>& want, const char* what) {
+        if (got.count != static_cast<int>(want.size())) {
+            fail(what, got.count, static_cast<long long>(want.size()));
+        }
+        for (size_t i = 0; i < want.size(); i++) {
+            if (got.values[i].opcode != want[i].tag || got.values[i].integerValue != want[i].payload) {
+                fail(what, static_cast<long long>(i), got.values[i].integerValue);
+            }
+        }
+    };
+    sameStack(program->stack, model.stack, "init stack");
+    sameStack(program->returnStack, model.returns, "init return stack");
+    if (program->windowId != model.window) {
+        fail("init window", program->windowId, model.window);
+    }
+    if ((program->checkWaitFunc == checkWait) != model.waitClock
+        || (program->checkWaitFunc != nullptr && program->checkWaitFunc != checkWait)
+        || program->waitEnd != model.waitEnd) {
+        fail("init wait", program->waitEnd, model.waitEnd);
+    }
+    if (std::memcmp(program->data, model.image.data(), model.image.size()) != 0) {
+        fail("init procedure fields");
+    }
+    long long heap = static_cast<long long>(model.heap.size());
+    if ((program->dynamicStrings == nullptr ? 0 : program->dynamicStringsCapacity) != heap
+        || (heap > 0 && std::memcmp(program->dynamicStrings, model.heap.data(), model.heap.size()) != 0)) {
+        fail("init strings", program->dynamicStringsCapacity, heap);
+    }
+    for (const fuzzmodel::ScriptModel::Variable& var : model.variables) {
+        if (var.name.empty()) {
+            continue;
+        }
+        ProgramValue value{};
+        if (exportVariableSlot(var.name.c_str()) != model.findVariable(var.name)
+            || exportFetchVariable(nullptr, var.name.c_str(), &value) != 0 || value.opcode != var.value.tag
+            || value.integerValue != var.value.payload) {
+            fail("exported variable", exportVariableSlot(var.name.c_str()), model.findVariable(var.name));
+        }
+    }
+    for (const fuzzmodel::ScriptModel::Procedure& proc : model.procedures) {
+        if (!proc.used) {
+            continue;
+        }
+        int at = model.findProcedure(proc.name);
+        int address = 0;
+        int args = 0;
+        if (exportFindProcedure(proc.name.c_str(), &address, &args) != program
+            || address != model.procedures[at].address || args != model.procedures[at].argCount) {
+            fail("exported procedure", address, model.procedures[at].address);
         }
     }
 }
@@ -319,12 +270,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     checkTables(program, image, size);
-    std::vector<Value> stack;
-    int base;
-    bool predicted = predictInit(image, &stack, &base);
+    fuzzmodel::ScriptModel model(data, size, image.count, image.ids, image.idsLength, image.strings,
+        image.stringsLength, now, CLOCK_STEP, "fuzz.int");
+    // The interpreter stops a run after 5000 passes; the model foretells shorter ones.
+    bool foreseen = model.run(4000);
     runProgram(program);
-    if (predicted) {
-        checkInit(program, stack, base);
+    if (foreseen) {
+        checkInit(program, model);
     }
     for (int i = 0; i < 8; i++) {
         now += 700;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -955,7 +956,7 @@ TEST_F(Dialogue, TheFidgetChoiceLeansOnTheIdleTimeAndTheLipsFollowTheMood)
 }
 
 // A choice's reaction plays the transition of the table and moves the head to the new mood; a neutral one does
-// nothing.
+// nothing, and so does any value a script passes outside -1 to 1.
 TEST_F(Dialogue, ReactionsMoveTheHeadBetweenMoods)
 {
     ASSERT_EQ(open_screen_with_head(4), 0);
@@ -965,6 +966,7 @@ TEST_F(Dialogue, ReactionsMoveTheHeadBetweenMoods)
         bool transition;
     } steps[] = {
         {0, 4, false}, {1, 7, true}, {1, 7, true}, {-1, 4, true}, {-1, 1, true}, {-1, 1, true}, {1, 4, true},
+        {INT_MAX, 4, false}, {INT_MIN, 4, false}, {2, 4, false},
     };
     for (const Step& step : steps) {
         DebugCapture log;

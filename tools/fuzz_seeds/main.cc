@@ -909,6 +909,342 @@ void add_script_run_seeds(std::vector<Seed>& out)
     out.push_back({"script_run_fuzz/overflow.int", b.build()});
 }
 
+// Start-up code over every kind of core instruction, each program leaving its results on the stack for the script
+// target to compare: the signs of division and remainder, the six comparisons across every pairing of value
+// kinds, conditional jumps taken and not taken on each kind of condition with the loops a compiler lays down,
+// and calls with their frames, argument-count checks, exported names, schedules and a wait. Smaller programs
+// end in a script error each: division by zero, a remainder of a float, a stack underflow and overflow, jumps
+// outside the image, a look-up of procedure 0 by name and a call with the wrong number of arguments.
+void add_script_instruction_seeds(std::vector<Seed>& out)
+{
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto binary = [](ScriptAsm& a, const std::vector<std::pair<int32_t, int32_t>>& pairs, uint16_t op) {
+        for (const auto& [x, y] : pairs) {
+            a.pushInt(x);
+            a.pushInt(y);
+            a.op(op);
+        }
+    };
+
+    ScriptAsm arith;
+    arith.beginInit();
+    const std::vector<std::pair<int32_t, int32_t>> signs = {
+        {7, 2}, {-7, 2}, {7, -2}, {-7, -2}, {6, -3}, {-1, 5}, {kMin, -1}, {kMin, 3}, {kMax, -7}};
+    binary(arith, signs, OP_DIV);
+    binary(arith, signs, OP_MOD);
+    binary(arith, {{kMax, 2}, {kMin, 1}, {2147483646, 1}, {-2147483647, -1}, {kMax, 1}, {kMin, -1}}, OP_SUB);
+    binary(arith, {{kMax, 2}, {-65536, 65536}}, OP_MUL);
+    binary(arith, {{2147483646, 1}, {-2147483647, -1}, {kMax, 1}, {kMin, -1}}, OP_ADD);
+    arith.pushFloat(7.0f);
+    arith.pushInt(2);
+    arith.op(OP_DIV);
+    arith.pushInt(7);
+    arith.pushFloat(-2.0f);
+    arith.op(OP_DIV);
+    arith.pushFloat(-7.5f);
+    arith.pushFloat(2.0f);
+    arith.op(OP_DIV);
+    arith.pushFloat(1.5f);
+    arith.pushInt(16777217);
+    arith.op(OP_ADD);
+    arith.pushInt(-3);
+    arith.pushFloat(0.25f);
+    arith.op(OP_SUB);
+    arith.pushFloat(3.0f);
+    arith.pushString("ab");
+    arith.op(OP_MUL);
+    arith.pushString("x");
+    arith.pushFloat(1.5f);
+    arith.op(OP_ADD);
+    arith.pushInt(3);
+    arith.pushString("y");
+    arith.op(OP_ADD);
+    arith.pushInt(-9);
+    arith.pushString("three");
+    arith.op(OP_MOD);
+    arith.pushInt(kMin);
+    arith.op(OP_NEGATE);
+    arith.pushFloat(-1.5f);
+    arith.op(OP_FLOOR);
+    arith.pushFloat(-0.0f);
+    arith.op(OP_NOT);
+    arith.pushFloat(3.7f);
+    arith.pushInt(5);
+    arith.op(OP_BWAND);
+    arith.pushInt(12);
+    arith.pushFloat(-2.5f);
+    arith.op(OP_BWXOR);
+    arith.pushInt(6);
+    arith.op(OP_BWNOT);
+    arith.pushFloat(-0.0f);
+    arith.pushString("s");
+    arith.op(OP_AND);
+    arith.pushInt(0);
+    arith.pushString("");
+    arith.op(OP_OR);
+    arith.op(OP_EXIT_PROG);
+    out.push_back({"script_run_fuzz/arithmetic.int", arith.build()});
+
+    ScriptAsm cmp;
+    cmp.beginInit();
+    // A dynamic string "ab", kept below the comparisons.
+    cmp.pushString("a");
+    cmp.pushString("b");
+    cmp.op(OP_ADD);
+    struct Operand {
+        uint16_t tag;
+        int32_t payload;
+    };
+    auto floatOperand = [](float f) {
+        int32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return Operand{VALUE_TYPE_FLOAT, bits};
+    };
+    auto intOperand = [](int32_t v) { return Operand{VALUE_TYPE_INT, v}; };
+    auto textOperand = [&cmp](const char* text) { return Operand{VALUE_TYPE_STRING, cmp.string(text)}; };
+    const std::vector<std::pair<Operand, Operand>> pairs = {
+        {intOperand(1), intOperand(2)},
+        {intOperand(2), intOperand(-1)},
+        {intOperand(-4), intOperand(-4)},
+        {intOperand(16777217), floatOperand(16777216.0f)},
+        {floatOperand(16777216.0f), intOperand(16777217)},
+        {intOperand(1), floatOperand(1.0f)},
+        {floatOperand(-0.5f), intOperand(0)},
+        {floatOperand(2.5f), floatOperand(-2.5f)},
+        {floatOperand(nan), floatOperand(1.0f)},
+        {textOperand("abc"), textOperand("abd")},
+        {textOperand("10"), intOperand(9)},
+        {floatOperand(1.5f), textOperand("1.50000")},
+        {intOperand(3), textOperand("30")},
+        {Operand{VALUE_TYPE_PTR, 5}, intOperand(7)},
+        {intOperand(5), Operand{VALUE_TYPE_PTR, 5}},
+        {Operand{VALUE_TYPE_PTR, 5}, Operand{VALUE_TYPE_PTR, 6}},
+        {Operand{VALUE_TYPE_PTR, 5}, floatOperand(5.0f)},
+    };
+    for (uint16_t op = OP_EQUAL; op <= OP_GREATER; op++) {
+        for (const auto& [x, y] : pairs) {
+            cmp.pushTagged(x.tag, x.payload);
+            cmp.pushTagged(y.tag, y.payload);
+            cmp.op(op);
+        }
+        // The dynamic "ab" against a static one.
+        cmp.op(OP_DUP);
+        cmp.pushString("ab");
+        cmp.op(op);
+    }
+    cmp.op(OP_EXIT_PROG);
+    out.push_back({"script_run_fuzz/comparisons.int", cmp.build()});
+
+    ScriptAsm br;
+    br.beginInit();
+    br.op(OP_SET_GLOBAL);
+    br.pushInt(0); // global 0: a loop's counter
+    br.pushInt(0); // global 1: its sum
+    br.pushInt(0); // global 2: a dynamic string, which is empty as a condition whatever its text
+    br.pushString("d");
+    br.pushInt(1);
+    br.op(OP_ADD);
+    br.storeGlobal(2);
+    const std::vector<Operand> conditions = {intOperand(0), intOperand(1), intOperand(-1), floatOperand(0.0f),
+        floatOperand(-0.0f), floatOperand(0.5f), floatOperand(nan), Operand{VALUE_TYPE_STRING, 0},
+        textOperand("x"), Operand{VALUE_TYPE_PTR, 0}, Operand{VALUE_TYPE_PTR, 9}, Operand{0x8001, 4}};
+    int32_t marker = 100;
+    for (uint16_t op : {OP_IF, OP_WHILE}) {
+        for (const Operand& c : conditions) {
+            ScriptAsm::Label over = br.label();
+            br.pushLabel(over);
+            br.pushTagged(c.tag, c.payload);
+            br.op(op);
+            br.pushInt(marker++);
+            br.bind(over);
+        }
+        ScriptAsm::Label over = br.label();
+        br.pushLabel(over);
+        br.fetchGlobal(2);
+        br.op(op);
+        br.pushInt(marker++);
+        br.bind(over);
+    }
+    // while (g0 < 5) { g1 = g1 + g0; g0 = g0 + 1; } as compiled: the exit address stays under the body.
+    ScriptAsm::Label top = br.label();
+    ScriptAsm::Label done = br.label();
+    br.bind(top);
+    br.pushLabel(done);
+    br.fetchGlobal(0);
+    br.pushInt(5);
+    br.op(OP_LESS);
+    br.op(OP_WHILE);
+    br.fetchGlobal(1);
+    br.fetchGlobal(0);
+    br.op(OP_ADD);
+    br.storeGlobal(1);
+    br.fetchGlobal(0);
+    br.pushInt(1);
+    br.op(OP_ADD);
+    br.storeGlobal(0);
+    br.op(OP_POP);
+    br.jump(top);
+    br.bind(done);
+    // if (g1 > 9.5) and if (g1 >= 10) with the jump over the taken branch.
+    for (Operand limit : {floatOperand(9.5f), intOperand(10), intOperand(11)}) {
+        ScriptAsm::Label skip = br.label();
+        br.pushLabel(skip);
+        br.fetchGlobal(1);
+        br.pushTagged(limit.tag, limit.payload);
+        br.op(OP_GREATER_EQUAL);
+        br.op(OP_IF);
+        br.pushInt(marker++);
+        br.bind(skip);
+    }
+    br.op(OP_EXIT_PROG);
+    out.push_back({"script_run_fuzz/branches.int", br.build()});
+
+    ScriptAsm calls;
+    int sub = calls.procedure("sub2", 0, 2);
+    int crit = calls.procedure("crit", PROCEDURE_FLAG_CRITICAL);
+    int far = calls.procedure("far", PROCEDURE_FLAG_IMPORTED);
+    int later = calls.procedure("later");
+    int count = calls.identifier("count");
+    calls.beginInit();
+    calls.op(OP_SET_GLOBAL);
+    calls.pushInt(0);
+    calls.pushInt(count);
+    calls.op(OP_EXPORT_VAR);
+    calls.pushInt(41);
+    calls.pushInt(count);
+    calls.op(OP_STORE_EXTERNAL);
+    calls.pushInt(calls.identifier("COUNT"));
+    calls.op(OP_FETCH_EXTERNAL);
+    calls.pushString("text");
+    calls.pushInt(count);
+    calls.op(OP_STORE_EXTERNAL);
+    calls.pushInt(calls.identifier("Count"));
+    calls.op(OP_FETCH_EXTERNAL);
+    calls.pushInt(2);
+    calls.pushInt(sub);
+    calls.op(OP_EXPORT_PROC);
+    calls.pushInt(sub);
+    calls.pushInt(2);
+    calls.op(OP_CHECK_ARG_COUNT);
+    ScriptAsm::Label back = calls.beginCall();
+    calls.pushInt(3);
+    calls.pushInt(10);
+    calls.endCall(back, sub, 2);
+    calls.callProc(far);
+    calls.op(OP_POP);
+    calls.op(OP_POP_ADDRESS);
+    calls.pushString("LATER");
+    calls.op(OP_LOOKUP_STRING_PROC);
+    calls.op(OP_FETCH_PROC_ADDRESS);
+    calls.pushInt(3);
+    calls.pushInt(later);
+    calls.op(OP_CALL_AT);
+    calls.pushInt(50);
+    calls.pushInt(later);
+    calls.op(OP_CALL_CONDITION);
+    calls.pushInt(9);
+    calls.pushInt(crit);
+    calls.op(OP_CALL_CONDITION);
+    calls.pushInt(crit);
+    calls.op(OP_CANCEL);
+    calls.op(OP_CRITICAL_START);
+    calls.pushInt(200000);
+    calls.op(OP_WAIT);
+    calls.op(OP_CRITICAL_DONE);
+    calls.pushInt(7);
+    calls.pushInt(8);
+    calls.op(OP_SWAP);
+    calls.op(OP_D_TO_A);
+    calls.op(OP_D_TO_A);
+    calls.op(OP_SWAPA);
+    calls.op(OP_A_TO_D);
+    calls.pushInt(2);
+    calls.op(OP_DUMP);
+    calls.callProc(crit);
+    calls.op(OP_EXIT_PROG);
+    calls.beginProc(sub);
+    calls.pushInt(sub);
+    calls.pushInt(2);
+    calls.op(OP_CHECK_ARG_COUNT);
+    calls.fetchLocal(0);
+    calls.fetchLocal(1);
+    calls.op(OP_SUB);
+    calls.retValue();
+    calls.beginProc(crit);
+    calls.pushInt(crit);
+    calls.pushInt(0);
+    calls.op(OP_CHECK_ARG_COUNT);
+    calls.ret();
+    calls.beginProc(later);
+    calls.ret();
+    out.push_back({"script_run_fuzz/calls.int", calls.build()});
+
+    // Programs that a script error ends, each after a few values for the stack to show.
+    auto refused = [&out](const char* name, auto body) {
+        ScriptAsm a;
+        int proc = a.procedure("two", 0, 2);
+        a.beginInit();
+        a.pushInt(5);
+        body(a, proc);
+        a.op(OP_EXIT_PROG);
+        a.beginProc(proc);
+        a.pushInt(proc);
+        a.pushInt(2);
+        a.op(OP_CHECK_ARG_COUNT);
+        a.ret();
+        out.push_back({std::string("script_run_fuzz/") + name, a.build()});
+    };
+    refused("divide_by_zero.int", [](ScriptAsm& a, int) {
+        a.pushInt(-8);
+        a.pushInt(0);
+        a.op(OP_DIV);
+    });
+    refused("float_remainder.int", [](ScriptAsm& a, int) {
+        a.pushFloat(7.5f);
+        a.pushInt(2);
+        a.op(OP_MOD);
+    });
+    refused("underflow.int", [](ScriptAsm& a, int) {
+        a.op(OP_ADD);
+        a.op(OP_ADD);
+    });
+    refused("stack_overflow.int", [](ScriptAsm& a, int) {
+        ScriptAsm::Label again = a.label();
+        a.bind(again);
+        for (int i = 0; i < 8; i++) {
+            a.op(OP_DUP);
+        }
+        a.jump(again);
+    });
+    refused("jump_before.int", [](ScriptAsm& a, int) {
+        a.pushInt(-2);
+        a.op(OP_JMP);
+    });
+    refused("jump_past.int", [](ScriptAsm& a, int) {
+        a.pushInt(1);
+        a.pushInt(0x7FFFFFF0);
+        a.pushInt(0);
+        a.op(OP_IF);
+    });
+    // Procedure 0 is never found by its name.
+    refused("lookup_first.int", [](ScriptAsm& a, int) {
+        a.pushString("Start");
+        a.op(OP_LOOKUP_STRING_PROC);
+    });
+    refused("arg_count.int", [](ScriptAsm& a, int proc) {
+        a.pushInt(proc);
+        a.pushInt(3);
+        a.op(OP_CHECK_ARG_COUNT);
+        ScriptAsm::Label back = a.beginCall();
+        a.pushInt(1);
+        a.pushInt(2);
+        a.pushInt(3);
+        a.endCall(back, proc, 3);
+    });
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -1113,6 +1449,7 @@ std::vector<Seed> seeds()
     add_decoder_seeds(out);
     add_db_archive_seeds(out);
     add_script_run_seeds(out);
+    add_script_instruction_seeds(out);
     return out;
 }
 

@@ -230,10 +230,10 @@ void talk_to_critter_reacts(int reaction)
     if (gdialog_call_hooked("talk_to_critter_reacts", reaction, 0, &result)) {
         return;
     }
-    int index = reaction + 1;
     debug_printf("Dialogue Reaction: ");
-    if (index >= 0 && index < 3) {
-        debug_printf("%s\n", kReactStrs[index]);
+    // A script passes any integer; one outside -1 to 1 names no reaction (and reaction + 1 could overflow).
+    if (reaction >= -1 && reaction <= 1) {
+        debug_printf("%s\n", kReactStrs[reaction + 1]);
     }
     dialogue_seconds_since_last_input = 0;
 
