@@ -1,6 +1,7 @@
 // The input queue, background processes, key repeat, the clock and the pump's window events.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "plib/vxw/dxinput.h"
@@ -11,6 +12,8 @@
 #include "plib/vxw/button.h"
 #include "plib/vxw/win.h"
 #include "plib/vxw/text.h"
+#include "plib/db/db.h"
+#include "support/db_fixture.h"
 #include "support/input_driver.h"
 #include "support/scratch.h"
 #include "support/win_fixture.h"
@@ -873,6 +876,54 @@ TEST_F(InputTest, EveryFrameTakesInWhatThePlayerGivesSoAPressKeepsItsTime)
         driver.advance(100);
         driver.key_tap(SDL_SCANCODE_ESCAPE);
         EXPECT_EQ(drain(), std::vector<int>{27});
+    }
+}
+
+// A load opens file after file and shows no frame for a second or more: each file opened takes in what the player
+// gave, so an Escape given while it runs keeps about its time. 150 ms after the Escape that ended the screen it is
+// that Escape's repeat, however late the loaded screen reads; 600 ms after, it is the loaded screen's.
+TEST_F(InputTest, AKeyGivenWhileALoadOpensFilesKeepsItsTime)
+{
+    struct Case {
+        const char* what;
+        uint32_t after; // ms after the ending Escape
+        std::vector<int> next;
+    };
+    const Case cases[] = {
+        {"150 ms later", 150, {}},
+        {"600 ms later", 600, {27}},
+    };
+    test::DbFixture db;
+    for (int i = 0; i < 4; i++) {
+        ASSERT_TRUE(db.patch("maps/part" + std::to_string(i) + ".dat", "part"));
+    }
+    // The window system opened a set of its own; the load reads this one.
+    ASSERT_EQ(db_select(db.open()), 0);
+    driver.set_double_click_time(500);
+    driver.stamp_when_taken_in(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        uint32_t start = driver.now();
+        driver.key_tap(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(get_input(), 27);
+        flush_all_input();
+        // The load: 1.2 s of work, a file opened every 100 ms, the Escape given 10 ms before one opens.
+        bool given = false;
+        for (uint32_t at = 60; at <= 1260; at += 100) {
+            if (!given && at >= c.after + 10) {
+                driver.set_time(start + c.after);
+                driver.key_tap(SDL_SCANCODE_ESCAPE);
+                given = true;
+            }
+            driver.set_time(start + at);
+            DB_FILE* file = db_fopen(("maps\\part" + std::to_string(at / 100 % 4) + ".dat").c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            db_fclose(file);
+        }
+        EXPECT_TRUE(given);
+        driver.advance(100);
+        EXPECT_EQ(drain(), c.next);
     }
 }
 
