@@ -554,6 +554,47 @@ TEST_F(InputTest, AModifierChangedWhileAFlushDropsItsEventIsAsThePlatformHasIt)
     EXPECT_EQ(keys[KEY_NUM_RSHIFT], 0);
 }
 
+// A modifier held through a hand-over is held by the key the platform's events name, and let go by that key's
+// release, whatever symbol the layout gives the key: the platform's modifier state names it by its symbol, so a
+// Shift or Ctrl held by that name would wait for a release that comes under another key and stay down.
+TEST_F(InputTest, AModifierHeldThroughAHandOverIsLetGoByItsKeysRelease)
+{
+    struct Case {
+        const char* what;
+        int scancode;      // the key the player holds
+        uint32_t mod;      // the platform's modifier state meanwhile
+        int held;          // the key number down after the hand-over, -1 none
+    };
+    const Case cases[] = {
+        {"the left Shift", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, KEY_NUM_LSHIFT},
+        {"the two Shifts swapped", SDL_SCANCODE_LSHIFT, KMOD_RSHIFT, KEY_NUM_LSHIFT},
+        {"a Shift on Caps Lock", SDL_SCANCODE_CAPSLOCK, KMOD_LSHIFT, -1},
+        {"Ctrl on Caps Lock", SDL_SCANCODE_CAPSLOCK, KMOD_LCTRL, -1},
+    };
+    const int modifiers[] = {KEY_NUM_LSHIFT, KEY_NUM_RSHIFT, KEY_NUM_LCTRL, KEY_NUM_RCTRL, KEY_NUM_LALT,
+        KEY_NUM_RALT};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        driver.key_down(c.scancode);
+        driver.set_mod_state(c.mod);
+        get_input();
+        driver.key_tap(SDL_SCANCODE_I);
+        get_input();
+        flush_all_input();
+        for (int key : modifiers) {
+            EXPECT_EQ(keys[key], key == c.held ? 1 : 0) << "key " << key << " after the hand-over";
+        }
+        driver.key_up(c.scancode);
+        driver.set_mod_state(0);
+        get_input();
+        for (int key : modifiers) {
+            EXPECT_EQ(keys[key], 0) << "key " << key << " still down after its release";
+        }
+        drain();
+    }
+}
+
 SDL_Event button_event(uint32_t type, int button)
 {
     SDL_Event event = {};
