@@ -1,6 +1,7 @@
 // The input queue, background processes, key repeat, the clock and the pump's window events.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "plib/vxw/dxinput.h"
@@ -11,6 +12,8 @@
 #include "plib/vxw/button.h"
 #include "plib/vxw/win.h"
 #include "plib/vxw/text.h"
+#include "plib/db/db.h"
+#include "support/db_fixture.h"
 #include "support/input_driver.h"
 #include "support/scratch.h"
 #include "support/win_fixture.h"
@@ -551,6 +554,47 @@ TEST_F(InputTest, AModifierChangedWhileAFlushDropsItsEventIsAsThePlatformHasIt)
     EXPECT_EQ(keys[KEY_NUM_RSHIFT], 0);
 }
 
+// A modifier held through a hand-over is held by the key the platform's events name, and let go by that key's
+// release, whatever symbol the layout gives the key: the platform's modifier state names it by its symbol, so a
+// Shift or Ctrl held by that name would wait for a release that comes under another key and stay down.
+TEST_F(InputTest, AModifierHeldThroughAHandOverIsLetGoByItsKeysRelease)
+{
+    struct Case {
+        const char* what;
+        int scancode;      // the key the player holds
+        uint32_t mod;      // the platform's modifier state meanwhile
+        int held;          // the key number down after the hand-over, -1 none
+    };
+    const Case cases[] = {
+        {"the left Shift", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, KEY_NUM_LSHIFT},
+        {"the two Shifts swapped", SDL_SCANCODE_LSHIFT, KMOD_RSHIFT, KEY_NUM_LSHIFT},
+        {"a Shift on Caps Lock", SDL_SCANCODE_CAPSLOCK, KMOD_LSHIFT, -1},
+        {"Ctrl on Caps Lock", SDL_SCANCODE_CAPSLOCK, KMOD_LCTRL, -1},
+    };
+    const int modifiers[] = {KEY_NUM_LSHIFT, KEY_NUM_RSHIFT, KEY_NUM_LCTRL, KEY_NUM_RCTRL, KEY_NUM_LALT,
+        KEY_NUM_RALT};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        driver.key_down(c.scancode);
+        driver.set_mod_state(c.mod);
+        get_input();
+        driver.key_tap(SDL_SCANCODE_I);
+        get_input();
+        flush_all_input();
+        for (int key : modifiers) {
+            EXPECT_EQ(keys[key], key == c.held ? 1 : 0) << "key " << key << " after the hand-over";
+        }
+        driver.key_up(c.scancode);
+        driver.set_mod_state(0);
+        get_input();
+        for (int key : modifiers) {
+            EXPECT_EQ(keys[key], 0) << "key " << key << " still down after its release";
+        }
+        drain();
+    }
+}
+
 SDL_Event button_event(uint32_t type, int button)
 {
     SDL_Event event = {};
@@ -875,6 +919,54 @@ TEST_F(InputTest, EveryFrameTakesInWhatThePlayerGivesSoAPressKeepsItsTime)
         driver.advance(100);
         driver.key_tap(SDL_SCANCODE_ESCAPE);
         EXPECT_EQ(drain(), std::vector<int>{27});
+    }
+}
+
+// A load opens file after file and shows no frame for a second or more: each file opened takes in what the player
+// gave, so an Escape given while it runs keeps about its time. 150 ms after the Escape that ended the screen it is
+// that Escape's repeat, however late the loaded screen reads; 600 ms after, it is the loaded screen's.
+TEST_F(InputTest, AKeyGivenWhileALoadOpensFilesKeepsItsTime)
+{
+    struct Case {
+        const char* what;
+        uint32_t after; // ms after the ending Escape
+        std::vector<int> next;
+    };
+    const Case cases[] = {
+        {"150 ms later", 150, {}},
+        {"600 ms later", 600, {27}},
+    };
+    test::DbFixture db;
+    for (int i = 0; i < 4; i++) {
+        ASSERT_TRUE(db.patch("maps/part" + std::to_string(i) + ".dat", "part"));
+    }
+    // The window system opened a set of its own; the load reads this one.
+    ASSERT_EQ(db_select(db.open()), 0);
+    driver.set_double_click_time(500);
+    driver.stamp_when_taken_in(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        uint32_t start = driver.now();
+        driver.key_tap(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(get_input(), 27);
+        flush_all_input();
+        // The load: 1.2 s of work, a file opened every 100 ms, the Escape given 10 ms before one opens.
+        bool given = false;
+        for (uint32_t at = 60; at <= 1260; at += 100) {
+            if (!given && at >= c.after + 10) {
+                driver.set_time(start + c.after);
+                driver.key_tap(SDL_SCANCODE_ESCAPE);
+                given = true;
+            }
+            driver.set_time(start + at);
+            DB_FILE* file = db_fopen(("maps\\part" + std::to_string(at / 100 % 4) + ".dat").c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            db_fclose(file);
+        }
+        EXPECT_TRUE(given);
+        driver.advance(100);
+        EXPECT_EQ(drain(), c.next);
     }
 }
 

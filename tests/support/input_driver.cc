@@ -86,6 +86,11 @@ struct InputDriverAccess {
         return active->mod_state_;
     }
 
+    static bool key_held(int scancode)
+    {
+        return active->held_.count(scancode) != 0;
+    }
+
     static uint32_t double_click_time()
     {
         return active->double_click_time_;
@@ -141,6 +146,7 @@ static const InputPlatform fake_platform = {
     InputDriverAccess::text_input,
     InputDriverAccess::double_click_time,
     InputDriverAccess::pump,
+    InputDriverAccess::key_held,
 };
 
 InputDriver::InputDriver(uint32_t start_time)
@@ -202,8 +208,9 @@ static uint32_t modifier_bit(int scancode)
 
 void InputDriver::key_down(int scancode, bool platform_repeat)
 {
-    // As the platform, the modifier state changes as the event is queued, whether or not it is read.
+    // As the platform, the key and modifier state change as the event is queued, whether or not it is read.
     mod_state_ |= modifier_bit(scancode);
+    held_.insert(scancode);
     SDL_Event event = {};
     event.type = SDL_KEYDOWN;
     event.key.timestamp = time_;
@@ -216,6 +223,7 @@ void InputDriver::key_down(int scancode, bool platform_repeat)
 void InputDriver::key_up(int scancode)
 {
     mod_state_ &= ~modifier_bit(scancode);
+    held_.erase(scancode);
     SDL_Event event = {};
     event.type = SDL_KEYUP;
     event.key.timestamp = time_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <vector>
 
 namespace drovane::test {
@@ -64,6 +65,8 @@ public:
 
     // The platform's modifier state (platform modifier bits): the lock keys the keyboard reads when it starts.
     // key_down and key_up of Shift, Ctrl and Alt keep their bits as the platform does.
+    // A layout that gives a key another modifier's symbol (a Shift on Caps Lock) sets the state to that symbol's
+    // bit after the key is given.
     void set_mod_state(uint32_t mod) { mod_state_ = mod; }
     uint32_t mod_state() const { return mod_state_; }
     // The time within which the platform counts a second click as a double click: none unless set, for tests
@@ -98,6 +101,7 @@ private:
     int rel_y_ = 0;
     uint32_t buttons_ = 0;
     uint32_t mod_state_ = 0;
+    std::set<int> held_; // scan codes the platform holds down
     uint32_t double_click_time_ = 0;
     bool stamp_when_taken_in_ = false;
     uint32_t last_take_in_ = 0;

@@ -84,6 +84,13 @@ static void sdl_pump()
     SDL_PumpEvents();
 }
 
+static bool sdl_key_held(int scancode)
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    return scancode >= 0 && scancode < count && state[scancode] != 0;
+}
+
 static const InputPlatform sdl_platform = {
     sdl_start,
     sdl_stop,
@@ -95,6 +102,7 @@ static const InputPlatform sdl_platform = {
     sdl_text_input,
     sdl_double_click_time,
     sdl_pump,
+    sdl_key_held,
 };
 
 static const InputPlatform* platform = &sdl_platform;

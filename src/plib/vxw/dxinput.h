@@ -35,6 +35,9 @@ struct InputPlatform {
     // taken in (the system's own time of a press does not reach the program): polling, a flush and a read of
     // the relative mouse do this too.
     void (*pump)();
+    // Whether the platform holds a key down, by the scan code its key events carry: it changes as events are
+    // taken in, so a key held here has its release still to come under that code.
+    bool (*key_held)(int scancode);
 };
 
 // Installs a platform; null restores the real one. The pointer must stay valid while installed.

@@ -265,22 +265,24 @@ void kb_reset()
     VXW95_clear_time_stamps();
 }
 
-// The platform's modifier state counts what its queue holds and the keyboard forgot. A recording takes a
-// modifier whose change the keyboard missed, so its replay holds the same keys; a queued change read later
-// records again as it comes.
+// The platform's key state counts what its queue holds and the keyboard forgot. It is read by scan code, as the
+// key events name keys: its modifier state names a modifier by the symbol the layout gives the key (a Shift put on
+// Caps Lock, or the two Shifts swapped), and a key held by that name would wait for a release that comes under
+// another. A recording takes a modifier whose change the keyboard missed, so its replay holds the same keys; a
+// queued change read later records again as it comes.
 static void kb_hold_modifiers()
 {
     static const struct {
         int key;
-        uint32_t mod;
+        int scancode;
     } modifiers[] = {
-        { KEY_NUM_LSHIFT, KMOD_LSHIFT }, { KEY_NUM_RSHIFT, KMOD_RSHIFT }, { KEY_NUM_LCTRL, KMOD_LCTRL },
-        { KEY_NUM_RCTRL, KMOD_RCTRL },   { KEY_NUM_LALT, KMOD_LALT },     { KEY_NUM_RALT, KMOD_RALT },
+        { KEY_NUM_LSHIFT, SDL_SCANCODE_LSHIFT }, { KEY_NUM_RSHIFT, SDL_SCANCODE_RSHIFT },
+        { KEY_NUM_LCTRL, SDL_SCANCODE_LCTRL },   { KEY_NUM_RCTRL, SDL_SCANCODE_RCTRL },
+        { KEY_NUM_LALT, SDL_SCANCODE_LALT },     { KEY_NUM_RALT, SDL_SCANCODE_RALT },
     };
     bool replay = (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
-    uint32_t mod = replay ? 0 : dxinput_platform()->mod_state();
     for (const auto& modifier : modifiers) {
-        bool down = replay ? vcr_key_is_down(modifier.key) : (mod & modifier.mod) != 0;
+        bool down = replay ? vcr_key_is_down(modifier.key) : dxinput_platform()->key_held(modifier.scancode);
         if (!replay && down != vcr_key_is_down(modifier.key)) {
             vcr_record_key(modifier.key, down, 0);
         }
