@@ -429,6 +429,54 @@ TEST_F(MapViewTest, UnevenlyLitViewMatchesThePlainLoopsAtEveryAmbient)
     light_reset_tiles();
 }
 
+// Floor and roof art covering its whole 80 x 36 box reaches into the neighbouring squares' areas, so squares
+// overlap; a redraw of any part of the view, small or large, gives that part of a redraw of the whole, with
+// the view's reference on an even and an odd hex row and column.
+TEST_F(MapViewTest, RedrawOfAnyPartEqualsThatPartOfTheWholeView)
+{
+    std::vector<uint8_t> floor(80 * 36);
+    std::vector<uint8_t> other(80 * 36);
+    for (int y = 0; y < 36; y++) {
+        for (int x = 0; x < 80; x++) {
+            floor[y * 80 + x] = static_cast<uint8_t>(1 + (x * 7 + y * 13) % 228);
+            other[y * 80 + x] = static_cast<uint8_t>(1 + (x * 3 + y * 29) % 228);
+        }
+    }
+    put_frame("art/tiles/floor.frm", 80, 36, floor);
+    put_frame("art/tiles/grid001.frm", 80, 36, other);
+    for (int i = 0; i < 10000; i++) {
+        square[0][i] = square_word(i % 2 == 0 ? 0 : 2, i % 7 == 0 ? 2 : 1);
+    }
+    unsigned seed = 3;
+    for (int tile = 0; tile < 40000; tile++) {
+        seed = seed * 1103515245u + 12345u;
+        light_set_tile(0, tile, static_cast<int>((seed >> 8) % LIGHT_FULL));
+    }
+    light_set_ambient(LIGHT_AMBIENT_MIN, false);
+    const int centre = tile_center_tile;
+    for (int moved : {0, 1, 200, 201}) {
+        ASSERT_EQ(tile_set_center(centre + moved, 2), 0);
+        tile_refresh_display();
+        const std::vector<unsigned char> whole(display_buf, display_buf + 640 * 380);
+        for (int size : {5, 32, 97}) {
+            for (int top = 0; top < 380; top += size) {
+                for (int left = 0; left < 640; left += size) {
+                    Rect part = {left, top, std::min(left + size, 640) - 1, std::min(top + size, 380) - 1};
+                    tile_refresh_rect(&part, 0);
+                    for (int y = part.top; y <= part.bottom; y++) {
+                        for (int x = part.left; x <= part.right; x++) {
+                            ASSERT_EQ(display_buf[y * 640 + x], whole[y * 640 + x])
+                                << "centre +" << moved << ", " << size << "-pixel part at " << left << "," << top
+                                << ": pixel " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    light_reset_tiles();
+}
+
 // A floor row lit pixel by pixel takes each pixel's colour from the table at its own level, kept within
 // 0..255, for every width around the wide path's 16 pixels, up to the table's last byte.
 TEST_F(MapViewTest, UnevenFloorRowsReadTheTableAtEachPixelsLevel)

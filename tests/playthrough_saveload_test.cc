@@ -26,6 +26,7 @@
 #include "game/world/light.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/tile_refresh.h"
 #include "plib/color/color.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vcr.h"
@@ -315,6 +316,32 @@ int pixels_apart(const ViewFrame& a, const ViewFrame& b)
     return apart;
 }
 
+// The map view redrawn part by part, in squares of `size` pixels tiling it, against the view redrawn whole: the
+// pixels that differ. The view is left redrawn whole.
+int parts_unlike_whole(int size)
+{
+    unsigned char* buf = win_get_buf(display_win);
+    if (buf == nullptr) {
+        return -1;
+    }
+    tile_refresh_display();
+    const std::vector<unsigned char> whole(buf, buf + kViewWidth * kViewHeight);
+    int apart = 0;
+    for (int top = 0; top < kViewHeight; top += size) {
+        for (int left = 0; left < kViewWidth; left += size) {
+            Rect part = {left, top, std::min(left + size, kViewWidth) - 1, std::min(top + size, kViewHeight) - 1};
+            tile_refresh_rect(&part, map_elevation);
+            for (int y = part.top; y <= part.bottom; y++) {
+                for (int x = part.left; x <= part.right; x++) {
+                    apart += buf[y * kViewWidth + x] != whole[y * kViewWidth + x] ? 1 : 0;
+                }
+            }
+        }
+    }
+    tile_refresh_display();
+    return apart;
+}
+
 bool map_alone()
 {
     return obj_dude != nullptr && win_get_top_win(320, 190) == display_win && win_get_top_win(600, 360) == display_win;
@@ -334,7 +361,8 @@ struct NightLoadCase {
 // and saves from the save screen; the game is loaded from the map or from the main menu. The first
 // frame the map shows after the load is the one shown when it was saved (the pointer and the colour cycle
 // aside), and for the next 30 seconds of the program's clock nothing changes it: the light the map's scripts
-// set at the load holds the perk's share as it did when saved.
+// set at the load holds the perk's share as it did when saved. Nor does the view at the save change with the
+// parts of it that are redrawn: each part redrawn is that part of the view redrawn whole.
 TEST(PlaythroughSaveLoad, ANightInTheTowerLoadedLooksAsSaved)
 {
     const NightLoadCase cases[] = {{"loaded from the map", false}, {"loaded from the main menu", true}};
@@ -357,6 +385,7 @@ TEST(PlaythroughSaveLoad, ANightInTheTowerLoadedLooksAsSaved)
         bool lit_night = false;
         int ambient_saved = -1;
         int ambient_loaded = -1;
+        int parts_apart = -1;
         ViewFrame at_save;
         ViewFrame first_loaded;
         int frames_watched = 0;
@@ -392,6 +421,9 @@ TEST(PlaythroughSaveLoad, ANightInTheTowerLoadedLooksAsSaved)
             .then([&] {
                 at_save = shown_view();
                 ambient_saved = light_get_ambient();
+                // Squares of 7 pixels: one ends on the row where a floor square's art reaches one pixel into the
+                // next square's area, just outside the flare's pool.
+                parts_apart = parts_unlike_whole(7) + parts_unlike_whole(33);
                 return true;
             })
             .ctrl_tap(SDL_SCANCODE_S)
@@ -450,6 +482,7 @@ TEST(PlaythroughSaveLoad, ANightInTheTowerLoadedLooksAsSaved)
         // Night in the tower, lightened by the perk's one rank.
         EXPECT_EQ(ambient_saved, LIGHT_AMBIENT_MIN + 6553);
         EXPECT_EQ(ambient_loaded, ambient_saved);
+        EXPECT_EQ(parts_apart, 0) << "the view redrawn part by part differs from the view redrawn whole";
         ASSERT_FALSE(at_save.pixels.empty());
         EXPECT_EQ(pixels_apart(at_save, first_loaded), 0);
         EXPECT_GT(frames_watched, 100);

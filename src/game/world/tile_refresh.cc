@@ -198,20 +198,24 @@ void floor_draw_art(Art* art, int x, int y, Rect* rect, int elevation)
     }
 }
 
-// The square rows and columns that meet the rectangle, kept on the grid.
+// The square rows and columns whose art may meet the rectangle, kept on the grid. The corners give the squares
+// whose own areas meet it, but a square's art box (80 x 36) also covers edges of its neighbours' areas: every
+// pixel of the box lies in the area of a square at most one row and one column away. So one more row and
+// column are visited on each side, else a redraw of a part of the view leaves out art that the redraw of the
+// whole puts there; the art's box test passes over the squares that do not reach the rectangle.
 bool square_range(Rect* rect, int elevation, bool roof, int* firstRow, int* lastRow, int* firstColumn, int* lastColumn)
 {
     auto at = roof ? square_xy_roof : square_xy;
     int column;
     int row;
     at(rect->left, rect->top, elevation, &column, &row);
-    *firstRow = std::max(row, 0);
+    *firstRow = std::max(row - 1, 0);
     at(rect->right, rect->bottom, elevation, &column, &row);
-    *lastRow = std::min(row, square_length - 1);
+    *lastRow = std::min(row + 1, square_length - 1);
     at(rect->right, rect->top, elevation, &column, &row);
-    *firstColumn = std::clamp(column, 0, square_width - 1);
+    *firstColumn = std::clamp(column - 1, 0, square_width - 1);
     at(rect->left, rect->bottom, elevation, &column, &row);
-    *lastColumn = std::min(column, square_width - 1);
+    *lastColumn = std::min(column + 1, square_width - 1);
     return *lastRow >= *firstRow && *lastColumn >= *firstColumn;
 }
 
