@@ -889,8 +889,7 @@ TEST(PlaythroughHandover, ASecondEscapeDuringAMovieIsTheMoviesAndOtherKeysGoOn)
 Hands::Step left_button(Playthrough& play, bool down, int clicks)
 {
     return [&play, down, clicks] {
-        play.input().mouse_left(down);
-        play.input().mouse_button_event(SDL_BUTTON_LEFT, down, clicks);
+        play.input().mouse_left_event(down, clicks);
         return true;
     };
 }

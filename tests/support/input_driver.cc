@@ -330,7 +330,7 @@ void InputDriver::mouse_left(bool down)
     }
 }
 
-void InputDriver::mouse_left_event(bool down)
+void InputDriver::mouse_left_event(bool down, int clicks)
 {
     mouse_left(down);
     SDL_Event event = {};
@@ -338,6 +338,7 @@ void InputDriver::mouse_left_event(bool down)
     event.button.timestamp = time_;
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = static_cast<uint8_t>(clicks);
     push(event);
 }
 

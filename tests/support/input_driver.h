@@ -56,8 +56,9 @@ public:
     // The relative mouse: motion adds up until the next read; buttons stay as set.
     void mouse_move(int dx, int dy);
     void mouse_left(bool down);
-    // As the platform takes a button in: the state changes and the button's event is queued with it.
-    void mouse_left_event(bool down);
+    // As the platform takes a button in: the state changes and the button's event is queued with it, with the
+    // platform's count of quick clicks (0 unknown).
+    void mouse_left_event(bool down, int clicks = 0);
     void mouse_right(bool down);
     // The platform's event of a press or release of a button (SDL_BUTTON_*) with its count of quick clicks;
     // the button's state is set apart by mouse_left and mouse_right.

@@ -122,8 +122,7 @@ public:
     {
         auto press = [this, clicks](bool down) {
             return [this, clicks, down] {
-                input_.mouse_left(down);
-                input_.mouse_button_event(SDL_BUTTON_LEFT, down, clicks);
+                input_.mouse_left_event(down, clicks);
                 return true;
             };
         };
