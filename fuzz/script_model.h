@@ -772,23 +772,19 @@ private:
             return;
         }
         case 0x08: // callstart
-        case 0x0A: { // spawn
-            ScriptValue name = pop();
-            if (!isString(name.tag)) {
-                refuse();
-            }
-            text(name);
-            // The program waits for its child from before the load; with no archive open, no load succeeds.
-            flags |= slot == 0x08 ? WAITING_FOR_OTHER : WAITING_FOR_CHILD;
-            refuse();
-        }
         case 0x09: // exec
+        case 0x0A: // spawn
         case 0x0B: { // fork
             ScriptValue name = pop();
             if (!isString(name.tag)) {
                 refuse();
             }
             text(name);
+            // callstart and spawn wait for their child from before the load; with no archive open, no load
+            // succeeds.
+            if (slot == 0x08 || slot == 0x0A) {
+                flags |= slot == 0x08 ? WAITING_FOR_OTHER : WAITING_FOR_CHILD;
+            }
             refuse();
         }
         case 0x0C:
