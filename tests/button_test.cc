@@ -1,6 +1,8 @@
 // Buttons driven through the input layer: event codes, images, toggles, groups, callbacks, enabling.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -94,6 +96,28 @@ TEST(Button, LeavingAHeldButtonAndComingBack)
 // A quick move and click, or a tap, brings the pointer onto the button in the pass that reads the press: the
 // press enters the button and the click is whole. A button held down elsewhere and carried over another presses
 // it not, even when the held button repeats its press there.
+// A click dragged off its button and out of the window is over where it is let go: a later hold elsewhere, outside
+// the window too, is no click of that button, so keys typed during it are read at once.
+TEST(Button, AClickLetGoOutsideTheWindowIsOver)
+{
+    Panel p;
+    p.button(0, 0);
+    EXPECT_EQ(p.sys.move(p.sx(0), 105), ENTER);
+    EXPECT_EQ(p.sys.press(true), DOWN);
+    p.sys.move(400, 400);
+    EXPECT_EQ(p.sys.press(false), -1);
+    p.sys.step();
+    p.sys.move(450, 300);
+    p.sys.press(true);
+    p.sys.input().key_tap(SDL_SCANCODE_A);
+    std::vector<int> codes;
+    for (int pass = 0; pass < 3; pass++) {
+        codes.push_back(p.sys.step());
+    }
+    p.sys.press(false);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 'a'), codes.end()) << "the key waited for the hold's end";
+}
+
 TEST(Button, APressArrivingWithThePointerClicks)
 {
     Panel p;

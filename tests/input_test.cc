@@ -1,6 +1,7 @@
 // The input queue, background processes, key repeat, the clock and the pump's window events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -852,6 +853,69 @@ TEST_F(InputTest, KeysTakenInBeforeTheHandOverAreWeighedAsAfterIt)
         flush_all_input();
         driver.advance(2000);
         EXPECT_EQ(drain(), c.next);
+    }
+}
+
+// Presses taken in while a screen closes are judged at its hand-over in the order they were given: the ending
+// click's quick repeat is the ended screen's only if it is the first press after that click. Another button or a
+// key given between closes the window, and the click after it is the next screen's.
+TEST_F(InputTest, PressesWaitingAtAHandOverAreJudgedInTheOrderGiven)
+{
+    enum Given { Left, Right, KeyI };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Given, uint32_t>> more; // after the ending click, ms after its press
+        std::vector<std::string> next;                // what the next screen reads (one read may give both buttons)
+    };
+    const Case cases[] = {
+        {"the left button again 150 ms later", {{Left, 150}}, {}},
+        {"a right click, then the left button", {{Right, 100}, {Left, 150}}, {"left", "right"}},
+        {"'i', then the left button", {{KeyI, 100}, {Left, 150}}, {"i", "left"}},
+        {"the left button, then a right click", {{Left, 100}, {Right, 150}}, {"right"}},
+    };
+    driver.set_double_click_time(500);
+    mouse_show();
+    auto give = [&](Given what, bool down) {
+        if (what == KeyI) {
+            if (down) {
+                driver.key_tap(SDL_SCANCODE_I);
+            }
+        } else {
+            driver.mouse_button_event(what == Left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, down, 1);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        uint32_t start = driver.now();
+        give(Left, true);
+        EXPECT_EQ(get_input(), INPUT_MOUSE);
+        give(Left, false);
+        EXPECT_EQ(get_input(), INPUT_MOUSE);
+        for (const auto& [what, after] : c.more) {
+            driver.set_time(start + after);
+            give(what, true);
+            give(what, false);
+            input_press_waiting(); // taken in while the screen closes; nothing reads it
+        }
+        flush_all_input();
+        std::vector<std::string> next;
+        for (int pass = 0; pass < 8; pass++) {
+            driver.advance(20);
+            int code = get_input();
+            int buttons = mouse_get_buttons();
+            if (code == 'i') {
+                next.push_back("i");
+            }
+            if ((buttons & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0) {
+                next.push_back("left");
+            }
+            if ((buttons & MOUSE_EVENT_RIGHT_BUTTON_DOWN) != 0) {
+                next.push_back("right");
+            }
+        }
+        std::sort(next.begin(), next.end());
+        EXPECT_EQ(next, c.next);
     }
 }
 

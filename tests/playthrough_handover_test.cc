@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,6 +42,7 @@
 #include "support/playthru_input.h"
 #include "support/sample_tower.h"
 #include "support/sample_world.h"
+#include "support/scratch.h"
 #include "support/shell_sample.h"
 
 using namespace drovane;
@@ -1386,4 +1388,270 @@ TEST(PlaythroughHandover, F7AfterALoadThroughItsScreenLoadsAtOnceAndTheNextClick
     EXPECT_EQ(tile_after_click, kTowerStep);
 }
 
+
+// A double click's second press, as a player gives it on a closing button: the first click held `gap` ms, then let
+// go and given again in one read, the platform counting the second as the run's next click within its 500 ms.
+Hands& double_click_here(Hands& hands, Playthrough& play, uint32_t gap)
+{
+    int second = gap < 500 ? 2 : 1;
+    return hands.then(left_button(play, true, 1)).mark()
+        .since_mark(gap).then([&play, second] {
+            left_button(play, false, 1)();
+            return left_button(play, true, second)();
+        })
+        .passes(2).then(left_button(play, false, second));
+}
+
+// What the map did after a screen closed: the player walked, or combat started.
+struct Beneath {
+    bool watch = false;
+    int tile = -1;
+    bool acted = false;
+
+    Hands::Step start()
+    {
+        return [this] {
+            tile = obj_dude->tile;
+            acted = false;
+            return watch = true;
+        };
+    }
+    void look()
+    {
+        if (watch && obj_dude != nullptr) {
+            acted = acted || obj_dude->tile != tile || combat_running() || !in_start_map();
+        }
+    }
+};
+
+constexpr uint32_t kSecondPressGaps[] = {100, 160, 300, 600};
+
+// Combat a click started ended by Return, given every 20 passes until it is over.
+Hands::Step end_combat(Playthrough& play)
+{
+    return [&play] {
+        if (!combat_running()) {
+            return true;
+        }
+        if (vcr_counter % 20 == 0) {
+            play.input().key_tap(SDL_SCANCODE_RETURN);
+        }
+        return false;
+    };
+}
+
+struct ClosingCase {
+    const char* what;
+    std::function<Hands&(Hands&)> open; // from the map until the screen reads input
+    int code;                           // the closing button's code
+};
+
+// A screen over the map closed by a double click on its closing button, the click let go and given again in one
+// read 100, 160 and 300 ms after the first: the second press is the screen's, so the map beneath does nothing
+// (no walk, no combat). 600 ms after, it is the map's and acts there. The release and the second press come
+// together, so the read that shows the release takes the press in too: it waits unread and is judged at the
+// hand-over against the press the screen ended on.
+TEST(PlaythroughHandover, ADoubleClickInOneReadOnAClosingButtonActsBeneathOnlyWhenSlow)
+{
+    const ClosingCase cases[] = {
+        {"inventory's DONE",
+         [](Hands& h) -> Hands& { return h.tap(kScanI).until([] { return !map_alone(); }); }, KEY_CODE_ESCAPE},
+        {"options menu's DONE",
+         [](Hands& h) -> Hands& { return h.tap(kScanO).until([] { return top_width() == SHELL_OPTIONS_WIDTH; }); },
+         504},
+        {"automap's DONE",
+         [](Hands& h) -> Hands& { return h.tap(SDL_SCANCODE_TAB).until([] { return !map_alone(); }); },
+         KEY_CODE_ESCAPE},
+        {"save screen's CANCEL",
+         [](Hands& h) -> Hands& {
+             return h.tap(SDL_SCANCODE_F4).until([] { return top_width() == 640 && button_of_code(501) != -1; });
+         },
+         501},
+        {"load screen's CANCEL",
+         [](Hands& h) -> Hands& {
+             return h.tap(SDL_SCANCODE_F5).until([] { return top_width() == 640 && button_of_code(501) != -1; });
+         },
+         501},
+        {"quit box's NO",
+         [](Hands& h) -> Hands& {
+             return h.ctrl_tap(SDL_SCANCODE_Q).until([] { return top_width() == SHELL_LARGE_BOX_WIDTH; });
+         },
+         501},
+    };
+    for (const ClosingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.input().stamp_when_taken_in(true);
+        play.record("hands.vcr", InputPlan().bytes());
+        Beneath beneath;
+        std::vector<bool> acted;
+        Hands hands(play);
+        new_game(hands);
+        for (uint32_t gap : kSecondPressGaps) {
+            c.open(hands).passes(5).move_to(button_point(c.code)).passes(2).then(beneath.start());
+            double_click_here(hands, play, gap)
+                .until(map_alone).passes(60)
+                .then([&] {
+                    acted.push_back(beneath.acted);
+                    beneath.watch = false;
+                    return true;
+                })
+                .then(end_combat(play)).until(map_alone).passes(10);
+        }
+        leave(hands);
+        play.observe([&] {
+            hands.tick();
+            beneath.look();
+        });
+        EXPECT_EQ(play.run(40000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_EQ(acted, (std::vector<bool>{false, false, false, true})) << "100, 160, 300 and 600 ms";
+    }
+}
+
+// The same for the setting-out movie, skipped by a click with the pointer over the walk's goal, and for the load
+// screen's DONE, which closes after a load of 1.5 s: the second press is the movie's or the screen's, or, 600 ms
+// after the first, the map's, which walks the player.
+TEST(PlaythroughHandover, ADoubleClickInOneReadEndingAMovieOrALoadActsBeneathOnlyWhenSlow)
+{
+    for (bool load : {false, true}) {
+        for (uint32_t gap : kSecondPressGaps) {
+            SCOPED_TRACE(std::string(load ? "load screen's DONE, " : "setting-out movie, ") + std::to_string(gap));
+            Playthrough play;
+            ASSERT_TRUE(play.built());
+            play.input().stamp_when_taken_in(true);
+            play.record("hands.vcr", InputPlan().bytes());
+            count_loads_and_saves();
+            Beneath beneath;
+            Hands hands(play);
+            if (load) {
+                saved_in_tower(hands)
+                    .then([&] {
+                        slow_loads(&play.input());
+                        return true;
+                    })
+                    .tap(kScanO).until([] { return top_width() == SHELL_OPTIONS_WIDTH; }).passes(5)
+                    .tap(SDL_SCANCODE_L)
+                    .until([] { return top_width() == 640 && button_of_code(500) != -1; }).passes(10)
+                    .move_to(first_slot_point).click().passes(20)
+                    .move_to(button_point(500)).then([&] {
+                        beneath.tile = SAMPLE_TOWER_ENTRANCE;
+                        return true;
+                    });
+                double_click_here(hands, play, gap)
+                    .until([] { return loads == 1 && map_alone(); })
+                    .then([&] { return beneath.watch = true; });
+            } else {
+                hands.until(menu_reads).passes(5).tap(SDL_SCANCODE_N)
+                    .until([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
+                    .passes(20).point_to(walk_goal_point).tap(SDL_SCANCODE_T).until(moviePlaying).passes(1)
+                    .then([&] {
+                        beneath.tile = WORLD_ENTRANCE;
+                        return beneath.watch = true;
+                    });
+                double_click_here(hands, play, gap);
+            }
+            hands.mark().since_mark(2000).then([&] {
+                beneath.watch = false;
+                return true;
+            });
+            leave(hands);
+            play.observe([&] {
+                hands.tick();
+                if (load) {
+                    // The map the load gives back is the tower's, not the start map.
+                    if (beneath.watch && obj_dude != nullptr) {
+                        beneath.acted = beneath.acted || obj_dude->tile != beneath.tile || !in_tower()
+                            || world_map_up();
+                    }
+                } else if (beneath.watch && in_start_map()) {
+                    beneath.acted = beneath.acted || obj_dude->tile != beneath.tile || combat_running();
+                }
+            });
+            EXPECT_EQ(play.run(40000), 0);
+            slow_loads(nullptr);
+            display_set_print_hook(nullptr);
+            EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+            EXPECT_TRUE(hands.done()) << hands.at();
+            EXPECT_EQ(beneath.acted, gap > 500);
+        }
+    }
+}
+
+// What each input pass left, by the pass's count: the top window's width and the player's tile at its end. A
+// replay counts from the start record it replays, so its pass n is the recorder's pass n + 1.
+struct PassTrace {
+    std::map<uint32_t, std::pair<int, int>> passes;
+
+    void look()
+    {
+        if (obj_dude != nullptr) {
+            passes[vcr_counter] = {top_width(), obj_dude->tile};
+        }
+    }
+};
+
+// A live run recorded by the program's own recorder and replayed: the options menu's DONE clicked twice 150 ms
+// apart with 'i' typed with the first click (the menu closes, the inventory opens on the map), then Escape and
+// Escape again 150 ms later (the inventory closes, and the second is its). The replay reads the same presses in
+// the same passes: every pass ends with the same screen up and the player on the same tile.
+TEST(PlaythroughHandover, AReplayReadsEveryPressInThePassTheLiveRunDid)
+{
+    std::vector<uint8_t> recording;
+    PassTrace live_trace;
+    bool inventory_opened = false;
+    {
+        Playthrough live;
+        ASSERT_TRUE(live.built());
+        live.input().stamp_when_taken_in(true);
+        live.record("mine.vcr", InputPlan().bytes());
+        Hands hands(live);
+        new_game(hands)
+            .tap(kScanO).until([] { return top_width() == SHELL_OPTIONS_WIDTH; }).passes(5)
+            .point_to(button_point(504)).passes(2)
+            .then([&] {
+                left_button(live, true, 1)();
+                live.input().key_tap(kScanI);
+                return true;
+            })
+            .mark().passes(2).then(left_button(live, false, 1))
+            .since_mark(150).then(left_button(live, true, 2)).passes(2).then(left_button(live, false, 2))
+            .until([&] { return inventory_opened = !map_alone() && top_width() != SHELL_OPTIONS_WIDTH; })
+            .passes(20).mark().tap(SDL_SCANCODE_ESCAPE).since_mark(150).tap(SDL_SCANCODE_ESCAPE)
+            .passes(60);
+        leave(hands);
+        live.observe([&] {
+            hands.tick();
+            live_trace.look();
+        });
+        EXPECT_EQ(live.run(20000), 0);
+        EXPECT_TRUE(hands.done()) << hands.at();
+        recording = read_file(live.dir().join("data/mine.vcr"));
+    }
+    EXPECT_TRUE(inventory_opened) << "the key given with DONE's click was lost";
+    ASSERT_FALSE(recording.empty());
+
+    PassTrace replay_trace;
+    Playthrough replayed;
+    ASSERT_TRUE(replayed.built());
+    ASSERT_TRUE(write_file(replayed.dir().join("data/mine.vcr"), recording));
+    replayed.replay("mine.vcr");
+    replayed.observe([&] { replay_trace.look(); });
+    EXPECT_EQ(replayed.run(20000), 0);
+
+    // Every pass both runs drew (a pass that waited for nothing has no trace) ends alike.
+    ASSERT_GT(live_trace.passes.size(), 100u);
+    size_t compared = 0;
+    for (const auto& [pass, live] : live_trace.passes) {
+        auto replay = replay_trace.passes.find(pass - 1);
+        if (replay == replay_trace.passes.end()) {
+            continue;
+        }
+        compared++;
+        ASSERT_EQ(replay->second, live) << "the recorder's pass " << pass << " (the top window's width, the tile)";
+    }
+    EXPECT_GT(compared, live_trace.passes.size() * 9 / 10);
+}
 } // namespace

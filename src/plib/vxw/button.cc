@@ -855,6 +855,10 @@ int VXW_check_buttons(Window* w, int* code_out)
     bool inside = mouse_click_in(w->rect.left, w->rect.top, w->rect.right, w->rect.bottom);
     int bits = mouse_get_buttons();
     bool fresh_press = (bits & 0x3) != 0 && (bits & 0xC) == 0;
+    // A click ends wherever its button is let go: one dragged out of the window is over too.
+    if (bits == 0) {
+        w->last_pressed = nullptr;
+    }
 
     if (hovered != nullptr && !inside) {
         int code = hovered->mouse_exit_code;
@@ -874,8 +878,6 @@ int VXW_check_buttons(Window* w, int* code_out)
 
     if ((w->flags & WIN_NO_CLICK_RAISE) == 0 && (bits & 0x1) != 0) {
         win_show(w->id);
-    } else if (bits == 0) {
-        w->last_pressed = nullptr;
     }
 
     Button* start = nullptr;

@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "platform.h"
-#include "plib/vxw/input_local.h"
-#include "plib/vxw/vcr.h"
+#include "plib/vxw/press.h"
 
 namespace drovane {
 
@@ -111,66 +110,31 @@ static bool started = false;
 static int gMouseWheelDeltaX = 0;
 static int gMouseWheelDeltaY = 0;
 
-// The left and the right button's events since the last read. A quick click (a touchpad's tap) is pressed and
-// released between two reads; without these its press would never be seen and the click would be lost.
-struct ButtonEvents {
-    bool pressed;  // a press the gate let through
-    bool released;
-    bool silent;   // the press now down was dropped at the gate: the button is up to readers until let go
-    bool held;     // the latest event was a press: the button is down
-    uint8_t clicks; // the platform's count of quick clicks of the latest press let through
-    uint32_t time;
-};
-static ButtonEvents gButtons[2];
-
-static bool replaying()
+static uint32_t platform_double_click_time()
 {
-    return (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
+    return platform->double_click_time();
 }
 
-// A press or a release of the left or the right button as the platform hands it over. Presses the platform
-// makes up from touches are left to the touch gestures.
+// A press or a release of the left or the right button as the platform hands it over: a record in the press log.
+// Presses the platform makes up from touches are left to the touch gestures, and a replay owns the buttons.
 static void record_button(const SDL_Event& event)
 {
     if ((event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP)
-        || event.button.which == SDL_TOUCH_MOUSEID) {
+        || event.button.which == SDL_TOUCH_MOUSEID || press_replaying()) {
         return;
     }
-    int index;
+    int source;
     if (event.button.button == SDL_BUTTON_LEFT) {
-        index = 0;
+        source = PRESS_MOUSE_LEFT;
     } else if (event.button.button == SDL_BUTTON_RIGHT) {
-        index = 1;
+        source = PRESS_MOUSE_RIGHT;
     } else {
         return;
     }
-    ButtonEvents* button = &gButtons[index];
     if (event.type == SDL_MOUSEBUTTONUP) {
-        button->released = true;
-        button->silent = false;
-        button->held = false;
-        return;
-    }
-    button->held = true;
-    int source = index == 0 ? INPUT_PRESS_MOUSE_LEFT : INPUT_PRESS_MOUSE_RIGHT;
-    uint32_t time = input_press_time(event.button.timestamp);
-    if (!replaying() && !input_take_press(source, event.button.clicks, time)) {
-        button->silent = true;
-        return;
-    }
-    button->pressed = true;
-    button->silent = false;
-    button->clicks = event.button.clicks;
-    button->time = time;
-}
-
-static void forget_button_events()
-{
-    for (ButtonEvents& button : gButtons) {
-        button.pressed = false;
-        button.released = false;
-        button.clicks = 0;
-        button.time = 0;
+        press_let_go(source);
+    } else {
+        press_give(source, press_time(event.button.timestamp), event.button.clicks);
     }
 }
 
@@ -188,11 +152,7 @@ bool dxinput_init()
 {
     gMouseWheelDeltaX = 0;
     gMouseWheelDeltaY = 0;
-    forget_button_events();
-    for (ButtonEvents& button : gButtons) {
-        button.silent = false;
-        button.held = false;
-    }
+    press_reset(platform_double_click_time);
     started = platform->start();
     return started;
 }
@@ -242,9 +202,8 @@ bool dxinput_get_mouse_state(MouseData* data)
     int dx = 0;
     int dy = 0;
     uint32_t buttons = platform->relative_mouse_state(&dx, &dy);
-    // The state just read already holds the button events taken in with it. Left queued, such a press would
-    // be collected again by the next pass and show a click already over as still down there (a repeat when
-    // that pass comes late), or press again after a loop that read the mouse without taking events.
+    // The state just read already holds the button events taken in with it; their records go to the log now, in
+    // the order given.
     SDL_Event event;
     while (platform->take_event(&event, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) {
         record_button(event);
@@ -253,15 +212,26 @@ bool dxinput_get_mouse_state(MouseData* data)
     data->y = dy;
     static const uint32_t masks[2] = { SDL_BUTTON(SDL_BUTTON_LEFT), SDL_BUTTON(SDL_BUTTON_RIGHT) };
     for (int i = 0; i < 2; i++) {
-        const ButtonEvents& button = gButtons[i];
-        bool down = (buttons & masks[i]) != 0 && !button.silent;
-        data->buttons[i] = down || button.pressed ? 1 : 0;
-        data->pressed[i] = button.pressed ? 1 : 0;
-        data->released[i] = button.released ? 1 : 0;
-        data->clicks[i] = button.pressed ? button.clicks : 0;
-        data->times[i] = button.pressed ? button.time : 0;
+        int source = i == 0 ? PRESS_MOUSE_LEFT : PRESS_MOUSE_RIGHT;
+        bool down = (buttons & masks[i]) != 0;
+        data->raw[i] = down ? 1 : 0;
+        if (press_replaying()) {
+            // Live buttons only end a replay.
+            data->buttons[i] = down ? 1 : 0;
+            data->pressed[i] = 0;
+            data->released[i] = 0;
+            data->clicks[i] = 0;
+            data->times[i] = 0;
+            continue;
+        }
+        press_match_button(source, down);
+        ButtonRead read = press_read_button(source);
+        data->buttons[i] = read.down ? 1 : 0;
+        data->pressed[i] = read.pressed ? 1 : 0;
+        data->released[i] = read.released ? 1 : 0;
+        data->clicks[i] = read.clicks;
+        data->times[i] = read.time;
     }
-    forget_button_events();
     data->wheelX = gMouseWheelDeltaX;
     data->wheelY = gMouseWheelDeltaY;
     gMouseWheelDeltaX = 0;
@@ -289,30 +259,6 @@ void handleMouseEvent(SDL_Event* event)
     } else {
         record_button(*event);
     }
-}
-
-void dxinput_weigh_waiting_presses()
-{
-    for (int i = 0; i < 2; i++) {
-        ButtonEvents* button = &gButtons[i];
-        if (!button->pressed || replaying()) {
-            continue;
-        }
-        if (!input_take_press(i == 0 ? INPUT_PRESS_MOUSE_LEFT : INPUT_PRESS_MOUSE_RIGHT, button->clicks, button->time)) {
-            button->pressed = false;
-            button->silent = button->held;
-        }
-    }
-}
-
-bool dxinput_press_waiting()
-{
-    return gButtons[0].pressed || gButtons[1].pressed;
-}
-
-void dxinput_forget_mouse_presses()
-{
-    forget_button_events();
 }
 
 } // namespace drovane

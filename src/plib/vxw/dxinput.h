@@ -12,10 +12,11 @@ struct MouseData {
     int32_t x; // relative motion
     int32_t y;
     uint8_t buttons[2];  // left, right; 1 = down (a press the gate dropped is up until let go)
-    uint8_t pressed[2];  // 1: the gate let a press of the button through since the last read
-    uint8_t released[2]; // 1: the button was let go since the last read
-    uint8_t clicks[2];   // the platform's count of quick clicks for a press read here, 0 none or unknown
-    uint32_t times[2];   // when that press was given (input_press_time), 0 none
+    uint8_t pressed[2];  // 1: a press let through, shown in this read for the first time
+    uint8_t released[2]; // 1: the press shown down until now was let go
+    uint8_t clicks[2];   // the platform's count of quick clicks for a press shown here, 0 none or unknown
+    uint32_t times[2];   // when that press was given, 0 none
+    uint8_t raw[2];      // the platform's own state of the buttons, 1 = down
     int32_t wheelX;
     int32_t wheelY;
 };
@@ -53,19 +54,10 @@ bool dxinput_unacquire_keyboard();
 bool dxinput_get_mouse_state(MouseData* data);
 bool dxinput_flush_keyboard_buffer();
 bool dxinput_read_keyboard_buffer(void* data);
-// Collects wheel movement and the presses and releases of buttons; motion and buttons are read as relative
-// state. Every press of the left or right button goes through the input gate as the platform hands it over
-// (never during a replay, whose buttons are recorded): one the gate lets through counts as down in the next
-// read, however quickly it was let go, and a press let go and given again between two reads is a press of its
-// own; one the gate drops keeps its button up until let go. Each press counts in one read only.
+// Collects wheel movement; a press or release of the left or right button goes to the press log as the platform
+// hands it over (never during a replay, whose buttons are recorded). The buttons of a read are the log's
+// (press_read_button).
 void handleMouseEvent(SDL_Event* event);
-// At a screen's end: presses taken in and not read yet go through the gate again as the next screen's, as keys
-// do; the ending press's quick repeat among them is dropped.
-void dxinput_weigh_waiting_presses();
-// Whether a button press was let through since the last read.
-bool dxinput_press_waiting();
-// Drops the presses collected so far (while the pointer is off nothing reads them).
-void dxinput_forget_mouse_presses();
 // The platform takes in what the player has given, so each press is stamped with about the time it came; nothing
 // is read. Does nothing before dxinput_init or after dxinput_exit.
 void dxinput_take_in();

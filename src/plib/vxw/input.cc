@@ -12,6 +12,7 @@
 #include "plib/vxw/kb.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -24,17 +25,6 @@ static int input_get = -1;
 static int input_put = 0;
 static int input_mx = -1;
 static int input_my = -1;
-
-struct Press {
-    int source; // INPUT_PRESS_* source, -1 none
-    uint32_t time;
-    int clicks; // the platform's count of quick clicks, 0 unknown
-};
-// The latest press a reader got, and the one that was latest when a screen ended. Every press the player gives
-// comes through input_take_press, which drops only the ending press's one repeat; everything else goes on in
-// order, even while the next screen is drawn or fades in.
-static Press last_press = { -1, 0, 0 };
-static Press ending_press = { -1, 0, 0 };
 
 static BackgroundProcess* bk_list = nullptr;
 static bool bk_disabled = false;
@@ -76,8 +66,6 @@ int VXW_input_init(int ignored)
     kb_build_key_map();
     VXW95_clear_time_stamps();
     flush_input_buffer();
-    last_press.source = -1;
-    ending_press.source = -1;
     input_mx = -1;
     input_my = -1;
 
@@ -123,53 +111,12 @@ void flush_all_input()
 {
     // What the player has given so far is stamped now at the latest, however long the screen took to end.
     dxinput_take_in();
-    // A press since the last hand-over ended this screen; with none, a screen that ends with the one before
-    // keeps that one's press (and a repeat already dropped is not armed again).
-    if (last_press.source != -1) {
-        ending_press = last_press;
-        last_press.source = -1;
-    }
-    // What the screen was given and did not read goes with it, but for keys and button presses taken in and not
-    // read, which go through the gate again as presses for the next screen; keys and buttons held now stay silent
-    // until let go.
-    // The platform's queue is left to the gate.
-    dxinput_weigh_waiting_presses();
+    // The press this screen ended on is the latest it read; what it did not read goes to the next screen, but for
+    // that press's quick repeat. Keys and buttons held now stay silent until let go (Shift, Ctrl and Alt stay down).
+    press_hand_over();
     kb_drop_presses();
     mouse_hold_back_buttons();
     flush_input_buffer();
-}
-
-uint32_t input_press_time(uint32_t stamp)
-{
-    uint32_t now = get_time();
-    return stamp == 0 || stamp > now ? now : stamp;
-}
-
-bool input_take_press(int source, int clicks, uint32_t time)
-{
-    if (ending_press.source == -1) {
-        return true;
-    }
-    // Given before the press that ended the screen, or with it by another key or button (both taken in at one
-    // instant): not its repeat, and the window stays open for that.
-    if (time < ending_press.time || (time == ending_press.time && source != ending_press.source)) {
-        return true;
-    }
-    bool repeat = false;
-    if (ending_press.source == source) {
-        bool quick = elapsed_tocks(time, ending_press.time) < dxinput_platform()->double_click_time();
-        // The platform may count a longer double-click time than it tells: the click it counts as the very next
-        // of the ending press's run is that run's.
-        bool counted = clicks >= 2 && clicks == (ending_press.clicks == 0 ? 2 : ending_press.clicks + 1);
-        repeat = quick || counted;
-    }
-    ending_press.source = -1;
-    return !repeat;
-}
-
-void input_note_press(int source, int clicks, uint32_t time)
-{
-    last_press = Press { source, time, clicks };
 }
 
 InputCode get_input()
@@ -213,7 +160,7 @@ InputCode get_input()
 bool input_press_waiting()
 {
     VXW95_process_message();
-    return kb_has_key() || dxinput_press_waiting() || touch_has_gesture();
+    return kb_has_key() || press_button_waiting() || touch_has_gesture();
 }
 
 static void bk_walk()
@@ -263,8 +210,11 @@ static void input_gather()
 
 void process_bk()
 {
+    // What the mouse shows in these reads is the screen's.
+    press_screen_reads(true);
     bk_walk();
     input_gather();
+    press_screen_reads(false);
 }
 
 void VXW_do_bk_process()
@@ -485,10 +435,12 @@ void block_for_tocks(uint32_t ms)
 void pause_for_tocks(uint32_t ms)
 {
     uint32_t start = get_time();
+    press_screen_reads(true);
     while (elapsed_time(start) < ms) {
         bk_walk();
         input_gather();
     }
+    press_screen_reads(false);
 }
 
 void set_repeat_rate(unsigned int rate)

@@ -6,6 +6,7 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -43,28 +44,22 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
     int key = VXW95_key_map[scancode];
     bool press = down && kb_key_is_press(key);
     if (vcr_playing()) {
-        // A press that ends a replay ends a screen: its quick repeat stays with it.
+        // A press that ends a replay ends a screen: it is the latest press read, and its quick repeat stays with it.
         if (press && event->repeat == 0 && (vcr_terminate_flags & VCR_TERMINATE_ON_KEY) != 0) {
-            input_note_press(key, 0, input_press_time(event->timestamp));
+            press_take(press_give(key, press_time(event->timestamp), 0));
         }
         vcr_live_key();
         return;
     }
 
     KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
-    // The platform repeats a key whose press the keyboard has forgotten (a screen ended and cleared it): the
-    // key stays silent until it is let go and pressed again.
-    if (down && event->repeat != 0 && stamp->tick == 0xFFFFFFFF) {
+    // The platform repeats a key whose press the keyboard has forgotten (a screen ended and cleared it), or whose
+    // press the gate dropped: the key stays silent until it is let go and pressed again.
+    if (down && event->repeat != 0 && (stamp->tick == 0xFFFFFFFF || press_silent(key))) {
         return;
     }
-    // A fresh press the screen that ended takes leaves no trace: its repeats and release stay silent as above.
+    // A press of a key not held already is the player's: the other key-downs are the platform's repeats.
     bool fresh = press && stamp->tick == 0xFFFFFFFF;
-    uint32_t given = input_press_time(event->timestamp);
-    if (fresh && !input_take_press(key, 0, given)) {
-        // A recording holds what the player gave; its replay drops this press by the same rule.
-        vcr_record_key(key, true, given);
-        return;
-    }
     if (down) {
         if (stamp->tick == 0xFFFFFFFF) {
             VXW95_keys_held++;
@@ -76,15 +71,14 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
             VXW95_keys_held--;
         }
         stamp->tick = 0xFFFFFFFF;
+        press_let_go(key);
     }
 
     if (key != -1) {
         KeyboardData data;
         data.key = key;
         data.down = down ? 1 : 0;
-        if (fresh) {
-            kb_mark_next_press(key, given);
-        }
+        data.press = fresh ? press_give(key, press_time(event->timestamp), 0) : 0;
         kb_simulate_key(&data);
     }
 }
@@ -133,10 +127,11 @@ static void repeat_held_keys()
             vcr_live_key();
         } else {
             int key = VXW95_key_map[scancode];
-            if (key != -1) {
+            if (key != -1 && !press_silent(key)) {
                 KeyboardData data;
                 data.key = key;
                 data.down = 1;
+                data.press = 0;
                 kb_simulate_key(&data);
             }
         }

@@ -8,6 +8,7 @@
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/input_local.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/vcr.h"
 
 namespace drovane {
@@ -18,8 +19,7 @@ uint8_t keys[256];
 struct KeyEntry {
     uint8_t key;
     uint16_t modifiers;
-    int16_t source; // the key number of a press the player gave, -1 a repeat or a test's key
-    uint32_t time;
+    uint32_t press; // the record of a press the player gave, 0 a repeat or a test's key
 };
 
 enum {
@@ -43,9 +43,6 @@ static KeyEntry kb_buffer[KB_BUFFER_SIZE];
 static int kb_put = 0;
 static int kb_get = 0;
 static uint8_t keynumpress = 0;
-// Set by kb_mark_next_press for the next entry.
-static int next_press_source = -1;
-static uint32_t next_press_time = 0;
 static uint8_t kb_lock_flags = 0;
 static int kb_layout = 0;
 static int (*kb_scan_to_ascii)() = kb_next_ascii_English_US;
@@ -89,13 +86,21 @@ void kb_build_key_map()
     VXW95_key_map[SDL_SCANCODE_KP_PERIOD] = KEY_NUM_KP_DECIMAL;
 }
 
-static void kb_reset_state()
+// The presses in the buffer leave the log with it.
+static void kb_forget_buffer()
 {
-    next_press_source = -1;
-    keynumpress = 0;
-    memset(keys, 0, sizeof(keys));
+    for (int at = kb_get; at != kb_put; at = (at + 1) & (KB_BUFFER_SIZE - 1)) {
+        press_forget(kb_buffer[at].press);
+    }
     kb_put = 0;
     kb_get = 0;
+}
+
+static void kb_reset_state()
+{
+    kb_forget_buffer();
+    keynumpress = 0;
+    memset(keys, 0, sizeof(keys));
 }
 
 int VXW_kb_set()
@@ -137,15 +142,14 @@ static bool key_is_down(int key)
 
 void kb_simulate_key(KeyboardData* data)
 {
-    int source = next_press_source;
-    next_press_source = -1;
     int key = data->key;
     // Key numbers index the 256-entry state; anything else cannot come from a real key.
     if (key < 0 || key > 255) {
+        press_forget(data->press);
         return;
     }
 
-    vcr_record_key(key, data->down == 1, source != -1 ? next_press_time : 0);
+    vcr_record_key(key, data->down == 1, press_given_at(data->press));
 
     kb_idle_start_time = get_bk_time();
 
@@ -209,12 +213,12 @@ void kb_simulate_key(KeyboardData* data)
 
     int next = (kb_put + 1) & (KB_BUFFER_SIZE - 1);
     if (next == kb_get) {
+        press_forget(data->press);
         return;
     }
     kb_buffer[kb_put].key = static_cast<uint8_t>(key);
     kb_buffer[kb_put].modifiers = modifiers;
-    kb_buffer[kb_put].source = static_cast<int16_t>(source);
-    kb_buffer[kb_put].time = next_press_time;
+    kb_buffer[kb_put].press = data->press;
     kb_put = next;
 }
 
@@ -235,12 +239,6 @@ bool kb_key_is_press(int key)
         }
     }
     return false;
-}
-
-void kb_mark_next_press(int source, uint32_t time)
-{
-    next_press_source = source;
-    next_press_time = time;
 }
 
 bool kb_has_key()
@@ -306,17 +304,13 @@ void kb_drop_presses()
     if (kb_installed) {
         keynumpress = 0;
         memset(keys, 0, sizeof(keys));
-        // Keys taken in but not read yet go on to the next screen. They passed the gate before this end, so they
-        // pass it again now: the first given after the press that ended the screen, if it is that press's quick
-        // repeat, stays with the screen that ended.
+        // Keys taken in but not read yet go on to the next screen, as their records do; Shift, Ctrl, Alt and the
+        // lock keys give no code: their state stands for them.
         int kept = kb_get;
         for (int at = kb_get; at != kb_put; at = (at + 1) & (KB_BUFFER_SIZE - 1)) {
             const KeyEntry& entry = kb_buffer[at];
-            // Shift, Ctrl, Alt and the lock keys give no code: their state stands for them.
             if (kb_is_modifier_or_lock(entry.key)) {
-                continue;
-            }
-            if (entry.source != -1 && !input_take_press(entry.source, 0, entry.time)) {
+                press_forget(entry.press);
                 continue;
             }
             kb_buffer[kept] = entry;
@@ -440,15 +434,14 @@ static void invert_shift(uint16_t* modifiers)
 
 int kb_next_ascii_English_US()
 {
-    if (kb_get == kb_put) {
-        return -1;
-    }
-
-    KeyEntry entry = kb_buffer[kb_get];
-    kb_get = (kb_get + 1) & (KB_BUFFER_SIZE - 1);
-    if (entry.source != -1) {
-        input_note_press(entry.source, 0, entry.time);
-    }
+    KeyEntry entry;
+    do {
+        if (kb_get == kb_put) {
+            return -1;
+        }
+        entry = kb_buffer[kb_get];
+        kb_get = (kb_get + 1) & (KB_BUFFER_SIZE - 1);
+    } while (entry.press != 0 && !press_take(entry.press));
 
     int key = entry.key;
     uint16_t modifiers = entry.modifiers;

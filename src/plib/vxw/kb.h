@@ -6,8 +6,10 @@
 namespace drovane {
 
 struct KeyboardData {
-    int32_t key;     // key number
-    uint8_t down;    // 1 pressed, anything else released
+    int32_t key;        // key number
+    uint8_t down;       // 1 pressed, anything else released
+    uint32_t press = 0; // the press log's record of a press the player gave (press.h), 0 for a repeat, a release
+                        // or a key nobody gave
 };
 
 // Key numbers (platform scan codes) the rest of the system names.
@@ -68,6 +70,7 @@ void kb_build_key_map();
 int VXW_kb_set();
 void VXW_kb_restore();
 void kb_simulate_key(KeyboardData* data);
+// Takes the oldest entry: one whose press the gate drops is passed over for the next.
 int kb_getch();
 // Whether a key waits in the buffer.
 bool kb_has_key();
@@ -95,6 +98,12 @@ uint32_t kb_elapsed_time();
 void kb_reset_elapsed_time();
 int kb_next_ascii_English_US();
 void kb_map_ascii_English_US();
+// Shift, Ctrl, Alt, the GUI keys and the lock keys, by key number: held with others or switching a state, none
+// ends a screen nor is a second press of one.
+bool kb_is_modifier_or_lock(int key);
+// A key that gives a code, by key number: only such a press can end a screen or be the next press after one. Keys
+// outside the key table (number 0: Print Screen, Pause, the volume keys), modifiers and lock keys are none.
+bool kb_key_is_press(int key);
 // Lock state: KB_LOCK_* bits.
 int kb_get_lock_flags();
 

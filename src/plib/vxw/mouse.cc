@@ -10,6 +10,7 @@
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/memory.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -61,12 +62,9 @@ static int mouse_buttons = 0;
 static int last_buttons = 0;
 static int raw_buttons = 0;
 // The buttons down at the last sample when a screen ended (mouse_hold_back_buttons); a button leaves held_back
-// when a sample finds it up.
+// when a sample finds it up. Live, the press log already keeps such a button silent; a recording made before the
+// log kept its buttons as the platform gave them, and its replay holds them back here.
 static int held_back = 0;
-// The buttons readers saw down at the last read, and the presses let through that the next read gives: a
-// button let go and pressed again between two reads is let go first.
-static int shown_buttons = 0;
-static int carried_presses = 0;
 // While the pointer is hidden or off: the buttons the gate let through at the last read, and the motion kept for
 // when it shows again.
 static int hidden_buttons = 0;
@@ -136,8 +134,6 @@ int VXW_mouse_init()
     last_buttons = 0;
     raw_buttons = 0;
     held_back = 0;
-    shown_buttons = 0;
-    carried_presses = 0;
     hidden_buttons = 0;
     hidden_dx = 0;
     hidden_dy = 0;
@@ -369,16 +365,15 @@ bool mouse_hidden()
     return mouse_is_hidden;
 }
 
-// A button's press, or a tap standing for one, at the gate: read at once, so a press let through is noted as
-// the latest a reader got. False when it is the ending press's repeat, to be dropped.
-static bool mouse_press_passes(int source, int clicks, uint32_t time)
+// A tap, or a long press beginning, is a press of the button it stands for, and read at once. False when the gate
+// drops it: a long press then stays silent to its end.
+static bool mouse_touch_press_passes(int source, uint32_t time, bool let_go)
 {
-    time = input_press_time(time);
-    if (!input_take_press(source, clicks, time)) {
-        return false;
+    uint32_t id = press_give(source, press_time(time), 0);
+    if (let_go) {
+        press_let_go(source);
     }
-    input_note_press(source, clicks, time);
-    return true;
+    return press_take(id);
 }
 
 // A waiting touch gesture stands in for the platform mouse. False when none waits.
@@ -394,20 +389,20 @@ static bool mouse_info_touch()
 
     // A tap or a long press is a press of the button it stands for: it enters the gate like a click, and one
     // the gate drops is silent to its end.
-    static bool long_press_dropped = false;
-    int source = gesture.numberOfTouches == 2 ? INPUT_PRESS_MOUSE_RIGHT : INPUT_PRESS_MOUSE_LEFT;
+    int source = gesture.numberOfTouches == 2 ? PRESS_MOUSE_RIGHT : PRESS_MOUSE_LEFT;
     if (gesture.type == kTap) {
-        if (!mouse_press_passes(source, 0, gesture.time)) {
+        if (!mouse_touch_press_passes(source, gesture.time, true)) {
             return true;
         }
     } else if (gesture.type == kLongPress) {
         if (gesture.state == kBegan) {
-            long_press_dropped = !mouse_press_passes(source, 0, gesture.time);
+            mouse_touch_press_passes(source, gesture.time, false);
         }
-        if (long_press_dropped) {
-            if (gesture.state == kEnded) {
-                long_press_dropped = false;
-            }
+        bool silent = press_silent(source);
+        if (gesture.state == kEnded) {
+            press_let_go(source);
+        }
+        if (silent) {
             return true;
         }
     }
@@ -463,57 +458,24 @@ static bool vcr_playing()
     return (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
 }
 
-// The buttons of a read, from the presses and releases the platform handed over since the last one: the gate
-// has already taken out presses that belong to the screen that ended, so the recording and a replay get the
-// buttons the program got. A press let through is noted as it reaches readers; one let go and given again
-// between two reads, while readers still see its button down, is let go for this read and pressed in the next.
 static int sample_buttons(const MouseData& data)
 {
-    static const struct {
-        int state;
-        int source;
-    } kinds[] = {
-        { MOUSE_STATE_LEFT_BUTTON_DOWN, INPUT_PRESS_MOUSE_LEFT },
-        { MOUSE_STATE_RIGHT_BUTTON_DOWN, INPUT_PRESS_MOUSE_RIGHT },
-    };
-    static uint8_t carried_clicks[2];
-    static uint32_t carried_times[2];
     int buttons = 0;
-    for (int i = 0; i < 2; i++) {
-        int state = kinds[i].state;
-        bool down = data.buttons[i] == 1;
-        if (data.released[i] == 1 || !down) {
-            held_back &= ~state;
-        }
-        if ((carried_presses & state) != 0) {
-            carried_presses &= ~state;
-            input_note_press(kinds[i].source, carried_clicks[i], carried_times[i]);
-            buttons |= state;
-            continue;
-        }
-        if (data.pressed[i] == 1) {
-            if ((shown_buttons & state) != 0) {
-                carried_presses |= state;
-                carried_clicks[i] = data.clicks[i];
-                carried_times[i] = data.times[i];
-                continue;
-            }
-            input_note_press(kinds[i].source, data.clicks[i], data.times[i]);
-        }
-        if (down) {
-            buttons |= state;
-        }
+    if (data.buttons[0] == 1) {
+        buttons |= MOUSE_STATE_LEFT_BUTTON_DOWN;
+    }
+    if (data.buttons[1] == 1) {
+        buttons |= MOUSE_STATE_RIGHT_BUTTON_DOWN;
     }
     return buttons;
 }
 
-// Reads the buttons while the pointer is hidden or off: their presses go through the gate, for a loop that
-// waits on any click without a pointer (mouse_hidden_buttons), and none lands later where the pointer comes
-// back. Motion waits for the pointer.
+// Reads the buttons while the pointer is hidden or off: their presses are read as a screen's, for a loop that
+// waits on any click without a pointer (mouse_hidden_buttons), and none lands later where the pointer comes back.
+// Motion waits for the pointer.
 static void mouse_info_hidden()
 {
     if (vcr_playing()) {
-        dxinput_forget_mouse_presses();
         hidden_buttons = 0;
         return;
     }
@@ -523,25 +485,17 @@ static void mouse_info_hidden()
     }
     hidden_dx += data.x;
     hidden_dy += data.y;
-    int buttons = 0;
-    if (data.buttons[0] == 1) {
-        buttons |= MOUSE_STATE_LEFT_BUTTON_DOWN;
-    }
-    if (data.buttons[1] == 1) {
-        buttons |= MOUSE_STATE_RIGHT_BUTTON_DOWN;
-    }
-    buttons = sample_buttons(data);
+    int buttons = sample_buttons(data);
     held_back &= buttons;
     // A tap counts as a press of its button for this read; other gestures are nothing without a pointer.
     Gesture gesture;
     while (touch_get_gesture(&gesture)) {
-        int source = gesture.numberOfTouches == 2 ? INPUT_PRESS_MOUSE_RIGHT : INPUT_PRESS_MOUSE_LEFT;
-        if (gesture.type == kTap && mouse_press_passes(source, 0, gesture.time)) {
+        int source = gesture.numberOfTouches == 2 ? PRESS_MOUSE_RIGHT : PRESS_MOUSE_LEFT;
+        if (gesture.type == kTap && mouse_touch_press_passes(source, gesture.time, true)) {
             buttons |= gesture.numberOfTouches == 2 ? MOUSE_STATE_RIGHT_BUTTON_DOWN : MOUSE_STATE_LEFT_BUTTON_DOWN;
         }
     }
     hidden_buttons = buttons & ~held_back;
-    shown_buttons = hidden_buttons;
 }
 
 void mouse_info()
@@ -560,14 +514,7 @@ void mouse_info()
     if (!dxinput_get_mouse_state(&data)) {
         memset(&data, 0, sizeof(data));
     }
-
-    int buttons = 0;
-    if (data.buttons[0] == 1) {
-        buttons |= MOUSE_STATE_LEFT_BUTTON_DOWN;
-    }
-    if (data.buttons[1] == 1) {
-        buttons |= MOUSE_STATE_RIGHT_BUTTON_DOWN;
-    }
+    int buttons = sample_buttons(data);
 
     data.x += hidden_dx;
     data.y += hidden_dy;
@@ -578,10 +525,10 @@ void mouse_info()
 
     if (vcr_playing()) {
         if ((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_PRESS) != 0 && buttons != 0) {
-            // The click that ends a replay ends a screen: its quick repeat stays with it.
-            int index = (buttons & MOUSE_STATE_LEFT_BUTTON_DOWN) != 0 ? 0 : 1;
-            input_note_press(index == 0 ? INPUT_PRESS_MOUSE_LEFT : INPUT_PRESS_MOUSE_RIGHT, data.clicks[index],
-                             input_press_time(data.times[index]));
+            // The click that ends a replay ends a screen: it is the latest press read, and its quick repeat stays
+            // with it.
+            int source = (buttons & MOUSE_STATE_LEFT_BUTTON_DOWN) != 0 ? PRESS_MOUSE_LEFT : PRESS_MOUSE_RIGHT;
+            press_take(press_give(source, press_time(0), 0));
         }
         if (((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_PRESS) != 0 && buttons != 0)
             || ((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_MOVE) != 0 && (dx != 0 || dy != 0))) {
@@ -593,8 +540,6 @@ void mouse_info()
         dx = 0;
         dy = 0;
         buttons = last_buttons;
-    } else {
-        buttons = sample_buttons(data);
     }
 
     mouse_simulate_input(dx, dy, buttons);
@@ -655,7 +600,9 @@ void mouse_simulate_input(int dx, int dy, int buttons)
             VcrEntry* entry = &vcr_buffer[vcr_buffer_index++];
             entry->type = VCR_ENTRY_TYPE_MOUSE_EVENT;
             entry->time = vcr_time;
-            entry->counter = vcr_counter;
+            // The pass's count before its playback step, as the keys the event pump took in for this read carry:
+            // a replay gives a sample and the keys read with it to one pass, in the order they came.
+            entry->counter = vcr_counter - 1;
             entry->mouseEvent.dx = dx;
             entry->mouseEvent.dy = dy;
             entry->mouseEvent.buttons = buttons;
@@ -664,15 +611,15 @@ void mouse_simulate_input(int dx, int dy, int buttons)
 
     mouse_idling = false;
 
-    // A replayed press passed the gate when it was recorded (the recording keeps only the buttons the program
-    // got): it passes again, and is noted as a live one is, so a replay judges the keys around it alike.
+    // A replayed press passed the gate when it was recorded (the recording keeps the buttons the program got): it
+    // goes to the press log as read, as a live one is, so a replay judges the keys around it alike.
     if (vcr_playing()) {
-        int fresh = buttons & ~last_buttons;
-        for (int source : { INPUT_PRESS_MOUSE_LEFT, INPUT_PRESS_MOUSE_RIGHT }) {
-            int state = source == INPUT_PRESS_MOUSE_LEFT ? MOUSE_STATE_LEFT_BUTTON_DOWN : MOUSE_STATE_RIGHT_BUTTON_DOWN;
-            if ((fresh & state) != 0) {
-                input_take_press(source, 0, vcr_play_time());
-                input_note_press(source, 0, vcr_play_time());
+        for (int source : { PRESS_MOUSE_LEFT, PRESS_MOUSE_RIGHT }) {
+            int state = source == PRESS_MOUSE_LEFT ? MOUSE_STATE_LEFT_BUTTON_DOWN : MOUSE_STATE_RIGHT_BUTTON_DOWN;
+            if ((buttons & ~last_buttons & state) != 0) {
+                press_take(press_give(source, vcr_play_time(), 0));
+            } else if ((last_buttons & ~buttons & state) != 0) {
+                press_let_go(source);
             }
         }
     }
@@ -681,7 +628,6 @@ void mouse_simulate_input(int dx, int dy, int buttons)
     last_buttons = buttons;
     // The recording above keeps the buttons as they are, so a replay holds back the same ones.
     int reported = buttons & ~held_back;
-    shown_buttons = reported;
 
     int bits = button_bits(previous, reported & MOUSE_STATE_LEFT_BUTTON_DOWN, 0x05, MOUSE_EVENT_LEFT_BUTTON_DOWN,
                            MOUSE_EVENT_LEFT_BUTTON_REPEAT, MOUSE_EVENT_LEFT_BUTTON_UP, &left_time);
@@ -707,7 +653,6 @@ void mouse_hold_back_buttons()
 {
     held_back = (last_buttons | hidden_buttons) & (MOUSE_STATE_LEFT_BUTTON_DOWN | MOUSE_STATE_RIGHT_BUTTON_DOWN);
     hidden_buttons = 0;
-    shown_buttons = 0;
     mouse_buttons = 0;
     raw_buttons = 0;
 }
@@ -821,15 +766,15 @@ void mouse_get_raw_state(int* x, int* y, int* buttons)
     if (!dxinput_get_mouse_state(&data)) {
         data.x = 0;
         data.y = 0;
-        data.buttons[0] = (mouse_buttons & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
-        data.buttons[1] = (mouse_buttons & MOUSE_EVENT_RIGHT_BUTTON_DOWN) != 0;
+        data.raw[0] = (mouse_buttons & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
+        data.raw[1] = (mouse_buttons & MOUSE_EVENT_RIGHT_BUTTON_DOWN) != 0;
     }
 
     raw_buttons = 0;
-    if (data.buttons[0] == 1) {
+    if (data.raw[0] == 1) {
         raw_buttons |= MOUSE_STATE_LEFT_BUTTON_DOWN;
     }
-    if (data.buttons[1] == 1) {
+    if (data.raw[1] == 1) {
         raw_buttons |= MOUSE_STATE_RIGHT_BUTTON_DOWN;
     }
 

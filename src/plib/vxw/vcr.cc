@@ -12,6 +12,7 @@
 #include "plib/vxw/kb.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/press.h"
 
 namespace drovane {
 
@@ -48,6 +49,13 @@ static uint32_t vcr_key_released_time[256];
 // Replaying: the tick the recorded times count from (the start record's), and the entry being replayed.
 static uint32_t vcr_play_base;
 static uint32_t vcr_play_entry_time;
+
+// The press log takes no live press while a recording is replayed.
+static void vcr_set_state(uint32_t state)
+{
+    vcr_state = state;
+    press_set_replaying((state & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING);
+}
 
 static uint32_t read_u32(const unsigned char* p)
 {
@@ -295,7 +303,7 @@ static void vcr_exit_handler()
     }
     if (state != VCR_STATE_IDLE) {
         vcr_release();
-        vcr_state = VCR_STATE_IDLE;
+        vcr_set_state(VCR_STATE_IDLE);
     }
 }
 
@@ -367,7 +375,7 @@ bool vcr_record(const char* fileName)
         vcr_key_down[key] = keys[key] != 0;
     }
     std::memset(vcr_key_release_pass, 0, sizeof(vcr_key_release_pass));
-    vcr_state = VCR_STATE_RECORDING;
+    vcr_set_state(VCR_STATE_RECORDING);
     return true;
 }
 
@@ -397,7 +405,7 @@ bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback
     vcr_notify_callback = callback;
     vcr_start_time = get_time();
     vcr_play_base = vcr_start_time;
-    vcr_state = VCR_STATE_PLAYING;
+    vcr_set_state(VCR_STATE_PLAYING);
     std::memset(&vcr_last_play_event, 0, sizeof(vcr_last_play_event));
     return true;
 }
@@ -405,7 +413,7 @@ bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback
 void vcr_stop()
 {
     if (vcr_state == VCR_STATE_RECORDING || vcr_state == VCR_STATE_PLAYING) {
-        vcr_state |= VCR_STATE_STOP_REQUESTED;
+        vcr_set_state(vcr_state | VCR_STATE_STOP_REQUESTED);
     }
     kb_reset();
 }
@@ -421,41 +429,36 @@ static void vcr_finish()
     if (state == VCR_STATE_RECORDING) {
         vcr_dump_buffer();
         vcr_release();
-        vcr_state = VCR_STATE_IDLE;
+        vcr_set_state(VCR_STATE_IDLE);
         return;
     }
     vcr_release();
     kb_set_layout(vcr_old_layout);
-    vcr_state = VCR_STATE_IDLE;
+    vcr_set_state(VCR_STATE_IDLE);
     // The callback may start another playback.
     if (vcr_notify_callback != nullptr) {
         vcr_notify_callback(vcr_terminated_condition);
     }
 }
 
-// A replayed press the player gave goes through the gate as the live one did, at the time it was given, and is a
-// press the gate weighs again at a screen's end while not read. False when the gate drops it. The recorder writes
-// a held key's repeat as a release and a press in one pass at one time, long after the key went down, and a
-// repeat is no press of the player's; a key the player lets go and presses again within one pass went down in
-// that same pass (a key repeats only after its delay), or was written a millisecond or more after its release.
-static bool vcr_replay_key_passes(int key, bool down, const VcrEntry* e)
+// A replayed press the player gave goes to the press log at the time it was given, as the live one did, and is
+// judged as it is read. Its record, or 0 for a release or a repeat: the recorder writes a held key's repeat as a
+// release and a press in one pass at one time, long after the key went down, and a repeat is no press of the
+// player's; a key the player lets go and presses again within one pass went down in that same pass (a key repeats
+// only after its delay), or was written a millisecond or more after its release.
+static uint32_t vcr_replay_key_press(int key, bool down, const VcrEntry* e)
 {
     if (!down) {
         vcr_key_released_at[key] = vcr_key_pressed_at[key] < e->counter ? e->counter : 0;
         vcr_key_released_time[key] = e->time;
-        return true;
+        return 0;
     }
     bool repeat = vcr_key_released_at[key] == e->counter && e->counter != 0 && vcr_key_released_time[key] == e->time;
     vcr_key_pressed_at[key] = e->counter;
     if (repeat || !kb_key_is_press(key)) {
-        return true;
+        return 0;
     }
-    uint32_t given = vcr_play_time();
-    if (!input_take_press(key, 0, given)) {
-        return false;
-    }
-    kb_mark_next_press(key, given);
-    return true;
+    return press_give(key, vcr_play_time(), 0);
 }
 
 uint32_t vcr_play_time()
@@ -488,11 +491,11 @@ static void vcr_pace()
 
 static void vcr_replay_start(const VcrEntry* e)
 {
-    vcr_state = VCR_STATE_IDLE;
+    vcr_set_state(VCR_STATE_IDLE);
     vcr_old_layout = kb_get_layout();
     kb_set_layout(e->initial.keyboardLayout);
     vcr_wait_for_buttons_up();
-    vcr_state = VCR_STATE_PLAYING;
+    vcr_set_state(VCR_STATE_PLAYING);
     mouse_hide();
     mouse_set_position(e->initial.mouseX, e->initial.mouseY);
     mouse_show();
@@ -551,9 +554,8 @@ int vcr_update()
             data.key = e->keyboardEvent.key;
             data.down = vcr_key_down[data.key] ? 0 : 1;
             vcr_key_down[data.key] = data.down == 1;
-            if (vcr_replay_key_passes(data.key, data.down == 1, e)) {
-                kb_simulate_key(&data);
-            }
+            data.press = vcr_replay_key_press(data.key, data.down == 1, e);
+            kb_simulate_key(&data);
             break;
         }
         case VCR_ENTRY_TYPE_MOUSE_EVENT:

@@ -1,0 +1,74 @@
+// Every press the player gives (a key that gives a code, a mouse button, a tap) as one record from the platform's
+// event to the screen that reads it, kept in the order given, and the gate that judges each record once.
+//
+// The platform layer gives records (press_give, press_let_go); the keyboard, the mouse and the recorder read them.
+// A screen that ends on a press keeps that press and its one quick repeat: at the hand-over (press_hand_over) the
+// latest record a screen read becomes the ending press, and the first record given after it, if it is that press's
+// repeat (the same key or button within the double-click time, or the platform's next click of its run), is
+// dropped. Any other press given after the ending press closes the window. Records are judged in the order given:
+// when a reader takes one (with every record given before it), or at the hand-over for all records not read then.
+#pragma once
+
+#include <cstdint>
+
+namespace drovane {
+
+// Sources: a key number (0 to 255), or a mouse button.
+constexpr int PRESS_MOUSE_LEFT = 512;
+constexpr int PRESS_MOUSE_RIGHT = 513;
+
+// Empties the log and forgets the ending press. double_click_time is the platform's, asked when a press is judged.
+void press_reset(uint32_t (*double_click_time)());
+
+// When a live press counts as given: the platform's stamp, or now for a press it did not stamp or stamped by
+// another clock.
+uint32_t press_time(uint32_t stamp);
+
+// A press as the platform (or a replay) hands it over: a record after every one given before. Its id, or 0 when
+// the log is full and the press is lost, as a full key buffer loses a key.
+uint32_t press_give(int source, uint32_t time, int clicks);
+// The source's release goes with its latest press not let go yet; a press the gate dropped is silent until it.
+void press_let_go(int source);
+// When the record was given; 0 for none.
+uint32_t press_given_at(uint32_t id);
+
+// A reader takes the record: it is judged now unless it was (every record given before it first), and, let
+// through, becomes the latest press a screen read. False when the gate drops it, or for a record not in the log.
+bool press_take(uint32_t id);
+// A record nobody will read (its key was cleared): it leaves the log unjudged.
+void press_forget(uint32_t id);
+
+// One read of a mouse button. A press is shown down in one read and its release in a later one, however quickly
+// it was let go, so a press and its release taken in together are one click, and a button let go and given again
+// is let go in this read and pressed in the next. Outside a screen's reads (press_screen_reads) a read shows the
+// release of the press it shows down but takes no new press: what the player gives then is for the screen's
+// next read, or, after a hand-over, for the next screen.
+struct ButtonRead {
+    bool down;
+    bool pressed;  // a press let through, shown for the first time
+    bool released;
+    uint8_t clicks; // the platform's count of quick clicks of that press, 0 unknown
+    uint32_t time;  // when that press was given
+};
+ButtonRead press_read_button(int source);
+// A button the platform holds down without having handed its press over (the window came back with it down) is
+// pressed now; one it shows up is let go.
+void press_match_button(int source, bool down);
+// Whether a button press waits for a screen's read.
+bool press_button_waiting();
+// Whether the source's latest press was dropped at the gate and is not let go: its repeats stay silent.
+bool press_silent(int source);
+
+// The reads between on and off are a screen's (depth counted).
+void press_screen_reads(bool on);
+
+// A screen's end: the latest record a screen read becomes the ending press (with none read since the last
+// hand-over the ending press stays); the records not read are judged, in the order given, as the next screen's;
+// a button shown down is silent until let go.
+void press_hand_over();
+
+// While a recording is replayed the live mouse and keys give no records; the recorder says so.
+void press_set_replaying(bool on);
+bool press_replaying();
+
+} // namespace drovane
