@@ -7,13 +7,17 @@
 #include <string>
 
 #include "game/base/game_time.h"
+#include "game/rules/actions.h"
 #include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
+#include "game/shell/game.h"
+#include "game/shell/intface.h"
 #include "game/world/anim.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
+#include "game/world/tile.h"
 #include "support/inventory_screen.h"
 #include "support/input_script.h"
 #include "support/light_rebuild.h"
@@ -38,6 +42,15 @@ protected:
             return nullptr;
         }
         return flare;
+    }
+
+    // The game loop's frames until every sequence has run its course.
+    void settle()
+    {
+        for (int pass = 0; pass < 2000; pass++) {
+            driver.advance(20);
+            get_input();
+        }
     }
 
     // Wielded in the hand the bar has not active, so no take-out sequence is left behind.
@@ -182,6 +195,81 @@ TEST_F(FlareLight, AFlareStruckInTheHandLightsItsHolder)
     EXPECT_EQ(inven_unwield(obj_dude, 0), 0);
     EXPECT_EQ(obj_dude->lightDistance, kPlayerLight);
     EXPECT_EQ(light_drift(), "");
+}
+
+// Dropped lit, picked up off the floor with the pointer's sequence and dragged onto a hand on the inventory
+// screen, the flare lights its bearer once the screen has closed, and after each of the bar's hand swaps (its
+// art change sequence) that make that hand the active one or the other; dragged back into the list, the
+// player has his own light again.
+TEST_F(FlareLight, ALitFlareFromTheFloorLightsTheHandThroughTheBarsSwaps)
+{
+    struct Case {
+        const char* what;
+        bool active_hand;
+        int swaps;
+    } cases[] = {
+        {"onto the active hand", true, 0},
+        {"onto the other hand, then made the active one", false, 1},
+        {"onto the active hand, swapped away and back", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty(obj_dude);
+        ASSERT_EQ(obj_set_light(obj_dude, kPlayerLight, kFullLight, nullptr), 0);
+        Object* flare = struck(obj_dude);
+        ASSERT_NE(flare, nullptr);
+
+        // Dropped at the feet from the list with the screen's action menu.
+        int entries = proto_action_can_use(flare->pid) || proto_action_can_use_on(flare->pid) ? 2 : 1;
+        run([&](InputScript& s) {
+            toggle_hand(s);
+            menu(s, kRowX, row_y(0), entries);
+            s.code(27);
+        });
+        ASSERT_EQ(flare->owner, nullptr);
+        ASSERT_EQ(flare->tile, obj_dude->tile);
+
+        // A step away, then the pointer's pick-up: the walk back, the reach and the take.
+        int beside = tile_num_in_direction(flare->tile, 1, 1);
+        ASSERT_EQ(register_begin(ANIMATION_REQUEST_RESERVED), 0);
+        ASSERT_EQ(register_object_move_to_tile(obj_dude, beside, obj_dude->elevation, -1, 0), 0);
+        ASSERT_EQ(register_end(), 0);
+        settle();
+        ASSERT_EQ(obj_dude->tile, beside);
+        ASSERT_EQ(action_get_an_object(obj_dude, flare), 0);
+        settle();
+        ASSERT_EQ(flare->owner, obj_dude);
+        EXPECT_EQ(obj_dude->lightDistance, kPlayerLight) << "carried in the list";
+
+        bool right = (intface_is_item_right_hand() != 0) == c.active_hand;
+        int hand_x = right ? kRightX : kLeftX;
+        run([&](InputScript& s) {
+            drag(s, kRowX, row_y(0), hand_x, kHandY);
+            s.code(27);
+        });
+        ASSERT_EQ(right ? inven_right_hand(obj_dude) : inven_left_hand(obj_dude), flare);
+        EXPECT_GE(obj_dude->lightDistance, flare->lightDistance) << "the screen closed";
+        for (int swap = 0; swap < c.swaps; swap++) {
+            SCOPED_TRACE(testing::Message() << "swap " << swap + 1);
+            game_handle_input('b', false);
+            settle();
+            EXPECT_GE(obj_dude->lightDistance, flare->lightDistance);
+        }
+        Object* active = nullptr;
+        ASSERT_EQ(intface_get_current_item(&active), 0);
+        EXPECT_EQ(active, flare) << "in the active hand";
+        EXPECT_GE(obj_dude->lightIntensity, flare->lightIntensity);
+        EXPECT_EQ(light_drift(), "");
+
+        run([&](InputScript& s) {
+            drag(s, hand_x, kHandY, kRowX, row_y(0));
+            s.code(27);
+        });
+        EXPECT_EQ(flare->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND), 0u);
+        EXPECT_EQ(obj_dude->lightDistance, kPlayerLight) << "out of the hand";
+        EXPECT_EQ(obj_dude->lightIntensity, kFullLight);
+        EXPECT_EQ(light_drift(), "");
+    }
 }
 
 } // namespace

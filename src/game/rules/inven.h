@@ -42,5 +42,9 @@ int inven_unwield(Object* critter, int right_hand);
 // intensity, another critter its prototype's). Non-critters are left alone.
 void inven_flare_in_hand(Object* critter, Object* flare);
 void inven_flare_out_of_hand(Object* critter);
+// How far the critter shines as its hands stand: its own light's radius, or the radius of the farthest-reaching
+// lit flare marked for a hand where that is larger. A sequence that sets the critter's light radius anew
+// (the interface bar's art change) sets it to this.
+int inven_light_distance(Object* critter);
 
 } // namespace drovane

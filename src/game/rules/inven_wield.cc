@@ -37,16 +37,30 @@ void set_light(Object* critter, int distance, int intensity)
     }
 }
 
+// The critter's own light: the player's, or another critter's prototype's; false when it has none to read.
+bool own_light(Object* critter, int* distance, int* intensity)
+{
+    if (critter == obj_dude) {
+        *distance = PLAYER_LIGHT_DISTANCE;
+        *intensity = PLAYER_LIGHT_INTENSITY;
+        return true;
+    }
+    Proto* proto;
+    if (proto_ptr(critter->pid, &proto) != 0) {
+        return false;
+    }
+    *distance = proto->critter.lightDistance;
+    *intensity = proto->critter.lightIntensity;
+    return true;
+}
+
 // The critter's own light again once a lit flare leaves its hand.
 void restore_light(Object* critter)
 {
-    if (critter == obj_dude) {
-        set_light(critter, PLAYER_LIGHT_DISTANCE, PLAYER_LIGHT_INTENSITY);
-        return;
-    }
-    Proto* proto;
-    if (proto_ptr(critter->pid, &proto) == 0) {
-        set_light(critter, proto->critter.lightDistance, proto->critter.lightIntensity);
+    int distance;
+    int intensity;
+    if (own_light(critter, &distance, &intensity)) {
+        set_light(critter, distance, intensity);
     }
 }
 
@@ -55,12 +69,16 @@ bool is_critter(Object* object)
     return object != nullptr && pid_type(object->pid) == OBJ_TYPE_CRITTER;
 }
 
+bool is_held_lit_flare(const Object* item)
+{
+    return item->pid == PID_FLARE_LIT && (item->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND)) != 0;
+}
+
 // A lit flare still marked for a hand in the critter's own list.
 bool holds_lit_flare(Object* critter)
 {
     for (int i = 0; i < critter->inventory.length; i++) {
-        Object* item = critter->inventory.items[i].item;
-        if (item->pid == PID_FLARE_LIT && (item->flags & (OBJECT_IN_LEFT_HAND | OBJECT_IN_RIGHT_HAND)) != 0) {
+        if (is_held_lit_flare(critter->inventory.items[i].item)) {
             return true;
         }
     }
@@ -172,6 +190,25 @@ void inven_flare_out_of_hand(Object* critter)
     if (is_critter(critter) && !holds_lit_flare(critter)) {
         restore_light(critter);
     }
+}
+
+int inven_light_distance(Object* critter)
+{
+    if (critter == nullptr) {
+        return 0;
+    }
+    int distance = critter->lightDistance;
+    int intensity = critter->lightIntensity;
+    if (is_critter(critter)) {
+        own_light(critter, &distance, &intensity);
+    }
+    for (int i = 0; i < critter->inventory.length; i++) {
+        Object* item = critter->inventory.items[i].item;
+        if (is_held_lit_flare(item)) {
+            distance = std::max(distance, item->lightDistance);
+        }
+    }
+    return distance;
 }
 
 } // namespace drovane

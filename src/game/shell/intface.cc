@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/rules/combat.h"
+#include "game/rules/inven.h"
 #include "game/rules/item.h"
 #include "game/rules/object_behaviour.h"
 #include "game/shell/game_main.h"
@@ -374,7 +375,9 @@ void intface_change_fid_animate(int current_code, int new_code)
     intface_fid_is_changing = true;
     register_clear(obj_dude);
     register_begin(2);
-    register_object_light(obj_dude, 4, 0);
+    // The player's own light, unless a lit flare in either hand shines further: which hand is active changes
+    // what he holds ready, not what he holds.
+    register_object_light(obj_dude, inven_light_distance(obj_dude), 0);
     if (current_code != 0) {
         const char* sfx = gsnd_build_character_sfx_name(obj_dude, 39, 0);
         register_object_play_sfx(obj_dude, sfx, 0);
