@@ -1,9 +1,11 @@
 // Bitmap font loading: the byte parser and the file loader each give exactly the font a separate reading of
 // the bytes finds here (header, glyph table, pixel data), refuse exactly the files it refuses, and every glyph
-// draws inside the cells its own measures promise.
+// draws inside the cells its own measures promise. Whole texts, proportional and in fixed-width cells, with
+// shadow and underline, are drawn where this reading lays them out.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "plib/color/color.h"
@@ -27,6 +29,7 @@ constexpr unsigned char kPaper = 200;
 
 struct Font {
     bool ok = false;
+    int64_t cut = 0; // the first ignored header word: how far short of its whole advance a text is limited
     int64_t count = 0;
     int64_t height = 0;
     int64_t spacing = 0;
@@ -56,6 +59,7 @@ Font read_font(const uint8_t* data, size_t size)
     const int64_t count = le32(data);
     const int64_t height = le32(data + 4);
     const int64_t spacing = le32(data + 8);
+    f.cut = static_cast<uint32_t>(le32(data + 12));
     if (count < 1 || count > kMaxGlyphs || height < 0 || height > kMaxGlyphSize || spacing < 0 ||
         spacing > kMaxGlyphSize) {
         return f;
@@ -123,13 +127,98 @@ void check_parsed(const Font& expected, int rc, const TextFont& parsed)
     }
 }
 
+int64_t widest_glyph(const Font& f)
+{
+    int64_t widest = 0;
+    for (int64_t w : f.widths) {
+        widest = w > widest ? w : widest;
+    }
+    return widest;
+}
+
+struct Placed {
+    int64_t code;
+    int64_t at;
+};
+
+// Where each character of text goes within limit: proportionally a glyph starts where the one before it ended
+// with the spacing; in fixed width every drawn character takes a cell of the widest glyph and the spacing, the
+// glyph centred in the cell less its spacing (rounded left). Codes without a glyph take no room. The advance
+// drawn is left in *end.
+std::vector<Placed> lay_out(const Font& f, const std::vector<int>& text, int64_t limit, bool mono, int64_t* end)
+{
+    const int64_t cell = widest_glyph(f) + f.spacing;
+    std::vector<Placed> placed;
+    int64_t x = 0;
+    for (int c : text) {
+        if (c >= f.count) {
+            continue;
+        }
+        const int64_t w = f.widths[static_cast<size_t>(c)];
+        const int64_t next = x + (mono ? cell : w + f.spacing);
+        if (next > limit) {
+            break;
+        }
+        placed.push_back({c, mono ? x + (cell - f.spacing - w) / 2 : x});
+        x = next;
+    }
+    *end = x;
+    return placed;
+}
+
+void paint(const Font& f, const std::vector<Placed>& placed, int64_t dx, int64_t dy, int64_t pitch,
+           unsigned char color, std::vector<unsigned char>& out)
+{
+    for (const Placed& p : placed) {
+        const int64_t w = f.widths[static_cast<size_t>(p.code)];
+        const uint8_t* bits = f.pixels.data() + f.offsets[static_cast<size_t>(p.code)];
+        for (int64_t y = 0; y < f.height; y++) {
+            for (int64_t x = 0; x < w; x++) {
+                if ((bits[y * row_bytes(w) + x / 8] & (0x80 >> (x % 8))) != 0) {
+                    out[static_cast<size_t>((y + dy) * pitch + p.at + x + dx)] = color;
+                }
+            }
+        }
+    }
+}
+
+// Draws text (codes 1 to 255) within limit and compares every pixel with this reading's layout. The canvas is
+// exactly the text's rows and limit, with a row and a column more for the shadow, so a pixel put outside it is
+// caught too. Canvases larger than most are skipped.
+void check_text(const Font& f, const std::vector<int>& text, int64_t limit, int flags, int64_t most)
+{
+    const int64_t pitch = limit + 1;
+    if (pitch * (f.height + 1) > most) {
+        return;
+    }
+    const bool mono = (flags & TEXT_MONO) != 0;
+    int64_t end = 0;
+    const std::vector<Placed> placed = lay_out(f, text, limit, mono, &end);
+    std::vector<unsigned char> wanted(static_cast<size_t>(pitch * (f.height + 1)), kPaper);
+    // The shadow keeps the text's cells and has no underline of its own; the text is drawn over it.
+    if ((flags & TEXT_SHADOW) != 0) {
+        paint(f, placed, 1, 1, pitch, colorTable[0], wanted);
+    }
+    paint(f, placed, 0, 0, pitch, kInk, wanted);
+    if ((flags & TEXT_UNDERLINE) != 0 && end > 0 && f.height > 0) {
+        std::memset(wanted.data() + (f.height - 1) * pitch, kInk, static_cast<size_t>(end));
+    }
+
+    std::vector<unsigned char> drawn(wanted.size(), kPaper);
+    std::string s;
+    for (int c : text) {
+        s.push_back(static_cast<char>(c));
+    }
+    text_to_buf(drawn.data(), s.c_str(), static_cast<int>(limit), static_cast<int>(pitch), kInk | flags);
+    if (drawn != wanted) {
+        __builtin_trap();
+    }
+}
+
 // The loaded font seen through its measures and through drawing each glyph alone.
 void check_loaded(const Font& expected)
 {
-    int64_t widest = 0;
-    for (int64_t w : expected.widths) {
-        widest = w > widest ? w : widest;
-    }
+    const int64_t widest = widest_glyph(expected);
     if (text_curr() != 0 || text_height() != expected.height || text_spacing() != expected.spacing ||
         text_max() != widest + expected.spacing) {
         __builtin_trap();
@@ -163,6 +252,22 @@ void check_loaded(const Font& expected)
         if (drawn != wanted) {
             __builtin_trap();
         }
+        // Alone in its fixed-width cell, which is all the room it is given.
+        check_text(expected, {c}, widest + expected.spacing, TEXT_MONO, 1 << 16);
+    }
+}
+
+// Every code from 1 to 255 as one text, limited short of its whole advance by the cut.
+void check_texts(const Font& f)
+{
+    std::vector<int> text;
+    for (int c = 1; c < 256; c++) {
+        text.push_back(c);
+    }
+    for (const int flags : {0, TEXT_SHADOW | TEXT_UNDERLINE, TEXT_MONO, TEXT_MONO | TEXT_SHADOW | TEXT_UNDERLINE}) {
+        int64_t whole = 0;
+        lay_out(f, text, INT32_MAX, (flags & TEXT_MONO) != 0, &whole);
+        check_text(f, text, whole - f.cut % (whole + 1), flags, 1 << 20);
     }
 }
 
@@ -196,17 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     check_loaded(expected);
-
-    // One cell per character, with a row and a column to spare for the shadow.
-    const int cell = text_max();
-    const int pitch = cell + 1;
-    std::vector<unsigned char> buf(static_cast<size_t>(pitch) * static_cast<size_t>(text_height() + 1));
-    char s[2] = {0, 0};
-    for (int c = 1; c < 256; c++) {
-        s[0] = static_cast<char>(c);
-        text_to_buf(buf.data(), s, cell, pitch, 7 | TEXT_SHADOW | TEXT_UNDERLINE);
-        text_to_buf(buf.data(), s, cell, pitch, 7 | TEXT_MONO | TEXT_SHADOW);
-    }
+    check_texts(expected);
     VXW_text_exit();
     return 0;
 }

@@ -205,6 +205,39 @@ TEST_F(TextTest, DrawsGlyphsWithColourShadowUnderlineAndFixedWidth)
     }
 }
 
+// Fixed-width cells of a font whose spacing (2) is wide enough to move a glyph: the cell is the widest glyph (7)
+// and the spacing, and each glyph is centred in the cell less the spacing, an odd pixel left over going right.
+TEST_F(TextTest, FixedWidthCentresEachGlyphInItsCellLessTheSpacing)
+{
+    FontArt art;
+    art.height = 2;
+    art.spacing = 2;
+    art.glyphs.resize(128);
+    art.glyphs['W'] = GlyphArt{7, {"#.....#", ".#...#."}};
+    art.glyphs['i'] = GlyphArt{1, {"#", "#"}};
+    art.glyphs['n'] = GlyphArt{2, {"##", "#."}};
+    art.glyphs['m'] = GlyphArt{4, {"#..#", ".##."}};
+    write_font(0, test::font_file(art));
+    ASSERT_EQ(VXW_text_init(), 0);
+    ASSERT_EQ(text_max(), 9);
+    const int shadow = TEXT_SHADOW, under = TEXT_UNDERLINE, mono = TEXT_MONO;
+    // Cells start at 0, 9, 18 and 27: i 3 in, n 2, W 0, m 1.
+    const DrawCase cases[] = {
+        {"each glyph at its place in its cell", "inWm", 36, 5 | mono,
+         {"...5.......55.....5.....5...5..5.....", "...5.......5.......5...5.....55......",
+          "....................................."}},
+        {"the limit counts whole cells, the underline their advance", "inWi", 35, 5 | mono | under,
+         {"...5.......55.....5.....5...........", "555555555555555555555555555.........",
+          "...................................."}},
+        {"the shadow keeps the cells", "ni", 18, 5 | mono | shadow,
+         {"..55........5......", "..5EE.......5E.....", "...E.........E....."}},
+    };
+    for (const DrawCase& c : cases) {
+        const int w = static_cast<int>(c.expected[0].size());
+        EXPECT_EQ(draw(c.text, c.limit, c.flags, w, static_cast<int>(c.expected.size())), c.expected) << c.name;
+    }
+}
+
 TEST_F(TextTest, PaddingBitsPastTheGlyphWidthAreNotInk)
 {
     // Glyph 1 is 3 pixels wide over a byte of all ones; glyph 2 is 10 wide over two such bytes.

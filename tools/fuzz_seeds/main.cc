@@ -35,6 +35,7 @@
 #include "support/automap_writer.h"
 #include "support/bytes.h"
 #include "support/config_writer.h"
+#include "support/font_writer.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
 #include "support/object_world.h"
@@ -1408,6 +1409,17 @@ std::vector<Seed> seeds()
         std::snprintf(name, sizeof(name), "save_slot_fuzz/map_copy_%05u.dat", static_cast<unsigned>(k));
         out.push_back({name, ones_at(1, k)});
     }
+    // A text font whose spacing (3) moves its glyphs within their fixed-width cells: widths of both parities below
+    // the widest (10, two bytes a row), ink at every glyph's edges, and an empty glyph.
+    FontArt spaced;
+    spaced.height = 3;
+    spaced.spacing = 3;
+    spaced.glyphs.resize(6);
+    spaced.glyphs[1] = {1, {"#", ".", "#"}};
+    spaced.glyphs[2] = {2, {"#.", ".#", "##"}};
+    spaced.glyphs[3] = {5, {"#...#", ".#.#.", "..#.."}};
+    spaced.glyphs[4] = {10, {"#........#", ".#......#.", "##########"}};
+    out.push_back({"font_load_fuzz/mono_spaced", font_file(spaced)});
     // An interface font whose glyphs hold every coverage level, those above the top one included, glyphs shorter
     // than the font, and a space drawn with a glyph of its own.
     AafFont levels;
