@@ -17,12 +17,15 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
+#include "game/shell/gmouse_local.h"
 #include "game/shell/options.h"
 #include "game/shell/text_object.h"
+#include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
+#include "int/sound.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
@@ -271,6 +274,62 @@ TEST_F(Options, SavedGameSectionRoundTripsAndABadOneGivesTheDefaults)
     EXPECT_EQ(preferences.text_delay, 3.5);
     EXPECT_EQ(preferences.gamma_value, 1.0);
     EXPECT_EQ(preferences.mouse_sens, 2.5);
+}
+
+// Each value of a loaded section reaches the part of the game that uses it, none in another's place: every
+// value differs from the others of its kind and from its default.
+TEST_F(Options, EachLoadedPreferenceReachesTheGameInItsOwnPlace)
+{
+    struct Row {
+        const char* name;
+        int32_t value;
+    };
+    const Row rows[] = {{"game_difficulty", 2}, {"combat_difficulty", 0}, {"violence_level", 1},
+        {"target_highlight", 0}, {"running_burning_guy", 0}, {"combat_messages", 0}, {"combat_taunts", 0},
+        {"language_filter", 1}, {"running", 1}, {"subtitles", 1}, {"item_highlight", 0}, {"combat_speed", 37},
+        {"player_speedup", 1}};
+    const Row volumes[] = {{"master_volume", 1000}, {"music_volume", 2000}, {"sndfx_volume", 3000},
+        {"speech_volume", 4000}};
+    const float delay = 4.5f;
+    const float gamma = 1.125f;
+    const float mouse = 1.5f;
+    EXPECT_EQ(round_trip([&](DB_FILE* out) {
+        for (const Row& row : rows) {
+            db_fwriteInt32(out, row.value);
+        }
+        db_fwriteFloat(out, delay);
+        for (const Row& row : volumes) {
+            db_fwriteInt32(out, row.value);
+        }
+        db_fwriteFloat(out, gamma);
+        db_fwriteFloat(out, mouse);
+    }), 0);
+
+    EXPECT_EQ(soundGetMasterVolume(), 1000);
+    EXPECT_EQ(gsound_get_master_volume(), 1000);
+    EXPECT_EQ(gsound_background_volume_get(), 2000);
+    EXPECT_EQ(gsound_get_sfx_volume(), 3000);
+    EXPECT_EQ(gsound_speech_volume_get(), 4000);
+    // The rules, the animations and the interface read the rest from the configuration.
+    for (const Row& row : rows) {
+        int value = -1;
+        EXPECT_TRUE(config_get_value(&game_config, "preferences", row.name, &value)) << row.name;
+        EXPECT_EQ(value, row.value) << row.name;
+    }
+    for (const Row& row : volumes) {
+        int value = -1;
+        EXPECT_TRUE(config_get_value(&game_config, "sound", row.name, &value)) << row.name;
+        EXPECT_EQ(value, row.value) << row.name;
+    }
+    double line = 0.0;
+    EXPECT_TRUE(config_get_double(&game_config, "preferences", "text_line_delay", &line));
+    EXPECT_DOUBLE_EQ(line, 1.4);
+    EXPECT_EQ(text_object_get_base_delay(), 4);
+    EXPECT_EQ(text_object_get_line_delay(), 1);
+    EXPECT_EQ(colorGetGamma(), gamma);
+    EXPECT_EQ(mouse_get_sensitivity(), mouse);
+    // The pointer's highlight follows the loaded switch, not the one configured before the load.
+    EXPECT_FALSE(gmouse_3d_item_highlight);
 }
 
 TEST_F(Options, MenuClosesOnEscapeAndAConfirmedQuit)

@@ -190,6 +190,10 @@ void add_save_section_seeds(std::vector<Seed>& out)
     preferences.gamma_value = -std::numeric_limits<double>::infinity();
     preferences.mouse_sens = std::numeric_limits<double>::infinity();
     out.push_back({"save_sections_fuzz/options_infinite.dat", written_section(7, save_options)});
+    // Every value its own and off its default, the four volumes among them: one handed on in another's place
+    // shows at once.
+    preferences = {0, 2, 1, 0, 0, 0, 0, 1, 1, 1, 0, 37, 2.5, 1111, 9999, 17777, 25555, 1.1, 1.25, 1};
+    out.push_back({"save_sections_fuzz/options_each_its_own.dat", written_section(7, save_options)});
     editor_reset();
     out.push_back({"save_sections_fuzz/editor.dat", written_section(8, editor_save)});
     init_world_map();
