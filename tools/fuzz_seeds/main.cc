@@ -1396,6 +1396,25 @@ std::vector<Seed> seeds()
     // keeps first and brings back.
     out.push_back({"save_slot_fuzz/kept_cut.dat", {0x81, 2, 0, 0, 0x7F, 0x40, 0}});
     out.push_back({"save_slot_fuzz/kept_no_automap.dat", {0x83, 0, 0, 0, 0, 0, 0}});
+    // Values no reader refuses written into the header of "SAVE.DAT" (file 2): the slot must load as saved with
+    // them. The game time at 0 and at the clock's end (from the main menu and over the running map); another
+    // name, description, real and game dates, elevation, map number and picture.
+    auto header_at = [](uint8_t kind, uint32_t offset, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> damage{kind, 2, static_cast<uint8_t>(offset >> 24), static_cast<uint8_t>(offset >> 16),
+            static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset), static_cast<uint8_t>(bytes.size())};
+        damage.insert(damage.end(), bytes.begin(), bytes.end());
+        return damage;
+    };
+    out.push_back({"save_slot_fuzz/time_zero.dat", header_at(0, 107, {0, 0, 0, 0})});
+    out.push_back({"save_slot_fuzz/kept_time_zero.dat", header_at(0x80, 107, {0, 0, 0, 0})});
+    out.push_back({"save_slot_fuzz/time_end.dat", header_at(0, 107, {0x7F, 0xFF, 0xFF, 0xFF})});
+    std::vector<uint8_t> fields = header_at(0, 29, {'A', 'd', 'a', 0});
+    for (const std::vector<uint8_t>& more : {header_at(0, 61, {'n', 'o', 'o', 'n', '!'}),
+             header_at(0, 91, std::vector<uint8_t>(16, 0xFF)), header_at(0, 111, {0, 2}),
+             header_at(0, 113, {0x12, 0x34}), header_at(0, 5131, {1, 2, 3})}) {
+        fields.insert(fields.end(), more.begin(), more.end());
+    }
+    out.push_back({"save_slot_fuzz/header_fields.dat", fields});
     // Four bytes of ones at points spread over the sections behind the header of "SAVE.DAT" (file 2), and over
     // the map copy (file 1): damages that the header check passes and the sections' own readers must refuse.
     auto ones_at = [](uint8_t file, uint32_t offset) {
