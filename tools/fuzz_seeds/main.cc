@@ -1415,6 +1415,12 @@ std::vector<Seed> seeds()
         fields.insert(fields.end(), more.begin(), more.end());
     }
     out.push_back({"save_slot_fuzz/header_fields.dat", fields});
+    // The name's edges: none, and all 32 characters with no terminator (a description of 30 without one too).
+    out.push_back({"save_slot_fuzz/name_empty.dat", header_at(0, 29, {0})});
+    std::vector<uint8_t> full = header_at(0, 29, std::vector<uint8_t>(32, 'N'));
+    std::vector<uint8_t> description = header_at(0, 61, std::vector<uint8_t>(30, 'D'));
+    full.insert(full.end(), description.begin(), description.end());
+    out.push_back({"save_slot_fuzz/name_full.dat", full});
     // Four bytes of ones at points spread over the sections behind the header of "SAVE.DAT" (file 2), and over
     // the map copy (file 1): damages that the header check passes and the sections' own readers must refuse.
     auto ones_at = [](uint8_t file, uint32_t offset) {
