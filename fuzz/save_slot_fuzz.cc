@@ -20,11 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "game/rules/critter.h"
-#include "game/base/game_time.h"
-
-#include "game/shell/game.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_time.h"
+#include "game/rules/critter.h"
+#include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
 #include "game/shell/options.h"
