@@ -1,11 +1,13 @@
 // The sections of a saved game that no other target reads, each on its own bytes: the first byte picks the
 // section, the rest is its data, read into the sample game started once. The target reads the same bytes on its
 // own: the loader must take them exactly when they are whole and hold, and once it has, the game must hold the
-// values they carry. A section read whole is written back, and that copy must read again and write the same
-// bytes: a loader may not take in what its writer cannot store. After each input the section, the statistics
-// and the critters' combat numbers go back to the start's. The map list reads its copies from a slot directory
-// the start wrote (the start map's copy and a fresh automap database) and writes them into a second one; its
-// copy is read from there and written into a third.
+// values they carry, both where the reader stores them and where it hands them on, each value in its own place
+// (the preferences to the mixer, the sound layer, the configuration the game reads them from, the floating texts,
+// the pointer and the screen's gamma; the interface bar's state to its window). A section read whole is written
+// back, and that copy must read again and write the same bytes: a loader may not take in what its writer cannot
+// store. After each input the section, the statistics and the critters' combat numbers go back to the start's.
+// The map list reads its copies from a slot directory the start wrote (the start map's copy and a fresh automap
+// database) and writes them into a second one; its copy is read from there and written into a third.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,19 +38,25 @@
 #include "game/screens/wristal.h"
 #include "game/shell/game.h"
 #include "game/shell/intface.h"
+#include "game/shell/gconfig.h"
+#include "game/shell/gmouse_local.h"
 #include "game/shell/intface_local.h"
 #include "game/shell/loadsave_local.h"
 #include "game/shell/options.h"
+#include "game/shell/text_object.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
 #include "game/world/map.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
+#include "int/sound.h"
 #include "platform.h"
+#include "plib/color/color.h"
 #include "plib/db/db.h"
 #include "plib/db/db_reader.h"
 #include "plib/db/fname.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/win.h"
 #include "support/automap_writer.h"
 #include "support/bytes.h"
@@ -173,6 +181,8 @@ const std::array<StatLimits, 35> statLimits = stat_base_limits();
 static_assert(SAVEABLE_STAT_COUNT == 35);
 // The preferences a section that cannot be read leaves.
 PreferenceValues defaults;
+// The pointer's speed before a load.
+double mouse_before = 0.0;
 
 // The critters a combat is taken up among (those shown on the map's elevation) with their combat numbers before a
 // load renumbers them.
@@ -425,9 +435,52 @@ void check_state(size_t which, const uint8_t* data, size_t size)
         auto kept_real = [&](size_t at, double low, double high, double fallback) {
             return std::isnan(real(at)) ? fallback : std::clamp(real(at), low, high);
         };
-        check(p.text_delay == kept_real(13, 1.0, 6.0, defaults.text_delay));
-        check(p.gamma_value == kept_real(18, GAMMA_MIN, GAMMA_MAX, defaults.gamma_value));
-        check(p.mouse_sens == kept_real(19, 1.0, 2.5, defaults.mouse_sens));
+        const double delay = kept_real(13, 1.0, 6.0, defaults.text_delay);
+        const double gamma = kept_real(18, GAMMA_MIN, GAMMA_MAX, defaults.gamma_value);
+        const double mouse = kept_real(19, 1.0, 2.5, defaults.mouse_sens);
+        check(p.text_delay == delay && p.gamma_value == gamma && p.mouse_sens == mouse);
+
+        // What the rest of the game is handed: the mixer and the sound layer's volumes, each from its own
+        // word; the configuration the rules, the animations and the interface read the preferences from; the
+        // floating texts' times, the pointer's speed and the screen's gamma.
+        int32_t master = kept(w[14], 0, 32767);
+        check(soundGetMasterVolume() == master && gsound_get_master_volume() == master);
+        check(gsound_background_volume_get() == kept(w[15], 0, 32767));
+        check(gsound_get_sfx_volume() == kept(w[16], 0, 32767));
+        check(gsound_speech_volume_get() == kept(w[17], 0, 32767));
+        const char* names[] = {"game_difficulty", "combat_difficulty", "violence_level", "target_highlight",
+            "running_burning_guy", "combat_messages", "combat_taunts", "language_filter", "running", "subtitles",
+            "item_highlight", "combat_speed", "player_speedup"};
+        auto configured = [](const char* section, const char* key) {
+            int value = INT32_MIN;
+            check(config_get_value(&game_config, section, key, &value));
+            return value;
+        };
+        for (size_t i = 0; i < 13; i++) {
+            check(configured("preferences", names[i]) == kept(w[i], 0, highs[i]));
+        }
+        const char* volume_names[] = {"master_volume", "music_volume", "sndfx_volume", "speech_volume"};
+        for (size_t i = 0; i < 4; i++) {
+            check(configured("sound", volume_names[i]) == kept(w[14 + i], 0, 32767));
+        }
+        // Stored as text to six places.
+        auto configured_real = [](const char* key, double want) {
+            double value = NAN;
+            check(config_get_double(&game_config, "preferences", key, &value));
+            check(std::fabs(value - want) <= 1e-6);
+        };
+        // A line of a floating text stays 0.4 s for each second of the delay past the first.
+        const double line = (delay - 1.0) * 0.2 * 2.0;
+        configured_real("text_base_delay", delay);
+        configured_real("text_line_delay", line);
+        configured_real("brightness", gamma);
+        configured_real("mouse_sensitivity", mouse);
+        check(text_object_get_base_delay() == static_cast<int>(delay * 1000.0) / 1000);
+        check(text_object_get_line_delay() == static_cast<int>(line * 1000.0) / 1000);
+        check(gmouse_3d_item_highlight == (kept(w[10], 0, 1) == 1));
+        check(colorGetGamma() == gamma);
+        // The pointer takes a speed below 2 and keeps its own otherwise.
+        check(mouse_get_sensitivity() == (mouse < 2.0 ? mouse : mouse_before));
         break;
     }
     case 8: {
@@ -477,6 +530,9 @@ void check_state(size_t which, const uint8_t* data, size_t size)
     case 14: {
         std::vector<int32_t> v = read_words(&r, 4);
         check(intface_is_enabled() == (v[0] != 0) && intface_is_hidden() == (v[1] != 0));
+        // The bar's window is shown or hidden with it.
+        const Window* bar = VXW_find(interfaceWindow);
+        check(bar != nullptr && ((bar->flags & WIN_HIDDEN) != 0) == (v[1] != 0));
         check(intface_is_item_right_hand() == (v[2] == 1 ? 1 : 0) && endWindowOpen == (v[3] != 0));
         break;
     }
@@ -513,6 +569,7 @@ void check_state(size_t which, const uint8_t* data, size_t size)
 int load_checked(size_t which, const uint8_t* data, size_t size)
 {
     note_fighters();
+    mouse_before = mouse_get_sensitivity();
     int want = expected(which, data, size);
     int result = load_bytes(kSections[which].load, data, size);
     check(want == -1 || (result == 0) == (want == 1));

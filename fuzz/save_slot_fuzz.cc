@@ -1,7 +1,11 @@
 // Whole save slots: the sample game is saved into slot 1 once; each input is a list of damages to that slot
 // (bytes overwritten in one of its files, a file cut, grown or removed, a map copy's name changed in the list)
 // and the damaged slot is loaded. A load that fails leaves the slot untouched, and nothing is ever written
-// outside the slot, the maps folder and the slot's own scratch.
+// outside the slot, the maps folder and the slot's own scratch. A slot whose damage, as read here, touched no
+// byte a reader checks (none at all, or header fields no reader checks, or a value written inside its range:
+// the game time from 0 to the clock's end, the elevation from 0 to 2) must load, and give the game as saved
+// with the header's name and time: the world (when the time is not so late that the map ages), the player, the
+// clock and the volumes the mixer was left at.
 // Most inputs load into a game with no map, as from the main menu: nothing is kept first, and a failed load
 // leaves no object of a map behind. An input whose first byte has its top bit set loads over the sample map
 // instead, which the load keeps first and brings back whole when it fails: a save and two loads that only those
@@ -10,19 +14,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "game/shell/game.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_time.h"
+#include "game/rules/critter.h"
+#include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
+#include "game/shell/options.h"
 #include "game/sound/gsound.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/tile_refresh.h"
+#include "int/sound.h"
 #include "platform.h"
 #include "plib/vxw/win.h"
 #include "support/sample_copy.h"
@@ -41,6 +50,94 @@ bool opened = false;
 uint32_t fade_tick = 0;
 std::map<std::string, std::vector<uint8_t>> good;
 const char* const kSlot = "data/SAVEGAME/SLOT01";
+// The game as saved, and the volumes it was saved with (each its own, so that one given in another's place shows).
+std::string saved_world;
+int saved_time = 0;
+constexpr int kTicksPerHour = 36000;
+const int kVolumes[4] = {3001, 12002, 21003, 30004};
+
+// Fields of the header "SAVE.DAT" begins with, as laid out: offset and length.
+struct Field {
+    size_t at;
+    size_t size;
+};
+constexpr Field kName = {29, 32};
+constexpr Field kTime = {107, 4};
+constexpr Field kElevation = {111, 2};
+// What no reader checks: the player's name, the description, the real and the game's date, the time, the map's
+// number, the picture with the bytes after it; the time and the elevation within their ranges (below).
+constexpr Field kUnchecked[] = {{29, 32 + 30 + 10 + 6}, kTime, kElevation, {113, 2}, {131, 30051 - 131}};
+
+uint32_t be(const std::vector<uint8_t>& bytes, Field field)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < field.size; i++) {
+        value = value << 8 | bytes[field.at + i];
+    }
+    return value;
+}
+
+// What a slot whose damage no reader can see must give: the header's name and the time the clock takes from it.
+struct Untouched {
+    bool holds = false;
+    std::string name;
+    int time = 0;
+};
+
+Untouched untouched(const std::map<std::string, std::vector<uint8_t>>& files)
+{
+    Untouched result;
+    if (files.size() != good.size()) {
+        return result;
+    }
+    for (const auto& [name, bytes] : good) {
+        auto found = files.find(name);
+        if (found == files.end() || found->second.size() != bytes.size()) {
+            return result;
+        }
+        const std::vector<uint8_t>& now = found->second;
+        for (size_t i = 0; i < bytes.size(); i++) {
+            if (now[i] == bytes[i]) {
+                continue;
+            }
+            bool free = false;
+            for (const Field& field : kUnchecked) {
+                free = free || (name == "SAVE.DAT" && i >= field.at && i < field.at + field.size);
+            }
+            if (!free) {
+                return result;
+            }
+        }
+    }
+    const std::vector<uint8_t>& header = files.at("SAVE.DAT");
+    uint32_t time = be(header, kTime);
+    if (time > 0x7FFFFFFFu || be(header, kElevation) > 2) {
+        return result;
+    }
+    const char* name = reinterpret_cast<const char*>(&header[kName.at]);
+    result.name.assign(name, strnlen(name, kName.size));
+    // The clock holds a time of 0 as 1.
+    result.time = time == 0 ? 1 : static_cast<int>(time);
+    result.holds = true;
+    return result;
+}
+
+// The saved world's digest with the name and the time a header gave.
+std::string world_with(const std::string& name, int time)
+{
+    std::string world = saved_world;
+    auto put = [&](const std::string& before, const std::string& after, const std::string& value) {
+        size_t from = world.find(before);
+        size_t to = from == std::string::npos ? from : world.find(after, from + before.size());
+        if (to == std::string::npos) {
+            __builtin_trap();
+        }
+        world.replace(from + before.size(), to - from - before.size(), value);
+    };
+    put(" time ", " combat ", std::to_string(time));
+    put("\nplayer ", " cid ", name);
+    return world;
+}
 
 std::map<std::string, std::vector<uint8_t>> slot_files()
 {
@@ -88,7 +185,16 @@ void start()
     char name[] = "S13ENT.MAP";
     slot_cursor = 0;
     std::snprintf(LSData[0].description, sizeof(LSData[0].description), "fuzz");
-    opened = map_load(name) == 0 && SaveSlot() == 0;
+    opened = map_load(name) == 0;
+    preferences.master_volume = kVolumes[0];
+    preferences.music_volume = kVolumes[1];
+    preferences.sndfx_volume = kVolumes[2];
+    preferences.speech_volume = kVolumes[3];
+    JustUpdate();
+    opened = opened && SaveSlot() == 0;
+    // Saving marks what the player has seen: the world as saved is the one after the save.
+    saved_world = world_state_digest();
+    saved_time = game_time();
     good = slot_files();
     if (!opened || good.count("SAVE.DAT") == 0) {
         std::fprintf(stderr, "the sample game was not saved\n");
@@ -187,13 +293,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         outside.push_back(entry.path().string());
     }
     // A stored game time below zero (its top bit set: past the clock's end reads so too) is refused.
-    constexpr size_t kTimeAt = 107;
     auto header = files.find("SAVE.DAT");
-    bool time_outside = header != files.end() && header->second.size() > kTimeAt
-        && (header->second[kTimeAt] & 0x80) != 0;
+    bool time_outside = header != files.end() && header->second.size() > kTime.at
+        && (header->second[kTime.at] & 0x80) != 0;
+    Untouched expect = untouched(files);
+    // Volumes the slot does not hold, which a load must replace with its own.
+    gsound_set_master_volume(5);
+    gsound_background_volume_set(5);
+    gsound_set_sfx_volume(5);
+    gsound_speech_volume_set(5);
     int loaded = LoadSlot(0);
     if (time_outside && loaded != -1) {
         __builtin_trap();
+    }
+    if (expect.holds) {
+        if (loaded != 0) {
+            std::fprintf(stderr, "a slot no reader sees damaged was refused\n");
+            __builtin_trap();
+        }
+        // A clock an hour or more past the save's ages the map on entering it (its critters heal): the world is
+        // the one saved only short of that.
+        bool aged = static_cast<long long>(expect.time) - saved_time >= kTicksPerHour;
+        if (game_time() != expect.time || critter_name(obj_dude) != expect.name
+            || (!aged && world_state_digest() != world_with(expect.name, expect.time))) {
+            std::fprintf(stderr, "the load did not give the game saved:\n%s\nbut\n%s\n",
+                world_with(expect.name, expect.time).c_str(), world_state_digest().c_str());
+            __builtin_trap();
+        }
+        if (soundGetMasterVolume() != kVolumes[0] || gsound_get_master_volume() != kVolumes[0]
+            || gsound_background_volume_get() != kVolumes[1] || gsound_get_sfx_volume() != kVolumes[2]
+            || gsound_speech_volume_get() != kVolumes[3]) {
+            std::fprintf(stderr, "the load did not give the volumes saved\n");
+            __builtin_trap();
+        }
+        if (slot_files() != files) {
+            __builtin_trap();
+        }
     }
     if (loaded == -1) {
         // Without a game to bring back, the caller tears the world down next (here the next input does).

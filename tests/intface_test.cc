@@ -329,6 +329,33 @@ TEST_F(Bar, DisablingLeavesTheHandSwapButtonAndSavesItsState)
     db_fclose(in);
 }
 
+// A loaded bar is hidden or shown with its window, whichever it was before.
+TEST_F(Bar, ALoadedBarHidesOrShowsItsWindow)
+{
+    for (bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "saved hidden" : "saved shown");
+        DB_FILE* out = db_fopen("bar.sav", "wb");
+        ASSERT_NE(out, nullptr);
+        for (int32_t word : {1, hidden ? 1 : 0, 0, 0}) {
+            db_fwriteInt32(out, word);
+        }
+        db_fclose(out);
+        if (hidden) {
+            intface_show();
+        } else {
+            intface_hide();
+        }
+        DB_FILE* in = db_fopen("bar.sav", "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(intface_load(in), 0);
+        db_fclose(in);
+        EXPECT_EQ(intface_is_hidden(), hidden);
+        const Window* window = VXW_find(interfaceWindow);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ((window->flags & WIN_HIDDEN) != 0, hidden);
+    }
+}
+
 TEST_F(Bar, EndTurnWindowOpensDisabledAndItsButtonsSendSpaceAndEnter)
 {
     intface_show();

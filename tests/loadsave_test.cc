@@ -40,11 +40,13 @@
 #include "game/shell/loadsave_local.h"
 #include "game/shell/options.h"
 #include "game/shell/text_object.h"
+#include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/proto.h"
 #include "game/world/queue.h"
+#include "int/sound.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
@@ -224,7 +226,7 @@ protected:
         obj_disconnect(item, nullptr);
         ASSERT_EQ(item_add_force(obj_dude, item, step), 0);
         game_set_global_var(5, 100 + step);
-        set_game_time(game_time() + 600 * step);
+        set_game_time(game_time_plus(game_time(), 600 * step));
     }
 
     // Enters the tower, a map whose plan is recorded. The map list that names it is read as a game starts, and
@@ -991,6 +993,88 @@ TEST_F(SaveSlots, AHostileOrDamagedSlotIsRefusedWithTheGameAndTheSlotUntouched)
     }
     // Refused before the game was touched, the working copies are as they were too.
     EXPECT_EQ(files_in("data/MAPS").size(), maps_before.size());
+}
+
+// A slot saved at the very start of a game (the sample map as it loads, nothing played) loads, and gives the game
+// as saved, whatever values no reader refuses its header holds: the game time from 0 to the clock's end, any
+// name, description, dates, map number or picture, an elevation within 0 to 2. Each volume is its own, so that a
+// load that hands one on in another's place shows too.
+TEST_F(SaveSlots, ASlotSavedAtTheStartLoadsAsSavedWithAnyValueNoReaderRefuses)
+{
+    const int volumes[4] = {3001, 12002, 21003, 30004};
+    preferences.master_volume = volumes[0];
+    preferences.music_volume = volumes[1];
+    preferences.sndfx_volume = volumes[2];
+    preferences.speech_volume = volumes[3];
+    JustUpdate();
+    ASSERT_EQ(save_to(0, "Start"), 0);
+    const std::string saved = world_state_digest();
+    const Files good = files_in(slot_path(0));
+    const int time = game_time();
+    const std::string name = critter_name(obj_dude);
+    EXPECT_EQ(time, GAME_TIME_START);
+
+    struct Unseen {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        int time;
+        std::string name;
+    };
+    const Unseen cases[] = {
+        {"as saved", [](std::vector<uint8_t>&) {}, time, name},
+        // The clock holds 0 as 1.
+        {"game time 0", [](std::vector<uint8_t>& f) { put_be32(f, 107, 0); }, 1, name},
+        {"game time 1", [](std::vector<uint8_t>& f) { put_be32(f, 107, 1); }, 1, name},
+        {"game time half an hour on",
+            [=](std::vector<uint8_t>& f) { put_be32(f, 107, static_cast<uint32_t>(time + 18000)); }, time + 18000,
+            name},
+        {"game time at the clock's end",
+            [](std::vector<uint8_t>& f) { put_be32(f, 107, static_cast<uint32_t>(GAME_TIME_END)); }, GAME_TIME_END,
+            name},
+        {"another name", [](std::vector<uint8_t>& f) { put_text(f, 29, 32, "Ada"); }, time, "Ada"},
+        {"no name", [](std::vector<uint8_t>& f) { put_text(f, 29, 32, ""); }, time, ""},
+        {"description, dates, elevation 2, map number and picture",
+            [](std::vector<uint8_t>& f) {
+                put_text(f, 61, 30, "noon!");
+                std::fill(f.begin() + 91, f.begin() + 107, 0xFF);
+                f[112] = 2;
+                f[113] = 0x12;
+                f[114] = 0x34;
+                std::fill(f.begin() + LS_THUMB_OFFSET, f.begin() + LS_HEADER_SIZE, 0x5A);
+            },
+            time, name},
+    };
+    for (const Unseen& unseen : cases) {
+        SCOPED_TRACE(unseen.what);
+        Files slot = good;
+        unseen.damage(slot["SAVE.DAT"]);
+        fs::remove_all(slot_path(0));
+        fs::create_directories(slot_path(0));
+        for (const auto& [file, bytes] : slot) {
+            ASSERT_TRUE(write_file(slot_path(0) + "/" + file, bytes));
+        }
+        play_on(1);
+        gsound_set_master_volume(5);
+        gsound_background_volume_set(5);
+        gsound_set_sfx_volume(5);
+        gsound_speech_volume_set(5);
+        ASSERT_EQ(LoadSlot(0), 0);
+        EXPECT_EQ(game_time(), unseen.time);
+        EXPECT_EQ(std::string(critter_name(obj_dude)), unseen.name);
+        EXPECT_EQ(soundGetMasterVolume(), volumes[0]);
+        EXPECT_EQ(gsound_get_master_volume(), volumes[0]);
+        EXPECT_EQ(gsound_background_volume_get(), volumes[1]);
+        EXPECT_EQ(gsound_get_sfx_volume(), volumes[2]);
+        EXPECT_EQ(gsound_speech_volume_get(), volumes[3]);
+        EXPECT_EQ(difference(files_in(slot_path(0)), slot), "");
+        // With the saved name and time back, the rest is the world as saved; an hour or more after the save the map
+        // ages on entering (its critters heal).
+        if (unseen.time - time < GAME_TIME_TICKS_PER_HOUR) {
+            set_game_time(time);
+            critter_pc_set_name(name.c_str());
+            EXPECT_EQ(world_state_digest(), saved);
+        }
+    }
 }
 
 // A player's name of 32 characters is stored without a terminator: it reads back whole and no further.

@@ -17,12 +17,15 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
+#include "game/shell/gmouse_local.h"
 #include "game/shell/options.h"
 #include "game/shell/text_object.h"
+#include "game/sound/gsound.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/palette.h"
+#include "int/sound.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
 #include "plib/vxw/input.h"
@@ -271,6 +274,78 @@ TEST_F(Options, SavedGameSectionRoundTripsAndABadOneGivesTheDefaults)
     EXPECT_EQ(preferences.text_delay, 3.5);
     EXPECT_EQ(preferences.gamma_value, 1.0);
     EXPECT_EQ(preferences.mouse_sens, 2.5);
+}
+
+// Each value of a loaded section reaches the part of the game that uses it, none in another's place. Over the four
+// sections every two switches differ in one at least (switch k is on where bit c of k + 1 is set), and the
+// volumes differ in each.
+TEST_F(Options, EachLoadedPreferenceReachesTheGameInItsOwnPlace)
+{
+    struct Row {
+        const char* name;
+        int32_t high;
+    };
+    const Row rows[] = {{"game_difficulty", 2}, {"combat_difficulty", 2}, {"violence_level", 3},
+        {"target_highlight", 2}, {"running_burning_guy", 1}, {"combat_messages", 1}, {"combat_taunts", 1},
+        {"language_filter", 1}, {"running", 1}, {"subtitles", 1}, {"item_highlight", 1}, {"combat_speed", 50},
+        {"player_speedup", 1}};
+    const char* const volume_names[] = {"master_volume", "music_volume", "sndfx_volume", "speech_volume"};
+    for (int c = 0; c < 4; c++) {
+        SCOPED_TRACE("section " + std::to_string(c));
+        int32_t values[13];
+        for (int k = 0; k < 13; k++) {
+            values[k] = ((k + 1) >> c & 1) != 0 ? rows[k].high : 0;
+        }
+        const int32_t volumes[4] = {1000 + 5000 * c, 2000 + 5000 * c, 3000 + 5000 * c, 4000 + 5000 * c};
+        const float delay = 2.0f + static_cast<float>(c);
+        const float gamma = 1.0f + 0.03125f * static_cast<float>(c + 1);
+        const float mouse = 1.125f + 0.25f * static_cast<float>(c);
+        EXPECT_EQ(round_trip([&](DB_FILE* out) {
+            for (int32_t value : values) {
+                db_fwriteInt32(out, value);
+            }
+            db_fwriteFloat(out, delay);
+            for (int32_t volume : volumes) {
+                db_fwriteInt32(out, volume);
+            }
+            db_fwriteFloat(out, gamma);
+            db_fwriteFloat(out, mouse);
+        }), 0);
+
+        EXPECT_EQ(soundGetMasterVolume(), volumes[0]);
+        EXPECT_EQ(gsound_get_master_volume(), volumes[0]);
+        EXPECT_EQ(gsound_background_volume_get(), volumes[1]);
+        EXPECT_EQ(gsound_get_sfx_volume(), volumes[2]);
+        EXPECT_EQ(gsound_speech_volume_get(), volumes[3]);
+        // The rules, the animations and the interface read the rest from the configuration.
+        for (int k = 0; k < 13; k++) {
+            int value = -1;
+            EXPECT_TRUE(config_get_value(&game_config, "preferences", rows[k].name, &value)) << rows[k].name;
+            EXPECT_EQ(value, values[k]) << rows[k].name;
+        }
+        for (int i = 0; i < 4; i++) {
+            int value = -1;
+            EXPECT_TRUE(config_get_value(&game_config, "sound", volume_names[i], &value)) << volume_names[i];
+            EXPECT_EQ(value, volumes[i]) << volume_names[i];
+        }
+        // A line stays 0.4 s for each second of the delay past the first.
+        const double line = (delay - 1.0) * 0.4;
+        double configured = 0.0;
+        EXPECT_TRUE(config_get_double(&game_config, "preferences", "text_line_delay", &configured));
+        EXPECT_NEAR(configured, line, 1e-6);
+        EXPECT_TRUE(config_get_double(&game_config, "preferences", "text_base_delay", &configured));
+        EXPECT_NEAR(configured, delay, 1e-6);
+        EXPECT_TRUE(config_get_double(&game_config, "preferences", "brightness", &configured));
+        EXPECT_NEAR(configured, gamma, 1e-6);
+        EXPECT_TRUE(config_get_double(&game_config, "preferences", "mouse_sensitivity", &configured));
+        EXPECT_NEAR(configured, mouse, 1e-6);
+        EXPECT_EQ(text_object_get_base_delay(), 2 + c);
+        EXPECT_EQ(text_object_get_line_delay(), static_cast<int>(line));
+        EXPECT_EQ(colorGetGamma(), gamma);
+        EXPECT_EQ(mouse_get_sensitivity(), mouse);
+        // The pointer's highlight follows the loaded switch, not the one configured before the load.
+        EXPECT_EQ(gmouse_3d_item_highlight, values[10] != 0);
+    }
 }
 
 TEST_F(Options, MenuClosesOnEscapeAndAConfirmedQuit)

@@ -649,6 +649,11 @@ int soundSetMasterVolume(int volume)
     return setError(SOUND_NO_ERROR);
 }
 
+int soundGetMasterVolume()
+{
+    return masterVol;
+}
+
 const char* soundError(int err)
 {
     if (err == -1) {

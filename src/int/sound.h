@@ -122,6 +122,8 @@ void soundClose();
 int soundSetDefaultFileIO(SoundOpenProc openProc, SoundCloseProc closeProc, SoundReadProc readProc,
     SoundWriteProc writeProc, SoundSeekProc seekProc, SoundTellProc tellProc, SoundFileLengthProc fileLengthProc);
 int soundSetMasterVolume(int volume);
+// The master volume every sound is scaled by (0 to 32767).
+int soundGetMasterVolume();
 const char* soundError(int err);
 int numSoundsPlaying();
 // Once per frame on the main thread: the due fade steps, then refills and end detection.

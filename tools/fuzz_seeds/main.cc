@@ -191,6 +191,10 @@ void add_save_section_seeds(std::vector<Seed>& out)
     preferences.gamma_value = -std::numeric_limits<double>::infinity();
     preferences.mouse_sens = std::numeric_limits<double>::infinity();
     out.push_back({"save_sections_fuzz/options_infinite.dat", written_section(7, save_options)});
+    // Every value its own and off its default, the four volumes among them: one handed on in another's place
+    // shows at once.
+    preferences = {0, 2, 1, 0, 0, 0, 0, 1, 1, 1, 0, 37, 2.5, 1111, 9999, 17777, 25555, 1.1, 1.25, 1};
+    out.push_back({"save_sections_fuzz/options_each_its_own.dat", written_section(7, save_options)});
     editor_reset();
     out.push_back({"save_sections_fuzz/editor.dat", written_section(8, editor_save)});
     init_world_map();
@@ -1393,6 +1397,31 @@ std::vector<Seed> seeds()
     // keeps first and brings back.
     out.push_back({"save_slot_fuzz/kept_cut.dat", {0x81, 2, 0, 0, 0x7F, 0x40, 0}});
     out.push_back({"save_slot_fuzz/kept_no_automap.dat", {0x83, 0, 0, 0, 0, 0, 0}});
+    // Values no reader refuses written into the header of "SAVE.DAT" (file 2): the slot must load as saved with
+    // them. The game time at 0 and at the clock's end (from the main menu and over the running map); another
+    // name, description, real and game dates, elevation, map number and picture.
+    auto header_at = [](uint8_t kind, uint32_t offset, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> damage{kind, 2, static_cast<uint8_t>(offset >> 24), static_cast<uint8_t>(offset >> 16),
+            static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset), static_cast<uint8_t>(bytes.size())};
+        damage.insert(damage.end(), bytes.begin(), bytes.end());
+        return damage;
+    };
+    out.push_back({"save_slot_fuzz/time_zero.dat", header_at(0, 107, {0, 0, 0, 0})});
+    out.push_back({"save_slot_fuzz/kept_time_zero.dat", header_at(0x80, 107, {0, 0, 0, 0})});
+    out.push_back({"save_slot_fuzz/time_end.dat", header_at(0, 107, {0x7F, 0xFF, 0xFF, 0xFF})});
+    std::vector<uint8_t> fields = header_at(0, 29, {'A', 'd', 'a', 0});
+    for (const std::vector<uint8_t>& more : {header_at(0, 61, {'n', 'o', 'o', 'n', '!'}),
+             header_at(0, 91, std::vector<uint8_t>(16, 0xFF)), header_at(0, 111, {0, 2}),
+             header_at(0, 113, {0x12, 0x34}), header_at(0, 5131, {1, 2, 3})}) {
+        fields.insert(fields.end(), more.begin(), more.end());
+    }
+    out.push_back({"save_slot_fuzz/header_fields.dat", fields});
+    // The name's edges: none, and all 32 characters with no terminator (a description of 30 without one too).
+    out.push_back({"save_slot_fuzz/name_empty.dat", header_at(0, 29, {0})});
+    std::vector<uint8_t> full = header_at(0, 29, std::vector<uint8_t>(32, 'N'));
+    std::vector<uint8_t> description = header_at(0, 61, std::vector<uint8_t>(30, 'D'));
+    full.insert(full.end(), description.begin(), description.end());
+    out.push_back({"save_slot_fuzz/name_full.dat", full});
     // Four bytes of ones at points spread over the sections behind the header of "SAVE.DAT" (file 2), and over
     // the map copy (file 1): damages that the header check passes and the sections' own readers must refuse.
     auto ones_at = [](uint8_t file, uint32_t offset) {

@@ -239,6 +239,15 @@ int save_options(DB_FILE* stream)
     return 0;
 }
 
+// Loaded preferences, kept within their ranges, to the configuration and the game. The pointer's highlight and the
+// AI's word filter read theirs from the configuration, so the game hears of them after it is written.
+static void pass_on_loaded()
+{
+    JustUpdate();
+    SavePrefs(false);
+    JustUpdate();
+}
+
 int load_options(DB_FILE* stream)
 {
     options_set_defaults();
@@ -270,15 +279,13 @@ int load_options(DB_FILE* stream)
     if (!ok) {
         debug_printf("\nOPTION MENU: Error loading option data!, using defaults.\n");
         options_set_defaults();
-        JustUpdate();
-        SavePrefs(false);
+        pass_on_loaded();
         return -1;
     }
     p.text_delay = text_delay;
     p.gamma_value = gamma;
     p.mouse_sens = mouse;
-    JustUpdate();
-    SavePrefs(false);
+    pass_on_loaded();
     return 0;
 }
 
