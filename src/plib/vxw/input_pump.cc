@@ -7,25 +7,17 @@
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/press.h"
-#include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "touch.h"
 
 namespace drovane {
 
-static bool vcr_playing()
-{
-    return (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
-}
-
 // Live keys are not used during playback; one ends it when the stop flags ask for that.
-static void vcr_live_key()
+static bool live_key_ends_replay()
 {
-    if ((vcr_terminate_flags & VCR_TERMINATE_ON_KEY) != 0) {
-        vcr_terminated_condition = VCR_TERMINATION_CONDITION_INTERRUPTED;
-        vcr_stop();
-    }
+    const PressRecorder* recorder = press_recorder();
+    return recorder != nullptr && recorder->live(PRESS_LIVE_KEY);
 }
 
 static void handle_key_event(const SDL_KeyboardEvent* event)
@@ -43,12 +35,11 @@ static void handle_key_event(const SDL_KeyboardEvent* event)
     // The gate knows a key by its key number, as a replay does: keys that give no code give no press.
     int key = VXW95_key_map[scancode];
     bool press = down && kb_key_is_press(key);
-    if (vcr_playing()) {
+    if (press_replaying()) {
         // A press that ends a replay ends a screen: it is the latest press read, and its quick repeat stays with it.
-        if (press && event->repeat == 0 && (vcr_terminate_flags & VCR_TERMINATE_ON_KEY) != 0) {
+        if (live_key_ends_replay() && press && event->repeat == 0) {
             press_take(press_give(key, press_time(event->timestamp), 0));
         }
-        vcr_live_key();
         return;
     }
 
@@ -123,8 +114,8 @@ static void repeat_held_keys()
             continue;
         }
 
-        if (vcr_playing()) {
-            vcr_live_key();
+        if (press_replaying()) {
+            live_key_ends_replay();
         } else {
             int key = VXW95_key_map[scancode];
             if (key != -1 && !press_silent(key)) {

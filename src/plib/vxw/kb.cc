@@ -9,7 +9,6 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/input_local.h"
 #include "plib/vxw/press.h"
-#include "plib/vxw/vcr.h"
 
 namespace drovane {
 
@@ -149,7 +148,9 @@ void kb_simulate_key(KeyboardData* data)
         return;
     }
 
-    vcr_record_key(key, data->down == 1, press_given_at(data->press));
+    if (const PressRecorder* recorder = press_recorder()) {
+        recorder->key(key, data->down == 1, press_given_at(data->press));
+    }
 
     kb_idle_start_time = get_bk_time();
 
@@ -278,11 +279,12 @@ static void kb_hold_modifiers()
         { KEY_NUM_LCTRL, SDL_SCANCODE_LCTRL },   { KEY_NUM_RCTRL, SDL_SCANCODE_RCTRL },
         { KEY_NUM_LALT, SDL_SCANCODE_LALT },     { KEY_NUM_RALT, SDL_SCANCODE_RALT },
     };
-    bool replay = (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
+    const PressRecorder* recorder = press_recorder();
+    bool replay = press_replaying() && recorder != nullptr;
     for (const auto& modifier : modifiers) {
-        bool down = replay ? vcr_key_is_down(modifier.key) : dxinput_platform()->key_held(modifier.scancode);
-        if (!replay && down != vcr_key_is_down(modifier.key)) {
-            vcr_record_key(modifier.key, down, 0);
+        bool down = replay ? recorder->key_down(modifier.key) : dxinput_platform()->key_held(modifier.scancode);
+        if (!replay && recorder != nullptr && down != recorder->key_down(modifier.key)) {
+            recorder->key(modifier.key, down, 0);
         }
         if (down) {
             keys[modifier.key] = 1;

@@ -7,11 +7,9 @@
 #include "plib/color/color.h"
 #include "plib/vxw/dxinput.h"
 #include "plib/vxw/input.h"
-#include "plib/vxw/input_local.h"
-#include "plib/vxw/kb.h"
+#include "plib/vxw/keycode.h"
 #include "plib/vxw/memory.h"
 #include "plib/vxw/press.h"
-#include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "touch.h"
@@ -453,9 +451,10 @@ static bool mouse_info_touch()
     return true;
 }
 
-static bool vcr_playing()
+// A replay owns the buttons and the motion.
+static bool replaying()
 {
-    return (vcr_status() & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING;
+    return press_replaying();
 }
 
 static int sample_buttons(const MouseData& data)
@@ -475,7 +474,7 @@ static int sample_buttons(const MouseData& data)
 // Motion waits for the pointer.
 static void mouse_info_hidden()
 {
-    if (vcr_playing()) {
+    if (replaying()) {
         hidden_buttons = 0;
         return;
     }
@@ -523,17 +522,16 @@ void mouse_info()
     int dx = static_cast<int>(data.x * mouse_sensitivity);
     int dy = static_cast<int>(data.y * mouse_sensitivity);
 
-    if (vcr_playing()) {
-        if ((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_PRESS) != 0 && buttons != 0) {
+    if (replaying()) {
+        const PressRecorder* recorder = press_recorder();
+        if (recorder != nullptr && buttons != 0 && recorder->live(PRESS_LIVE_BUTTON)) {
             // The click that ends a replay ends a screen: it is the latest press read, and its quick repeat stays
             // with it.
             int source = (buttons & MOUSE_STATE_LEFT_BUTTON_DOWN) != 0 ? PRESS_MOUSE_LEFT : PRESS_MOUSE_RIGHT;
             press_take(press_give(source, press_time(0), 0));
+            return;
         }
-        if (((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_PRESS) != 0 && buttons != 0)
-            || ((vcr_terminate_flags & VCR_TERMINATE_ON_MOUSE_MOVE) != 0 && (dx != 0 || dy != 0))) {
-            vcr_terminated_condition = VCR_TERMINATION_CONDITION_INTERRUPTED;
-            vcr_stop();
+        if (recorder != nullptr && (dx != 0 || dy != 0) && recorder->live(PRESS_LIVE_MOTION)) {
             return;
         }
         // The recording owns motion and buttons; the wheel is never recorded, so the live one still counts.
@@ -591,33 +589,19 @@ void mouse_simulate_input(int dx, int dy, int buttons)
             raw_buttons = 0;
             return;
         }
-    } else if (vcr_status() == VCR_STATE_RECORDING && vcr_buffer != nullptr) {
-        if (vcr_buffer_index == VCR_BUFFER_CAPACITY - 1) {
-            vcr_dump_buffer();
-        }
-        // A buffer the dump could not empty takes no more entries.
-        if (vcr_buffer_index < VCR_BUFFER_CAPACITY - 1) {
-            VcrEntry* entry = &vcr_buffer[vcr_buffer_index++];
-            entry->type = VCR_ENTRY_TYPE_MOUSE_EVENT;
-            entry->time = vcr_time;
-            // The pass's count before its playback step, as the keys the event pump took in for this read carry:
-            // a replay gives a sample and the keys read with it to one pass, in the order they came.
-            entry->counter = vcr_counter - 1;
-            entry->mouseEvent.dx = dx;
-            entry->mouseEvent.dy = dy;
-            entry->mouseEvent.buttons = buttons;
-        }
+    } else if (const PressRecorder* recorder = press_recorder()) {
+        recorder->sample(dx, dy, buttons);
     }
 
     mouse_idling = false;
 
     // A replayed press passed the gate when it was recorded (the recording keeps the buttons the program got): it
     // goes to the press log as read, as a live one is, so a replay judges the keys around it alike.
-    if (vcr_playing()) {
+    if (replaying()) {
         for (int source : { PRESS_MOUSE_LEFT, PRESS_MOUSE_RIGHT }) {
             int state = source == PRESS_MOUSE_LEFT ? MOUSE_STATE_LEFT_BUTTON_DOWN : MOUSE_STATE_RIGHT_BUTTON_DOWN;
             if ((buttons & ~last_buttons & state) != 0) {
-                press_take(press_give(source, vcr_play_time(), 0));
+                press_take(press_give(source, press_recorder() != nullptr ? press_recorder()->play_time() : 0, 0));
             } else if ((last_buttons & ~buttons & state) != 0) {
                 press_let_go(source);
             }

@@ -44,6 +44,7 @@ bool have_last_read = false;
 
 int screen_depth = 0;
 bool replaying = false;
+const PressRecorder* recorder = nullptr;
 uint32_t (*double_click_time)() = nullptr;
 
 bool is_button(int source)
@@ -314,6 +315,16 @@ void press_set_replaying(bool on)
 bool press_replaying()
 {
     return replaying;
+}
+
+void press_set_recorder(const PressRecorder* installed)
+{
+    recorder = installed;
+}
+
+const PressRecorder* press_recorder()
+{
+    return recorder;
 }
 
 } // namespace drovane

@@ -71,4 +71,24 @@ void press_hand_over();
 void press_set_replaying(bool on);
 bool press_replaying();
 
+// Live input during a replay, which may end it.
+enum PressLive { PRESS_LIVE_KEY, PRESS_LIVE_MOTION, PRESS_LIVE_BUTTON };
+
+// The recorder as the keyboard and the mouse reach it: installed by the recorder while it records or replays, so
+// the readers below it need not know it.
+struct PressRecorder {
+    // While recording: a key taken in (given: when a press the player gave was given, else 0), a mouse sample read.
+    void (*key)(int key, bool down, uint32_t given);
+    void (*sample)(int dx, int dy, int buttons);
+    // Whether the key is down by the records written, or in a replay by those replayed.
+    bool (*key_down)(int key);
+    // Live input during a replay: true when it ended the replay.
+    bool (*live)(PressLive kind);
+    // In a replay, when the entry being replayed was given.
+    uint32_t (*play_time)();
+};
+// Null while nothing is recorded or replayed.
+void press_set_recorder(const PressRecorder* recorder);
+const PressRecorder* press_recorder();
+
 } // namespace drovane

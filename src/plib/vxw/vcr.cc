@@ -50,11 +50,24 @@ static uint32_t vcr_key_released_time[256];
 static uint32_t vcr_play_base;
 static uint32_t vcr_play_entry_time;
 
+static void vcr_record_sample(int dx, int dy, int buttons);
+static bool vcr_live_input(PressLive kind);
+
+// How the keyboard and the mouse reach the recorder while it records or replays.
+static const PressRecorder vcr_hooks = {
+    vcr_record_key,
+    vcr_record_sample,
+    vcr_key_is_down,
+    vcr_live_input,
+    vcr_play_time,
+};
+
 // The press log takes no live press while a recording is replayed.
 static void vcr_set_state(uint32_t state)
 {
     vcr_state = state;
     press_set_replaying((state & ~VCR_STATE_STOP_REQUESTED) == VCR_STATE_PLAYING);
+    press_set_recorder(state != VCR_STATE_IDLE ? &vcr_hooks : nullptr);
 }
 
 static uint32_t read_u32(const unsigned char* p)
@@ -253,6 +266,42 @@ void vcr_record_key(int key, bool down, uint32_t given)
         vcr_key_release_time[key] = time;
     }
     vcr_key_down[key] = down;
+}
+
+// A sample the mouse applied, while recording. The pass's count before its playback step, as the keys the event
+// pump took in for that read carry: a replay gives a sample and the keys read with it to one pass, in the order
+// they came. A full buffer is written out first; one the write could not empty takes no more entries.
+static void vcr_record_sample(int dx, int dy, int buttons)
+{
+    if (vcr_state != VCR_STATE_RECORDING || vcr_buffer == nullptr) {
+        return;
+    }
+    if (vcr_buffer_index == VCR_BUFFER_CAPACITY - 1) {
+        vcr_dump_buffer();
+    }
+    if (vcr_buffer_index < VCR_BUFFER_CAPACITY - 1) {
+        VcrEntry* entry = &vcr_buffer[vcr_buffer_index++];
+        entry->type = VCR_ENTRY_TYPE_MOUSE_EVENT;
+        entry->time = vcr_time;
+        entry->counter = vcr_counter - 1;
+        entry->mouseEvent.dx = dx;
+        entry->mouseEvent.dy = dy;
+        entry->mouseEvent.buttons = buttons;
+    }
+}
+
+// Live input during a replay ends it when the stop flags in force name its kind.
+static bool vcr_live_input(PressLive kind)
+{
+    int flag = kind == PRESS_LIVE_KEY          ? VCR_TERMINATE_ON_KEY
+        : kind == PRESS_LIVE_MOTION ? VCR_TERMINATE_ON_MOUSE_MOVE
+                                    : VCR_TERMINATE_ON_MOUSE_PRESS;
+    if ((vcr_state & ~VCR_STATE_STOP_REQUESTED) != VCR_STATE_PLAYING || (vcr_terminate_flags & flag) == 0) {
+        return false;
+    }
+    vcr_terminated_condition = VCR_TERMINATION_CONDITION_INTERRUPTED;
+    vcr_stop();
+    return true;
 }
 
 bool vcr_key_is_down(int key)
