@@ -151,11 +151,16 @@ uint32_t press_time(uint32_t stamp)
 
 uint32_t press_give(int source, uint32_t time, int clicks)
 {
-    if (log_count == kLogSize) {
-        compact();
-        if (log_count == kLogSize) {
-            return 0;
+    // A key or button is pressed again only once let go: a release the platform never handed over (the window
+    // lost the focus meanwhile) is taken as given.
+    for (int i = 0; i < log_count; i++) {
+        if (press_log[i].source == source) {
+            press_log[i].let_go = true;
         }
+    }
+    compact();
+    if (log_count == kLogSize) {
+        return 0;
     }
     Record& r = press_log[log_count++];
     r.id = next_id++;
