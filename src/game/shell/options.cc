@@ -97,7 +97,8 @@ static double line_delay(double text_delay)
     return delay < 0.0 ? 0.0 : delay > 2.0 ? 2.0 : delay;
 }
 
-void JustUpdate()
+// Every preference back within its range.
+static void clamp_preferences()
 {
     PreferenceValues& p = preferences;
     p.game_difficulty = clamp_int(p.game_difficulty, 0, 2);
@@ -120,7 +121,12 @@ void JustUpdate()
     p.text_delay = clamp_double(p.text_delay, 1.0, 6.0, kDefaults.text_delay);
     p.gamma_value = clamp_double(p.gamma_value, GAMMA_MIN, GAMMA_MAX, kDefaults.gamma_value);
     p.mouse_sens = clamp_double(p.mouse_sens, 1.0, 2.5, kDefaults.mouse_sens);
+}
 
+void JustUpdate()
+{
+    clamp_preferences();
+    const PreferenceValues& p = preferences;
     text_object_set_base_delay(p.text_delay);
     gmouse_3d_synch_item_highlight();
     text_object_set_line_delay(line_delay(p.text_delay));
@@ -243,7 +249,7 @@ int save_options(DB_FILE* stream)
 // AI's word filter read theirs from the configuration, so the game hears of them after it is written.
 static void pass_on_loaded()
 {
-    JustUpdate();
+    clamp_preferences();
     SavePrefs(false);
     JustUpdate();
 }

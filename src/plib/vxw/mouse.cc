@@ -451,12 +451,6 @@ static bool mouse_info_touch()
     return true;
 }
 
-// A replay owns the buttons and the motion.
-static bool replaying()
-{
-    return press_replaying();
-}
-
 static int sample_buttons(const MouseData& data)
 {
     int buttons = 0;
@@ -474,7 +468,7 @@ static int sample_buttons(const MouseData& data)
 // Motion waits for the pointer.
 static void mouse_info_hidden()
 {
-    if (replaying()) {
+    if (press_replaying()) {
         hidden_buttons = 0;
         return;
     }
@@ -522,7 +516,7 @@ void mouse_info()
     int dx = static_cast<int>(data.x * mouse_sensitivity);
     int dy = static_cast<int>(data.y * mouse_sensitivity);
 
-    if (replaying()) {
+    if (press_replaying()) {
         const PressRecorder* recorder = press_recorder();
         if (recorder != nullptr && buttons != 0 && recorder->live(PRESS_LIVE_BUTTON)) {
             // The click that ends a replay ends a screen: it is the latest press read, and its quick repeat stays
@@ -597,7 +591,7 @@ void mouse_simulate_input(int dx, int dy, int buttons)
 
     // A replayed press passed the gate when it was recorded (the recording keeps the buttons the program got): it
     // goes to the press log as read, as a live one is, so a replay judges the keys around it alike.
-    if (replaying()) {
+    if (press_replaying()) {
         for (int source : { PRESS_MOUSE_LEFT, PRESS_MOUSE_RIGHT }) {
             int state = source == PRESS_MOUSE_LEFT ? MOUSE_STATE_LEFT_BUTTON_DOWN : MOUSE_STATE_RIGHT_BUTTON_DOWN;
             if ((buttons & ~last_buttons & state) != 0) {
