@@ -1214,6 +1214,53 @@ TEST_F(InputTest, ClicksWhileThePointerIsHiddenGoThroughTheGate)
     EXPECT_EQ(mouse_hidden_buttons(), 0);
 }
 
+// A click given while no screen reads (a load's reads roll the bar's counters), the pointer moved on after it: those
+// reads move the pointer up to the press and no further, and the next screen's reads take the press where it was
+// given, then its release, then the motion after it. Motion between two button changes is one entry, however
+// much the platform hands over, so a long load fills nothing.
+TEST_F(InputTest, MotionAfterAPressWaitsForTheScreenThatTakesThePress)
+{
+    mouse_show();
+    mouse_set_position(100, 100);
+    driver.mouse_move(20, 0);
+    driver.mouse_left_event(true, 1);
+    for (int i = 0; i < 1000; i++) {
+        driver.mouse_move(1, 1);
+    }
+    driver.mouse_left_event(false, 1);
+    driver.mouse_move(-50, 0);
+    struct Seen {
+        int x, y, buttons;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        int x = 0;
+        int y = 0;
+        mouse_get_position(&x, &y);
+        seen.push_back({x, y, mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_UP)});
+    };
+    VXW95_process_message();
+    mouse_info(); // no screen reads: up to the press
+    look();
+    mouse_info();
+    look();
+    for (int i = 0; i < 4; i++) {
+        get_input();
+        look();
+    }
+    const std::vector<Seen> expected = {
+        {120, 100, 0}, {120, 100, 0},
+        {120, 100, MOUSE_EVENT_LEFT_BUTTON_DOWN}, {639, 479, MOUSE_EVENT_LEFT_BUTTON_UP},
+        {639 - 50, 479, 0}, {639 - 50, 479, 0},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); i++) {
+        EXPECT_EQ(seen[i].x, expected[i].x) << "read " << i;
+        EXPECT_EQ(seen[i].y, expected[i].y) << "read " << i;
+        EXPECT_EQ(seen[i].buttons, expected[i].buttons) << "read " << i;
+    }
+}
+
 TEST(InputInitTest, FailingPlatformFailsInit)
 {
     static const InputPlatform* real = nullptr;
