@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 
 #include <cstring>
@@ -500,7 +501,8 @@ TEST_F(CritterTest, SectionsRoundTripByteForByte)
 
 class CharacterFileTest : public CritterTest {
 protected:
-    std::vector<uint8_t> file(const std::string& name, std::array<int, 4> tags = {0, 8, 10, -1},
+    // Four tags: the fourth is the one a perk adds.
+    std::vector<uint8_t> file(const std::string& name, std::array<int, 4> tags = {0, 8, 10, 15},
         std::array<int, 2> traits = {2, 13})
     {
         return character_file_bytes(critter_block(rules_player_numbers()), name, tags, traits, 3);
@@ -512,12 +514,15 @@ TEST_F(CharacterFileTest, LoadsAndWritesBackByteForByte)
     std::vector<uint8_t> bytes = file(std::string(32, 'N'));
     ASSERT_EQ(bytes.size(), 428u);
     ASSERT_TRUE(world.db.patch("hero.gcd", bytes));
+    // Every tag differs from the file's, so one the load leaves alone shows.
+    int tags_before[4] = {1, 2, 3, -1};
+    skill_set_tags(tags_before, 4);
     ASSERT_EQ(pc_load_data("hero.gcd"), 0);
     EXPECT_EQ(std::string(pc_name), std::string(32, 'N'));
     EXPECT_EQ(character_points, 3);
-    int tags[4];
-    skill_get_tags(tags, 4);
-    EXPECT_EQ(tags[1], 8);
+    std::array<int, 4> tags;
+    skill_get_tags(tags.data(), 4);
+    EXPECT_EQ(tags, (std::array<int, 4>{0, 8, 10, 15}));
     int first;
     int second;
     trait_get(&first, &second);
@@ -543,8 +548,9 @@ TEST_F(CharacterFileTest, LoadsAndWritesBackByteForByte)
 TEST_F(CharacterFileTest, BadFilesLeaveThePlayerAsHeWas)
 {
     std::vector<uint8_t> good = file("Hero");
-    std::vector<uint8_t> bad_tag = file("Hero", {0, 18, 10, -1});
-    std::vector<uint8_t> bad_trait = file("Hero", {0, 8, 10, -1}, {2, 16});
+    std::vector<uint8_t> bad_tag = file("Hero", {0, 18, 10, 15});
+    std::vector<uint8_t> bad_fourth_tag = file("Hero", {0, 8, 10, 18});
+    std::vector<uint8_t> bad_trait = file("Hero", {0, 8, 10, 15}, {2, 16});
     std::vector<uint8_t> bad_stat = good;
     set_be32(bad_stat, 4, 11);
     std::vector<uint8_t> bad_points = good;
@@ -557,6 +563,7 @@ TEST_F(CharacterFileTest, BadFilesLeaveThePlayerAsHeWas)
         {"inside the name", std::vector<uint8_t>(good.begin(), good.begin() + 380)},
         {"no points", std::vector<uint8_t>(good.begin(), good.begin() + 424)},
         {"tag 18", bad_tag},
+        {"fourth tag 18", bad_fourth_tag},
         {"trait 16", bad_trait},
         {"strength 11", bad_stat},
         {"negative points", bad_points},
@@ -578,13 +585,14 @@ TEST_F(CharacterFileTest, BadFilesLeaveThePlayerAsHeWas)
         EXPECT_EQ(pc_load_data("bad.gcd"), -1);
         EXPECT_EQ(std::memcmp(&before, &pc(), sizeof(before)), 0);
         EXPECT_STREQ(pc_name, "Before");
-        int tags[4];
-        skill_get_tags(tags, 4);
-        EXPECT_EQ(tags[1], 2);
+        std::array<int, 4> tags;
+        skill_get_tags(tags.data(), 4);
+        EXPECT_EQ(tags, (std::array<int, 4>{1, 2, 3, -1}));
         int first;
         int second;
         trait_get(&first, &second);
         EXPECT_EQ(first, 4);
+        EXPECT_EQ(second, -1);
         EXPECT_EQ(character_points, 9);
     }
     EXPECT_EQ(pc_load_data("missing.gcd"), -1);
