@@ -36,6 +36,7 @@
 #include "support/bytes.h"
 #include "support/config_writer.h"
 #include "support/font_writer.h"
+#include "support/lip_writer.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
 #include "support/object_world.h"
@@ -1250,6 +1251,123 @@ void add_script_instruction_seeds(std::vector<Seed>& out)
     });
 }
 
+// Character files: every field distinct from its neighbours, every limit reached from inside, and each limit
+// passed by one (which the loader must refuse).
+void add_character_seeds(std::vector<Seed>& out)
+{
+    std::vector<int> block = critter_block(rules_player_numbers());
+    std::array<StatLimits, 35> limits = stat_base_limits();
+    std::vector<int> distinct = block;
+    distinct[0] = 0x01020304;
+    for (int i = 0; i < 35; i++) {
+        distinct[static_cast<size_t>(36 + i)] = 1000 + i;
+    }
+    for (int i = 0; i < 18; i++) {
+        distinct[static_cast<size_t>(71 + i)] = 10 + 3 * i;
+    }
+    // Body type, experience and kill type, which loading sets to 0.
+    distinct[89] = 2;
+    distinct[90] = 4500;
+    distinct[91] = 11;
+    out.push_back({"character_file_fuzz/distinct",
+        character_file_bytes(distinct, "Distinct", {3, 7, 11, 15}, {5, 9}, 12345)});
+    for (bool high : {true, false}) {
+        std::vector<int> edge = distinct;
+        for (size_t stat = 0; stat < limits.size(); stat++) {
+            edge[1 + stat] = high ? limits[stat].high : limits[stat].low;
+        }
+        std::fill(edge.begin() + 71, edge.begin() + 89, high ? INT32_MAX : 0);
+        std::vector<uint8_t> bytes = high
+            ? character_file_bytes(edge, std::string(32, 'H'), {17, 16, 0, -1}, {15, -1}, INT32_MAX)
+            : character_file_bytes(edge, std::string("Lo\0after", 8), {-1, 0, 17, 1}, {-1, 0}, 0);
+        if (high) {
+            // Bytes past the record are left unread.
+            bytes.insert(bytes.end(), {1, 2, 3});
+        }
+        out.push_back({high ? "character_file_fuzz/highest" : "character_file_fuzz/lowest", bytes});
+    }
+    struct Over {
+        const char* name;
+        size_t word; // of the block, or past it: 100 to 103 the tags, 104 and 105 the traits, 106 the points
+        int value;
+    } overs[] = {
+        {"over_strength", 1, 11},
+        {"under_strength", 1, 0},
+        {"over_age", 1 + 33, 36},
+        {"under_stat16", 1 + 16, -61},
+        {"negative_skill", 71 + 17, -1},
+        {"over_tag", 100 + 3, 18},
+        {"under_tag", 100 + 0, -2},
+        {"over_trait", 104 + 1, 16},
+        {"under_trait", 104 + 0, -2},
+        {"negative_points", 106, -1},
+    };
+    std::vector<uint8_t> good = character_file_bytes(distinct, "Distinct", {3, 7, 11, 15}, {5, 9}, 12345);
+    for (const Over& over : overs) {
+        std::vector<uint8_t> bytes = good;
+        size_t at = over.word < 100 ? 4 * over.word : 400 + 4 * (over.word - 100);
+        set_be32(bytes, at, static_cast<uint32_t>(over.value));
+        out.push_back({std::string("character_file_fuzz/") + over.name, bytes});
+    }
+    good.pop_back();
+    out.push_back({"character_file_fuzz/cut", good});
+}
+
+// Lip-sync files: both versions with every field distinct, counts at the limit of what the file holds and one
+// past it, headers cut by a byte, and an unknown version that reads on with the counts its last two bytes give
+// the target's second read.
+void add_lip_seeds(std::vector<Seed>& out)
+{
+    LipFile full;
+    full.word1 = 0x11121314;
+    full.flags = 3;
+    full.word4 = 0x21222324;
+    full.length = 4000;
+    full.word10 = 0x31323334;
+    full.name = "ab123456";
+    full.startOffset = 0x41424344;
+    full.spacing = 0x51525354;
+    full.words = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66};
+    full.pointers = {0x71, 0x72, 0x73, 0x74};
+    full.ext1 = "ac1";
+    full.ext2 = "tx2";
+    full.ext3 = "lp3";
+    full.path = "SOUND\\SPEECH\\HEAD\\AB123456.LIP";
+    full.phonemes = {0, 5, 7, 41, 42, 255};
+    full.markers = {{0, 0}, {1, 0x320}, {2, 0x10203}, {-1, 0x640}, {0, -5}};
+    for (int version : {1, 2}) {
+        LipFile lip = full;
+        lip.version = version;
+        std::vector<uint8_t> bytes = lip_bytes(lip);
+        std::string stem = std::string("lips_fuzz/version") + char('0' + version);
+        out.push_back({stem + "_full", bytes});
+        // Seven bytes past the last marker: too few for another.
+        const std::vector<uint8_t> seven{9, 8, 7, 6, 5, 4, 3};
+        bytes.insert(bytes.end(), seven.begin(), seven.end());
+        out.push_back({stem + "_trailing", bytes});
+        lip.markerCount = static_cast<int>(lip.markers.size()) + 1;
+        bytes = lip_bytes(lip);
+        bytes.insert(bytes.end(), seven.begin(), seven.end());
+        out.push_back({stem + "_marker_over", bytes});
+        lip.markerCount = LipFile::kLipRealCount;
+        lip.markers.clear();
+        lip.phonemeCount = static_cast<int>(lip.phonemes.size()) + 1;
+        out.push_back({stem + "_phoneme_over", lip_bytes(lip)});
+        lip.phonemes.clear();
+        lip.phonemeCount = LipFile::kLipRealCount;
+        bytes = lip_bytes(lip);
+        out.push_back({stem + "_empty", bytes});
+        bytes.pop_back();
+        out.push_back({stem + "_cut", bytes});
+    }
+    // Version 7, three phonemes and two markers straight after it; the last position ends in 3, 2.
+    std::vector<uint8_t> other{0, 0, 0, 7, 4, 9, 40};
+    for (uint32_t word : {1u, 0x100u, 0u, 0x302u}) {
+        put_be32(other, word);
+    }
+    out.push_back({"lips_fuzz/other_version", other});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -1491,6 +1609,8 @@ std::vector<Seed> seeds()
     add_db_archive_seeds(out);
     add_script_run_seeds(out);
     add_script_instruction_seeds(out);
+    add_character_seeds(out);
+    add_lip_seeds(out);
     return out;
 }
 
