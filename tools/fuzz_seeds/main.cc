@@ -1368,6 +1368,130 @@ void add_lip_seeds(std::vector<Seed>& out)
     out.push_back({"lips_fuzz/other_version", other});
 }
 
+// Prototype files (the first byte picks the type; the file is that type's PID 1), every word and byte distinct so
+// that a value read from another's place or left out of the file written back shows: each item kind, a weapon
+// whose attack types are 8 (the highest allowed), a critter, scenery of each kind and of none, a wall, a tile and
+// a misc record. Extended flags give each interface test once.
+void add_proto_load_seeds(std::vector<Seed>& out)
+{
+    auto seed = [&](const std::string& name, const ProtoFile& proto) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(proto.pid >> 24)};
+        std::vector<uint8_t> file = proto_bytes(proto);
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        out.push_back({"proto_load_fuzz/" + name, bytes});
+    };
+    // Words from base up, the extended flags and the PID aside.
+    auto distinct = [](int pid, int base, int ext_flags) {
+        ProtoFile p;
+        p.pid = pid;
+        p.fid = base + 1;
+        p.light_distance = base + 2;
+        p.light_intensity = base + 3;
+        p.flags = base + 4;
+        p.ext_flags = ext_flags;
+        p.sid = base + 5;
+        p.material = base + 6;
+        p.size = base + 7;
+        p.weight = base + 8;
+        p.cost = base + 9;
+        p.inventory_fid = base + 10;
+        p.sound_id = 'a' + base / 1000 % 20;
+        p.weapon_sound = 'A' + base / 1000 % 20;
+        p.head_fid = base + 11;
+        p.ai_packet = base + 12;
+        p.team = base + 13;
+        for (int i = 0; i < 92; i++)
+            p.critter_block[i] = base + 100 + i;
+        for (int i = 0; i < 4; i++)
+            p.tail[i] = base + 20 + i;
+        return p;
+    };
+    const char* const kinds[7] = {"armor", "container", "drug", "weapon", "ammo", "misc_item", "key"};
+    const int ext_flags[7] = {0x800, 0x8000, 0x1000, 0x888, 0x4000, 0x1800, 0};
+    for (int kind = 0; kind < 7; kind++) {
+        ProtoFile item = distinct(1, 1000 * (kind + 1), ext_flags[kind]);
+        item.item_type = kind;
+        item.subtype = subtype_words(kind, 1000 * (kind + 1) + 50);
+        seed(kinds[kind] + std::string(".pro"), item);
+    }
+    // A container that cannot be picked up, and an item named by the message before the name's.
+    ProtoFile fixed = distinct(1, 8000, 0x800);
+    fixed.item_type = 1;
+    fixed.subtype = subtype_words(1, 8050);
+    seed("fixed_container.pro", fixed);
+    ProtoFile early = distinct(1, 9000, 0);
+    early.message_id = 99;
+    early.subtype = subtype_words(5, 9050);
+    seed("named_early.pro", early);
+    seed("critter.pro", distinct(0x1000001, 10000, 0x4000));
+    for (int kind = 0; kind <= 6; kind++) {
+        ProtoFile scenery = distinct(0x2000001, 11000 + 1000 * kind, kind == 0 ? 0x800 : 0);
+        scenery.scenery_type = kind;
+        int words = kind <= 2 ? 2 : (kind <= 5 ? 1 : 0);
+        for (int w = 0; w < words; w++)
+            scenery.scenery_data.push_back(11000 + 1000 * kind + 50 + w);
+        seed("scenery" + std::to_string(kind) + ".pro", scenery);
+    }
+    seed("wall.pro", distinct(0x3000001, 18000, 0x1000));
+    seed("tile.pro", distinct(0x4000001, 19000, 0));
+    ProtoFile misc = distinct(0x5000001, 20000, 0);
+    misc.message_id = -1;
+    misc.tail[3] = 0x4800;
+    seed("misc.pro", misc);
+}
+
+// World map tables as the target takes them: the file without its sea mask.
+std::vector<uint8_t> worldmap_fuzz_input(const WorldTables& tables)
+{
+    std::vector<uint8_t> bytes = worldmap_tables_bytes(tables);
+    const size_t mask_at = 4 + 3 * WORLD_ROWS * WORLD_COLUMNS;
+    bytes.erase(bytes.begin() + mask_at, bytes.begin() + mask_at + sizeof(tables.walkmask));
+    return bytes;
+}
+
+// The sample world; one that holds every value at the edge the reader allows (the buttons at the window's four
+// edges, classes 3 and type 15, six entrances, names filling their fields, a random map after a gap); and that one
+// with a single value a step past its edge each, which the reader refuses.
+void add_worldmap_tables_seeds(std::vector<Seed>& out)
+{
+    auto seed = [&](const std::string& name, const WorldTables& tables) {
+        out.push_back({"worldmap_tables_fuzz/" + name, worldmap_fuzz_input(tables)});
+    };
+    seed("sample.dat", sample_world_tables());
+    WorldTables edges = sample_world_tables();
+    edges.hotspots[3][0].x = 57;
+    edges.hotspots[3][0].y = 6;
+    edges.hotspots[3][1].x = 533;
+    edges.hotspots[3][1].y = 461;
+    worldmap_set_name(edges.hotspots[3][2].name, "TOWN_3-ENTRY.MAP");
+    worldmap_set_name(edges.music[65], "TRACK_LONG-NAME1");
+    worldmap_set_name(edges.special[5], "SPECIAL_LAST.MAP");
+    worldmap_set_name(edges.rand[1][0], "");
+    worldmap_set_name(edges.rand[1][2], "RANDOM-LATE.MAP");
+    seed("edges.dat", edges);
+    struct Past {
+        const char* name;
+        void (*change)(WorldTables&);
+    };
+    const Past past[] = {
+        {"left.dat", [](WorldTables& t) { t.hotspots[3][0].x = 56; }},
+        {"top.dat", [](WorldTables& t) { t.hotspots[3][0].y = 5; }},
+        {"right.dat", [](WorldTables& t) { t.hotspots[3][1].x = 534; }},
+        {"bottom.dat", [](WorldTables& t) { t.hotspots[3][1].y = 462; }},
+        {"terrain4.dat", [](WorldTables& t) { t.terra[29][27] = 4; }},
+        {"chance4.dat", [](WorldTables& t) { t.chance[0][0] = 4; }},
+        {"type16.dat", [](WorldTables& t) { t.ecount[12][3] = 16; }},
+        {"seven_entrances.dat", [](WorldTables& t) { t.hotspots[6][6] = t.hotspots[6][5]; }},
+        {"no_entrance.dat", [](WorldTables& t) { t.hotspots[4][0].x = 0; }},
+        {"no_random_map.dat", [](WorldTables& t) { worldmap_set_name(t.rand[2][0], ""); }},
+    };
+    for (const Past& p : past) {
+        WorldTables tables = edges;
+        p.change(tables);
+        seed(p.name, tables);
+    }
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -1440,7 +1564,7 @@ std::vector<Seed> seeds()
     archer.omit = {"last_msg"};
     std::string broken = ai_packets_text({guard, archer});
     out.push_back({"ai_packets_fuzz/missing_key.txt", std::vector<uint8_t>(broken.begin(), broken.end())});
-    out.push_back({"worldmap_tables_fuzz/sample.dat", worldmap_tables_bytes(sample_world_tables())});
+    add_worldmap_tables_seeds(out);
 
     // Script lists: lines with and without run information, one with no dot, and a name that tries to leave
     // the script folder.
@@ -1458,6 +1582,7 @@ std::vector<Seed> seeds()
     std::vector<uint8_t> critterList = bytes_of_text(proto_list_text({"00000001.pro", "00000002.pro"}, false));
     critters.insert(critters.end(), critterList.begin(), critterList.end());
     out.push_back({"proto_list_fuzz/critters.lst", critters});
+    add_proto_load_seeds(out);
     // Biographies: the sample's own, and one whose lines are longer than the panel and the reader's buffer.
     out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text(SHELL_PREMADES[0]))});
     out.push_back({"biography_fuzz/long_lines.bio",
