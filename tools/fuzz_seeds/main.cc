@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules/combat.h"
@@ -22,6 +23,7 @@
 #include "game/sound/gmovie.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
+#include "game/world/queue.h"
 #include "plib/db/db.h"
 #include "int/intextra.h"
 #include "sample_data/sample_set.h"
@@ -43,6 +45,8 @@
 #include "support/palette_writer.h"
 #include "support/pcx_writer.h"
 #include "support/proto_writer.h"
+#include "support/queue_fuzz_world.h"
+#include "support/queue_writer.h"
 #include "support/rules_writer.h"
 #include "support/sample_world.h"
 #include "support/save_writer.h"
@@ -1492,6 +1496,89 @@ void add_worldmap_tables_seeds(std::vector<Seed>& out)
     }
 }
 
+// The scripts' saved state: a byte giving the number of game global variables, the section at both positions
+// (the second's values differ, and are dropped), then timed script event payloads.
+void add_script_state_seeds(std::vector<Seed>& out)
+{
+    auto state = [](const std::vector<int>& globals, uint8_t firstWarning, const std::vector<int>& secondGlobals,
+                     const std::vector<std::pair<int, int>>& timers) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(globals.size())};
+        for (const auto& part : {script_state_bytes(globals, firstWarning), script_state_bytes(secondGlobals, 6)}) {
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        }
+        for (auto [sid, param] : timers) {
+            std::vector<uint8_t> payload = script_timer_bytes(sid, param);
+            bytes.insert(bytes.end(), payload.begin(), payload.end());
+        }
+        return bytes;
+    };
+    std::vector<int> globals;
+    std::vector<int> others;
+    for (int i = 0; i < 12; i++) {
+        globals.push_back(i * 0x01020304 - 7);
+        others.push_back(-i);
+    }
+    out.push_back({"script_state_fuzz/globals.dat", state(globals, 2, others, {{0x2000003, -5}, {0x4000001, 7}})});
+    // No variables: the sections are their warning bytes alone; the last payload ends after its script.
+    std::vector<uint8_t> bare = state({}, 1, {}, {{0x1000002, 0x7FFFFFFF}});
+    put_be32(bare, 0x3000004);
+    out.push_back({"script_state_fuzz/no_globals.dat", bare});
+    // The first section ends before its warning byte: refused, the variables keep what they held.
+    std::vector<uint8_t> cut = state(globals, 2, others, {});
+    cut.resize(1 + 12 * 4);
+    out.push_back({"script_state_fuzz/cut_first.dat", cut});
+}
+
+// Saved timed events, naming the objects of the target's world (support/queue_fuzz_world.h).
+void add_queue_seeds(std::vector<Seed>& out)
+{
+    // An event of every type on an object it may have: the player, the guard, the device the player carries,
+    // the charge in the guard's bag, the flare on elevation 1, or none.
+    std::vector<QueueEventRec> every = {
+        {600, EVENT_TYPE_DRUG, QUEUE_WORLD_PLAYER, {2, 5, -1, 1, -2, 3}},
+        {600, EVENT_TYPE_KNOCKOUT, QUEUE_WORLD_GUARD, {}},
+        {700, EVENT_TYPE_WITHDRAWAL, QUEUE_WORLD_PLAYER, {1, 106, 56}},
+        {710, EVENT_TYPE_SCRIPT, QUEUE_WORLD_GUARD, {0x4000001, -5}},
+        {720, EVENT_TYPE_GAME_TIME, -2, {}},
+        {730, EVENT_TYPE_POISON, QUEUE_WORLD_PLAYER, {}},
+        {740, EVENT_TYPE_RADIATION, QUEUE_WORLD_GUARD, {3, 1}},
+        {750, EVENT_TYPE_FLARE, QUEUE_WORLD_FLARE, {}},
+        {760, EVENT_TYPE_EXPLOSION, QUEUE_WORLD_CHARGE, {}},
+        {770, EVENT_TYPE_ITEM_TRICKLE, QUEUE_WORLD_DEVICE, {}},
+        {780, EVENT_TYPE_SNEAK, QUEUE_WORLD_PLAYER, {}},
+        {790, EVENT_TYPE_EXPLOSION_FAILURE, QUEUE_WORLD_CHARGE, {}},
+        {800, EVENT_TYPE_MAP_UPDATE, -2, {}},
+    };
+    out.push_back({"queue_load_fuzz/every_type.dat", queue_bytes(every)});
+    // Several events of one object and type, whose payloads must stay in order, the bag itself and the egg.
+    out.push_back({"queue_load_fuzz/same_object.dat",
+        queue_bytes({{100, EVENT_TYPE_DRUG, QUEUE_WORLD_GUARD, {1, 2, 3, 4, 5, 6}},
+            {100, EVENT_TYPE_RADIATION, QUEUE_WORLD_BAG, {7, 0}},
+            {200, EVENT_TYPE_DRUG, QUEUE_WORLD_GUARD, {-6, -5, -4, -3, -2, -1}},
+            {300, EVENT_TYPE_WITHDRAWAL, QUEUE_WORLD_GUARD, {0, 107, 57}},
+            {300, EVENT_TYPE_WITHDRAWAL, QUEUE_WORLD_GUARD, {1, 108, 58}},
+            {400, EVENT_TYPE_KNOCKOUT, QUEUE_WORLD_EGG, {}}})});
+    // Objects the world lacks: those whose handler needs one are dropped, the rest come back without one.
+    out.push_back({"queue_load_fuzz/missing_objects.dat",
+        queue_bytes({{50, EVENT_TYPE_DRUG, 999, {1, 1, 1, 1, 1, 1}}, {60, EVENT_TYPE_POISON, 2, {}},
+            {70, EVENT_TYPE_SCRIPT, 5000, {0x2000001, 9}}, {80, EVENT_TYPE_WITHDRAWAL, -2, {0, 106, 56}},
+            {90, EVENT_TYPE_FLARE, 201, {}}, {95, EVENT_TYPE_SNEAK, -1, {}},
+            {99, EVENT_TYPE_RADIATION, QUEUE_WORLD_PLAYER, {-4, 0}}})});
+    out.push_back({"queue_load_fuzz/empty.dat", queue_bytes({})});
+    // A negative count reads as none; bytes after the last event are left.
+    std::vector<uint8_t> negative = queue_bytes(-3, {{10, EVENT_TYPE_GAME_TIME, -2, {}}});
+    out.push_back({"queue_load_fuzz/negative_count.dat", negative});
+    // Refused: a type past the table after a good event; a count of more events than the file holds; a
+    // payload cut short.
+    out.push_back({"queue_load_fuzz/type_past.dat",
+        queue_bytes({{10, EVENT_TYPE_SCRIPT, -2, {0x2000001, 1}}, {20, EVENT_TYPE_COUNT, -2, {}}})});
+    out.push_back({"queue_load_fuzz/count_past.dat",
+        queue_bytes(3, {{10, EVENT_TYPE_POISON, QUEUE_WORLD_PLAYER, {}}, {20, EVENT_TYPE_SNEAK, -2, {}}})});
+    std::vector<uint8_t> cut = queue_bytes({{10, EVENT_TYPE_DRUG, QUEUE_WORLD_PLAYER, {1, 2, 3, 4, 5, 6}}});
+    cut.resize(cut.size() - 2);
+    out.push_back({"queue_load_fuzz/payload_cut.dat", cut});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -1501,19 +1588,6 @@ std::vector<Seed> seeds()
     out.push_back({"script_block_fuzz/empty.dat", empty});
     out.push_back({"script_block_fuzz/mixed.dat", mixed_block(false)});
     out.push_back({"script_block_fuzz/saved_copy.dat", mixed_block(true)});
-
-    // The section at both positions (12 variables, the target's count), then two timed event payloads.
-    std::vector<int> globals;
-    for (int i = 0; i < 12; i++) {
-        globals.push_back(i);
-    }
-    std::vector<uint8_t> state = script_state_bytes(globals, 2);
-    std::vector<uint8_t> second = script_state_bytes(globals, 6);
-    state.insert(state.end(), second.begin(), second.end());
-    for (const auto& payload : {script_timer_bytes(0x2000003, -5), script_timer_bytes(0x4000001, 7)}) {
-        state.insert(state.end(), payload.begin(), payload.end());
-    }
-    out.push_back({"script_state_fuzz/globals.dat", state});
 
     // Steps over the world opcodes (a byte choosing the opcode, then a choice byte per argument): each opcode
     // once with choices that cycle through the values and objects, then a sword created at 20102, lit, named,
@@ -1736,6 +1810,8 @@ std::vector<Seed> seeds()
     add_script_instruction_seeds(out);
     add_character_seeds(out);
     add_lip_seeds(out);
+    add_script_state_seeds(out);
+    add_queue_seeds(out);
     return out;
 }
 
