@@ -1261,6 +1261,54 @@ TEST_F(InputTest, MotionAfterAPressWaitsForTheScreenThatTakesThePress)
     }
 }
 
+// A key and then a click given while a pass runs, after its pump: the pass's mouse read takes no button given after
+// the key, which waits for the next pump, so both come to the log in the order given. The click is the latest
+// given of what the screen read, so it is the press the screen ends on, and the left button again 100 ms later is
+// its repeat.
+TEST_F(InputTest, AClickGivenAfterAKeyWithinAPassComesToTheLogAfterIt)
+{
+    // Given from a background process, which a pass runs after its pump and before its mouse read.
+    static test::InputDriver* given_to = nullptr;
+    static bool given = false;
+    given_to = &driver;
+    given = false;
+    driver.set_double_click_time(500);
+    mouse_show();
+    auto give_once = +[] {
+        if (!given) {
+            given = true;
+            given_to->key_tap(SDL_SCANCODE_I);
+            given_to->mouse_left_event(true, 1);
+        }
+    };
+    ASSERT_TRUE(add_bk_process(give_once));
+    std::vector<int> codes;
+    bool pressed = false;
+    for (int pass = 0; pass < 4; pass++) {
+        int code = get_input();
+        if (code != -1 && code != INPUT_MOUSE) {
+            codes.push_back(code);
+        }
+        pressed = pressed || (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
+        driver.advance(10);
+    }
+    remove_bk_process(give_once);
+    driver.mouse_left_event(false, 1);
+    get_input();
+    EXPECT_EQ(codes, std::vector<int>{'i'});
+    EXPECT_TRUE(pressed);
+    flush_all_input();
+    driver.advance(100);
+    driver.mouse_button_event(SDL_BUTTON_LEFT, true, 0);
+    driver.mouse_button_event(SDL_BUTTON_LEFT, false, 0);
+    bool again = false;
+    for (int read = 0; read < 2; read++) {
+        get_input();
+        again = again || (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
+    }
+    EXPECT_FALSE(again) << "the key was taken for the press the screen ended on";
+}
+
 TEST(InputInitTest, FailingPlatformFailsInit)
 {
     static const InputPlatform* real = nullptr;
