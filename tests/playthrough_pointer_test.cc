@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "game/shell/dbox.h"
 #include "game/shell/display.h"
 #include "game/shell/game_main.h"
+#include "game/world/art.h"
 #include "game/world/object.h"
+#include "game/world/tile.h"
 #include "game/world/proto.h"
 #include "plib/vxw/keycode.h"
 #include "plib/vxw/mouse.h"
@@ -309,6 +312,107 @@ TEST(PlaythroughPointer, AReplayOfQuickClicksAndAFlickEqualsTheLiveRun)
                                         << " (the top window's width, the tile, the right hand, the pointer)";
     }
     EXPECT_GT(compared, live_trace.passes.size() * 9 / 10);
+}
+
+// Where the pointer points at a hex with the view as it is now.
+std::function<bool(int*, int*)> hex_point(int tile)
+{
+    return [tile](int* x, int* y) {
+        playthru_hex_point(tile, tile_center_tile, x, y);
+        return true;
+    };
+}
+
+// A run by a Shift-click, Shift let go, then a plain click on a hex not walked to before: the player walks. (A
+// second click on the hex of the last walk order runs whatever the keys: a player who clicks his goal again has
+// him run there.)
+TEST(PlaythroughPointer, APlainClickAfterAShiftClickRunWalks)
+{
+    constexpr int kRunGoal = WORLD_ENTRANCE + 8 * 200;
+    constexpr int kWalkGoal = WORLD_ENTRANCE + 4 * 200;
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.input().stamp_when_taken_in(true);
+    play.record("hands.vcr", InputPlan().bytes());
+    std::set<int> ran;
+    std::set<int> walked;
+    std::set<int>* anims = nullptr;
+    Hands hands(play);
+    new_game(hands)
+        .key_down(SDL_SCANCODE_LSHIFT).passes(2).point_to(hex_point(kRunGoal)).passes(2)
+        .click().then([&] {
+            anims = &ran;
+            return true;
+        })
+        .passes(2).key_up(SDL_SCANCODE_LSHIFT)
+        .until([] { return obj_dude->tile == kRunGoal; }).passes(10)
+        .then([&] {
+            anims = nullptr;
+            return true;
+        })
+        .point_to(hex_point(kWalkGoal)).passes(2).click().then([&] {
+            anims = &walked;
+            return true;
+        })
+        .until([] { return obj_dude->tile == kWalkGoal; }).passes(10)
+        .then([&] {
+            anims = nullptr;
+            return true;
+        });
+    leave(hands);
+    play.observe([&] {
+        hands.tick();
+        if (anims != nullptr && obj_dude != nullptr) {
+            anims->insert(fid_anim_code(obj_dude->fid));
+        }
+    });
+    EXPECT_EQ(play.run(20000), 0);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    ran.erase(0);
+    walked.erase(0);
+    EXPECT_EQ(ran, std::set<int>({19}));
+    EXPECT_EQ(walked.count(19), 0u) << "the plain click ran";
+    EXPECT_FALSE(walked.empty());
+}
+
+// The options menu open and the pointer on DONE: 'i' given a pass before DONE's click is the menu's, which has no
+// use for it, so the map comes back with nothing over it; 'i' given with the click, the two taken in by one read,
+// waits for the click's end and is the map's: the inventory opens.
+TEST(PlaythroughPointer, AKeyGivenJustBeforeAClosingClickIsTheScreensAKeyWithItTheNexts)
+{
+    for (bool one_read : {false, true}) {
+        SCOPED_TRACE(one_read ? "'i' and the press in one read" : "'i' a pass before the press");
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.input().stamp_when_taken_in(true);
+        play.record("hands.vcr", InputPlan().bytes());
+        bool inventory = false;
+        Hands hands(play);
+        new_game(hands)
+            .tap(SDL_SCANCODE_O).until([] { return top_width() == SHELL_OPTIONS_WIDTH; }).passes(5)
+            .move_to(button_point(504)).passes(2)
+            .key_down(SDL_SCANCODE_I);
+        if (!one_read) {
+            hands.passes(1);
+        }
+        hands.then(left_button(play, true, 1)).key_up(SDL_SCANCODE_I).passes(5).then(left_button(play, false, 1))
+            .until([] { return top_width() != SHELL_OPTIONS_WIDTH; }).passes(30)
+            .then([&] {
+                inventory = !map_alone();
+                return true;
+            });
+        if (one_read) {
+            hands.tap(SDL_SCANCODE_ESCAPE);
+        }
+        hands.until(map_alone).passes(10);
+        leave(hands);
+        play.observe([&] { hands.tick(); });
+        EXPECT_EQ(play.run(20000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_EQ(inventory, one_read);
+    }
 }
 
 } // namespace
