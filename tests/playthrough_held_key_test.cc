@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "game/shell/display.h"
 #include "game/shell/game_main.h"
@@ -21,6 +23,7 @@
 #include "support/playthrough.h"
 #include "support/playthru_hands.h"
 #include "support/playthru_input.h"
+#include "support/scratch.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -75,9 +78,10 @@ Hands& leave(Hands& hands)
 }
 
 enum class Repeat {
-    Platform, // the platform repeats the key
-    Pump,     // the platform gives no repeats: the pump's own repeat does
-    WithPress, // the platform repeats, and its first repeat comes in the one read with the press
+    Platform,  // the platform repeats the key
+    Pump,      // the platform gives no repeats: the pump's own repeat does
+    WithPress, // the platform repeats, and a repeat comes in the one read with the press, as it does when the
+               // program was busy past the repeat delay
 };
 
 // The key held `ms` from its press, and let go; Ctrl held around it when `ctrl`.
@@ -201,6 +205,80 @@ TEST(PlaythroughHeldKey, TheOtherScreensAKeyOpensOnTheMapStayWhileItIsHeld)
     };
     for (const HeldCase& c : cases) {
         expect_held_key_keeps_its_screen(c);
+    }
+}
+
+// 'i' or Tab held 1 s with its first repeat read with the press (the recorder writes that repeat in the pass of
+// the press), recorded by the program's own recorder and replayed: the live run keeps the screen up until the key
+// is given again, and every pass of the replay ends with the same top window as the live run's.
+TEST(PlaythroughHeldKey, AReplayOfAHeldKeyKeepsItsScreenAsTheLiveRunDid)
+{
+    const HeldCase cases[] = {
+        {"'i'", SDL_SCANCODE_I, false, 1000, Repeat::WithPress, SDL_SCANCODE_I},
+        {"Tab", SDL_SCANCODE_TAB, false, 1000, Repeat::WithPress, SDL_SCANCODE_TAB},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> recording;
+        std::map<uint32_t, int> live_tops;
+        bool watch = false;
+        bool opened = false;
+        bool closed_early = false;
+        {
+            Playthrough live;
+            ASSERT_TRUE(live.built());
+            live.record("mine.vcr", InputPlan().bytes());
+            Hands hands(live);
+            new_game(hands).then([&] { return watch = true; });
+            hold(hands, live.input(), c.key, c.ctrl, c.ms, c.repeat)
+                .passes(30)
+                .then([&] {
+                    watch = false;
+                    return true;
+                })
+                .tap(c.closer)
+                .passes(40);
+            leave(hands);
+            live.observe([&] {
+                hands.tick();
+                if (obj_dude != nullptr) {
+                    live_tops[vcr_counter] = top_width();
+                }
+                if (watch) {
+                    opened = opened || !map_alone();
+                    closed_early = closed_early || (opened && map_alone());
+                }
+            });
+            EXPECT_EQ(live.run(20000), 0);
+            EXPECT_TRUE(hands.done()) << hands.at();
+            recording = read_file(live.dir().join("data/mine.vcr"));
+        }
+        EXPECT_FALSE(closed_early) << "a repeat of the held key closed its screen";
+        ASSERT_FALSE(recording.empty());
+
+        std::map<uint32_t, int> replay_tops;
+        Playthrough replayed;
+        ASSERT_TRUE(replayed.built());
+        ASSERT_TRUE(write_file(replayed.dir().join("data/mine.vcr"), recording));
+        replayed.replay("mine.vcr");
+        replayed.observe([&] {
+            if (obj_dude != nullptr) {
+                replay_tops[vcr_counter] = top_width();
+            }
+        });
+        EXPECT_EQ(replayed.run(20000), 0);
+
+        // A replay counts from the start record it replays: its pass n is the recorder's pass n + 1.
+        size_t compared = 0;
+        for (const auto& [pass, top] : live_tops) {
+            auto replay = replay_tops.find(pass - 1);
+            if (replay == replay_tops.end()) {
+                continue;
+            }
+            compared++;
+            ASSERT_EQ(replay->second, top) << "the top window's width at the recorder's pass " << pass;
+        }
+        EXPECT_GT(compared, live_tops.size() * 9 / 10);
     }
 }
 
