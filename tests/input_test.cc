@@ -532,6 +532,47 @@ TEST_F(InputTest, KeyHeldAcrossAFlushIsSilentUntilPressedAgain)
     EXPECT_EQ(keys[5], 0);
 }
 
+// A screen's modal window opens while Shift and 'a' are held, 'a' read by the screen beneath with a repeat still
+// waiting behind it, and 'b' given but not read yet, with a repeat: 'a' repeats no more, neither the waiting repeat nor the
+// platform's nor the pump's own, but stays down, and so does Shift; 'b' and its repeats are the new screen's. Let
+// go and pressed again, 'a' is a key like any other.
+TEST_F(InputTest, AModalWindowKeepsTheRepeatsOfAKeyReadBeneathIt)
+{
+    driver.key_down(SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(get_input(), -1);
+    driver.key_down(SDL_SCANCODE_A);
+    driver.key_down(SDL_SCANCODE_A, true);
+    driver.key_down(SDL_SCANCODE_B);
+    driver.key_down(SDL_SCANCODE_B, true);
+    EXPECT_EQ(get_input(), 'A');
+
+    int win = win_add(100, 100, 50, 50, 256, WIN_MODAL);
+    ASSERT_NE(win, -1);
+    EXPECT_EQ(get_input(), 'B');
+    EXPECT_EQ(get_input(), 'B');
+    EXPECT_EQ(get_input(), -1);
+    driver.advance(100);
+    driver.key_down(SDL_SCANCODE_A, true);
+    driver.key_down(SDL_SCANCODE_B, true);
+    EXPECT_EQ(drain(), (std::vector<int>{'B'}));
+    driver.advance(501);
+    EXPECT_EQ(drain(), (std::vector<int>{'B'}));
+    EXPECT_NE(keys[4], 0);
+    EXPECT_NE(keys[KEY_NUM_LSHIFT], 0);
+
+    driver.key_up(SDL_SCANCODE_B);
+    driver.key_up(SDL_SCANCODE_A);
+    EXPECT_EQ(get_input(), -1);
+    driver.key_down(SDL_SCANCODE_A);
+    EXPECT_EQ(get_input(), 'A');
+    driver.key_down(SDL_SCANCODE_A, true);
+    EXPECT_EQ(get_input(), 'A');
+    driver.key_up(SDL_SCANCODE_A);
+    driver.key_up(SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(get_input(), -1);
+    win_delete(win);
+}
+
 // A modifier pressed or let go while a flush drops its event still counts as the platform has it: down after
 // the flush when pressed, up when let go, for the keys that follow.
 TEST_F(InputTest, AModifierChangedWhileAFlushDropsItsEventIsAsThePlatformHasIt)

@@ -98,6 +98,8 @@ static void game_help()
     bool cycling = cycle_is_enabled();
     cycle_disable();
 
+    // Its windows are not modal: the key that asked for it keeps its repeats back here itself.
+    kb_silence_repeats();
     int cover = win_add(0, 0, screenGetWidth(), screenGetHeight(), 0, 12);
     int win = win_add((screenGetWidth() - 640) / 2, (screenGetHeight() - 480) / 2, 640, 480, 0, 12);
     if (win != -1) {

@@ -326,6 +326,50 @@ void kb_drop_presses()
     }
 }
 
+// A key that gives a code and no record of a press the player gave: the platform's or the pump's repeat (a replay
+// gives the recorded repeat no record either).
+static bool kb_entry_is_repeat(const KeyEntry& entry)
+{
+    return entry.press == 0 && kb_key_is_press(entry.key);
+}
+
+void kb_silence_repeats()
+{
+    if (!kb_installed) {
+        return;
+    }
+    bool press_waits[256] = {};
+    int kept = kb_get;
+    for (int at = kb_get; at != kb_put; at = (at + 1) & (KB_BUFFER_SIZE - 1)) {
+        const KeyEntry& entry = kb_buffer[at];
+        if (!kb_entry_is_repeat(entry)) {
+            press_waits[entry.key] = true;
+        } else if (!press_waits[entry.key]) {
+            continue;
+        }
+        kb_buffer[kept] = entry;
+        kept = (kept + 1) & (KB_BUFFER_SIZE - 1);
+    }
+    kb_put = kept;
+
+    // A stamp let go makes the pump pass over the key's repeats until its release, as after a hand-over.
+    int left = VXW95_keys_held;
+    for (int scancode = 0; scancode < KEY_STAMP_COUNT && left > 0; scancode++) {
+        KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
+        if (stamp->tick == 0xFFFFFFFF) {
+            continue;
+        }
+        left--;
+        int key = VXW95_key_map[scancode];
+        if (key >= 0 && key <= 255 && press_waits[key]) {
+            continue;
+        }
+        stamp->tick = 0xFFFFFFFF;
+        stamp->count = 0;
+        VXW95_keys_held--;
+    }
+}
+
 void kb_wait()
 {
     if (!kb_installed) {

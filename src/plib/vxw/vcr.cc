@@ -41,9 +41,7 @@ static bool vcr_key_down[256];
 // Recording: the pass and the time of each key's last recorded release.
 static uint32_t vcr_key_release_pass[256];
 static uint32_t vcr_key_release_time[256];
-// Replaying: the pass of each key's last replayed press, and the pass and recorded time of a release of a key
-// pressed in an earlier pass.
-static uint32_t vcr_key_pressed_at[256];
+// Replaying: the pass and the recorded time of each key's last replayed release.
 static uint32_t vcr_key_released_at[256];
 static uint32_t vcr_key_released_time[256];
 // Replaying: the tick the recorded times count from (the start record's), and the entry being replayed.
@@ -492,18 +490,18 @@ static void vcr_finish()
 
 // A replayed press the player gave goes to the press log at the time it was given, as the live one did, and is
 // judged as it is read. Its record, or 0 for a release or a repeat: the recorder writes a held key's repeat as a
-// release and a press in one pass at one time, long after the key went down, and a repeat is no press of the
-// player's; a key the player lets go and presses again within one pass went down in that same pass (a key repeats
-// only after its delay), or was written a millisecond or more after its release.
+// release and a press in one pass at one time, and a repeat is no press of the player's; a key the player lets go
+// and presses again within one pass was written a millisecond or more after its release. A repeat may come in the
+// pass of its key's press (a pass that took longer than the repeat delay), and a screen opened by that press keeps
+// it back as the live run did.
 static uint32_t vcr_replay_key_press(int key, bool down, const VcrEntry* e)
 {
     if (!down) {
-        vcr_key_released_at[key] = vcr_key_pressed_at[key] < e->counter ? e->counter : 0;
+        vcr_key_released_at[key] = e->counter;
         vcr_key_released_time[key] = e->time;
         return 0;
     }
     bool repeat = vcr_key_released_at[key] == e->counter && e->counter != 0 && vcr_key_released_time[key] == e->time;
-    vcr_key_pressed_at[key] = e->counter;
     if (repeat || !kb_key_is_press(key)) {
         return 0;
     }
@@ -550,7 +548,6 @@ static void vcr_replay_start(const VcrEntry* e)
     mouse_show();
     kb_reset();
     std::memset(vcr_key_down, 0, sizeof(vcr_key_down));
-    std::memset(vcr_key_pressed_at, 0, sizeof(vcr_key_pressed_at));
     std::memset(vcr_key_released_at, 0, sizeof(vcr_key_released_at));
     vcr_terminate_flags = vcr_temp_terminate_flags;
     vcr_start_time = get_time();
