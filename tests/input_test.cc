@@ -762,6 +762,90 @@ TEST_F(InputTest, ASecondPressOfTheKeyOrButtonThatEndedAScreenIsThatScreens)
     }
 }
 
+// The press after the ending one is its repeat by the platform's count where the platform counts clicks (a first
+// click far from the ending one passes at once, the run's next click is dropped), and by the double-click time
+// where it gives no count, keys and buttons alike: dropped up to 1 ms short of it, passed at it and after. The
+// ending press is the latest given of those the screen read, though another button given before it was read in the
+// same read: a right click, then the ending left click 30 ms later.
+TEST_F(InputTest, TheEndingPressIsTheLatestGivenAndItsRepeatGoesByCountOrTime)
+{
+    constexpr int kLeft = -1;
+    constexpr int kRight = -2;
+    struct Case {
+        const char* what;
+        bool right_first; // a right click taken in with the ending left click, 30 ms before it
+        int second;       // scan code, or kLeft
+        uint32_t after;   // ms from the ending press
+        int clicks;       // the platform's count of the second press, 0 none
+        bool goes;
+    };
+    const Case cases[] = {
+        {"Escape 1 ms short of the double-click time", false, SDL_SCANCODE_ESCAPE, 499, 0, false},
+        {"Escape at the double-click time", false, SDL_SCANCODE_ESCAPE, 500, 0, true},
+        {"Escape 1 ms past it", false, SDL_SCANCODE_ESCAPE, 501, 0, true},
+        {"an uncounted click 1 ms short of it", false, kLeft, 499, 0, false},
+        {"an uncounted click at it", false, kLeft, 500, 0, true},
+        {"an uncounted click 1 ms past it", false, kLeft, 501, 0, true},
+        {"a first click far away 200 ms later", false, kLeft, 200, 1, true},
+        {"the run's second click 200 ms later", false, kLeft, 200, 2, false},
+        {"the left button again after a right click read with the ending one", true, kLeft, 150, 2, false},
+        {"a right click after a right click read with the ending one", true, kRight, 150, 1, true},
+    };
+    driver.set_double_click_time(500);
+    mouse_show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(5000);
+        uint32_t ending = driver.now();
+        // The ending click (the key is Escape's own case) is the left button's, counted the first of its run.
+        if (c.second == SDL_SCANCODE_ESCAPE) {
+            driver.key_tap(SDL_SCANCODE_ESCAPE);
+            EXPECT_EQ(get_input(), KEY_CODE_ESCAPE);
+        } else {
+            if (c.right_first) {
+                driver.set_time(ending - 30);
+                driver.mouse_button_event(SDL_BUTTON_RIGHT, true, 1);
+                driver.mouse_button_event(SDL_BUTTON_RIGHT, false, 1);
+                driver.set_time(ending);
+            }
+            driver.mouse_left_event(true, 1);
+            driver.mouse_left_event(false, 1);
+            // The screen reads each button's press and release, one change a button a read, in the order given.
+            int left_seen = 0;
+            for (int read = 0; read < 4; read++) {
+                EXPECT_EQ(get_input(), INPUT_MOUSE);
+                left_seen |= mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_UP);
+                if ((left_seen & MOUSE_EVENT_LEFT_BUTTON_UP) != 0) {
+                    break;
+                }
+            }
+            EXPECT_EQ(left_seen, MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_UP);
+        }
+        driver.advance(10);
+        flush_all_input();
+        EXPECT_EQ(get_input(), -1);
+        driver.set_time(ending + c.after);
+
+        bool seen = false;
+        if (c.second == SDL_SCANCODE_ESCAPE) {
+            driver.key_tap(SDL_SCANCODE_ESCAPE);
+            seen = get_input() == KEY_CODE_ESCAPE;
+        } else {
+            int button = c.second == kLeft ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+            int down = c.second == kLeft ? MOUSE_EVENT_LEFT_BUTTON_DOWN : MOUSE_EVENT_RIGHT_BUTTON_DOWN;
+            driver.mouse_button_event(button, true, c.clicks);
+            driver.mouse_button_event(button, false, c.clicks);
+            for (int read = 0; read < 2; read++) {
+                get_input();
+                seen = seen || (mouse_get_buttons() & down) != 0;
+            }
+        }
+        EXPECT_EQ(seen, c.goes);
+        driver.advance(1000);
+        drain();
+    }
+}
+
 // After a screen ended on a press, only that press's first repeat is the ended screen's: a hurried key's third
 // press, or a click the platform counts as the third of a run, acts however quick, as does every later one.
 TEST_F(InputTest, OnlyTheFirstRepeatOfTheEndingPressIsDropped)
@@ -875,13 +959,15 @@ TEST_F(InputTest, PressesWaitingAtAHandOverAreJudgedInTheOrderGiven)
     };
     driver.set_double_click_time(500);
     mouse_show();
-    auto give = [&](Given what, bool down) {
+    // The platform counts the left button's presses after the ending click as its run's second click: they come
+    // at its place within the double-click time.
+    auto give = [&](Given what, bool down, int clicks = 1) {
         if (what == KeyI) {
             if (down) {
                 driver.key_tap(SDL_SCANCODE_I);
             }
         } else {
-            driver.mouse_button_event(what == Left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, down, 1);
+            driver.mouse_button_event(what == Left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, down, clicks);
         }
     };
     for (const Case& c : cases) {
@@ -894,8 +980,8 @@ TEST_F(InputTest, PressesWaitingAtAHandOverAreJudgedInTheOrderGiven)
         EXPECT_EQ(get_input(), INPUT_MOUSE);
         for (const auto& [what, after] : c.more) {
             driver.set_time(start + after);
-            give(what, true);
-            give(what, false);
+            give(what, true, what == Left ? 2 : 1);
+            give(what, false, what == Left ? 2 : 1);
             input_press_waiting(); // taken in while the screen closes; nothing reads it
         }
         flush_all_input();

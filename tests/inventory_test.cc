@@ -364,6 +364,41 @@ TEST_F(Inventory, DragWieldsWearsAndDropsIntoTheListAgain)
     EXPECT_EQ(count_marked(OBJECT_IN_RIGHT_HAND) + count_marked(OBJECT_WORN), 0);
 }
 
+// A quick flick: the pistol pressed in the list, the pointer moved onto the right hand and let go, the press, the
+// motion and the release taken in by one read, two or three. The pistol is picked up where the press was given
+// and dropped where the release was, so it lands in the hand each time.
+TEST_F(Inventory, AQuickDragInOneReadOrMoreReachesTheHand)
+{
+    for (int reads : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(reads) + " reads");
+        Object* pistol = give(WORLD_PISTOL_PID);
+        Object* right = nullptr;
+        auto press = [this](bool down) { driver.mouse_left_event(down); };
+        auto motion = [this] { driver.mouse_move(280 - 70, 310 - 55); };
+        run([&](InputScript& s) {
+            s.move(kWinX + 70, kWinY + 55).idle();
+            if (reads == 1) {
+                s.then([&] {
+                    press(true);
+                    motion();
+                    press(false);
+                });
+            } else if (reads == 2) {
+                s.then([&] {
+                    press(true);
+                    motion();
+                }).then([&] { press(false); });
+            } else {
+                s.then([&] { press(true); }).then(motion).then([&] { press(false); });
+            }
+            s.idle().idle().idle().then([&] { right = i_rhand; }).code(27);
+        });
+        EXPECT_EQ(right, pistol);
+        EXPECT_NE(pistol->flags & OBJECT_IN_RIGHT_HAND, 0u);
+        empty(obj_dude);
+    }
+}
+
 // Bullets dropped on the pistol load it; a weapon listed above the bullets leaves the list while it loads,
 // and the next box still comes from the bullets' own stack, never from the row that moved up (the tonic).
 TEST_F(Inventory, AmmunitionDroppedOnAWeaponReloadsIt)

@@ -37,6 +37,7 @@
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "support/playthrough.h"
+#include "support/handover_steps.h"
 #include "support/playthru_hands.h"
 #include "support/pointer_click.h"
 #include "support/playthru_input.h"
@@ -56,40 +57,11 @@ constexpr int kScanI = SDL_SCANCODE_I;
 constexpr int kScanO = SDL_SCANCODE_O;
 constexpr int kScanS = SDL_SCANCODE_S;
 
-// The main menu reads input.
-bool menu_reads()
-{
-    return in_main_menu && main_menu_is_shown();
-}
-
 // The menu's window is up and fading in: the player cannot use it yet.
 bool menu_fading_in()
 {
     const Window* window = main_menu_window() != -1 ? VXW_find(main_menu_window()) : nullptr;
     return window != nullptr && (window->flags & WIN_HIDDEN) == 0 && !main_menu_is_shown();
-}
-
-bool in_start_map()
-{
-    return obj_dude != nullptr && std::strcmp(map_data.name, "S13ENT.MAP") == 0;
-}
-
-int top_width()
-{
-    return win_width(win_get_top_win(320, 240));
-}
-
-// The width of the top window where the boxes over the save screen stand.
-int box_width()
-{
-    return win_width(win_get_top_win(180, 140));
-}
-
-// The world map's screen is the top window.
-bool world_map_up()
-{
-    int window = win_get_top_win(320, 240);
-    return obj_dude != nullptr && window != -1 && window != display_win && win_width(window) == 640;
 }
 
 enum class Second {
@@ -153,22 +125,6 @@ TEST(PlaythroughHandover, ASecondEscapeAfterCreditsOrAMovieLeavesTheMenuUp)
             EXPECT_FALSE(menu_stayed) << "the second Escape was lost";
         }
     }
-}
-
-// From the menu to the start map: a new game with the first character.
-Hands& new_game(Hands& hands)
-{
-    return hands.until(menu_reads).passes(5).tap(SDL_SCANCODE_N)
-        .until([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
-        .passes(20).tap(SDL_SCANCODE_T)
-        .until(in_start_map).passes(40);
-}
-
-// From the map back to the menu by the quit box, and out of the program.
-Hands& leave(Hands& hands)
-{
-    return hands.ctrl_tap(SDL_SCANCODE_Q).passes(20).tap(SDL_SCANCODE_Y)
-        .until(menu_reads).passes(5).tap(SDL_SCANCODE_ESCAPE);
 }
 
 // In the map, the quit box answered no by Escape and Escape again at once: the map opens no options menu.
@@ -264,14 +220,6 @@ TEST(PlaythroughHandover, ASecondReturnAfterTheOverwriteBoxLeavesTheDescriptionO
     EXPECT_NE(description_width, -1);
     EXPECT_EQ(width_after_second, description_width) << "the description box closed";
     EXPECT_EQ(saves_after_second, 1);
-}
-
-// Nothing stands over the map: the top window at the middle of the view and at the skill panel's place (the
-// lower right, above the interface bar) is the map's own.
-bool map_alone()
-{
-    return obj_dude != nullptr && win_get_top_win(320, 240) == display_win
-        && win_get_top_win(600, 360) == display_win;
 }
 
 struct MapScreenCase {
@@ -441,15 +389,6 @@ bool walk_goal_point(int* x, int* y)
 {
     playthru_hex_point(kWalkGoal, WORLD_ENTRANCE, x, y);
     return true;
-}
-
-// Where the button that gives `code` in the topmost window is hit; false while there is none.
-std::function<bool(int*, int*)> button_point(int code)
-{
-    return [code](int* x, int* y) {
-        int button = button_of_code(code);
-        return button != -1 && button_hit_point(button, x, y);
-    };
 }
 
 struct DoneCase {
@@ -669,20 +608,6 @@ TEST(PlaythroughHandover, AShiftHeldThroughAScreensEndStillRuns)
     EXPECT_EQ(anims, std::set<int>({19})) << "the click with Shift held walked";
 }
 
-// The games the monitor says were loaded and saved since count_loads_and_saves.
-int loads = 0;
-int saves = 0;
-
-void count_loads_and_saves()
-{
-    loads = 0;
-    saves = 0;
-    display_set_print_hook([](const char* text) {
-        loads += std::strcmp(text, "Game loaded.") == 0 ? 1 : 0;
-        saves += std::strcmp(text, "Game saved.") == 0 ? 1 : 0;
-    });
-}
-
 // A game quick-saved at the start, the player walked away, then the left button pressed over a hex and held
 // through F7's quick load, let go once the saved game is back: the loaded player stands where he was saved.
 TEST(PlaythroughHandover, AButtonHeldThroughAQuickLoadWalksNobody)
@@ -884,16 +809,6 @@ TEST(PlaythroughHandover, ASecondEscapeDuringAMovieIsTheMoviesAndOtherKeysGoOn)
             EXPECT_TRUE(right);
         }
     }
-}
-
-// The left button as the platform gives it: its state and its event, the press counted as the `clicks`th quick
-// click at that place.
-Hands::Step left_button(Playthrough& play, bool down, int clicks)
-{
-    return [&play, down, clicks] {
-        play.input().mouse_left_event(down, clicks);
-        return true;
-    };
 }
 
 // The intro started from the menu's INTRO and skipped by a click, and a second click 160 ms later while the menu
@@ -1200,68 +1115,6 @@ TEST(PlaythroughHandover, ASecondTapOnDoneIsItsButATapASecondLaterActs)
     EXPECT_TRUE(moved) << "the tap a second later did not walk";
 }
 
-// In the tower: its map, or a saved game's copy of it.
-bool in_tower()
-{
-    return obj_dude != nullptr && std::strncmp(map_data.name, "TOWER.", 6) == 0;
-}
-
-// A load as long as a real machine's with a bigger game: the clock jumps while the slot is read, so the hand-over
-// after the load comes well past the double-click time of the click that started it.
-InputDriver* slow_load_clock = nullptr;
-
-void slow_loads(InputDriver* clock)
-{
-    slow_load_clock = clock;
-    static const LoadSaveTestHooks hooks = {nullptr, [] { slow_load_clock->advance(1500); }};
-    loadsave_set_test_hooks(clock != nullptr ? &hooks : nullptr);
-}
-
-// From a new game into the tower by its grid, and the game saved there from the save screen (the first slot,
-// its description accepted), the player standing at the entrance by the lift.
-Hands& saved_in_tower(Hands& hands)
-{
-    return new_game(hands)
-        .point_to([](int* x, int* y) {
-            playthru_hex_point(SAMPLE_TOWER_GRID, WORLD_ENTRANCE, x, y);
-            return true;
-        })
-        .passes(2).click()
-        .until(in_tower).until(map_alone).passes(40)
-        .tap(SDL_SCANCODE_F4)
-        .until([] { return top_width() == 640; }).passes(10).tap(SDL_SCANCODE_RETURN)
-        .until([] { return box_width() != 640; }).passes(5).tap(SDL_SCANCODE_RETURN)
-        .until([] { return saves == 1; })
-        .until(map_alone).passes(20);
-}
-
-// Where the pointer chooses the first slot of the load screen's list.
-bool first_slot_point(int* x, int* y)
-{
-    *x = 110;
-    *y = 95;
-    return true;
-}
-
-// The hex above the tower's entrance, clear to walk to.
-constexpr int kTowerStep = SAMPLE_TOWER_ENTRANCE - 200;
-
-// A click on the hex above the entrance, and where the player is once he has walked there.
-Hands& click_tower_step(Hands& hands, int* tile_after)
-{
-    return hands
-        .point_to([](int* x, int* y) {
-            playthru_hex_point(kTowerStep, SAMPLE_TOWER_ENTRANCE, x, y);
-            return true;
-        })
-        .passes(2).click()
-        .until([] { return obj_dude->tile == kTowerStep; }).passes(10)
-        .then([tile_after] {
-            *tile_after = obj_dude->tile;
-            return true;
-        });
-}
-
 struct LoadDoneCase {
     const char* what;
     bool options; // the load screen of the options menu's LOAD GAME, else F7's (no quick load yet)
@@ -1387,7 +1240,6 @@ TEST(PlaythroughHandover, F7AfterALoadThroughItsScreenLoadsAtOnceAndTheNextClick
     EXPECT_EQ(tile_reloaded, SAMPLE_TOWER_ENTRANCE);
     EXPECT_EQ(tile_after_click, kTowerStep);
 }
-
 
 // A double click's second press, as a player gives it on a closing button: the first click held `gap` ms, then let
 // go and given again in one read, the platform counting the second as the run's next click within its 500 ms.

@@ -317,8 +317,17 @@ void InputDriver::mouse_button_event(int button, bool down, int clicks)
 
 void InputDriver::mouse_move(int dx, int dy)
 {
+    // As the platform in relative mode: the motion is an event in order with the buttons', and adds up in the
+    // relative state too.
     rel_x_ += dx;
     rel_y_ += dy;
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.timestamp = time_;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    event.motion.state = buttons_;
+    push(event);
 }
 
 void InputDriver::mouse_left(bool down)

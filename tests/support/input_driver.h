@@ -53,7 +53,8 @@ public:
     void quit();
     size_t pending_events() const { return events_.size(); }
 
-    // The relative mouse: motion adds up until the next read; buttons stay as set.
+    // The relative mouse: each motion is an event queued in order with the buttons' (and adds up in the platform's
+    // relative state until the next read); buttons stay as set.
     void mouse_move(int dx, int dy);
     void mouse_left(bool down);
     // As the platform takes a button in: the state changes and the button's event is queued with it, with the

@@ -109,16 +109,37 @@ static bool started = false;
 
 static int gMouseWheelDeltaX = 0;
 static int gMouseWheelDeltaY = 0;
+// Live motion while a recording is replayed: the recording owns the pointer, and live motion may only end it.
+static int live_dx = 0;
+static int live_dy = 0;
 
 static uint32_t platform_double_click_time()
 {
     return platform->double_click_time();
 }
 
-// A press or a release of the left or the right button as the platform hands it over: a record in the press log.
-// Presses the platform makes up from touches are left to the touch gestures, and a replay owns the buttons.
-static void record_button(const SDL_Event& event)
+// The pointer's events as the platform hands them over: a press or a release of the left or the right button is a
+// record in the press log, motion goes there in order with them, and the wheel adds up. Presses the platform makes
+// up from touches are left to the touch gestures, and a replay owns the buttons and the motion.
+static void take_mouse_event(const SDL_Event& event)
 {
+    if (event.type == SDL_MOUSEWHEEL) {
+        gMouseWheelDeltaX += event.wheel.x;
+        gMouseWheelDeltaY += event.wheel.y;
+        return;
+    }
+    if (event.type == SDL_MOUSEMOTION) {
+        if (event.motion.which == SDL_TOUCH_MOUSEID) {
+            return;
+        }
+        if (press_replaying()) {
+            live_dx += event.motion.xrel;
+            live_dy += event.motion.yrel;
+        } else {
+            press_move(event.motion.xrel, event.motion.yrel);
+        }
+        return;
+    }
     if ((event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP)
         || event.button.which == SDL_TOUCH_MOUSEID || press_replaying()) {
         return;
@@ -152,6 +173,8 @@ bool dxinput_init()
 {
     gMouseWheelDeltaX = 0;
     gMouseWheelDeltaY = 0;
+    live_dx = 0;
+    live_dy = 0;
     press_reset(platform_double_click_time);
     started = platform->start();
     return started;
@@ -199,38 +222,49 @@ bool dxinput_unacquire_keyboard()
 
 bool dxinput_get_mouse_state(MouseData* data)
 {
-    int dx = 0;
-    int dy = 0;
-    uint32_t buttons = platform->relative_mouse_state(&dx, &dy);
-    // The state just read already holds the button events taken in with it; their records go to the log now, in
-    // the order given.
+    // The platform's own sum of the motion is passed over: the motion comes as events, in order with the buttons.
+    int summed_dx = 0;
+    int summed_dy = 0;
+    uint32_t buttons = platform->relative_mouse_state(&summed_dx, &summed_dy);
+    // The state just read already holds the pointer's events taken in with it; they go to the log now, in the order
+    // given.
     SDL_Event event;
-    while (platform->take_event(&event, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP)) {
-        record_button(event);
+    while (platform->take_event(&event, SDL_MOUSEMOTION, SDL_MOUSEWHEEL)) {
+        take_mouse_event(event);
     }
-    data->x = dx;
-    data->y = dy;
     static const uint32_t masks[2] = { SDL_BUTTON(SDL_BUTTON_LEFT), SDL_BUTTON(SDL_BUTTON_RIGHT) };
-    for (int i = 0; i < 2; i++) {
-        int source = i == 0 ? PRESS_MOUSE_LEFT : PRESS_MOUSE_RIGHT;
-        bool down = (buttons & masks[i]) != 0;
-        data->raw[i] = down ? 1 : 0;
-        if (press_replaying()) {
-            // Live buttons only end a replay.
+    if (press_replaying()) {
+        // Live motion and buttons only end a replay.
+        data->x = live_dx;
+        data->y = live_dy;
+        live_dx = 0;
+        live_dy = 0;
+        for (int i = 0; i < 2; i++) {
+            bool down = (buttons & masks[i]) != 0;
+            data->raw[i] = down ? 1 : 0;
             data->buttons[i] = down ? 1 : 0;
             data->pressed[i] = 0;
             data->released[i] = 0;
             data->clicks[i] = 0;
             data->times[i] = 0;
-            continue;
         }
-        press_match_button(source, down);
-        ButtonRead read = press_read_button(source);
-        data->buttons[i] = read.down ? 1 : 0;
-        data->pressed[i] = read.pressed ? 1 : 0;
-        data->released[i] = read.released ? 1 : 0;
-        data->clicks[i] = read.clicks;
-        data->times[i] = read.time;
+    } else {
+        for (int i = 0; i < 2; i++) {
+            bool down = (buttons & masks[i]) != 0;
+            data->raw[i] = down ? 1 : 0;
+            press_match_button(i == 0 ? PRESS_MOUSE_LEFT : PRESS_MOUSE_RIGHT, down);
+        }
+        PointerRead read = press_read_pointer();
+        data->x = read.dx;
+        data->y = read.dy;
+        for (int i = 0; i < 2; i++) {
+            const ButtonRead& button = read.buttons[i];
+            data->buttons[i] = button.down ? 1 : 0;
+            data->pressed[i] = button.pressed ? 1 : 0;
+            data->released[i] = button.released ? 1 : 0;
+            data->clicks[i] = button.clicks;
+            data->times[i] = button.time;
+        }
     }
     data->wheelX = gMouseWheelDeltaX;
     data->wheelY = gMouseWheelDeltaY;
@@ -253,12 +287,7 @@ bool dxinput_read_keyboard_buffer(void* data)
 
 void handleMouseEvent(SDL_Event* event)
 {
-    if (event->type == SDL_MOUSEWHEEL) {
-        gMouseWheelDeltaX += event->wheel.x;
-        gMouseWheelDeltaY += event->wheel.y;
-    } else {
-        record_button(*event);
-    }
+    take_mouse_event(*event);
 }
 
 } // namespace drovane

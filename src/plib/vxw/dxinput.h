@@ -9,7 +9,7 @@ union SDL_Event;
 namespace drovane {
 
 struct MouseData {
-    int32_t x; // relative motion
+    int32_t x; // relative motion up to the read's button change
     int32_t y;
     uint8_t buttons[2];  // left, right; 1 = down (a press the gate dropped is up until let go)
     uint8_t pressed[2];  // 1: a press let through, shown in this read for the first time
@@ -54,9 +54,9 @@ bool dxinput_unacquire_keyboard();
 bool dxinput_get_mouse_state(MouseData* data);
 bool dxinput_flush_keyboard_buffer();
 bool dxinput_read_keyboard_buffer(void* data);
-// Collects wheel movement; a press or release of the left or right button goes to the press log as the platform
-// hands it over (never during a replay, whose buttons are recorded). The buttons of a read are the log's
-// (press_read_button).
+// Collects wheel movement; a press or release of the left or right button, and the pointer's motion, go to the
+// press log in the order the platform hands them over (never during a replay, whose pointer is recorded). The
+// motion and the buttons of a read are the log's (press_read_pointer).
 void handleMouseEvent(SDL_Event* event);
 // The platform takes in what the player has given, so each press is stamped with about the time it came; nothing
 // is read. Does nothing before dxinput_init or after dxinput_exit.

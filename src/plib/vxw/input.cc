@@ -111,11 +111,12 @@ void flush_all_input()
 {
     // What the player has given so far is stamped now at the latest, however long the screen took to end.
     dxinput_take_in();
-    // The press this screen ended on is the latest it read; what it did not read goes to the next screen, but for
-    // that press's quick repeat. Keys and buttons held now stay silent until let go (Shift, Ctrl and Alt stay down).
+    // The press this screen ended on is the latest given of those it read; what it did not read goes to the next
+    // screen, but for that press's quick repeat. Keys and buttons held now stay silent until let go (Shift, Ctrl
+    // and Alt stay down).
     press_hand_over();
     kb_drop_presses();
-    mouse_hold_back_buttons();
+    mouse_clear_button_events();
     flush_input_buffer();
 }
 

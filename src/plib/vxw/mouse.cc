@@ -59,10 +59,6 @@ static uint32_t mouse_anim_time = 0;
 static int mouse_buttons = 0;
 static int last_buttons = 0;
 static int raw_buttons = 0;
-// The buttons down at the last sample when a screen ended (mouse_hold_back_buttons); a button leaves held_back
-// when a sample finds it up. Live, the press log already keeps such a button silent; a recording made before the
-// log kept its buttons as the platform gave them, and its replay holds them back here.
-static int held_back = 0;
 // While the pointer is hidden or off: the buttons the gate let through at the last read, and the motion kept for
 // when it shows again.
 static int hidden_buttons = 0;
@@ -131,7 +127,6 @@ int VXW_mouse_init()
     mouse_buttons = 0;
     last_buttons = 0;
     raw_buttons = 0;
-    held_back = 0;
     hidden_buttons = 0;
     hidden_dx = 0;
     hidden_dy = 0;
@@ -451,6 +446,20 @@ static bool mouse_info_touch()
     return true;
 }
 
+// The buttons read down when a screen ended, until let go. Live, the press log already keeps them up; a replay,
+// whose recording keeps the buttons as the platform gave them, learns them from the log here.
+static int held_buttons()
+{
+    int held = 0;
+    if (press_held(PRESS_MOUSE_LEFT)) {
+        held |= MOUSE_STATE_LEFT_BUTTON_DOWN;
+    }
+    if (press_held(PRESS_MOUSE_RIGHT)) {
+        held |= MOUSE_STATE_RIGHT_BUTTON_DOWN;
+    }
+    return held;
+}
+
 static int sample_buttons(const MouseData& data)
 {
     int buttons = 0;
@@ -479,7 +488,6 @@ static void mouse_info_hidden()
     hidden_dx += data.x;
     hidden_dy += data.y;
     int buttons = sample_buttons(data);
-    held_back &= buttons;
     // A tap counts as a press of its button for this read; other gestures are nothing without a pointer.
     Gesture gesture;
     while (touch_get_gesture(&gesture)) {
@@ -488,7 +496,7 @@ static void mouse_info_hidden()
             buttons |= gesture.numberOfTouches == 2 ? MOUSE_STATE_RIGHT_BUTTON_DOWN : MOUSE_STATE_LEFT_BUTTON_DOWN;
         }
     }
-    hidden_buttons = buttons & ~held_back;
+    hidden_buttons = buttons;
 }
 
 void mouse_info()
@@ -571,8 +579,6 @@ void mouse_simulate_input(int dx, int dy, int buttons)
         return;
     }
 
-    held_back &= buttons;
-
     if (dx == 0 && dy == 0 && buttons == last_buttons) {
         if (buttons == 0) {
             if (!mouse_idling) {
@@ -605,7 +611,7 @@ void mouse_simulate_input(int dx, int dy, int buttons)
     int previous = mouse_buttons;
     last_buttons = buttons;
     // The recording above keeps the buttons as they are, so a replay holds back the same ones.
-    int reported = buttons & ~held_back;
+    int reported = buttons & ~held_buttons();
 
     int bits = button_bits(previous, reported & MOUSE_STATE_LEFT_BUTTON_DOWN, 0x05, MOUSE_EVENT_LEFT_BUTTON_DOWN,
                            MOUSE_EVENT_LEFT_BUTTON_REPEAT, MOUSE_EVENT_LEFT_BUTTON_UP, &left_time);
@@ -627,9 +633,8 @@ void mouse_simulate_input(int dx, int dy, int buttons)
     }
 }
 
-void mouse_hold_back_buttons()
+void mouse_clear_button_events()
 {
-    held_back = (last_buttons | hidden_buttons) & (MOUSE_STATE_LEFT_BUTTON_DOWN | MOUSE_STATE_RIGHT_BUTTON_DOWN);
     hidden_buttons = 0;
     mouse_buttons = 0;
     raw_buttons = 0;

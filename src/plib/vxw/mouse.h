@@ -42,9 +42,9 @@ void mouse_hide();
 bool mouse_hidden();
 void mouse_info();
 void mouse_simulate_input(int dx, int dy, int buttons);
-// Clears the reported button events, and the buttons down at the last sample report nothing (no press, hold or
-// release) until they are let go: a button held on a screen that ended never acts on the next.
-void mouse_hold_back_buttons();
+// A screen's end: clears the reported button events. A button down then reports nothing (no press, hold or
+// release) until let go, live or replayed, as the press log holds it (press_held).
+void mouse_clear_button_events();
 // While the pointer is hidden or off, the buttons down or pressed at the last read that the gate let through
 // (MOUSE_STATE_* bits); 0 while it shows.
 int mouse_hidden_buttons();

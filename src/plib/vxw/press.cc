@@ -9,28 +9,39 @@ namespace {
 
 enum Verdict : uint8_t { UNJUDGED, PASSED, DROPPED };
 
+// The pointer's motion shares the log with the presses, so a read knows which motion came before a button change.
+constexpr int PRESS_MOTION = -1;
+
 struct Record {
-    uint32_t id;
+    uint32_t id;      // the order given: records, releases and motion draw from one count
     int source;
     uint32_t time;
     uint8_t clicks;
     Verdict verdict;
-    bool taken;  // a reader took it (or skipped it, dropped)
+    bool taken;       // a reader took it (or skipped it, dropped); motion: applied
     bool let_go;
+    uint32_t let_go_at; // where in the order its release came, 0 not let go
+    bool held;        // a button read down when a screen ended: silent until let go
+    int dx;           // motion
+    int dy;
 };
 
 struct Ending {
+    uint32_t id;
     int source;
     uint32_t time;
     int clicks;
 };
 
-// Far more than a screen leaves unread: the key buffer holds 63 keys, and a button has one press down at a time.
+// Far more than a screen leaves unread: the key buffer holds 63 keys, a button has one press down at a time, and
+// motion merges up to the next button change.
 constexpr int kLogSize = 256;
 
 Record press_log[kLogSize];
 int log_count = 0;
 uint32_t next_id = 1;
+// Where in the order the latest button press or release came: motion before it is not merged with motion after.
+uint32_t last_button_change = 0;
 
 // The record each button shows down to readers, 0 none.
 uint32_t shown[2];
@@ -38,7 +49,7 @@ uint32_t shown[2];
 // The press the last screen ended on; the window is open until the first record judged after it.
 Ending ending;
 bool window_open = false;
-// The latest record a screen read since the last hand-over.
+// The latest given of the records a screen read since the last hand-over.
 Ending last_read;
 bool have_last_read = false;
 
@@ -65,6 +76,9 @@ Record* find(uint32_t id)
 // A record is done with once nothing can read it nor wait for its release.
 bool finished(const Record& r)
 {
+    if (r.source == PRESS_MOTION) {
+        return r.taken;
+    }
     if (r.verdict == DROPPED) {
         return r.let_go && (r.taken || is_button(r.source));
     }
@@ -92,17 +106,19 @@ Verdict judge(const Record& r)
     }
     // Given before the ending press, or with it by another key or button (taken in at one instant): not its repeat,
     // and the window stays open for that.
-    if (r.time < ending.time || (r.time == ending.time && r.source != ending.source)) {
+    if (r.id < ending.id || r.time < ending.time || (r.time == ending.time && r.source != ending.source)) {
         return PASSED;
     }
     bool repeat = false;
     if (r.source == ending.source) {
-        uint32_t limit = double_click_time != nullptr ? double_click_time() : 0;
-        bool quick = r.time - ending.time < limit;
-        // The platform may count a longer double-click time than it tells: the click it counts as the very next of
-        // the ending press's run is that run's.
-        bool counted = r.clicks >= 2 && r.clicks == (ending.clicks == 0 ? 2 : ending.clicks + 1);
-        repeat = quick || counted;
+        if (r.clicks > 0) {
+            // The platform counts clicks by time and place: the very next click of the ending press's run is its
+            // repeat, however long the platform's double-click time; a first click far from it is not.
+            repeat = r.clicks >= 2 && r.clicks == (ending.clicks == 0 ? 2 : ending.clicks + 1);
+        } else {
+            uint32_t limit = double_click_time != nullptr ? double_click_time() : 0;
+            repeat = r.time - ending.time < limit;
+        }
     }
     window_open = false;
     return repeat ? DROPPED : PASSED;
@@ -118,7 +134,8 @@ void judge_through(uint32_t id)
     }
 }
 
-// Takes a record in the log: judged, and noted as the latest a screen read when let through.
+// Takes a record in the log: judged, and noted as the latest a screen read when let through and given after the
+// others read.
 bool take(Record* r)
 {
     judge_through(r->id);
@@ -126,9 +143,35 @@ bool take(Record* r)
     if (r->verdict != PASSED) {
         return false;
     }
-    last_read = Ending { r->source, r->time, r->clicks };
-    have_last_read = true;
+    if (!have_last_read || r->id > last_read.id) {
+        last_read = Ending { r->id, r->source, r->time, r->clicks };
+        have_last_read = true;
+    }
     return true;
+}
+
+// Room for one more entry; false when the log is full.
+Record* append()
+{
+    compact();
+    if (log_count == kLogSize) {
+        return nullptr;
+    }
+    Record& r = press_log[log_count++];
+    r = Record {};
+    r.id = next_id++;
+    return &r;
+}
+
+void let_go(Record& r)
+{
+    if (!r.let_go) {
+        r.let_go = true;
+        r.let_go_at = next_id++;
+        if (is_button(r.source)) {
+            last_button_change = r.let_go_at;
+        }
+    }
 }
 
 } // namespace
@@ -137,6 +180,7 @@ void press_reset(uint32_t (*platform_double_click_time)())
 {
     double_click_time = platform_double_click_time;
     log_count = 0;
+    last_button_change = 0;
     shown[0] = 0;
     shown[1] = 0;
     window_open = false;
@@ -155,22 +199,21 @@ uint32_t press_give(int source, uint32_t time, int clicks)
     // lost the focus meanwhile) is taken as given.
     for (int i = 0; i < log_count; i++) {
         if (press_log[i].source == source) {
-            press_log[i].let_go = true;
+            let_go(press_log[i]);
         }
     }
-    compact();
-    if (log_count == kLogSize) {
+    Record* r = append();
+    if (r == nullptr) {
         return 0;
     }
-    Record& r = press_log[log_count++];
-    r.id = next_id++;
-    r.source = source;
-    r.time = time;
-    r.clicks = static_cast<uint8_t>(clicks < 0 ? 0 : clicks > 255 ? 255 : clicks);
-    r.verdict = UNJUDGED;
-    r.taken = false;
-    r.let_go = false;
-    return r.id;
+    r->source = source;
+    r->time = time;
+    r->clicks = static_cast<uint8_t>(clicks < 0 ? 0 : clicks > 255 ? 255 : clicks);
+    r->verdict = UNJUDGED;
+    if (is_button(source)) {
+        last_button_change = r->id;
+    }
+    return r->id;
 }
 
 void press_let_go(int source)
@@ -178,11 +221,36 @@ void press_let_go(int source)
     for (int i = log_count - 1; i >= 0; i--) {
         Record& r = press_log[i];
         if (r.source == source && !r.let_go) {
-            r.let_go = true;
+            let_go(r);
             break;
         }
     }
     compact();
+}
+
+void press_move(int dx, int dy)
+{
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    // Motion not applied yet takes in what follows it up to the next button change: one entry between two changes.
+    Record* last = nullptr;
+    for (int i = log_count - 1; i >= 0; i--) {
+        if (press_log[i].source == PRESS_MOTION) {
+            last = &press_log[i];
+            break;
+        }
+    }
+    if (last == nullptr || last->taken || last->id < last_button_change) {
+        last = append();
+        if (last == nullptr) {
+            return;
+        }
+        last->source = PRESS_MOTION;
+        last->verdict = PASSED;
+    }
+    last->dx += dx;
+    last->dy += dy;
 }
 
 uint32_t press_given_at(uint32_t id)
@@ -194,7 +262,7 @@ uint32_t press_given_at(uint32_t id)
 bool press_take(uint32_t id)
 {
     Record* r = find(id);
-    if (r == nullptr) {
+    if (r == nullptr || r->source == PRESS_MOTION) {
         return false;
     }
     bool passed = take(r);
@@ -205,48 +273,91 @@ bool press_take(uint32_t id)
 void press_forget(uint32_t id)
 {
     Record* r = find(id);
-    if (r != nullptr) {
+    if (r != nullptr && r->source != PRESS_MOTION) {
         // Nothing reads it: gone as if never given, not judged.
         r->verdict = PASSED;
         r->taken = true;
-        r->let_go = true;
+        let_go(*r);
         compact();
     }
 }
 
-ButtonRead press_read_button(int source)
+PointerRead press_read_pointer()
 {
-    ButtonRead out = {};
-    uint32_t* shown_id = &shown[source - PRESS_MOUSE_LEFT];
-    if (*shown_id != 0) {
-        const Record* r = find(*shown_id);
-        if (r != nullptr && !r->let_go) {
-            out.down = true;
-            return out;
+    PointerRead out = {};
+    bool changed[2] = { false, false };
+    bool any_change = false;
+    // A release stands in the order where it was given; a release of a press shown down ends the read's motion
+    // like a press does.
+    for (;;) {
+        // The earliest entry still to show: motion, a press not taken, or the release of a press shown down.
+        uint32_t at = UINT32_MAX;
+        Record* next = nullptr;
+        int released = -1;
+        for (int b = 0; b < 2; b++) {
+            const Record* r = shown[b] != 0 ? find(shown[b]) : nullptr;
+            if (shown[b] != 0 && (r == nullptr || r->let_go)) {
+                uint32_t when = r != nullptr ? r->let_go_at : 0;
+                if (when < at) {
+                    at = when;
+                    released = b;
+                }
+            }
         }
-        // Let go: this read shows the release, and a press given after it waits for the next read.
-        *shown_id = 0;
-        out.released = r != nullptr;
-        compact();
-        return out;
-    }
-    if (screen_depth > 0) {
         for (int i = 0; i < log_count; i++) {
             Record* r = &press_log[i];
-            if (r->source != source || r->taken) {
-                continue;
+            if (r->id >= at) {
+                break;
             }
-            // A press the gate drops stays silent, its release too.
-            if (!take(r)) {
-                continue;
+            if (!r->taken && (r->source == PRESS_MOTION || is_button(r->source))) {
+                next = r;
+                released = -1;
+                break;
             }
-            *shown_id = r->id;
-            out.down = true;
-            out.pressed = true;
-            out.clicks = r->clicks;
-            out.time = r->time;
+        }
+        if (next == nullptr && released < 0) {
             break;
         }
+        if (next == nullptr) {
+            // The release of the press shown down: this read shows it, and a press given after it waits.
+            if (changed[released]) {
+                break;
+            }
+            const Record* r = find(shown[released]);
+            shown[released] = 0;
+            out.buttons[released].released = r != nullptr;
+            changed[released] = true;
+            any_change = true;
+            continue;
+        }
+        if (next->source == PRESS_MOTION) {
+            // Motion after a change is for the next read, so the change is judged where it was given.
+            if (any_change) {
+                break;
+            }
+            out.dx += next->dx;
+            out.dy += next->dy;
+            next->taken = true;
+            continue;
+        }
+        int b = next->source - PRESS_MOUSE_LEFT;
+        // One change a button a read; a read outside a screen's takes no new press, nor the motion after it.
+        if (changed[b] || shown[b] != 0 || screen_depth == 0) {
+            break;
+        }
+        // A press the gate drops stays silent, its release too.
+        if (!take(next)) {
+            continue;
+        }
+        shown[b] = next->id;
+        changed[b] = true;
+        any_change = true;
+        out.buttons[b].pressed = true;
+        out.buttons[b].clicks = next->clicks;
+        out.buttons[b].time = next->time;
+    }
+    for (int b = 0; b < 2; b++) {
+        out.buttons[b].down = shown[b] != 0;
     }
     compact();
     return out;
@@ -289,6 +400,17 @@ bool press_silent(int source)
     return false;
 }
 
+bool press_held(int source)
+{
+    for (int i = log_count - 1; i >= 0; i--) {
+        const Record& r = press_log[i];
+        if (r.source == source) {
+            return r.held && !r.let_go;
+        }
+    }
+    return false;
+}
+
 void press_screen_reads(bool on)
 {
     screen_depth += on ? 1 : -1;
@@ -301,13 +423,16 @@ void press_hand_over()
         window_open = true;
         have_last_read = false;
     }
-    for (uint32_t& id : shown) {
-        Record* r = id != 0 ? find(id) : nullptr;
-        if (r != nullptr && !r->let_go) {
-            r->verdict = DROPPED;
+    // A button read down, shown live or replayed, is silent until let go: its release reaches nobody.
+    for (int i = 0; i < log_count; i++) {
+        Record& r = press_log[i];
+        if (is_button(r.source) && r.taken && r.verdict == PASSED && !r.let_go) {
+            r.verdict = DROPPED;
+            r.held = true;
         }
-        id = 0;
     }
+    shown[0] = 0;
+    shown[1] = 0;
     judge_through(UINT32_MAX);
     compact();
 }

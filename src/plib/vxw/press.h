@@ -1,12 +1,14 @@
 // Every press the player gives (a key that gives a code, a mouse button, a tap) as one record from the platform's
-// event to the screen that reads it, kept in the order given, and the gate that judges each record once.
+// event to the screen that reads it, kept in the order given with the pointer's motion, and the gate that judges
+// each record once.
 //
-// The platform layer gives records (press_give, press_let_go); the keyboard, the mouse and the recorder read them.
-// A screen that ends on a press keeps that press and its one quick repeat: at the hand-over (press_hand_over) the
-// latest record a screen read becomes the ending press, and the first record given after it, if it is that press's
-// repeat (the same key or button within the double-click time, or the platform's next click of its run), is
-// dropped. Any other press given after the ending press closes the window. Records are judged in the order given:
-// when a reader takes one (with every record given before it), or at the hand-over for all records not read then.
+// The platform layer gives records (press_give, press_let_go) and motion (press_move); the keyboard, the mouse and
+// the recorder read them. A screen that ends on a press keeps that press and its one quick repeat: at the hand-over
+// (press_hand_over) the latest given of the records a screen read becomes the ending press, and the first record
+// given after it, if it is that press's repeat, is dropped: the platform's next click of its run where the platform
+// counts clicks, else the same key or button within the double-click time. Any other press given after the ending
+// press closes the window. Records are judged in the order given: when a reader takes one (with every record given
+// before it), or at the hand-over for all records not read then.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,8 @@ uint32_t press_time(uint32_t stamp);
 uint32_t press_give(int source, uint32_t time, int clicks);
 // The source's release goes with its latest press not let go yet; a press the gate dropped is silent until it.
 void press_let_go(int source);
+// The pointer's relative motion as the platform hands it over, in order with the button presses and releases.
+void press_move(int dx, int dy);
 // When the record was given; 0 for none.
 uint32_t press_given_at(uint32_t id);
 
@@ -38,11 +42,14 @@ bool press_take(uint32_t id);
 // A record nobody will read (its key was cleared): it leaves the log unjudged.
 void press_forget(uint32_t id);
 
-// One read of a mouse button. A press is shown down in one read and its release in a later one, however quickly
-// it was let go, so a press and its release taken in together are one click, and a button let go and given again
-// is let go in this read and pressed in the next. Outside a screen's reads (press_screen_reads) a read shows the
-// release of the press it shows down but takes no new press: what the player gives then is for the screen's
-// next read, or, after a hand-over, for the next screen.
+// One read of the pointer: the motion given up to the next button change, and that change, so each press and each
+// release is judged where the pointer was when it was given. A button shows at most one change a read: a press is
+// shown down in one read and its release in a later one, however quickly it was let go, so a press, a motion and
+// a release taken in together are the drag the player made, and a button let go and given again is let go in this
+// read and pressed in the next. Changes given at one place (no motion between) share a read, one a button. Outside
+// a screen's reads (press_screen_reads) a read shows the release of a press it shows down but takes no new press:
+// what the player gives then, and the motion after it, are for the screen's next read, or, after a hand-over, for
+// the next screen.
 struct ButtonRead {
     bool down;
     bool pressed;  // a press let through, shown for the first time
@@ -50,21 +57,31 @@ struct ButtonRead {
     uint8_t clicks; // the platform's count of quick clicks of that press, 0 unknown
     uint32_t time;  // when that press was given
 };
-ButtonRead press_read_button(int source);
+struct PointerRead {
+    int dx;
+    int dy;
+    ButtonRead buttons[2]; // left, right
+};
+PointerRead press_read_pointer();
 // A button the platform holds down without having handed its press over (the window came back with it down) is
 // pressed now; one it shows up is let go.
 void press_match_button(int source, bool down);
 // Whether a button press waits for a screen's read.
 bool press_button_waiting();
-// Whether the source's latest press was dropped at the gate and is not let go: its repeats stay silent.
+// Whether the source's latest press was dropped at the gate, or held through a hand-over, and is not let go: its
+// repeats stay silent, a button's release too.
 bool press_silent(int source);
+
+// Whether the source's latest press was read down when a screen ended and is not let go since. A replay, whose
+// buttons come as recorded, holds such a button back until the recording lets it go.
+bool press_held(int source);
 
 // The reads between on and off are a screen's (depth counted).
 void press_screen_reads(bool on);
 
-// A screen's end: the latest record a screen read becomes the ending press (with none read since the last
-// hand-over the ending press stays); the records not read are judged, in the order given, as the next screen's;
-// a button shown down is silent until let go.
+// A screen's end: the latest given of the records a screen read becomes the ending press (with none read since the
+// last hand-over the ending press stays); the records not read are judged, in the order given, as the next
+// screen's; a button read down, live or replayed, is silent until let go.
 void press_hand_over();
 
 // While a recording is replayed the live mouse and keys give no records; the recorder says so.
