@@ -13,12 +13,12 @@
 
 using namespace drovane;
 
-static test::ScratchDir* dir = nullptr;
+static const test::ScratchDir* dir = nullptr;
 static const char* const* const folders = test::PROTO_FOLDERS;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    dir = test::proto_fuzz_world_open();
+    dir = &test::proto_fuzz_world_open();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 
 #include <cstring>
@@ -500,10 +501,22 @@ TEST_F(CritterTest, SectionsRoundTripByteForByte)
 
 class CharacterFileTest : public CritterTest {
 protected:
-    std::vector<uint8_t> file(const std::string& name, std::array<int, 4> tags = {0, 8, 10, -1},
+    // The player's block with bonuses and skill points that differ from their neighbours', so a word read from
+    // another's place shows.
+    static std::vector<int> block()
+    {
+        std::vector<int> words = critter_block(rules_player_numbers());
+        for (size_t i = 0; i < SAVEABLE_STAT_COUNT; i++)
+            words[1 + SAVEABLE_STAT_COUNT + i] = 100 + static_cast<int>(i);
+        for (size_t i = 0; i < SKILL_COUNT; i++)
+            words[1 + 2 * SAVEABLE_STAT_COUNT + i] = 10 + static_cast<int>(i);
+        return words;
+    }
+    // Four tags: the fourth is the one a perk adds.
+    std::vector<uint8_t> file(const std::string& name, std::array<int, 4> tags = {0, 8, 10, 15},
         std::array<int, 2> traits = {2, 13})
     {
-        return character_file_bytes(critter_block(rules_player_numbers()), name, tags, traits, 3);
+        return character_file_bytes(block(), name, tags, traits, 3);
     }
 };
 
@@ -512,25 +525,37 @@ TEST_F(CharacterFileTest, LoadsAndWritesBackByteForByte)
     std::vector<uint8_t> bytes = file(std::string(32, 'N'));
     ASSERT_EQ(bytes.size(), 428u);
     ASSERT_TRUE(world.db.patch("hero.gcd", bytes));
+    // Every tag differs from the file's, so one the load leaves alone shows.
+    int tags_before[4] = {1, 2, 3, -1};
+    skill_set_tags(tags_before, 4);
     ASSERT_EQ(pc_load_data("hero.gcd"), 0);
     EXPECT_EQ(std::string(pc_name), std::string(32, 'N'));
     EXPECT_EQ(character_points, 3);
-    int tags[4];
-    skill_get_tags(tags, 4);
-    EXPECT_EQ(tags[1], 8);
+    std::array<int, 4> tags;
+    skill_get_tags(tags.data(), 4);
+    EXPECT_EQ(tags, (std::array<int, 4>{0, 8, 10, 15}));
     int first;
     int second;
     trait_get(&first, &second);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(second, 13);
-    EXPECT_EQ(pc().baseStats[29], 100);
-    EXPECT_EQ(pc().bodyType, 0);
+    // The file's block but for statistic 29, which loading sets to 100, and the body type and kill fields, set
+    // to 0.
+    std::vector<int> taken = block();
+    taken[1 + 29] = 100;
+    taken[89] = 0;
+    taken[90] = 0;
+    taken[91] = 0;
+    std::vector<int> got(taken.size());
+    ASSERT_EQ(sizeof(CritterProtoData), got.size() * sizeof(int));
+    std::memcpy(got.data(), &pc(), sizeof(CritterProtoData));
+    EXPECT_EQ(got, taken);
 
     ASSERT_EQ(pc_save_data("back.gcd"), 0);
     DB_FILE* in = db_fopen("back.gcd", "rb");
     std::vector<uint8_t> back = read_all(in);
     db_fclose(in);
-    // The same bytes but for statistic 29, which loading sets to 100, and the kill fields, set to 0.
+    // The same bytes but for the words loading sets.
     set_be32(bytes, 4 + 29 * 4, 100);
     set_be32(bytes, 356, 0);
     set_be32(bytes, 360, 0);
@@ -543,12 +568,15 @@ TEST_F(CharacterFileTest, LoadsAndWritesBackByteForByte)
 TEST_F(CharacterFileTest, BadFilesLeaveThePlayerAsHeWas)
 {
     std::vector<uint8_t> good = file("Hero");
-    std::vector<uint8_t> bad_tag = file("Hero", {0, 18, 10, -1});
-    std::vector<uint8_t> bad_trait = file("Hero", {0, 8, 10, -1}, {2, 16});
+    std::vector<uint8_t> bad_tag = file("Hero", {0, 18, 10, 15});
+    std::vector<uint8_t> bad_fourth_tag = file("Hero", {0, 8, 10, 18});
+    std::vector<uint8_t> bad_trait = file("Hero", {0, 8, 10, 15}, {2, 16});
     std::vector<uint8_t> bad_stat = good;
     set_be32(bad_stat, 4, 11);
     std::vector<uint8_t> bad_points = good;
     set_be32(bad_points, 424, 0xFFFFFFFF);
+    std::vector<uint8_t> bad_skill = good;
+    set_be32(bad_skill, 4 * (1 + 2 * SAVEABLE_STAT_COUNT + 17), 0xFFFFFFFF);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -557,9 +585,11 @@ TEST_F(CharacterFileTest, BadFilesLeaveThePlayerAsHeWas)
         {"inside the name", std::vector<uint8_t>(good.begin(), good.begin() + 380)},
         {"no points", std::vector<uint8_t>(good.begin(), good.begin() + 424)},
         {"tag 18", bad_tag},
+        {"fourth tag 18", bad_fourth_tag},
         {"trait 16", bad_trait},
         {"strength 11", bad_stat},
         {"negative points", bad_points},
+        {"negative skill", bad_skill},
         {"empty", {}},
     };
     critter_pc_set_name("Before");
@@ -578,13 +608,14 @@ TEST_F(CharacterFileTest, BadFilesLeaveThePlayerAsHeWas)
         EXPECT_EQ(pc_load_data("bad.gcd"), -1);
         EXPECT_EQ(std::memcmp(&before, &pc(), sizeof(before)), 0);
         EXPECT_STREQ(pc_name, "Before");
-        int tags[4];
-        skill_get_tags(tags, 4);
-        EXPECT_EQ(tags[1], 2);
+        std::array<int, 4> tags;
+        skill_get_tags(tags.data(), 4);
+        EXPECT_EQ(tags, (std::array<int, 4>{1, 2, 3, -1}));
         int first;
         int second;
         trait_get(&first, &second);
         EXPECT_EQ(first, 4);
+        EXPECT_EQ(second, -1);
         EXPECT_EQ(character_points, 9);
     }
     EXPECT_EQ(pc_load_data("missing.gcd"), -1);

@@ -1214,6 +1214,101 @@ TEST_F(InputTest, ClicksWhileThePointerIsHiddenGoThroughTheGate)
     EXPECT_EQ(mouse_hidden_buttons(), 0);
 }
 
+// A click given while no screen reads (a load's reads roll the bar's counters), the pointer moved on after it: those
+// reads move the pointer up to the press and no further, and the next screen's reads take the press where it was
+// given, then its release, then the motion after it. Motion between two button changes is one entry, however
+// much the platform hands over, so a long load fills nothing.
+TEST_F(InputTest, MotionAfterAPressWaitsForTheScreenThatTakesThePress)
+{
+    mouse_show();
+    mouse_set_position(100, 100);
+    driver.mouse_move(20, 0);
+    driver.mouse_left_event(true, 1);
+    for (int i = 0; i < 1000; i++) {
+        driver.mouse_move(1, 1);
+    }
+    driver.mouse_left_event(false, 1);
+    driver.mouse_move(-50, 0);
+    struct Seen {
+        int x, y, buttons;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        int x = 0;
+        int y = 0;
+        mouse_get_position(&x, &y);
+        seen.push_back({x, y, mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_UP)});
+    };
+    VXW95_process_message();
+    mouse_info(); // no screen reads: up to the press
+    look();
+    mouse_info();
+    look();
+    for (int i = 0; i < 4; i++) {
+        get_input();
+        look();
+    }
+    const std::vector<Seen> expected = {
+        {120, 100, 0}, {120, 100, 0},
+        {120, 100, MOUSE_EVENT_LEFT_BUTTON_DOWN}, {639, 479, MOUSE_EVENT_LEFT_BUTTON_UP},
+        {639 - 50, 479, 0}, {639 - 50, 479, 0},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); i++) {
+        EXPECT_EQ(seen[i].x, expected[i].x) << "read " << i;
+        EXPECT_EQ(seen[i].y, expected[i].y) << "read " << i;
+        EXPECT_EQ(seen[i].buttons, expected[i].buttons) << "read " << i;
+    }
+}
+
+// A key and then a click given while a pass runs, after its pump: the pass's mouse read takes no button given after
+// the key, which waits for the next pump, so both come to the log in the order given. The click is the latest
+// given of what the screen read, so it is the press the screen ends on, and the left button again 100 ms later is
+// its repeat.
+TEST_F(InputTest, AClickGivenAfterAKeyWithinAPassComesToTheLogAfterIt)
+{
+    // Given from a background process, which a pass runs after its pump and before its mouse read.
+    static test::InputDriver* given_to = nullptr;
+    static bool given = false;
+    given_to = &driver;
+    given = false;
+    driver.set_double_click_time(500);
+    mouse_show();
+    auto give_once = +[] {
+        if (!given) {
+            given = true;
+            given_to->key_tap(SDL_SCANCODE_I);
+            given_to->mouse_left_event(true, 1);
+        }
+    };
+    ASSERT_TRUE(add_bk_process(give_once));
+    std::vector<int> codes;
+    bool pressed = false;
+    for (int pass = 0; pass < 4; pass++) {
+        int code = get_input();
+        if (code != -1 && code != INPUT_MOUSE) {
+            codes.push_back(code);
+        }
+        pressed = pressed || (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
+        driver.advance(10);
+    }
+    remove_bk_process(give_once);
+    driver.mouse_left_event(false, 1);
+    get_input();
+    EXPECT_EQ(codes, std::vector<int>{'i'});
+    EXPECT_TRUE(pressed);
+    flush_all_input();
+    driver.advance(100);
+    driver.mouse_button_event(SDL_BUTTON_LEFT, true, 0);
+    driver.mouse_button_event(SDL_BUTTON_LEFT, false, 0);
+    bool again = false;
+    for (int read = 0; read < 2; read++) {
+        get_input();
+        again = again || (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
+    }
+    EXPECT_FALSE(again) << "the key was taken for the press the screen ended on";
+}
+
 TEST(InputInitTest, FailingPlatformFailsInit)
 {
     static const InputPlatform* real = nullptr;

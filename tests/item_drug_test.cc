@@ -314,8 +314,8 @@ TEST_F(ItemDrugTest, LeavingTheMapSettlesOtherCrittersEvents)
 
 TEST_F(ItemDrugTest, PayloadsSaveAndLoadAsBigEndianWords)
 {
-    DrugEffectEvent effect = { ITEM_TONIC, { 0, 2, -1 }, { -1, -2, 0 } };
-    WithdrawalEvent withdrawal = { 0, ITEM_TONIC, 56 };
+    DrugEffectEvent effect = { ITEM_TONIC, { 0, 2, -1 }, { -1, -2, 3 } };
+    WithdrawalEvent withdrawal = { 1, ITEM_TONIC, 56 };
     DB_FILE* out = db_fopen("events.dat", "wb");
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(item_d_save(out, &effect), 0);
@@ -333,12 +333,12 @@ TEST_F(ItemDrugTest, PayloadsSaveAndLoadAsBigEndianWords)
     ASSERT_EQ(item_d_load(in, &data), 0);
     auto* loaded = static_cast<DrugEffectEvent*>(data);
     EXPECT_EQ(loaded->drugPid, -1);
-    EXPECT_EQ(loaded->stats[1], 2);
-    EXPECT_EQ(loaded->modifiers[1], -2);
+    EXPECT_EQ((std::vector<int>(loaded->stats, loaded->stats + 3)), (std::vector<int>{ 0, 2, -1 }));
+    EXPECT_EQ((std::vector<int>(loaded->modifiers, loaded->modifiers + 3)), (std::vector<int>{ -1, -2, 3 }));
     mem_free(data);
     ASSERT_EQ(item_wd_load(in, &data), 0);
     auto* back = static_cast<WithdrawalEvent*>(data);
-    EXPECT_EQ(back->pending, 0);
+    EXPECT_EQ(back->pending, 1);
     EXPECT_EQ(back->drugPid, ITEM_TONIC);
     EXPECT_EQ(back->perk, 56);
     mem_free(data);

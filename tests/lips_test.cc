@@ -189,6 +189,83 @@ TEST_F(LipsTest, VersionOneAndBadMarkersLoadWithMessages)
     EXPECT_EQ(log.find("marker 3 has invalid"), std::string::npos);
 }
 
+TEST_F(LipsTest, HeadersOfBothVersionsReadFieldByField)
+{
+    // Every field differs from its neighbours, the words that held pointers included.
+    LipFile lip;
+    lip.version = 1;
+    lip.word1 = 0x11121314;
+    lip.flags = 3;
+    lip.word4 = 0x21222324;
+    lip.length = 4000;
+    lip.word10 = 0x31323334;
+    lip.startOffset = 0x41424344;
+    lip.spacing = 0x51525354;
+    lip.words = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66};
+    lip.pointers = {0x71, 0x72, 0x73, 0x74};
+    lip.name = "ab123456";
+    lip.ext1 = "ac1";
+    lip.ext2 = "tx2";
+    lip.ext3 = "lp3";
+    lip.path = "SOUND\\SPEECH";
+    lip.phonemes = {0, 5, 41, 255};
+    lip.markers = {{0, 0}, {1, 0x320}, {2, 0x10203}};
+    std::vector<uint8_t> bytes = lip_bytes(lip);
+    ASSERT_EQ(lips_read_bytes(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(lip_info.version, 1);
+    EXPECT_EQ(lip_info.word1, 0x11121314);
+    EXPECT_EQ(lip_info.flags, 3);
+    EXPECT_EQ(lip_info.word4, 0x21222324);
+    EXPECT_EQ(lip_info.length, 4000);
+    EXPECT_EQ(lip_info.startOffset, 0x41424344);
+    EXPECT_EQ(lip_info.phonemeCount, 4);
+    EXPECT_EQ(lip_info.word10, 0x31323334);
+    EXPECT_EQ(lip_info.markerCount, 3);
+    EXPECT_EQ(lip_info.spacing, 0x51525354);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(lip_info.words14to19[i], 0x61 + i) << i;
+    EXPECT_EQ(lip_info.sound, nullptr) << "a pointer's word is passed over";
+    EXPECT_EQ(lip_info.extraBlock, nullptr);
+    EXPECT_EQ(std::string(lip_info.name, 8), "ab123456");
+    EXPECT_STREQ(lip_info.ext1, "ac1");
+    EXPECT_STREQ(lip_info.ext2, "tx2");
+    EXPECT_STREQ(lip_info.ext3, "lp3");
+    EXPECT_STREQ(lip_info.path, "SOUND\\SPEECH");
+    EXPECT_EQ(std::vector<uint8_t>(lip_info.phonemes, lip_info.phonemes + 4), lip.phonemes);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(lip_info.markers[i].type, lip.markers[static_cast<size_t>(i)].type) << i;
+        EXPECT_EQ(lip_info.markers[i].position, lip.markers[static_cast<size_t>(i)].position) << i;
+    }
+
+    // Version 2 gives its eight words, the name and the first extension; the rest stay as version 1 left them.
+    lip.version = 2;
+    lip.word1 = 0x12131415;
+    lip.flags = 1;
+    lip.word4 = 0x22232425;
+    lip.length = 3000;
+    lip.word10 = 0x32333435;
+    lip.name = "cd654321";
+    lip.ext1 = "xyz";
+    lip.markers.pop_back();
+    bytes = lip_bytes(lip);
+    ASSERT_EQ(bytes.size(), 44u + 4u + 2u * 8u);
+    ASSERT_EQ(lips_read_bytes(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(lip_info.version, 2);
+    EXPECT_EQ(lip_info.word1, 0x12131415);
+    EXPECT_EQ(lip_info.flags, 1);
+    EXPECT_EQ(lip_info.word4, 0x22232425);
+    EXPECT_EQ(lip_info.length, 3000);
+    EXPECT_EQ(lip_info.phonemeCount, 4);
+    EXPECT_EQ(lip_info.word10, 0x32333435);
+    EXPECT_EQ(lip_info.markerCount, 2);
+    EXPECT_EQ(std::string(lip_info.name, 8), "cd654321");
+    EXPECT_STREQ(lip_info.ext1, "xyz");
+    EXPECT_EQ(lip_info.startOffset, 0x41424344);
+    EXPECT_EQ(lip_info.spacing, 0x51525354);
+    EXPECT_STREQ(lip_info.ext2, "tx2");
+    EXPECT_EQ(lip_info.markers[1].position, 0x320);
+}
+
 TEST_F(LipsTest, UnknownVersionReadsWithThePreviousCounts)
 {
     LipFile first;
@@ -203,6 +280,7 @@ TEST_F(LipsTest, UnknownVersionReadsWithThePreviousCounts)
     DebugCapture capture;
     ASSERT_EQ(lips_load_file("two", "HEAD"), 0);
     EXPECT_NE(capture.text().find("Lips file WRONG version!"), std::string::npos);
+    EXPECT_EQ(lip_info.version, 3);
     EXPECT_EQ(lip_info.phonemes[0], 6);
     EXPECT_EQ(lip_info.phonemes[1], 7);
     EXPECT_EQ(lip_info.markers[1].position, 9);

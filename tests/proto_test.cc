@@ -181,6 +181,12 @@ TEST_F(ProtoTest, ThePlayersPrototypeIsBuiltIn)
 
 TEST_F(ProtoTest, EveryTypeAndItemSubtypeReadsAndWritesBack)
 {
+    // Scenery of each kind and of none: doors, stairs and elevators (0 to 2) hold two data words, the ladders
+    // and generic scenery (3 to 5) one, any other kind none. Each file ends with its last word.
+    const int scenery_words[8][2] = { { 0, 2 }, { 1, 2 }, { 2, 2 }, { 3, 1 }, { 4, 1 }, { 5, 1 }, { 6, 0 }, { -1, 0 } };
+    lists[2].clear();
+    for (int i = 0; i < 8; i++)
+        lists[2].push_back("scenery" + std::to_string(i + 1) + ".pro");
     write_all();
     std::vector<ProtoFile> files;
     for (int item_type = 0; item_type <= 6; item_type++) {
@@ -199,13 +205,12 @@ TEST_F(ProtoTest, EveryTypeAndItemSubtypeReadsAndWritesBack)
     for (int i = 0; i < 92; i++)
         critter.critter_block[i] = 2000 + i;
     files.push_back(critter);
-    const int scenery_types[3][2] = { { 0, 2 }, { 4, 1 }, { 7, 0 } };
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 8; i++) {
         ProtoFile scenery;
         scenery.pid = SCENERY | (i + 1);
-        scenery.scenery_type = scenery_types[i][0];
-        for (int w = 0; w < scenery_types[i][1]; w++)
-            scenery.scenery_data.push_back(70 + w);
+        scenery.scenery_type = scenery_words[i][0];
+        for (int w = 0; w < scenery_words[i][1]; w++)
+            scenery.scenery_data.push_back(70 + 10 * i + w);
         files.push_back(scenery);
     }
     ProtoFile wall;
@@ -220,6 +225,18 @@ TEST_F(ProtoTest, EveryTypeAndItemSubtypeReadsAndWritesBack)
     misc.pid = MISC | 1;
     misc.tail = { 5, 65536, 0x20, 0x4000 };
     files.push_back(misc);
+    // The words every type shares, each its own in every file, so that one read in another's place shows.
+    for (size_t i = 0; i < files.size(); i++) {
+        int base = 100000 * static_cast<int>(i + 1);
+        files[i].message_id = base + 1;
+        files[i].fid = base + 2;
+        files[i].light_distance = base + 3;
+        files[i].light_intensity = base + 4;
+        files[i].flags = base + 5;
+        files[i].sid = base + 6;
+        if (files[i].pid >> 24 != 0)
+            files[i].ext_flags = base + 7;
+    }
 
     for (const ProtoFile& file : files) {
         int type = file.pid >> 24;
@@ -228,6 +245,22 @@ TEST_F(ProtoTest, EveryTypeAndItemSubtypeReadsAndWritesBack)
     open();
     ASSERT_EQ(proto_init(), 0);
 
+    for (const ProtoFile& file : files) {
+        SCOPED_TRACE(file.pid);
+        Proto* proto = ptr(file.pid);
+        ASSERT_NE(proto, nullptr);
+        EXPECT_EQ(proto->header.messageId, file.message_id);
+        EXPECT_EQ(proto->header.fid, file.fid);
+        if (file.pid >> 24 <= 3) {
+            // Items, critters, scenery and walls keep the shared words in the same places.
+            const ItemProto& common = proto->item;
+            EXPECT_EQ(common.lightDistance, file.light_distance);
+            EXPECT_EQ(common.lightIntensity, file.light_intensity);
+            EXPECT_EQ(common.flags, file.flags);
+            EXPECT_EQ(common.extendedFlags, file.ext_flags);
+            EXPECT_EQ(common.sid, file.sid);
+        }
+    }
     for (int item_type = 0; item_type <= 6; item_type++) {
         Proto* proto = ptr(ITEM | (item_type + 1));
         ASSERT_NE(proto, nullptr);
@@ -252,9 +285,15 @@ TEST_F(ProtoTest, EveryTypeAndItemSubtypeReadsAndWritesBack)
     EXPECT_EQ(c->critter.data.flags, 2000);
     EXPECT_EQ(c->critter.data.baseStats[0], 2001);
     EXPECT_EQ(c->critter.data.killType, 2091);
-    EXPECT_EQ(ptr(SCENERY | 1)->scenery.data.data[1], 71);
-    EXPECT_EQ(ptr(SCENERY | 2)->scenery.data.data[0], 70);
-    EXPECT_EQ(ptr(SCENERY | 3)->scenery.data.type, 7);
+    for (int i = 0; i < 8; i++) {
+        Proto* scenery = ptr(SCENERY | (i + 1));
+        ASSERT_NE(scenery, nullptr) << "scenery kind " << scenery_words[i][0];
+        EXPECT_EQ(scenery->scenery.data.type, scenery_words[i][0]);
+        for (int w = 0; w < 2; w++) {
+            EXPECT_EQ(scenery->scenery.data.data[w], w < scenery_words[i][1] ? 70 + 10 * i + w : 0)
+                << "scenery kind " << scenery_words[i][0] << ", word " << w;
+        }
+    }
     EXPECT_EQ(ptr(WALL | 1)->wall.data.material, 9);
     EXPECT_EQ(ptr(TILE | 1)->tile.data.sid, 0x3000004);
     EXPECT_EQ(ptr(MISC | 1)->misc.data.lightIntensity, 65536);

@@ -571,26 +571,34 @@ TEST_F(ScriptsTest, GameGlobalsSaveAtBothPositionsAndOnlyTheFirstCounts)
     water_movie_play_flag = 0;
     in = db_fopen("globals.dat", "rb");
     ASSERT_EQ(scr_game_load(in), 0);
+    EXPECT_EQ(db_ftell(in), 13);
     ASSERT_EQ(scr_game_load2(in), 0);
+    EXPECT_EQ(db_ftell(in), 26) << "the second section is read whole, and no further";
     EXPECT_EQ(scr_game_load2(in), -1) << "nothing left";
     db_fclose(in);
     EXPECT_EQ(globals[0], 1);
     EXPECT_EQ(globals[2], 300);
     EXPECT_EQ(water_movie_play_flag, 0x06);
 
-    // A section that ends part-way, even in its last byte, leaves the variables and the warnings as they were.
-    for (size_t cutAt : {size_t{6}, size_t{12}}) {
+    // A section that ends part-way, even in its last byte, leaves the variables and the warnings as they were;
+    // the second is refused too.
+    for (size_t cutAt : {size_t{6}, size_t{12}, size_t{13 + 6}, size_t{13 + 12}}) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(cutAt));
         ASSERT_TRUE(world.master.patch("cut.dat", cut));
         globals[0] = 7;
         globals[2] = 8;
         water_movie_play_flag = 0x02;
         in = db_fopen("cut.dat", "rb");
-        EXPECT_EQ(scr_game_load(in), -1) << cutAt;
+        if (cutAt > 13) {
+            ASSERT_EQ(scr_game_load(in), 0) << cutAt;
+            EXPECT_EQ(scr_game_load2(in), -1) << cutAt;
+        } else {
+            EXPECT_EQ(scr_game_load(in), -1) << cutAt;
+        }
         db_fclose(in);
-        EXPECT_EQ(globals[0], 7) << cutAt;
-        EXPECT_EQ(globals[2], 8) << cutAt;
-        EXPECT_EQ(water_movie_play_flag, 0x02) << cutAt;
+        EXPECT_EQ(globals[0], cutAt > 13 ? 1 : 7) << cutAt;
+        EXPECT_EQ(globals[2], cutAt > 13 ? 300 : 8) << cutAt;
+        EXPECT_EQ(water_movie_play_flag, cutAt > 13 ? 0x06 : 0x02) << cutAt;
     }
     game_global_vars = nullptr;
     num_game_global_vars = 0;

@@ -421,6 +421,39 @@ TEST_F(Vcr, MotionDoesNotStopFlagsFiveButAClickDoes)
     EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_INTERRUPTED});
 }
 
+// A recording keeps the buttons as the platform gave them: a button held through a screen's end stays down in its
+// samples. The replay holds it back as the live run did: nothing of it (no repeat, no release) reaches the next
+// screen, and a press after it acts.
+TEST_F(Vcr, AButtonHeldThroughAScreensEndIsHeldBackInTheReplay)
+{
+    VcrWriter w;
+    w.start(0, 0, 50, 50);
+    w.mouse(2 * 16, 2, 0, 0, 1);
+    for (uint32_t i = 3; i < 8; i++) {
+        w.mouse(i * 16, i, 1, 0, 1);
+    }
+    w.mouse(8 * 16, 8, 0, 0, 0);
+    w.mouse(10 * 16, 10, 0, 0, 1);
+    w.mouse(11 * 16, 11, 0, 0, 0);
+    ASSERT_TRUE(w.write("held.vcr"));
+    ASSERT_TRUE(vcr_play("held.vcr", 0, note_condition));
+    std::vector<int> buttons;
+    for (int i = 0; i < 14 && vcr_status() != VCR_STATE_IDLE; i++) {
+        sys.step();
+        sys.input().advance(16);
+        int reported = mouse_get_buttons() & ~MOUSE_EVENT_WHEEL;
+        if ((reported & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0 && buttons.empty()) {
+            // The press ends the screen.
+            flush_all_input();
+        }
+        if (reported != 0) {
+            buttons.push_back(reported);
+        }
+    }
+    EXPECT_EQ(buttons, (std::vector<int>{MOUSE_EVENT_LEFT_BUTTON_DOWN, MOUSE_EVENT_LEFT_BUTTON_DOWN,
+                                         MOUSE_EVENT_LEFT_BUTTON_UP}));
+}
+
 TEST_F(Vcr, PlaybackKeepsTheLiveWheel)
 {
     VcrWriter w;

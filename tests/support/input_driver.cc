@@ -81,6 +81,15 @@ struct InputDriverAccess {
         return false;
     }
 
+    static bool peek_event(SDL_Event* event)
+    {
+        if (active->events_.empty()) {
+            return false;
+        }
+        *event = active->events_.front();
+        return true;
+    }
+
     static uint32_t mod_state()
     {
         return active->mod_state_;
@@ -142,6 +151,7 @@ static const InputPlatform fake_platform = {
     InputDriverAccess::flush_events,
     InputDriverAccess::relative_mouse_state,
     InputDriverAccess::take_event,
+    InputDriverAccess::peek_event,
     InputDriverAccess::mod_state,
     InputDriverAccess::text_input,
     InputDriverAccess::double_click_time,

@@ -25,25 +25,25 @@ std::vector<uint8_t> lip_bytes(const LipFile& file)
         put_be32(out, 1);
         put_be32(out, file.word1);
         put_be32(out, file.flags);
-        put_be32(out, 0); // sound pointer
+        put_be32(out, file.pointers[0]); // sound
         put_be32(out, file.word4);
-        put_be32(out, 0); // extra block
-        put_be32(out, 0); // phonemes pointer
+        put_be32(out, file.pointers[1]); // extra block
+        put_be32(out, file.pointers[2]); // phonemes
         put_be32(out, file.length);
-        put_be32(out, 0); // start offset
+        put_be32(out, file.startOffset);
         put_be32(out, phonemes);
         put_be32(out, file.word10);
         put_be32(out, markers);
-        put_be32(out, 0); // markers pointer
-        put_be32(out, 0); // spacing
-        for (int i = 0; i < 6; i++) {
-            put_be32(out, 0);
+        put_be32(out, file.pointers[3]); // markers
+        put_be32(out, file.spacing);
+        for (int word : file.words) {
+            put_be32(out, word);
         }
         put_text(out, file.name, 8);
-        put_text(out, "ACM", 4);
-        put_text(out, "TXT", 4);
-        put_text(out, "LIP", 4);
-        put_text(out, "", 260);
+        put_text(out, file.ext1, 4);
+        put_text(out, file.ext2, 4);
+        put_text(out, file.ext3, 4);
+        put_text(out, file.path, 260);
     } else {
         put_be32(out, file.version);
         put_be32(out, file.word1);
@@ -54,7 +54,7 @@ std::vector<uint8_t> lip_bytes(const LipFile& file)
         put_be32(out, file.word10);
         put_be32(out, markers);
         put_text(out, file.name, 8);
-        put_text(out, "ACM", 4);
+        put_text(out, file.ext1, 4);
     }
     out.insert(out.end(), file.phonemes.begin(), file.phonemes.end());
     for (const LipMarker& m : file.markers) {

@@ -1,6 +1,7 @@
 // Writer of lip-sync files (".LIP"), in both versions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,16 @@ struct LipFile {
     int length = 0;
     int word10 = 0;
     std::string name = "TEST";
+    // Fields version 1 alone keeps: its record as it stood in memory, with the words that held pointers
+    // (sound, extra block, phonemes, markers) and the extensions and path after the name.
+    int startOffset = 0;
+    int spacing = 0;
+    std::array<int, 6> words{};
+    std::array<int, 4> pointers{};
+    std::string ext1 = "ACM";
+    std::string ext2 = "TXT";
+    std::string ext3 = "LIP";
+    std::string path;
     std::vector<uint8_t> phonemes;
     std::vector<LipMarker> markers;
     // Counts written in the header; kLipRealCount writes the real sizes.

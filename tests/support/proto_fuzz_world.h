@@ -9,8 +9,8 @@ namespace drovane::test {
 // The list folders of the six prototype types, in type order.
 extern const char* const PROTO_FOLDERS[6];
 
-// Writes the world into a new scratch folder, opens the database on it and starts the prototypes; the
-// folder stays for the whole process.
-ScratchDir* proto_fuzz_world_open();
+// Writes the world into the run's scratch folder (fuzz_dir: in memory, as the prototypes are written back), opens
+// the database on it and starts the prototypes.
+const ScratchDir& proto_fuzz_world_open();
 
 } // namespace drovane::test

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules/combat.h"
@@ -22,6 +23,7 @@
 #include "game/sound/gmovie.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
+#include "game/world/queue.h"
 #include "plib/db/db.h"
 #include "plib/vxw/vcr.h"
 #include "int/intextra.h"
@@ -37,12 +39,15 @@
 #include "support/bytes.h"
 #include "support/config_writer.h"
 #include "support/font_writer.h"
+#include "support/lip_writer.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
 #include "support/object_world.h"
 #include "support/palette_writer.h"
 #include "support/pcx_writer.h"
 #include "support/proto_writer.h"
+#include "support/queue_fuzz_world.h"
+#include "support/queue_writer.h"
 #include "support/rules_writer.h"
 #include "support/sample_world.h"
 #include "support/save_writer.h"
@@ -1335,6 +1340,330 @@ void add_script_instruction_seeds(std::vector<Seed>& out)
     });
 }
 
+// Character files: every field distinct from its neighbours, every limit reached from inside, and each limit
+// passed by one (which the loader must refuse).
+void add_character_seeds(std::vector<Seed>& out)
+{
+    std::vector<int> block = critter_block(rules_player_numbers());
+    std::array<StatLimits, 35> limits = stat_base_limits();
+    std::vector<int> distinct = block;
+    distinct[0] = 0x01020304;
+    for (int i = 0; i < 35; i++) {
+        distinct[static_cast<size_t>(36 + i)] = 1000 + i;
+    }
+    for (int i = 0; i < 18; i++) {
+        distinct[static_cast<size_t>(71 + i)] = 10 + 3 * i;
+    }
+    // Body type, experience and kill type, which loading sets to 0.
+    distinct[89] = 2;
+    distinct[90] = 4500;
+    distinct[91] = 11;
+    out.push_back({"character_file_fuzz/distinct",
+        character_file_bytes(distinct, "Distinct", {3, 7, 11, 15}, {5, 9}, 12345)});
+    for (bool high : {true, false}) {
+        std::vector<int> edge = distinct;
+        for (size_t stat = 0; stat < limits.size(); stat++) {
+            edge[1 + stat] = high ? limits[stat].high : limits[stat].low;
+        }
+        std::fill(edge.begin() + 71, edge.begin() + 89, high ? INT32_MAX : 0);
+        std::vector<uint8_t> bytes = high
+            ? character_file_bytes(edge, std::string(32, 'H'), {17, 16, 0, -1}, {15, -1}, INT32_MAX)
+            : character_file_bytes(edge, std::string("Lo\0after", 8), {-1, 0, 17, 1}, {-1, 0}, 0);
+        if (high) {
+            // Bytes past the record are left unread.
+            bytes.insert(bytes.end(), {1, 2, 3});
+        }
+        out.push_back({high ? "character_file_fuzz/highest" : "character_file_fuzz/lowest", bytes});
+    }
+    struct Over {
+        const char* name;
+        size_t word; // of the block, or past it: 100 to 103 the tags, 104 and 105 the traits, 106 the points
+        int value;
+    } overs[] = {
+        {"over_strength", 1, 11},
+        {"under_strength", 1, 0},
+        {"over_age", 1 + 33, 36},
+        {"under_stat16", 1 + 16, -61},
+        {"negative_skill", 71 + 17, -1},
+        {"over_tag", 100 + 3, 18},
+        {"under_tag", 100 + 0, -2},
+        {"over_trait", 104 + 1, 16},
+        {"under_trait", 104 + 0, -2},
+        {"negative_points", 106, -1},
+    };
+    std::vector<uint8_t> good = character_file_bytes(distinct, "Distinct", {3, 7, 11, 15}, {5, 9}, 12345);
+    for (const Over& over : overs) {
+        std::vector<uint8_t> bytes = good;
+        size_t at = over.word < 100 ? 4 * over.word : 400 + 4 * (over.word - 100);
+        set_be32(bytes, at, static_cast<uint32_t>(over.value));
+        out.push_back({std::string("character_file_fuzz/") + over.name, bytes});
+    }
+    good.pop_back();
+    out.push_back({"character_file_fuzz/cut", good});
+}
+
+// Lip-sync files: both versions with every field distinct, counts at the limit of what the file holds and one
+// past it, headers cut by a byte, and an unknown version that reads on with the counts its last two bytes give
+// the target's second read.
+void add_lip_seeds(std::vector<Seed>& out)
+{
+    LipFile full;
+    full.word1 = 0x11121314;
+    full.flags = 3;
+    full.word4 = 0x21222324;
+    full.length = 4000;
+    full.word10 = 0x31323334;
+    full.name = "ab123456";
+    full.startOffset = 0x41424344;
+    full.spacing = 0x51525354;
+    full.words = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66};
+    full.pointers = {0x71, 0x72, 0x73, 0x74};
+    full.ext1 = "ac1";
+    full.ext2 = "tx2";
+    full.ext3 = "lp3";
+    full.path = "SOUND\\SPEECH\\HEAD\\AB123456.LIP";
+    full.phonemes = {0, 5, 7, 41, 42, 255};
+    full.markers = {{0, 0}, {1, 0x320}, {2, 0x10203}, {-1, 0x640}, {0, -5}};
+    for (int version : {1, 2}) {
+        LipFile lip = full;
+        lip.version = version;
+        std::vector<uint8_t> bytes = lip_bytes(lip);
+        std::string stem = std::string("lips_fuzz/version") + char('0' + version);
+        out.push_back({stem + "_full", bytes});
+        // Seven bytes past the last marker: too few for another.
+        const std::vector<uint8_t> seven{9, 8, 7, 6, 5, 4, 3};
+        bytes.insert(bytes.end(), seven.begin(), seven.end());
+        out.push_back({stem + "_trailing", bytes});
+        lip.markerCount = static_cast<int>(lip.markers.size()) + 1;
+        bytes = lip_bytes(lip);
+        bytes.insert(bytes.end(), seven.begin(), seven.end());
+        out.push_back({stem + "_marker_over", bytes});
+        lip.markerCount = LipFile::kLipRealCount;
+        lip.markers.clear();
+        lip.phonemeCount = static_cast<int>(lip.phonemes.size()) + 1;
+        out.push_back({stem + "_phoneme_over", lip_bytes(lip)});
+        lip.phonemes.clear();
+        lip.phonemeCount = LipFile::kLipRealCount;
+        bytes = lip_bytes(lip);
+        out.push_back({stem + "_empty", bytes});
+        bytes.pop_back();
+        out.push_back({stem + "_cut", bytes});
+    }
+    // Version 7, three phonemes and two markers straight after it; the last position ends in 3, 2.
+    std::vector<uint8_t> other{0, 0, 0, 7, 4, 9, 40};
+    for (uint32_t word : {1u, 0x100u, 0u, 0x302u}) {
+        put_be32(other, word);
+    }
+    out.push_back({"lips_fuzz/other_version", other});
+}
+
+// Prototype files (the first byte picks the type; the file is that type's PID 1), every word and byte distinct so
+// that a value read from another's place or left out of the file written back shows: each item kind, a weapon
+// whose attack types are 8 (the highest allowed), a critter, scenery of each kind and of none, a wall, a tile and
+// a misc record. Extended flags give each interface test once.
+void add_proto_load_seeds(std::vector<Seed>& out)
+{
+    auto seed = [&](const std::string& name, const ProtoFile& proto) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(proto.pid >> 24)};
+        std::vector<uint8_t> file = proto_bytes(proto);
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        out.push_back({"proto_load_fuzz/" + name, bytes});
+    };
+    // Words from base up, the extended flags and the PID aside.
+    auto distinct = [](int pid, int base, int ext_flags) {
+        ProtoFile p;
+        p.pid = pid;
+        p.fid = base + 1;
+        p.light_distance = base + 2;
+        p.light_intensity = base + 3;
+        p.flags = base + 4;
+        p.ext_flags = ext_flags;
+        p.sid = base + 5;
+        p.material = base + 6;
+        p.size = base + 7;
+        p.weight = base + 8;
+        p.cost = base + 9;
+        p.inventory_fid = base + 10;
+        p.sound_id = 'a' + base / 1000 % 20;
+        p.weapon_sound = 'A' + base / 1000 % 20;
+        p.head_fid = base + 11;
+        p.ai_packet = base + 12;
+        p.team = base + 13;
+        for (int i = 0; i < 92; i++)
+            p.critter_block[i] = base + 100 + i;
+        for (int i = 0; i < 4; i++)
+            p.tail[i] = base + 20 + i;
+        return p;
+    };
+    const char* const kinds[7] = {"armor", "container", "drug", "weapon", "ammo", "misc_item", "key"};
+    const int ext_flags[7] = {0x800, 0x8000, 0x1000, 0x888, 0x4000, 0x1800, 0};
+    for (int kind = 0; kind < 7; kind++) {
+        ProtoFile item = distinct(1, 1000 * (kind + 1), ext_flags[kind]);
+        item.item_type = kind;
+        item.subtype = subtype_words(kind, 1000 * (kind + 1) + 50);
+        seed(kinds[kind] + std::string(".pro"), item);
+    }
+    // A container that cannot be picked up, and an item named by the message before the name's.
+    ProtoFile fixed = distinct(1, 8000, 0x800);
+    fixed.item_type = 1;
+    fixed.subtype = subtype_words(1, 8050);
+    seed("fixed_container.pro", fixed);
+    ProtoFile early = distinct(1, 9000, 0);
+    early.message_id = 99;
+    early.subtype = subtype_words(5, 9050);
+    seed("named_early.pro", early);
+    seed("critter.pro", distinct(0x1000001, 10000, 0x4000));
+    for (int kind = 0; kind <= 6; kind++) {
+        ProtoFile scenery = distinct(0x2000001, 11000 + 1000 * kind, kind == 0 ? 0x800 : 0);
+        scenery.scenery_type = kind;
+        int words = kind <= 2 ? 2 : (kind <= 5 ? 1 : 0);
+        for (int w = 0; w < words; w++)
+            scenery.scenery_data.push_back(11000 + 1000 * kind + 50 + w);
+        seed("scenery" + std::to_string(kind) + ".pro", scenery);
+    }
+    seed("wall.pro", distinct(0x3000001, 18000, 0x1000));
+    seed("tile.pro", distinct(0x4000001, 19000, 0));
+    ProtoFile misc = distinct(0x5000001, 20000, 0);
+    misc.message_id = -1;
+    misc.tail[3] = 0x4800;
+    seed("misc.pro", misc);
+}
+
+// World map tables as the target takes them: the file without its sea mask.
+std::vector<uint8_t> worldmap_fuzz_input(const WorldTables& tables)
+{
+    std::vector<uint8_t> bytes = worldmap_tables_bytes(tables);
+    const size_t mask_at = 4 + 3 * WORLD_ROWS * WORLD_COLUMNS;
+    bytes.erase(bytes.begin() + mask_at, bytes.begin() + mask_at + sizeof(tables.walkmask));
+    return bytes;
+}
+
+// The sample world; one that holds every value at the edge the reader allows (the buttons at the window's four
+// edges, classes 3 and type 15, six entrances, names filling their fields, a random map after a gap); and that one
+// with a single value a step past its edge each, which the reader refuses.
+void add_worldmap_tables_seeds(std::vector<Seed>& out)
+{
+    auto seed = [&](const std::string& name, const WorldTables& tables) {
+        out.push_back({"worldmap_tables_fuzz/" + name, worldmap_fuzz_input(tables)});
+    };
+    seed("sample.dat", sample_world_tables());
+    WorldTables edges = sample_world_tables();
+    edges.hotspots[3][0].x = 57;
+    edges.hotspots[3][0].y = 6;
+    edges.hotspots[3][1].x = 533;
+    edges.hotspots[3][1].y = 461;
+    worldmap_set_name(edges.hotspots[3][2].name, "TOWN_3-ENTRY.MAP");
+    worldmap_set_name(edges.music[65], "TRACK_LONG-NAME1");
+    worldmap_set_name(edges.special[5], "SPECIAL_LAST.MAP");
+    worldmap_set_name(edges.rand[1][0], "");
+    worldmap_set_name(edges.rand[1][2], "RANDOM-LATE.MAP");
+    seed("edges.dat", edges);
+    struct Past {
+        const char* name;
+        void (*change)(WorldTables&);
+    };
+    const Past past[] = {
+        {"left.dat", [](WorldTables& t) { t.hotspots[3][0].x = 56; }},
+        {"top.dat", [](WorldTables& t) { t.hotspots[3][0].y = 5; }},
+        {"right.dat", [](WorldTables& t) { t.hotspots[3][1].x = 534; }},
+        {"bottom.dat", [](WorldTables& t) { t.hotspots[3][1].y = 462; }},
+        {"terrain4.dat", [](WorldTables& t) { t.terra[29][27] = 4; }},
+        {"chance4.dat", [](WorldTables& t) { t.chance[0][0] = 4; }},
+        {"type16.dat", [](WorldTables& t) { t.ecount[12][3] = 16; }},
+        {"seven_entrances.dat", [](WorldTables& t) { t.hotspots[6][6] = t.hotspots[6][5]; }},
+        {"no_entrance.dat", [](WorldTables& t) { t.hotspots[4][0].x = 0; }},
+        {"no_random_map.dat", [](WorldTables& t) { worldmap_set_name(t.rand[2][0], ""); }},
+    };
+    for (const Past& p : past) {
+        WorldTables tables = edges;
+        p.change(tables);
+        seed(p.name, tables);
+    }
+}
+
+// The scripts' saved state: a byte giving the number of game global variables, the section at both positions
+// (the second's values differ, and are dropped), then timed script event payloads.
+void add_script_state_seeds(std::vector<Seed>& out)
+{
+    auto state = [](const std::vector<int>& globals, uint8_t firstWarning, const std::vector<int>& secondGlobals,
+                     const std::vector<std::pair<int, int>>& timers) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(globals.size())};
+        for (const auto& part : {script_state_bytes(globals, firstWarning), script_state_bytes(secondGlobals, 6)}) {
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        }
+        for (auto [sid, param] : timers) {
+            std::vector<uint8_t> payload = script_timer_bytes(sid, param);
+            bytes.insert(bytes.end(), payload.begin(), payload.end());
+        }
+        return bytes;
+    };
+    std::vector<int> globals;
+    std::vector<int> others;
+    for (int i = 0; i < 12; i++) {
+        globals.push_back(i * 0x01020304 - 7);
+        others.push_back(-i);
+    }
+    out.push_back({"script_state_fuzz/globals.dat", state(globals, 2, others, {{0x2000003, -5}, {0x4000001, 7}})});
+    // No variables: the sections are their warning bytes alone; the last payload ends after its script.
+    std::vector<uint8_t> bare = state({}, 1, {}, {{0x1000002, 0x7FFFFFFF}});
+    put_be32(bare, 0x3000004);
+    out.push_back({"script_state_fuzz/no_globals.dat", bare});
+    // The first section ends before its warning byte: refused, the variables keep what they held.
+    std::vector<uint8_t> cut = state(globals, 2, others, {});
+    cut.resize(1 + 12 * 4);
+    out.push_back({"script_state_fuzz/cut_first.dat", cut});
+}
+
+// Saved timed events, naming the objects of the target's world (support/queue_fuzz_world.h).
+void add_queue_seeds(std::vector<Seed>& out)
+{
+    // An event of every type on an object it may have: the player, the guard, the device the player carries,
+    // the charge in the guard's bag, the flare on elevation 1, or none.
+    std::vector<QueueEventRec> every = {
+        {600, EVENT_TYPE_DRUG, QUEUE_WORLD_PLAYER, {2, 5, -1, 1, -2, 3}},
+        {600, EVENT_TYPE_KNOCKOUT, QUEUE_WORLD_GUARD, {}},
+        {700, EVENT_TYPE_WITHDRAWAL, QUEUE_WORLD_PLAYER, {1, 106, 56}},
+        {710, EVENT_TYPE_SCRIPT, QUEUE_WORLD_GUARD, {0x4000001, -5}},
+        {720, EVENT_TYPE_GAME_TIME, -2, {}},
+        {730, EVENT_TYPE_POISON, QUEUE_WORLD_PLAYER, {}},
+        {740, EVENT_TYPE_RADIATION, QUEUE_WORLD_GUARD, {3, 1}},
+        {750, EVENT_TYPE_FLARE, QUEUE_WORLD_FLARE, {}},
+        {760, EVENT_TYPE_EXPLOSION, QUEUE_WORLD_CHARGE, {}},
+        {770, EVENT_TYPE_ITEM_TRICKLE, QUEUE_WORLD_DEVICE, {}},
+        {780, EVENT_TYPE_SNEAK, QUEUE_WORLD_PLAYER, {}},
+        {790, EVENT_TYPE_EXPLOSION_FAILURE, QUEUE_WORLD_CHARGE, {}},
+        {800, EVENT_TYPE_MAP_UPDATE, -2, {}},
+    };
+    out.push_back({"queue_load_fuzz/every_type.dat", queue_bytes(every)});
+    // Several events of one object and type, whose payloads must stay in order, the bag itself and the egg.
+    out.push_back({"queue_load_fuzz/same_object.dat",
+        queue_bytes({{100, EVENT_TYPE_DRUG, QUEUE_WORLD_GUARD, {1, 2, 3, 4, 5, 6}},
+            {100, EVENT_TYPE_RADIATION, QUEUE_WORLD_BAG, {7, 0}},
+            {200, EVENT_TYPE_DRUG, QUEUE_WORLD_GUARD, {-6, -5, -4, -3, -2, -1}},
+            {300, EVENT_TYPE_WITHDRAWAL, QUEUE_WORLD_GUARD, {0, 107, 57}},
+            {300, EVENT_TYPE_WITHDRAWAL, QUEUE_WORLD_GUARD, {1, 108, 58}},
+            {400, EVENT_TYPE_KNOCKOUT, QUEUE_WORLD_EGG, {}}})});
+    // Objects the world lacks: those whose handler needs one are dropped, the rest come back without one.
+    out.push_back({"queue_load_fuzz/missing_objects.dat",
+        queue_bytes({{50, EVENT_TYPE_DRUG, 999, {1, 1, 1, 1, 1, 1}}, {60, EVENT_TYPE_POISON, 2, {}},
+            {70, EVENT_TYPE_SCRIPT, 5000, {0x2000001, 9}}, {80, EVENT_TYPE_WITHDRAWAL, -2, {0, 106, 56}},
+            {90, EVENT_TYPE_FLARE, 201, {}}, {95, EVENT_TYPE_SNEAK, -1, {}},
+            {99, EVENT_TYPE_RADIATION, QUEUE_WORLD_PLAYER, {-4, 0}}})});
+    out.push_back({"queue_load_fuzz/empty.dat", queue_bytes({})});
+    // A negative count reads as none; bytes after the last event are left.
+    std::vector<uint8_t> negative = queue_bytes(-3, {{10, EVENT_TYPE_GAME_TIME, -2, {}}});
+    out.push_back({"queue_load_fuzz/negative_count.dat", negative});
+    // Refused: a type past the table after a good event; a count of more events than the file holds; a
+    // payload cut short.
+    out.push_back({"queue_load_fuzz/type_past.dat",
+        queue_bytes({{10, EVENT_TYPE_SCRIPT, -2, {0x2000001, 1}}, {20, EVENT_TYPE_COUNT, -2, {}}})});
+    out.push_back({"queue_load_fuzz/count_past.dat",
+        queue_bytes(3, {{10, EVENT_TYPE_POISON, QUEUE_WORLD_PLAYER, {}}, {20, EVENT_TYPE_SNEAK, -2, {}}})});
+    std::vector<uint8_t> cut = queue_bytes({{10, EVENT_TYPE_DRUG, QUEUE_WORLD_PLAYER, {1, 2, 3, 4, 5, 6}}});
+    cut.resize(cut.size() - 2);
+    out.push_back({"queue_load_fuzz/payload_cut.dat", cut});
+}
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -1344,19 +1673,6 @@ std::vector<Seed> seeds()
     out.push_back({"script_block_fuzz/empty.dat", empty});
     out.push_back({"script_block_fuzz/mixed.dat", mixed_block(false)});
     out.push_back({"script_block_fuzz/saved_copy.dat", mixed_block(true)});
-
-    // The section at both positions (12 variables, the target's count), then two timed event payloads.
-    std::vector<int> globals;
-    for (int i = 0; i < 12; i++) {
-        globals.push_back(i);
-    }
-    std::vector<uint8_t> state = script_state_bytes(globals, 2);
-    std::vector<uint8_t> second = script_state_bytes(globals, 6);
-    state.insert(state.end(), second.begin(), second.end());
-    for (const auto& payload : {script_timer_bytes(0x2000003, -5), script_timer_bytes(0x4000001, 7)}) {
-        state.insert(state.end(), payload.begin(), payload.end());
-    }
-    out.push_back({"script_state_fuzz/globals.dat", state});
 
     // Steps over the world opcodes (a byte choosing the opcode, then a choice byte per argument): each opcode
     // once with choices that cycle through the values and objects, then a sword created at 20102, lit, named,
@@ -1407,7 +1723,7 @@ std::vector<Seed> seeds()
     archer.omit = {"last_msg"};
     std::string broken = ai_packets_text({guard, archer});
     out.push_back({"ai_packets_fuzz/missing_key.txt", std::vector<uint8_t>(broken.begin(), broken.end())});
-    out.push_back({"worldmap_tables_fuzz/sample.dat", worldmap_tables_bytes(sample_world_tables())});
+    add_worldmap_tables_seeds(out);
 
     // Script lists: lines with and without run information, one with no dot, and a name that tries to leave
     // the script folder.
@@ -1425,6 +1741,7 @@ std::vector<Seed> seeds()
     std::vector<uint8_t> critterList = bytes_of_text(proto_list_text({"00000001.pro", "00000002.pro"}, false));
     critters.insert(critters.end(), critterList.begin(), critterList.end());
     out.push_back({"proto_list_fuzz/critters.lst", critters});
+    add_proto_load_seeds(out);
     // Biographies: the sample's own, and one whose lines are longer than the panel and the reader's buffer.
     out.push_back({"biography_fuzz/sample.bio", bytes_of_text(shell_biography_text(SHELL_PREMADES[0]))});
     out.push_back({"biography_fuzz/long_lines.bio",
@@ -1576,6 +1893,10 @@ std::vector<Seed> seeds()
     add_db_archive_seeds(out);
     add_script_run_seeds(out);
     add_script_instruction_seeds(out);
+    add_character_seeds(out);
+    add_lip_seeds(out);
+    add_script_state_seeds(out);
+    add_queue_seeds(out);
     add_vcr_seeds(out);
     return out;
 }

@@ -50,6 +50,11 @@ static bool sdl_take_event(SDL_Event* event, uint32_t first, uint32_t last)
     return SDL_PeepEvents(event, 1, SDL_GETEVENT, first, last) == 1;
 }
 
+static bool sdl_peek_event(SDL_Event* event)
+{
+    return SDL_PeepEvents(event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
 static uint32_t sdl_mod_state()
 {
     return SDL_GetModState();
@@ -97,6 +102,7 @@ static const InputPlatform sdl_platform = {
     sdl_flush_events,
     sdl_relative_mouse_state,
     sdl_take_event,
+    sdl_peek_event,
     sdl_mod_state,
     sdl_text_input,
     sdl_double_click_time,
@@ -227,9 +233,10 @@ bool dxinput_get_mouse_state(MouseData* data)
     int summed_dy = 0;
     uint32_t buttons = platform->relative_mouse_state(&summed_dx, &summed_dy);
     // The state just read already holds the pointer's events taken in with it; they go to the log now, in the order
-    // given.
+    // given, up to the first event of another kind: what follows it waits for the pump, which takes it in order.
     SDL_Event event;
-    while (platform->take_event(&event, SDL_MOUSEMOTION, SDL_MOUSEWHEEL)) {
+    while (platform->peek_event(&event) && event.type >= SDL_MOUSEMOTION && event.type <= SDL_MOUSEWHEEL
+           && platform->take_event(&event, event.type, event.type)) {
         take_mouse_event(event);
     }
     static const uint32_t masks[2] = { SDL_BUTTON(SDL_BUTTON_LEFT), SDL_BUTTON(SDL_BUTTON_RIGHT) };

@@ -29,6 +29,7 @@ struct InputPlatform {
     void (*flush_events)(uint32_t first, uint32_t last); // drops pending events of these types
     uint32_t (*relative_mouse_state)(int* dx, int* dy); // platform button mask, after taking in what is pending
     bool (*take_event)(SDL_Event* event, uint32_t first, uint32_t last); // the next queued event of these types
+    bool (*peek_event)(SDL_Event* event);            // the next queued event of any type, left queued
     uint32_t (*mod_state)();                         // platform key modifier state
     void (*text_input)(bool on);
     uint32_t (*double_click_time)();                 // milliseconds

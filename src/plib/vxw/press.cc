@@ -85,7 +85,8 @@ bool finished(const Record& r)
     if (!r.taken) {
         return false;
     }
-    return !is_button(r.source) || shown[r.source - PRESS_MOUSE_LEFT] != r.id;
+    // A button read down is kept until let go, shown or not (a replayed one is never shown): the hand-over holds it.
+    return !is_button(r.source) || (r.let_go && shown[r.source - PRESS_MOUSE_LEFT] != r.id);
 }
 
 void compact()
