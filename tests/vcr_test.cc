@@ -542,6 +542,8 @@ TEST_F(Vcr, DamagedRecordsEndThePlaybackEarly)
     cases.push_back({"key outside the key state", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).key(0, 2, 300).mouse(0, 3, 1, 0, 0)});
     cases.push_back({"negative key", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).key(0, 2, -31).mouse(0, 3, 1, 0, 0)});
     cases.push_back({"partial last record", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).mouse(0, 3, 1, 0, 0).truncate(1)});
+    cases.push_back({"motion beyond the furthest", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).mouse(0, 2, 0, VCR_MAX_COORDINATE + 1, 0).mouse(0, 3, 1, 0, 0)});
+    cases.push_back({"start beyond the furthest", VcrWriter().start(0, 0, 1, 1).mouse(0, 1, 1, 0, 0).start(0, 2, -VCR_MAX_COORDINATE - 1, 0).mouse(0, 3, 1, 0, 0)});
     for (Case& c : cases) {
         conditions.clear();
         ASSERT_TRUE(c.file.write("bad.vcr"));
@@ -553,6 +555,89 @@ TEST_F(Vcr, DamagedRecordsEndThePlaybackEarly)
         EXPECT_EQ(mouse_frames, 1) << c.what;
         EXPECT_EQ(conditions, std::vector<int>{VCR_TERMINATION_CONDITION_DONE}) << c.what;
     }
+}
+
+// Each sample moves the pointer by its own motion and sets the buttons it names, in the pass its counter says.
+TEST_F(Vcr, SamplesReplayWithTheirOwnMotionAndButtons)
+{
+    VcrWriter w;
+    w.start(0, 0, 100, 100).mouse(16, 1, 7, -3, 1).mouse(32, 2, -20, 50, 0).mouse(48, 3, 0, 0, 2).mouse(64, 4, 9, 0, 0);
+    ASSERT_TRUE(w.write("samples.vcr"));
+    ASSERT_TRUE(vcr_play("samples.vcr", 0, note_condition));
+    sys.step();
+    struct Frame {
+        int x;
+        int y;
+        int buttons;
+    };
+    const Frame frames[] = {
+        {107, 97, MOUSE_EVENT_LEFT_BUTTON_DOWN},
+        {87, 147, MOUSE_EVENT_LEFT_BUTTON_UP},
+        {87, 147, MOUSE_EVENT_RIGHT_BUTTON_DOWN},
+        {96, 147, MOUSE_EVENT_RIGHT_BUTTON_UP},
+    };
+    for (const Frame& f : frames) {
+        sys.step();
+        int x = 0;
+        int y = 0;
+        mouse_get_position(&x, &y);
+        EXPECT_EQ(x, f.x);
+        EXPECT_EQ(y, f.y);
+        EXPECT_EQ(mouse_get_buttons(), f.buttons);
+    }
+}
+
+// A held key's repeat (written as a release and a press in one pass at one time) is no press of the player's: the
+// gate lets it through however soon after the press a screen ended on. A key let go and given again a millisecond
+// later in one pass is a press, and the gate drops it as that press's quick repeat.
+TEST_F(Vcr, AHeldKeysRepeatPassesTheGateAndAPressGivenAgainDoesNot)
+{
+    struct Case {
+        const char* what;
+        uint32_t again; // when the second press of the pair was recorded
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"a held key's repeat", 100, {'a', 'a'}},
+        {"let go and given again", 101, {'a'}},
+    };
+    sys.input().set_double_click_time(500);
+    int k = key_a();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(VcrWriter().start(0, 0, 10, 10).key(0, 1, k).key(100, 3, k).key(c.again, 3, k).key(200, 4, k)
+                        .write("held.vcr"));
+        kb_clear();
+        ASSERT_TRUE(vcr_play("held.vcr", 0, nullptr));
+        std::vector<int> codes;
+        for (int i = 0; i < 8 && vcr_status() != VCR_STATE_IDLE; i++) {
+            for (int code = sys.step(); code != -1; code = get_input()) {
+                codes.push_back(code);
+            }
+            if (i == 1) {
+                // The screen ends on the first press.
+                flush_all_input();
+            }
+            sys.input().advance(16);
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
+    }
+}
+
+// A damaged recording without a start record replays its keys from all up, whatever the last replay left held.
+TEST_F(Vcr, AReplayWithoutAStartRecordBeginsWithEveryKeyUp)
+{
+    int k = key_a();
+    ASSERT_TRUE(VcrWriter().start(0, 0, 10, 10).key(0, 1, k).write("held.vcr"));
+    ASSERT_TRUE(vcr_play("held.vcr", 0, nullptr));
+    EXPECT_LE(run_until_idle(8), 7);
+    kb_clear();
+    ASSERT_TRUE(VcrWriter().key(0, 1, k).write("headless.vcr"));
+    ASSERT_TRUE(vcr_play("headless.vcr", 0, nullptr));
+    std::vector<int> codes;
+    replay_rest(codes, 8);
+    EXPECT_EQ(codes, std::vector<int>{'a'});
 }
 
 TEST_F(Vcr, StartFailuresLeaveNothingBehind)
@@ -594,6 +679,56 @@ TEST_F(Vcr, RecordingInProgressIsWrittenAtExit)
     EXPECT_EQ(records[0].type, 1u);
     EXPECT_EQ(records[1].a, key_a());
     EXPECT_EQ(records[2].a, key_a());
+}
+
+// Every field from its own place, big-endian, and the edges of what a record may hold.
+TEST(VcrRecord, DecodesEachFieldAndRefusesOnlyPastTheEdges)
+{
+    struct Case {
+        const char* what;
+        VcrWriter record;
+        bool read;
+        int32_t a; // start: x; key: number; mouse: dx
+        int32_t b; // start: y; mouse: dy
+        int32_t c; // start: layout; mouse: buttons
+    };
+    const int32_t far = VCR_MAX_COORDINATE;
+    const Case cases[] = {
+        {"start", VcrWriter().start(0x01020304, 0x05060708, -far, far, 0x0A0B0C0D), true, -far, far, 0x0A0B0C0D},
+        {"start beyond on x", VcrWriter().start(1, 2, far + 1, 0), false, 0, 0, 0},
+        {"start beyond on y", VcrWriter().start(1, 2, 0, -far - 1), false, 0, 0, 0},
+        {"key 0", VcrWriter().key(0x01020304, 0x05060708, 0), true, 0, 0, 0},
+        {"the last key", VcrWriter().key(0x01020304, 0x05060708, 255), true, 255, 0, 0},
+        {"key 256", VcrWriter().key(1, 2, 256), false, 0, 0, 0},
+        {"key -1", VcrWriter().key(1, 2, -1), false, 0, 0, 0},
+        {"sample", VcrWriter().mouse(0x01020304, 0x05060708, far, -far, 0x0102), true, far, -far, 0x0102},
+        {"sample beyond on x", VcrWriter().mouse(1, 2, -far - 1, 0, 0), false, 0, 0, 0},
+        {"sample beyond on y", VcrWriter().mouse(1, 2, 0, far + 1, 0), false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t>& bytes = c.record.bytes();
+        VcrEntry e{};
+        size_t used = 0;
+        ASSERT_EQ(vcr_decode_record(bytes.data(), bytes.size(), &e, &used), c.read);
+        if (!c.read) {
+            continue;
+        }
+        EXPECT_EQ(used, bytes.size());
+        EXPECT_EQ(e.time, 0x01020304u);
+        EXPECT_EQ(e.counter, 0x05060708u);
+        if (e.type == VCR_ENTRY_TYPE_INITIAL_STATE) {
+            EXPECT_EQ(e.initial.mouseX, c.a);
+            EXPECT_EQ(e.initial.mouseY, c.b);
+            EXPECT_EQ(e.initial.keyboardLayout, c.c);
+        } else if (e.type == VCR_ENTRY_TYPE_KEYBOARD_EVENT) {
+            EXPECT_EQ(e.keyboardEvent.key, c.a);
+        } else {
+            EXPECT_EQ(e.mouseEvent.dx, c.a);
+            EXPECT_EQ(e.mouseEvent.dy, c.b);
+            EXPECT_EQ(e.mouseEvent.buttons, c.c);
+        }
+    }
 }
 
 TEST(VcrRecord, EncodeAndDecodeAgree)

@@ -25,6 +25,7 @@
 #include "game/world/object.h"
 #include "game/world/queue.h"
 #include "plib/db/db.h"
+#include "plib/vxw/vcr.h"
 #include "int/intextra.h"
 #include "sample_data/sample_set.h"
 #include "support/game_ops.h"
@@ -54,6 +55,7 @@
 #include "support/script_asm.h"
 #include "support/script_writer.h"
 #include "support/shell_sample.h"
+#include "support/vcr_writer.h"
 #include "support/worldmap_writer.h"
 
 using namespace drovane;
@@ -917,6 +919,89 @@ void add_script_run_seeds(std::vector<Seed>& out)
     b.op(OP_ADD);
     b.op(OP_EXIT_PROG);
     out.push_back({"script_run_fuzz/overflow.int", b.build()});
+}
+
+// A pass of a screen over a replay: the milliseconds the clock moves first (8 ms steps), the keys it reads, and
+// whether it hands over after them.
+uint8_t vcr_pass(uint32_t ms, int reads, bool hand_over)
+{
+    return static_cast<uint8_t>((ms / 8) << 3 | (hand_over ? 4 : 0) | reads);
+}
+
+// A replay's input: the double-click time (4 ms steps), the screen's script of passes, then the recording.
+std::vector<uint8_t> vcr_input(uint32_t double_click, const std::vector<uint8_t>& script, const VcrWriter& file)
+{
+    std::vector<uint8_t> out = {static_cast<uint8_t>(double_click / 4), static_cast<uint8_t>(script.size())};
+    out.insert(out.end(), script.begin(), script.end());
+    out.insert(out.end(), file.bytes().begin(), file.bytes().end());
+    return out;
+}
+
+// Replays, a record counter a pass after the start record's. Keys by number: 4 'a', 5 'b', 41 Escape, 255 the last.
+void add_vcr_seeds(std::vector<Seed>& out)
+{
+    const uint8_t idle = vcr_pass(16, 0, false);
+    const uint8_t read = vcr_pass(16, 1, false);
+    const uint8_t read2 = vcr_pass(16, 2, false);
+    const uint8_t read_end = vcr_pass(16, 1, true);
+    const int16_t a = 4;
+    const int16_t esc = 41;
+    // A key typed, a click with a motion and its release, under the default script; a start alone; a record cut.
+    out.push_back({"vcr_load_fuzz/keys_and_mouse",
+        vcr_input(500, {}, VcrWriter().start(0, 0, 10, 20).key(16, 1, 30).key(32, 2, 30).mouse(48, 3, 5, -5, 1).mouse(64, 4, 0, 0, 0))});
+    out.push_back({"vcr_load_fuzz/start_only", vcr_input(500, {}, VcrWriter().start(0, 0, 320, 240))});
+    out.push_back({"vcr_load_fuzz/truncated", vcr_input(500, {}, VcrWriter().start(0, 0, 1, 1).mouse(100, 5, 1, 1, 0).truncate(3))});
+    // Escape ends a screen, again and again, with the double-click time 500 ms: a key at the ending's instant and
+    // one given before it pass, each followed by an Escape 499 ms after the ending (dropped); Escapes 500 and 501 ms
+    // after it pass.
+    VcrWriter screens;
+    screens.start(0, 0, 50, 50).key(1000, 1, esc).key(1100, 2, esc);
+    screens.key(1000, 3, a).key(1499, 3, esc).key(1500, 4, a).key(1500, 4, esc);
+    screens.key(2000, 5, esc).key(2100, 6, esc).key(2500, 7, esc).key(2600, 8, esc);
+    screens.key(2499, 9, a).key(2999, 9, esc).key(3000, 10, a).key(3000, 10, esc);
+    screens.key(3500, 11, esc).key(3600, 12, esc).key(4001, 13, esc).key(4100, 14, esc);
+    out.push_back({"vcr_load_fuzz/screens",
+        vcr_input(500, {read, read_end, read, read2, read, read_end, read, read_end, read, read2, read, read_end, read, read, read, read},
+            screens)});
+    // A key given before a click in one pass and read after it: the click, given last, is the ending press, so the
+    // same button 180 ms later is dropped and the key after it passes.
+    out.push_back({"vcr_load_fuzz/given_order",
+        vcr_input(500, {read, read_end, read},
+            VcrWriter().start(0, 0, 100, 100).key(100, 1, a).mouse(120, 1, 0, 0, 1).key(130, 2, a).mouse(140, 2, 0, 0, 0)
+                .mouse(300, 3, 0, 0, 1).mouse(350, 4, 0, 0, 0).key(400, 5, a).key(410, 6, a))});
+    // A held key's repeat (a release and a press in one pass at one time), a key let go and pressed again in one
+    // pass a millisecond apart, and one pressed, let go and pressed again within one pass.
+    out.push_back({"vcr_load_fuzz/repeats",
+        vcr_input(500, {vcr_pass(16, 3, false), vcr_pass(16, 3, true)},
+            VcrWriter().start(0, 0, 0, 0).key(16, 1, a).key(48, 3, a).key(48, 3, a).key(64, 4, a).key(80, 5, a)
+                .key(96, 6, a).key(97, 6, a).key(144, 9, a).key(150, 9, a).key(150, 9, a).key(150, 9, a).key(160, 10, a))});
+    // A second start record: the pointer moves to its place, held keys and buttons are let go, and the records after
+    // it with counter 0 replay in the same pass.
+    out.push_back({"vcr_load_fuzz/restart",
+        vcr_input(300, {read, read_end, read},
+            VcrWriter().start(0, 0, 100, 100).key(10, 1, a).mouse(20, 1, 5, 5, 1).start(0, 2, 200, 300).key(5, 0, 5)
+                .mouse(6, 0, -10, 4, 0).key(7, 0, a).key(30, 1, a).mouse(31, 1, 0, 0, 2).mouse(40, 2, 0, 0, 0))});
+    // The limits: a start beyond the screen, key numbers 0 and 255, the furthest motion, then one a step further,
+    // which ends the file before its last record.
+    out.push_back({"vcr_load_fuzz/limits",
+        vcr_input(500, {read},
+            VcrWriter().start(0, 0, VCR_MAX_COORDINATE, -VCR_MAX_COORDINATE).key(5, 1, 255).key(6, 1, 0).key(7, 2, 255)
+                .mouse(8, 3, -VCR_MAX_COORDINATE, VCR_MAX_COORDINATE, 3).mouse(9, 4, VCR_MAX_COORDINATE + 1, 0, 0)
+                .key(10, 5, a))});
+    // No start record: the keys replay from all up.
+    out.push_back({"vcr_load_fuzz/no_start",
+        vcr_input(500, {read_end}, VcrWriter().key(10, 1, a).key(20, 2, a).mouse(30, 2, 3, 4, 1).mouse(40, 3, 0, 0, 0))});
+    // Seventy presses in one pass fill the keyboard's buffer of 63; the rest are forgotten, never judged. A sample
+    // that changes nothing keeps the replay going while the screens read the buffer empty.
+    VcrWriter full;
+    full.start(0, 0, 0, 0);
+    for (uint32_t i = 0; i < 70; i++) {
+        full.key(2 * i, 1, a).key(2 * i + 1, 1, a);
+    }
+    full.mouse(1000, 40, 0, 0, 0);
+    std::vector<uint8_t> drain = {idle, idle, vcr_pass(16, 3, true)};
+    drain.resize(40, vcr_pass(16, 3, false));
+    out.push_back({"vcr_load_fuzz/full_buffer", vcr_input(500, drain, full)});
 }
 
 // Start-up code over every kind of core instruction, each program leaving its results on the stack for the script
@@ -1812,6 +1897,7 @@ std::vector<Seed> seeds()
     add_lip_seeds(out);
     add_script_state_seeds(out);
     add_queue_seeds(out);
+    add_vcr_seeds(out);
     return out;
 }
 

@@ -94,6 +94,12 @@ static size_t record_size(uint32_t type)
     }
 }
 
+// The mouse adds a replayed position or motion to its own: one beyond any screen is damage, and would overflow it.
+static bool coordinate_fits(int32_t value)
+{
+    return value >= -VCR_MAX_COORDINATE && value <= VCR_MAX_COORDINATE;
+}
+
 bool vcr_decode_record(const unsigned char* data, size_t size, VcrEntry* entry, size_t* used)
 {
     if (data == nullptr || entry == nullptr || size < VCR_RECORD_HEADER_SIZE) {
@@ -114,6 +120,9 @@ bool vcr_decode_record(const unsigned char* data, size_t size, VcrEntry* entry, 
         e.initial.mouseX = static_cast<int32_t>(read_u32(p));
         e.initial.mouseY = static_cast<int32_t>(read_u32(p + 4));
         e.initial.keyboardLayout = static_cast<int32_t>(read_u32(p + 8));
+        if (!coordinate_fits(e.initial.mouseX) || !coordinate_fits(e.initial.mouseY)) {
+            return false;
+        }
         break;
     case VCR_ENTRY_TYPE_KEYBOARD_EVENT: {
         int16_t key = static_cast<int16_t>((p[0] << 8) | p[1]);
@@ -128,6 +137,9 @@ bool vcr_decode_record(const unsigned char* data, size_t size, VcrEntry* entry, 
         e.mouseEvent.dx = static_cast<int32_t>(read_u32(p));
         e.mouseEvent.dy = static_cast<int32_t>(read_u32(p + 4));
         e.mouseEvent.buttons = static_cast<int32_t>(read_u32(p + 8));
+        if (!coordinate_fits(e.mouseEvent.dx) || !coordinate_fits(e.mouseEvent.dy)) {
+            return false;
+        }
         break;
     }
     *entry = e;
@@ -443,6 +455,12 @@ bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback
 
     vcr_wait_for_buttons_up();
     kb_reset();
+    // Keys replay from all up, as the keyboard is now, until a start record: not as the last recording or replay
+    // left them.
+    std::memset(vcr_key_down, 0, sizeof(vcr_key_down));
+    std::memset(vcr_key_pressed_at, 0, sizeof(vcr_key_pressed_at));
+    std::memset(vcr_key_released_at, 0, sizeof(vcr_key_released_at));
+    std::memset(vcr_key_released_time, 0, sizeof(vcr_key_released_time));
 
     vcr_terminated_condition = VCR_TERMINATION_CONDITION_DONE;
     vcr_terminate_flags = 0;

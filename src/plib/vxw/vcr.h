@@ -26,6 +26,8 @@ constexpr size_t VCR_RECORD_MAX_SIZE = 24;
 
 // The longest wait of one paced frame: a damaged time in a recording cannot freeze the program.
 constexpr uint32_t VCR_MAX_FRAME_WAIT = 1000;
+// The furthest a recorded position or motion may reach from the origin: the mouse adds them to its place.
+constexpr int32_t VCR_MAX_COORDINATE = 0x10000;
 // Drift between the recorded and the replayed time that moves the start time.
 constexpr uint32_t VCR_MAX_DRIFT = 5;
 
@@ -94,8 +96,8 @@ bool vcr_dump_buffer();
 
 struct DB_FILE;
 bool vcr_save_record(const VcrEntry* entry, DB_FILE* file);
-// False at the end of the file, for a short record, a type other than 1 to 3 or a key number that
-// no key has.
+// False at the end of the file, for a short record, a type other than 1 to 3, a key number that no key has, or a
+// position or motion beyond VCR_MAX_COORDINATE.
 bool vcr_load_record(VcrEntry* entry, DB_FILE* file);
 bool vcr_load_buffer();
 
