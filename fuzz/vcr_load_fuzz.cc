@@ -13,7 +13,7 @@
 // start record counts passes from 0 again, puts the pointer at its place and lets go every key and button. A key record is a
 // press when the key is up and a release when it is down; a press is given to the press log at the start's tick
 // plus its recorded time, but for a key that gives no code and a held key's repeat (a release and a press written
-// in one pass at one time, the key pressed in an earlier pass). A mouse sample changes the buttons it names: a
+// in one pass at one time, even in the pass of the key's press). A mouse sample changes the buttons it names: a
 // button going down is given at its time and read at once, one going up is let go. What the keyboard and the mouse
 // are handed (through the recorder's hooks in the press log) is compared with that, pass by pass, and so are the
 // pointer's place, the keys each read gives and, after every step, which keys and buttons the gate keeps silent.
@@ -284,7 +284,6 @@ struct Model {
     uint32_t counter = 0;
     uint32_t base = 0;
     bool key_down[256] = {};
-    uint32_t pressed_at[256] = {};
     uint32_t released_at[256] = {};
     uint32_t released_time[256] = {};
     struct Entry {
@@ -336,11 +335,10 @@ struct Model {
         key_down[k] = down;
         int press = -1;
         if (!down) {
-            released_at[k] = pressed_at[k] < r.counter ? r.counter : 0;
+            released_at[k] = r.counter;
             released_time[k] = r.time;
         } else {
             bool repeat = released_at[k] == r.counter && r.counter != 0 && released_time[k] == r.time;
-            pressed_at[k] = r.counter;
             if (!repeat && kb_key_is_press(k)) {
                 press = gate.give(k, base + r.time);
             }
@@ -391,7 +389,6 @@ struct Model {
         y = std::clamp<int64_t>(r.b, 0, kBottom);
         clear_keyboard();
         std::fill(std::begin(key_down), std::end(key_down), false);
-        std::fill(std::begin(pressed_at), std::end(pressed_at), 0);
         std::fill(std::begin(released_at), std::end(released_at), 0);
         base = clock_now;
         counter = 0;

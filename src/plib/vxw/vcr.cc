@@ -458,7 +458,6 @@ bool vcr_play(const char* fileName, int terminationFlags, VcrNotifyFunc callback
     // Keys replay from all up, as the keyboard is now, until a start record: not as the last recording or replay
     // left them.
     std::memset(vcr_key_down, 0, sizeof(vcr_key_down));
-    std::memset(vcr_key_pressed_at, 0, sizeof(vcr_key_pressed_at));
     std::memset(vcr_key_released_at, 0, sizeof(vcr_key_released_at));
     std::memset(vcr_key_released_time, 0, sizeof(vcr_key_released_time));
 
