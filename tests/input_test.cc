@@ -9,6 +9,7 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/button.h"
 #include "plib/vxw/win.h"
@@ -1348,6 +1349,81 @@ TEST_F(InputTest, AClickGivenAfterAKeyWithinAPassComesToTheLogAfterIt)
         again = again || (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
     }
     EXPECT_FALSE(again) << "the key was taken for the press the screen ended on";
+}
+
+// A screen's first frame up (press_silence_buttons_until_now): a click given until then is silent, press and
+// release, whether it was taken in before the frame (by a read of the mouse outside a screen's) or is handed over
+// after with its earlier stamp; a press held through is silent until let go, and the button's next press acts. A
+// click given a millisecond after the frame acts, and so does a key given before it.
+TEST_F(InputTest, ButtonsGivenBeforeAScreenShowsAreSilentUntilLetGo)
+{
+    struct Case {
+        const char* what;
+        bool key;
+        bool taken_in_before; // by a read of the mouse outside a screen's, before the frame
+        bool held;            // the button let go only after the first read
+        uint32_t after;       // ms after the frame it was given
+        bool acts;
+    };
+    const Case cases[] = {
+        {"a click taken in before", false, true, false, 0, false},
+        {"a click handed over after", false, false, false, 0, false},
+        {"a press held through the frame", false, false, true, 0, false},
+        {"a click a millisecond after", false, false, false, 1, true},
+        {"a key", true, false, false, 0, true},
+    };
+    driver.set_double_click_time(500);
+    mouse_show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Past the double-click time of the press the last case ended on.
+        driver.advance(600);
+        flush_all_input();
+        if (c.after == 0) {
+            if (c.key) {
+                driver.key_tap(SDL_SCANCODE_A);
+            } else {
+                driver.mouse_left_event(true);
+                if (!c.held) {
+                    driver.mouse_left_event(false);
+                }
+            }
+            if (c.taken_in_before) {
+                mouse_info();
+            }
+        }
+        press_silence_buttons_until_now();
+        driver.advance(c.after);
+        if (c.after != 0) {
+            driver.mouse_left_event(true);
+            driver.mouse_left_event(false);
+        }
+        std::vector<int> seen;
+        for (int i = 0; i < 3; i++) {
+            driver.advance(20);
+            if (i == 1 && c.held) {
+                driver.mouse_left_event(false);
+            }
+            seen.push_back(get_input());
+            seen.push_back(mouse_get_buttons());
+        }
+        if (c.key) {
+            EXPECT_EQ(seen, (std::vector<int>{'a', 0, -1, 0, -1, 0}));
+        } else if (c.acts) {
+            EXPECT_EQ(seen, (std::vector<int>{INPUT_MOUSE, MOUSE_EVENT_LEFT_BUTTON_DOWN, INPUT_MOUSE,
+                                MOUSE_EVENT_LEFT_BUTTON_UP, -1, 0}));
+        } else {
+            EXPECT_EQ(seen, (std::vector<int>{-1, 0, -1, 0, -1, 0}));
+        }
+        // The button's next press, the double-click time on, acts.
+        driver.advance(600);
+        driver.mouse_left_event(true);
+        EXPECT_EQ(get_input(), INPUT_MOUSE);
+        EXPECT_EQ(mouse_get_buttons(), MOUSE_EVENT_LEFT_BUTTON_DOWN);
+        driver.mouse_left_event(false);
+        get_input();
+        get_input();
+    }
 }
 
 TEST(InputInitTest, FailingPlatformFailsInit)

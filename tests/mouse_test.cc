@@ -222,10 +222,12 @@ TEST_F(MouseTest, HotSpotStaysOnTheScreen)
 
 TEST_F(MouseTest, SensitivityScalesAndTruncatesMotion)
 {
-    mouse_set_sensitivity(2.0);
+    mouse_set_sensitivity(2.501);
     mouse_set_sensitivity(0.0);
     mouse_set_sensitivity(-1.0);
     EXPECT_EQ(mouse_get_sensitivity(), 1.0);
+    mouse_set_sensitivity(2.5);
+    EXPECT_EQ(mouse_get_sensitivity(), 2.5);
 
     mouse_set_sensitivity(0.5);
     input.mouse_move(7, -7);

@@ -460,6 +460,56 @@ TEST_F(Options, SliderDragAndCheckBox)
     EXPECT_NE(config_file().find("text_base_delay=6"), std::string::npos) << config_file();
 }
 
+// The pointer's speed reaches the pointer over the slider's whole range, by each road a speed comes: the
+// slider dragged (its right end is the top speed), a saved game's section, the configuration at start.
+TEST_F(Options, EverySpeedThePreferencesOfferReachesThePointer)
+{
+    struct Case {
+        int pointer_x;  // where the slider's knob is dragged to (its right end from 609 on)
+        double speed;
+    };
+    const Case cases[] = {{463, 1.5}, {536, 2.0}, {639, 2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        mouse_set_sensitivity(1.0);
+        preferences_screen([&](InputScript& s) {
+            s.move(390, 455).idle().press(true);
+            s.then([&] { mouse_set_position(c.pointer_x, 455); }).idle().press(false).idle();
+            s.code(504);
+        });
+        EXPECT_EQ(preferences.mouse_sens, c.speed);
+        EXPECT_EQ(mouse_get_sensitivity(), c.speed) << "dragged";
+
+        mouse_set_sensitivity(1.0);
+        EXPECT_EQ(round_trip([&](DB_FILE* out) {
+            for (int i = 0; i < 13; i++) {
+                db_fwriteInt32(out, 0);
+            }
+            db_fwriteFloat(out, 3.5f);
+            for (int i = 0; i < 4; i++) {
+                db_fwriteInt32(out, 22281);
+            }
+            db_fwriteFloat(out, 1.0f);
+            db_fwriteFloat(out, static_cast<float>(c.speed));
+        }), 0);
+        EXPECT_EQ(mouse_get_sensitivity(), c.speed) << "loaded";
+
+        mouse_set_sensitivity(1.0);
+        config_set_double(&game_config, "preferences", "mouse_sensitivity", c.speed);
+        init_options_menu();
+        EXPECT_EQ(mouse_get_sensitivity(), c.speed) << "configured";
+    }
+    // The pointer moves at that speed: 4 pixels of motion take it 10.
+    mouse_set_position(320, 240);
+    driver.mouse_move(4, 0);
+    driver.step();
+    int x = 0;
+    int y = 0;
+    mouse_get_position(&x, &y);
+    EXPECT_EQ(x, 330);
+    mouse_set_sensitivity(1.0);
+}
+
 TEST_F(Options, PauseWindowWaitsForAKeyOrItsButton)
 {
     int pause_x = (640 - SHELL_PAUSE_WIDTH) / 2;

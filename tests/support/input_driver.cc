@@ -28,6 +28,11 @@ struct InputDriverAccess {
     // Events given and not yet taken in carry no stamp; they get the clock's time now.
     static void pump()
     {
+        if (active->take_in_hook_) {
+            // A copy: the hook may remove itself.
+            std::function<void()> hook = active->take_in_hook_;
+            hook();
+        }
         active->last_take_in_ = active->time_;
         for (SDL_Event& event : active->events_) {
             if (event.common.timestamp == 0) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     void stamp_when_taken_in(bool on) { stamp_when_taken_in_ = on; }
     // The clock as the program last took events in.
     uint32_t last_take_in() const { return last_take_in_; }
+    // Runs each time the program takes events in, before it does: input given there reaches the program in the
+    // middle of work that shows no frame (a screen being made), where a player's hands can be but a test's waits
+    // cannot. Null removes it.
+    void on_take_in(std::function<void()> hook) { take_in_hook_ = std::move(hook); }
     void key_down(int scancode, bool platform_repeat = false);
     void key_up(int scancode);
     // A press and a release, both taken by the same pump.
@@ -107,6 +112,7 @@ private:
     uint32_t double_click_time_ = 0;
     bool stamp_when_taken_in_ = false;
     uint32_t last_take_in_ = 0;
+    std::function<void()> take_in_hook_;
     int quit_count_ = 0;
     int exit_status_ = -1;
     int idle_calls_ = 0;

@@ -33,6 +33,7 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -314,9 +315,14 @@ bool open_screen(WorldScreen* s)
     }
     gmouse_set_cursor(1);
     gsound_background_play_level_music("03WRLDMP", 12);
-    // The map or screen left for this one was ended by a click or a key: a button still held, or a click or
-    // key given while this screen was made, must not set off a journey.
+    // The map or screen left for this one was ended by a click or a key: that press and its quick repeat, and a
+    // button still held, stay with it.
     flush_all_input();
+    // The world shows from here. A click given before, while the screen was made, was not aimed at it however late
+    // it came: it stays silent until let go, so its release in the view sets off no journey. Keys given meanwhile
+    // still act.
+    renderPresent();
+    press_silence_buttons_until_now();
     return true;
 }
 

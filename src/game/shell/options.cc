@@ -480,9 +480,15 @@ int do_options()
             gamma_key(code);
             break;
         }
+        if (result != -1) {
+            break;
+        }
         renderPresent();
         sharedFpsLimiter.throttle();
     }
+    // The menu goes before the frame that ends it: a game loaded from it is never shown under it.
+    win_delete(m.window);
+    m.window = -1;
     renderPresent();
     flush_all_input();
     return result;

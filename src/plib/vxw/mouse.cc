@@ -783,9 +783,10 @@ bool mouse_is_disabled()
     return mouse_disabled;
 }
 
+// The preferences offer speeds up to 2.5, their slider's right end: the pointer takes every one of them.
 void mouse_set_sensitivity(double value)
 {
-    if (value > 0.0 && value < 2.0) {
+    if (value > 0.0 && value <= MOUSE_SENSITIVITY_MAX) {
         mouse_sensitivity = value;
     }
 }

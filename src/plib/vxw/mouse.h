@@ -63,6 +63,9 @@ void mouse_get_raw_state(int* x, int* y, int* buttons);
 void mouse_disable();
 void mouse_enable();
 bool mouse_is_disabled();
+// The pointer's speed, the factor its motion is scaled by: above 0 and at most MOUSE_SENSITIVITY_MAX, else
+// ignored.
+constexpr double MOUSE_SENSITIVITY_MAX = 2.5;
 void mouse_set_sensitivity(double value);
 double mouse_get_sensitivity();
 uint32_t mouse_elapsed_time();

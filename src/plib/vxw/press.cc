@@ -54,6 +54,8 @@ Ending last_read;
 bool have_last_read = false;
 
 int screen_depth = 0;
+// Button presses given at or before this time are silent (press_silence_buttons_until_now); 0 none.
+uint32_t silent_until = 0;
 bool replaying = false;
 const PressRecorder* recorder = nullptr;
 uint32_t (*double_click_time)() = nullptr;
@@ -186,6 +188,7 @@ void press_reset(uint32_t (*platform_double_click_time)())
     shown[1] = 0;
     window_open = false;
     have_last_read = false;
+    silent_until = 0;
 }
 
 uint32_t press_time(uint32_t stamp)
@@ -213,6 +216,11 @@ uint32_t press_give(int source, uint32_t time, int clicks)
     r->verdict = UNJUDGED;
     if (is_button(source)) {
         last_button_change = r->id;
+    }
+    if (silent_until != 0 && is_button(source) && !replaying && time <= silent_until) {
+        // Judged in its turn all the same: it closes the gate's window as any press given then does.
+        judge_through(r->id);
+        r->verdict = DROPPED;
     }
     return r->id;
 }
@@ -456,6 +464,19 @@ void press_set_recorder(const PressRecorder* installed)
 const PressRecorder* press_recorder()
 {
     return recorder;
+}
+
+void press_silence_buttons_until_now()
+{
+    silent_until = press_time(0);
+    for (int i = 0; i < log_count; i++) {
+        Record& r = press_log[i];
+        if (is_button(r.source) && !r.taken && r.verdict != DROPPED) {
+            judge_through(r.id);
+            r.verdict = DROPPED;
+        }
+    }
+    compact();
 }
 
 } // namespace drovane

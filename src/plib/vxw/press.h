@@ -108,4 +108,10 @@ struct PressRecorder {
 void press_set_recorder(const PressRecorder* recorder);
 const PressRecorder* press_recorder();
 
+// A screen's first frame is up: every button press given until now that no reader has taken stays silent, its
+// release too, until let go, whether the platform handed it over already or hands it over later with an earlier
+// stamp. A click given while the screen was being made was not aimed at it. Keys are left alone, and so are
+// replayed presses: a recording holds only the presses the program got.
+void press_silence_buttons_until_now();
+
 } // namespace drovane

@@ -56,6 +56,7 @@ VideoModeFunc gfx_init[12] = {
 };
 
 static VideoModeSettingsFunc mode_settings_func = nullptr;
+static void (*present_hook)() = nullptr;
 
 void VXW95_set_mode_settings_func(VideoModeSettingsFunc func)
 {
@@ -534,6 +535,14 @@ void renderPresent()
     }
     SDL_RenderCopy(gSdlRenderer, gSdlTexture, nullptr, nullptr);
     SDL_RenderPresent(gSdlRenderer);
+    if (present_hook != nullptr) {
+        present_hook();
+    }
+}
+
+void VXW95_set_present_hook(void (*hook)())
+{
+    present_hook = hook;
 }
 
 void handleWindowSizeChanged()

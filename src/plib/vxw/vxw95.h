@@ -90,6 +90,9 @@ int screenGetHeight();
 int screenGetVisibleHeight();
 
 void renderPresent();
+// Called after each frame is presented, with the 8-bit screen as shown: a test sees every frame the player does.
+// Null removes it.
+void VXW95_set_present_hook(void (*hook)());
 void handleWindowSizeChanged();
 
 // What a mode start asks of the platform after reading the host settings.

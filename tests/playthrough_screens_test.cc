@@ -1,0 +1,271 @@
+// What a screen shows and takes as it opens and closes, in the whole program on the sample data set, driven live
+// through the platform's event pump: a click the player gives while the world map is being made, before it was
+// ever shown, sets off no journey; and a game loaded from the options menu is never shown under that menu.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "game/base/game_time.h"
+#include "game/screens/worldmap_data.h"
+#include "game/shell/display.h"
+#include "game/shell/game_main.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "plib/vxw/vcr.h"
+#include "plib/vxw/vxw95.h"
+#include "plib/vxw/win.h"
+#include "support/playthrough.h"
+#include "support/playthru_hands.h"
+#include "support/playthru_input.h"
+#include "support/pointer_click.h"
+#include "support/sample_tower.h"
+#include "support/sample_world.h"
+#include "support/shell_sample.h"
+
+using namespace drovane;
+using namespace drovane::test;
+using namespace drovane::sample;
+
+namespace {
+
+bool menu_reads()
+{
+    return in_main_menu && main_menu_is_shown();
+}
+
+int top_width()
+{
+    return win_width(win_get_top_win(320, 240));
+}
+
+bool in_start_map()
+{
+    return obj_dude != nullptr && std::strcmp(map_data.name, "S13ENT.MAP") == 0;
+}
+
+// The world map's window is the top one: made, though perhaps not shown yet.
+bool world_map_made()
+{
+    int window = win_get_top_win(320, 240);
+    return obj_dude != nullptr && window != -1 && window != display_win && win_width(window) == 640;
+}
+
+Hands& new_game(Hands& hands)
+{
+    return hands.until(menu_reads).passes(5).tap(SDL_SCANCODE_N)
+        .until([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
+        .passes(20).tap(SDL_SCANCODE_T)
+        .until(in_start_map).passes(40);
+}
+
+// From the map back to the menu by the quit box, and out of the program.
+Hands& leave(Hands& hands)
+{
+    return hands.ctrl_tap(SDL_SCANCODE_Q).passes(20).tap(SDL_SCANCODE_Y)
+        .until(menu_reads).passes(5).tap(SDL_SCANCODE_ESCAPE);
+}
+
+// When the second click's press and release come, against the world map's first frame.
+enum class Given {
+    WhileMade,        // both while the world map is made
+    HeldIntoIt,       // the press while it is made, the release ten passes after it shows
+    AfterItShows,     // both ten passes after it shows: a click the player aimed at it
+};
+
+struct OpenCase {
+    const char* what;
+    Given given;
+    bool travels;
+};
+
+// The game's date as one number.
+int date_now()
+{
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    game_time_date(&month, &day, &year);
+    return (year * 100 + month) * 100 + day;
+}
+
+// The home map's exit grid clicked once, the player walks onto it, and the left button clicked again at the same
+// place as the world map opens: the party stays at HOME and the date stands, whether the release came while the
+// world map was made or once it showed. The click given once it shows is the world map's: the party sets out.
+TEST(PlaythroughScreens, AClickGivenWhileTheWorldMapOpensSetsOffNoJourney)
+{
+    const OpenCase cases[] = {
+        {"a click while it is made", Given::WhileMade, false},
+        {"a press while it is made, let go once it shows", Given::HeldIntoIt, false},
+        {"a click once it shows", Given::AfterItShows, true},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        int grid_x = 0;
+        int grid_y = 0;
+        playthru_hex_point(SAMPLE_WORLD_GRID, WORLD_ENTRANCE, &grid_x, &grid_y);
+        int home_x = -1;
+        int home_y = -1;
+        int home_date = -1;
+        int later_x = -1;
+        int later_y = -1;
+        int later_date = -1;
+        bool given_while_made = false;
+        Hands hands(play);
+        new_game(hands)
+            .point(grid_x, grid_y).passes(2).click()
+            .then([&] {
+                home_x = world_xpos;
+                home_y = world_ypos;
+                home_date = date_now();
+                if (c.given != Given::AfterItShows) {
+                    play.input().on_take_in([&] {
+                        if (world_map_made()) {
+                            play.input().mouse_left_event(true);
+                            if (c.given == Given::WhileMade) {
+                                play.input().mouse_left_event(false);
+                            }
+                            given_while_made = true;
+                            play.input().on_take_in(nullptr);
+                        }
+                    });
+                }
+                return true;
+            })
+            .until(world_map_made).passes(10);
+        if (c.given == Given::HeldIntoIt) {
+            hands.left(false);
+        } else if (c.given == Given::AfterItShows) {
+            hands.click();
+        }
+        hands.passes(200)
+            .then([&] {
+                later_x = world_xpos;
+                later_y = world_ypos;
+                later_date = date_now();
+                return true;
+            });
+        leave(hands);
+        play.observe([&] { hands.tick(); });
+        EXPECT_EQ(play.run(40000), 0);
+        play.input().on_take_in(nullptr);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_EQ(given_while_made, c.given != Given::AfterItShows);
+        ASSERT_NE(later_x, -1);
+        if (c.travels) {
+            EXPECT_NE(later_x, home_x) << "the click on the world map set off no journey";
+        } else {
+            EXPECT_EQ(later_x, home_x) << "the party set out";
+            EXPECT_EQ(later_y, home_y);
+            EXPECT_EQ(later_date, home_date) << "a journey's day passed";
+        }
+    }
+}
+
+// The options menu's window, where open_menu puts it.
+constexpr int kMenuX = (640 - SHELL_OPTIONS_WIDTH) / 2;
+constexpr int kMenuY = (480 - SHELL_OPTIONS_HEIGHT) / 2 - 60;
+
+// The screen's pixels where the options menu stands.
+std::vector<unsigned char> menu_area()
+{
+    std::vector<unsigned char> pixels;
+    for (int y = kMenuY; y < kMenuY + SHELL_OPTIONS_HEIGHT; y++) {
+        for (int x = kMenuX; x < kMenuX + SHELL_OPTIONS_WIDTH; x++) {
+            pixels.push_back(static_cast<const unsigned char*>(gSdlSurface->pixels)[y * gSdlSurface->pitch + x]);
+        }
+    }
+    return pixels;
+}
+
+// Every frame presented after a load, against the options menu as it was shown before it.
+struct FramesAfterLoad {
+    std::vector<unsigned char> menu;
+    bool loaded = false;
+    bool watch = true;
+    int frames = 0;
+    int with_menu = 0;
+};
+FramesAfterLoad after_load;
+
+void look_at_frame()
+{
+    if (!after_load.loaded || !after_load.watch || after_load.menu.empty()) {
+        return;
+    }
+    std::vector<unsigned char> shown = menu_area();
+    size_t same = 0;
+    for (size_t i = 0; i < shown.size(); i++) {
+        same += shown[i] == after_load.menu[i] ? 1 : 0;
+    }
+    after_load.frames++;
+    // The pointer and a few pixels of the map may differ; a menu shown keeps nearly every pixel of it.
+    after_load.with_menu += same * 10 > shown.size() * 9 ? 1 : 0;
+}
+
+// A game saved from the options menu, then loaded from it (OPT, LOAD GAME, the slot, DONE by Return): no frame
+// presented once the game is loaded shows the options menu over the loaded map.
+TEST(PlaythroughScreens, AGameLoadedFromTheOptionsMenuIsNeverShownUnderIt)
+{
+    Playthrough play;
+    ASSERT_TRUE(play.built());
+    play.record("hands.vcr", InputPlan().bytes());
+    after_load = FramesAfterLoad {};
+    static int loads = 0;
+    static int saves = 0;
+    loads = 0;
+    saves = 0;
+    display_set_print_hook([](const char* text) {
+        saves += std::strcmp(text, "Game saved.") == 0 ? 1 : 0;
+        if (std::strcmp(text, "Game loaded.") == 0) {
+            loads++;
+            after_load.loaded = true;
+        }
+    });
+    VXW95_set_present_hook(look_at_frame);
+    auto options_up = [] { return top_width() == SHELL_OPTIONS_WIDTH; };
+    // The map with nothing over it (a loaded map is named as its saved copy).
+    auto alone = [] {
+        return obj_dude != nullptr && win_get_top_win(320, 240) == display_win
+            && win_get_top_win(600, 360) == display_win;
+    };
+    Hands hands(play);
+    new_game(hands)
+        .tap(SDL_SCANCODE_O).until(options_up).passes(5).tap(SDL_SCANCODE_S)
+        .until([] { return top_width() == 640; }).passes(10).tap(SDL_SCANCODE_RETURN)
+        .until([] { return win_width(win_get_top_win(180, 140)) != 640; }).passes(5).tap(SDL_SCANCODE_RETURN)
+        .until([] { return saves == 1; })
+        .until(alone).passes(20)
+        .tap(SDL_SCANCODE_O).until(options_up).passes(5)
+        .then([] {
+            after_load.menu = menu_area();
+            return true;
+        })
+        .tap(SDL_SCANCODE_L)
+        .until([] { return top_width() == 640; }).passes(10).tap(SDL_SCANCODE_RETURN)
+        .until([] { return loads == 1; })
+        .until(alone).passes(60)
+        .then([] {
+            after_load.watch = false;
+            return true;
+        });
+    leave(hands);
+    play.observe([&] { hands.tick(); });
+    EXPECT_EQ(play.run(40000), 0);
+    VXW95_set_present_hook(nullptr);
+    display_set_print_hook(nullptr);
+    EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+    EXPECT_TRUE(hands.done()) << hands.at();
+    EXPECT_EQ(loads, 1);
+    EXPECT_GT(after_load.frames, 60);
+    EXPECT_EQ(after_load.with_menu, 0) << "frames after the load showed the options menu";
+}
+
+} // namespace
