@@ -1432,18 +1432,11 @@ TEST(PlaythroughHandover, ADoubleClickInOneReadEndingAMovieOrALoadActsBeneathOnl
     }
 }
 
-// What each input pass left, by the pass's count: the top window's width and the player's tile at its end. A
-// replay counts from the start record it replays, so its pass n is the recorder's pass n + 1.
-struct PassTrace {
-    std::map<uint32_t, std::pair<int, int>> passes;
-
-    void look()
-    {
-        if (obj_dude != nullptr) {
-            passes[vcr_counter] = {top_width(), obj_dude->tile};
-        }
-    }
-};
+// What each input pass left: the top window's width and the player's tile at its end.
+std::vector<int> screen_and_tile()
+{
+    return {top_width(), obj_dude->tile};
+}
 
 // A live run recorded by the program's own recorder and replayed: the options menu's DONE clicked twice 150 ms
 // apart with 'i' typed with the first click (the menu closes, the inventory opens on the map), then Escape and
@@ -1452,7 +1445,7 @@ struct PassTrace {
 TEST(PlaythroughHandover, AReplayReadsEveryPressInThePassTheLiveRunDid)
 {
     std::vector<uint8_t> recording;
-    PassTrace live_trace;
+    PassLooks live_looks;
     bool inventory_opened = false;
     {
         Playthrough live;
@@ -1476,7 +1469,9 @@ TEST(PlaythroughHandover, AReplayReadsEveryPressInThePassTheLiveRunDid)
         leave(hands);
         live.observe([&] {
             hands.tick();
-            live_trace.look();
+            if (obj_dude != nullptr) {
+                live_looks[vcr_counter] = screen_and_tile();
+            }
         });
         EXPECT_EQ(live.run(20000), 0);
         EXPECT_TRUE(hands.done()) << hands.at();
@@ -1485,25 +1480,6 @@ TEST(PlaythroughHandover, AReplayReadsEveryPressInThePassTheLiveRunDid)
     EXPECT_TRUE(inventory_opened) << "the key given with DONE's click was lost";
     ASSERT_FALSE(recording.empty());
 
-    PassTrace replay_trace;
-    Playthrough replayed;
-    ASSERT_TRUE(replayed.built());
-    ASSERT_TRUE(write_file(replayed.dir().join("data/mine.vcr"), recording));
-    replayed.replay("mine.vcr");
-    replayed.observe([&] { replay_trace.look(); });
-    EXPECT_EQ(replayed.run(20000), 0);
-
-    // Every pass both runs drew (a pass that waited for nothing has no trace) ends alike.
-    ASSERT_GT(live_trace.passes.size(), 100u);
-    size_t compared = 0;
-    for (const auto& [pass, live] : live_trace.passes) {
-        auto replay = replay_trace.passes.find(pass - 1);
-        if (replay == replay_trace.passes.end()) {
-            continue;
-        }
-        compared++;
-        ASSERT_EQ(replay->second, live) << "the recorder's pass " << pass << " (the top window's width, the tile)";
-    }
-    EXPECT_GT(compared, live_trace.passes.size() * 9 / 10);
+    expect_replay_alike(live_looks, replay_looks(recording, screen_and_tile), "the top window's width, the tile");
 }
 } // namespace

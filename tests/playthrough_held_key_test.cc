@@ -20,6 +20,7 @@
 #include "game/world/object.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
+#include "support/handover_steps.h"
 #include "support/playthrough.h"
 #include "support/playthru_hands.h"
 #include "support/playthru_input.h"
@@ -34,47 +35,10 @@ namespace {
 constexpr uint32_t kRepeatDelay = 400;
 constexpr uint32_t kRepeatEvery = 33;
 
-bool menu_reads()
+// Nothing over the map, the pause's place above the middle of the screen too.
+bool nothing_over_map()
 {
-    return in_main_menu && main_menu_is_shown();
-}
-
-bool in_start_map()
-{
-    return obj_dude != nullptr && std::strcmp(map_data.name, "S13ENT.MAP") == 0;
-}
-
-int top_width()
-{
-    return win_width(win_get_top_win(320, 240));
-}
-
-// The width of the top window where the boxes over the save screen stand.
-int box_width()
-{
-    return win_width(win_get_top_win(180, 140));
-}
-
-// Nothing over the map: neither the middle of the screen, nor above it (where the pause stands), nor its lower
-// right (where the skill panel stands, above the interface bar).
-bool map_alone()
-{
-    return obj_dude != nullptr && win_get_top_win(320, 240) == display_win
-        && win_get_top_win(320, 180) == display_win && win_get_top_win(600, 360) == display_win;
-}
-
-Hands& new_game(Hands& hands)
-{
-    return hands.until(menu_reads).passes(5).tap(SDL_SCANCODE_N)
-        .until([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
-        .passes(20).tap(SDL_SCANCODE_T)
-        .until(in_start_map).passes(40);
-}
-
-Hands& leave(Hands& hands)
-{
-    return hands.ctrl_tap(SDL_SCANCODE_Q).passes(20).tap(SDL_SCANCODE_Y)
-        .until(menu_reads).passes(5).tap(SDL_SCANCODE_ESCAPE);
+    return map_alone() && win_get_top_win(320, 180) == display_win;
 }
 
 enum class Repeat {
@@ -147,19 +111,19 @@ void expect_held_key_keeps_its_screen(const HeldCase& c)
         .passes(30)
         .then([&] {
             watch = false;
-            up_after_release = !map_alone();
+            up_after_release = !nothing_over_map();
             return true;
         });
     hands.tap(c.closer).passes(40).then([&] {
-        closed = map_alone();
+        closed = nothing_over_map();
         return true;
     });
     leave(hands);
     play.observe([&] {
         hands.tick();
         if (watch) {
-            opened = opened || !map_alone();
-            closed_early = closed_early || (opened && map_alone());
+            opened = opened || !nothing_over_map();
+            closed_early = closed_early || (opened && nothing_over_map());
         }
     });
     EXPECT_EQ(play.run(20000), 0);
@@ -220,7 +184,7 @@ TEST(PlaythroughHeldKey, AReplayOfAHeldKeyKeepsItsScreenAsTheLiveRunDid)
     for (const HeldCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> recording;
-        std::map<uint32_t, int> live_tops;
+        PassLooks live_tops;
         bool watch = false;
         bool opened = false;
         bool closed_early = false;
@@ -242,11 +206,11 @@ TEST(PlaythroughHeldKey, AReplayOfAHeldKeyKeepsItsScreenAsTheLiveRunDid)
             live.observe([&] {
                 hands.tick();
                 if (obj_dude != nullptr) {
-                    live_tops[vcr_counter] = top_width();
+                    live_tops[vcr_counter] = {top_width()};
                 }
                 if (watch) {
-                    opened = opened || !map_alone();
-                    closed_early = closed_early || (opened && map_alone());
+                    opened = opened || !nothing_over_map();
+                    closed_early = closed_early || (opened && nothing_over_map());
                 }
             });
             EXPECT_EQ(live.run(20000), 0);
@@ -256,29 +220,8 @@ TEST(PlaythroughHeldKey, AReplayOfAHeldKeyKeepsItsScreenAsTheLiveRunDid)
         EXPECT_FALSE(closed_early) << "a repeat of the held key closed its screen";
         ASSERT_FALSE(recording.empty());
 
-        std::map<uint32_t, int> replay_tops;
-        Playthrough replayed;
-        ASSERT_TRUE(replayed.built());
-        ASSERT_TRUE(write_file(replayed.dir().join("data/mine.vcr"), recording));
-        replayed.replay("mine.vcr");
-        replayed.observe([&] {
-            if (obj_dude != nullptr) {
-                replay_tops[vcr_counter] = top_width();
-            }
-        });
-        EXPECT_EQ(replayed.run(20000), 0);
-
-        // A replay counts from the start record it replays: its pass n is the recorder's pass n + 1.
-        size_t compared = 0;
-        for (const auto& [pass, top] : live_tops) {
-            auto replay = replay_tops.find(pass - 1);
-            if (replay == replay_tops.end()) {
-                continue;
-            }
-            compared++;
-            ASSERT_EQ(replay->second, top) << "the top window's width at the recorder's pass " << pass;
-        }
-        EXPECT_GT(compared, live_tops.size() * 9 / 10);
+        expect_replay_alike(live_tops, replay_looks(recording, [] { return std::vector<int>{top_width()}; }),
+                            "the top window's width");
     }
 }
 

@@ -190,24 +190,16 @@ TEST(PlaythroughPointer, AClickFarFromTheLoadScreensDoneIsTheLoadedMapsAtOnce)
     }
 }
 
-// What each input pass left, by the pass's count: the top window's width, the player's tile, what he holds in the
-// right hand and where the pointer is. A replay counts from the start record it replays, so its pass n is the
-// recorder's pass n + 1.
-struct PointerTrace {
-    std::map<uint32_t, std::vector<int>> passes;
-
-    void look()
-    {
-        if (obj_dude == nullptr) {
-            return;
-        }
-        int x = 0;
-        int y = 0;
-        mouse_get_position(&x, &y);
-        Object* right = inven_right_hand(obj_dude);
-        passes[vcr_counter] = {top_width(), obj_dude->tile, right != nullptr ? right->pid : -1, x, y};
-    }
-};
+// What each input pass left: the top window's width, the player's tile, what he holds in the right hand and where
+// the pointer is.
+std::vector<int> screen_tile_hand_pointer()
+{
+    int x = 0;
+    int y = 0;
+    mouse_get_position(&x, &y);
+    Object* right = inven_right_hand(obj_dude);
+    return {top_width(), obj_dude->tile, right != nullptr ? right->pid : -1, x, y};
+}
 
 // The pistol in the player's pack once the start map is up, in the live run and its replay alike.
 struct PistolGiven {
@@ -243,7 +235,7 @@ TEST(PlaythroughPointer, AReplayOfQuickClicksAndAFlickEqualsTheLiveRun)
         };
     };
     std::vector<uint8_t> recording;
-    PointerTrace live_trace;
+    PassLooks live_looks;
     bool wielded = false;
     {
         Playthrough live;
@@ -279,7 +271,9 @@ TEST(PlaythroughPointer, AReplayOfQuickClicksAndAFlickEqualsTheLiveRun)
         live.observe([&] {
             pistol.look();
             hands.tick();
-            live_trace.look();
+            if (obj_dude != nullptr) {
+                live_looks[vcr_counter] = screen_tile_hand_pointer();
+            }
         });
         EXPECT_EQ(live.run(20000), 0);
         EXPECT_TRUE(hands.done()) << hands.at();
@@ -288,30 +282,9 @@ TEST(PlaythroughPointer, AReplayOfQuickClicksAndAFlickEqualsTheLiveRun)
     EXPECT_TRUE(wielded) << "the flick left the pistol in the pack";
     ASSERT_FALSE(recording.empty());
 
-    PointerTrace replay_trace;
-    Playthrough replayed;
-    ASSERT_TRUE(replayed.built());
-    ASSERT_TRUE(write_file(replayed.dir().join("data/mine.vcr"), recording));
     PistolGiven pistol;
-    replayed.replay("mine.vcr");
-    replayed.observe([&] {
-        pistol.look();
-        replay_trace.look();
-    });
-    EXPECT_EQ(replayed.run(20000), 0);
-
-    ASSERT_GT(live_trace.passes.size(), 100u);
-    size_t compared = 0;
-    for (const auto& [pass, live] : live_trace.passes) {
-        auto replay = replay_trace.passes.find(pass - 1);
-        if (replay == replay_trace.passes.end()) {
-            continue;
-        }
-        compared++;
-        ASSERT_EQ(replay->second, live) << "the recorder's pass " << pass
-                                        << " (the top window's width, the tile, the right hand, the pointer)";
-    }
-    EXPECT_GT(compared, live_trace.passes.size() * 9 / 10);
+    expect_replay_alike(live_looks, replay_looks(recording, screen_tile_hand_pointer, [&] { pistol.look(); }),
+                        "the top window's width, the tile, the right hand, the pointer");
 }
 
 // Where the pointer points at a hex with the view as it is now.

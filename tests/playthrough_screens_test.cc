@@ -18,6 +18,7 @@
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
+#include "support/handover_steps.h"
 #include "support/playthrough.h"
 #include "support/playthru_hands.h"
 #include "support/playthru_input.h"
@@ -31,43 +32,6 @@ using namespace drovane::test;
 using namespace drovane::sample;
 
 namespace {
-
-bool menu_reads()
-{
-    return in_main_menu && main_menu_is_shown();
-}
-
-int top_width()
-{
-    return win_width(win_get_top_win(320, 240));
-}
-
-bool in_start_map()
-{
-    return obj_dude != nullptr && std::strcmp(map_data.name, "S13ENT.MAP") == 0;
-}
-
-// The world map's window is the top one: made, though perhaps not shown yet.
-bool world_map_made()
-{
-    int window = win_get_top_win(320, 240);
-    return obj_dude != nullptr && window != -1 && window != display_win && win_width(window) == 640;
-}
-
-Hands& new_game(Hands& hands)
-{
-    return hands.until(menu_reads).passes(5).tap(SDL_SCANCODE_N)
-        .until([] { return !in_main_menu && top_width() == 640 && !main_menu_is_shown(); })
-        .passes(20).tap(SDL_SCANCODE_T)
-        .until(in_start_map).passes(40);
-}
-
-// From the map back to the menu by the quit box, and out of the program.
-Hands& leave(Hands& hands)
-{
-    return hands.ctrl_tap(SDL_SCANCODE_Q).passes(20).tap(SDL_SCANCODE_Y)
-        .until(menu_reads).passes(5).tap(SDL_SCANCODE_ESCAPE);
-}
 
 // When the second click's press and release come, against the world map's first frame.
 enum class Given {
@@ -126,7 +90,7 @@ TEST(PlaythroughScreens, AClickGivenWhileTheWorldMapOpensSetsOffNoJourney)
                 home_date = date_now();
                 if (c.given != Given::AfterItShows) {
                     play.input().on_take_in([&] {
-                        if (world_map_made()) {
+                        if (world_map_up()) {
                             play.input().mouse_left_event(true);
                             if (c.given == Given::WhileMade) {
                                 play.input().mouse_left_event(false);
@@ -138,7 +102,7 @@ TEST(PlaythroughScreens, AClickGivenWhileTheWorldMapOpensSetsOffNoJourney)
                 }
                 return true;
             })
-            .until(world_map_made).passes(10);
+            .until(world_map_up).passes(10);
         if (c.given == Given::HeldIntoIt) {
             hands.left(false);
         } else if (c.given == Given::AfterItShows) {

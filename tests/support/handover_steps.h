@@ -3,16 +3,23 @@
 // to start from.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "game/shell/display.h"
 #include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "plib/vxw/vcr.h"
 #include "plib/vxw/win.h"
 #include "support/input_driver.h"
 #include "support/playthrough.h"
@@ -21,6 +28,7 @@
 #include "support/pointer_click.h"
 #include "support/sample_tower.h"
 #include "support/sample_world.h"
+#include "support/scratch.h"
 
 namespace drovane::test {
 
@@ -170,6 +178,51 @@ inline Hands& click_tower_step(Hands& hands, int* tile_after)
             *tile_after = obj_dude->tile;
             return true;
         });
+}
+
+// What each input pass of a run left, by the pass's count, as a test looks at it.
+using PassLooks = std::map<uint32_t, std::vector<int>>;
+
+// A recording made by the program's own recorder, replayed in a fresh program on the sample set: what `look` saw
+// after each pass, with `each_pass` run first.
+inline PassLooks replay_looks(const std::vector<uint8_t>& recording, const std::function<std::vector<int>()>& look,
+                              const std::function<void()>& each_pass = {})
+{
+    PassLooks looks;
+    Playthrough replayed;
+    if (!replayed.built() || !write_file(replayed.dir().join("data/mine.vcr"), recording)) {
+        ADD_FAILURE() << "no replay";
+        return looks;
+    }
+    replayed.replay("mine.vcr");
+    replayed.observe([&] {
+        if (each_pass) {
+            each_pass();
+        }
+        if (obj_dude != nullptr) {
+            looks[vcr_counter] = look();
+        }
+    });
+    EXPECT_EQ(replayed.run(20000), 0);
+    return looks;
+}
+
+// A replay equals its live run: every pass both drew (a pass that waited for nothing leaves none) ends alike, and
+// nearly all the live run's passes are compared. A replay counts from the start record it replays, so its pass n
+// is the recorder's pass n + 1.
+inline void expect_replay_alike(const PassLooks& live, const PassLooks& replay, const char* what)
+{
+    ASSERT_GT(live.size(), 100u);
+    size_t compared = 0;
+    for (const auto& [pass, seen] : live) {
+        auto replayed = replay.find(pass - 1);
+        if (replayed == replay.end()) {
+            continue;
+        }
+        compared++;
+        ASSERT_EQ(replayed->second, seen) << "the recorder's pass " << pass << " (" << what << ")";
+    }
+    EXPECT_GT(compared, live.size() * 9 / 10);
 }
 
 } // namespace drovane::test
