@@ -181,9 +181,6 @@ const std::array<StatLimits, 35> statLimits = stat_base_limits();
 static_assert(SAVEABLE_STAT_COUNT == 35);
 // The preferences a section that cannot be read leaves.
 PreferenceValues defaults;
-// The pointer's speed before a load.
-double mouse_before = 0.0;
-
 // The critters a combat is taken up among (those shown on the map's elevation) with their combat numbers before a
 // load renumbers them.
 std::vector<std::pair<ObjectHandle, int>> fighters;
@@ -479,8 +476,8 @@ void check_state(size_t which, const uint8_t* data, size_t size)
         check(text_object_get_line_delay() == static_cast<int>(line * 1000.0) / 1000);
         check(gmouse_3d_item_highlight == (kept(w[10], 0, 1) == 1));
         check(colorGetGamma() == gamma);
-        // The pointer takes a speed below 2 and keeps its own otherwise.
-        check(mouse_get_sensitivity() == (mouse < 2.0 ? mouse : mouse_before));
+        // The pointer takes every speed the preferences offer.
+        check(mouse_get_sensitivity() == mouse);
         break;
     }
     case 8: {
@@ -569,7 +566,6 @@ void check_state(size_t which, const uint8_t* data, size_t size)
 int load_checked(size_t which, const uint8_t* data, size_t size)
 {
     note_fighters();
-    mouse_before = mouse_get_sensitivity();
     int want = expected(which, data, size);
     int result = load_bytes(kSections[which].load, data, size);
     check(want == -1 || (result == 0) == (want == 1));
