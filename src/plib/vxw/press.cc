@@ -109,7 +109,7 @@ Verdict judge(const Record& r)
     }
     // Given before the ending press, or with it by another key or button (taken in at one instant): not its repeat,
     // and the window stays open for that.
-    if (r.id < ending.id || r.time < ending.time || (r.time == ending.time && r.source != ending.source)) {
+    if (r.time < ending.time || (r.time == ending.time && r.source != ending.source)) {
         return PASSED;
     }
     bool repeat = false;
