@@ -1,10 +1,12 @@
 // What a screen shows and takes as it opens and closes, in the whole program on the sample data set, driven live
 // through the platform's event pump: a click the player gives while the world map is being made, before it was
-// ever shown, sets off no journey; and a game loaded from the options menu is never shown under that menu.
+// ever shown, sets off no journey, and one given while the town map is made enters no map; and a game loaded
+// from the options menu is never shown under that menu.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "game/shell/game_main.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "plib/vxw/mouse.h"
 #include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -26,6 +29,7 @@
 #include "support/sample_tower.h"
 #include "support/sample_world.h"
 #include "support/shell_sample.h"
+#include "support/worldmap_writer.h"
 
 using namespace drovane;
 using namespace drovane::test;
@@ -33,9 +37,9 @@ using namespace drovane::sample;
 
 namespace {
 
-// When the second click's press and release come, against the world map's first frame.
+// When the second click's press and release come, against the first frame of the screen it opens.
 enum class Given {
-    WhileMade,        // both while the world map is made
+    WhileMade,        // both while the screen is made
     HeldIntoIt,       // the press while it is made, the release ten passes after it shows
     AfterItShows,     // both ten passes after it shows: a click the player aimed at it
 };
@@ -129,6 +133,110 @@ TEST(PlaythroughScreens, AClickGivenWhileTheWorldMapOpensSetsOffNoJourney)
             EXPECT_EQ(later_x, home_x) << "the party set out";
             EXPECT_EQ(later_y, home_y);
             EXPECT_EQ(later_date, home_date) << "a journey's day passed";
+        }
+    }
+}
+
+// The town map's code of its first hot spot button; its hot spots exist only while it is up.
+constexpr int kFirstHotSpot = 514;
+
+bool town_map_up()
+{
+    return world_map_up() && button_of_code(kFirstHotSpot) != -1;
+}
+
+// The world map's view (the world's point at its top left), as it centres on the standing party.
+void world_view(int* vx, int* vy)
+{
+    *vx = std::clamp(world_xpos - 247, 0, WORLD_WIDTH - 450);
+    *vy = std::clamp(world_ypos - 242, 0, WORLD_HEIGHT - 442);
+}
+
+// Out to the world map, the party's marker clicked at the home town opens its town map; a second click, given
+// with a quick move onto the place where the town map will draw the start map's plate (the platform counts it a
+// first click there), comes as the world map has read the first click's release. Given before the town map shows, it enters no map, whether let go then or
+// once the town map shows; given once it shows, it enters the start map.
+TEST(PlaythroughScreens, AClickGivenWhileTheTownMapOpensEntersNoMap)
+{
+    const OpenCase cases[] = {
+        {"a click while it is made", Given::WhileMade, false},
+        {"a press while it is made, let go once it shows", Given::HeldIntoIt, false},
+        {"a click once it shows", Given::AfterItShows, true},
+    };
+    const TownHotSpot spot = sample_world_tables().hotspots[0][0];
+    const int plate_x = spot.x - 57 + 82;
+    const int plate_y = spot.y - 6 + 18;
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playthrough play;
+        ASSERT_TRUE(play.built());
+        play.record("hands.vcr", InputPlan().bytes());
+        int grid_x = 0;
+        int grid_y = 0;
+        playthru_hex_point(SAMPLE_WORLD_GRID, WORLD_ENTRANCE, &grid_x, &grid_y);
+        bool given_before = false;
+        bool town_shown = false;
+        bool town_later = true;
+        bool map_later = false;
+        Hands hands(play);
+        new_game(hands)
+            .point(grid_x, grid_y).passes(2).click()
+            .until(world_map_up).passes(10)
+            .point_to([](int* x, int* y) {
+                int vx = 0;
+                int vy = 0;
+                world_view(&vx, &vy);
+                *x = world_xpos - vx + 22;
+                *y = world_ypos - vy + 20;
+                return true;
+            })
+            .passes(2).counted_click(1);
+        if (c.given != Given::AfterItShows) {
+            // The first wait once the world map has read the release: it closes toward the town map.
+            hands.then([&] {
+                if ((mouse_get_buttons() & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_REPEAT)) != 0) {
+                    return false;
+                }
+                given_before = !town_map_up();
+                int mx = 0;
+                int my = 0;
+                mouse_get_position(&mx, &my);
+                play.input().mouse_move(plate_x - mx, plate_y - my);
+                // Far from the first click: the platform counts it as a first click, no quick repeat of that.
+                play.input().mouse_left_event(true, 1);
+                if (c.given == Given::WhileMade) {
+                    play.input().mouse_left_event(false, 1);
+                }
+                return true;
+            });
+        }
+        hands.until(town_map_up).passes(10).then([&] {
+            town_shown = true;
+            return true;
+        });
+        if (c.given == Given::HeldIntoIt) {
+            hands.left(false);
+        } else if (c.given == Given::AfterItShows) {
+            hands.point(plate_x, plate_y).passes(2).counted_click(1);
+        }
+        hands.passes(200).then([&] {
+            town_later = town_map_up();
+            map_later = map_alone();
+            return true;
+        });
+        leave(hands);
+        play.observe([&] { hands.tick(); });
+        EXPECT_EQ(play.run(40000), 0);
+        EXPECT_FALSE(play.overran()) << "stopped at step " << hands.at();
+        EXPECT_TRUE(hands.done()) << hands.at();
+        EXPECT_EQ(given_before, c.given != Given::AfterItShows);
+        EXPECT_TRUE(town_shown);
+        if (c.travels) {
+            EXPECT_FALSE(town_later) << "the click on the plate entered no map";
+            EXPECT_TRUE(map_later);
+        } else {
+            EXPECT_TRUE(town_later) << "a map was entered";
+            EXPECT_FALSE(map_later);
         }
     }
 }

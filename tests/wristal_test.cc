@@ -1,6 +1,6 @@
 // The wrist computer on the sample data set: data disk pages, resting until an hour, healing counted over
 // whole days of rest, a timed event that ends the rest and closes the device, resting until healed, and
-// the device's pages and keys, and every row answering a quick click anywhere on its text.
+// the device's pages and keys, every row answering a quick click anywhere on its text, and the archives' titles.
 #include "game/screens/wristal.h"
 
 #include <SDL.h>
@@ -23,12 +23,14 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/loadsave.h"
+#include "game/sound/gmovie.h"
 #include "game/sound/moviefx.h"
 #include "game/world/map.h"
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
 #include "plib/color/color.h"
+#include "plib/db/db.h"
 #include "plib/vxw/button.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
@@ -736,5 +738,89 @@ TEST_F(Wristal, EveryRowAnswersOverTheWholeHeightOfItsText)
     EXPECT_EQ(seen, "status:3 quests:1 disk:2 automaps:0 archives:0 alarm:13 ");
 }
 
+// Whether text line `line` of the device's page shows `text` in green where a list prints it: the text's cell
+// holds green exactly where the text has ink, one column either side too, so another or a longer text fails.
+bool page_line_shows(int line, const char* text)
+{
+    const unsigned char* buf = win_get_buf(wrx_win);
+    if (buf == nullptr) {
+        return false;
+    }
+    text_font(101);
+    const int w = text_width(text);
+    const int h = text_height();
+    std::vector<unsigned char> ink(static_cast<size_t>(w) * h, 0);
+    text_to_buf(ink.data(), text, w, w, 1);
+    const int x = WRX_PAGE_X + 8;
+    const int y = WRX_PAGE_Y + line * h;
+    const int green = colorTable[0x3E0];
+    for (int row = 0; row < h; row++) {
+        for (int column = -1; column <= w; column++) {
+            bool want = column >= 0 && column < w && ink[static_cast<size_t>(row) * w + column] != 0;
+            if ((buf[(y + row) * WRX_WIDTH + x + column] == green) != want) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The archives list each movie seen, from the first after the intro, by its title, every other line in the
+// table's order: the new game's movie as it plays, and others as a saved game's flags mark them seen; a movie
+// not seen is not listed. The same game saved, its flags cleared and loaded again lists them the same.
+TEST_F(Wristal, TheArchivesListEachMovieSeenByItsTitleAfterASaveAndALoadToo)
+{
+    struct FreshData {
+        ~FreshData() { EXPECT_TRUE(KeptGame::fresh_data()); }
+    } fresh_at_end;
+    // The new game's movie, cut short at once (it counts as seen all the same).
+    game_user_wants_to_quit = 1;
+    EXPECT_EQ(gmovie_play(5, 0), 0);
+    game_user_wants_to_quit = 0;
+    // The intro (not listed), waking and the ending, by their flags.
+    unsigned char flags[MOVIE_COUNT] = {};
+    flags[2] = 1;
+    flags[3] = 1;
+    flags[5] = 1;
+    flags[13] = 1;
+    DB_FILE* out = db_fopen("movies.sav", "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(db_fwrite(flags, 1, sizeof(flags), out), sizeof(flags));
+    db_fclose(out);
+    DB_FILE* in = db_fopen("movies.sav", "rb");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(gmovie_load(in), 0);
+    db_fclose(in);
+
+    const char* const titles[] = {"WAKING", "SETTING OUT", "THE ENDING"};
+    // What the page shows on each of its first five list lines: the title there, "-" for none of them.
+    auto archives = [&] {
+        std::string shown;
+        run(0, [&](InputScript& s) {
+            s.then([] { mouse_set_position(150, 300); }).idle().code(502).idle().then([&] {
+                for (int k = 0; k < 5; k++) {
+                    const char* found = "-";
+                    for (const char* title : titles) {
+                        found = page_line_shows(2 + 2 * k, title) ? title : found;
+                    }
+                    shown += std::string(found) + "|";
+                }
+                shown += std::to_string(drawn_rows().size());
+            });
+            s.code(KEY_CODE_ESCAPE);
+        });
+        return shown;
+    };
+    const std::string listed = "WAKING|SETTING OUT|THE ENDING|-|-|3";
+    EXPECT_EQ(archives(), listed);
+
+    slot_cursor = 0;
+    std::snprintf(LSData[0].description, sizeof(LSData[0].description), "%s", "Movies seen");
+    ASSERT_EQ(SaveSlot(), 0);
+    gmovie_reset();
+    EXPECT_EQ(archives(), "-|-|-|-|-|0");
+    ASSERT_EQ(LoadSlot(0), 0);
+    EXPECT_EQ(archives(), listed);
+}
 } // namespace
 

@@ -77,6 +77,12 @@ std::string wristal_sample_messages()
         {"309", "", "REST SIX HOURS"}, {"310", "", "REST UNTIL MORNING"}, {"311", "", "REST UNTIL NOON"},
         {"312", "", "REST UNTIL EVENING"}, {"313", "", "REST UNTIL MIDNIGHT"}, {"314", "", "REST UNTIL HEALED"},
         {"400", "", "TOWN RECORDS"},
+        // The archives' titles, by the movie table's numbers: the set ships the studio's, the intro and the new
+        // game's; the others are named for what they show.
+        {"500", "", "THE STUDIO"}, {"501", "", "THE VAULT"}, {"502", "", "INTRODUCTION"}, {"503", "", "WAKING"},
+        {"504", "", "THE WELL RUNS DRY"}, {"505", "", "SETTING OUT"}, {"506", "", "THE LAST ROAD"},
+        {"507", "", "THE CITY"}, {"508", "", "TOO LATE"}, {"509", "", "THE SHIP"}, {"510", "", "THE FORT"},
+        {"511", "", "THE RIG"}, {"512", "", "THE CLOCK"}, {"513", "", "THE ENDING"},
         {"700", "", "SAMPLE TOWN"}, {"701", "", "Find the town's founder."}, {"702", "", "Talk to the guard."},
         {"703", "", "Open the chest by the house."},
         {"710", "", "THE OLD ROAD"}, {"711", "", "Follow the road north."}, {"712", "", "Find the lost trader."},

@@ -1,5 +1,5 @@
-// "wristal.msg" of the sample set: the wrist computer's texts, the sample's locations and quests, and one
-// data disk long enough for two pages.
+// "wristal.msg" of the sample set: the wrist computer's texts, the sample's locations and quests, the movies'
+// titles, and one data disk long enough for two pages.
 #pragma once
 
 #include <string>

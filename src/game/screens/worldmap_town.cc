@@ -19,6 +19,7 @@
 #include "plib/vxw/grbuf.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/text.h"
 #include "game/shell/intface.h"
 #include "game/sound/gsound.h"
@@ -289,6 +290,11 @@ WorldMapContext town_map(WorldMapContext ctx)
     bool cycleEnable = cycle_is_enabled();
     cycle_disable();
     gmouse_set_cursor(1);
+    // The town shows from here. A click given before, while the screen was made or as the world map closed, was
+    // not aimed at it: it stays silent until let go, so it enters no map through a plate drawn where it fell.
+    // Keys given meanwhile still act.
+    renderPresent();
+    press_silence_buttons_until_now();
 
     while (answer.state == -1) {
         sharedFpsLimiter.mark();
