@@ -23,6 +23,7 @@
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "plib/color/color.h"
+#include "plib/vxw/button.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
 #include "plib/vxw/vxw95.h"
@@ -796,11 +797,10 @@ void capture_drawn_cursor(unsigned char*, int, int, int src_x, int src_y, int, i
 
 // Every road by which the pointer's picture or its place can change: each shape, set while the pointer shows
 // and while it is hidden, a screen's own pointer (its own picture, or the game's picture with its own hot spot)
-// and the return to the game's, a screen putting the pointer
-// back, the four edges reached at each speed, over three new games. The drawn hot spot is measured from what
-// was drawn: where the picture's opaque pixels landed, plus the hot spot the art gives inside them (the
-// fixture's pictures start their opaque pixels at their own corner); the empty pointer of the map by where its
-// picture was put. A button tests the pointer with mouse_click_in.
+// and the return to the game's, a screen putting the pointer back, the four edges reached at each speed, over
+// three new games. The drawn hot spot is measured from what was drawn: where the picture's opaque pixels landed,
+// plus the hot spot the art gives inside them (the fixture's pictures start their opaque pixels at their own
+// corner); the empty pointer of the map by where its picture was put. A button there must be hit.
 TEST_F(GameMouse, TheSpotAButtonTestsIsTheDrawnHotSpotOnEveryRoad)
 {
     remove_bk_process(gmouse_bk_process);
@@ -850,6 +850,17 @@ TEST_F(GameMouse, TheSpotAButtonTestsIsTheDrawnHotSpotOnEveryRoad)
         EXPECT_EQ(px, x);
         EXPECT_EQ(py, y);
         EXPECT_TRUE(mouse_click_in(x, y, x, y));
+        // A one-pixel button there takes a click given without motion.
+        int win = win_add(x, y, 1, 1, 0, WIN_ON_TOP);
+        ASSERT_NE(win, -1);
+        ASSERT_NE(win_register_button(win, 0, 0, 1, 1, -1, -1, -1, 900, nullptr, nullptr, nullptr, 0), -1);
+        input().advance(1000);
+        input().mouse_left_event(true);
+        int pressed = input().step();
+        input().mouse_left_event(false);
+        int released = input().step();
+        EXPECT_TRUE(pressed == 900 || released == 900) << "a button on the drawn hot spot is not hit";
+        win_delete(win);
     };
     auto set_shape = [&](int shape, bool hidden) {
         // The wait shapes take their next frame only when it is due.
