@@ -766,8 +766,8 @@ struct DrawnCursor {
 };
 DrawnCursor drawn;
 
-void capture_drawn_cursor(unsigned char*, int, int, int src_x, int src_y, int, int, int dst_x, int dst_y)
-{
+// The mouse's picture and hot spot as it holds them.
+struct ShownShape {
     unsigned char* picture = nullptr;
     int width = 0;
     int height = 0;
@@ -775,14 +775,24 @@ void capture_drawn_cursor(unsigned char*, int, int, int src_x, int src_y, int, i
     int hot_x = 0;
     int hot_y = 0;
     unsigned char trans = 0;
-    mouse_get_shape(&picture, &width, &height, &pitch, &hot_x, &hot_y, &trans);
+};
+ShownShape shown_shape()
+{
+    ShownShape s;
+    mouse_get_shape(&s.picture, &s.width, &s.height, &s.pitch, &s.hot_x, &s.hot_y, &s.trans);
+    return s;
+}
+
+void capture_drawn_cursor(unsigned char*, int, int, int src_x, int src_y, int, int, int dst_x, int dst_y)
+{
+    ShownShape shape = shown_shape();
     drawn.draws++;
     drawn.origin_x = dst_x - src_x;
     drawn.origin_y = dst_y - src_y;
     drawn.opaque = false;
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            if (picture[y * pitch + x] == trans) {
+    for (int y = 0; y < shape.height; y++) {
+        for (int x = 0; x < shape.width; x++) {
+            if (shape.picture[y * shape.pitch + x] == shape.trans) {
                 continue;
             }
             if (!drawn.opaque) {
@@ -921,15 +931,9 @@ TEST_F(GameMouse, TheSpotAButtonTestsIsTheDrawnHotSpotOnEveryRoad)
             check(shape);
 
             road = at + ", back from the game's picture with a screen's own hot spot";
-            unsigned char* picture = nullptr;
-            int width = 0;
-            int height = 0;
-            int pitch = 0;
-            int hot_x = 0;
-            int hot_y = 0;
-            unsigned char trans = 0;
-            mouse_get_shape(&picture, &width, &height, &pitch, &hot_x, &hot_y, &trans);
-            mouse_set_shape(picture, width, height, pitch, hot_x, hot_y + 10, trans);
+            ShownShape game_shape = shown_shape();
+            mouse_set_shape(game_shape.picture, game_shape.width, game_shape.height, game_shape.pitch,
+                            game_shape.hot_x, game_shape.hot_y + 10, game_shape.trans);
             set_shape(shape, false);
             check(shape);
 
