@@ -23,8 +23,10 @@
 #include "game/world/tile.h"
 #include "game/world/tile_refresh.h"
 #include "plib/color/color.h"
+#include "plib/vxw/button.h"
 #include "plib/vxw/input.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "support/art_writer.h"
 #include "support/interface_art.h"
@@ -752,6 +754,211 @@ TEST_F(GameMouse, EdgesScrollWithTheirShapes)
     EXPECT_EQ(gmouse_get_cursor(), 0);
 }
 
+
+// Where the cursor was last drawn: the picture's top left corner on the screen and the box of its opaque pixels
+// within the picture, taken from what the mouse blitted when it blitted it.
+struct DrawnCursor {
+    int draws = 0;
+    int origin_x = 0;
+    int origin_y = 0;
+    bool opaque = false;
+    Rect box{};
+};
+DrawnCursor drawn;
+
+// The mouse's picture and hot spot as it holds them.
+struct ShownShape {
+    unsigned char* picture = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    int hot_x = 0;
+    int hot_y = 0;
+    unsigned char trans = 0;
+};
+ShownShape shown_shape()
+{
+    ShownShape s;
+    mouse_get_shape(&s.picture, &s.width, &s.height, &s.pitch, &s.hot_x, &s.hot_y, &s.trans);
+    return s;
+}
+
+void capture_drawn_cursor(unsigned char*, int, int, int src_x, int src_y, int, int, int dst_x, int dst_y)
+{
+    ShownShape shape = shown_shape();
+    drawn.draws++;
+    drawn.origin_x = dst_x - src_x;
+    drawn.origin_y = dst_y - src_y;
+    drawn.opaque = false;
+    for (int y = 0; y < shape.height; y++) {
+        for (int x = 0; x < shape.width; x++) {
+            if (shape.picture[y * shape.pitch + x] == shape.trans) {
+                continue;
+            }
+            if (!drawn.opaque) {
+                drawn.box = {x, y, x, y};
+                drawn.opaque = true;
+            }
+            drawn.box = {std::min(drawn.box.left, x), std::min(drawn.box.top, y), std::max(drawn.box.right, x),
+                         std::max(drawn.box.bottom, y)};
+        }
+    }
+}
+
+// Every road by which the pointer's picture or its place can change: each shape, set while the pointer shows
+// and while it is hidden, a screen's own pointer (its own picture, or the game's picture with its own hot spot)
+// and the return to the game's, a screen putting the pointer back, the four edges reached at each speed, over
+// three new games. The drawn hot spot is measured from what was drawn: where the picture's opaque pixels landed,
+// plus the hot spot the art gives inside them (the fixture's pictures start their opaque pixels at their own
+// corner); the empty pointer of the map by where its picture was put. A button there must be hit.
+TEST_F(GameMouse, TheSpotAButtonTestsIsTheDrawnHotSpotOnEveryRoad)
+{
+    remove_bk_process(gmouse_bk_process);
+    ScreenBlitFunc fixture_blit = mouse_blit;
+    mouse_blit = capture_drawn_cursor;
+    drawn = DrawnCursor{};
+
+    // The hot spot each shape's art gives, inside its picture; shape 0 is the empty pointer of the map.
+    auto art_hot = [](int shape, int* x, int* y, bool* empty) {
+        *empty = shape == 0;
+        if (shape >= 4 && shape <= 19) {
+            *x = 5;
+            *y = 5;
+        } else if (shape == 23) {
+            // The crosshair's frame carries no hot spot of its own: its bottom middle.
+            *x = 8;
+            *y = 15;
+        } else if (shape == 25 || shape == 26) {
+            *x = 6;
+            *y = 11;
+        } else {
+            *x = 0;
+            *y = 0;
+        }
+    };
+    std::string road;
+    auto check = [&](int shape) {
+        SCOPED_TRACE(road + " shape " + std::to_string(shape));
+        int hx = 0;
+        int hy = 0;
+        bool empty = false;
+        art_hot(shape, &hx, &hy, &empty);
+        ASSERT_FALSE(mouse_hidden());
+        ASSERT_GT(drawn.draws, 0);
+        int x = drawn.origin_x + hx;
+        int y = drawn.origin_y + hy;
+        if (empty) {
+            EXPECT_FALSE(drawn.opaque) << "a picture other than the map's empty pointer is drawn";
+        } else {
+            ASSERT_TRUE(drawn.opaque);
+            x += drawn.box.left;
+            y += drawn.box.top;
+        }
+        int px = 0;
+        int py = 0;
+        mouse_get_position(&px, &py);
+        EXPECT_EQ(px, x);
+        EXPECT_EQ(py, y);
+        EXPECT_TRUE(mouse_click_in(x, y, x, y));
+        // A one-pixel button there takes a click given without motion.
+        int win = win_add(x, y, 1, 1, 0, WIN_ON_TOP);
+        ASSERT_NE(win, -1);
+        ASSERT_NE(win_register_button(win, 0, 0, 1, 1, -1, -1, -1, 900, nullptr, nullptr, nullptr, 0), -1);
+        input().advance(1000);
+        input().mouse_left_event(true);
+        int pressed = input().step();
+        input().mouse_left_event(false);
+        int released = input().step();
+        EXPECT_TRUE(pressed == 900 || released == 900) << "a button on the drawn hot spot is not hit";
+        win_delete(win);
+    };
+    auto set_shape = [&](int shape, bool hidden) {
+        // The wait shapes take their next frame only when it is due.
+        input().advance(200);
+        if (hidden) {
+            mouse_hide();
+        }
+        gmouse_set_cursor(shape);
+        if (hidden) {
+            mouse_show();
+        }
+    };
+    auto move = [&](int dx, int dy) {
+        input().mouse_move(dx, dy);
+        input().step();
+    };
+
+    // A screen's own pointer: an arrow 10 rows down its picture, the hot spot on its tip. The screen frees it
+    // when it ends; the memory then holds another picture.
+    auto arrow_rows_down = [](int rows) {
+        std::vector<unsigned char> picture(12 * 26, 0);
+        for (int y = 0; y < 16; y++) {
+            for (int x = 0; x <= y * 3 / 4 && x < 12; x++) {
+                picture[(y + rows) * 12 + x] = 5;
+            }
+        }
+        return picture;
+    };
+    const std::vector<unsigned char> screen_arrow = arrow_rows_down(10);
+    const std::vector<unsigned char> other_picture = arrow_rows_down(0);
+    std::vector<unsigned char> screen_picture;
+
+    const double speeds[] = {0.5, 1.0, 2.5};
+    for (int game = 0; game < 3; game++) {
+        // A new game starts the game mouse over.
+        gmouse_reset();
+        mouse_set_sensitivity(speeds[game]);
+        for (int shape = 0; shape < GMOUSE_CURSOR_COUNT; shape++) {
+            std::string at = "game " + std::to_string(game) + " speed " + std::to_string(speeds[game]);
+            world.map.win->move(300, 200);
+            for (bool hidden : {false, true}) {
+                road = at + (hidden ? ", set while hidden" : ", set while shown");
+                set_shape(shape, hidden);
+                check(shape);
+                move(7, 5);
+                check(shape);
+            }
+
+            road = at + ", a screen's own pointer";
+            screen_picture = screen_arrow;
+            mouse_set_shape(screen_picture.data(), 12, 26, 12, 0, 10, 0);
+            move(-3, 9);
+            road = at + ", back from a screen's own pointer";
+            set_shape(shape, false);
+            screen_picture = other_picture;
+            mouse_hide();
+            mouse_show();
+            check(shape);
+
+            road = at + ", back from the game's picture with a screen's own hot spot";
+            ShownShape game_shape = shown_shape();
+            mouse_set_shape(game_shape.picture, game_shape.width, game_shape.height, game_shape.pitch,
+                            game_shape.hot_x, game_shape.hot_y + 10, game_shape.trans);
+            set_shape(shape, false);
+            check(shape);
+
+            road = at + ", a screen puts the pointer back";
+            move(0, 23);
+            mouse_set_position(300, 200);
+            check(shape);
+
+            const struct {
+                const char* name;
+                int dx;
+                int dy;
+            } edges[] = {{"left", -2000, 3}, {"top", 5, -2000}, {"right", 2000, -3}, {"bottom", -5, 2000}};
+            for (const auto& edge : edges) {
+                road = at + ", " + edge.name + " edge";
+                move(edge.dx, edge.dy);
+                check(shape);
+                move(edge.dx > 0 ? -9 : 9, edge.dy > 0 ? -9 : 9);
+                check(shape);
+            }
+        }
+    }
+    mouse_blit = fixture_blit;
+    mouse_set_sensitivity(1.0);
+}
 
 TEST_F(GameMouse, HidingOrShowingTheCursorAgainRedrawsNothing)
 {

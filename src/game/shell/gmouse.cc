@@ -68,6 +68,10 @@ const int gmouse_cursor_nums[GMOUSE_CURSOR_COUNT] = {
 const int gmouse_3d_action_nums[9] = {253, 255, 257, 259, 261, 263, 265, 302, 304};
 
 CacheEntry* gmouse_current_cursor_key;
+// The picture of the current shape and its hot spot as handed to the mouse.
+unsigned char* gmouse_current_cursor_data;
+int gmouse_current_cursor_hot_x;
+int gmouse_current_cursor_hot_y;
 uint32_t gmouse_wait_cursor_time;
 int gmouse_wait_cursor_frame;
 int gmouse_mapper_mode;
@@ -212,6 +216,23 @@ bool add_changed(bool has_area, Rect* area, int result, const Rect* changed)
     return true;
 }
 
+// Whether the mouse still shows the current shape's picture with its hot spot. A screen that sets its own pointer
+// (another picture, or the same art with a hot spot of its own) does not tell the game mouse; the shape set again
+// at its return must replace that pointer, whose picture the screen may free.
+bool gmouse_shape_shown()
+{
+    unsigned char* picture = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    int hot_x = 0;
+    int hot_y = 0;
+    unsigned char trans = 0;
+    mouse_get_shape(&picture, &width, &height, &pitch, &hot_x, &hot_y, &trans);
+    return gmouse_current_cursor_data != nullptr && picture == gmouse_current_cursor_data
+        && hot_x == gmouse_current_cursor_hot_x && hot_y == gmouse_current_cursor_hot_y;
+}
+
 } // namespace
 
 int gmouse_art(int num)
@@ -318,6 +339,7 @@ void gmouse_exit()
         art_ptr_unlock(gmouse_current_cursor_key);
         gmouse_current_cursor_key = nullptr;
     }
+    gmouse_current_cursor_data = nullptr;
     outlined_object = OBJ_HANDLE_NONE;
     gmouse_initialized = false;
     gmouse_3d_initialized = false;
@@ -371,7 +393,7 @@ void gmouse_disable(int flags)
     if (!gmouse_enabled) {
         return;
     }
-    if (gmouse_initialized && gmouse_current_cursor != 0) {
+    if (gmouse_initialized) {
         gmouse_set_cursor(0);
     }
     gmouse_enabled = 0;
@@ -426,7 +448,7 @@ int gmouse_set_cursor(int shape)
     if (!gmouse_initialized || shape < 0 || shape >= GMOUSE_CURSOR_COUNT) {
         return -1;
     }
-    if (shape == gmouse_current_cursor && shape != 1 && shape != 25 && shape != 26) {
+    if (shape == gmouse_current_cursor && shape != 1 && shape != 25 && shape != 26 && gmouse_shape_shown()) {
         return -1;
     }
     CacheEntry* key = nullptr;
@@ -459,15 +481,21 @@ int gmouse_set_cursor(int shape)
     int offset_x = 0;
     int offset_y = 0;
     art_frame_hot(art, frame, 0, &offset_x, &offset_y);
-    if (data == nullptr
-        || mouse_set_shape(data, width, height, width, width / 2 - offset_x, height - offset_y - 1, 0) != 0) {
+    int hot_x = width / 2 - offset_x;
+    int hot_y = height - offset_y - 1;
+    if (data == nullptr || mouse_set_shape(data, width, height, width, hot_x, hot_y, 0) != 0) {
         art_ptr_unlock(key);
         return -1;
     }
+    // The mouse cuts hot spots from odd art: keep the one it took.
+    mouse_get_hotspot(&hot_x, &hot_y);
     if (gmouse_current_cursor_key != nullptr) {
         art_ptr_unlock(gmouse_current_cursor_key);
     }
     gmouse_current_cursor_key = key;
+    gmouse_current_cursor_data = data;
+    gmouse_current_cursor_hot_x = hot_x;
+    gmouse_current_cursor_hot_y = hot_y;
     gmouse_current_cursor = shape;
     return 0;
 }

@@ -653,11 +653,20 @@ void mouse_get_position(int* x, int* y)
 
 void mouse_set_position(int x, int y)
 {
+    // A shown cursor moves with its hot spot: left where it was drawn, it would point away from where buttons
+    // test until the next motion, and its old picture would stay on the screen.
+    bool was_visible = !mouse_is_hidden;
+    if (was_visible) {
+        mouse_hide();
+    }
     mouse_x = x - mouse_hotx;
     mouse_y = y - mouse_hoty;
     clamp_hotspot();
     raw_x = mouse_x;
     raw_y = mouse_y;
+    if (was_visible) {
+        mouse_show();
+    }
 }
 
 void mouse_get_hotspot(int* x, int* y)
