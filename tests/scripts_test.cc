@@ -382,6 +382,18 @@ TEST_F(ScriptsTest, BlockRoundTripsByteForByteWithRecordSizesByType)
     ASSERT_EQ(scr_ptr(0x4000011, &script), 0);
     EXPECT_EQ(script, &scriptlists[SCRIPT_TYPE_CRITTER].head->scripts[0])
         << "the last record now sits where the unsaved one was";
+    // Read back, the packed block is the critters with the last in the first's place, in one full extent.
+    std::vector<ScriptRec> expected[5] = {{}, lists[1], lists[2], {}, {lists[4][16]}};
+    expected[4].insert(expected[4].end(), lists[4].begin() + 1, lists[4].begin() + 16);
+    EXPECT_EQ(packed, script_block_bytes(expected));
+    ASSERT_EQ(load_block(packed), 0);
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_CRITTER), 16);
+    EXPECT_EQ(scr_ptr(0x4000001, &script), -1);
+    ASSERT_EQ(scr_ptr(0x4000011, &script), 0);
+    EXPECT_EQ(script->owner_id, 116);
+    EXPECT_EQ(script->action_num, 16);
+    EXPECT_EQ(scriptlists[SCRIPT_TYPE_CRITTER].length, 1);
+    EXPECT_EQ(saved_block(), packed);
 }
 
 TEST_F(ScriptsTest, UntrustedBlocksAreRefusedAndLeaveTheListsAsTheyWere)
