@@ -1695,6 +1695,24 @@ std::vector<Seed> seeds()
     out.push_back({"script_block_fuzz/empty.dat", empty});
     out.push_back({"script_block_fuzz/mixed.dat", mixed_block(false)});
     out.push_back({"script_block_fuzz/saved_copy.dat", mixed_block(true)});
+    // Records stored with flags: loaded (which the load clears), others it keeps, and records not to be saved
+    // ahead of ones to be saved, which a save packs behind them and leaves out.
+    {
+        std::vector<ScriptRec> lists[5];
+        const int flags[] = {SCRIPT_FLAG_LOADED | SCRIPT_FLAG_INACTIVE, SCRIPT_FLAG_NO_SAVE, SCRIPT_FLAG_NO_SAVE | 1,
+            SCRIPT_FLAG_EXECUTED | SCRIPT_FLAG_NO_REMOVE, SCRIPT_FLAG_LOADED};
+        for (int i = 0; i < 5; i++) {
+            ScriptRec item;
+            item.sid = 0x3000000 | (i + 1);
+            item.flags = flags[i];
+            item.ownerId = 60 + i;
+            lists[3].push_back(item);
+        }
+        std::vector<uint8_t> seed{0};
+        std::vector<uint8_t> block = script_block_bytes(lists);
+        seed.insert(seed.end(), block.begin(), block.end());
+        out.push_back({"script_block_fuzz/flags.dat", seed});
+    }
 
     // Steps over the world opcodes (a byte choosing the opcode, then a choice byte per argument): each opcode
     // once with choices that cycle through the values and objects, then a sword created at 20102, lit, named,
