@@ -203,14 +203,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool valid = kept && valid_header(file);
     slot_cursor = slot;
     int result;
+    bool checked = false;
     {
         InputScript steps(*input);
         if (valid) {
-            steps.then([&] { check_screen(file); });
+            steps.then([&] {
+                check_screen(file);
+                checked = true;
+            });
         }
         result = LoadGame(1);
     }
-    if (result != 0) {
+    if (result != 0 || checked != valid) {
         __builtin_trap();
     }
     int expected = !kept ? SLOT_EMPTY : valid ? SLOT_VALID : SLOT_UNREADABLE;
