@@ -1,5 +1,7 @@
-// Demo descriptions (".sdf"): any bytes either prepare a playback whose two names are terminated plain
-// file names, or are refused with the module left idle for the next demo.
+// Demo descriptions (".sdf"): two 13-byte names and a big-endian stop key. The target reads the bytes itself: a
+// file is taken exactly when it holds the 30 bytes and both names are plain file names ended within their 13
+// bytes (1 to 8 file-name characters, then at most a dot and 1 to 3 more); a taken one hands back the names'
+// bytes and the key as stored, and a refused one leaves the module idle for the next demo.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,12 +17,28 @@ using namespace drovane;
 
 static test::ScratchDir* dir = nullptr;
 
-// A plain name: no separator, drive or parent step, and at most 12 characters before its terminator.
-static bool plain(const char* name)
+static bool file_char(uint8_t c)
 {
-    const void* end = std::memchr(name, '\0', 13);
-    return end != nullptr && name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr
-        && std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+        || (c != 0 && std::strchr("#@!$`'~^&()-_=[]{}", c) != nullptr);
+}
+
+// A name field as a playback takes it.
+static bool plain_field(const uint8_t* field)
+{
+    int i = 0;
+    while (i < 13 && file_char(field[i]))
+        i++;
+    if (i < 1 || i > 8 || i == 13)
+        return false;
+    if (field[i] == 0)
+        return true;
+    if (field[i] != '.')
+        return false;
+    int j = i + 1;
+    while (j < 13 && file_char(field[j]))
+        j++;
+    return j < 13 && field[j] == 0 && j - i - 1 >= 1 && j - i - 1 <= 3;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -38,15 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SelfrunData read;
     std::memset(&read, 0x5A, sizeof(read));
     int rc = selfrun_prep_playback("fuzz.sdf", &read);
+    bool taken = size >= static_cast<size_t>(SELFRUN_FILE_SIZE) && plain_field(data) && plain_field(data + 13);
+    if ((rc == 0) != taken || (rc == 0) != (selfrun_state == SELFRUN_PLAYBACK))
+        __builtin_trap();
     if (rc == 0) {
-        if (size < static_cast<size_t>(SELFRUN_FILE_SIZE) || selfrun_state != SELFRUN_PLAYBACK
-            || !plain(read.recordingFileName) || !plain(read.mapFileName)) {
+        int32_t stop = static_cast<int32_t>(static_cast<uint32_t>(data[26]) << 24 | static_cast<uint32_t>(data[27]) << 16
+                                            | static_cast<uint32_t>(data[28]) << 8 | data[29]);
+        if (std::memcmp(read.recordingFileName, data, 13) != 0 || std::memcmp(read.mapFileName, data + 13, 13) != 0
+            || read.stopKeyCode != stop)
             __builtin_trap();
-        }
         // The recorder's end call is what leaves playback.
         selfrun_playback_callback(0);
     } else if (selfrun_state != SELFRUN_IDLE) {
-        __builtin_trap(); // a refused file leaves nothing prepared
+        __builtin_trap();
     }
     return 0;
 }

@@ -1340,6 +1340,60 @@ TEST_F(SaveScreens, DoneClickedAsThePointerArrivesFromTheListLoads)
     EXPECT_EQ(world_state_digest(), saved);
 }
 
+// A stored slot on the load screen: its own picture as stored, and its date line from its header: day, month
+// name, year and the time of day, here the last minute of a day forty days on.
+TEST_F(SaveScreens, TheLoadScreenShowsAStoredSlotsPictureAndDate)
+{
+    ASSERT_EQ(save_to(3, "Dated"), 0);
+    std::vector<uint8_t> file = read_file(slot_path(3) + "/SAVE.DAT");
+    ASSERT_GE(file.size(), static_cast<size_t>(LS_HEADER_SIZE));
+    const std::vector<std::pair<size_t, int>> fields{{101, 12}, {103, 31}, {105, 2241}};
+    for (const auto& [at, value] : fields) {
+        file[at] = static_cast<uint8_t>(value >> 8);
+        file[at + 1] = static_cast<uint8_t>(value);
+    }
+    const uint32_t time = 863999 + 864000u * 40;
+    for (int i = 0; i < 4; i++) {
+        file[107 + i] = static_cast<uint8_t>(time >> (24 - 8 * i));
+    }
+    for (int i = 0; i < LS_THUMB_SIZE; i++) {
+        file[LS_THUMB_OFFSET + i] = static_cast<uint8_t>(i % LS_THUMB_WIDTH * 7 + i / LS_THUMB_WIDTH);
+    }
+    ASSERT_TRUE(write_file(slot_path(3) + "/SAVE.DAT", file));
+    slot_cursor = 3;
+    int picture_wrong = -1;
+    int ink = 0;
+    int ink_wrong = -1;
+    run([&](InputScript& s) {
+        s.idle().then([&] {
+            const unsigned char* buffer = win_get_buf(screen());
+            picture_wrong = 0;
+            for (int y = 0; y < LS_THUMB_HEIGHT; y++) {
+                for (int x = 0; x < LS_THUMB_WIDTH; x++) {
+                    picture_wrong += buffer[(58 + y) * 640 + 366 + x] != file[LS_THUMB_OFFSET + y * LS_THUMB_WIDTH + x];
+                }
+            }
+            // The line's own drawing on a blank strip, against the band between the name and the map.
+            int h = text_height();
+            std::vector<unsigned char> expected(static_cast<size_t>(h) * 640, 0);
+            text_to_buf(expected.data() + 397, "31 DEC 2241   2359", 640 - 397, 640, 1);
+            ink_wrong = 0;
+            for (int y = 0; y < h; y++) {
+                for (int x = 397; x < 640; x++) {
+                    bool drawn = buffer[(256 + h + y) * 640 + x] == colorTable[0x3E0];
+                    ink += expected[y * 640 + x] != 0;
+                    ink_wrong += drawn != (expected[y * 640 + x] != 0);
+                }
+            }
+        });
+        s.code(501);
+    },
+        [] { return LoadGame(1); });
+    EXPECT_EQ(picture_wrong, 0);
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(ink_wrong, 0);
+}
+
 // Cancel's code leaves either screen with 0; the up arrow's press code moves one slot up at once.
 TEST_F(SaveScreens, CancelCodeLeavesAndTheUpArrowMovesUp)
 {

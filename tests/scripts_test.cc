@@ -346,6 +346,8 @@ TEST_F(ScriptsTest, BlockRoundTripsByteForByteWithRecordSizesByType)
     spatial.index = 2;
     spatial.reserved1 = 77;
     spatial.fixedParam = 5;
+    // Stored as loaded: the load forgets that, and keeps the other flags.
+    spatial.flags = SCRIPT_FLAG_LOADED | SCRIPT_FLAG_INACTIVE | SCRIPT_FLAG_NO_REMOVE;
     lists[1].push_back(spatial);
     ScriptRec timed;
     timed.sid = 0x2000000;
@@ -372,7 +374,10 @@ TEST_F(ScriptsTest, BlockRoundTripsByteForByteWithRecordSizesByType)
     EXPECT_EQ(script->reserved_1, 77);
     EXPECT_EQ(builtTileGetElevation(script->built_tile), 1);
     EXPECT_EQ(script->program, nullptr);
-    EXPECT_EQ(saved_block(), bytes);
+    EXPECT_EQ(script->flags, SCRIPT_FLAG_INACTIVE | SCRIPT_FLAG_NO_REMOVE);
+    std::vector<ScriptRec> stored[5] = {lists[0], lists[1], lists[2], lists[3], lists[4]};
+    stored[1][0].flags = SCRIPT_FLAG_INACTIVE | SCRIPT_FLAG_NO_REMOVE;
+    EXPECT_EQ(saved_block(), script_block_bytes(stored));
 
     // Unsaved records go behind the saved ones and are left out: 16 critter records fit one extent.
     ASSERT_EQ(scr_ptr(0x4000001, &script), 0);
@@ -382,6 +387,18 @@ TEST_F(ScriptsTest, BlockRoundTripsByteForByteWithRecordSizesByType)
     ASSERT_EQ(scr_ptr(0x4000011, &script), 0);
     EXPECT_EQ(script, &scriptlists[SCRIPT_TYPE_CRITTER].head->scripts[0])
         << "the last record now sits where the unsaved one was";
+    // Read back, the packed block is the critters with the last in the first's place, in one full extent.
+    std::vector<ScriptRec> expected[5] = {{}, stored[1], lists[2], {}, {lists[4][16]}};
+    expected[4].insert(expected[4].end(), lists[4].begin() + 1, lists[4].begin() + 16);
+    EXPECT_EQ(packed, script_block_bytes(expected));
+    ASSERT_EQ(load_block(packed), 0);
+    EXPECT_EQ(scr_count(SCRIPT_TYPE_CRITTER), 16);
+    EXPECT_EQ(scr_ptr(0x4000001, &script), -1);
+    ASSERT_EQ(scr_ptr(0x4000011, &script), 0);
+    EXPECT_EQ(script->owner_id, 116);
+    EXPECT_EQ(script->action_num, 16);
+    EXPECT_EQ(scriptlists[SCRIPT_TYPE_CRITTER].length, 1);
+    EXPECT_EQ(saved_block(), packed);
 }
 
 TEST_F(ScriptsTest, UntrustedBlocksAreRefusedAndLeaveTheListsAsTheyWere)

@@ -51,6 +51,10 @@ protected:
         write("NOEND.SDF", std::string(13, 'A') + sdf("", "TEST.MAP").substr(13));
         write("CLIMB.SDF", sdf("..\\..\\X.VCR", "TEST.MAP"));
         write("MAPDIR.SDF", sdf("GOOD.VCR", "..\\X.MAP"));
+        // Names at the field's limit: 12 characters and the terminator; and one past the rule on each side of the dot.
+        write("TWELVE.SDF", sdf("ABCDEFGH.VCR", "{}_-$~@!.MAP", -65538));
+        write("NINE.SDF", sdf("ABCDEFGHI.VC", "TEST.MAP"));
+        write("FOURX.SDF", sdf("GOOD.VCR", "TEST.MAPX"));
         // The recording: 'x' pressed and released, then the recording ends.
         std::vector<uint8_t> vcr = VcrWriter().start(0, 0, 320, 240).key(80, 5, 27).key(96, 6, 27).bytes();
         write("GOOD.VCR", std::string(vcr.begin(), vcr.end()));
@@ -61,6 +65,7 @@ protected:
         std::remove("data/selfrun/DEMO1.SDF");
         std::remove("data/selfrun/DEMO1.sdf");
         std::remove("data/selfrun/DEMO1.vcr");
+        std::remove("data/selfrun/ABCDEFGH.sdf");
         ShellGame::TearDown();
     }
 };
@@ -70,8 +75,8 @@ TEST_F(Selfrun, ListsTheDescriptions)
     char** list = nullptr;
     int count = -1;
     ASSERT_EQ(selfrun_get_list(&list, &count), 0);
-    // The six here and the sample set's demo.
-    ASSERT_EQ(count, 7);
+    // The nine here and the sample set's demo.
+    ASSERT_EQ(count, 10);
     std::vector<std::string> names(list, list + count);
     for (const char* name : {"GOOD.SDF", "CLIMB.SDF", "DEMO1.SDF"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
@@ -83,7 +88,8 @@ TEST_F(Selfrun, ListsTheDescriptions)
 
 TEST_F(Selfrun, PlaybackTakesOnlyWholeDescriptionsOfPlainNames)
 {
-    for (const char* bad : {"SHORT.SDF", "NOEND.SDF", "CLIMB.SDF", "MAPDIR.SDF", "MISSING.SDF", "..\\GOOD.SDF"}) {
+    for (const char* bad : {"SHORT.SDF", "NOEND.SDF", "CLIMB.SDF", "MAPDIR.SDF", "NINE.SDF", "FOURX.SDF", "MISSING.SDF",
+             "..\\GOOD.SDF"}) {
         SCOPED_TRACE(bad);
         SelfrunData data {};
         EXPECT_EQ(selfrun_prep_playback(bad, &data), -1);
@@ -98,6 +104,15 @@ TEST_F(Selfrun, PlaybackTakesOnlyWholeDescriptionsOfPlainNames)
     // Prepared, the module takes no second demo.
     SelfrunData second {};
     EXPECT_EQ(selfrun_prep_playback("GOOD.SDF", &second), -1);
+}
+
+TEST_F(Selfrun, PlaybackTakesNamesThatFillTheirFields)
+{
+    SelfrunData data {};
+    ASSERT_EQ(selfrun_prep_playback("TWELVE.SDF", &data), 0);
+    EXPECT_STREQ(data.recordingFileName, "ABCDEFGH.VCR");
+    EXPECT_STREQ(data.mapFileName, "{}_-$~@!.MAP");
+    EXPECT_EQ(data.stopKeyCode, -65538);
 }
 
 // A demo whose recording is missing cannot start; the next one still can.
@@ -151,6 +166,18 @@ TEST_F(Selfrun, RecordingWritesItsDescriptionAndStopsOnItsKey)
     get_input();
     EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
     EXPECT_TRUE(std::ifstream("data/selfrun/DEMO1.vcr").good());
+}
+
+// The longest names a description holds: eight characters with ".vcr", and a map name of twelve.
+TEST_F(Selfrun, RecordingTakesNamesThatFillTheFields)
+{
+    SelfrunData data {};
+    ASSERT_EQ(selfrun_prep_recording("ABCDEFGH", "ABCDEFGH.MAP", &data), 0);
+    EXPECT_STREQ(data.recordingFileName, "ABCDEFGH.vcr");
+    EXPECT_STREQ(data.mapFileName, "ABCDEFGH.MAP");
+    std::ifstream in("data/selfrun/ABCDEFGH.sdf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, sdf("ABCDEFGH.vcr", "ABCDEFGH.MAP"));
 }
 
 } // namespace

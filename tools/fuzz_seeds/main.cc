@@ -345,6 +345,28 @@ void add_slot_list_seeds(std::vector<Seed>& out)
     std::vector<uint8_t> cut = slot_header(0, plain);
     cut.resize(1000);
     out.push_back({"save_slot_list_fuzz/cut.dat", cut});
+    // Valid slots whose picture has a pattern and whose dates fill the information box's line: the last month
+    // at a time past many days, and a month out of range, which shows the first month's name.
+    auto patterned = [](uint8_t pick, const SaveHeaderSpec& spec) {
+        std::vector<uint8_t> seed = slot_header(pick, spec);
+        for (int i = 0; i < LS_THUMB_SIZE; i++) {
+            seed[1 + LS_THUMB_OFFSET + i] = static_cast<uint8_t>(i % LS_THUMB_WIDTH * 7 + i / LS_THUMB_WIDTH);
+        }
+        return seed;
+    };
+    SaveHeaderSpec dated;
+    dated.game_month = 12;
+    dated.game_day = 31;
+    dated.game_year = 2241;
+    dated.game_time = 863999 + 864000 * 40;
+    dated.character = std::string(32, 'C');
+    dated.description = std::string(29, 'W');
+    out.push_back({"save_slot_list_fuzz/dated.dat", patterned(7, dated)});
+    SaveHeaderSpec month_zero = dated;
+    month_zero.game_month = 0;
+    month_zero.game_time = 36000 * 13 + 600 * 7;
+    month_zero.elevation = 1;
+    out.push_back({"save_slot_list_fuzz/month_zero.dat", patterned(19, month_zero)});
 }
 
 // A saved copy that loads whole in the fuzz targets' object world, every header field, variable and object
@@ -1673,6 +1695,24 @@ std::vector<Seed> seeds()
     out.push_back({"script_block_fuzz/empty.dat", empty});
     out.push_back({"script_block_fuzz/mixed.dat", mixed_block(false)});
     out.push_back({"script_block_fuzz/saved_copy.dat", mixed_block(true)});
+    // Records stored with flags: loaded (which the load clears), others it keeps, and records not to be saved
+    // ahead of ones to be saved, which a save packs behind them and leaves out.
+    {
+        std::vector<ScriptRec> lists[5];
+        const int flags[] = {SCRIPT_FLAG_LOADED | SCRIPT_FLAG_INACTIVE, SCRIPT_FLAG_NO_SAVE, SCRIPT_FLAG_NO_SAVE | 1,
+            SCRIPT_FLAG_EXECUTED | SCRIPT_FLAG_NO_REMOVE, SCRIPT_FLAG_LOADED};
+        for (int i = 0; i < 5; i++) {
+            ScriptRec item;
+            item.sid = 0x3000000 | (i + 1);
+            item.flags = flags[i];
+            item.ownerId = 60 + i;
+            lists[3].push_back(item);
+        }
+        std::vector<uint8_t> seed{0};
+        std::vector<uint8_t> block = script_block_bytes(lists);
+        seed.insert(seed.end(), block.begin(), block.end());
+        out.push_back({"script_block_fuzz/flags.dat", seed});
+    }
 
     // Steps over the world opcodes (a byte choosing the opcode, then a choice byte per argument): each opcode
     // once with choices that cycle through the values and objects, then a sword created at 20102, lit, named,
@@ -1776,6 +1816,21 @@ std::vector<Seed> seeds()
     std::copy(up, up + sizeof(up), parent.begin());
     out.push_back({"selfrun_sdf_fuzz/parent.sdf", parent});
     out.push_back({"selfrun_sdf_fuzz/short.sdf", std::vector<uint8_t>(demo.begin(), demo.end() - 1)});
+    // Names at the field's limit (12 characters and the terminator) with a stop key past 16 bits, and names one
+    // past the rule: nine characters before the dot, four after it, a dot with nothing after it.
+    auto named = [&](const char* recording, const char* map, uint32_t stop) {
+        std::vector<uint8_t> bytes(30, 0);
+        std::memcpy(bytes.data(), recording, std::strlen(recording));
+        std::memcpy(bytes.data() + 13, map, std::strlen(map));
+        for (int i = 0; i < 4; i++) {
+            bytes[26 + i] = static_cast<uint8_t>(stop >> (24 - 8 * i));
+        }
+        return bytes;
+    };
+    out.push_back({"selfrun_sdf_fuzz/twelve.sdf", named("ABCDEFGH.VCR", "{}_-$~@!.MAP", 0x80010203u)});
+    out.push_back({"selfrun_sdf_fuzz/nine_before_dot.sdf", named("ABCDEFGHI.VC", "TEST.MAP", 18)});
+    out.push_back({"selfrun_sdf_fuzz/four_after_dot.sdf", named("DEMO1.VCR", "TEST.MAPX", 18)});
+    out.push_back({"selfrun_sdf_fuzz/bare_dot.sdf", named("DEMO1.", "TEST.MAP", 18)});
     // Automap databases: fresh, one packed entry, and a packed entry before a raw one.
     std::vector<uint8_t> image = automap_blank_image();
     for (int row = 10; row < 60; row++) {
