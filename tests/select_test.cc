@@ -134,10 +134,12 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
     int blank_row = -1;
     int story_pixels = 0;
     int below_story = 0;
+    std::vector<unsigned char> shot;
     select([&](InputScript& s) {
         s.idle().then([&] {
             int win = win_get_top_win(320, 240);
             const unsigned char* buffer = win_get_buf(win);
+            shot.assign(buffer, buffer + 640 * 480);
             // The sample face's hair covers its rows 6 to 38 at its centre column (x 50 of 100).
             face_row = buffer[(240 - 120 + 20) * 640 + 150];
             blank_row = buffer[(240 - 120 + 21) * 640 + 150];
@@ -157,6 +159,31 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
     EXPECT_EQ(blank_row, 6);  // the panel's own colour
     EXPECT_GT(story_pixels, 50);
     EXPECT_EQ(below_story, 0);
+
+    // Every line of the story in its place: the ink of the column right of x 420, down to the window's foot, is
+    // exactly that of the sample's lines drawn from (420, 40), 220 pixels wide, one text height apart.
+    ASSERT_EQ(shot.size(), 640u * 480u);
+    int old_font = text_curr();
+    text_font(101);
+    int ink = colorTable[0x3E0];
+    std::vector<unsigned char> lines(640 * 480, ink == 0 ? 1 : 0);
+    std::string story = shell_biography_text(SHELL_PREMADES[0]);
+    int y = 40;
+    for (size_t start = 0; start < story.size(); y += text_height()) {
+        size_t end = story.find('\n', start);
+        std::string line = story.substr(start, end - start);
+        start = end == std::string::npos ? story.size() : end + 1;
+        text_to_buf(lines.data() + y * 640 + 420, line.c_str(), 220, 640, ink);
+    }
+    text_font(old_font);
+    EXPECT_GT(y, 40 + 3 * text_height());
+    int wrong = 0;
+    for (int row = 40; row < 480; row++) {
+        for (int x = 420; x < 640; x++) {
+            wrong += (shot[row * 640 + x] == ink) != (lines[row * 640 + x] == ink) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // Each ready-made character's story, as the screen reads it from the set, is its own few sentences of the
