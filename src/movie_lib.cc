@@ -820,6 +820,8 @@ void _MVE_ReleaseMem()
     _io_mem_buf = nullptr;
     _io_buf_size = 0;
     freeSurfaces();
+    // The flag describes the surfaces just freed: the next movie's palette goes out until it sets up its own.
+    _mve_truecolor = false;
     _mve_region[0] = _mve_region[1] = _mve_region[2] = _mve_region[3] = 0;
     std::vector<uint8_t>().swap(_mve_map);
 }

@@ -21,6 +21,7 @@
 #include "game/shell/game.h"
 #include "game/shell/game_main.h"
 #include "game/shell/gconfig.h"
+#include "game/shell/text_object.h"
 #include "game/sound/gmovie.h"
 #include "game/sound/gsound.h"
 #include "game/scripts/scripts.h"
@@ -30,6 +31,7 @@
 #include "int/movie.h"
 #include "platform.h"
 #include "plib/color/color.h"
+#include "plib/vxw/text.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "sample_data/sample_set.h"
@@ -373,6 +375,52 @@ TEST_F(Endgame, SubtitlesShowInWhiteAtTheBottomAtMostFiftyAndOnlyFromAPlainLangu
         EXPECT_EQ(town_subtitles, 0);
         EXPECT_EQ(town_ink, 0);
     }
+}
+
+// Each line of a subtitle on a black box as wide as the line without its trailing blank, centred, the lines
+// stacked so that the last ends at the picture's foot; nothing drawn elsewhere.
+TEST_F(Endgame, SubtitleLinesAreCentredOnTheirOwnWidthsAboveTheFoot)
+{
+    int old_font = text_curr();
+    text_font(101);
+    const std::string texts[] = {
+        "The road behind you is long.",
+        "i",
+        "A subtitle far wider than the picture's five hundred and forty pixels for its words, which breaks after a "
+        "blank into lines of different widths, and then once more.",
+    };
+    const unsigned char ground = colorTable[0] == 0x55 ? 0x56 : 0x55;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<unsigned char> picture(640 * 480, ground);
+        endgame_draw_subtitle(text.c_str(), picture.data());
+        short starts[64];
+        short count = 0;
+        ASSERT_EQ(word_wrap(text.c_str(), 540, starts, &count), 0);
+        int lines = count - 1;
+        int h = text_height();
+        for (int y = 0; y < 480; y++) {
+            int line = lines - (480 - y + h - 1) / h;
+            int left = 640;
+            int right = -1;
+            for (int x = 0; x < 640; x++) {
+                if (picture[y * 640 + x] != ground) {
+                    left = std::min(left, x);
+                    right = x;
+                }
+            }
+            if (line < 0) {
+                ASSERT_EQ(right, -1) << "row " << y;
+                continue;
+            }
+            std::string part = text.substr(starts[line], starts[line + 1] - starts[line]);
+            part.erase(part.find_last_not_of(' ') + 1);
+            int w = text_width(part.c_str());
+            ASSERT_EQ(left, (640 - w) / 2) << "row " << y;
+            ASSERT_EQ(right, left + w - 1) << "row " << y;
+        }
+    }
+    text_font(old_font);
 }
 
 // Subtitles end a slide on their own clock when there is no narration: a fixed 0.08 s a character.

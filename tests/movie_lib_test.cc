@@ -258,6 +258,33 @@ TEST_F(MovieLibTest, PaletteGoesOutBeforeAndAfterTheFrameFromTheFilledTable)
     EXPECT_EQ(events, (std::vector<std::string> { "palette", "show" }));
 }
 
+// True colour sends no palette, and only for the movie that set it up: the next movie's palette goes out even
+// before (or without) a video set-up of its own.
+TEST_F(MovieLibTest, TrueColourKeepsNoPaletteIntoTheNextMovie)
+{
+    MveWriter truecolor;
+    truecolor.beginChunk();
+    truecolor.record(5, 2, { 2, 0, 1, 0, 1, 0, 1, 0 });
+    truecolor.palette(0, { 1, 2, 3 });
+    truecolor.showFrame(0, 1);
+    truecolor.endMovie();
+    truecolor.endChunk();
+    ASSERT_EQ(prep(truecolor.bytes()), 0);
+    ASSERT_EQ(_MVE_rmStepMovie(), 0);
+    EXPECT_EQ(events, (std::vector<std::string> { "show" }));
+
+    events.clear();
+    MveWriter paletteOnly;
+    paletteOnly.beginChunk();
+    paletteOnly.palette(0, { 4, 5, 6 });
+    paletteOnly.showFrame(0, 1);
+    paletteOnly.endMovie();
+    paletteOnly.endChunk();
+    ASSERT_EQ(prep(paletteOnly.bytes()), 0);
+    ASSERT_EQ(_MVE_rmStepMovie(), 0);
+    EXPECT_EQ(events, (std::vector<std::string> { "palette", "palette" }));
+}
+
 TEST_F(MovieLibTest, PaletteRecordsStayInsideTheTable)
 {
     MveWriter w;

@@ -180,12 +180,16 @@ TEST(MovieVideo, CopiesFromTheCurrentAndPreviousFrame)
     const CopyCase cases[] = {
         { "0 same place in the previous frame", 0, {}, 1, 1, 8, 8, true },
         { "2 with 0: eight to the right", 2, { 0 }, 0, 0, 8, 0, false },
-        { "2 with 13: ten right, one down", 2, { 13 }, 0, 0, 14, 1, false },
+        { "2 with 13: fourteen right, one down", 2, { 13 }, 0, 0, 14, 1, false },
         { "2 with 56: fourteen left, eight down", 2, { 56 }, 2, 0, 2, 8, false },
         { "3 with 0: eight to the left", 3, { 0 }, 1, 0, 0, 0, false },
+        { "3 with 13: fourteen left, one up", 3, { 13 }, 2, 1, 2, 7, false },
+        { "3 with 56: fourteen right, eight up", 3, { 56 }, 0, 1, 14, 0, false },
+        { "4 with 0x9F: seven right, one down", 4, { 0x9F }, 0, 0, 7, 1, true },
         { "4 with 0x88: no motion", 4, { 0x88 }, 2, 1, 16, 8, true },
         { "4 with 0x00: eight left and up", 4, { 0x00 }, 1, 1, 0, 0, true },
         { "5 signed offsets", 5, { 0xFD, 0xFE }, 3, 1, 21, 6, true },
+        { "5 right and down", 5, { 0x02, 0x03 }, 1, 0, 10, 3, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,6 +82,31 @@ std::string player_name()
     return obj_dude != nullptr ? object_name(obj_dude) : "";
 }
 
+// Pixels of the story's column (x 420 on, y 40 to the window's foot) whose ink differs from the lines drawn from
+// (420, 40), 220 pixels wide, one text height apart, while a line's top is at most 259.
+int story_ink_mismatch(const std::vector<unsigned char>& shot, const std::vector<std::string>& lines)
+{
+    if (shot.size() != 640u * 480u) {
+        return -1;
+    }
+    int old_font = text_curr();
+    text_font(101);
+    int ink = colorTable[0x3E0];
+    std::vector<unsigned char> drawn(640 * 480, ink == 0 ? 1 : 0);
+    int y = 40;
+    for (size_t i = 0; i < lines.size() && y <= 259; i++, y += text_height()) {
+        text_to_buf(drawn.data() + y * 640 + 420, lines[i].c_str(), 220, 640, ink);
+    }
+    text_font(old_font);
+    int wrong = 0;
+    for (int row = 40; row < 480; row++) {
+        for (int x = 420; x < 640; x++) {
+            wrong += (shot[row * 640 + x] == ink) != (drawn[row * 640 + x] == ink) ? 1 : 0;
+        }
+    }
+    return wrong;
+}
+
 TEST_F(GameUp, RowsWrapBothWaysAndTakeKeepsTheShownCharacter)
 {
     std::vector<std::string> names;
@@ -134,10 +159,12 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
     int blank_row = -1;
     int story_pixels = 0;
     int below_story = 0;
+    std::vector<unsigned char> shot;
     select([&](InputScript& s) {
         s.idle().then([&] {
             int win = win_get_top_win(320, 240);
             const unsigned char* buffer = win_get_buf(win);
+            shot.assign(buffer, buffer + 640 * 480);
             // The sample face's hair covers its rows 6 to 38 at its centre column (x 50 of 100).
             face_row = buffer[(240 - 120 + 20) * 640 + 150];
             blank_row = buffer[(240 - 120 + 21) * 640 + 150];
@@ -157,6 +184,40 @@ TEST_F(GameUp, PanelDrawsTheFaceAndTheStory)
     EXPECT_EQ(blank_row, 6);  // the panel's own colour
     EXPECT_GT(story_pixels, 50);
     EXPECT_EQ(below_story, 0);
+
+    // Every line of the story in its place, down to the window's foot.
+    std::vector<std::string> lines;
+    std::string story = shell_biography_text(SHELL_PREMADES[0]);
+    for (size_t start = 0; start < story.size();) {
+        size_t end = story.find('\n', start);
+        lines.push_back(story.substr(start, end - start));
+        start = end == std::string::npos ? story.size() : end + 1;
+    }
+    EXPECT_GT(lines.size(), 3u);
+    EXPECT_EQ(story_ink_mismatch(shot, lines), 0);
+}
+
+// A story of the patch folder as the screen reads it: pieces of at most 255 bytes, without their line ends, and
+// only the lines whose top is at most 259.
+TEST_F(GameUp, TheStoryIsReadInPiecesAndStopsAtTheColumnsFoot)
+{
+    std::string file = std::string(270, 'i') + "\r\na:b\n\n";
+    std::vector<std::string> lines = {std::string(255, 'i'), std::string(15, 'i'), "a:b", ""};
+    for (int i = 0; i < 40; i++) {
+        file += "line " + std::to_string(i) + "\n";
+        lines.push_back("line " + std::to_string(i));
+    }
+    ASSERT_TRUE(write_file("data/premade/combat.bio", std::vector<uint8_t>(file.begin(), file.end())));
+    ASSERT_EQ(db_reset_hash_tables(), 0);
+    std::vector<unsigned char> shot;
+    select([&](InputScript& s) {
+        s.idle().then([&] {
+            const unsigned char* buffer = win_get_buf(win_get_top_win(320, 240));
+            shot.assign(buffer, buffer + 640 * 480);
+        });
+        s.code(27);
+    });
+    EXPECT_EQ(story_ink_mismatch(shot, lines), 0);
 }
 
 // Each ready-made character's story, as the screen reads it from the set, is its own few sentences of the

@@ -42,6 +42,7 @@
 #include "support/lip_writer.h"
 #include "support/map_writer.h"
 #include "support/message_writer.h"
+#include "support/mve_writer.h"
 #include "support/object_world.h"
 #include "support/palette_writer.h"
 #include "support/pcx_writer.h"
@@ -676,6 +677,83 @@ void add_subtitle_seeds(std::vector<Seed>& out)
     out.push_back({"movie_subtitles_fuzz/held_back.txt", string_bytes(held)});
     using namespace std::string_literals;
     out.push_back({"movie_subtitles_fuzz/nul.txt", string_bytes("2:before\0after\n3:next\n\0"s)});
+}
+
+// Movies whose frames the decoder target paints by its own reading: a 4x2-block picture of raw blocks, then
+// frames of copies with motion up, down, left and right from both frames, of every painting opcode's variants
+// and of a skip; palette entries and gradients, a held frame and one not shown, and a set-up of two buffers.
+// The second is the same with a last odd byte, which the target plays stretched.
+void add_movie_seeds(std::vector<Seed>& out)
+{
+    MveWriter w;
+    w.beginChunk();
+    w.videoSetup(4, 2);
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 48; i++) {
+        rgb.push_back(static_cast<uint8_t>(i * 5 % 64));
+    }
+    w.palette(10, rgb);
+    std::vector<uint8_t> pixels(32 * 16);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        pixels[i] = static_cast<uint8_t>(i * 7 % 251);
+    }
+    w.frame(mve_pack_blocks(mve_frame_blocks(pixels, 32, 16)), 4, 2);
+    w.showFrame(10, 16);
+    w.endChunk();
+    std::vector<uint8_t> colours { 3, 9, 9, 3 };
+    std::vector<std::vector<MveBlock>> frames {
+        // Copies: up and left from this frame, right and down from it, both ways from the previous one.
+        { { 1, {} }, { 2, { 13 } }, { 4, { 0x9F } }, { 5, { 0x02, 0x03 } }, { 3, { 56 } }, { 3, { 13 } },
+            { 0, {} }, { 5, { 0xFD, 0xFE } } },
+        // Painting, both variants of each.
+        { { 7, { 1, 2, 1, 2, 4, 8, 16, 32, 64, 128 } }, { 7, { 2, 1, 0x5A, 0xA5 } },
+            { 8, { 1, 2, 3, 4, 3, 4, 5, 6, 5, 6, 7, 8, 7, 8, 9, 10 } },
+            { 8, { 2, 1, 1, 2, 3, 4, 5, 6, 0x0F, 0xF0, 0x3C, 0xC3 } },
+            { 8, { 2, 1, 1, 2, 3, 4, 6, 5, 0x0F, 0xF0, 0x3C, 0xC3 } },
+            { 9, { 1, 2, 3, 4, 0x1B, 0xE4, 0x1B, 0xE4, 0x39, 0x93, 0x39, 0x93, 0x4E, 0xE4, 0x4E, 0xE4, 0x1B, 0x1B,
+                     0xC6, 0x6C } },
+            { 9, { 1, 2, 4, 3, 0x1B, 0xE4, 0x39, 0x93 } },
+            { 9, { 2, 1, 3, 4, 0x1B, 0xE4, 0x39, 0x93, 0x4E, 0xE4, 0xC6, 0x6C } } },
+        { { 9, { 2, 1, 4, 3, 0x1B, 0xE4, 0x39, 0x93, 0x4E, 0xE4, 0xC6, 0x6C } },
+            { 10, { 1, 2, 3, 4, 0x1B, 0xE4, 0x39, 0x93, 5, 6, 7, 8, 0x4E, 0xE4, 0xC6, 0x6C, 9, 10, 11, 12, 0x1B, 0x1B,
+                      0xE4, 0xE4, 13, 14, 15, 16, 0x93, 0x39, 0x6C, 0xC6 } },
+            { 10, { 2, 1, 3, 4, 0x1B, 0xE4, 0x39, 0x93, 0x4E, 0xE4, 0xC6, 0x6C, 5, 6, 7, 8, 0x1B, 0x1B, 0xE4, 0xE4,
+                      0x93, 0x39, 0x6C, 0xC6 } },
+            { 10, { 2, 1, 3, 4, 0x1B, 0xE4, 0x39, 0x93, 0x4E, 0xE4, 0xC6, 0x6C, 6, 5, 7, 8, 0x1B, 0x1B, 0xE4, 0xE4,
+                      0x93, 0x39, 0x6C, 0xC6 } },
+            { 12, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } }, { 13, colours }, { 14, { 7 } },
+            { 15, { 5, 9 } } },
+    };
+    for (size_t i = 0; i < frames.size(); i++) {
+        w.beginChunk();
+        w.frame(mve_pack_blocks(frames[i]), 4, 2, i == 0 ? 1 : 0);
+        w.showFrame();
+        w.endChunk();
+    }
+    // A skip of the first pair and the next two, the last pair painted.
+    w.beginChunk();
+    w.blockMap({ 0x16, 0xEE });
+    w.video(0, 0, 4, 2, 0, { 4, 5 });
+    w.gradients(200, 4, 3, 240, 5, 1);
+    w.showFrame(200, 56);
+    w.endChunk();
+    w.beginChunk();
+    w.holdFrame();
+    w.showFrame(0, 4);
+    w.endChunk();
+    w.beginChunk();
+    w.showFrame(0, 0, 1);
+    w.endChunk();
+    w.beginChunk();
+    w.videoSetup(2, 1, 2);
+    w.frame(mve_pack_blocks({ { 14, { 1 } }, { 15, { 2, 3 } } }), 2, 1);
+    w.showFrame();
+    w.endMovie();
+    w.endChunk();
+    std::vector<uint8_t> movie = w.bytes();
+    out.push_back({"mve_decode_fuzz/opcodes", movie});
+    movie.push_back(1);
+    out.push_back({"mve_decode_fuzz/opcodes_stretched", movie});
 }
 
 // Colour table files: the long form with tables of its own (not what the loader would compute), the long form a
@@ -1940,6 +2018,7 @@ std::vector<Seed> seeds()
     add_message_seeds(out);
     add_badword_seeds(out);
     add_subtitle_seeds(out);
+    add_movie_seeds(out);
     add_color_table_seeds(out);
     add_config_seeds(out);
     add_assoc_seeds(out);
