@@ -17,6 +17,7 @@
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/palette.h"
+#include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/rect.h"
 #include "plib/vxw/vxw95.h"
@@ -50,6 +51,8 @@ struct Blit {
     int dy = 0;
 } blit;
 
+uint32_t ticks = 0;
+
 // Each row given is copied out whole, so that the sanitizer checks every pixel read; a loop of single reads
 // cost a fifth of every input in its instrumented compares.
 std::vector<unsigned char> row_copy;
@@ -80,6 +83,9 @@ bool set_up()
         return false;
     }
     scr_blit = reading_blit;
+    // The fade in waits out its frames on the clock; a clock that moves a second each reading never waits, and
+    // the fade's steps are counted, not timed.
+    platform_set_clock([] { return ticks += 1000; }, [](uint32_t) {});
     return test::fuzz_db_open();
 }
 
