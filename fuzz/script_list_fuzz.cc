@@ -9,16 +9,21 @@
 
 #include "game/scripts/scripts.h"
 #include "int/intrpret.h"
+#include "platform.h"
 #include "support/fuzz_scratch.h"
 
 using namespace drovane;
 
 static test::ObjectWorld* world = nullptr;
 static int sid = -1;
+static uint32_t fuzz_ticks = 0;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     world = &test::fuzz_object_world();
+    // A program that does not load shows its error with a frame's fade, which waited a frame of the real clock:
+    // most of every input. A clock that moves a second each reading never waits.
+    platform_set_clock([] { return fuzz_ticks += 1000; }, [](uint32_t) {});
     if (scr_new(&sid, SCRIPT_TYPE_ITEM) != 0)
         __builtin_trap();
     return 0;

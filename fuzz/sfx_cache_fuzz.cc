@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio_decoder.h"
@@ -330,11 +331,30 @@ void run(Input& in, long cacheBytes)
     }
 }
 
+std::string hostPaths[kFileCount];
+const uint8_t zeros[255 * 2048] = {};
+
+// The file's bytes and its padding straight from the input: a copy of each into a block of its own, up to half a
+// megabyte of zeros, took a tenth of every input.
+bool write_effect(int file, const uint8_t* bytes, size_t length, size_t pad)
+{
+    std::FILE* out = std::fopen(hostPaths[file].c_str(), "wb");
+    if (out == nullptr) {
+        return false;
+    }
+    bool written = std::fwrite(bytes, 1, length, out) == length && std::fwrite(zeros, 1, pad, out) == pad;
+    return std::fclose(out) == 0 && written;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     started = config_init(&game_config) && test::fuzz_db_open();
+    for (int i = 0; i < kFileCount; i++) {
+        hostPaths[i] = test::fuzz_dir().join(kPaths[i]);
+        started = started && test::fuzz_write_input(kPaths[i], nullptr, 0);
+    }
     // Compressed: every file the audio reader opens is decoded.
     initAudio([](char*) { return true; });
     return 0;
@@ -359,16 +379,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool anyEmpty = false;
     for (int i = 0; i < kFileCount; i++) {
         size_t length = i < kFileCount - 1 ? std::min(lengths[i], size - at) : size - at;
-        std::vector<uint8_t> bytes(data + at, data + at + length);
-        at += length;
-        if (i > 0) {
-            bytes.resize(bytes.size() + pads[i - 1]);
-        }
-        stored[i] = bytes.size();
-        anyEmpty = anyEmpty || bytes.empty();
-        if (!test::fuzz_write_input(kPaths[i], bytes.data(), bytes.size())) {
+        size_t pad = i > 0 ? pads[i - 1] : 0;
+        stored[i] = length + pad;
+        anyEmpty = anyEmpty || stored[i] == 0;
+        if (!write_effect(i, data + at, length, pad)) {
             __builtin_trap();
         }
+        at += length;
     }
     if (sfxc_init(cacheBytes, "sound\\sfx\\") != 0) {
         // Only an empty file keeps the list from starting.

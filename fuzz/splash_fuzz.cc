@@ -5,6 +5,7 @@
 // to 0, and store the index after it; the blit must get the 640 x 480 pixels the file holds (black past its
 // end), cut to the screen and centred; the palette must end as the file's, six bits a colour.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "game/shell/game.h"
 #include "game/shell/gconfig.h"
 #include "game/world/palette.h"
+#include "platform.h"
 #include "plib/db/db.h"
 #include "plib/vxw/rect.h"
 #include "plib/vxw/vxw95.h"
@@ -49,17 +51,20 @@ struct Blit {
     int dy = 0;
 } blit;
 
-volatile unsigned sink;
+uint32_t ticks = 0;
+
+// Each row given is copied out whole, so that the sanitizer checks every pixel read; a loop of single reads
+// cost a fifth of every input in its instrumented compares.
+std::vector<unsigned char> row_copy;
 
 void reading_blit(unsigned char* src, int pitch, int rows, int x, int y, int width, int height, int dx, int dy)
 {
-    unsigned sum = 0;
-    for (int row = 0; row < height; row++) {
-        for (int col = 0; col < width; col++) {
-            sum += src[(y + row) * pitch + x + col];
+    if (width > 0) {
+        row_copy.resize(static_cast<size_t>(width));
+        for (int row = 0; row < height; row++) {
+            std::memcpy(row_copy.data(), src + static_cast<ptrdiff_t>(y + row) * pitch + x, row_copy.size());
         }
     }
-    sink = sum;
     blit.calls++;
     blit.pixels.assign(src, src + static_cast<size_t>(kWidth) * kHeight);
     blit.pitch = pitch;
@@ -78,6 +83,9 @@ bool set_up()
         return false;
     }
     scr_blit = reading_blit;
+    // The fade in waits out its frames on the clock; a clock that moves a second each reading never waits, and
+    // the fade's steps are counted, not timed.
+    platform_set_clock([] { return ticks += 1000; }, [](uint32_t) {});
     return test::fuzz_db_open();
 }
 
@@ -112,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         index = index >= 9 ? 0 : index + 1;
     }
     unsigned char palette[768];
-    std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight, 0);
+    // Kept between inputs: a fresh picture-sized block each time costs its pages' first touch.
+    static std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight);
+    std::fill(pixels.begin(), pixels.end(), 0);
     for (size_t i = 0; i < 768; i++) {
         unsigned char c = kPaletteAt + i < size ? data[kPaletteAt + i] : 0;
         palette[i] = c > 63 ? 63 : c;
