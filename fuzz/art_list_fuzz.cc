@@ -86,6 +86,12 @@ bool plain(const std::string& entry)
         && entry.find_first_of("\\/:") == std::string::npos;
 }
 
+// A FID by its bit layout, with the direction field 0 (one file for all directions).
+int fid_of(int type, int index, int anim, int weapon)
+{
+    return type << 24 | anim << 16 | weapon << 12 | index;
+}
+
 void check_name(int fid, const std::string& entry, const std::string& expected)
 {
     char* name = art_get_name(fid);
@@ -166,24 +172,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         if (i >= 64)
             continue;
-        check_name(art_id(OBJ_TYPE_CRITTER, i, 0, 0, 0), entry, "art\\critters\\" + entry + "aa.frm");
-        check_name(art_id(OBJ_TYPE_CRITTER, i, 1, 3, 0), entry, "art\\critters\\" + entry + "fb.frm");
+        check_name(fid_of(OBJ_TYPE_CRITTER, i, 0, 0), entry, "art\\critters\\" + entry + "aa.frm");
+        check_name(fid_of(OBJ_TYPE_CRITTER, i, 1, 3), entry, "art\\critters\\" + entry + "fb.frm");
         // Animation 27 is aliased: the name is the alias critter's, when there is one.
-        int fid = art_id(OBJ_TYPE_CRITTER, i, 27, 0, 0);
+        int fid = fid_of(OBJ_TYPE_CRITTER, i, 27, 0);
         // An alias naming no critter aliases to nothing.
         if (alias < 0 || alias >= count) {
             check(art_get_name(fid) == nullptr && art_alias_fid(fid) == -1);
         } else {
             const std::string& other = entries[static_cast<size_t>(alias)];
             check_name(fid, other, "art\\critters\\" + other + "bh.frm");
-            check(art_alias_fid(fid) == art_id(OBJ_TYPE_CRITTER, static_cast<int>(alias), 27, 0, 0));
+            check(art_alias_fid(fid) == fid_of(OBJ_TYPE_CRITTER, static_cast<int>(alias), 27, 0));
         }
 
-        check_name(art_id(OBJ_TYPE_HEAD, i, 4, 2, 0), entry, "art\\heads\\" + entry + "nf2.frm");
-        check_name(art_id(OBJ_TYPE_HEAD, i, 9, 0, 0), entry, "art\\heads\\" + entry + "gp.frm");
+        check_name(fid_of(OBJ_TYPE_HEAD, i, 4, 2), entry, "art\\heads\\" + entry + "nf2.frm");
+        check_name(fid_of(OBJ_TYPE_HEAD, i, 9, 0), entry, "art\\heads\\" + entry + "gp.frm");
         for (int code = 0; code < 12; code++) {
             long long expected = code == 1 ? fidgets[0] : code == 4 ? fidgets[1] : code == 7 ? fidgets[2] : 0;
-            check(art_head_fidgets(art_id(OBJ_TYPE_HEAD, i, code, 0, 0)) == expected);
+            check(art_head_fidgets(fid_of(OBJ_TYPE_HEAD, i, code, 0)) == expected);
         }
     }
     art_exit();
