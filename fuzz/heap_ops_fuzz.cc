@@ -1,13 +1,18 @@
-// Random operation sequences on a small handle heap: after every step the heap validates, and every
-// block still holds what was written into it, however often compaction moved it.
+// Random operation sequences on a small handle heap, followed step by step by a model of the placement rule
+// (fuzz/heap_model.h): every allocation must succeed or fail as the rule says, take the lowest free handle and
+// land where the rule puts it (best fit, the cheapest run that compaction can empty, or general memory); frees,
+// locks and unlocks must be refused exactly where the rule refuses them. After every step the region, the
+// handle table and the totals equal the model's, and every block still holds what was written into it,
+// however often compaction moved it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "game/world/heap.h"
+#include "heap_model.h"
 
 using namespace drovane;
+using heap_model::check;
 
 namespace {
 
@@ -17,12 +22,6 @@ struct Live {
     uint8_t fill;
     bool locked;
 };
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 void check_contents(Heap* heap, Live& block)
 {
@@ -45,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Heap heap;
     if (!heap_init(&heap, 2048))
         return 0;
+    heap_model::Model model;
+    model.init(2048);
+    model.compare(heap);
     std::vector<Live> live;
     size_t at = 0;
     auto next = [&]() -> int { return at < size ? data[at++] : 0; };
@@ -53,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (op == 0 || op == 1) {
             int request = (next() << 8 | next()) % 1200;
             int handle = -1;
-            if (heap_allocate(&heap, &handle, request, op == 0 ? 1 : 0)) {
-                check(handle >= 0 && handle < heap.handleCount);
+            int result = heap_allocate(&heap, &handle, request, op == 0 ? 1 : 0);
+            if (model.allocate(heap, request, op == 0, result, handle)) {
                 Live block { handle, request, static_cast<uint8_t>(next()), false };
                 unsigned char* p;
                 check(heap_lock(&heap, handle, &p) == 1);
@@ -66,28 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             size_t pick = static_cast<size_t>(next()) % live.size();
             Live& block = live[pick];
             if (op == 2) {
-                check(heap_deallocate(&heap, &block.handle) == (block.locked ? 0 : 1));
-                if (!block.locked) {
+                int handle = block.handle;
+                int expected = model.deallocate(handle);
+                check(heap_deallocate(&heap, &block.handle) == expected);
+                // The handle variable itself is left as it was.
+                check(block.handle == handle);
+                if (expected == 1)
                     live.erase(live.begin() + static_cast<long>(pick));
-                }
             } else if (op == 3) {
                 unsigned char* p;
-                check(heap_lock(&heap, block.handle, &p) == (block.locked ? 0 : 1));
+                check(heap_lock(&heap, block.handle, &p) == model.lock(block.handle));
                 block.locked = true;
             } else {
-                check(heap_unlock(&heap, block.handle) == (block.locked ? 1 : 0));
+                check(heap_unlock(&heap, block.handle) == model.unlock(block.handle));
                 block.locked = false;
             }
         }
+        model.compare(heap);
         check(heap_validate(&heap) == 1);
-        check(heap.freeBlocks >= 0 && heap.moveableBlocks >= 0 && heap.lockedBlocks >= 0 && heap.systemBlocks >= 0);
-        int system = 0;
-        for (Live& block : live) {
-            check(heap.handles[block.handle].state != -1);
-            if (heap.handles[block.handle].state & HEAP_BLOCK_SYSTEM)
-                system++;
-        }
-        check(system == heap.systemBlocks);
         for (Live& block : live)
             check_contents(&heap, block);
     }

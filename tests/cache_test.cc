@@ -143,21 +143,34 @@ TEST_F(CacheTest, MissEvictsFewestHitsThenOldestUntilTheTargetIsFree)
 
 TEST_F(CacheTest, OneEntryAsLargeAsTheTargetGoesAlone)
 {
-    item_sizes[1] = 500;  // oldest, but too small alone
-    item_sizes[2] = 4000; // large enough alone
-    item_sizes[3] = 4000;
-    item_sizes[4] = 1000;
-    touch(1);
-    touch(2);
-    touch(3);
-    touch(4);
-    touch(3);
-    touch(4); // 3 and 4 have hits
-    EXPECT_EQ(cache.size, 9500);
-    item_sizes[5] = 1500;
-    // Room 740 < 1500: target 1500 + 1900 = 3400. Entry 1 is passed over, 2 goes by itself.
-    touch(5);
-    EXPECT_EQ(keys(), (std::set<int> { 1, 3, 4, 5 }));
+    // Entry 1 (500, the oldest) is too small alone. The target is entry 5's size + a fifth of the used size:
+    // with entry 2 larger than the target or exactly it, entry 2 goes by itself; smaller, with entry 1 it adds
+    // up to exactly the target and both go, before entry 3 (4000, but with a hit) is reached.
+    struct Row {
+        int second;
+        int fifth;
+        std::set<int> kept;
+    };
+    const Row rows[] = {
+        { 4000, 1500, { 1, 3, 4, 5 } }, // target 3400
+        { 3250, 1500, { 1, 3, 4, 5 } }, // target 3250
+        { 3875, 2500, { 3, 4, 5 } },    // target 4375 = 500 + 3875
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.second);
+        cache_exit(&cache);
+        ASSERT_EQ(cache_init(&cache, fake_size, fake_read, nullptr, 10240), 1);
+        item_sizes = { { 1, 500 }, { 2, row.second }, { 3, 4000 }, { 4, 1000 }, { 5, row.fifth } };
+        touch(1);
+        touch(2);
+        touch(3);
+        touch(4);
+        touch(3);
+        touch(4); // 3 and 4 have hits
+        ASSERT_LT(cache.maxSize - cache.size, row.fifth);
+        touch(5);
+        EXPECT_EQ(keys(), row.kept);
+    }
 }
 
 TEST_F(CacheTest, LockedEntriesAreNeverEvicted)

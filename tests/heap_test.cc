@@ -248,6 +248,23 @@ TEST_F(HeapTest, SystemBlocksWhenTheRegionIsFull)
     EXPECT_EQ(heap.handles[handle].state, HEAP_BLOCK_SYSTEM_LOCKED);
     p[5003] = 1;
     EXPECT_EQ(heap.lockedBlocks, 0);
+    // Unlocked and locked again, it stays where it is, keeps its bytes and never enters the region's totals.
+    ASSERT_EQ(heap_unlock(&heap, handle), 1);
+    EXPECT_EQ(heap.handles[handle].state, HEAP_BLOCK_SYSTEM);
+    EXPECT_EQ(heap.handles[handle].data->state, HEAP_BLOCK_SYSTEM);
+    EXPECT_EQ(heap_unlock(&heap, handle), 0);
+    unsigned char* again;
+    ASSERT_EQ(heap_lock(&heap, handle, &again), 1);
+    EXPECT_EQ(again, p);
+    EXPECT_EQ(again[5003], 1);
+    EXPECT_EQ(heap.handles[handle].state, HEAP_BLOCK_SYSTEM_LOCKED);
+    EXPECT_EQ(heap.handles[handle].data->state, HEAP_BLOCK_SYSTEM_LOCKED);
+    EXPECT_EQ(heap_lock(&heap, handle, &again), 0);
+    EXPECT_EQ(heap.lockedBlocks + heap.moveableBlocks, 0);
+    EXPECT_EQ(heap.lockedSize + heap.moveableSize, 0);
+    EXPECT_EQ(heap.systemBlocks, 1);
+    EXPECT_EQ(heap.systemSize, 5004);
+    EXPECT_EQ(heap_validate(&heap), 1);
     // Released at exit even while locked (the fixture's heap_exit; the sanitizer reports a leak otherwise).
     int other = -1;
     ASSERT_EQ(heap_allocate(&heap, &other, 6000, 0), 1);

@@ -1764,6 +1764,41 @@ void add_queue_seeds(std::vector<Seed>& out)
     out.push_back({"queue_load_fuzz/payload_cut.dat", cut});
 }
 
+// Operation sequences for the heap and the cache, and art lists.
+void add_memory_seeds(std::vector<Seed>& out)
+{
+    // Heap: five 100-byte blocks (0, request high, low, fill), the second and fourth freed (2, pick) and the
+    // third locked (3, pick), then 300 bytes that only compaction of the first run can give, and a request
+    // exactly the size of a free block left behind.
+    std::vector<uint8_t> heap;
+    for (int i = 0; i < 5; i++)
+        heap.insert(heap.end(), {0, 0, 100, static_cast<uint8_t>(0x11 * (i + 1))});
+    heap.insert(heap.end(), {2, 1, 2, 2, 3, 1, 0, 0x06, 0x40, 0x77, 0, 0, 101, 0x88, 4, 0, 1, 0x0F, 0xA0, 0x99});
+    out.push_back({"heap_ops_fuzz/compaction_and_exact_fit", heap});
+    // Cache: 32 keys of (size / 16, fail byte), then (op, key) pairs; 0 locks, 2 unlocks the oldest hold.
+    // Making room for key 5 of 1840 bytes: the target (1840 + 2320 / 5) is exactly key 2's size.
+    auto cache_seed = [](std::vector<std::pair<int, int>> sizes, std::vector<int> touches) {
+        std::vector<uint8_t> bytes(64, 1);
+        for (auto& [key, units] : sizes) {
+            bytes[static_cast<size_t>(2 * key)] = static_cast<uint8_t>(units);
+        }
+        for (int key : touches) {
+            bytes.insert(bytes.end(), {0, static_cast<uint8_t>(key), 2, 0});
+        }
+        return bytes;
+    };
+    out.push_back({"cache_ops_fuzz/exact_size", cache_seed({{1, 1}, {2, 144}, {5, 115}}, {1, 2, 5})});
+    // Key 3 has a hit; keys 1 and 2 add up to exactly the target 192 + 3920 / 5 before it is reached.
+    out.push_back({"cache_ops_fuzz/exact_sum", cache_seed({{1, 1}, {2, 60}, {3, 184}, {5, 12}}, {1, 2, 3, 3, 5})});
+    // Art lists: aliases past the list and negative, names cut at 12 and at each separator, a line longer than
+    // the reader's buffer, carriage returns, a NUL, names that leave the folder and a last line left open.
+    std::string lines = art_list_text({"hmjmps,2", "hfjmps,-1", "abcdefghijklmnop,1", "tab\tx,9,8,7", "cr.frm\r",
+        "sp 0,1,2,3", "..", "a\\b", "c:d", "@x", ",5"});
+    lines += std::string(230, 'w') + ",4\n" + std::string("nul") + std::string(1, '\0') + "z,1,2\n" + "open,3,2,1";
+    out.push_back({"art_list_fuzz/edges.lst", std::vector<uint8_t>(lines.begin(), lines.end())});
+}
+
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> out;
@@ -1922,6 +1957,13 @@ std::vector<Seed> seeds()
         raw[i] = static_cast<uint8_t>(i * 37 + i / 100);
     }
     out.push_back({"automap_db_fuzz/two.db", automap_db_bytes({automap_entry(4, 1, image), {18, 2, 0, raw}})});
+    // Three entries out of index order, the first re-recorded with both later ones moved; a packed stream that
+    // goes on past the image, which the reader cuts at 10000 bytes.
+    out.push_back({"automap_db_fuzz/three.db",
+        automap_db_bytes({automap_entry(10, 0, image), {5, 2, 0, raw}, automap_entry(3, 1, automap_blank_image())})});
+    AutomapEntrySpec longer = automap_entry(3, 0, image);
+    longer.data.insert(longer.data.end(), {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'});
+    out.push_back({"automap_db_fuzz/longer_stream.db", automap_db_bytes({longer})});
     // Damages to a saved slot (kind, file, offset, length, bytes): none; "SAVE.DAT" cut in its sections; a map
     // name in the list that climbs out; the automap copy removed.
     out.push_back({"save_slot_fuzz/whole.dat", {}});
@@ -2032,6 +2074,7 @@ std::vector<Seed> seeds()
     add_script_state_seeds(out);
     add_queue_seeds(out);
     add_vcr_seeds(out);
+    add_memory_seeds(out);
     return out;
 }
 
