@@ -1375,6 +1375,17 @@ void add_character_seeds(std::vector<Seed>& out)
         }
         out.push_back({high ? "character_file_fuzz/highest" : "character_file_fuzz/lowest", bytes});
     }
+    // Every base value at its highest, the largest bonuses, and the armour class trait twice: its two terms
+    // cancel the base twice, past what int holds.
+    {
+        std::vector<int> edge = distinct;
+        for (size_t stat = 0; stat < limits.size(); stat++) {
+            edge[1 + stat] = limits[stat].high;
+            edge[36 + stat] = INT32_MAX;
+        }
+        out.push_back({"character_file_fuzz/stat_sum_overflow",
+            character_file_bytes(edge, std::string(32, 'H'), {17, 6, 0, -1}, {5, 5}, 11)});
+    }
     struct Over {
         const char* name;
         size_t word; // of the block, or past it: 100 to 103 the tags, 104 and 105 the traits, 106 the points
