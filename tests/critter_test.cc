@@ -682,7 +682,8 @@ TEST_F(CharacterFileTest, LoadedNumbersAtTheEdgeNeverWrapTheStatisticSums)
             words[1 + SAVEABLE_STAT_COUNT + STAT_STRENGTH] = INT_MAX;
             trait_reset();
             if (road == Road::CharacterFile) {
-                ASSERT_TRUE(world.db.patch("edge.gcd", character_file_bytes(words, "Edge", {0, 8, 10, -1}, c.traits, 0)));
+                ASSERT_TRUE(
+                    world.db.patch("edge.gcd", character_file_bytes(words, "Edge", {0, 8, 10, -1}, c.traits, 0)));
                 ASSERT_EQ(pc_load_data("edge.gcd"), 0);
             } else {
                 // Save section 6 (the sneak word, then the block) and section 16 (the traits).
