@@ -25,6 +25,7 @@
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "support/ai_writer.h"
+#include "config_text.h"
 #include "support/fuzz_scratch.h"
 
 using namespace drovane;
@@ -42,17 +43,6 @@ void check(bool condition, const char* what)
 bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string trimmed(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && is_space(text[begin]))
-        begin++;
-    while (end > begin && is_space(text[end - 1]))
-        end--;
-    return text.substr(begin, end - begin);
 }
 
 std::string lower(std::string text)
@@ -87,27 +77,18 @@ std::map<std::string, Section, NameOrder> read_config(const uint8_t* data, size_
 {
     std::map<std::string, Section, NameOrder> sections;
     size_t at = 0;
-    bool continuation = false;
     while (at < size) {
-        size_t end = at;
-        while (end < size && end - at < 255) {
-            if (data[end++] == '\n')
-                break;
-        }
-        std::string line(reinterpret_cast<const char*>(data + at), end - at);
+        // A line runs through its line feed; only its first 255 bytes count.
+        const uint8_t* feed = static_cast<const uint8_t*>(std::memchr(data + at, '\n', size - at));
+        size_t end = feed != nullptr ? static_cast<size_t>(feed - data) + 1 : size;
+        std::string line(reinterpret_cast<const char*>(data + at), std::min<size_t>(end - at, 255));
         at = end;
-        // The rest of a line longer than the reader's 255 bytes is dropped.
-        const bool tail = continuation;
-        continuation = line.back() != '\n';
-        if (tail)
-            continue;
-        line = line.substr(0, line.find('\0'));
-        line = line.substr(0, line.find(';'));
+        line = fuzz::config_line_content(line);
         size_t open = line.find('[');
         if (open != std::string::npos) {
             size_t close = line.find(']', open + 1);
             if (close != std::string::npos) {
-                current_section = trimmed(line.substr(open + 1, close - open - 1));
+                current_section = fuzz::config_trimmed(line.substr(open + 1, close - open - 1));
                 continue;
             }
         }
@@ -117,9 +98,9 @@ std::map<std::string, Section, NameOrder> read_config(const uint8_t* data, size_
         Section& section = sections[current_section];
         if (section.name.empty() && section.keys.empty())
             section.name = current_section;
-        std::string key = trimmed(line.substr(0, equals));
+        std::string key = fuzz::config_trimmed(line.substr(0, equals));
         section.keys.erase(key);
-        section.keys.emplace(key, trimmed(line.substr(equals + 1)));
+        section.keys.emplace(key, fuzz::config_trimmed(line.substr(equals + 1)));
     }
     return sections;
 }

@@ -27,6 +27,7 @@
 #include "support/db_fixture.h"
 #include "support/rules_world.h"
 #include "support/rules_writer.h"
+#include "trait_rule.h"
 
 using namespace drovane;
 
@@ -132,41 +133,15 @@ bool must_take(const Character& c)
     return true;
 }
 
-// A trait's term for a statistic, from the trait table; the base values are the block's.
-int64_t trait_term(const int32_t* words, int trait, int stat)
-{
-    auto base = [words](int of) { return static_cast<int64_t>(words[kBaseAt + static_cast<size_t>(of)]); };
-    switch (trait) {
-    case 0:
-        return stat == STAT_HEALING_RATE ? 2
-            : stat == STAT_RADIATION_RESISTANCE || stat == STAT_POISON_RESISTANCE ? -base(stat) : 0;
-    case 1:
-        return stat == STAT_STRENGTH ? 2 : stat == STAT_MAXIMUM_ACTION_POINTS ? -2 : 0;
-    case 2:
-        return stat == STAT_AGILITY ? 1 : stat == STAT_CARRY_WEIGHT ? -10 * base(STAT_STRENGTH) : 0;
-    case 4:
-        return stat == STAT_CRITICAL_CHANCE ? 10 : 0;
-    case 5:
-        return stat == STAT_ARMOR_CLASS ? -base(stat) : stat == STAT_SEQUENCE ? 5 : 0;
-    case 6:
-        return stat == STAT_MELEE_DAMAGE ? 4 : stat == 16 ? -30 : 0;
-    case 13:
-        return stat == STAT_PERCEPTION || stat == STAT_INTELLIGENCE ? (game_time_hour() < 1800 ? -1 : 1) : 0;
-    case 15:
-        return stat < 7 ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
 // The player's effective statistic out of combat: base + bonus + both traits' terms, the years of game time
 // for age, clamped to the statistic's limits.
 int expected_level(const int32_t* words, const int32_t* traits, int stat)
 {
     int64_t value = static_cast<int64_t>(words[kBaseAt + static_cast<size_t>(stat)])
         + words[kBaseAt + 35 + static_cast<size_t>(stat)];
+    auto base = [words](int of) { return words[kBaseAt + static_cast<size_t>(of)]; };
     for (int i = 0; i < 2; i++)
-        value += trait_term(words, traits[i], stat);
+        value += fuzz::trait_stat_term_rule(traits[i], stat, base, game_time_hour());
     if (stat == STAT_AGE)
         value += game_time() / 315360000;
     const test::StatLimits& limits = statLimits[static_cast<size_t>(stat)];

@@ -27,6 +27,7 @@
 #include "plib/db/db.h"
 #include "support/fuzz_scratch.h"
 #include "support/scratch.h"
+#include "trait_rule.h"
 
 using namespace drovane;
 
@@ -216,30 +217,12 @@ void check_experience(int32_t level, int32_t experience, int points)
 // The terms of the player's traits with no player on the map (every base value 0).
 void check_trait_terms(int32_t first, int32_t second)
 {
-    auto term = [](int trait, int stat) -> int {
-        switch (trait) {
-        case 0:
-            return stat == STAT_HEALING_RATE ? 2 : 0;
-        case 1:
-            return stat == STAT_STRENGTH ? 2 : stat == STAT_MAXIMUM_ACTION_POINTS ? -2 : 0;
-        case 2:
-            return stat == STAT_AGILITY ? 1 : 0;
-        case 4:
-            return stat == STAT_CRITICAL_CHANCE ? 10 : 0;
-        case 5:
-            return stat == STAT_SEQUENCE ? 5 : 0;
-        case 6:
-            return stat == STAT_MELEE_DAMAGE ? 4 : stat == 16 ? -30 : 0;
-        case 13:
-            return stat == STAT_PERCEPTION || stat == STAT_INTELLIGENCE ? (game_time_hour() < 1800 ? -1 : 1) : 0;
-        case 15:
-            return stat < 7 ? 1 : 0;
-        default:
-            return 0;
-        }
-    };
     for (int stat = -1; stat <= 33; stat++) {
-        long long expected = stat < 0 || stat > 32 ? 0 : term(first, stat) + term(second, stat);
+        long long expected = 0;
+        if (stat >= 0 && stat <= 32) {
+            for (int trait : {first, second})
+                expected += fuzz::trait_stat_term_rule(trait, stat, [](int) { return 0; }, game_time_hour());
+        }
         check(trait_adjust_stat(stat) == expected, "a trait's statistic term is not the table's");
     }
     auto holds = [first, second](int trait) { return first == trait || second == trait; };
