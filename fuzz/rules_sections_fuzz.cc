@@ -104,28 +104,19 @@ int32_t apart(Section section, size_t i, int32_t word)
     }
 }
 
+// Each section's loader and saver, in the order of the section numbers.
+struct SectionIo {
+    int (*load)(DB_FILE*);
+    int (*save)(DB_FILE*);
+};
+const SectionIo kIo[kSectionCount] = {{stat_load, stat_save}, {skill_load, skill_save},
+    {skill_use_slot_load, skill_use_slot_save}, {perk_load, perk_save}, {trait_load, trait_save}};
+
 int load(Section section, const std::string& name)
 {
     DB_FILE* stream = db_fopen(name.c_str(), "rb");
     check(stream != nullptr, "a section written cannot be opened");
-    int result = -1;
-    switch (section) {
-    case kStats:
-        result = stat_load(stream);
-        break;
-    case kTags:
-        result = skill_load(stream);
-        break;
-    case kStamps:
-        result = skill_use_slot_load(stream);
-        break;
-    case kPerks:
-        result = perk_load(stream);
-        break;
-    default:
-        result = trait_load(stream);
-        break;
-    }
+    int result = kIo[section].load(stream);
     db_fclose(stream);
     return result;
 }
@@ -135,24 +126,7 @@ std::vector<uint8_t> saved(Section section)
 {
     DB_FILE* stream = db_fopen("out.dat", "wb");
     check(stream != nullptr, "the save cannot be opened");
-    int result = -1;
-    switch (section) {
-    case kStats:
-        result = stat_save(stream);
-        break;
-    case kTags:
-        result = skill_save(stream);
-        break;
-    case kStamps:
-        result = skill_use_slot_save(stream);
-        break;
-    case kPerks:
-        result = perk_save(stream);
-        break;
-    default:
-        result = trait_save(stream);
-        break;
-    }
+    int result = kIo[section].save(stream);
     db_fclose(stream);
     check(result == 0, "the section cannot be saved");
     std::ifstream in(test::fuzz_dir().join("out.dat"), std::ios::binary);
