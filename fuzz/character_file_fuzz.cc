@@ -4,10 +4,12 @@
 // statistic outside the rules' limits or a negative skill. A load must refuse exactly those and then leave the
 // player, name, tags, traits and points as they were. A load it takes gives the player every value the file
 // holds but the four words loading sets (statistic 29 to 100, body type, experience and kill type to 0), and
-// writes back the input's first 428 bytes with only those four words changed.
+// writes back the input's first 428 bytes with only those four words changed, and each of the player's
+// statistics is the wide sum of the file's base, bonus and trait terms, clamped to the statistic's limits.
 //
 // Before each load the player is set apart from the input in every field it may take, so a value the reader
 // reads but does not take shows as the previous character's.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/base/game_time.h"
 #include "game/rules/critter.h"
 #include "game/rules/skill.h"
 #include "game/rules/stat.h"
@@ -24,6 +27,7 @@
 #include "support/db_fixture.h"
 #include "support/rules_world.h"
 #include "support/rules_writer.h"
+#include "trait_rule.h"
 
 using namespace drovane;
 
@@ -127,6 +131,21 @@ bool must_take(const Character& c)
             return false;
     }
     return true;
+}
+
+// The player's effective statistic out of combat: base + bonus + both traits' terms, the years of game time
+// for age, clamped to the statistic's limits.
+int expected_level(const int32_t* words, const int32_t* traits, int stat)
+{
+    int64_t value = static_cast<int64_t>(words[kBaseAt + static_cast<size_t>(stat)])
+        + words[kBaseAt + 35 + static_cast<size_t>(stat)];
+    auto base = [words](int of) { return words[kBaseAt + static_cast<size_t>(of)]; };
+    for (int i = 0; i < 2; i++)
+        value += fuzz::trait_stat_term_rule(traits[i], stat, base, game_time_hour());
+    if (stat == STAT_AGE)
+        value += game_time() / 315360000;
+    const test::StatLimits& limits = statLimits[static_cast<size_t>(stat)];
+    return static_cast<int>(std::clamp<int64_t>(value, limits.low, limits.high));
 }
 
 void check(bool condition, const char* what)
@@ -238,9 +257,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(after.tags[i] == file.tags[i], "a tagged skill is not the file's");
     check(after.traits[0] == file.traits[0] && after.traits[1] == file.traits[1], "a trait is not the file's");
     check(after.points == file.points, "the points are not the file's");
-    // The rules index their tables by what was taken.
-    for (int stat = 0; stat < STAT_COUNT; stat++)
-        stat_level(&world->player, stat);
+    // The player's statistics sum base, bonus and trait terms wide and clamp the whole to the limits.
+    for (int stat = 0; stat < SAVEABLE_STAT_COUNT; stat++)
+        check(stat_level(&world->player, stat) == expected_level(words, file.traits, stat),
+            "a statistic is not the sum of the file's numbers");
     for (int skill = 0; skill < kSkills; skill++)
         skill_level(&world->player, skill);
 

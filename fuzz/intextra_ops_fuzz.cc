@@ -5,6 +5,12 @@
 // every so many inputs. A combat the steps asked for is fought after the run, the AI playing its turns and the
 // player ending each at once, for a few rounds at most. Freed memory is poisoned at once, and freeing a live object's memory any other way than
 // its destruction aborts, and so does the game's error box.
+// Each step's integer result is logged. Of the steps the engine reaches from the start code, the target reads
+// the rule of the opcodes whose result follows from their arguments alone (an art identifier's animation code,
+// the tile in a direction, whether a roll's result is a success or a critical one, a random number's range)
+// and checks every such step; the getters of an object's pid, art type, art identifier, tile and elevation,
+// the player's values and whether a tile is in view it checks while no step before them could have changed
+// what they read, against the world as it stood before the run.
 // An input may instead give its steps to a procedure of the guard's or the door's script, which the engine then
 // runs from one of its own paths: an attack on the guard, a turn of combat, the player's use of the door, a talk
 // with the guard. The steps may destroy the object, the other party or anything else, and what the engine does
@@ -30,6 +36,7 @@
 #include "game/sound/gsound.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
+#include "game/world/tile.h"
 #include "game/rules/roll.h"
 #include "int/intextra.h"
 #include "int/intrpret.h"
@@ -317,6 +324,167 @@ bool run_on_path(ScriptAsm& code, const Reach& reach, Path path)
     return true;
 }
 
+// What the target knows of a step whose result it reads on its own.
+struct Step {
+    int opcode = 0;
+    int ints[3] = {};
+    // The object argument's fields before the run: later steps may destroy it.
+    bool object = false;
+    int pid = 0;
+    int elevation = 0;
+    int tile = 0;
+    int fid = 0;
+    bool known = true; // the object argument is one the target knows before the run
+    bool first = false; // no step before it may have changed the world
+};
+
+// The opcodes whose result the target reads; those taking an object or reading the world hold only while every
+// step before them did too.
+bool modelled(int opcode)
+{
+    switch (opcode) {
+    case 0x8100:
+    case 0x80EC:
+    case 0x80D4:
+    case 0x8149:
+    case 0x80C8:
+    case 0x814A:
+    case 0x80AF:
+    case 0x80B0:
+    case 0x80A6:
+    case 0x80F8:
+    case 0x80D5:
+    case 0x80B4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The world as the first steps read it.
+struct Before {
+    int pc_stats[5] = {};
+    int view_centre = 0;
+};
+
+// The grid: 200 by 200 hexes; a step's offset by direction for even and odd columns.
+constexpr int GRID = 200;
+constexpr int STEP_OFFSET[2][6] = {{-1, GRID - 1, GRID, GRID + 1, 1, -GRID}, {-GRID - 1, -1, GRID, 1, 1 - GRID, -GRID}};
+
+// tile_num_in_direction as a script sees it; false where the target does not follow the walk (off the grid).
+bool tile_in_direction(int tile, int rotation, int distance, int* result)
+{
+    if (tile == -1 || rotation < 0 || rotation > 5 || distance == 0) {
+        *result = -1;
+        return true;
+    }
+    if (distance < 0) {
+        *result = tile < -1 ? -1 : tile;
+        return true;
+    }
+    if (tile < 0 || tile >= GRID * GRID) {
+        return false;
+    }
+    for (int step = 0; step < distance; step++) {
+        int row = tile / GRID;
+        int column = tile % GRID;
+        if (row == 0 || row == GRID - 1 || column == 0 || column == GRID - 1) {
+            break;
+        }
+        tile += STEP_OFFSET[column & 1][rotation];
+    }
+    *result = tile;
+    return true;
+}
+
+// The result the rule gives; false where the step's result is not the target's to read.
+bool expected_result(const Step& step, const Before& before, int* result)
+{
+    const bool o = step.object;
+    const int x = step.ints[0];
+    switch (step.opcode) {
+    case 0x814A:
+        *result = (x >> 16) & 0xFF;
+        return true;
+    case 0x80AF:
+        *result = x == 2 || x == 3 ? 1 : x == 0 || x == 1 ? 0 : -1;
+        return true;
+    case 0x80B0:
+        *result = x == 0 || x == 3 ? 1 : x == 1 || x == 2 ? 0 : -1;
+        return true;
+    case 0x80D5:
+        return tile_in_direction(x, step.ints[1], step.ints[2], result);
+    default:
+        break;
+    }
+    if (!step.first || !step.known) {
+        return false;
+    }
+    switch (step.opcode) {
+    case 0x8100:
+        *result = o ? step.pid : -1;
+        return true;
+    case 0x80EC:
+        *result = o ? step.elevation : 0;
+        return true;
+    case 0x80D4:
+        *result = o ? step.tile : -1;
+        return true;
+    case 0x8149:
+        *result = o ? step.fid : 0;
+        return true;
+    case 0x80C8:
+        *result = o ? (step.fid >> 24) & 0xF : -1;
+        return true;
+    case 0x80A6:
+        *result = x >= 0 && x < 5 ? before.pc_stats[x] : 0;
+        return true;
+    case 0x80F8: {
+        long long d = static_cast<long long>(before.view_centre) - x;
+        *result = (d < 0 ? -d : d) % GRID <= 4 || (d >= -999 && d <= 999) ? 1 : 0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void check(bool condition, const Step& step, int got, int wanted)
+{
+    if (!condition) {
+        std::fprintf(stderr, "intextra_ops_fuzz: opcode 0x%X (%d, %d, %d) gave %d, the rule %d\n", step.opcode,
+            step.ints[0], step.ints[1], step.ints[2], got, wanted);
+        std::abort();
+    }
+}
+
+// Compares the logged results of the start code's steps with the rule.
+void check_results(const std::vector<Step>& steps, const Before& before)
+{
+    size_t logged = 0;
+    for (const LoggedValue& value : interp_values()) {
+        if (value.program != "probe.int") {
+            continue;
+        }
+        if (logged >= steps.size()) {
+            break;
+        }
+        const Step& step = steps[logged++];
+        int got = value.value.integerValue;
+        if (step.opcode == 0x80B4) {
+            int low = step.ints[0];
+            int high = step.ints[1];
+            // The recorder is idle: a number from the range.
+            check(low > high || (got >= low && got <= high), step, got, low);
+            continue;
+        }
+        int wanted = 0;
+        if (expected_result(step, before, &wanted)) {
+            check(got == wanted, step, got, wanted);
+        }
+    }
+}
+
 } // namespace
 
 // A crash inside an input is written while the working directory is the scratch folder: unless told
@@ -392,14 +560,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         code.ret();
         code.beginProc(body);
     }
+    // The objects an argument may name, as they stand before the run; the script's owner only for the guard's.
+    Object* const self = sid == WORLD_GUARD_SID ? scr_owner(script) : nullptr;
+    const bool self_known = self != nullptr;
+    Object* const choices[5] = {nullptr, obj_dude, opcode_world_object(WORLD_GUARD_ID),
+        opcode_world_object(WORLD_DOOR_ID), opcode_world_object(WORLD_CHEST_ID)};
+    std::vector<Step> logged_steps;
+    bool untouched = true;
     for (int step = 0; step < MAX_STEPS && data < end; step++) {
         const OpcodeInfo* info = intExtraOpcodeInfo(WORLD_OPCODES[next(data, end) % WORLD_OPCODE_COUNT]);
+        Step read;
+        read.opcode = info->opcode;
+        int ints = 0;
         for (const char* kind = info->args; *kind != '\0'; kind++) {
-            push_argument(code, *kind, next(data, end));
+            const uint8_t choice = next(data, end);
+            push_argument(code, *kind, choice);
+            if (*kind == 'i' && ints < 3) {
+                read.ints[ints++] = interesting[choice % INTERESTING_COUNT];
+            } else if (*kind == 'o') {
+                int which = choice % 7;
+                // The last object a step gave is none until a step gives one, which none of the first does.
+                const Object* object = which < 5 ? choices[which] : which == 5 ? self : nullptr;
+                read.known = which != 5 || self_known;
+                read.object = object != nullptr;
+                if (object != nullptr) {
+                    read.pid = object->pid;
+                    read.elevation = object->elevation;
+                    read.tile = object->tile;
+                    read.fid = object->fid;
+                }
+            }
         }
+        untouched = untouched && modelled(info->opcode);
+        read.first = untouched;
         code.op(static_cast<uint16_t>(info->opcode));
         if (info->result == 'o') {
             code.storeGlobal(0);
+        } else if (info->result == 'i') {
+            // Logged for the check after the run.
+            code.op(O_TEST_LOG);
+            logged_steps.push_back(read);
         } else if (info->result != '-') {
             code.op(OP_POP);
         }
@@ -420,7 +620,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     } else {
         code.op(OP_EXIT_PROG);
+        Before before;
+        for (int i = 0; i < 5; i++) {
+            before.pc_stats[i] = stat_pc_get(i);
+        }
+        before.view_centre = tile_center_tile;
+        interp_values().clear();
         run_as_script(sid, code);
+        check_results(logged_steps, before);
     }
     serve_combat();
     // A game that asked to end, or to leave for the main menu, goes no further: the next input starts on

@@ -141,6 +141,17 @@ TEST_F(AiPackets, EverySectionIsAPacketWithEveryKey)
     EXPECT_EQ(combat_ai_name(2), nullptr);
 }
 
+TEST_F(AiPackets, NoNameForANumberAsLargeAsTheCount)
+{
+    AiPacketSpec last = guard_packet();
+    last.name = "Last";
+    last.packet_num = 2;
+    ASSERT_EQ(start({guard_packet(), last}), 0);
+    ASSERT_EQ(combat_ai_num(), 2);
+    EXPECT_STREQ(combat_ai_name(1), "Guard");
+    EXPECT_EQ(combat_ai_name(2), nullptr);
+}
+
 TEST_F(AiPackets, HurtTooMuchWords)
 {
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -646,6 +647,79 @@ TEST_F(CharacterFileTest, DataBlockFilesRoundTrip)
     CritterProtoData copy{};
     critter_copy(&copy, &data);
     EXPECT_EQ(std::memcmp(&data, &copy, sizeof(data)), 0);
+}
+
+// The loads take any base value within a statistic's limits and any bonus; the player's statistics then sum
+// base, bonus and trait terms wide and clamp only the whole. Two cancelling traits on a base armour class of
+// the largest int once wrapped that sum.
+TEST_F(CharacterFileTest, LoadedNumbersAtTheEdgeNeverWrapTheStatisticSums)
+{
+    constexpr int kAc = STAT_ARMOR_CLASS;
+    struct Case {
+        int base;
+        int bonus;
+        std::array<int, 2> traits;
+        int level; // the armour class
+        int with_traits; // its base with the trait terms
+    } cases[] = {
+        {INT_MAX, 0, {5, 5}, 0, -INT_MAX},
+        // Clamping the trait terms before adding the bonus would give INT_MAX - 1.
+        {INT_MAX, INT_MAX, {5, 5}, 0, -INT_MAX},
+        {INT_MAX, INT_MAX, {5, -1}, INT_MAX, 0},
+        {INT_MAX, INT_MAX, {-1, -1}, INT_MAX, INT_MAX},
+        {INT_MAX, INT_MIN, {-1, -1}, 0, INT_MAX},
+        {0, INT_MAX, {5, 5}, INT_MAX, 0},
+    };
+    enum class Road { CharacterFile, SavedGame };
+    for (Road road : {Road::CharacterFile, Road::SavedGame}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (road == Road::CharacterFile ? "file " : "save ") << c.base << " "
+                                            << c.bonus << " " << c.traits[0] << " " << c.traits[1]);
+            std::vector<int> words = block();
+            words[1 + kAc] = c.base;
+            words[1 + SAVEABLE_STAT_COUNT + kAc] = c.bonus;
+            // A strength bonus as large as int holds, which sickness then shifts.
+            words[1 + SAVEABLE_STAT_COUNT + STAT_STRENGTH] = INT_MAX;
+            trait_reset();
+            if (road == Road::CharacterFile) {
+                ASSERT_TRUE(
+                    world.db.patch("edge.gcd", character_file_bytes(words, "Edge", {0, 8, 10, -1}, c.traits, 0)));
+                ASSERT_EQ(pc_load_data("edge.gcd"), 0);
+            } else {
+                // Save section 6 (the sneak word, then the block) and section 16 (the traits).
+                std::vector<uint8_t> bytes;
+                put_be32(bytes, 0);
+                for (int word : words)
+                    put_be32(bytes, static_cast<uint32_t>(word));
+                for (int trait : c.traits)
+                    put_be32(bytes, static_cast<uint32_t>(trait));
+                ASSERT_TRUE(world.db.patch("edge.sav", bytes));
+                DB_FILE* in = db_fopen("edge.sav", "rb");
+                ASSERT_EQ(critter_load(in), 0);
+                ASSERT_EQ(trait_load(in), 0);
+                db_fclose(in);
+            }
+            EXPECT_EQ(stat_level(obj_dude, kAc), c.level);
+            // What a script's change of a statistic and the character screen start from.
+            EXPECT_EQ(stat_get_base(obj_dude, kAc), c.with_traits);
+            EXPECT_EQ(inc_stat(obj_dude, kAc), -1);
+            const int strength = stat_get_base(obj_dude, STAT_STRENGTH);
+            EXPECT_EQ(stat_get_base_and_bonus(obj_dude, STAT_STRENGTH), INT_MAX);
+            // Sickness wearing off raises the bonus past int: it stops at the largest, and nobody dies of it.
+            RadiationEvent wear_off{5, 1};
+            critter_process_rads(obj_dude, &wear_off);
+            EXPECT_EQ(stat_get_bonus(obj_dude, STAT_STRENGTH), INT_MAX);
+            EXPECT_EQ(stat_get_base(obj_dude, STAT_STRENGTH), strength);
+            EXPECT_FALSE(critter_is_dead(obj_dude));
+            // Another critter's prototype takes no trait terms, whatever the player's.
+            Proto* proto;
+            ASSERT_EQ(proto_ptr(world.guard.pid, &proto), 0);
+            proto->critter.data.baseStats[kAc] = c.base;
+            proto->critter.data.bonusStats[kAc] = c.bonus;
+            EXPECT_EQ(stat_level(&world.guard, kAc), static_cast<int>(std::clamp(
+                static_cast<long long>(c.base) + c.bonus, 0LL, static_cast<long long>(INT_MAX))));
+        }
+    }
 }
 
 } // namespace

@@ -939,6 +939,10 @@ TEST_F(OpcodeWorldTest, GeometryAnswersForTilesAndDirections)
         {0x80D5, {20100, -1, 1}, -1, " rotation out of Range!"},
         {0x80D5, {-1, 1, 1}, -1, " tileNum is -1!"},
         {0x80D5, {20100, 1, 1}, ANY, nullptr},
+        // The last direction and the first, on an even column and an odd one (200 tiles a row).
+        {0x80D5, {20100, 5, 2}, 19700, nullptr},
+        {0x80D5, {20100, 0, 1}, 20099, nullptr},
+        {0x80D5, {20101, 0, 1}, 19900, nullptr},
         {0x814A, {0x123456}, 0x12, nullptr},
     };
     for (const Case& c : cases) {

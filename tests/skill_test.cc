@@ -270,6 +270,22 @@ TEST_F(SkillTest, FirstAidHasThreeUsesIn25Hours)
     set_game_time(INT_MAX - 100000);
     EXPECT_EQ(skill_use(&player, &guard, 6, 0), 0);
     EXPECT_GT(guard.data.critter.hp, 5);
+
+    // Every row comes back in its own place: each word distinct, the first and last at the ends of int.
+    std::vector<uint8_t> every;
+    for (int word = 0; word < 54; word++) {
+        put_be32(every, static_cast<uint32_t>(word == 0 ? INT_MIN : word == 53 ? INT_MAX : 0x01000000 * word + word));
+    }
+    ASSERT_TRUE(world.db.patch("uses.sav", every));
+    in = db_fopen("uses.sav", "rb");
+    ASSERT_EQ(skill_use_slot_load(in), 0);
+    db_fclose(in);
+    out = db_fopen("again.sav", "wb");
+    ASSERT_EQ(skill_use_slot_save(out), 0);
+    db_fclose(out);
+    in = db_fopen("again.sav", "rb");
+    EXPECT_EQ(read_all(in), every);
+    db_fclose(in);
 }
 
 TEST_F(SkillTest, HealingRefusesTheDeadAndTheHealthy)

@@ -306,6 +306,11 @@ TEST_F(StatTest, SectionIsFiveBigEndianWordsAndHostileValuesAreRefused)
         {{0, 21, 0, 0, 0}, 0, 21},
         {{0, 500, 0, 0, 0}, 0, 21},
         {{0, 1, 0, 0, 0}, 0, 1},
+        // Each word at its upper limit is taken, the counter's lower limit too; one past either is refused.
+        {{INT_MAX, INT_MAX, INT_MAX, 20, INT_MAX}, 0, 21},
+        {{0, 2, 0, -20, 0}, 0, 2},
+        {{0, 2, 0, -21, 0}, -1, 3},
+        {{0, 2, 0, INT_MIN, 0}, -1, 3},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(load(words), 0);

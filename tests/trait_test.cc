@@ -166,6 +166,12 @@ TEST_F(TraitTest, SectionIsTwoWordsAndRefusesTraitsPastTheTable)
     db_fclose(in);
     EXPECT_EQ(trait_level(13), 1);
     EXPECT_EQ(trait_level(-1), 0);
+    // Each word comes back in its own slot.
+    int first;
+    int second;
+    trait_get(&first, &second);
+    EXPECT_EQ(first, 13);
+    EXPECT_EQ(second, -1);
 }
 
 } // namespace

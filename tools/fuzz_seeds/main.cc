@@ -1475,6 +1475,17 @@ void add_character_seeds(std::vector<Seed>& out)
         }
         out.push_back({high ? "character_file_fuzz/highest" : "character_file_fuzz/lowest", bytes});
     }
+    // Every base value at its highest, the largest bonuses, and the armour class trait twice: its two terms
+    // cancel the base twice, past what int holds.
+    {
+        std::vector<int> edge = distinct;
+        for (size_t stat = 0; stat < limits.size(); stat++) {
+            edge[1 + stat] = limits[stat].high;
+            edge[36 + stat] = INT32_MAX;
+        }
+        out.push_back({"character_file_fuzz/stat_sum_overflow",
+            character_file_bytes(edge, std::string(32, 'H'), {17, 6, 0, -1}, {5, 5}, 11)});
+    }
     struct Over {
         const char* name;
         size_t word; // of the block, or past it: 100 to 103 the tags, 104 and 105 the traits, 106 the points
@@ -1859,6 +1870,18 @@ std::vector<Seed> seeds()
         {0, step(0x8116), 1, 4, 1, step(0x80ED), 1, 0}});
     // A first byte of 2k picks the engine path k that runs the steps as a procedure: the guard's damage
     // procedure destroying the guard, then its attacker; its combat turn ending it; the door's use, the talk.
+    // Steps whose results the target reads: the getters of the player, the guard, the door, the chest, no
+    // object and the owner, before anything changes; then the tile in each kind of direction and distance,
+    // the roll tests, an art identifier's animation code and a random number. Argument bytes index the
+    // target's values: 1 is 1, 2 is 2, 4 is -1, 6 is 5, 19 is 200, 23 is 20100, 25 is 20305 (an odd column),
+    // 28 is 39999 (the last row), 32 is INT_MIN, 55 is 864000.
+    out.push_back({"intextra_ops_fuzz/results.dat",
+        {0, step(0x8100), 1, step(0x8100), 2, step(0x80EC), 2, step(0x80D4), 1, step(0x8149), 3, step(0x80C8), 4,
+            step(0x80C8), 0, step(0x8100), 5, step(0x80D4), 0, step(0x80A6), 1, step(0x80A6), 4, step(0x80F8), 23,
+            step(0x80D5), 23, 6, 2, step(0x80D5), 23, 0, 1, step(0x80D5), 25, 0, 1, step(0x80D5), 28, 3, 19,
+            step(0x80D5), 23, 2, 19, step(0x80D5), 4, 1, 1, step(0x80D5), 23, 4, 1, step(0x80D5), 23, 1, 4,
+            step(0x80D5), 32, 1, 4, step(0x80AF), 2, step(0x80AF), 3, step(0x80AF), 4, step(0x80B0), 0,
+            step(0x80B0), 1, step(0x80B0), 19, step(0x814A), 55, step(0x80B4), 6, 11}});
     out.push_back({"intextra_ops_fuzz/damage_destroys_self.dat", {2, step(0x80F4), 5}});
     out.push_back({"intextra_ops_fuzz/damage_destroys_attacker.dat", {2, step(0x80BD), step(0x80F4), 6}});
     out.push_back({"intextra_ops_fuzz/turn_destroys_self.dat", {4, step(0x80F4), 5, step(0x80A4), 5}});
@@ -1876,6 +1899,25 @@ std::vector<Seed> seeds()
     archer.omit = {"last_msg"};
     std::string broken = ai_packets_text({guard, archer});
     out.push_back({"ai_packets_fuzz/missing_key.txt", std::vector<uint8_t>(broken.begin(), broken.end())});
+    // A packet whose number equals the count of packets, which the name look-up does not answer.
+    archer.omit = {};
+    archer.packet_num = 2;
+    std::string at_count = ai_packets_text({guard, archer});
+    out.push_back({"ai_packets_fuzz/number_at_count.txt", std::vector<uint8_t>(at_count.begin(), at_count.end())});
+    // Save sections of the rules (the first byte picks the section): player statistics at their highest with a
+    // level past the last, and at their lowest; the last trait with an empty slot; the last tags.
+    auto section = [](uint8_t which, const std::vector<int>& words) {
+        std::vector<uint8_t> bytes{which};
+        for (int word : words) {
+            put_be32(bytes, static_cast<uint32_t>(word));
+        }
+        return bytes;
+    };
+    constexpr int most = std::numeric_limits<int>::max();
+    out.push_back({"rules_sections_fuzz/stat_highest.dat", section(0, {most, 500, most, 20, most})});
+    out.push_back({"rules_sections_fuzz/stat_lowest.dat", section(0, {0, 1, 0, -20, 0})});
+    out.push_back({"rules_sections_fuzz/traits_last.dat", section(4, {-1, 15})});
+    out.push_back({"rules_sections_fuzz/tags_last.dat", section(1, {17, -1, 0, 16})});
     add_worldmap_tables_seeds(out);
 
     // Script lists: lines with and without run information, one with no dot, and a name that tries to leave

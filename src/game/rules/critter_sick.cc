@@ -71,12 +71,14 @@ void process_rads(Object* critter, int level, bool undo)
         show_misc(999 + level);
     const int* row = rad_bonus[level - 1];
     for (int i = 0; i < 8; i++) {
-        int bonus = stat_get_bonus(critter, rad_stat[i]);
-        stat_set_bonus(critter, rad_stat[i], undo ? bonus - row[i] : bonus + row[i]);
+        // Wide: a loaded bonus may sit at either end of int.
+        long long bonus = stat_get_bonus(critter, rad_stat[i]);
+        long long shifted = undo ? bonus - row[i] : bonus + row[i];
+        stat_set_bonus(critter, rad_stat[i], static_cast<int>(std::clamp<long long>(shifted, INT_MIN, INT_MAX)));
     }
     if (!critter_is_dead(critter)) {
         for (int stat = STAT_STRENGTH; stat <= STAT_AGILITY; stat++) {
-            if (stat_get_base(critter, stat) + stat_get_bonus(critter, stat) <= 0) {
+            if (stat_get_base_and_bonus(critter, stat) <= 0) {
                 critter_kill(critter, -1, true);
                 break;
             }

@@ -125,7 +125,7 @@ CritterProtoData* stat_data_of(Object* critter)
     return &proto->critter.data;
 }
 
-int trait_term(Object* critter, int stat)
+long long trait_term(Object* critter, int stat)
 {
     return critter == obj_dude ? trait_adjust_stat(stat) : 0;
 }
@@ -311,6 +311,11 @@ int stat_get_bonus(Object* critter, int stat)
     }
     const CritterProtoData* data = stat_data_of(critter);
     return data == nullptr ? 0 : data->bonusStats[stat];
+}
+
+int stat_get_base_and_bonus(Object* critter, int stat)
+{
+    return clamp_int(static_cast<long long>(stat_get_base(critter, stat)) + stat_get_bonus(critter, stat));
 }
 
 void stat_set_defaults(CritterProtoData* data)

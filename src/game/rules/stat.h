@@ -66,6 +66,8 @@ int stat_level(Object* critter, int stat);
 int stat_get_base(Object* critter, int stat);
 int stat_get_base_direct(Object* critter, int stat);
 int stat_get_bonus(Object* critter, int stat);
+// stat_get_base plus stat_get_bonus, summed wide and clamped to int: a loaded bonus may be as large as int holds.
+int stat_get_base_and_bonus(Object* critter, int stat);
 void stat_set_defaults(CritterProtoData* data);
 void stat_recalc_derived(Object* critter);
 // 0; -1 derived statistic (7 to 32); -2 below the minimum; -3 above the maximum; -5 no such statistic.

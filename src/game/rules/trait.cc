@@ -64,7 +64,8 @@ bool trait_is_valid(int trait)
     return static_cast<unsigned>(trait) < TRAIT_COUNT;
 }
 
-int trait_stat_term(int trait, int stat)
+// Wide: a term may cancel a base value as large as int holds, and the two traits' terms add up.
+long long trait_stat_term(int trait, int stat)
 {
     switch (trait) {
     case TRAIT_HEALING:
@@ -72,7 +73,7 @@ int trait_stat_term(int trait, int stat)
             return 2;
         }
         if (stat == STAT_RADIATION_RESISTANCE || stat == STAT_POISON_RESISTANCE) {
-            return -stat_get_base_direct(obj_dude, stat);
+            return -static_cast<long long>(stat_get_base_direct(obj_dude, stat));
         }
         break;
     case TRAIT_STRENGTH_FOR_ACTION:
@@ -88,7 +89,7 @@ int trait_stat_term(int trait, int stat)
             return 1;
         }
         if (stat == STAT_CARRY_WEIGHT) {
-            return -10 * stat_get_base_direct(obj_dude, STAT_STRENGTH);
+            return -10LL * stat_get_base_direct(obj_dude, STAT_STRENGTH);
         }
         break;
     case TRAIT_CRITICALS:
@@ -98,7 +99,7 @@ int trait_stat_term(int trait, int stat)
         break;
     case TRAIT_NO_ARMOR_CLASS:
         if (stat == STAT_ARMOR_CLASS) {
-            return -stat_get_base_direct(obj_dude, STAT_ARMOR_CLASS);
+            return -static_cast<long long>(stat_get_base_direct(obj_dude, STAT_ARMOR_CLASS));
         }
         if (stat == STAT_SEQUENCE) {
             return 5;
@@ -232,12 +233,12 @@ int trait_level(int trait)
     return pc_trait[0] == trait || pc_trait[1] == trait ? 1 : 0;
 }
 
-int trait_adjust_stat(int stat)
+long long trait_adjust_stat(int stat)
 {
     if (static_cast<unsigned>(stat) > STAT_POISON_RESISTANCE) {
         return 0;
     }
-    int adjustment = 0;
+    long long adjustment = 0;
     for (int trait : pc_trait) {
         adjustment += trait_stat_term(trait, stat);
     }

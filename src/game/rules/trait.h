@@ -25,8 +25,9 @@ char* trait_description(int trait);
 int trait_pic(int trait);
 // 1 when the player holds the trait, else 0 (also for -1, an empty slot's mark).
 int trait_level(int trait);
-// The player's trait adjustment of a statistic (0 above 32) and of a skill (0 above 17).
-int trait_adjust_stat(int stat);
+// The player's trait adjustment of a statistic (0 above 32) and of a skill (0 above 17). The statistic's is
+// wide: two traits cancelling the same large base value go past int, and callers clamp the whole sum.
+long long trait_adjust_stat(int stat);
 int trait_adjust_skill(int skill);
 
 } // namespace drovane

@@ -449,7 +449,7 @@ bool creation_done_allowed()
         title = 142;
     } else {
         for (int k = 0; k < 7; k++) {
-            if (stat_get_base(obj_dude, k) + stat_get_bonus(obj_dude, k) > 10) {
+            if (stat_get_base_and_bonus(obj_dude, k) > 10) {
                 title = 157;
                 break;
             }

@@ -515,7 +515,7 @@ void PrintBasicStat(int k, bool animate, int previous)
     int old = text_curr();
     text_font(101);
     int effective = stat_level(obj_dude, k);
-    int value = glblmode ? stat_get_base(obj_dude, k) + stat_get_bonus(obj_dude, k) : effective;
+    int value = glblmode ? stat_get_base_and_bonus(obj_dude, k) : effective;
     int flags = (glblmode && animate ? 1 : 0) | (value > 10 ? 2 : 0);
     PrintBigNum(58, kStatYpos[k], flags, value, previous, edit_win);
     const char* word = glblmode ? editor_msg(std::min(199 + effective, 210))

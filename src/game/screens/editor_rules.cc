@@ -138,7 +138,7 @@ void editor_hold_wait(double threshold, int n, bool inclusive)
 
 bool editor_stat_step(int k, bool plus)
 {
-    int before = stat_get_base(obj_dude, k) + stat_get_bonus(obj_dude, k);
+    int before = stat_get_base_and_bonus(obj_dude, k);
     int points_before = character_points;
     bool changed = false;
     if (plus) {
