@@ -565,6 +565,19 @@ TEST_F(ItemTest, ArmourMovesThePlayersBonuses)
     EXPECT_EQ(stat_get_bonus(player, STAT_DAMAGE_RESISTANCE + 3), dr3);
     EXPECT_EQ(stat_get_bonus(player, STAT_DAMAGE_THRESHOLD + 6), dt6);
     EXPECT_EQ(stat_get_bonus(player, STAT_MELEE_DAMAGE), melee);
+    // A bonus loaded at the edge of int stops there rather than wrapping, and taking the armour off comes back down.
+    stat_set_bonus(player, STAT_ARMOR_CLASS, INT_MAX - 2);
+    stat_set_bonus(player, STAT_DAMAGE_RESISTANCE + 3, INT_MIN + 1);
+    adjust_ac(player, nullptr, armour);
+    EXPECT_EQ(stat_get_bonus(player, STAT_ARMOR_CLASS), INT_MAX);
+    EXPECT_EQ(stat_get_bonus(player, STAT_DAMAGE_RESISTANCE + 3), INT_MIN + 14);
+    adjust_ac(player, armour, nullptr);
+    adjust_ac(player, armour, nullptr);
+    EXPECT_EQ(stat_get_bonus(player, STAT_ARMOR_CLASS), INT_MAX - 10);
+    EXPECT_EQ(stat_get_bonus(player, STAT_DAMAGE_RESISTANCE + 3), INT_MIN);
+    stat_set_bonus(player, STAT_ARMOR_CLASS, ac);
+    stat_set_bonus(player, STAT_DAMAGE_RESISTANCE + 3, dr3);
+    stat_set_bonus(player, STAT_MELEE_DAMAGE, melee);
     // Other critters keep their values.
     int guard_ac = stat_get_bonus(guard, STAT_ARMOR_CLASS);
     adjust_ac(guard, nullptr, armour);

@@ -780,15 +780,17 @@ void adjust_ac(Object* critter, Object* old_armour, Object* new_armour)
     if (critter == nullptr || critter != obj_dude) {
         return;
     }
-    auto shift = [critter](int stat, int by) {
-        if (by != 0) {
-            stat_set_bonus(critter, stat, stat_get_bonus(critter, stat) + by);
+    // Wide sums: a loaded bonus or an armour's prototype may hold any int.
+    auto shift = [critter](int stat, long long to, long long from) {
+        if (to != from) {
+            long long bonus = stat_get_bonus(critter, stat) + to - from;
+            stat_set_bonus(critter, stat, static_cast<int>(std::clamp<long long>(bonus, INT_MIN, INT_MAX)));
         }
     };
-    shift(STAT_ARMOR_CLASS, item_ar_ac(new_armour) - item_ar_ac(old_armour));
+    shift(STAT_ARMOR_CLASS, item_ar_ac(new_armour), item_ar_ac(old_armour));
     for (int type = 0; type < 7; type++) {
-        shift(STAT_DAMAGE_RESISTANCE + type, item_ar_dr(new_armour, type) - item_ar_dr(old_armour, type));
-        shift(STAT_DAMAGE_THRESHOLD + type, item_ar_dt(new_armour, type) - item_ar_dt(old_armour, type));
+        shift(STAT_DAMAGE_RESISTANCE + type, item_ar_dr(new_armour, type), item_ar_dr(old_armour, type));
+        shift(STAT_DAMAGE_THRESHOLD + type, item_ar_dt(new_armour, type), item_ar_dt(old_armour, type));
     }
     if (old_armour != nullptr) {
         perk_remove_effect(critter, item_ar_perk(old_armour));

@@ -1,6 +1,7 @@
 // The perk selection dialog over the character editor: the list of perks the player may take with its card,
 // and the second steps of the perks that tag a fourth skill or exchange a trait.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "fps_limiter.h"
@@ -427,7 +428,8 @@ int choose_perk(int perk)
         return trait_step();
     }
     if (perk_level(kHitPointPerk) != perk_back[kHitPointPerk]) {
-        stat_set_bonus(obj_dude, STAT_MAXIMUM_HIT_POINTS, stat_get_bonus(obj_dude, STAT_MAXIMUM_HIT_POINTS) + 4);
+        long long bonus = stat_get_bonus(obj_dude, STAT_MAXIMUM_HIT_POINTS) + 4LL;
+        stat_set_bonus(obj_dude, STAT_MAXIMUM_HIT_POINTS, static_cast<int>(std::min<long long>(bonus, INT_MAX)));
         critter_adjust_hits(obj_dude, 4);
     } else if (perk_level(kSkillPointPerk) != perk_back[kSkillPointPerk]) {
         stat_pc_set(PC_STAT_UNSPENT_SKILL_POINTS, stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS) + 2);
