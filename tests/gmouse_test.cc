@@ -25,7 +25,9 @@
 #include "plib/color/color.h"
 #include "plib/vxw/button.h"
 #include "plib/vxw/input.h"
+#include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/vcr.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 #include "support/art_writer.h"
@@ -320,6 +322,78 @@ TEST_F(GameMouse, MoveClicksWalkOrRunByThePreferenceAndShift)
     calls.log.clear();
     gmouse_handle_event(200, 420, MOUSE_EVENT_LEFT_BUTTON_UP);
     EXPECT_TRUE(calls.log.empty());
+}
+
+// A move click acts with the Shift held as its button went down, though Shift is let go by the time the map reads
+// the release: let go with the release or in the next read it runs, pressed only once the button is down it walks.
+// A replay of the clicks, whose recording holds no modifiers, does the same.
+TEST_F(GameMouse, AMoveClickRunsByTheShiftHeldAsItsButtonWentDown)
+{
+    enum Give { SHIFT_DOWN, SHIFT_UP, DOWN, UP, PASS };
+    struct Case {
+        const char* what;
+        std::vector<Give> given;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"Shift let go in the read of the release", {SHIFT_DOWN, DOWN, PASS, UP, SHIFT_UP, PASS, PASS}, "run:-1"},
+        {"Shift let go in the next read", {SHIFT_DOWN, DOWN, PASS, UP, PASS, SHIFT_UP, PASS}, "run:-1"},
+        {"Shift pressed once the button is down", {DOWN, PASS, SHIFT_DOWN, PASS, UP, PASS, SHIFT_UP, PASS},
+         "move:-1"},
+    };
+    // A pass of the map: the input read, and the mouse's news handed to the map as the game does.
+    auto pass = [this] {
+        input().advance(16);
+        world.map.win->step();
+        int x = 0;
+        int y = 0;
+        mouse_get_position(&x, &y);
+        gmouse_handle_event(x, y, mouse_get_buttons());
+    };
+    world.map.win->move(200, 200);
+    ASSERT_TRUE(vcr_record("shift.vcr"));
+    std::vector<std::string> live;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.log.clear();
+        for (Give g : c.given) {
+            switch (g) {
+            case SHIFT_DOWN:
+            case SHIFT_UP:
+                if (g == SHIFT_DOWN) {
+                    input().key_down(SDL_SCANCODE_LSHIFT);
+                } else {
+                    input().key_up(SDL_SCANCODE_LSHIFT);
+                }
+                break;
+            case DOWN:
+            case UP:
+                input().mouse_left_event(g == DOWN);
+                break;
+            case PASS:
+                pass();
+                break;
+            }
+        }
+        EXPECT_EQ(calls.log, std::vector<std::string>{c.call});
+        live.insert(live.end(), calls.log.begin(), calls.log.end());
+        // Past the double-click time.
+        input().advance(600);
+        pass();
+    }
+    vcr_stop();
+    pass();
+    ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+
+    input().advance(5000);
+    kb_clear();
+    calls.log.clear();
+    ASSERT_TRUE(vcr_play("shift.vcr", 0, nullptr));
+    for (int i = 0; i < 100 && vcr_status() != VCR_STATE_IDLE; i++) {
+        pass();
+    }
+    EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
+    EXPECT_EQ(calls.log, live) << "the replay";
 }
 
 // An examination whose description procedure destroyed the object: the click ends there, with no look at what

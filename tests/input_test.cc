@@ -1326,12 +1326,16 @@ TEST_F(InputTest, AClickGivenAfterAKeyWithinAPassComesToTheLogAfterIt)
     ASSERT_TRUE(add_bk_process(give_once));
     std::vector<int> codes;
     bool pressed = false;
+    int presses = 0;
     for (int pass = 0; pass < 4; pass++) {
         int code = get_input();
         if (code != -1 && code != INPUT_MOUSE) {
             codes.push_back(code);
         }
-        pressed = pressed || (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
+        int buttons = mouse_get_buttons();
+        pressed = pressed || (buttons & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
+        presses += (buttons & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_REPEAT))
+            == MOUSE_EVENT_LEFT_BUTTON_DOWN;
         driver.advance(10);
     }
     remove_bk_process(give_once);
@@ -1339,6 +1343,7 @@ TEST_F(InputTest, AClickGivenAfterAKeyWithinAPassComesToTheLogAfterIt)
     get_input();
     EXPECT_EQ(codes, std::vector<int>{'i'});
     EXPECT_TRUE(pressed);
+    EXPECT_EQ(presses, 1) << "the click acted once";
     flush_all_input();
     driver.advance(100);
     driver.mouse_button_event(SDL_BUTTON_LEFT, true, 0);
@@ -1349,6 +1354,91 @@ TEST_F(InputTest, AClickGivenAfterAKeyWithinAPassComesToTheLogAfterIt)
         again = again || (mouse_get_buttons() & MOUSE_EVENT_LEFT_BUTTON_DOWN) != 0;
     }
     EXPECT_FALSE(again) << "the key was taken for the press the screen ended on";
+}
+
+// What a pass's background process gives comes after its pump and before its mouse read, which takes the pointer's
+// events only up to a queued key. The platform's button state already counts what stays queued: the read matches
+// the log to it only once nothing is left, so each press and release shows once, where it was given.
+TEST_F(InputTest, APointerEventQueuedBehindAKeyShowsOnceWhereItWasGiven)
+{
+    enum Give { KEY, MOVE, DOWN, UP };
+    struct Case {
+        const char* what;
+        bool held; // the left button pressed and read before
+        std::vector<Give> given;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"a key, then a click", false, {KEY, MOVE, DOWN, MOVE}, {"down 130,120", "up 160,140"}},
+        {"a button held, then a key, a motion and the release", true, {KEY, MOVE, UP}, {"down 100,100", "up 130,120"}},
+        {"a button held, then a motion, the release and a key", true, {MOVE, UP, KEY}, {"down 100,100", "up 130,120"}},
+    };
+    static test::InputDriver* given_to = nullptr;
+    static const std::vector<Give>* giving = nullptr;
+    given_to = &driver;
+    auto give = +[] {
+        if (giving == nullptr) {
+            return;
+        }
+        for (Give g : *giving) {
+            switch (g) {
+            case KEY:
+                given_to->key_tap(SDL_SCANCODE_I);
+                break;
+            case MOVE:
+                given_to->mouse_move(30, 20);
+                break;
+            case DOWN:
+            case UP:
+                given_to->mouse_left_event(g == DOWN);
+                break;
+            }
+        }
+        giving = nullptr;
+    };
+    mouse_show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(600);
+        flush_all_input();
+        mouse_set_position(100, 100);
+        std::vector<std::string> seen;
+        auto look = [&] {
+            int buttons = mouse_get_buttons();
+            int x = 0;
+            int y = 0;
+            mouse_get_position(&x, &y);
+            std::string at = std::to_string(x) + "," + std::to_string(y);
+            if ((buttons & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_REPEAT))
+                == MOUSE_EVENT_LEFT_BUTTON_DOWN) {
+                seen.push_back("down " + at);
+            }
+            if ((buttons & MOUSE_EVENT_LEFT_BUTTON_UP) != 0) {
+                seen.push_back("up " + at);
+            }
+        };
+        if (c.held) {
+            driver.mouse_left_event(true);
+            get_input();
+            look();
+        }
+        giving = &c.given;
+        ASSERT_TRUE(add_bk_process(give));
+        for (int pass = 0; pass < 4; pass++) {
+            get_input();
+            look();
+            driver.advance(10);
+        }
+        remove_bk_process(give);
+        if (!c.held) {
+            driver.mouse_left_event(false);
+            for (int pass = 0; pass < 2; pass++) {
+                get_input();
+                look();
+            }
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
 }
 
 // A screen's first frame up (press_silence_buttons_until_now): a click given until then is silent, press and

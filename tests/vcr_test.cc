@@ -11,6 +11,7 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/press.h"
 #include "support/scratch.h"
 #include "support/vcr_writer.h"
 #include "support/win_fixture.h"
@@ -452,6 +453,95 @@ TEST_F(Vcr, AButtonHeldThroughAScreensEndIsHeldBackInTheReplay)
     }
     EXPECT_EQ(buttons, (std::vector<int>{MOUSE_EVENT_LEFT_BUTTON_DOWN, MOUSE_EVENT_LEFT_BUTTON_DOWN,
                                          MOUSE_EVENT_LEFT_BUTTON_UP}));
+}
+
+// Each wait for the buttons up (before a recording, before a replay, at a replay's start record) ends once the
+// player has let go of both, pressed one after the other and let go in either order: a read outside a screen's
+// shows the release of the press it shows down past a press given after it, which it leaves waiting.
+TEST_F(Vcr, EveryWaitForTheButtonsUpEndsOnceBothAreLetGo)
+{
+    enum Wait { RECORD, PLAY, REPLAY_START };
+    struct Case {
+        const char* what;
+        Wait wait;
+        bool left_first;      // the left pressed first (shown down before a recording or a replay starts)
+        bool first_let_go_first;
+    };
+    const Case cases[] = {
+        {"record, the left held, the left let go first", RECORD, true, true},
+        {"record, the left held, the right let go first", RECORD, true, false},
+        {"record, the right held, the right let go first", RECORD, false, true},
+        {"record, the right held, the left let go first", RECORD, false, false},
+        {"play, the left held, the left let go first", PLAY, true, true},
+        {"play, the left held, the right let go first", PLAY, true, false},
+        {"play, the right held, the left let go first", PLAY, false, false},
+        {"a start record, the left first, let go first", REPLAY_START, true, true},
+        {"a start record, the left first, let go last", REPLAY_START, true, false},
+    };
+    ASSERT_TRUE(VcrWriter().start(0, 0, 50, 50).mouse(16, 1, 1, 0, 0).write("start.vcr"));
+    test::InputDriver& input = sys.input();
+    auto give = [&input](bool left, bool down) {
+        if (left) {
+            input.mouse_left_event(down);
+        } else {
+            input.mouse_right(down);
+            input.mouse_button_event(SDL_BUTTON_RIGHT, down, 0);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The last case's second click, left waiting, goes to a screen.
+        for (int pass = 0; pass < 3; pass++) {
+            sys.step();
+        }
+        input.advance(600);
+        flush_all_input();
+        if (c.wait != REPLAY_START) {
+            give(c.left_first, true);
+            sys.step();
+            int shown = c.left_first ? MOUSE_EVENT_LEFT_BUTTON_DOWN : MOUSE_EVENT_RIGHT_BUTTON_DOWN;
+            ASSERT_NE(mouse_get_buttons() & shown, 0);
+        } else {
+            ASSERT_TRUE(vcr_play("start.vcr", 0, nullptr));
+        }
+        int take_ins = 0;
+        input.on_take_in([&] {
+            // At a start record the replay waits with the recorder idle.
+            if (c.wait == REPLAY_START && vcr_status() != VCR_STATE_IDLE) {
+                return;
+            }
+            take_ins++;
+            if (take_ins == 1 && c.wait == REPLAY_START) {
+                give(c.left_first, true);
+            } else if (take_ins == 2) {
+                give(!c.left_first, true);
+            } else if (take_ins == 4) {
+                give(c.first_let_go_first ? c.left_first : !c.left_first, false);
+                give(c.first_let_go_first ? !c.left_first : c.left_first, false);
+            } else if (take_ins == 200) {
+                // A wait that misses a release ends here, and the count says so.
+                press_hand_over();
+            }
+        });
+        switch (c.wait) {
+        case RECORD:
+            ASSERT_TRUE(vcr_record("waited.vcr"));
+            break;
+        case PLAY:
+            ASSERT_TRUE(vcr_play("start.vcr", 0, nullptr));
+            break;
+        case REPLAY_START:
+            sys.step();
+            break;
+        }
+        int ended = take_ins;
+        input.on_take_in(nullptr);
+        EXPECT_GE(ended, 4) << "ended before the buttons were let go";
+        EXPECT_LT(ended, 200) << "the wait missed a release";
+        vcr_stop();
+        vcr_update();
+        ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+    }
 }
 
 TEST_F(Vcr, PlaybackKeepsTheLiveWheel)

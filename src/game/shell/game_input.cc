@@ -37,6 +37,7 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
 
@@ -99,9 +100,10 @@ static void game_help()
     cycle_disable();
 
     // Its windows are not modal: the key that asked for it keeps its repeats back here itself.
-    kb_silence_repeats();
-    int cover = win_add(0, 0, screenGetWidth(), screenGetHeight(), 0, 12);
-    int win = win_add((screenGetWidth() - 640) / 2, (screenGetHeight() - 480) / 2, 640, 480, 0, 12);
+    press_silence_keys_held();
+    int cover = win_add(0, 0, screenGetWidth(), screenGetHeight(), 0, WIN_ON_TOP | WIN_HIDDEN);
+    int win = win_add((screenGetWidth() - 640) / 2, (screenGetHeight() - 480) / 2, 640, 480, 0,
+                      WIN_ON_TOP | WIN_HIDDEN);
     if (win != -1) {
         unsigned char* buffer = win_get_buf(win);
         CacheEntry* handle = nullptr;

@@ -130,7 +130,7 @@ static void tear_down_world()
 // Covers the whole screen in black while a map loads or a saved game is read.
 static int open_black_window()
 {
-    int win = win_add(0, 0, screenGetWidth(), screenGetHeight(), colorTable[0], 20);
+    int win = win_add(0, 0, screenGetWidth(), screenGetHeight(), colorTable[0], WIN_ON_TOP | WIN_MODAL);
     if (win != -1) {
         win_draw(win);
     }
@@ -334,7 +334,7 @@ static void record_demo()
 
 static void load_saved_game()
 {
-    int win = win_add(0, 0, screenGetWidth(), screenGetHeight(), colorTable[0], 20);
+    int win = win_add(0, 0, screenGetWidth(), screenGetHeight(), colorTable[0], WIN_ON_TOP | WIN_MODAL);
     main_menu_hide(true);
     main_menu_destroy();
     gsound_background_stop();
@@ -514,7 +514,7 @@ int main_menu_create()
     }
     int x = (screenGetWidth() - kMenuWidth) / 2;
     int y = (screenGetHeight() - kMenuHeight) / 2;
-    main_window = win_add(x, y, kMenuWidth, kMenuHeight, 0, 12);
+    main_window = win_add(x, y, kMenuWidth, kMenuHeight, 0, WIN_ON_TOP | WIN_HIDDEN);
     if (main_window == -1) {
         return -1;
     }
@@ -727,7 +727,7 @@ void main_death_scene()
     };
 
     int win = win_add((screenGetWidth() - kMenuWidth) / 2, (screenGetHeight() - kMenuHeight) / 2, kMenuWidth,
-                      kMenuHeight, 0, 4);
+                      kMenuHeight, 0, WIN_ON_TOP);
     if (win == -1) {
         restore();
         return;

@@ -25,6 +25,7 @@
 #include "plib/vxw/input.h"
 #include "plib/vxw/kb.h"
 #include "plib/vxw/mouse.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/rect.h"
 #include "plib/vxw/vxw95.h"
 #include "plib/vxw/win.h"
@@ -330,7 +331,11 @@ void move_click()
     int budget = combat_running() ? combat_free_move + obj_dude->data.critter.combat.ap : -1;
     int running = 0;
     config_get_value(&game_config, "preferences", "running", &running);
-    bool shift = keys[KEY_NUM_LSHIFT] != 0 || keys[KEY_NUM_RSHIFT] != 0;
+    // The click acts with the Shift it was given with, though let go by the time its release is read; a click no
+    // press shows for (a program's) with the Shift held now.
+    int modifiers = mouse_press_modifiers(0);
+    bool shift = modifiers >= 0 ? (modifiers & PRESS_MOD_SHIFT) != 0
+                                : keys[KEY_NUM_LSHIFT] != 0 || keys[KEY_NUM_RSHIFT] != 0;
     if ((running != 0) != shift) {
         gmouse_actions().dude_run(budget);
     } else {

@@ -134,7 +134,7 @@ int gmovie_play(int index, int flags)
 
     int screenWidth = scr_size.right - scr_size.left + 1;
     int screenHeight = scr_size.bottom - scr_size.top + 1;
-    int win = win_add((screenWidth - 640) / 2, (screenHeight - 480) / 2, 640, 480, 0, 0x10);
+    int win = win_add((screenWidth - 640) / 2, (screenHeight - 480) / 2, 640, 480, 0, WIN_MODAL);
     if (win == -1) {
         return -1;
     }

@@ -200,7 +200,7 @@ int iso_init()
     tile_disable_scroll_blocking();
     int width = scr_size.right - scr_size.left + 1;
     int height = scr_size.bottom - scr_size.top + 1 - 100;
-    int win = win_add(0, 0, width, height, 256, 10);
+    int win = win_add(0, 0, width, height, 256, WIN_DONT_RAISE | WIN_HIDDEN);
     if (win == -1) {
         debug_printf("win_add failed in iso_init\n");
         return -1;

@@ -235,8 +235,12 @@ bool dxinput_get_mouse_state(MouseData* data)
     // The state just read already holds the pointer's events taken in with it; they go to the log now, in the order
     // given, up to the first event of another kind: what follows it waits for the pump, which takes it in order.
     SDL_Event event;
-    while (platform->peek_event(&event) && event.type >= SDL_MOUSEMOTION && event.type <= SDL_MOUSEWHEEL
-           && platform->take_event(&event, event.type, event.type)) {
+    bool queued = false;
+    while ((queued = platform->peek_event(&event))) {
+        if (event.type < SDL_MOUSEMOTION || event.type > SDL_MOUSEWHEEL
+            || !platform->take_event(&event, event.type, event.type)) {
+            break;
+        }
         take_mouse_event(event);
     }
     static const uint32_t masks[2] = { SDL_BUTTON(SDL_BUTTON_LEFT), SDL_BUTTON(SDL_BUTTON_RIGHT) };
@@ -254,12 +258,17 @@ bool dxinput_get_mouse_state(MouseData* data)
             data->released[i] = 0;
             data->clicks[i] = 0;
             data->times[i] = 0;
+            data->modifiers[i] = 0;
         }
     } else {
         for (int i = 0; i < 2; i++) {
             bool down = (buttons & masks[i]) != 0;
             data->raw[i] = down ? 1 : 0;
-            press_match_button(i == 0 ? PRESS_MOUSE_LEFT : PRESS_MOUSE_RIGHT, down);
+            // The state counts the events still queued too: it matches the log only once the log holds them all,
+            // or a press waiting there would be given twice and a release judged before the motion ahead of it.
+            if (!queued) {
+                press_match_button(i == 0 ? PRESS_MOUSE_LEFT : PRESS_MOUSE_RIGHT, down);
+            }
         }
         PointerRead read = press_read_pointer();
         data->x = read.dx;
@@ -271,6 +280,7 @@ bool dxinput_get_mouse_state(MouseData* data)
             data->released[i] = button.released ? 1 : 0;
             data->clicks[i] = button.clicks;
             data->times[i] = button.time;
+            data->modifiers[i] = button.modifiers;
         }
     }
     data->wheelX = gMouseWheelDeltaX;

@@ -16,6 +16,7 @@ struct MouseData {
     uint8_t released[2]; // 1: the press shown down until now was let go
     uint8_t clicks[2];   // the platform's count of quick clicks for a press shown here, 0 none or unknown
     uint32_t times[2];   // when that press was given, 0 none
+    uint8_t modifiers[2]; // PRESS_MOD_* held when that press was given
     uint8_t raw[2];      // the platform's own state of the buttons, 1 = down
     int32_t wheelX;
     int32_t wheelY;

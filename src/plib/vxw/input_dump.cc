@@ -199,7 +199,7 @@ int default_pause_window()
     int x = (screenGetWidth() - width) / 2;
     int y = (screenGetHeight() - height) / 2;
 
-    int win = win_add(x, y, width, height, 256, 0x14);
+    int win = win_add(x, y, width, height, 256, WIN_ON_TOP | WIN_MODAL);
     if (win == -1) {
         return -1;
     }

@@ -102,6 +102,15 @@ static void kb_reset_state()
     memset(keys, 0, sizeof(keys));
 }
 
+static int kb_press_modifiers();
+static void kb_drop_silent_repeats();
+
+// How the press log reaches the keyboard while it runs.
+static const PressKeyboard kb_hooks = {
+    kb_press_modifiers,
+    kb_drop_silent_repeats,
+};
+
 int VXW_kb_set()
 {
     if (kb_installed) {
@@ -126,12 +135,14 @@ int VXW_kb_set()
     kb_scan_to_ascii = kb_next_ascii_English_US;
     kb_map_ascii_English_US();
     kb_idle_start_time = get_time();
+    press_set_keyboard(&kb_hooks);
     return 0;
 }
 
 void VXW_kb_restore()
 {
     kb_installed = false;
+    press_set_keyboard(nullptr);
 }
 
 static bool key_is_down(int key)
@@ -333,7 +344,9 @@ static bool kb_entry_is_repeat(const KeyEntry& entry)
     return entry.press == 0 && kb_key_is_press(entry.key);
 }
 
-void kb_silence_repeats()
+// A screen opened (press_silence_keys_held): a repeat waiting here belongs to the screen beneath, unless its key's
+// press waits before it, which makes it the new screen's.
+static void kb_drop_silent_repeats()
 {
     if (!kb_installed) {
         return;
@@ -351,23 +364,22 @@ void kb_silence_repeats()
         kept = (kept + 1) & (KB_BUFFER_SIZE - 1);
     }
     kb_put = kept;
+}
 
-    // A stamp let go makes the pump pass over the key's repeats until its release, as after a hand-over.
-    int left = VXW95_keys_held;
-    for (int scancode = 0; scancode < KEY_STAMP_COUNT && left > 0; scancode++) {
-        KeyRepeatStamp* stamp = &VXW95_key_time_stamps[scancode];
-        if (stamp->tick == 0xFFFFFFFF) {
-            continue;
-        }
-        left--;
-        int key = VXW95_key_map[scancode];
-        if (key >= 0 && key <= 255 && press_waits[key]) {
-            continue;
-        }
-        stamp->tick = 0xFFFFFFFF;
-        stamp->count = 0;
-        VXW95_keys_held--;
+// Shift, Ctrl and Alt as the keys taken in so far hold them: a button pressed now carries them.
+static int kb_press_modifiers()
+{
+    int modifiers = 0;
+    if (keys[KEY_NUM_LSHIFT] != 0 || keys[KEY_NUM_RSHIFT] != 0) {
+        modifiers |= PRESS_MOD_SHIFT;
     }
+    if (keys[KEY_NUM_LCTRL] != 0 || keys[KEY_NUM_RCTRL] != 0) {
+        modifiers |= PRESS_MOD_CTRL;
+    }
+    if (keys[KEY_NUM_LALT] != 0 || keys[KEY_NUM_RALT] != 0) {
+        modifiers |= PRESS_MOD_ALT;
+    }
+    return modifiers;
 }
 
 void kb_wait()

@@ -56,11 +56,6 @@ void kb_clear();
 void kb_drop_presses();
 // As kb_clear, the modifiers too: a recording or a replay starts from a keyboard with nothing down.
 void kb_reset();
-// A screen opens: a key held now whose press was read before it stays with the screen that read it. Its repeats
-// are silent until it is let go (the platform's, the pump's own and those waiting in the buffer), while its state
-// stands, so Shift, Ctrl and Alt stay down. A key whose press waits in the buffer is the new screen's, its repeats
-// too. Nothing is judged: the press the screen opened on becomes no ending press.
-void kb_silence_repeats();
 void kb_wait();
 void kb_disable();
 void kb_enable();

@@ -66,6 +66,8 @@ static int hidden_dx = 0;
 static int hidden_dy = 0;
 static uint32_t left_time = 0;
 static uint32_t right_time = 0;
+// The modifiers each button's press shown down, or let go at the last read, was given with; -1 none.
+static int press_modifiers_shown[2] = { -1, -1 };
 
 static double mouse_sensitivity = 1.0;
 static bool mouse_idling = false;
@@ -132,6 +134,8 @@ int VXW_mouse_init()
     hidden_dy = 0;
     gMouseWheelX = 0;
     gMouseWheelY = 0;
+    press_modifiers_shown[0] = -1;
+    press_modifiers_shown[1] = -1;
 
     mouse_colorize();
     if (mouse_set_shape(nullptr, 0, 0, 0, 0, 0, 0) == -1) {
@@ -460,6 +464,18 @@ static int held_buttons()
     return held;
 }
 
+// A press shown keeps its modifiers until a read after its release.
+static void note_press_modifiers(const MouseData& data)
+{
+    for (int i = 0; i < 2; i++) {
+        if (data.pressed[i] == 1) {
+            press_modifiers_shown[i] = data.modifiers[i];
+        } else if (data.buttons[i] != 1 && data.released[i] != 1) {
+            press_modifiers_shown[i] = -1;
+        }
+    }
+}
+
 static int sample_buttons(const MouseData& data)
 {
     int buttons = 0;
@@ -487,6 +503,7 @@ static void mouse_info_hidden()
     }
     hidden_dx += data.x;
     hidden_dy += data.y;
+    note_press_modifiers(data);
     int buttons = sample_buttons(data);
     // A tap counts as a press of its button for this read; other gestures are nothing without a pointer.
     Gesture gesture;
@@ -514,6 +531,9 @@ void mouse_info()
     MouseData data;
     if (!dxinput_get_mouse_state(&data)) {
         memset(&data, 0, sizeof(data));
+    }
+    if (!press_replaying()) {
+        note_press_modifiers(data);
     }
     int buttons = sample_buttons(data);
 
@@ -600,10 +620,17 @@ void mouse_simulate_input(int dx, int dy, int buttons)
     if (press_replaying()) {
         for (int source : { PRESS_MOUSE_LEFT, PRESS_MOUSE_RIGHT }) {
             int state = source == PRESS_MOUSE_LEFT ? MOUSE_STATE_LEFT_BUTTON_DOWN : MOUSE_STATE_RIGHT_BUTTON_DOWN;
+            int& modifiers = press_modifiers_shown[source - PRESS_MOUSE_LEFT];
             if ((buttons & ~last_buttons & state) != 0) {
-                press_take(press_give(source, press_recorder() != nullptr ? press_recorder()->play_time() : 0, 0));
+                // The recording keeps no modifiers: the keys replayed up to this sample hold them, as the keys
+                // taken in up to the press did live.
+                uint32_t id = press_give(source, press_recorder() != nullptr ? press_recorder()->play_time() : 0, 0);
+                modifiers = press_modifiers(id);
+                press_take(id);
             } else if ((last_buttons & ~buttons & state) != 0) {
                 press_let_go(source);
+            } else if ((buttons & state) == 0) {
+                modifiers = -1;
             }
         }
     }
@@ -745,6 +772,11 @@ bool mouseHitTestInWindow(int win, int left, int top, int right, int bottom)
 int mouse_get_buttons()
 {
     return mouse_buttons;
+}
+
+int mouse_press_modifiers(int button)
+{
+    return button == 0 || button == 1 ? press_modifiers_shown[button] : -1;
 }
 
 bool mouse_query_exist()

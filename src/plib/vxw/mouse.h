@@ -58,6 +58,10 @@ bool mouse_click_in(int left, int top, int right, int bottom);
 void mouseGetPositionInWindow(int win, int* x, int* y);
 bool mouseHitTestInWindow(int win, int left, int top, int right, int bottom);
 int mouse_get_buttons();
+// The modifiers (PRESS_MOD_*, press.h) held when the button's press (0 left, 1 right) was given, while it shows
+// down and in the read that shows it let go: a click acts with those it was given with. -1 when no press of it
+// shows (a click a program makes up).
+int mouse_press_modifiers(int button);
 bool mouse_query_exist();
 void mouse_get_raw_state(int* x, int* y, int* buttons);
 void mouse_disable();

@@ -22,6 +22,8 @@ struct Record {
     bool let_go;
     uint32_t let_go_at; // where in the order its release came, 0 not let go
     bool held;        // a button read down when a screen ended: silent until let go
+    bool silenced;    // a key read and held when a screen opened: its repeats silent until let go
+    uint8_t modifiers; // a button's: PRESS_MOD_* held when it was given
     int dx;           // motion
     int dy;
 };
@@ -58,6 +60,7 @@ int screen_depth = 0;
 uint32_t silent_until = 0;
 bool replaying = false;
 const PressRecorder* recorder = nullptr;
+const PressKeyboard* keyboard = nullptr;
 uint32_t (*double_click_time)() = nullptr;
 
 bool is_button(int source)
@@ -87,8 +90,9 @@ bool finished(const Record& r)
     if (!r.taken) {
         return false;
     }
-    // A button read down is kept until let go, shown or not (a replayed one is never shown): the hand-over holds it.
-    return !is_button(r.source) || (r.let_go && shown[r.source - PRESS_MOUSE_LEFT] != r.id);
+    // A key or button read down is kept until let go: a screen opening silences the key's repeats, the hand-over
+    // holds the button, shown or not (a replayed one is never shown).
+    return r.let_go && (!is_button(r.source) || shown[r.source - PRESS_MOUSE_LEFT] != r.id);
 }
 
 void compact()
@@ -216,6 +220,10 @@ uint32_t press_give(int source, uint32_t time, int clicks)
     r->verdict = UNJUDGED;
     if (is_button(source)) {
         last_button_change = r->id;
+        // The keyboard has taken in every key given before it: a read of the pointer stops at a queued key.
+        if (keyboard != nullptr) {
+            r->modifiers = static_cast<uint8_t>(keyboard->modifiers());
+        }
     }
     if (silent_until != 0 && is_button(source) && !replaying && time <= silent_until) {
         // Judged in its turn all the same: it closes the gate's window as any press given then does.
@@ -268,6 +276,12 @@ uint32_t press_given_at(uint32_t id)
     return r != nullptr ? r->time : 0;
 }
 
+int press_modifiers(uint32_t id)
+{
+    const Record* r = find(id);
+    return r != nullptr ? r->modifiers : 0;
+}
+
 bool press_take(uint32_t id)
 {
     Record* r = find(id);
@@ -296,6 +310,14 @@ PointerRead press_read_pointer()
     PointerRead out = {};
     bool changed[2] = { false, false };
     bool any_change = false;
+    // Shows the release of the press shown down.
+    auto release = [&](int b) {
+        const Record* r = find(shown[b]);
+        shown[b] = 0;
+        out.buttons[b].released = r != nullptr;
+        changed[b] = true;
+        any_change = true;
+    };
     // A release stands in the order where it was given; a release of a press shown down ends the read's motion
     // like a press does.
     for (;;) {
@@ -332,11 +354,7 @@ PointerRead press_read_pointer()
             if (changed[released]) {
                 break;
             }
-            const Record* r = find(shown[released]);
-            shown[released] = 0;
-            out.buttons[released].released = r != nullptr;
-            changed[released] = true;
-            any_change = true;
+            release(released);
             continue;
         }
         if (next->source == PRESS_MOTION) {
@@ -350,8 +368,20 @@ PointerRead press_read_pointer()
             continue;
         }
         int b = next->source - PRESS_MOUSE_LEFT;
-        // One change a button a read; a read outside a screen's takes no new press, nor the motion after it.
-        if (changed[b] || shown[b] != 0 || screen_depth == 0) {
+        // One change a button a read.
+        if (changed[b] || shown[b] != 0) {
+            break;
+        }
+        if (screen_depth == 0) {
+            // A read outside a screen's takes no new press, nor the motion after it; but the release of a press
+            // shown down shows, given after that press or not, so a wait for the buttons up ends with the
+            // player's hands.
+            for (int o = 0; o < 2; o++) {
+                const Record* r = shown[o] != 0 ? find(shown[o]) : nullptr;
+                if (shown[o] != 0 && !changed[o] && (r == nullptr || r->let_go)) {
+                    release(o);
+                }
+            }
             break;
         }
         // A press the gate drops stays silent, its release too.
@@ -364,6 +394,7 @@ PointerRead press_read_pointer()
         out.buttons[b].pressed = true;
         out.buttons[b].clicks = next->clicks;
         out.buttons[b].time = next->time;
+        out.buttons[b].modifiers = next->modifiers;
     }
     for (int b = 0; b < 2; b++) {
         out.buttons[b].down = shown[b] != 0;
@@ -403,7 +434,7 @@ bool press_silent(int source)
     for (int i = log_count - 1; i >= 0; i--) {
         const Record& r = press_log[i];
         if (r.source == source) {
-            return r.verdict == DROPPED && !r.let_go;
+            return (r.verdict == DROPPED || r.silenced) && !r.let_go;
         }
     }
     return false;
@@ -464,6 +495,25 @@ void press_set_recorder(const PressRecorder* installed)
 const PressRecorder* press_recorder()
 {
     return recorder;
+}
+
+void press_set_keyboard(const PressKeyboard* installed)
+{
+    keyboard = installed;
+}
+
+void press_silence_keys_held()
+{
+    // Nothing is judged: the press the screen opened on becomes no ending press.
+    for (int i = 0; i < log_count; i++) {
+        Record& r = press_log[i];
+        if (!is_button(r.source) && r.source != PRESS_MOTION && r.taken && !r.let_go) {
+            r.silenced = true;
+        }
+    }
+    if (keyboard != nullptr) {
+        keyboard->drop_silent_repeats();
+    }
 }
 
 void press_silence_buttons_until_now()

@@ -19,6 +19,11 @@ namespace drovane {
 constexpr int PRESS_MOUSE_LEFT = 512;
 constexpr int PRESS_MOUSE_RIGHT = 513;
 
+// The modifiers a button press carries.
+constexpr int PRESS_MOD_SHIFT = 0x1;
+constexpr int PRESS_MOD_CTRL = 0x2;
+constexpr int PRESS_MOD_ALT = 0x4;
+
 // Empties the log and forgets the ending press. double_click_time is the platform's, asked when a press is judged.
 void press_reset(uint32_t (*double_click_time)());
 
@@ -35,6 +40,9 @@ void press_let_go(int source);
 void press_move(int dx, int dy);
 // When the record was given; 0 for none.
 uint32_t press_given_at(uint32_t id);
+// The modifiers (PRESS_MOD_*) held when a button's press was given, by the keys the keyboard had taken in then; 0
+// for a key's record (the keyboard keeps a key's modifiers with it) and for a record not in the log.
+int press_modifiers(uint32_t id);
 
 // A reader takes the record: it is judged now unless it was (every record given before it first), and, let
 // through, becomes the latest press a screen read. False when the gate drops it, or for a record not in the log.
@@ -49,13 +57,15 @@ void press_forget(uint32_t id);
 // read and pressed in the next. Changes given at one place (no motion between) share a read, one a button. Outside
 // a screen's reads (press_screen_reads) a read shows the release of a press it shows down but takes no new press:
 // what the player gives then, and the motion after it, are for the screen's next read, or, after a hand-over, for
-// the next screen.
+// the next screen. Outside a screen's reads a read shows the release of a press it shows down even when that
+// release was given after such a press (which it leaves waiting), so a wait for the buttons up ends.
 struct ButtonRead {
     bool down;
     bool pressed;  // a press let through, shown for the first time
     bool released;
     uint8_t clicks; // the platform's count of quick clicks of that press, 0 unknown
     uint32_t time;  // when that press was given
+    uint8_t modifiers; // PRESS_MOD_* held when that press was given
 };
 struct PointerRead {
     int dx;
@@ -68,8 +78,8 @@ PointerRead press_read_pointer();
 void press_match_button(int source, bool down);
 // Whether a button press waits for a screen's read.
 bool press_button_waiting();
-// Whether the source's latest press was dropped at the gate, or held through a hand-over, and is not let go: its
-// repeats stay silent, a button's release too.
+// Whether the source's latest press was dropped at the gate, held through a hand-over, or read and held as a
+// screen opened, and is not let go: its repeats stay silent, a button's release too.
 bool press_silent(int source);
 
 // Whether the source's latest press was read down when a screen ended and is not let go since. A replay, whose
@@ -107,6 +117,23 @@ struct PressRecorder {
 // Null while nothing is recorded or replayed.
 void press_set_recorder(const PressRecorder* recorder);
 const PressRecorder* press_recorder();
+
+// The keyboard as the log reaches it: installed by the keyboard while it runs, so the log need not know it.
+struct PressKeyboard {
+    // The modifiers (PRESS_MOD_*) held by the keys taken in so far, in a replay those replayed.
+    int (*modifiers)();
+    // A screen opened (press_silence_keys_held): the repeats waiting in its buffer with no press of their key
+    // waiting before them are passed over.
+    void (*drop_silent_repeats)();
+};
+// Null while the keyboard is not running.
+void press_set_keyboard(const PressKeyboard* keyboard);
+
+// A screen opens: a key held now whose press a reader took before is silent (press_silent) until let go, and the
+// keyboard passes over its repeats already waiting, so its repeats stay with the screen that took the press. A key
+// whose press still waits is the new screen's, its repeats too. Nothing is judged: the press the screen opened on
+// becomes no ending press.
+void press_silence_keys_held();
 
 // A screen's first frame is up: every button press given until now that no reader has taken stays silent, its
 // release too, until let go, whether the platform handed it over already or hands it over later with an earlier

@@ -9,7 +9,7 @@
 
 #include "compat.h"
 #include "plib/vxw/button.h"
-#include "plib/vxw/kb.h"
+#include "plib/vxw/press.h"
 #include "plib/vxw/win_internal.h"
 #include "plib/vxw/win_menu.h"
 
@@ -334,7 +334,7 @@ int win_add(int x, int y, int width, int height, int color, int flags)
     // A modal window is a screen opening: a key held into it, whose press the screen beneath read, does not
     // repeat into it.
     if ((flags & WIN_MODAL) != 0) {
-        kb_silence_repeats();
+        press_silence_keys_held();
     }
     return id;
 }
