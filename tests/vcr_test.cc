@@ -517,9 +517,12 @@ TEST_F(Vcr, EveryWaitForTheButtonsUpEndsOnceBothAreLetGo)
                 give(!c.left_first, true);
             } else if (take_ins == 4) {
                 give(c.first_let_go_first ? c.left_first : !c.left_first, false);
+            } else if (take_ins == 6) {
                 give(c.first_let_go_first ? !c.left_first : c.left_first, false);
             } else if (take_ins == 200) {
                 // A wait that misses a release ends here, and the count says so.
+                give(true, false);
+                give(false, false);
                 press_hand_over();
             }
         });
@@ -536,7 +539,7 @@ TEST_F(Vcr, EveryWaitForTheButtonsUpEndsOnceBothAreLetGo)
         }
         int ended = take_ins;
         input.on_take_in(nullptr);
-        EXPECT_GE(ended, 4) << "ended before the buttons were let go";
+        EXPECT_GE(ended, 6) << "ended before both buttons were let go";
         EXPECT_LT(ended, 200) << "the wait missed a release";
         vcr_stop();
         vcr_update();

@@ -429,6 +429,21 @@ bool press_button_waiting()
     return false;
 }
 
+bool press_button_down()
+{
+    for (int source = PRESS_MOUSE_LEFT; source <= PRESS_MOUSE_RIGHT; source++) {
+        for (int i = log_count - 1; i >= 0; i--) {
+            if (press_log[i].source == source) {
+                if (!press_log[i].let_go) {
+                    return true;
+                }
+                break;
+            }
+        }
+    }
+    return false;
+}
+
 bool press_silent(int source)
 {
     for (int i = log_count - 1; i >= 0; i--) {

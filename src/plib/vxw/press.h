@@ -78,6 +78,8 @@ PointerRead press_read_pointer();
 void press_match_button(int source, bool down);
 // Whether a button press waits for a screen's read.
 bool press_button_waiting();
+// Whether a button's latest press, read or not, is not let go: held, as far as the events taken in tell.
+bool press_button_down();
 // Whether the source's latest press was dropped at the gate, held through a hand-over, or read and held as a
 // screen opened, and is not let go: its repeats stay silent, a button's release too.
 bool press_silent(int source);

@@ -387,9 +387,12 @@ static void vcr_wait_for_buttons_up()
         VXW95_process_message();
         mouse_info();
         int buttons = mouse_get_buttons();
+        // A press given during the wait is not read here (it is the next screen's), but its button is held all
+        // the same: the wait ends with both hands off.
         if ((buttons & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_RIGHT_BUTTON_DOWN
                         | MOUSE_EVENT_LEFT_BUTTON_REPEAT | MOUSE_EVENT_RIGHT_BUTTON_REPEAT))
-            == 0) {
+                == 0
+            && !press_button_down()) {
             break;
         }
     }
