@@ -11,9 +11,9 @@
 // and checks every such step; the getters of an object's pid, art type, art identifier, tile and elevation,
 // the player's values and whether a tile is in view it checks while no step before them could have changed
 // what they read, against the world as it stood before the run. The model carries on past the steps that only
-// read (distances and directions between tiles and objects, an object's traits, a critter's statistics, what it
-// carries, the global and map variables) and the setters of the global and map variables, whose values it keeps
-// for the getters after them; the opcodes that do nothing or always give one value it checks anywhere.
+// read (distances and directions between tiles and objects, an object's traits, a critter's statistics, skills,
+// poison and flight, what it carries, whether it is locked or open, the global and map variables) and the
+// setters of the global and map variables and of locks, whose values it keeps for the getters after them; the opcodes that do nothing or always give one value it checks anywhere.
 // An input may instead give its steps to a procedure of the guard's or the door's script, which the engine then
 // runs from one of its own paths: an attack on the guard, a turn of combat, the player's use of the door, a talk
 // with the guard. The steps may destroy the object, the other party or anything else, and what the engine does
@@ -37,6 +37,7 @@
 #include "game/screens/gdialog.h"
 #include "game/base/game_shared.h"
 #include "game/base/game_vars.h"
+#include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game_main.h"
@@ -380,6 +381,13 @@ bool modelled(int opcode)
     case 0x8128:
     case 0x80AD:
     case 0x80B5:
+    case 0x812D:
+    case 0x812E:
+    case 0x812F:
+    case 0x8130:
+    case 0x8123:
+    case 0x8151:
+    case 0x80AA:
         return true;
     default:
         return false;
@@ -482,7 +490,25 @@ constexpr int FAR = 9999;
 struct Model {
     std::map<int, int> globals;
     std::map<int, std::optional<int>> map_vars;
+    // Locks the setters changed, and whether one changed an object the target does not know.
+    std::map<const Object*, bool> locked;
+    bool locks_lost = false;
 };
+
+// The word holding an item's or a scenery object's locked bit; null for other objects.
+const int* lock_word(const Object* who)
+{
+    switch (who->pid >> 24) {
+    case 0:
+        return &who->data.flags;
+    case 2:
+        return &who->data.door.openFlags;
+    default:
+        return nullptr;
+    }
+}
+
+constexpr int LOCKED = 0x2000000;
 
 // An object argument as it stood before the run; null for none.
 struct ObjectArg {
@@ -526,6 +552,27 @@ bool model_step(int opcode, const int* ints, const ObjectArg* objects, uint8_t v
     }
     const Object* who = objects[0].object;
     switch (opcode) {
+    case 0x812E:
+    case 0x812F:
+        if (!objects[0].known) {
+            model.locks_lost = true;
+        } else if (who != nullptr && lock_word(who) != nullptr) {
+            model.locked[who] = opcode == 0x812E;
+        }
+        return false;
+    case 0x812D: {
+        if (who == nullptr || !objects[0].known) {
+            *result = 0;
+            return objects[0].known;
+        }
+        if (model.locks_lost) {
+            return false;
+        }
+        auto kept = model.locked.find(who);
+        const int* word = lock_word(who);
+        *result = kept != model.locked.end() ? kept->second : word != nullptr && (*word & LOCKED) != 0;
+        return true;
+    }
     case 0x80C6:
         if (num_game_global_vars > 0 && ints[0] >= 0 && ints[0] < num_game_global_vars) {
             model.globals[ints[0]] = ints[1];
@@ -625,6 +672,20 @@ bool model_step(int opcode, const int* ints, const ObjectArg* objects, uint8_t v
             return true;
         }
     }
+    case 0x8130:
+        // Open while it shows a frame other than the first.
+        *result = who != nullptr && who->frame != 0 ? 1 : 0;
+        return true;
+    case 0x8123:
+        *result = who != nullptr && (who->pid >> 24) == 1 ? who->data.critter.poison : 0;
+        return true;
+    case 0x8151:
+        *result = who != nullptr && (who->pid >> 24) == 1 && (who->data.critter.combat.maneuver & 0x4) != 0 ? 1 : 0;
+        return true;
+    case 0x80AA:
+        // The skill as the rules give it before the run, of critters only.
+        *result = who != nullptr && (who->pid >> 24) == 1 ? skill_level(const_cast<Object*>(who), ints[0]) : 0;
+        return true;
     case 0x80CA:
         if (who == nullptr) {
             *result = -1;

@@ -1898,6 +1898,13 @@ std::vector<Seed> seeds()
             step(0x80C6), 0, 20, step(0x80C5), 0, step(0x80C3), 0, step(0x80C4), 0, 2, step(0x80C3), 0,
             step(0x80C4), 1, 20, step(0x80C3), 1, step(0x80C4), 2, 3, step(0x80C3), 2, step(0x80C5), 29,
             step(0x80AD), 1, 2, 3, step(0x80B5), 1, 2, step(0x8128), step(0x8102), 2, 1, 11, 2}});
+    // Locks read, set and cleared on the door, the chest and the guard (who has none), whether the door and the
+    // chest are open, and a critter's poison, flight and skills (byte 9 is skill 8).
+    out.push_back({"intextra_ops_fuzz/model_locks.dat",
+        {0, step(0x812D), 3, step(0x812E), 3, step(0x812D), 3, step(0x812F), 3, step(0x812D), 3, step(0x812E), 4,
+            step(0x812D), 4, step(0x812E), 2, step(0x812D), 2, step(0x812D), 0, step(0x8130), 3, step(0x8130), 4,
+            step(0x8130), 0, step(0x8123), 2, step(0x8123), 3, step(0x8151), 2, step(0x8151), 1, step(0x80AA), 2, 1,
+            step(0x80AA), 1, 9, step(0x80AA), 3, 1, step(0x80AA), 0, 1}});
     out.push_back({"intextra_ops_fuzz/damage_destroys_self.dat", {2, step(0x80F4), 5}});
     out.push_back({"intextra_ops_fuzz/damage_destroys_attacker.dat", {2, step(0x80BD), step(0x80F4), 6}});
     out.push_back({"intextra_ops_fuzz/turn_destroys_self.dat", {4, step(0x80F4), 5, step(0x80A4), 5}});
