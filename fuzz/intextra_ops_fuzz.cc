@@ -10,7 +10,10 @@
 // the tile in a direction, whether a roll's result is a success or a critical one, a random number's range)
 // and checks every such step; the getters of an object's pid, art type, art identifier, tile and elevation,
 // the player's values and whether a tile is in view it checks while no step before them could have changed
-// what they read, against the world as it stood before the run.
+// what they read, against the world as it stood before the run. The model carries on past the steps that only
+// read (distances and directions between tiles and objects, an object's traits, a critter's statistics, skills,
+// poison and flight, what it carries, whether it is locked or open, the global and map variables) and the
+// setters of the global and map variables and of locks, whose values it keeps for the getters after them; the opcodes that do nothing or always give one value it checks anywhere.
 // An input may instead give its steps to a procedure of the guard's or the door's script, which the engine then
 // runs from one of its own paths: an attack on the guard, a turn of combat, the player's use of the door, a talk
 // with the guard. The steps may destroy the object, the other party or anything else, and what the engine does
@@ -21,6 +24,9 @@
 #include <cstdlib>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,8 @@
 #include "game/rules/object_behaviour.h"
 #include "game/screens/gdialog.h"
 #include "game/base/game_shared.h"
+#include "game/base/game_vars.h"
+#include "game/rules/skill.h"
 #include "game/rules/stat.h"
 #include "game/scripts/scripts.h"
 #include "game/shell/game_main.h"
@@ -65,7 +73,9 @@ const int interesting[] = {0, 1, 2, 3, -1, -2, 5, 6, 7, 8, 9, 10, 12, 47, 48, 49
     1000, 20100, 20102, 20305, 20086, 20088, 39999, 40000, -40000, INT_MAX, INT_MIN, 0x1000000, 0x1000001,
     0x1000002, 0x2000002, 0x0000001, 0x0000002, 0x5000010, 0x7FF,
     // metarule codes, animation codes and flags, a day and a day and a minute of ticks, the violent-fall critter
-    13, 14, 15, 16, 22, 20, 36, 37, 51, 55, 1010, 0x10, 0x11, 600, 864000, 1728600, 0x100002F};
+    13, 14, 15, 16, 22, 20, 36, 37, 51, 55, 1010, 0x10, 0x11, 600, 864000, 1728600, 0x100002F,
+    // the pids of items the chest holds three and seventy-five of
+    4, 0x29};
 constexpr int INTERESTING_COUNT = sizeof(interesting) / sizeof(interesting[0]);
 
 
@@ -336,6 +346,9 @@ struct Step {
     int fid = 0;
     bool known = true; // the object argument is one the target knows before the run
     bool first = false; // no step before it may have changed the world
+    // The result the model gives for the opcodes read as the steps are built.
+    bool wanted = false;
+    int want = 0;
 };
 
 // The opcodes whose result the target reads; those taking an object or reading the world hold only while every
@@ -355,6 +368,26 @@ bool modelled(int opcode)
     case 0x80F8:
     case 0x80D5:
     case 0x80B4:
+    case 0x80D2:
+    case 0x80D3:
+    case 0x814C:
+    case 0x80F3:
+    case 0x80CA:
+    case 0x80BA:
+    case 0x80C5:
+    case 0x80C6:
+    case 0x80C3:
+    case 0x80C4:
+    case 0x8128:
+    case 0x80AD:
+    case 0x80B5:
+    case 0x812D:
+    case 0x812E:
+    case 0x812F:
+    case 0x8130:
+    case 0x8123:
+    case 0x8151:
+    case 0x80AA:
         return true;
     default:
         return false;
@@ -395,6 +428,289 @@ bool tile_in_direction(int tile, int rotation, int distance, int* result)
     }
     *result = tile;
     return true;
+}
+
+// A tile's box corner on the screen, less the view's offset, which cancels in every difference: columns run
+// mirrored, each pair of them climbs (48, -12) and each row goes (16, 12) down.
+void tile_point(int tile, int* x, int* y)
+{
+    int j = GRID - 1 - tile % GRID;
+    int i = tile / GRID;
+    *x = 48 * (j / 2) + 32 * (j % 2) + 16 * i;
+    *y = -12 * (j / 2) + 12 * i;
+}
+
+// The direction from one tile of the grid to another: the compass bearing of the line between their points,
+// in sectors of 60 degrees.
+int tile_direction(int from, int to)
+{
+    int x1, y1, x2, y2;
+    tile_point(from, &x1, &y1);
+    tile_point(to, &x2, &y2);
+    int dx = x2 - x1;
+    int dy = y2 - y1;
+    if (dx == 0) {
+        return dy >= 0 ? 2 : 0;
+    }
+    int theta = static_cast<int>(std::atan2(-static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / M_PI);
+    int bearing = 90 - theta;
+    if (bearing < 0) {
+        bearing = 450 - theta;
+    }
+    return std::min(bearing / 60, 5);
+}
+
+bool on_grid(int tile)
+{
+    return tile >= 0 && tile < GRID * GRID;
+}
+
+// The steps of the walk from one tile to another, each towards the other's direction; false off the grid or
+// for a walk that does not arrive.
+bool tile_distance(int from, int to, int* result)
+{
+    if (!on_grid(from) || !on_grid(to)) {
+        return false;
+    }
+    int steps = 0;
+    for (int tile = from; tile != to; steps++) {
+        if (!on_grid(tile) || steps > 2 * GRID) {
+            return false;
+        }
+        tile += STEP_OFFSET[(tile % GRID) & 1][tile_direction(tile, to)];
+    }
+    *result = steps;
+    return true;
+}
+
+constexpr int FAR = 9999;
+
+// What the model knows of the world the steps change: the variables the setters gave values (no value for a
+// map variable given one that is not an integer).
+struct Model {
+    std::map<int, int> globals;
+    std::map<int, std::optional<int>> map_vars;
+    // Locks the setters changed, and whether one changed an object the target does not know.
+    std::map<const Object*, bool> locked;
+    bool locks_lost = false;
+};
+
+// The word holding an item's or a scenery object's locked bit; null for other objects.
+const int* lock_word(const Object* who)
+{
+    switch (who->pid >> 24) {
+    case 0:
+        return &who->data.flags;
+    case 2:
+        return &who->data.door.openFlags;
+    default:
+        return nullptr;
+    }
+}
+
+constexpr int LOCKED = 0x2000000;
+
+// An object argument as it stood before the run; null for none.
+struct ObjectArg {
+    const Object* object = nullptr;
+    bool known = true;
+};
+
+// The result of a step the model reads as the steps are built, and the model's changes by a setter; false
+// where the result is not the target's to read. `first` is whether every step before it is one the model follows.
+bool model_step(int opcode, const int* ints, const ObjectArg* objects, uint8_t value_choice, bool first,
+    Model& model, int* result)
+{
+    // Not implemented, and the trait setters: one answer whatever the world.
+    switch (opcode) {
+    case 0x80AD:
+    case 0x80B5:
+    case 0x813C:
+        *result = 0;
+        return true;
+    case 0x8102:
+    case 0x8103:
+        *result = -1;
+        return true;
+    case 0x80D2:
+        if (ints[0] == -1 || ints[1] == -1) {
+            *result = FAR;
+            return true;
+        }
+        return tile_distance(ints[0], ints[1], result);
+    case 0x814C:
+        if (!on_grid(ints[0]) || !on_grid(ints[1])) {
+            return false;
+        }
+        *result = tile_direction(ints[0], ints[1]);
+        return true;
+    default:
+        break;
+    }
+    if (!first) {
+        return false;
+    }
+    const Object* who = objects[0].object;
+    switch (opcode) {
+    case 0x812E:
+    case 0x812F:
+        if (!objects[0].known) {
+            model.locks_lost = true;
+        } else if (who != nullptr && lock_word(who) != nullptr) {
+            model.locked[who] = opcode == 0x812E;
+        }
+        return false;
+    case 0x812D: {
+        if (who == nullptr || !objects[0].known) {
+            *result = 0;
+            return objects[0].known;
+        }
+        if (model.locks_lost) {
+            return false;
+        }
+        auto kept = model.locked.find(who);
+        const int* word = lock_word(who);
+        *result = kept != model.locked.end() ? kept->second : word != nullptr && (*word & LOCKED) != 0;
+        return true;
+    }
+    case 0x80C6:
+        if (num_game_global_vars > 0 && ints[0] >= 0 && ints[0] < num_game_global_vars) {
+            model.globals[ints[0]] = ints[1];
+        }
+        return false;
+    case 0x80C5: {
+        if (num_game_global_vars == 0) {
+            *result = -1;
+        } else if (ints[0] < 0 || ints[0] >= num_game_global_vars) {
+            *result = 0;
+        } else {
+            auto kept = model.globals.find(ints[0]);
+            *result = kept != model.globals.end() ? kept->second : game_global_vars[ints[0]];
+        }
+        return true;
+    }
+    case 0x80C4: {
+        ProgramValue stored;
+        if (map_get_global_var(ints[0], stored) == 0) {
+            // The value argument's kinds as the arguments push them.
+            std::optional<int> value;
+            if (value_choice % 3 != 0 && value_choice % 9 != 1) {
+                value = interesting[value_choice % INTERESTING_COUNT];
+            }
+            model.map_vars[ints[0]] = value;
+        }
+        return false;
+    }
+    case 0x80C3: {
+        auto kept = model.map_vars.find(ints[0]);
+        if (kept != model.map_vars.end()) {
+            if (!kept->second) {
+                return false;
+            }
+            *result = *kept->second;
+            return true;
+        }
+        ProgramValue stored;
+        if (map_get_global_var(ints[0], stored) == -1) {
+            *result = -1;
+            return true;
+        }
+        if (stored.opcode != VALUE_TYPE_INT) {
+            return false;
+        }
+        *result = stored.integerValue;
+        return true;
+    }
+    case 0x8128:
+        *result = 0;
+        return true;
+    default:
+        break;
+    }
+    if (!objects[0].known || !objects[1].known) {
+        return false;
+    }
+    switch (opcode) {
+    case 0x80D3: {
+        const Object* other = objects[1].object;
+        *result = FAR;
+        if (who == nullptr || other == nullptr || who->elevation != other->elevation || who->tile == -1
+            || other->tile == -1) {
+            return true;
+        }
+        return tile_distance(who->tile, other->tile, result);
+    }
+    case 0x80F3: {
+        // has_trait(type, who, trait): the object's argument is the second.
+        const int type = ints[0];
+        const int trait = ints[1];
+        const bool critter = who != nullptr && (who->pid >> 24) == 1;
+        if (who == nullptr || (type != 0 && type != 1 && type != 2)) {
+            *result = 0;
+            return true;
+        }
+        if (type != 1) {
+            return false; // the player's perks and traits
+        }
+        switch (trait) {
+        case 5:
+            *result = critter ? who->data.critter.combat.aiPacket : 0;
+            return true;
+        case 6:
+            *result = critter ? who->data.critter.combat.team : 0;
+            return true;
+        case 10:
+            *result = who->rotation;
+            return true;
+        case 666:
+            *result = (who->flags & 0x1) == 0 ? 1 : 0;
+            return true;
+        case 669:
+            return false; // the weight of what it holds
+        default:
+            *result = 0;
+            return true;
+        }
+    }
+    case 0x8130:
+        // Open while it shows a frame other than the first.
+        *result = who != nullptr && who->frame != 0 ? 1 : 0;
+        return true;
+    case 0x8123:
+        *result = who != nullptr && (who->pid >> 24) == 1 ? who->data.critter.poison : 0;
+        return true;
+    case 0x8151:
+        *result = who != nullptr && (who->pid >> 24) == 1 && (who->data.critter.combat.maneuver & 0x4) != 0 ? 1 : 0;
+        return true;
+    case 0x80AA:
+        // The skill as the rules give it before the run, of critters only.
+        *result = who != nullptr && (who->pid >> 24) == 1 ? skill_level(const_cast<Object*>(who), ints[0]) : 0;
+        return true;
+    case 0x80CA:
+        if (who == nullptr) {
+            *result = -1;
+            return true;
+        }
+        // The statistic as the rules give it before the run: the opcode must ask for the right one of the right
+        // critter.
+        *result = stat_level(const_cast<Object*>(who), ints[0]);
+        return true;
+    case 0x80BA: {
+        // The units of the items of that pid in the top-level slots.
+        long long total = 0;
+        if (who != nullptr) {
+            for (int i = 0; i < who->inventory.length; i++) {
+                if (who->inventory.items[i].item->pid == ints[0]) {
+                    total += who->inventory.items[i].quantity;
+                }
+            }
+        }
+        *result = static_cast<int>(std::min<long long>(total, INT_MAX));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // The result the rule gives; false where the step's result is not the target's to read.
@@ -471,6 +787,10 @@ void check_results(const std::vector<Step>& steps, const Before& before)
         }
         const Step& step = steps[logged++];
         int got = value.value.integerValue;
+        if (step.wanted) {
+            check(value.value.opcode == VALUE_TYPE_INT && got == step.want, step, got, step.want);
+            continue;
+        }
         if (step.opcode == 0x80B4) {
             int low = step.ints[0];
             int high = step.ints[1];
@@ -567,21 +887,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         opcode_world_object(WORLD_DOOR_ID), opcode_world_object(WORLD_CHEST_ID)};
     std::vector<Step> logged_steps;
     bool untouched = true;
+    Model model;
     for (int step = 0; step < MAX_STEPS && data < end; step++) {
         const OpcodeInfo* info = intExtraOpcodeInfo(WORLD_OPCODES[next(data, end) % WORLD_OPCODE_COUNT]);
         Step read;
         read.opcode = info->opcode;
         int ints = 0;
+        int objects = 0;
+        ObjectArg object_args[2];
+        uint8_t value_choice = 0;
         for (const char* kind = info->args; *kind != '\0'; kind++) {
             const uint8_t choice = next(data, end);
             push_argument(code, *kind, choice);
             if (*kind == 'i' && ints < 3) {
                 read.ints[ints++] = interesting[choice % INTERESTING_COUNT];
+            } else if (*kind == 'v') {
+                value_choice = choice;
             } else if (*kind == 'o') {
                 int which = choice % 7;
                 // The last object a step gave is none until a step gives one, which none of the first does.
                 const Object* object = which < 5 ? choices[which] : which == 5 ? self : nullptr;
                 read.known = which != 5 || self_known;
+                if (objects < 2) {
+                    object_args[objects++] = ObjectArg{object, read.known};
+                }
                 read.object = object != nullptr;
                 if (object != nullptr) {
                     read.pid = object->pid;
@@ -591,12 +920,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
             }
         }
+        read.wanted = model_step(info->opcode, read.ints, object_args, value_choice, untouched, model, &read.want);
         untouched = untouched && modelled(info->opcode);
         read.first = untouched;
         code.op(static_cast<uint16_t>(info->opcode));
         if (info->result == 'o') {
             code.storeGlobal(0);
-        } else if (info->result == 'i') {
+        } else if (info->result == 'i' || info->result == 'v') {
             // Logged for the check after the run.
             code.op(O_TEST_LOG);
             logged_steps.push_back(read);

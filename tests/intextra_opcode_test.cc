@@ -695,13 +695,16 @@ TEST_F(OpcodeWorldTest, TraitNumbersAreCheckedOnBothSides)
     } cases[] = {
         {1, 666, 0, 1, nullptr},
         {1, 666, 1, 0, nullptr},
-        {1, 10, 0, 0, nullptr},
+        {1, 10, 0, 4, nullptr},
         {0, 64, 0, 0, "op_has_trait: Perk out of range"},
         {0, -1, 0, 0, "op_has_trait: Perk out of range"},
         {2, 16, 0, 0, "op_has_trait: Trait out of range"},
         {2, -5, 0, 0, "op_has_trait: Trait out of range"},
         {7, 0, 0, 0, "op_has_trait: Trait out of range"},
     };
+    // A rotation unlike the frame beside it, so that the trait reads the right field.
+    door->rotation = 4;
+    door->frame = 1;
     for (const Case& c : cases) {
         static const Case* current;
         current = &c;

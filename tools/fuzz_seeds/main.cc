@@ -1882,6 +1882,29 @@ std::vector<Seed> seeds()
             step(0x80D5), 23, 2, 19, step(0x80D5), 4, 1, 1, step(0x80D5), 23, 4, 1, step(0x80D5), 23, 1, 4,
             step(0x80D5), 32, 1, 4, step(0x80AF), 2, step(0x80AF), 3, step(0x80AF), 4, step(0x80B0), 0,
             step(0x80B0), 1, step(0x80B0), 19, step(0x814A), 55, step(0x80B4), 6, 11}});
+    // Steps the model follows past the first: an object's rotation, visibility, AI packet, team and a trait of no
+    // meaning; distances and directions between tiles (20305 on an odd column, 39999 on the last row, -1) and
+    // between the player, the guard, the door and no object; statistics of the guard, the player and the door;
+    // what the chest carries of pids 41, 4 and 5 (75, 3 and 1 units) and the guard of pid 2; a global and a map variable read, set
+    // (to 666, then to 2, then a map variable to a text) and read again, a variable past the last; and the
+    // opcodes of one answer. Argument bytes: 11 is 10, 20 is 666, 21 is 669, 38 is pid 2, 58 is 4, 59 is 41.
+    out.push_back({"intextra_ops_fuzz/model.dat",
+        {0, step(0x80F3), 1, 2, 11, step(0x80F3), 1, 1, 11, step(0x80F3), 1, 3, 11, step(0x80F3), 1, 2, 20,
+            step(0x80F3), 1, 2, 6, step(0x80F3), 1, 2, 7, step(0x80F3), 1, 4, 21, step(0x80F3), 1, 2, 3,
+            step(0x80D2), 23, 25, step(0x80D2), 23, 24, step(0x80D2), 26, 28, step(0x80D2), 4, 23,
+            step(0x80D2), 28, 0, step(0x80D3), 1, 2, step(0x80D3), 2, 3, step(0x80D3), 2, 0, step(0x814C), 23, 25,
+            step(0x814C), 25, 23, step(0x814C), 23, 26, step(0x814C), 28, 0, step(0x80CA), 2, 0, step(0x80CA), 1, 7,
+            step(0x80CA), 3, 1, step(0x80BA), 4, 59, step(0x80BA), 4, 58, step(0x80BA), 4, 6, step(0x80BA), 2, 38, step(0x80C5), 0,
+            step(0x80C6), 0, 20, step(0x80C5), 0, step(0x80C3), 0, step(0x80C4), 0, 2, step(0x80C3), 0,
+            step(0x80C4), 1, 20, step(0x80C3), 1, step(0x80C4), 2, 3, step(0x80C3), 2, step(0x80C5), 29,
+            step(0x80AD), 1, 2, 3, step(0x80B5), 1, 2, step(0x8128), step(0x8102), 2, 1, 11, 2}});
+    // Locks read, set and cleared on the door, the chest and the guard (who has none), whether the door and the
+    // chest are open, and a critter's poison, flight and skills (byte 9 is skill 8).
+    out.push_back({"intextra_ops_fuzz/model_locks.dat",
+        {0, step(0x812D), 3, step(0x812E), 3, step(0x812D), 3, step(0x812F), 3, step(0x812D), 3, step(0x812E), 4,
+            step(0x812D), 4, step(0x812E), 2, step(0x812D), 2, step(0x812D), 0, step(0x8130), 3, step(0x8130), 4,
+            step(0x8130), 0, step(0x8123), 2, step(0x8123), 3, step(0x8151), 2, step(0x8151), 1, step(0x80AA), 2, 1,
+            step(0x80AA), 1, 9, step(0x80AA), 3, 1, step(0x80AA), 0, 1}});
     out.push_back({"intextra_ops_fuzz/damage_destroys_self.dat", {2, step(0x80F4), 5}});
     out.push_back({"intextra_ops_fuzz/damage_destroys_attacker.dat", {2, step(0x80BD), step(0x80F4), 6}});
     out.push_back({"intextra_ops_fuzz/turn_destroys_self.dat", {4, step(0x80F4), 5, step(0x80A4), 5}});
