@@ -3,25 +3,28 @@
 // opened, read in pieces of varying length, sought from the start, the current place and the end, and closed.
 // Input: the cache's size in KB above 256, the two paddings in 2 KB steps, the count of step bytes, the steps,
 // then the lengths of the first two files (16 bits each) and the three files, the last taking what is left.
-// The files differ, so bytes of the wrong effect show. Every result is checked against each file decoded by the
-// audio reader, which knows nothing of the cache: an effect's size, the bytes at every place, a read refused only
-// where that decode runs dry, an open refused only where the effect and those held open cannot fit in the cache
-// together. Seeks and reads land often on an effect's first or last byte, or one past either.
+// The files differ, so bytes of the wrong effect show. Every result is checked against the target's own decode
+// of each file's bytes (acm_reference.h; the padding reads as the zeros it decodes past the end): an effect's
+// size (the header's samples, cut to what the stored bytes can hold, 0 for a header the decoder refuses), the
+// bytes at every place, a read refused only where that decode runs dry, an open refused only where the effect
+// and those held open cannot fit in the cache together. Seeks and reads land often on an effect's first or last
+// byte, or one past either.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "acm_reference.h"
 #include "audio_decoder.h"
 #include "game/base/config.h"
 #include "game/base/game_config.h"
 #include "game/sound/sfxcache.h"
 #include "game/sound/sfxlist.h"
-#include "int/audio.h"
 #include "plib/vxw/memory.h"
 #include "support/fuzz_scratch.h"
 
@@ -60,9 +63,8 @@ const Name kNames[] = {
 };
 constexpr int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 constexpr int kFileCount = 3;
-// Each file where the input is written, and its name in the database.
+// Each file where the input is written.
 const char* const kPaths[kFileCount] = {"sound/sfx/EFFECT.ACM", "sound/sfx/PAD1.ACM", "sound/sfx/pad2.acm"};
-const char* const kDbNames[kFileCount] = {"sound\\sfx\\EFFECT.ACM", "sound\\sfx\\PAD1.ACM", "sound\\sfx\\pad2.acm"};
 
 struct Open {
     bool open = false;
@@ -74,25 +76,40 @@ struct Open {
 bool started = false;
 uint8_t piece[kPieceMax];
 
-// A file decoded from its start by the audio reader, as far as reads of the cache have gone.
+// Each file's bytes as the input gives them, before its padding.
+const uint8_t* written[kFileCount];
+size_t writtenLength[kFileCount];
+// Each file's length as stored, which is what the cache holds of it.
+size_t stored[kFileCount];
+
+// A file decoded from its start, as far as reads of the cache have gone.
 struct Decode {
-    bool tried = false;
-    int handle = -1;
+    std::optional<acm_ref::Decoder> decoder;
     long size = 0;
     bool dry = false; // the decode stopped short of the size
     std::vector<uint8_t> bytes;
 };
 Decode decodes[kFileCount];
-// Each file's length as stored, which is what the cache holds of it.
-size_t stored[kFileCount];
+
+// The samples a header may claim are cut to what the stored bytes can hold at the fewest bits a block takes
+// (its scale, then 5 bits of coding a column, each column all zeros), and one block more.
+long effect_size(const acm_ref::Header& header, size_t storedBytes)
+{
+    if (!header.ok) {
+        return 0;
+    }
+    const long long columns = 1LL << header.levels;
+    const long long body = storedBytes > 14 ? static_cast<long long>(storedBytes) - 14 : 0;
+    const long long most = (body * 8 / (20 + 5 * columns) + 1) * header.rows * columns;
+    return static_cast<long>(std::min<long long>(header.total, most) * 2);
+}
 
 Decode& decode(int file)
 {
     Decode& d = decodes[file];
-    if (!d.tried) {
-        d.tried = true;
-        d.handle = audioOpen(kDbNames[file], 0x200);
-        d.size = d.handle == -1 ? 0 : audioFileSize(d.handle);
+    if (!d.decoder) {
+        d.decoder.emplace(written[file], writtenLength[file]);
+        d.size = effect_size(d.decoder->header(), stored[file]);
     }
     return d;
 }
@@ -100,14 +117,11 @@ Decode& decode(int file)
 // Decodes on to `end` or as far as the file goes.
 void decode_to(Decode& d, long end)
 {
-    uint8_t chunk[4096];
     while (!d.dry && static_cast<long>(d.bytes.size()) < end) {
-        long want = std::min<long>(sizeof(chunk), d.size - static_cast<long>(d.bytes.size()));
-        int got = audioRead(d.handle, chunk, static_cast<unsigned>(want));
-        if (got > 0) {
-            d.bytes.insert(d.bytes.end(), chunk, chunk + got);
-        }
-        if (got < want) {
+        long want = std::min<long>(4096, d.size - static_cast<long>(d.bytes.size()));
+        std::vector<uint8_t> got = d.decoder->read(static_cast<size_t>(want));
+        d.bytes.insert(d.bytes.end(), got.begin(), got.end());
+        if (static_cast<long>(got.size()) < want) {
             d.dry = true;
         }
     }
@@ -116,9 +130,6 @@ void decode_to(Decode& d, long end)
 void forget_decodes()
 {
     for (Decode& d : decodes) {
-        if (d.handle != -1) {
-            audioCloseFile(d.handle);
-        }
         d = Decode{};
     }
 }
@@ -355,8 +366,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         hostPaths[i] = test::fuzz_dir().join(kPaths[i]);
         started = started && test::fuzz_write_input(kPaths[i], nullptr, 0);
     }
-    // Compressed: every file the audio reader opens is decoded.
-    initAudio([](char*) { return true; });
     return 0;
 }
 
@@ -380,6 +389,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < kFileCount; i++) {
         size_t length = i < kFileCount - 1 ? std::min(lengths[i], size - at) : size - at;
         size_t pad = i > 0 ? pads[i - 1] : 0;
+        written[i] = data + at;
+        writtenLength[i] = length;
         stored[i] = length + pad;
         anyEmpty = anyEmpty || stored[i] == 0;
         if (!write_effect(i, data + at, length, pad)) {

@@ -195,8 +195,11 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
         { 1000, 300, SEEK_CUR, 1300 },
         { 1000, 2000, SEEK_CUR, 2000 },
         { 1000, -300, SEEK_CUR, 700 },
+        { 1000, -1000, SEEK_CUR, 0 },
         { 1000, -1001, SEEK_CUR, -1 },
         { 1000, -500, SEEK_END, 1500 },
+        { 1000, -2000, SEEK_END, 0 },
+        { 1000, -2001, SEEK_END, -1 },
         { 1000, 0, SEEK_END, 2000 },
         // The far ends of a long, from each base: none may overflow on its way to the answer.
         { 1000, LONG_MIN, SEEK_SET, -1 },
@@ -220,6 +223,27 @@ TEST_F(SfxCacheTest, ReadsDeliverDecodedSamplesPiecewiseAndAfterSeeks)
         EXPECT_EQ(sfxc_cached_close(bad), -1);
     }
     EXPECT_EQ(sfxc_cached_open("sound\\sfx\\missing.acm", 0), -1);
+}
+
+// The decoder is fed every stored byte: here the last one holds the top bit of the last sample alone.
+TEST_F(SfxCacheTest, LastStoredByteReachesTheDecoder)
+{
+    std::vector<int16_t> samples(16);
+    for (size_t i = 0; i < samples.size(); i++) {
+        samples[i] = static_cast<int16_t>(0x1234 + 0x0111 * i);
+    }
+    std::vector<uint8_t> bytes = acm(samples);
+    ASSERT_EQ(bytes.size(), 50u);
+    ASSERT_EQ(bytes.back(), 1) << "one bit of the last sample";
+    ASSERT_TRUE(db.patch("sound/sfx/last.ACM", bytes));
+    ASSERT_NE(db.open(), DB_INVALID);
+    ASSERT_EQ(sfxc_init(0x100000, "sound\\sfx\\"), 0);
+    int h = sfxc_cached_open("sound\\sfx\\last.acm", 0);
+    ASSERT_GE(h, 0);
+    std::vector<int16_t> got(16);
+    EXPECT_EQ(sfxc_cached_read(h, got.data(), 32), 32);
+    EXPECT_EQ(got, samples);
+    EXPECT_EQ(sfxc_cached_close(h), 0);
 }
 
 // An effect that decodes short of its header's size reads -1, whole or after a seek, and gives its

@@ -306,13 +306,33 @@ void add_sfx_cache_seeds(std::vector<Seed>& out)
     std::vector<uint8_t> damaged = acm_damaged_in_middle();
     std::vector<std::vector<uint8_t>> past{{OPEN, 0, 0}, read(0, 32), read(0, 32), seek(0, 0, 96), read(0, 32),
         seek(0, 0, 0), read(0, 32), {CLOSE, 1}};
-    std::vector<uint8_t> seed{0, 0, 0, 0};
-    for (const std::vector<uint8_t>& step : past) {
-        seed.insert(seed.end(), step.begin(), step.end());
-    }
-    seed[3] = static_cast<uint8_t>(seed.size() - 4);
+    // The smallest cache, no padding, then the steps.
+    auto small_seed = [](const std::vector<std::vector<uint8_t>>& steps) {
+        std::vector<uint8_t> seed{0, 0, 0, 0};
+        for (const std::vector<uint8_t>& step : steps) {
+            seed.insert(seed.end(), step.begin(), step.end());
+        }
+        seed[3] = static_cast<uint8_t>(seed.size() - 4);
+        return seed;
+    };
+    std::vector<uint8_t> seed = small_seed(past);
     files(seed, {damaged, effects[0].second, effects[1].second});
     out.push_back({"sfx_cache_fuzz/damaged_middle.dat", seed});
+
+    // An effect of raw 16-bit codings whose samples have unequal bytes and whose last stored byte holds the top
+    // bit of its last sample: reads from odd places, near the start and on the last byte, and one to the end.
+    std::vector<int16_t> unequal(16);
+    for (size_t i = 0; i < unequal.size(); i++) {
+        unequal[i] = static_cast<int16_t>(0x1234 + 0x0111 * i);
+    }
+    AcmOptions raw;
+    raw.coding = 16;
+    std::vector<std::vector<uint8_t>> odd{{OPEN, 0, 0}, seek(0, FROM_START, 1), read(0, 7), read_to_end(0, 0),
+        seek(0, FROM_HERE, -32), seek(0, FROM_START, 31), read(0, 1), seek(0, FROM_HERE, -32), read(0, 3),
+        {OPEN, 0, 2}, seek(1, FROM_START, 1001), read(1, 501), {CLOSE, 1}, {CLOSE, 2}};
+    std::vector<uint8_t> oddSeed = small_seed(odd);
+    files(oddSeed, {acm_encode(unequal, raw), effects[1].second, effects[2].second});
+    out.push_back({"sfx_cache_fuzz/odd_places.dat", oddSeed});
 }
 
 // A slot's "SAVE.DAT" for the load screen's scan, after the byte that picks the slot and where it lies.
