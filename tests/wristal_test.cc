@@ -29,6 +29,7 @@
 #include "game/world/art.h"
 #include "game/world/object.h"
 #include "game/world/queue.h"
+#include "int/movie.h"
 #include "plib/color/color.h"
 #include "plib/db/db.h"
 #include "plib/vxw/button.h"
@@ -821,6 +822,40 @@ TEST_F(Wristal, TheArchivesListEachMovieSeenByItsTitleAfterASaveAndALoadToo)
     EXPECT_EQ(archives(), "-|-|-|-|-|0");
     ASSERT_EQ(LoadSlot(0), 0);
     EXPECT_EQ(archives(), listed);
+}
+// A movie chosen in the archives by a double click plays to its end, as by a single click: the click that chose
+// it is the device's last, and its quick repeat belongs to it, not to the movie.
+TEST_F(Wristal, AMovieChosenInTheArchivesByADoubleClickPlaysToItsEnd)
+{
+    game_user_wants_to_quit = 1;
+    EXPECT_EQ(gmovie_play(5, 0), 0);
+    game_user_wants_to_quit = 0;
+    static int frames = 0;
+    movieSetCaptureFrameFunc([](unsigned char*, int, int, int, int, int, int, int) { frames++; });
+    text_font(101);
+    const int x = WRX_PAGE_X + 8 + text_width("SETTING OUT") / 2;
+    const int y = WRX_PAGE_Y + 2 * text_height() + text_height() / 2;
+    driver.set_double_click_time(500);
+    std::vector<int> shown;
+    for (int clicks : {1, 2}) {
+        frames = 0;
+        run(0, [&](InputScript& s) {
+            s.then([] { mouse_set_position(150, 300); }).idle().code(502).idle();
+            pointer_move_to(s, x, y);
+            s.idle();
+            // The platform's events, each taken in by a pass, counted as a player's quick clicks are.
+            for (int c = 1; c <= clicks; c++) {
+                s.then([this, c] { driver.mouse_left_event(true, c); });
+                s.then([this, c] { driver.mouse_left_event(false, c); });
+            }
+            // Nothing more is given until the movie has come and gone.
+            s.wait_for([] { return frames > 0 && !moviePlaying(); }).idle().code(KEY_CODE_ESCAPE);
+        });
+        shown.push_back(frames);
+    }
+    movieSetCaptureFrameFunc(nullptr);
+    ASSERT_GT(shown[0], 1) << "a single click played the movie";
+    EXPECT_EQ(shown[1], shown[0]) << "the second click of a double click cut the movie short";
 }
 } // namespace
 

@@ -574,6 +574,8 @@ void WrxArchives(int event)
     if (event >= 1 && event <= movie_count) {
         gsound_play_sfx_file("ib1p1xx1");
         highlight_line(2 * event, wrx_message(500 + movies[event - 1]), 0);
+        // The click that chose the movie is the device's last: its quick repeat stays with it, not with the movie.
+        flush_all_input();
         gmovie_play(movies[event - 1], 11);
         text_font(101);
         ListArchive();
