@@ -49,6 +49,12 @@ struct OpenCase {
     Given given;
     bool travels;
 };
+// The second click as a screen that acts on a click opens: only the one given once it shows acts.
+const OpenCase open_cases[] = {
+    {"a click while it is made", Given::WhileMade, false},
+    {"a press while it is made, let go once it shows", Given::HeldIntoIt, false},
+    {"a click once it shows", Given::AfterItShows, true},
+};
 
 // The game's date as one number.
 int date_now()
@@ -65,12 +71,7 @@ int date_now()
 // world map was made or once it showed. The click given once it shows is the world map's: the party sets out.
 TEST(PlaythroughScreens, AClickGivenWhileTheWorldMapOpensSetsOffNoJourney)
 {
-    const OpenCase cases[] = {
-        {"a click while it is made", Given::WhileMade, false},
-        {"a press while it is made, let go once it shows", Given::HeldIntoIt, false},
-        {"a click once it shows", Given::AfterItShows, true},
-    };
-    for (const OpenCase& c : cases) {
+    for (const OpenCase& c : open_cases) {
         SCOPED_TRACE(c.what);
         Playthrough play;
         ASSERT_TRUE(play.built());
@@ -158,15 +159,10 @@ void world_view(int* vx, int* vy)
 // once the town map shows; given once it shows, it enters the start map.
 TEST(PlaythroughScreens, AClickGivenWhileTheTownMapOpensEntersNoMap)
 {
-    const OpenCase cases[] = {
-        {"a click while it is made", Given::WhileMade, false},
-        {"a press while it is made, let go once it shows", Given::HeldIntoIt, false},
-        {"a click once it shows", Given::AfterItShows, true},
-    };
     const TownHotSpot spot = sample_world_tables().hotspots[0][0];
     const int plate_x = spot.x - 57 + 82;
     const int plate_y = spot.y - 6 + 18;
-    for (const OpenCase& c : cases) {
+    for (const OpenCase& c : open_cases) {
         SCOPED_TRACE(c.what);
         Playthrough play;
         ASSERT_TRUE(play.built());
