@@ -384,6 +384,33 @@ TEST_F(InputTest, ButtonCodeComesBeforeAKeyOfTheSamePass)
     win_delete(win);
 }
 
+// A press or release no button takes shows in one pass only: a key of the same pass waits for the next, so a key
+// held repeating cannot eat a click on the map.
+TEST_F(InputTest, AClickNoButtonTakesComesBeforeAKeyOfTheSamePass)
+{
+    mouse_show();
+    struct Case {
+        const char* what;
+        bool down;
+        int scancode;
+        int key;
+        int bit;
+    };
+    const Case cases[] = {
+        {"press", true, SDL_SCANCODE_A, 'a', MOUSE_EVENT_LEFT_BUTTON_DOWN},
+        {"release", false, SDL_SCANCODE_B, 'b', MOUSE_EVENT_LEFT_BUTTON_UP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.advance(1000);
+        driver.key_tap(c.scancode);
+        driver.mouse_left_event(c.down, 1);
+        EXPECT_EQ(get_input(), INPUT_MOUSE);
+        EXPECT_EQ(mouse_get_buttons() & c.bit, c.bit);
+        EXPECT_EQ(get_input(), c.key);
+    }
+}
+
 TEST_F(InputTest, ExposureAndFocusRedrawTheWholeScreen)
 {
     for (int i = 0; i < 2; i++) {

@@ -191,9 +191,22 @@ static void bk_walk()
     bk_walk_depth--;
 }
 
+// A button pressed or let go in this read (not one held on).
+static bool mouse_button_changed()
+{
+    int buttons = mouse_get_buttons();
+    return (buttons & (MOUSE_EVENT_LEFT_BUTTON_UP | MOUSE_EVENT_RIGHT_BUTTON_UP)) != 0
+        || (buttons & (MOUSE_EVENT_LEFT_BUTTON_DOWN | MOUSE_EVENT_LEFT_BUTTON_REPEAT))
+        == MOUSE_EVENT_LEFT_BUTTON_DOWN
+        || (buttons & (MOUSE_EVENT_RIGHT_BUTTON_DOWN | MOUSE_EVENT_RIGHT_BUTTON_REPEAT))
+        == MOUSE_EVENT_RIGHT_BUTTON_DOWN;
+}
+
 // The playback step, the mouse read and at most one code into the queue, a button's before a key's. While a
 // click on a button is in progress, keys wait for its end: the click began first, and should it end the screen,
 // keys given with it or during it are the next screen's, and the click stays the press the screen ended on.
+// A press or release no button took waits for no key either: get_input hands a key over in its place, and the
+// click, read in this pass only, would be lost (a key held repeating would eat a click on the map).
 static void input_gather()
 {
     if (vcr_update() != 3) {
@@ -201,7 +214,7 @@ static void input_gather()
     }
 
     int code = win_check_all_buttons();
-    if (code == -1 && !win_button_held()) {
+    if (code == -1 && !win_button_held() && !mouse_button_changed()) {
         code = kb_getch();
     }
     if (code != -1) {
