@@ -780,11 +780,10 @@ void adjust_ac(Object* critter, Object* old_armour, Object* new_armour)
     if (critter == nullptr || critter != obj_dude) {
         return;
     }
-    // Wide sums: a loaded bonus or an armour's prototype may hold any int.
+    // The difference taken wide: an armour's prototype may hold any int.
     auto shift = [critter](int stat, long long to, long long from) {
         if (to != from) {
-            long long bonus = stat_get_bonus(critter, stat) + to - from;
-            stat_set_bonus(critter, stat, static_cast<int>(std::clamp<long long>(bonus, INT_MIN, INT_MAX)));
+            stat_add_bonus(critter, stat, to - from);
         }
     };
     shift(STAT_ARMOR_CLASS, item_ar_ac(new_armour), item_ar_ac(old_armour));

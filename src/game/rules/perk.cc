@@ -155,12 +155,6 @@ bool perk_can_add(int perk)
     return true;
 }
 
-void perk_change_bonus(Object* critter, int stat, int amount)
-{
-    long long bonus = static_cast<long long>(stat_get_bonus(critter, stat)) + amount;
-    stat_set_bonus(critter, stat, static_cast<int>(std::clamp<long long>(bonus, INT_MIN, INT_MAX)));
-}
-
 void perk_apply_effect(Object* critter, int perk, int sign)
 {
     if (!perk_is_valid(perk)) {
@@ -168,12 +162,12 @@ void perk_apply_effect(Object* critter, int perk, int sign)
     }
     const PerkDescription& row = perk_data[perk];
     if (row.stat != -1) {
-        perk_change_bonus(critter, row.stat, sign * row.statAmount);
+        stat_add_bonus(critter, row.stat, sign * row.statAmount);
     }
     if (row.maxRank == -1) {
         for (int stat = 0; stat < PRIMARY_STAT_COUNT; stat++) {
             if (row.primaries[stat] != 0) {
-                perk_change_bonus(critter, stat, sign * row.primaries[stat]);
+                stat_add_bonus(critter, stat, sign * row.primaries[stat]);
             }
         }
     }
@@ -241,7 +235,7 @@ int perk_add(int perk)
     }
     perk_lev[perk]++;
     if (perk_data[perk].stat != -1) {
-        perk_change_bonus(obj_dude, perk_data[perk].stat, perk_data[perk].statAmount);
+        stat_add_bonus(obj_dude, perk_data[perk].stat, perk_data[perk].statAmount);
     }
     return 0;
 }
@@ -253,7 +247,7 @@ int perk_sub(int perk)
     }
     perk_lev[perk]--;
     if (perk_data[perk].stat != -1) {
-        perk_change_bonus(obj_dude, perk_data[perk].stat, -perk_data[perk].statAmount);
+        stat_add_bonus(obj_dude, perk_data[perk].stat, -perk_data[perk].statAmount);
     }
     return 0;
 }

@@ -409,6 +409,11 @@ int stat_set_bonus(Object* critter, int stat, int value)
     return 0;
 }
 
+int stat_add_bonus(Object* critter, int stat, long long amount)
+{
+    return stat_set_bonus(critter, stat, clamp_int(stat_get_bonus(critter, stat) + amount));
+}
+
 int inc_stat(Object* critter, int stat)
 {
     return stat_set_base(critter, stat, clamp_int(static_cast<long long>(stat_get_base(critter, stat)) + 1));

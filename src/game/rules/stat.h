@@ -75,6 +75,8 @@ int stat_set_base(Object* critter, int stat, int value);
 // True when the value lies within the statistic's limits; false for an index outside 0 to 37.
 bool stat_in_range(int stat, int value);
 int stat_set_bonus(Object* critter, int stat, int value);
+// Adds to the bonus, the sum taken wide and kept within int: a loaded bonus or a prototype may hold any int.
+int stat_add_bonus(Object* critter, int stat, long long amount);
 int inc_stat(Object* critter, int stat);
 int dec_stat(Object* critter, int stat);
 // The statistic's texts from "stat.msg"; null above 37.

@@ -1,7 +1,6 @@
 // The perk selection dialog over the character editor: the list of perks the player may take with its card,
 // and the second steps of the perks that tag a fourth skill or exchange a trait.
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 #include "fps_limiter.h"
@@ -428,8 +427,7 @@ int choose_perk(int perk)
         return trait_step();
     }
     if (perk_level(kHitPointPerk) != perk_back[kHitPointPerk]) {
-        long long bonus = stat_get_bonus(obj_dude, STAT_MAXIMUM_HIT_POINTS) + 4LL;
-        stat_set_bonus(obj_dude, STAT_MAXIMUM_HIT_POINTS, static_cast<int>(std::min<long long>(bonus, INT_MAX)));
+        stat_add_bonus(obj_dude, STAT_MAXIMUM_HIT_POINTS, 4);
         critter_adjust_hits(obj_dude, 4);
     } else if (perk_level(kSkillPointPerk) != perk_back[kSkillPointPerk]) {
         stat_pc_set(PC_STAT_UNSPENT_SKILL_POINTS, stat_pc_get(PC_STAT_UNSPENT_SKILL_POINTS) + 2);
